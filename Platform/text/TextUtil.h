@@ -1,0 +1,44 @@
+#pragma once
+// Line, paragraph and user-perceived character helpers over UTF-16 text.
+//
+// Line terminators: LF, CR, CR LF (one terminator), U+0085, U+2028, U+2029.
+// Paragraph terminators: LF, CR, CR LF and U+2029 (U+2028 and U+0085 only end
+// lines). U+000B and U+000C end neither.
+#include <QStringView>
+
+#include "Platform/text/Range.h"
+
+namespace nv::platform::textutil {
+
+struct LineBounds {
+  qsizetype start = 0;        // first unit of the first line
+  qsizetype end = 0;          // after the terminator of the last line
+  qsizetype contentsEnd = 0;  // before the terminator of the last line
+  friend bool operator==(const LineBounds&, const LineBounds&) = default;
+};
+
+bool isLineTerminator(char16_t c);
+bool isParagraphTerminator(char16_t c);
+
+// The lines (or paragraphs) that `range` touches, terminators included.
+LineBounds lineStartEndContentsEnd(QStringView text, Range range);
+LineBounds paragraphStartEndContentsEnd(QStringView text, Range range);
+Range lineRange(QStringView text, Range range);
+Range paragraphRange(QStringView text, Range range);
+
+// Length of the line terminator starting at `index` (2 for CR LF), or 0.
+qsizetype lineBreakLength(QStringView text, qsizetype index);
+
+// The user-perceived character (grapheme cluster) holding `index`; CR LF is one.
+Range composedCharacterRange(QStringView text, qsizetype index);
+// Grapheme boundaries after / before `index` (clamped to the text).
+qsizetype nextGraphemeBoundary(QStringView text, qsizetype index);
+qsizetype previousGraphemeBoundary(QStringView text, qsizetype index);
+qsizetype graphemeCount(QStringView text);
+
+// Same length and the same UTF-16 units.
+inline bool sameContent(QStringView a, QStringView b) {
+  return a.size() == b.size() && a == b;
+}
+
+}  // namespace nv::platform::textutil
