@@ -28,7 +28,7 @@ QString cssColor(MarkdownCallout kind);
 
 // A callout header at the very start of `line` (quote markers already
 // removed): "[!" letters "]" and an optional title after it, trimmed of
-// spaces and tabs.
+// horizontal white space.
 std::optional<std::pair<MarkdownCallout, QString>> calloutHeader(QStringView line);
 
 inline size_t qHash(MarkdownCallout kind, size_t seed = 0) { return ::qHash(int(kind), seed); }

@@ -1,7 +1,9 @@
 #include "Platform/text/TextUtil.h"
 
-#include <QTextBoundaryFinder>
+#include <unicode/ubrk.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace nv::platform::textutil {
 
@@ -64,43 +66,64 @@ Range paragraphRange(QStringView text, Range range) {
   return Range::fromBounds(b.start, b.end);
 }
 
+namespace {
+
+// One grapheme break iterator per thread, reset onto each text. ICU follows
+// the current Unicode rules (flags, emoji sequences) where Qt's finder lags.
+class GraphemeBreaks {
+ public:
+  explicit GraphemeBreaks(QStringView text) {
+    thread_local std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> iterator(nullptr, &ubrk_close);
+    UErrorCode status = U_ZERO_ERROR;
+    if (!iterator) iterator.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+    it_ = iterator.get();
+    status = U_ZERO_ERROR;
+    ubrk_setText(it_, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &status);
+    size_ = text.size();
+  }
+  qsizetype following(qsizetype i) {
+    const int32_t r = ubrk_following(it_, int32_t(i));
+    return r == UBRK_DONE ? size_ : r;
+  }
+  qsizetype preceding(qsizetype i) {  // i must not split a surrogate pair
+    const int32_t r = ubrk_preceding(it_, int32_t(i));
+    return r == UBRK_DONE ? 0 : r;
+  }
+  bool isBoundary(qsizetype i) { return ubrk_isBoundary(it_, int32_t(i)); }
+
+ private:
+  UBreakIterator* it_ = nullptr;
+  qsizetype size_ = 0;
+};
+
+}  // namespace
+
 qsizetype nextGraphemeBoundary(QStringView text, qsizetype index) {
   if (index >= text.size()) return text.size();
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-  finder.setPosition(std::max<qsizetype>(index, 0));
-  const qsizetype next = finder.toNextBoundary();
-  return next < 0 ? text.size() : next;
+  return GraphemeBreaks(text).following(std::max<qsizetype>(index, 0));
 }
 
 qsizetype previousGraphemeBoundary(QStringView text, qsizetype index) {
-  if (index <= 0) return 0;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-  finder.setPosition(std::min(index, text.size()));
-  const qsizetype previous = finder.toPreviousBoundary();
-  return previous < 0 ? 0 : previous;
+  if (index <= 0 || text.isEmpty()) return 0;
+  // The start of the character that holds the unit before `index`.
+  return composedCharacterRange(text, std::min(index, text.size()) - 1).location;
 }
 
 Range composedCharacterRange(QStringView text, qsizetype index) {
   if (text.isEmpty()) return Range(0, 0);
   index = std::clamp<qsizetype>(index, 0, text.size() - 1);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-  finder.setPosition(index);
-  qsizetype start = index;
-  if (!finder.isAtBoundary()) {
-    start = finder.toPreviousBoundary();
-    if (start < 0) start = 0;
-    finder.setPosition(start);
-  }
-  qsizetype end = finder.toNextBoundary();
-  if (end < 0) end = text.size();
-  return Range::fromBounds(start, end);
+  // ICU moves an offset inside a surrogate pair back to the pair first.
+  if (index > 0 && text[index].isLowSurrogate() && text[index - 1].isHighSurrogate()) --index;
+  GraphemeBreaks breaks(text);
+  const qsizetype start = breaks.isBoundary(index) ? index : breaks.preceding(index);
+  return Range::fromBounds(start, breaks.following(start));
 }
 
 qsizetype graphemeCount(QStringView text) {
   if (text.isEmpty()) return 0;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+  GraphemeBreaks breaks(text);
   qsizetype count = 0;
-  while (finder.toNextBoundary() > 0) ++count;
+  for (qsizetype i = 0; i < text.size(); i = breaks.following(i)) ++count;
   return count;
 }
 

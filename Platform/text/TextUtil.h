@@ -4,6 +4,7 @@
 // Line terminators: LF, CR, CR LF (one terminator), U+0085, U+2028, U+2029.
 // Paragraph terminators: LF, CR, CR LF and U+2029 (U+2028 and U+0085 only end
 // lines). U+000B and U+000C end neither.
+#include <QString>
 #include <QStringView>
 
 #include "Platform/text/Range.h"
