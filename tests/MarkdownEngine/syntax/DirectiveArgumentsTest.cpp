@@ -157,6 +157,8 @@ TEST(DirectiveArguments, Conversions) {
       {"Left", Kind::keyword({"left", "right"}), std::nullopt},
       {"anything", Kind::keyword({}), V::keyword("anything")},
       {R"(a"b)", Kind::string(), V::string(R"(a"b)")},
+      // A quote carrying a combining accent is not a quote character.
+      {"\"\xCC\x81x\"", Kind::string(), V::string("\"\xCC\x81x\"")},
   };
   for (const auto& c : cases) {
     const auto args = parse(QString("v: ") + c.text, {labeled("v", c.kind)});
