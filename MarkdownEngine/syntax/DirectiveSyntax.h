@@ -21,12 +21,12 @@ struct DirectiveSyntax {
 
   // The word written after the marker.
   QString name;
-  Form form = Form::either;
+  Form form;
   // One user-perceived character; absent means the registry's default marker.
   std::optional<QString> marker;
   std::vector<DirectiveParameter> parameters;
   // The body is parsed as inline Markdown.
-  bool parsesBody = false;
+  bool parsesBody;
 
   DirectiveSyntax(QString name, Form form, std::optional<QString> marker, std::vector<DirectiveParameter> parameters,
                   bool parsesBody)

@@ -55,7 +55,7 @@ const ExtensionRegistry& ExtensionRegistry::empty() {
   return registry;
 }
 
-std::optional<ExtensionRegistry::BlockEntry> ExtensionRegistry::blockEntry(QStringView line) const {
+std::optional<ExtensionRegistry::BlockEntry> ExtensionRegistry::blockEntryForLine(QStringView line) const {
   for (const BlockEntry& entry : blockEntries_) {
     if (entry.documentStartOnly || !line.startsWith(entry.fence)) continue;
     // The fence must end on a character boundary of the line: a fence does
@@ -66,7 +66,7 @@ std::optional<ExtensionRegistry::BlockEntry> ExtensionRegistry::blockEntry(QStri
   return std::nullopt;
 }
 
-std::optional<ExtensionRegistry::BlockEntry> ExtensionRegistry::blockEntry(const QString& id) const {
+std::optional<ExtensionRegistry::BlockEntry> ExtensionRegistry::blockEntry(QStringView id) const {
   for (const BlockEntry& entry : blockEntries_) {
     if (entry.id == id) return entry;
   }

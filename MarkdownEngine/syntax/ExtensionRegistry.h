@@ -24,12 +24,14 @@ class ExtensionRegistry {
     CodeUnits open;
     CodeUnits close;
     InlineSyntax syntax;
+    friend bool operator==(const Entry&, const Entry&) = default;
   };
   struct BlockEntry {
     QString id;
     QString fence;
     CodeUnits fenceChars;  // never empty
     bool documentStartOnly;
+    friend bool operator==(const BlockEntry&, const BlockEntry&) = default;
   };
 
   // The empty registry.
@@ -51,10 +53,11 @@ class ExtensionRegistry {
   const QString& fingerprint() const { return fingerprint_; }
 
   // The first block entry, not document-start-only, whose fence begins
-  // `line` (whole user-perceived characters).
-  std::optional<BlockEntry> blockEntry(QStringView line) const;
+  // `line` (whole user-perceived characters). Named apart from the lookup by
+  // id so that a line can never be taken for an id.
+  std::optional<BlockEntry> blockEntryForLine(QStringView line) const;
   // The first block entry with this id.
-  std::optional<BlockEntry> blockEntry(const QString& id) const;
+  std::optional<BlockEntry> blockEntry(QStringView id) const;
   // The fences of the block entries that are not document-start-only.
   const std::vector<CodeUnits>& blockFences() const { return blockFences_; }
   // The first document-start-only block entry.

@@ -112,7 +112,7 @@ TEST(ExtensionRegistry, InlineAndBlockSyntaxOfOneExtension) {
 TEST(ExtensionRegistry, EmptyFenceGivesNoBlockEntryButCounts) {
   const ExtensionRegistry registry({blockExtension("box", "")}, DirectiveRegistry::empty());
   EXPECT_TRUE(registry.blockEntries().empty());
-  EXPECT_FALSE(registry.blockEntry(QStringView(u"anything")));
+  EXPECT_FALSE(registry.blockEntryForLine(u"anything"));
   EXPECT_EQ(registry.fingerprint(), "3.box,b,0.");
 }
 
@@ -131,8 +131,8 @@ TEST(ExtensionRegistry, LookupsById) {
   const auto extensions = std::vector<MarkdownExtensionRef>{blockExtension("box", ":::"), blockExtension("box", "+++"),
                                                             inlineExtension("mark", "==", "==")};
   const ExtensionRegistry registry(extensions, DirectiveRegistry::empty());
-  EXPECT_EQ(registry.blockEntry(QString("box"))->fence, ":::");
-  EXPECT_FALSE(registry.blockEntry(QString("mark")));
+  EXPECT_EQ(registry.blockEntry(u"box")->fence, ":::");
+  EXPECT_FALSE(registry.blockEntry(u"mark"));
   EXPECT_EQ(extensionsByID(extensions).value("box")->block()->fence, "+++");
   EXPECT_FALSE(registry.documentStartEntry());
 }
@@ -141,12 +141,12 @@ TEST(ExtensionRegistry, BlockEntryForLineTestsWholeCharacters) {
   const ExtensionRegistry registry(
       {blockExtension("meta", ":::", true), blockExtension("box", ":::"), blockExtension("accent", "e")},
       DirectiveRegistry::empty());
-  EXPECT_EQ(registry.blockEntry(QStringView(u"::: note"))->id, "box");  // skips the document-start entry
-  EXPECT_EQ(registry.blockEntry(QStringView(u":::"))->id, "box");
-  EXPECT_FALSE(registry.blockEntry(QStringView(u"::")));
-  EXPECT_EQ(registry.blockEntry(QStringView(u"ex"))->id, "accent");
+  EXPECT_EQ(registry.blockEntryForLine(u"::: note")->id, "box");  // skips the document-start entry
+  EXPECT_EQ(registry.blockEntryForLine(u":::")->id, "box");
+  EXPECT_FALSE(registry.blockEntryForLine(u"::"));
+  EXPECT_EQ(registry.blockEntryForLine(u"ex")->id, "accent");
   // "e" followed by a combining acute accent is one character, not "e".
-  EXPECT_FALSE(registry.blockEntry(QStringView(u"e\u0301x")));
+  EXPECT_FALSE(registry.blockEntryForLine(u"e\u0301x"));
 }
 
 }  // namespace
