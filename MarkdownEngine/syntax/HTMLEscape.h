@@ -1,0 +1,11 @@
+#pragma once
+// The one escape of the HTML this engine writes: "&", "<", ">" and the double
+// quote become entities; the apostrophe and everything else stay as they are.
+#include <QString>
+#include <QStringView>
+
+namespace nv {
+
+QString htmlEscape(QStringView text);
+
+}  // namespace nv
