@@ -108,8 +108,8 @@ qsizetype findCharacter(const Characters& chars, qsizetype from, char16_t c) {
   return -1;
 }
 
-// The stack of open elements. Elements beyond kMaxOpenElements are kept as
-// names only, so end tags still pair with them, but add no node.
+// The stack of open elements, with a count per name so that an end tag that
+// matches nothing is dismissed without walking the whole stack.
 class OpenElements {
  public:
   explicit OpenElements(Node& root) { elements_.push_back(&root); }
@@ -117,30 +117,18 @@ class OpenElements {
   Node& current() const { return *elements_.back(); }
 
   void open(const QString& name, QHash<QString, QString> attrs, bool staysOpen) {
-    if (staysOpen && qsizetype(elements_.size()) - 1 >= kMaxOpenElements) {
-      unwrapped_.push_back(name);
-      ++openCount_[name];
-      return;
-    }
     auto node = std::make_unique<Node>(name, std::move(attrs), Node::List(), QString());
     Node* raw = node.get();
     current().children.push_back(std::move(node));
-    if (staysOpen) {
-      elements_.push_back(raw);
-      ++openCount_[name];
-    }
+    if (!staysOpen) return;
+    elements_.push_back(raw);
+    ++openCount_[name];
   }
 
   // Closes the topmost open element named `name` and everything above it;
   // does nothing when only the root (or nothing) has that name.
   void close(const QString& name) {
     if (openCount_.value(name) == 0) return;
-    while (!unwrapped_.empty()) {
-      const QString top = unwrapped_.back();
-      unwrapped_.pop_back();
-      --openCount_[top];
-      if (top == name) return;
-    }
     while (elements_.size() > 1) {
       const QString top = elements_.back()->name;
       elements_.pop_back();
@@ -150,8 +138,7 @@ class OpenElements {
   }
 
  private:
-  std::vector<Node*> elements_;   // the root first
-  std::vector<QString> unwrapped_;  // open above elements_.back()
+  std::vector<Node*> elements_;          // the root first
   QHash<QString, qsizetype> openCount_;  // open elements per name, root excluded
 };
 

@@ -11,11 +11,6 @@
 
 namespace nv::HTMLToMarkdownConverter {
 
-// Elements nested deeper than this are unwrapped (their content takes their
-// place), which bounds the depth of every tree walk. Void and self-closing
-// elements are still added below the deepest open element.
-inline constexpr qsizetype kMaxOpenElements = 512;
-
 // Reads `html` into a tree rooted at "#root". `foundTag` is set to true once
 // any start, end or self-closing tag has been read; it is never reset.
 Node parse(QStringView html, bool& foundTag);
