@@ -1,6 +1,5 @@
 #include "MarkdownEngine/html/HTMLReader.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <optional>
 
@@ -27,11 +26,66 @@ const QHash<QString, QString>& namedReferences() {
   return table;
 }
 
-const QRegularExpression& attributePattern() {
-  static const QRegularExpression pattern(
-      QStringLiteral(R"re(([a-zA-Z_:][-a-zA-Z0-9_:.]*)\s*(?:=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))?)re"),
-      QRegularExpression::UseUnicodePropertiesOption);
-  return pattern;
+// White space as the attribute syntax knows it: tab, line feed, form feed,
+// carriage return and the Unicode separators.
+bool isAttributeSpace(char16_t c) {
+  if (c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r') return true;
+  switch (QChar::category(char32_t(c))) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isNameStart(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':';
+}
+
+bool isNamePart(char16_t c) { return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'; }
+
+struct AttributeMatch {
+  QStringView name;
+  QStringView value;  // "" when the attribute has none
+  qsizetype end = 0;  // where the next search starts
+};
+
+// The next attribute at or after `from`: a name ([a-zA-Z_:][-a-zA-Z0-9_:.]*),
+// optional white space, then optionally "=", white space and a value in
+// double quotes, in single quotes or unquoted up to white space or ">". Works
+// on UTF-16 units, so text that is not valid UTF-16 is read all the same.
+std::optional<AttributeMatch> nextAttribute(QStringView text, qsizetype from) {
+  const qsizetype n = text.size();
+  qsizetype i = from;
+  while (i < n && !isNameStart(text[i].unicode())) ++i;
+  if (i == n) return std::nullopt;
+  const qsizetype nameStart = i++;
+  while (i < n && isNamePart(text[i].unicode())) ++i;
+  AttributeMatch match{text.mid(nameStart, i - nameStart), {}, i};
+  while (i < n && isAttributeSpace(text[i].unicode())) ++i;
+  match.end = i;
+  if (i == n || text[i] != u'=') return match;
+  ++i;
+  while (i < n && isAttributeSpace(text[i].unicode())) ++i;
+  if (i == n) return match;
+  const char16_t first = text[i].unicode();
+  if (first == u'"' || first == u'\'') {
+    const qsizetype close = text.indexOf(QChar(first), i + 1);
+    if (close >= 0) {
+      match.value = text.mid(i + 1, close - i - 1);
+      match.end = close + 1;
+      return match;
+    }
+  }
+  qsizetype valueEnd = i;
+  while (valueEnd < n && text[valueEnd] != u'>' && !isAttributeSpace(text[valueEnd].unicode())) ++valueEnd;
+  if (valueEnd > i) {
+    match.value = text.mid(i, valueEnd - i);
+    match.end = valueEnd;
+  }
+  return match;
 }
 
 // An unsigned 32-bit number: an optional "+" or "-", then at least one ASCII
@@ -241,18 +295,11 @@ QHash<QString, QString> parseAttributes(QStringView tagText, QStringView tagName
   const Characters chars(tagText);
   const qsizetype skip = Characters(tagName).size();
   if (skip >= chars.size()) return attrs;
-  const QString rest = chars.from(skip).toString();
-  auto matches = attributePattern().globalMatch(rest);
-  while (matches.hasNext()) {
-    const QRegularExpressionMatch match = matches.next();
-    QString value;
-    for (int group : {2, 3, 4}) {
-      if (match.capturedStart(group) >= 0) {
-        value = match.captured(group);
-        break;
-      }
-    }
-    attrs.insert(match.captured(1).toLower(), decodeEntities(value));
+  const QStringView rest = chars.from(skip);
+  qsizetype from = 0;
+  while (const auto match = nextAttribute(rest, from)) {
+    attrs.insert(match->name.toString().toLower(), decodeEntities(match->value));
+    from = match->end;
   }
   return attrs;
 }

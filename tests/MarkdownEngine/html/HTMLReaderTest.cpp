@@ -68,6 +68,12 @@ TEST(HTMLReader, ReadsAttributes) {
   EXPECT_EQ(conv::parseAttributes(u"div data-x class = \"a b\"", u"div"),
             (QHash<QString, QString>{{"data-x", ""}, {"class", "a b"}}));
   EXPECT_TRUE(conv::parseAttributes(u"hr", u"hr").isEmpty());
+  // An unclosed quote is part of an unquoted value; a lone "=" is skipped.
+  EXPECT_EQ(conv::parseAttributes(u"a href=\"x = y z = w=", u"a"),
+            (QHash<QString, QString>{{"href", "\"x"}, {"y", ""}, {"z", "w="}}));
+  // Text that is not valid UTF-16 is still read.
+  const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+  EXPECT_EQ(conv::parseAttributes(QStringLiteral("img alt='") + lone + QStringLiteral("'"), u"img").value("alt"), lone);
   EXPECT_EQ(conv::tagName(u"Div\nclass=x"), "div");
   EXPECT_EQ(conv::tagName(u" p"), "");
 }
