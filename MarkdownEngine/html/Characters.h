@@ -1,0 +1,37 @@
+#pragma once
+// User-perceived characters (grapheme clusters; CR LF is one) of a text, by
+// index, plus the small character tests the HTML converter shares.
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace nv::HTMLToMarkdownConverter {
+
+class Characters {
+ public:
+  // `text` must outlive this object.
+  explicit Characters(QStringView text);
+
+  qsizetype size() const { return qsizetype(bounds_.size()) - 1; }
+  QStringView at(qsizetype i) const { return text_.mid(bounds_[i], bounds_[i + 1] - bounds_[i]); }
+  // True when character `i` is exactly the single unit `c`.
+  bool is(qsizetype i, char16_t c) const { return bounds_[i + 1] - bounds_[i] == 1 && text_[bounds_[i]] == c; }
+  // Characters [from, to).
+  QStringView slice(qsizetype from, qsizetype to) const { return text_.mid(bounds_[from], bounds_[to] - bounds_[from]); }
+  // Characters [from, end).
+  QStringView from(qsizetype from) const { return text_.mid(bounds_[from]); }
+
+ private:
+  QStringView text_;
+  std::vector<qsizetype> bounds_;  // size() + 1 offsets into text_
+};
+
+// A character is white space when its first code point is (line breaks and
+// the no-break space included).
+bool isWhitespaceCharacter(QStringView character);
+// `text` without white space and line breaks at either end.
+QString trimmed(QStringView text);
+// True when every code point of `text` is white space (also for "").
+bool isBlank(QStringView text);
+
+}  // namespace nv::HTMLToMarkdownConverter
