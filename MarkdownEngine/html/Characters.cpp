@@ -1,8 +1,7 @@
 #include "MarkdownEngine/html/Characters.h"
 
-#include <QTextBoundaryFinder>
-
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/TextUtil.h"
 
 namespace nv::HTMLToMarkdownConverter {
 
@@ -29,14 +28,7 @@ qsizetype unitsOf(char32_t c) { return c > 0xFFFF ? 2 : 1; }
 }  // namespace
 
 Characters::Characters(QStringView text) : text_(text) {
-  bounds_.reserve(size_t(text.size()) + 1);
-  bounds_.push_back(0);
-  if (!text.isEmpty()) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype next;
-    while ((next = finder.toNextBoundary()) > 0) bounds_.push_back(next);
-    if (bounds_.back() != text.size()) bounds_.push_back(text.size());
-  }
+  bounds_ = platform::textutil::graphemeBoundaries(text);
 }
 
 bool isWhitespaceCharacter(QStringView character) {

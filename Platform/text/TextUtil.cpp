@@ -127,4 +127,12 @@ qsizetype graphemeCount(QStringView text) {
   return count;
 }
 
+std::vector<qsizetype> graphemeBoundaries(QStringView text) {
+  std::vector<qsizetype> bounds{0};
+  if (text.isEmpty()) return bounds;
+  GraphemeBreaks breaks(text);
+  for (qsizetype i = 0; i < text.size();) bounds.push_back(i = breaks.following(i));
+  return bounds;
+}
+
 }  // namespace nv::platform::textutil

@@ -6,6 +6,7 @@
 // lines). U+000B and U+000C end neither.
 #include <QString>
 #include <QStringView>
+#include <vector>
 
 #include "Platform/text/Range.h"
 
@@ -36,6 +37,9 @@ Range composedCharacterRange(QStringView text, qsizetype index);
 qsizetype nextGraphemeBoundary(QStringView text, qsizetype index);
 qsizetype previousGraphemeBoundary(QStringView text, qsizetype index);
 qsizetype graphemeCount(QStringView text);
+// Every grapheme boundary of the text in order, 0 and the length included
+// (just 0 for an empty text).
+std::vector<qsizetype> graphemeBoundaries(QStringView text);
 
 // Same length and the same UTF-16 units.
 inline bool sameContent(QStringView a, QStringView b) {

@@ -59,6 +59,8 @@ TEST(TextUtil, Graphemes) {
   EXPECT_EQ(textutil::composedCharacterRange(text, 6), Range(5, 2));
   EXPECT_EQ(textutil::composedCharacterRange(text, 8), Range(7, 4));
   EXPECT_EQ(textutil::graphemeCount(text), 5);
+  EXPECT_EQ(textutil::graphemeBoundaries(text), (std::vector<qsizetype>{0, 1, 3, 5, 7, 11}));
+  EXPECT_EQ(textutil::graphemeBoundaries(u""), std::vector<qsizetype>{0});
   EXPECT_EQ(textutil::nextGraphemeBoundary(text, 1), 3);
   EXPECT_EQ(textutil::previousGraphemeBoundary(text, 11), 7);
   EXPECT_EQ(textutil::nextGraphemeBoundary(text, 11), 11);
