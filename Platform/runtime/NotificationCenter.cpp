@@ -11,6 +11,12 @@ NotificationCenter& NotificationCenter::defaultCenter() {
   return center;
 }
 
+NotificationCenter::NotificationCenter() : mainThreadContext_(std::make_unique<QObject>()) {
+  if (QCoreApplication* app = QCoreApplication::instance()) mainThreadContext_->moveToThread(app->thread());
+}
+
+NotificationCenter::~NotificationCenter() = default;
+
 NotificationCenter::Token NotificationCenter::addObserver(const QString& name, const QObject* object,
                                                           Observer observer) {
   std::lock_guard lock(mutex_);
@@ -40,7 +46,8 @@ void NotificationCenter::post(const QString& name, const QObject* object, const 
   Notification notification{name, object, userInfo};
   QCoreApplication* app = QCoreApplication::instance();
   if (app && QThread::currentThread() != app->thread()) {
-    QMetaObject::invokeMethod(app, [this, notification] { deliver(notification); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        mainThreadContext_.get(), [this, notification] { deliver(notification); }, Qt::QueuedConnection);
     return;
   }
   deliver(notification);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -30,7 +31,8 @@ class NotificationCenter {
   // The process-wide centre.
   static NotificationCenter& defaultCenter();
 
-  NotificationCenter() = default;
+  NotificationCenter();
+  ~NotificationCenter();
   NotificationCenter(const NotificationCenter&) = delete;
   NotificationCenter& operator=(const NotificationCenter&) = delete;
 
@@ -52,6 +54,7 @@ class NotificationCenter {
   void deliver(const Notification& notification);
   bool isRegistered(Token token);
 
+  std::unique_ptr<QObject> mainThreadContext_;  // queued deliveries die with the centre
   std::mutex mutex_;
   std::vector<Entry> entries_;
   Token nextToken_ = 1;

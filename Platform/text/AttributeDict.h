@@ -14,6 +14,11 @@
 
 namespace nv::platform {
 
+// An attribute value: a QFont, Color, ParagraphStyle, number, bool, QString,
+// QUrl, QRectF, PictureRef, TextAttachmentRef, or a shared object held as a
+// std::shared_ptr<const T> (equal only to itself).
+using AttrValue = QVariant;
+
 class AttributeDict {
  public:
   using Entry = std::pair<AttrKey, QVariant>;

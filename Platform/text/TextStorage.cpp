@@ -1,6 +1,8 @@
 #include "Platform/text/TextStorage.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 #include <algorithm>
 
 #include "Platform/runtime/NotificationCenter.h"
@@ -75,6 +77,7 @@ void TextStorage::endEditing() {
 }
 
 void TextStorage::edited(EditMask mask, Range range, qsizetype delta) {
+  Q_ASSERT(QThread::currentThread() == thread());
   mask &= EditedAttributes | EditedCharacters;
   if (mask == 0) return;
   const qsizetype oldLength = length() - delta;
@@ -114,7 +117,10 @@ void TextStorage::processEditing() {
       if (std::find(clients_.begin(), clients_.end(), client) != clients_.end()) client->processEditing(*this);
     }
     emit didProcessEditing(this);
-    NotificationCenter::defaultCenter().post(DidProcessEditingNotification.toString(), this);
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() == thread()) {
+      NotificationCenter::defaultCenter().post(DidProcessEditingNotification.toString(), this);
+    }
     current_ = Edit();
   }
   processing_ = false;

@@ -9,9 +9,12 @@
 // the outermost endEditing. Processing calls, in this order: the attached
 // clients (layout managers, the view's selection mapping) in attachment
 // order, the didProcessEditing signal, then the notification centre's
-// "TextStorageDidProcessEditing" with the storage as object. editedRange(),
+// "TextStorageDidProcessEditing" with the storage as object (only for a
+// storage of the main thread: a worker's private storage would reach the
+// main thread's observers after it is gone). editedRange(),
 // changeInLength() and editedMask() describe the edit while it is processed.
 // Edits made while processing are processed right after, as their own edit.
+// A storage is used only on the thread that created it.
 #include <QObject>
 #include <QStringView>
 #include <vector>

@@ -244,7 +244,9 @@ TEST(AttributedString, RandomEditsAgreeWithAPerCharacterModel) {
   qsizetype offset = 0;
   const auto runs = s.runs();
   for (size_t r = 0; r < runs.size(); ++r) {
-    if (r > 0) EXPECT_FALSE(runs[r].attributes == runs[r - 1].attributes);
+    if (r > 0) {
+      EXPECT_FALSE(runs[r].attributes == runs[r - 1].attributes);
+    }
     for (qsizetype i = 0; i < runs[r].length; ++i, ++offset) {
       EXPECT_EQ(runs[r].attributes.get<int>(kA).value_or(-1), model[size_t(offset)]);
       Range eff;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QString>
+#include <QThread>
+#include <memory>
 #include <vector>
 
 #include "Platform/runtime/NotificationCenter.h"
@@ -173,4 +176,22 @@ TEST(TextStorage, AnyStorageObserversHearEveryStorage) {
   NotificationCenter::defaultCenter().removeObserver(token);
   first.replaceCharacters(Range(0, 0), QStringLiteral("c"));
   EXPECT_EQ(senders, (std::vector<const QObject*>{&first, &second}));
+}
+
+TEST(TextStorage, WorkerStoragesProcessWithoutPostingToTheMainThread) {
+  int posted = 0;
+  const auto token = NotificationCenter::defaultCenter().addObserver(
+      TextStorage::DidProcessEditingNotification.toString(), nullptr, [&](const Notification&) { ++posted; });
+  int processed = 0;
+  std::unique_ptr<QThread> worker(QThread::create([&] {
+    TextStorage storage(AttributedString(QStringLiteral("copy")));
+    QObject::connect(&storage, &TextStorage::didProcessEditing, [&] { ++processed; });
+    storage.addAttribute(kA, 1, Range(0, 4));
+  }));
+  worker->start();
+  worker->wait();
+  QCoreApplication::processEvents();
+  NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(processed, 1);
+  EXPECT_EQ(posted, 0);
 }
