@@ -10,12 +10,13 @@ using namespace nv::platform;
 
 namespace {
 
-const AttrKey kA = AttrKey::named(u"TestA");
-const AttrKey kB = AttrKey::named(u"TestB");
+// Keys of the tests, interned on first use.
+AttrKey keyA() { return AttrKey::named(u"TestA"); }
+AttrKey keyB() { return AttrKey::named(u"TestB"); }
 
-AttributeDict dictA(int v) { return AttributeDict{{kA, v}}; }
+AttributeDict dictA(int v) { return AttributeDict{{keyA(), v}}; }
 
-// "aaBBBcc" style fixture: runs given as (length, value of kA or -1 for none).
+// "aaBBBcc" style fixture: runs given as (length, value of keyA() or -1 for none).
 AttributedString makeRuns(std::initializer_list<std::pair<int, int>> runs) {
   AttributedString s;
   for (auto [length, value] : runs) {
@@ -43,38 +44,38 @@ std::vector<Visit> visits(const AttributedString& s, AttrKey key, Range range,
 }  // namespace
 
 TEST(AttributedString, EnumerateAttributeVisitsMaximalRunsOfEqualValueIncludingAbsent) {
-  // kB differs on every run, so the stored runs are finer than kA's stretches.
+  // keyB() differs on every run, so the stored runs are finer than keyA()'s stretches.
   AttributedString s = makeRuns({{2, 1}, {3, 1}, {2, -1}, {1, -1}, {4, 2}});
-  for (qsizetype i = 0, n = 0; i < s.length(); ++i) s.addAttribute(kB, int(n++), Range(i, 1));
+  for (qsizetype i = 0, n = 0; i < s.length(); ++i) s.addAttribute(keyB(), int(n++), Range(i, 1));
   ASSERT_EQ(s.runs().size(), size_t(s.length()));
 
   const std::vector<Visit> forward{{1, {0, 5}}, {std::nullopt, {5, 3}}, {2, {8, 4}}};
-  EXPECT_EQ(visits(s, kA, Range(0, 12)), forward);
+  EXPECT_EQ(visits(s, keyA(), Range(0, 12)), forward);
   const std::vector<Visit> reverse(forward.rbegin(), forward.rend());
-  EXPECT_EQ(visits(s, kA, Range(0, 12), AttributedString::EnumerationOption::Reverse), reverse);
+  EXPECT_EQ(visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::Reverse), reverse);
   // Clipped to the range, and stoppable in both directions.
-  EXPECT_EQ(visits(s, kA, Range(3, 6)), (std::vector<Visit>{{1, {3, 2}}, {std::nullopt, {5, 3}}, {2, {8, 1}}}));
-  EXPECT_EQ(visits(s, kA, Range(0, 12), {}, 2).size(), 2u);
-  EXPECT_EQ(visits(s, kA, Range(0, 12), AttributedString::EnumerationOption::Reverse, 1),
+  EXPECT_EQ(visits(s, keyA(), Range(3, 6)), (std::vector<Visit>{{1, {3, 2}}, {std::nullopt, {5, 3}}, {2, {8, 1}}}));
+  EXPECT_EQ(visits(s, keyA(), Range(0, 12), {}, 2).size(), 2u);
+  EXPECT_EQ(visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::Reverse, 1),
             (std::vector<Visit>{{2, {8, 4}}}));
   // Without the longest-range requirement the stored runs may come piecewise,
   // but they still tile the range.
-  const auto pieces = visits(s, kA, Range(0, 12), AttributedString::EnumerationOption::LongestEffectiveRangeNotRequired);
+  const auto pieces = visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::LongestEffectiveRangeNotRequired);
   qsizetype covered = 0;
   for (const Visit& v : pieces) covered += v.range.length;
   EXPECT_EQ(covered, 12);
-  EXPECT_TRUE(visits(s, kA, Range(4, 0)).empty());
+  EXPECT_TRUE(visits(s, keyA(), Range(4, 0)).empty());
 }
 
 TEST(AttributedString, LongestEffectiveRangeFollowsTheValueAndIsClippedToTheLimit) {
   AttributedString s = makeRuns({{2, 1}, {3, 1}, {2, -1}, {4, 1}});
-  s.addAttribute(kB, 7, Range(1, 3));  // splits the dictionaries, not kA's value
+  s.addAttribute(keyB(), 7, Range(1, 3));  // splits the dictionaries, not keyA()'s value
   Range r;
-  EXPECT_EQ(s.attribute(kA, 3, &r, Range(0, s.length())).toInt(), 1);
+  EXPECT_EQ(s.attribute(keyA(), 3, &r, Range(0, s.length())).toInt(), 1);
   EXPECT_EQ(r, Range(0, 5));
-  EXPECT_EQ(s.attribute(kA, 3, &r, Range(2, 2)).toInt(), 1);
+  EXPECT_EQ(s.attribute(keyA(), 3, &r, Range(2, 2)).toInt(), 1);
   EXPECT_EQ(r, Range(2, 2));
-  EXPECT_FALSE(s.attribute(kA, 5, &r, Range(0, s.length())).isValid());
+  EXPECT_FALSE(s.attribute(keyA(), 5, &r, Range(0, s.length())).isValid());
   EXPECT_EQ(r, Range(5, 2));
   // Dictionaries: the stretch of equal dictionaries, clipped.
   s.attributesAt(2, &r, Range(0, s.length()));
@@ -82,7 +83,7 @@ TEST(AttributedString, LongestEffectiveRangeFollowsTheValueAndIsClippedToTheLimi
   s.attributesAt(2, &r, Range(2, 9));
   EXPECT_EQ(r, Range(2, 2));
   // Plain effective range of one attribute is at least the run.
-  s.attribute(kA, 2, &r);
+  s.attribute(keyA(), 2, &r);
   EXPECT_TRUE(r.contains(2));
 }
 
@@ -90,7 +91,7 @@ TEST(AttributedString, ReplaceCharactersInheritsAttributes) {
   struct Case {
     const char* name;
     Range range;
-    std::vector<int> expected;  // kA per character of the result, -1 none
+    std::vector<int> expected;  // keyA() per character of the result, -1 none
   };
   // Fixture "ab|cd" with a = 1, b = 1, c = 2, d = 2; replacement "XY".
   const Case cases[] = {
@@ -104,7 +105,7 @@ TEST(AttributedString, ReplaceCharactersInheritsAttributes) {
     AttributedString s = makeRuns({{2, 1}, {2, 2}});
     s.replaceCharacters(c.range, QStringLiteral("XY"));
     std::vector<int> got;
-    for (qsizetype i = 0; i < s.length(); ++i) got.push_back(s.attributeValue<int>(kA, i).value_or(-1));
+    for (qsizetype i = 0; i < s.length(); ++i) got.push_back(s.attributeValue<int>(keyA(), i).value_or(-1));
     EXPECT_EQ(got, c.expected) << c.name;
   }
   AttributedString empty;
@@ -129,10 +130,10 @@ TEST(AttributedString, AttributedReplacementSubstringAndEquality) {
 
   // Equal text, same attributes over the same ranges, however they were built.
   AttributedString built(QStringLiteral("xxxxxx"));
-  built.addAttribute(kA, 2, Range(2, 4));
-  built.addAttribute(kA, 1, Range(0, 3));
+  built.addAttribute(keyA(), 2, Range(2, 4));
+  built.addAttribute(keyA(), 1, Range(0, 3));
   EXPECT_EQ(built, s);
-  built.addAttribute(kB, true, Range(5, 1));
+  built.addAttribute(keyB(), true, Range(5, 1));
   EXPECT_NE(built, s);
   EXPECT_NE(AttributedString(QStringLiteral("xxxxxy")), AttributedString(QStringLiteral("xxxxxx")));
 }
@@ -142,8 +143,8 @@ TEST(AttributedString, WritersIgnoreRangesOutsideTheText) {
   const AttributedString before = s;
   for (Range bad : {Range(-1, 1), Range(3, 2), Range(5, 0), Range(0, -1), Range(NotFound, 0)}) {
     s.setAttributes(dictA(9), bad);
-    s.addAttribute(kA, 9, bad);
-    s.removeAttribute(kA, bad);
+    s.addAttribute(keyA(), 9, bad);
+    s.removeAttribute(keyA(), bad);
     s.replaceCharacters(bad, QStringLiteral("x"));
     EXPECT_EQ(s, before);
   }
@@ -160,11 +161,11 @@ TEST(AttributedString, ValuesAreComparedByTypeAndValue) {
   s.addAttribute(AttrKey::ForegroundColor, QVariant::fromValue(Color::srgb(1, 0, 0)), Range(2, 2));
   s.addAttribute(AttrKey::Font, QFont(QStringLiteral("DejaVu Sans"), 12), Range(0, 4));
   EXPECT_EQ(s.runs().size(), 1u);  // equal values make one run
-  s.addAttribute(kA, 1, Range(0, 2));
-  s.addAttribute(kA, 1.0, Range(2, 2));  // a double 1 is not the int 1
+  s.addAttribute(keyA(), 1, Range(0, 2));
+  s.addAttribute(keyA(), 1.0, Range(2, 2));  // a double 1 is not the int 1
   EXPECT_EQ(s.runs().size(), 2u);
-  EXPECT_EQ(s.attributeValue<double>(kA, 3), 1.0);
-  EXPECT_EQ(s.attributeValue<double>(kA, 0), std::nullopt);  // wrong type reads as absent
+  EXPECT_EQ(s.attributeValue<double>(keyA(), 3), 1.0);
+  EXPECT_EQ(s.attributeValue<double>(keyA(), 0), std::nullopt);  // wrong type reads as absent
 }
 
 // Many random edits on a string of hundreds of runs, checked character by
@@ -174,7 +175,7 @@ TEST(AttributedString, RandomEditsAgreeWithAPerCharacterModel) {
   auto pick = [&](int n) { return int(random() % unsigned(n)); };
   AttributedString s;
   QString text;
-  std::vector<int> model;  // kA per character, -1 none
+  std::vector<int> model;  // keyA() per character, -1 none
   for (int step = 0; step < 3000; ++step) {
     const int n = int(model.size());
     const int start = pick(n + 1);
@@ -189,9 +190,9 @@ TEST(AttributedString, RandomEditsAgreeWithAPerCharacterModel) {
         break;
       case 1:
         if (value < 0) {
-          s.removeAttribute(kA, Range(start, length));
+          s.removeAttribute(keyA(), Range(start, length));
         } else {
-          s.addAttribute(kA, value, Range(start, length));
+          s.addAttribute(keyA(), value, Range(start, length));
         }
         for (int i = start; i < start + length; ++i) model[size_t(i)] = value;
         break;
@@ -228,7 +229,7 @@ TEST(AttributedString, RandomEditsAgreeWithAPerCharacterModel) {
         if (n == 0) break;
         const int i = pick(n);
         Range r;
-        const QVariant v = s.attribute(kA, i, &r, Range(0, n));
+        const QVariant v = s.attribute(keyA(), i, &r, Range(0, n));
         ASSERT_EQ(v.isValid() ? v.toInt() : -1, model[size_t(i)]);
         int lo = i, hi = i + 1;
         while (lo > 0 && model[size_t(lo - 1)] == model[size_t(i)]) --lo;
@@ -248,7 +249,7 @@ TEST(AttributedString, RandomEditsAgreeWithAPerCharacterModel) {
       EXPECT_FALSE(runs[r].attributes == runs[r - 1].attributes);
     }
     for (qsizetype i = 0; i < runs[r].length; ++i, ++offset) {
-      EXPECT_EQ(runs[r].attributes.get<int>(kA).value_or(-1), model[size_t(offset)]);
+      EXPECT_EQ(runs[r].attributes.get<int>(keyA()).value_or(-1), model[size_t(offset)]);
       Range eff;
       s.attributesAt(offset, &eff);
       EXPECT_EQ(eff.location, offset - i);

@@ -54,7 +54,8 @@ class Recorder : public StorageClient {
 
 constexpr auto Chars = TextStorage::EditedCharacters;
 constexpr auto Attrs = TextStorage::EditedAttributes;
-const AttrKey kA = AttrKey::named(u"TestA");
+// Keys of the tests, interned on first use.
+AttrKey keyA() { return AttrKey::named(u"TestA"); }
 
 }  // namespace
 
@@ -74,7 +75,7 @@ TEST(TextStorage, BatchOfEditsIsProcessedOnceWithUnionDeltaAndMask) {
   Recorder recorder(storage);
   storage.beginEditing();
   storage.replaceCharacters(Range(8, 1), QStringLiteral("abc"));  // "01234567abc9"
-  storage.addAttribute(kA, 1, Range(1, 2));
+  storage.addAttribute(keyA(), 1, Range(1, 2));
   storage.beginEditing();  // nested: still one pass
   storage.replaceCharacters(Range(4, 2), QString());  // "012367abc9"
   storage.endEditing();
@@ -96,7 +97,7 @@ TEST(TextStorage, EditedRangesAreCarriedThroughLaterEdits) {
   const std::vector<Case> cases = {
       {"insertion before an earlier edit shifts it", QStringLiteral("abcdef"),
        [](TextStorage& s) {
-         s.addAttribute(kA, 1, Range(4, 1));
+         s.addAttribute(keyA(), 1, Range(4, 1));
          s.replaceCharacters(Range(0, 0), QStringLiteral("XY"));
        },
        {Range(0, 7), 2, Chars | Attrs, QStringLiteral("XYabcdef")}},
@@ -133,14 +134,14 @@ TEST(TextStorage, EditedRangesAreCarriedThroughLaterEdits) {
 TEST(TextStorage, AttributeEditsAndAnnouncementsReportNoChangeInLength) {
   TextStorage storage(AttributedString(QStringLiteral("abcdef")));
   Recorder recorder(storage);
-  storage.setAttributes({{kA, 1}}, Range(1, 2));
-  storage.removeAttribute(kA, Range(0, 6));
+  storage.setAttributes({{keyA(), 1}}, Range(1, 2));
+  storage.removeAttribute(keyA(), Range(0, 6));
   storage.edited(Attrs, Range(2, 3), 0);  // nothing changed, still processed
   EXPECT_EQ(recorder.edits, (std::vector<Processed>{{Range(1, 2), 0, Attrs, QStringLiteral("abcdef")},
                                                     {Range(0, 6), 0, Attrs, QStringLiteral("abcdef")},
                                                     {Range(2, 3), 0, Attrs, QStringLiteral("abcdef")}}));
   // Nothing to record: empty ranges and empty replacements of nothing; bad ranges are refused.
-  storage.addAttribute(kA, 1, Range(3, 0));
+  storage.addAttribute(keyA(), 1, Range(3, 0));
   storage.replaceCharacters(Range(6, 0), QString());
   storage.replaceCharacters(Range(4, 5), QStringLiteral("x"));
   storage.edited(Attrs, Range(5, 4), 0);
@@ -156,7 +157,7 @@ TEST(TextStorage, EditsMadeWhileProcessingArePassedOnAfterwards) {
   QObject::connect(&storage, &TextStorage::didProcessEditing, [&](TextStorage* s) {
     if (fixed) return;
     fixed = true;
-    s->addAttribute(kA, 1, Range(0, 1));  // an observer restyling in response
+    s->addAttribute(keyA(), 1, Range(0, 1));  // an observer restyling in response
   });
   storage.replaceCharacters(Range(3, 0), QStringLiteral("d"));
   ASSERT_EQ(recorder.edits.size(), 2u);
@@ -186,7 +187,7 @@ TEST(TextStorage, WorkerStoragesProcessWithoutPostingToTheMainThread) {
   std::unique_ptr<QThread> worker(QThread::create([&] {
     TextStorage storage(AttributedString(QStringLiteral("copy")));
     QObject::connect(&storage, &TextStorage::didProcessEditing, [&] { ++processed; });
-    storage.addAttribute(kA, 1, Range(0, 4));
+    storage.addAttribute(keyA(), 1, Range(0, 4));
   }));
   worker->start();
   worker->wait();
