@@ -151,9 +151,16 @@ void RunList::replace(qsizetype start, qsizetype end, std::vector<Run> runs) {
   if (chunks_.empty()) {
     chunks_ = std::move(pieces);
   } else {
-    chunks_.erase(chunks_.begin() + qsizetype(first), chunks_.begin() + qsizetype(last + 1));
-    chunks_.insert(chunks_.begin() + qsizetype(first), std::make_move_iterator(pieces.begin()),
-                   std::make_move_iterator(pieces.end()));
+    // Overwrite in place; move the chunks after the stretch only when the count changes.
+    const size_t replaced = last + 1 - first;
+    const size_t common = std::min(replaced, pieces.size());
+    std::move(pieces.begin(), pieces.begin() + qsizetype(common), chunks_.begin() + qsizetype(first));
+    const auto at = chunks_.begin() + qsizetype(first + common);
+    if (replaced > common) chunks_.erase(at, at + qsizetype(replaced - common));
+    if (pieces.size() > common) {
+      chunks_.insert(at, std::make_move_iterator(pieces.begin() + qsizetype(common)),
+                     std::make_move_iterator(pieces.end()));
+    }
   }
   restartFrom(chunks_.empty() ? 0 : std::min(first, chunks_.size()));
 }
