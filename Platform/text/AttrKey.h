@@ -33,7 +33,7 @@ class AttrKey {
   static const AttrKey UnderlineColor;      // Color
   static const AttrKey StrikethroughStyle;  // int
   static const AttrKey StrikethroughColor;  // Color
-  static const AttrKey Attachment;          // TextAttachment
+  static const AttrKey Attachment;          // TextAttachmentRef
   static const AttrKey SpellingState;       // int
   static const AttrKey Cursor;              // int (Qt::CursorShape)
   static const AttrKey ToolTip;             // QString

@@ -14,6 +14,12 @@
 
 namespace nv::platform {
 
+// An attribute value: a QFont, Color, ParagraphStyle, number, bool, QString,
+// QUrl, QRectF, PictureRef, TextAttachmentRef, or a shared object held as a
+// std::shared_ptr<const T> (equal only to itself). Values compare with their
+// type's operator==; a type without one never equals another value.
+using AttrValue = QVariant;
+
 class AttributeDict {
  public:
   using Entry = std::pair<AttrKey, QVariant>;

@@ -1,88 +1,197 @@
 #include "Platform/text/AttributedString.h"
 
+#include <QDebug>
 #include <algorithm>
 
 namespace nv::platform {
 
-AttributedString::AttributedString(QString text, AttributeDict attributes) : text_(std::move(text)) {
-  if (!text_.isEmpty()) runs_.push_back({text_.size(), std::move(attributes)});
+struct AttributedString::Data : QSharedData {
+  QString text;
+  RunList runs;
+};
+
+AttributedString::AttributedString() : d(new Data) {}
+
+AttributedString::AttributedString(QString text, AttributeDict attributes) : d(new Data) {
+  d->text = std::move(text);
+  d->runs.replace(0, 0, {{d->text.size(), std::move(attributes)}});
+}
+
+AttributedString::AttributedString(const AttributedString&) = default;
+AttributedString::AttributedString(AttributedString&&) noexcept = default;
+AttributedString& AttributedString::operator=(const AttributedString&) = default;
+AttributedString& AttributedString::operator=(AttributedString&&) noexcept = default;
+AttributedString::~AttributedString() = default;
+
+const QString& AttributedString::string() const { return d->text; }
+qsizetype AttributedString::length() const { return d->text.size(); }
+
+bool AttributedString::checkRange(Range range, const char* operation) const {
+  if (range.location >= 0 && range.length >= 0 && range.location <= length() &&
+      range.length <= length() - range.location) {
+    return true;
+  }
+  qWarning("AttributedString::%s: range (%lld, %lld) outside the text of length %lld; ignored", operation,
+           qlonglong(range.location), qlonglong(range.length), qlonglong(length()));
+  return false;
 }
 
 AttributeDict AttributedString::attributesAt(qsizetype index, Range* effective) const {
-  qsizetype start = 0;
-  for (const Run& run : runs_) {
-    if (index < start + run.length) {
-      if (effective) *effective = Range(start, run.length);
-      return run.attributes;
-    }
-    start += run.length;
+  if (index < 0 || index >= length()) {
+    if (effective) *effective = Range::notFound();
+    return {};
   }
-  if (effective) *effective = Range(text_.size(), 0);
-  return {};
+  const RunList::Cursor cursor = d->runs.find(index);
+  if (effective) *effective = d->runs.rangeOf(cursor);
+  return d->runs.at(cursor).attributes;
+}
+
+AttributeDict AttributedString::attributesAt(qsizetype index, Range* longestEffective, Range limit) const {
+  Range run;
+  AttributeDict attributes = attributesAt(index, &run);
+  // Adjacent runs always differ, so the run is already the longest stretch.
+  if (longestEffective) *longestEffective = run.isNotFound() ? run : run.intersection(limit);
+  return attributes;
 }
 
 QVariant AttributedString::attribute(AttrKey key, qsizetype index, Range* effective) const {
   return attributesAt(index, effective).value(key);
 }
 
-size_t AttributedString::splitAt(qsizetype offset) {
-  qsizetype start = 0;
-  for (size_t i = 0; i < runs_.size(); ++i) {
-    if (offset == start) return i;
-    if (offset < start + runs_[i].length) {
-      Run tail{start + runs_[i].length - offset, runs_[i].attributes};
-      runs_[i].length = offset - start;
-      runs_.insert(runs_.begin() + qsizetype(i) + 1, tail);
-      return i + 1;
-    }
-    start += runs_[i].length;
-  }
-  return runs_.size();
+namespace {
+
+bool sameValue(const QVariant* a, const QVariant* b) {
+  if (!a || !b) return a == b;
+  return a->metaType() == b->metaType() && *a == *b;
 }
 
-void AttributedString::coalesce() {
-  std::vector<Run> merged;
-  merged.reserve(runs_.size());
-  for (Run& run : runs_) {
-    if (run.length == 0) continue;
-    if (!merged.empty() && merged.back().attributes == run.attributes) {
-      merged.back().length += run.length;
-    } else {
-      merged.push_back(std::move(run));
-    }
+}  // namespace
+
+QVariant AttributedString::attribute(AttrKey key, qsizetype index, Range* longestEffective, Range limit) const {
+  if (index < 0 || index >= length()) {
+    if (longestEffective) *longestEffective = Range::notFound();
+    return {};
   }
-  runs_ = std::move(merged);
+  const RunList& runs = d->runs;
+  const RunList::Cursor at = runs.find(index);
+  const QVariant* value = runs.at(at).attributes.find(key);
+  const QVariant result = value ? *value : QVariant();
+  if (!longestEffective) return result;
+
+  qsizetype start = at.start;
+  for (RunList::Cursor c = at; start > limit.location && runs.previous(c);) {
+    if (!sameValue(runs.at(c).attributes.find(key), value)) break;
+    start = c.start;
+  }
+  qsizetype end = at.start + runs.at(at).length;
+  for (RunList::Cursor c = at; end < limit.end() && runs.next(c);) {
+    if (!sameValue(runs.at(c).attributes.find(key), value)) break;
+    end = c.start + runs.at(c).length;
+  }
+  *longestEffective = Range::fromBounds(start, end).intersection(limit);
+  return result;
 }
+
+void AttributedString::enumerateAttribute(AttrKey key, Range range, EnumerationOptions options,
+                                          const AttributeVisitor& visit) const {
+  if (!checkRange(range, "enumerateAttribute") || range.isEmpty()) return;
+  const RunList& runs = d->runs;
+  const bool reverse = options.testFlag(EnumerationOption::Reverse);
+  const bool merge = !options.testFlag(EnumerationOption::LongestEffectiveRangeNotRequired);
+  RunList::Cursor c = runs.find(reverse ? range.end() - 1 : range.location);
+  bool stop = false;
+  bool more = true;
+  while (more && !stop) {
+    const QVariant* value = runs.at(c).attributes.find(key);
+    Range piece = runs.rangeOf(c);
+    // Widen over neighbouring runs with an equal value, inside the range.
+    while ((more = reverse ? (c.start > range.location && runs.previous(c))
+                           : (piece.end() < range.end() && runs.next(c)))) {
+      if (!merge || !sameValue(runs.at(c).attributes.find(key), value)) break;
+      piece = piece.unionWith(runs.rangeOf(c));
+    }
+    visit(value, piece.intersection(range), stop);
+  }
+}
+
+void AttributedString::enumerateAttributes(Range range, EnumerationOptions options,
+                                           const AttributesVisitor& visit) const {
+  if (!checkRange(range, "enumerateAttributes") || range.isEmpty()) return;
+  const RunList& runs = d->runs;
+  const bool reverse = options.testFlag(EnumerationOption::Reverse);
+  RunList::Cursor c = runs.find(reverse ? range.end() - 1 : range.location);
+  bool stop = false;
+  do {
+    const Range piece = runs.rangeOf(c).intersection(range);
+    if (piece.isEmpty()) break;
+    visit(runs.at(c).attributes, piece, stop);
+  } while (!stop && (reverse ? runs.previous(c) : runs.next(c)));
+}
+
+AttributedString AttributedString::substring(Range range) const {
+  AttributedString result;
+  if (!checkRange(range, "substring")) return result;
+  result.d->text = d->text.mid(range.location, range.length);
+  result.d->runs.replace(0, 0, d->runs.slice(range.location, range.end()));
+  return result;
+}
+
+std::vector<AttributedString::Run> AttributedString::runs() const { return d->runs.runs(); }
 
 template <typename Fn>
 void AttributedString::transform(Range range, Fn&& fn) {
-  const qsizetype start = std::clamp<qsizetype>(range.location, 0, text_.size());
-  const qsizetype end = std::clamp<qsizetype>(range.end(), start, text_.size());
-  if (start == end) return;
-  const size_t first = splitAt(start);
-  const size_t last = splitAt(end);
-  for (size_t i = first; i < last; ++i) runs_[i].attributes = fn(runs_[i].attributes);
-  coalesce();
+  if (range.isEmpty()) return;
+  std::vector<Run> pieces = d->runs.slice(range.location, range.end());
+  for (Run& piece : pieces) piece.attributes = fn(piece.attributes);
+  d->runs.replace(range.location, range.end(), std::move(pieces));
 }
 
 void AttributedString::setAttributes(const AttributeDict& attributes, Range range) {
-  transform(range, [&](const AttributeDict&) { return attributes; });
+  if (!checkRange(range, "setAttributes") || range.isEmpty()) return;
+  d->runs.replace(range.location, range.end(), {{range.length, attributes}});
 }
 
 void AttributedString::addAttribute(AttrKey key, const QVariant& value, Range range) {
-  transform(range, [&](const AttributeDict& d) { return d.with(key, value); });
+  if (!checkRange(range, "addAttribute")) return;
+  transform(range, [&](const AttributeDict& a) { return a.with(key, value); });
 }
 
 void AttributedString::addAttributes(const AttributeDict& attributes, Range range) {
-  transform(range, [&](const AttributeDict& d) { return d.merged(attributes); });
+  if (!checkRange(range, "addAttributes")) return;
+  transform(range, [&](const AttributeDict& a) { return a.merged(attributes); });
 }
 
 void AttributedString::removeAttribute(AttrKey key, Range range) {
-  transform(range, [&](const AttributeDict& d) { return d.without(key); });
+  if (!checkRange(range, "removeAttribute")) return;
+  transform(range, [&](const AttributeDict& a) { return a.without(key); });
 }
 
+void AttributedString::replaceCharacters(Range range, const QString& text) {
+  if (!checkRange(range, "replaceCharacters")) return;
+  AttributeDict inherited;
+  if (!range.isEmpty()) {
+    inherited = attributesAt(range.location);
+  } else if (range.location > 0) {
+    inherited = attributesAt(range.location - 1);
+  } else if (length() > 0) {
+    inherited = attributesAt(0);
+  }
+  d->text.replace(range.location, range.length, text);
+  d->runs.replace(range.location, range.end(), {{text.size(), std::move(inherited)}});
+}
+
+void AttributedString::replaceCharacters(Range range, const AttributedString& text) {
+  if (!checkRange(range, "replaceCharacters")) return;
+  const AttributedString source = text;  // `text` may be this very string
+  d->text.replace(range.location, range.length, source.string());
+  d->runs.replace(range.location, range.end(), source.runs());
+}
+
+void AttributedString::append(const AttributedString& text) { replaceCharacters(Range(length(), 0), text); }
+
 bool operator==(const AttributedString& a, const AttributedString& b) {
-  return a.text_ == b.text_ && a.runs_ == b.runs_;
+  if (a.d == b.d) return true;
+  return a.d->text == b.d->text && a.runs() == b.runs();
 }
 
 }  // namespace nv::platform

@@ -1,7 +1,13 @@
 #include "Platform/text/TextUtil.h"
 
+<<<<<<< HEAD
 #include <unicode/ubrk.h>
 
+=======
+#include "Platform/text/CharacterSets.h"
+
+#include <QTextBoundaryFinder>
+>>>>>>> text-storage
 #include <algorithm>
 #include <memory>
 
@@ -133,6 +139,100 @@ std::vector<qsizetype> graphemeBoundaries(QStringView text) {
   GraphemeBreaks breaks(text);
   for (qsizetype i = 0; i < text.size();) bounds.push_back(i = breaks.following(i));
   return bounds;
+}
+
+}  // namespace nv::platform::textutil
+
+namespace nv::platform::textutil {
+
+namespace {
+
+char32_t codePointAt(QStringView text, qsizetype index) {
+  const char16_t u = text[index].unicode();
+  if (QChar::isHighSurrogate(u) && index + 1 < text.size() && QChar::isLowSurrogate(text[index + 1].unicode())) {
+    return QChar::surrogateToUcs4(u, text[index + 1].unicode());
+  }
+  if (QChar::isLowSurrogate(u) && index > 0 && QChar::isHighSurrogate(text[index - 1].unicode())) {
+    return QChar::surrogateToUcs4(text[index - 1].unicode(), u);
+  }
+  return u;
+}
+
+bool isWordCharacter(char32_t c) { return c == U'_' || charset::isAlphanumeric(c); }
+
+bool isSpaceOrTab(char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0 || c == 0x3000; }
+
+bool containsWordCharacter(QStringView text, Range range) {
+  for (qsizetype i = range.location; i < range.end(); ++i) {
+    if (isWordCharacter(codePointAt(text, i))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Range doubleClickWordRange(QStringView text, qsizetype index) {
+  if (index < 0 || index >= text.size()) return Range(std::clamp<qsizetype>(index, 0, text.size()), 0);
+  if (isSpaceOrTab(text[index].unicode())) {
+    qsizetype start = index;
+    qsizetype end = index + 1;
+    while (start > 0 && isSpaceOrTab(text[start - 1].unicode())) --start;
+    while (end < text.size() && isSpaceOrTab(text[end].unicode())) ++end;
+    return Range::fromBounds(start, end);
+  }
+  // Word segments of the text, joined wherever both sides of a boundary are
+  // word characters ("foo_bar", "x2", letters followed by ideographs).
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text.data(), text.size());
+  finder.setPosition(index);
+  qsizetype start = finder.isAtBoundary() ? index : finder.toPreviousBoundary();
+  finder.setPosition(index);
+  qsizetype end = finder.toNextBoundary();
+  if (start < 0) start = 0;
+  if (end < 0) end = text.size();
+  if (!containsWordCharacter(text, Range::fromBounds(start, end))) return composedCharacterRange(text, index);
+  while (start > 0 && isWordCharacter(codePointAt(text, start - 1)) && isWordCharacter(codePointAt(text, start))) {
+    finder.setPosition(start - 1);
+    const qsizetype previous = finder.isAtBoundary() ? start - 1 : finder.toPreviousBoundary();
+    start = previous < 0 ? 0 : previous;
+  }
+  while (end < text.size() && isWordCharacter(codePointAt(text, end)) && isWordCharacter(codePointAt(text, end - 1))) {
+    finder.setPosition(end);
+    const qsizetype next = finder.toNextBoundary();
+    end = next < 0 ? text.size() : next;
+  }
+  return Range::fromBounds(start, end);
+}
+
+bool isWhitespaceOrNewline(char16_t c) {
+  return !QChar::isSurrogate(c) && charset::isWhitespaceOrNewline(c);
+}
+
+QList<qsizetype> lineBreakOpportunities(QStringView text) {
+  QList<qsizetype> breaks;
+  if (text.isEmpty()) return breaks;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), text.size());
+  while (true) {
+    const qsizetype next = finder.toNextBoundary();
+    if (next <= 0) break;
+    breaks.append(next);
+  }
+  if (breaks.isEmpty() || breaks.last() != text.size()) breaks.append(text.size());
+  return breaks;
+}
+
+void forEachParagraph(QStringView text, Range range,
+                      const std::function<bool(Range paragraph, Range contents)>& visit) {
+  const qsizetype n = text.size();
+  const qsizetype first = std::clamp<qsizetype>(range.location, 0, n);
+  const qsizetype last = std::clamp<qsizetype>(range.end(), first, n);
+  if (n == 0) return;
+  qsizetype start = paragraphStartEndContentsEnd(text, Range(first, 0)).start;
+  do {
+    const LineBounds b = paragraphStartEndContentsEnd(text, Range(start, 0));
+    if (b.start == b.end) return;  // the end of a text ending with a terminator
+    if (!visit(Range::fromBounds(b.start, b.end), Range::fromBounds(b.start, b.contentsEnd))) return;
+    start = b.end;
+  } while (start < last && start < n);
 }
 
 }  // namespace nv::platform::textutil

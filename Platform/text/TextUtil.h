@@ -4,8 +4,10 @@
 // Line terminators: LF, CR, CR LF (one terminator), U+0085, U+2028, U+2029.
 // Paragraph terminators: LF, CR, CR LF and U+2029 (U+2028 and U+0085 only end
 // lines). U+000B and U+000C end neither.
+#include <QList>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <vector>
 
 #include "Platform/text/Range.h"
@@ -40,6 +42,25 @@ qsizetype graphemeCount(QStringView text);
 // Every grapheme boundary of the text in order, 0 and the length included
 // (just 0 for an empty text).
 std::vector<qsizetype> graphemeBoundaries(QStringView text);
+
+// The word a double click at `index` selects: a run of letters, marks, digits
+// and "_" (with the apostrophes and points that join word parts, as in
+// "don't" and "3.14"); a run of spaces and tabs; else the one composed
+// character there. Empty at the end of the text.
+Range doubleClickWordRange(QStringView text, qsizetype index);
+
+// Whitespace or a line terminator; a surrogate unit never is.
+bool isWhitespaceOrNewline(char16_t c);
+
+// Offsets where a line may end, ascending and ending with the text's length
+// (empty for an empty text). Mandatory breaks after terminators are included.
+QList<qsizetype> lineBreakOpportunities(QStringView text);
+
+// Calls `visit` for each paragraph that `range` touches, in order, with the
+// paragraph's range (terminator included) and its contents' range, until it
+// answers false. A text ending with a terminator has no empty last paragraph.
+void forEachParagraph(QStringView text, Range range,
+                      const std::function<bool(Range paragraph, Range contents)>& visit);
 
 // Same length and the same UTF-16 units.
 inline bool sameContent(QStringView a, QStringView b) {

@@ -1,0 +1,12 @@
+#include "Platform/text/ParagraphStyle.h"
+
+namespace nv::platform {
+
+std::vector<TextTab> ParagraphStyle::defaultTabStops() {
+  std::vector<TextTab> stops;
+  stops.reserve(12);
+  for (int i = 1; i <= 12; ++i) stops.push_back({TextAlignment::Left, 28.0 * i});
+  return stops;
+}
+
+}  // namespace nv::platform

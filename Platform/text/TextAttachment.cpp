@@ -1,0 +1,11 @@
+#include "Platform/text/TextAttachment.h"
+
+namespace nv::platform {
+
+AttributedString TextAttachment::attributedString(std::shared_ptr<const TextAttachment> attachment,
+                                                  const AttributeDict& attributes) {
+  return AttributedString(QString(QChar(character)),
+                          attributes.with(AttrKey::Attachment, QVariant::fromValue(std::move(attachment))));
+}
+
+}  // namespace nv::platform

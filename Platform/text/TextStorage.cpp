@@ -1,0 +1,137 @@
+#include "Platform/text/TextStorage.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QThread>
+#include <algorithm>
+
+#include "Platform/runtime/NotificationCenter.h"
+
+namespace nv::platform {
+
+TextStorage::TextStorage(QObject* parent) : QObject(parent) {}
+
+TextStorage::TextStorage(const AttributedString& text, QObject* parent) : QObject(parent), AttributedString(text) {}
+
+TextStorage::~TextStorage() = default;
+
+bool TextStorage::validRange(Range range, const char* operation) const {
+  if (range.location >= 0 && range.length >= 0 && range.location <= length() &&
+      range.length <= length() - range.location) {
+    return true;
+  }
+  qWarning("TextStorage::%s: range (%lld, %lld) outside the text of length %lld; ignored", operation,
+           qlonglong(range.location), qlonglong(range.length), qlonglong(length()));
+  return false;
+}
+
+void TextStorage::setAttributes(const AttributeDict& attributes, Range range) {
+  if (!validRange(range, "setAttributes") || range.isEmpty()) return;
+  AttributedString::setAttributes(attributes, range);
+  edited(EditedAttributes, range, 0);
+}
+
+void TextStorage::addAttribute(AttrKey key, const QVariant& value, Range range) {
+  if (!validRange(range, "addAttribute") || range.isEmpty()) return;
+  AttributedString::addAttribute(key, value, range);
+  edited(EditedAttributes, range, 0);
+}
+
+void TextStorage::addAttributes(const AttributeDict& attributes, Range range) {
+  if (!validRange(range, "addAttributes") || range.isEmpty()) return;
+  AttributedString::addAttributes(attributes, range);
+  edited(EditedAttributes, range, 0);
+}
+
+void TextStorage::removeAttribute(AttrKey key, Range range) {
+  if (!validRange(range, "removeAttribute") || range.isEmpty()) return;
+  AttributedString::removeAttribute(key, range);
+  edited(EditedAttributes, range, 0);
+}
+
+void TextStorage::replaceCharacters(Range range, const QString& text) {
+  if (!validRange(range, "replaceCharacters") || (range.isEmpty() && text.isEmpty())) return;
+  AttributedString::replaceCharacters(range, text);
+  edited(EditedCharacters, Range(range.location, text.size()), text.size() - range.length);
+}
+
+void TextStorage::replaceCharacters(Range range, const AttributedString& text) {
+  if (!validRange(range, "replaceCharacters") || (range.isEmpty() && text.length() == 0)) return;
+  const qsizetype inserted = text.length();
+  AttributedString::replaceCharacters(range, text);
+  edited(EditedCharacters | EditedAttributes, Range(range.location, inserted), inserted - range.length);
+}
+
+void TextStorage::setAttributedString(const AttributedString& text) {
+  replaceCharacters(Range(0, length()), text);
+}
+
+void TextStorage::beginEditing() { ++editingLevel_; }
+
+void TextStorage::endEditing() {
+  if (editingLevel_ == 0) {
+    qWarning("TextStorage::endEditing without beginEditing; ignored");
+    return;
+  }
+  if (--editingLevel_ == 0) processEditing();
+}
+
+void TextStorage::edited(EditMask mask, Range range, qsizetype delta) {
+  Q_ASSERT(QThread::currentThread() == thread());
+  mask &= EditedAttributes | EditedCharacters;
+  if (mask == 0) return;
+  const qsizetype oldLength = length() - delta;
+  if (range.location < 0 || range.length < 0 || range.end() > length() || range.length - delta < 0 ||
+      oldLength < 0) {
+    qWarning("TextStorage::edited: range (%lld, %lld) with change %lld does not fit the text of length %lld; "
+             "ignored",
+             qlonglong(range.location), qlonglong(range.length), qlonglong(delta), qlonglong(length()));
+    return;
+  }
+  if (!pending_.isPending()) {
+    pending_ = {range, delta, mask};
+  } else {
+    // Carry the earlier range through this edit, then take the union.
+    const qsizetype replacedEnd = range.location + range.length - delta;  // before this edit
+    auto map = [&](qsizetype p, bool isEnd) {
+      if (p < range.location || (isEnd && p == range.location)) return p;
+      if (p >= replacedEnd) return p + delta;
+      return isEnd ? range.end() : range.location;
+    };
+    const Range carried = Range::fromBounds(map(pending_.range.location, false), map(pending_.range.end(), true));
+    pending_.range = carried.unionWith(range);
+    pending_.delta += delta;
+    pending_.mask |= mask;
+  }
+  if (editingLevel_ == 0) processEditing();
+}
+
+void TextStorage::processEditing() {
+  if (processing_) return;  // the running pass picks the new edit up
+  processing_ = true;
+  while (pending_.isPending()) {
+    current_ = pending_;
+    pending_ = Edit();
+    const std::vector<StorageClient*> clients = clients_;
+    for (StorageClient* client : clients) {
+      if (std::find(clients_.begin(), clients_.end(), client) != clients_.end()) client->processEditing(*this);
+    }
+    emit didProcessEditing(this);
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() == thread()) {
+      NotificationCenter::defaultCenter().post(DidProcessEditingNotification.toString(), this);
+    }
+    current_ = Edit();
+  }
+  processing_ = false;
+}
+
+void TextStorage::addClient(StorageClient* client) {
+  if (client && std::find(clients_.begin(), clients_.end(), client) == clients_.end()) clients_.push_back(client);
+}
+
+void TextStorage::removeClient(StorageClient* client) {
+  clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+}
+
+}  // namespace nv::platform
