@@ -1,13 +1,10 @@
 #include "Platform/text/TextUtil.h"
 
-<<<<<<< HEAD
+#include <QTextBoundaryFinder>
 #include <unicode/ubrk.h>
 
-=======
 #include "Platform/text/CharacterSets.h"
 
-#include <QTextBoundaryFinder>
->>>>>>> text-storage
 #include <algorithm>
 #include <memory>
 
