@@ -1,0 +1,113 @@
+#include "Platform/text/LinkDetector.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace nv::platform::linkdetector {
+
+namespace {
+
+enum class Kind { scheme, www, email };
+
+struct Candidate {
+  qsizetype start;
+  qsizetype end;
+  Kind kind;
+};
+
+struct Patterns {
+  QRegularExpression scheme{QStringLiteral(R"((?<![\w@.+\-])[A-Za-z][A-Za-z0-9+.\-]*://[^\s<>"]+)"),
+                            QRegularExpression::UseUnicodePropertiesOption};
+  QRegularExpression www{QStringLiteral(R"((?<![\w@./:\-])www\.[^\s<>"]+)"),
+                         QRegularExpression::UseUnicodePropertiesOption |
+                             QRegularExpression::CaseInsensitiveOption};
+  QRegularExpression email{
+      QStringLiteral(R"((?<![\w.+\-%@])[A-Za-z0-9._%+\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?)"
+                     R"((?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?)*\.[A-Za-z]{2,}(?![\w@]))"),
+      QRegularExpression::UseUnicodePropertiesOption};
+};
+
+const Patterns& patterns() {
+  static const Patterns p;
+  return p;
+}
+
+bool isTrailingPunctuation(QChar c) {
+  return QStringView(u".,;:!?'\"*_~").contains(c);
+}
+
+// Drops trailing punctuation and closing brackets without a partner.
+qsizetype trimmedEnd(QStringView text, qsizetype start, qsizetype end) {
+  for (;;) {
+    if (end <= start) return end;
+    const QChar last = text[end - 1];
+    if (isTrailingPunctuation(last)) {
+      --end;
+      continue;
+    }
+    const char16_t open = last == u')' ? u'(' : last == u']' ? u'[' : last == u'}' ? u'{' : 0;
+    if (open) {
+      const QStringView body = text.mid(start, end - start);
+      if (body.count(QChar(open)) < body.count(last)) {
+        --end;
+        continue;
+      }
+    }
+    return end;
+  }
+}
+
+bool acceptable(QStringView text, const Candidate& c) {
+  const QStringView m = text.mid(c.start, c.end - c.start);
+  switch (c.kind) {
+    case Kind::scheme: {
+      const qsizetype sep = m.indexOf(u"://");
+      return sep >= 0 && m.size() > sep + 3;
+    }
+    case Kind::www: {
+      // "www." then at least one more label and a dot.
+      const QStringView host = m.mid(4);
+      const qsizetype dot = host.indexOf(u'.');
+      return dot > 0 && dot + 1 < host.size();
+    }
+    case Kind::email:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<LinkMatch> matches(QStringView text) {
+  std::vector<Candidate> candidates;
+  const Patterns& p = patterns();
+  const auto collect = [&](const QRegularExpression& re, Kind kind) {
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+      const auto m = it.next();
+      Candidate c{m.capturedStart(0), m.capturedEnd(0), kind};
+      if (kind != Kind::email) c.end = trimmedEnd(text, c.start, c.end);
+      if (acceptable(text, c)) candidates.push_back(c);
+    }
+  };
+  collect(p.scheme, Kind::scheme);
+  collect(p.www, Kind::www);
+  collect(p.email, Kind::email);
+
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.start != b.start ? a.start < b.start : a.end > b.end;
+  });
+  std::vector<LinkMatch> result;
+  qsizetype position = 0;
+  for (const Candidate& c : candidates) {
+    if (c.start < position) continue;
+    const QString matched = text.mid(c.start, c.end - c.start).toString();
+    QString url = matched;
+    if (c.kind == Kind::www) url = QStringLiteral("http://") + matched;
+    if (c.kind == Kind::email) url = QStringLiteral("mailto:") + matched;
+    result.push_back({Range::fromBounds(c.start, c.end), url});
+    position = c.end;
+  }
+  return result;
+}
+
+}  // namespace nv::platform::linkdetector

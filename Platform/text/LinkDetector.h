@@ -1,0 +1,26 @@
+#pragma once
+// Finds links in plain text: "scheme://…" addresses, "www.…" host names
+// (given "http://") and e-mail addresses (given "mailto:"). Matches come in
+// text order, never overlap, and leave out trailing punctuation and closing
+// brackets that have no opening partner inside the match.
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <vector>
+
+#include "Platform/text/Range.h"
+
+namespace nv::platform {
+
+struct LinkMatch {
+  Range range;                 // UTF-16 units of the text
+  std::optional<QString> url;  // the absolute address
+  friend bool operator==(const LinkMatch&, const LinkMatch&) = default;
+};
+
+namespace linkdetector {
+
+std::vector<LinkMatch> matches(QStringView text);
+
+}  // namespace linkdetector
+}  // namespace nv::platform

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "Platform/text/LinkDetector.h"
+
+using namespace nv::platform;
+
+TEST(LinkDetector, Cases) {
+  struct Case {
+    const char16_t* text;
+    std::vector<std::pair<const char16_t*, const char16_t*>> links;  // matched text, url
+  };
+  const Case cases[] = {
+      {u"see https://example.com/a?b=1 now", {{u"https://example.com/a?b=1", u"https://example.com/a?b=1"}}},
+      {u"go to www.example.org.", {{u"www.example.org", u"http://www.example.org"}}},
+      {u"mail me@example.com, please", {{u"me@example.com", u"mailto:me@example.com"}}},
+      {u"(see https://en.wikipedia.org/wiki/Foo_(bar))", {{u"https://en.wikipedia.org/wiki/Foo_(bar)",
+                                                            u"https://en.wikipedia.org/wiki/Foo_(bar)"}}},
+      {u"[https://a.io/x]", {{u"https://a.io/x", u"https://a.io/x"}}},
+      {u"a http://x.io and ftp://files.example.net/f.txt!",
+       {{u"http://x.io", u"http://x.io"}, {u"ftp://files.example.net/f.txt", u"ftp://files.example.net/f.txt"}}},
+      {u"https://a.io/user@host.com", {{u"https://a.io/user@host.com", u"https://a.io/user@host.com"}}},
+      {u"é www.日本.jp ok", {{u"www.日本.jp", u"http://www.日本.jp"}}},
+      {u"no links: www. or http:// or a@b or 1.5", {}},
+      {u"wwwexample.com and x@y.z", {}},
+      {u"", {}},
+  };
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf16(c.text);
+    const auto found = linkdetector::matches(text);
+    ASSERT_EQ(found.size(), c.links.size()) << text.toStdString();
+    for (size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(text.mid(found[i].range.location, found[i].range.length), QString::fromUtf16(c.links[i].first));
+      EXPECT_EQ(found[i].url, QString::fromUtf16(c.links[i].second));
+    }
+  }
+}
