@@ -3,6 +3,7 @@
 // container fence, block lists written compactly, and the tiling check.
 #include <QString>
 #include <QStringList>
+#include <ostream>
 #include <string>
 
 #include "MarkdownEngine/syntax/BlockParser.h"
@@ -66,3 +67,10 @@ inline std::string tilingFault(QStringView text, const Blocks& blocks) {
 }
 
 }  // namespace nv::test
+
+namespace nv {
+// Readable failure output for block comparisons.
+inline void PrintTo(const Block& block, std::ostream* out) {
+  *out << test::kindName(block.kind).toStdString() << '@' << block.range.location << '+' << block.range.length;
+}
+}  // namespace nv
