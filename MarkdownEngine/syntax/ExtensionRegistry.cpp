@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "MarkdownEngine/syntax/FrontMatterLines.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv {
@@ -14,9 +15,6 @@ QString counted(const QString& text) { return QString::number(text.size()) + u'.
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 ExtensionRegistry::CodeUnits codeUnits(const QString& text) { return text.toStdU16String(); }
-
-// Lines the front matter may claim at most.
-constexpr int documentStartLineLimit = 400;
 
 }  // namespace
 
@@ -84,25 +82,9 @@ std::optional<qsizetype> ExtensionRegistry::documentStartBlockEnd(QStringView te
   const auto entry = documentStartEntry();
   if (!entry) return std::nullopt;
   if (text.isEmpty()) return 0;
-  const QStringView fence(entry->fenceChars);
-
-  qsizetype lineStart = 0;
-  for (int line = 0; line < documentStartLineLimit; ++line) {
-    if (lineStart >= text.size()) return text.size();
-    qsizetype contentEnd = lineStart;
-    while (contentEnd < text.size() && text[contentEnd] != u'\n' && text[contentEnd] != u'\r') ++contentEnd;
-    qsizetype next = contentEnd;
-    if (next < text.size()) next += (text[next] == u'\r' && next + 1 < text.size() && text[next + 1] == u'\n') ? 2 : 1;
-
-    qsizetype compareEnd = contentEnd;
-    while (compareEnd > lineStart && (text[compareEnd - 1] == u' ' || text[compareEnd - 1] == u'\t')) --compareEnd;
-    const bool isFence = text.sliced(lineStart, compareEnd - lineStart) == fence;
-
-    if (line == 0 && !isFence) return std::nullopt;
-    if (line > 0 && isFence) return next;
-    lineStart = next;
-  }
-  return lineStart;
+  const auto span = FrontMatterLines::scan(text, QStringView(entry->fenceChars));
+  if (!span) return std::nullopt;
+  return span->reach;
 }
 
 }  // namespace nv

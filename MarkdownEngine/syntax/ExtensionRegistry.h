@@ -64,7 +64,10 @@ class ExtensionRegistry {
   std::optional<BlockEntry> documentStartEntry() const;
   // Where a front matter opening at line 0 of `text` ends, or may come to end:
   // after its closing fence line, else the end of the text, but never beyond
-  // the start of line 400. Absent when the first line is not the fence.
+  // the start of line 400. Absent when the first line is not the fence. Lines
+  // and fence lines are those of FrontMatterLines, as the block scanner reads
+  // them, so an edit before this offset is an edit the scanner may see as
+  // front matter.
   std::optional<qsizetype> documentStartBlockEnd(QStringView text) const;
 
  private:

@@ -28,6 +28,11 @@ TEST(DocumentStartBlockEnd, Cases) {
       {u"---\nx\n---", 9},                // a closing line without break ends at the text's end
       {u"----\nx\n---\n", std::nullopt},  // first line must be exactly the fence
       {u"", 0},
+      // Lines end at every platform terminator, as the block scanner reads them.
+      {u"---\u2028title\u2028---\u2028body", 14},
+      {u"---\u0085x\u2029--- \u2028y", 11},
+      {u"---\u000Bx\n---\n", std::nullopt},  // U+000B ends no line
+      {u"---\nx\n ---\nbody", 15},            // a closing line keeps its leading blanks
   };
   const auto registry = frontMatter();
   for (const auto& c : cases) {

@@ -1,0 +1,17 @@
+#pragma once
+// Whether a change sits near text that can open or close a block across
+// lines: a code fence, a display-math marker or an extension fence. Such a
+// change may reshape blocks far from it, so incremental reparsing gives up.
+#include <QStringView>
+#include <string>
+#include <vector>
+
+namespace nv {
+
+// The change [start, end) of `chars` is widened by three units on each side
+// and then to whole lines (ended by LF or CR). Answers true when that region
+// holds "```", "$$" or one of `fences` whole, and also when a walk to a line
+// boundary would pass more than 4096 units.
+bool touchesBlockMarkers(QStringView chars, qsizetype start, qsizetype end, const std::vector<std::u16string>& fences);
+
+}  // namespace nv

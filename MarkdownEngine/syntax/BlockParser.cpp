@@ -1,0 +1,418 @@
+#include "MarkdownEngine/syntax/BlockParser.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "MarkdownEngine/syntax/FrontMatterLines.h"
+#include "Platform/text/CharacterSets.h"
+#include "Platform/text/TextUtil.h"
+
+namespace nv::BlockParser {
+
+namespace {
+
+namespace charset = platform::charset;
+namespace textutil = platform::textutil;
+
+constexpr qsizetype none = -1;
+
+// Whitespace-and-newline flags of the ASCII range, built once per process.
+const std::array<bool, 128>& asciiWhitespace() {
+  static const std::array<bool, 128> table = [] {
+    std::array<bool, 128> flags{};
+    for (char32_t c = 0; c < 128; ++c) flags[c] = charset::isWhitespaceOrNewline(c);
+    return flags;
+  }();
+  return table;
+}
+
+bool isWhitespace(char32_t c) { return c < 128 ? asciiWhitespace()[c] : charset::isWhitespaceOrNewline(c); }
+
+// The scalar at `i` and its length in units; a lone surrogate reads as U+FFFD.
+char32_t scalarAt(QStringView s, qsizetype i, qsizetype& length) {
+  const QChar c = s[i];
+  length = 1;
+  if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+    length = 2;
+    return QChar::surrogateToUcs4(c, s[i + 1]);
+  }
+  if (c.isSurrogate()) return 0xFFFD;
+  return c.unicode();
+}
+
+LineShape shapeOf(QStringView line) {
+  LineShape shape;
+  qsizetype length = 0;
+  for (qsizetype i = 0; i < line.size(); i += length) {
+    const char32_t c = scalarAt(line, i, length);
+    if (i == 0) shape.first = c;
+    if (!shape.afterIndent && c != U' ' && c != U'\t') shape.afterIndent = c;
+    if (!isWhitespace(c)) {
+      shape.afterWhitespace = c;
+      break;
+    }
+  }
+  return shape;
+}
+
+// Whitespace and newlines removed at both ends (no such character lies
+// outside the basic plane, so units can be tested one by one).
+QStringView trimmed(QStringView s) {
+  qsizetype from = 0;
+  qsizetype to = s.size();
+  while (from < to && !s[from].isSurrogate() && isWhitespace(s[from].unicode())) ++from;
+  while (to > from && !s[to - 1].isSurrogate() && isWhitespace(s[to - 1].unicode())) --to;
+  return s.sliced(from, to - from);
+}
+
+// Whether a user-perceived character boundary lies at `i` (0 < i < size).
+bool isBoundary(QStringView s, qsizetype i) {
+  const char16_t before = s[i - 1].unicode();
+  const char16_t after = s[i].unicode();
+  // Two ASCII units are always two characters, except CR LF.
+  if (before < 0x80 && after < 0x80) return !(before == u'\r' && after == u'\n');
+  return textutil::composedCharacterRange(s, i).location == i;
+}
+
+// Whether `s` begins with `prefix` as whole characters: "```" followed by a
+// combining mark does not begin with "```".
+bool beginsWith(QStringView s, QStringView prefix) {
+  return s.startsWith(prefix) && (s.size() == prefix.size() || isBoundary(s, prefix.size()));
+}
+
+// Walks a text one user-perceived character at a time.
+class Characters {
+ public:
+  explicit Characters(QStringView s) : s_(s) {}
+  bool atEnd() const { return position_ >= s_.size(); }
+  QStringView next() {
+    qsizetype end = position_ + 1;
+    if (end < s_.size()) {
+      const char16_t a = s_[position_].unicode();
+      const char16_t b = s_[end].unicode();
+      if (a >= 0x80 || b >= 0x80 || (a == u'\r' && b == u'\n')) end = textutil::nextGraphemeBoundary(s_, position_);
+    }
+    const QStringView character = s_.sliced(position_, end - position_);
+    position_ = end;
+    return character;
+  }
+
+ private:
+  QStringView s_;
+  qsizetype position_ = 0;
+};
+
+bool is(QStringView character, char16_t c) { return character.size() == 1 && character[0] == c; }
+bool isSpaceOrTab(QStringView character) { return is(character, u' ') || is(character, u'\t'); }
+
+// A character whose first scalar has a Unicode numeric type.
+bool isNumeric(QStringView character) {
+  qsizetype length = 0;
+  return charset::hasNumericValue(scalarAt(character, 0, length));
+}
+
+// At least three characters, all "-", all "*" or all "_".
+bool isThematicBreakLine(QStringView line) {
+  Characters characters(trimmed(line));
+  if (characters.atEnd()) return false;
+  const QStringView first = characters.next();
+  if (!is(first, u'-') && !is(first, u'*') && !is(first, u'_')) return false;
+  int count = 1;
+  while (!characters.atEnd()) {
+    if (characters.next() != first) return false;
+    ++count;
+  }
+  return count >= 3;
+}
+
+// Spaces and tabs, one to six "#", then a space.
+bool isHeadingLine(QStringView line) {
+  Characters characters(line);
+  QStringView c;
+  do {
+    if (characters.atEnd()) return false;
+    c = characters.next();
+  } while (isSpaceOrTab(c));
+  int hashes = 0;
+  while (is(c, u'#')) {
+    ++hashes;
+    if (characters.atEnd()) return false;
+    c = characters.next();
+  }
+  return hashes >= 1 && hashes <= 6 && is(c, u' ');
+}
+
+// At most three spaces or tabs, then ">".
+bool isQuoteLine(QStringView line) {
+  Characters characters(line);
+  for (int skipped = 0; !characters.atEnd(); ++skipped) {
+    const QStringView c = characters.next();
+    if (skipped < 3 && isSpaceOrTab(c)) continue;
+    return is(c, u'>');
+  }
+  return false;
+}
+
+// Spaces and tabs, a marker ("-", "*", "+", or one to nine numeric
+// characters and "." or ")"), then a space or a tab.
+bool isListItemLine(QStringView line) {
+  Characters characters(line);
+  QStringView c;
+  do {
+    if (characters.atEnd()) return false;
+    c = characters.next();
+  } while (isSpaceOrTab(c));
+  if (!is(c, u'-') && !is(c, u'*') && !is(c, u'+')) {
+    int digits = 0;
+    while (isNumeric(c)) {
+      ++digits;
+      if (characters.atEnd()) return false;
+      c = characters.next();
+    }
+    if (digits < 1 || digits > 9 || !(is(c, u'.') || is(c, u')'))) return false;
+  }
+  return !characters.atEnd() && isSpaceOrTab(characters.next());
+}
+
+enum class TableLine { none, row, delimiter };
+
+// A row: at least three characters between an opening and a closing "|". A
+// delimiter row holds only "-", ":", "|", spaces and tabs between them.
+TableLine tableLine(QStringView line) {
+  Characters characters(trimmed(line));
+  if (characters.atEnd() || !is(characters.next(), u'|')) return TableLine::none;
+  int count = 1;
+  bool delimiterSoFar = true;
+  QStringView last;
+  while (!characters.atEnd()) {
+    // The previous character is now known to lie between the ends.
+    if (count > 1 && delimiterSoFar) {
+      delimiterSoFar = is(last, u'-') || is(last, u':') || is(last, u'|') || isSpaceOrTab(last);
+    }
+    last = characters.next();
+    ++count;
+  }
+  if (count < 3 || !is(last, u'|')) return TableLine::none;
+  return delimiterSoFar ? TableLine::delimiter : TableLine::row;
+}
+
+// The trimmed line begins with "$$" and holds another "$$" after it.
+enum class MathOpener { none, open, openAndClosed };
+
+MathOpener mathOpener(QStringView line) {
+  Characters characters(trimmed(line));
+  for (int i = 0; i < 2; ++i) {
+    if (characters.atEnd() || !is(characters.next(), u'$')) return MathOpener::none;
+  }
+  bool previousIsDollar = false;
+  while (!characters.atEnd()) {
+    const bool dollar = is(characters.next(), u'$');
+    if (dollar && previousIsDollar) return MathOpener::openAndClosed;
+    previousIsDollar = dollar;
+  }
+  return MathOpener::open;
+}
+
+struct Line {
+  qsizetype start = 0;
+  qsizetype length = 0;
+  LineShape shape;
+  qsizetype end() const { return start + length; }
+};
+
+class Scanner {
+ public:
+  Scanner(QStringView text, const ExtensionRegistry& registry) : text_(text), registry_(registry) {
+    splitLines();
+    for (const auto& entry : registry.blockEntries()) {
+      if (!entry.documentStartOnly && !entry.fenceChars.empty()) fenceStarts_.push_back(entry.fenceChars.front());
+    }
+  }
+
+  Blocks run(bool atDocumentStart) {
+    qsizetype a = 0;
+    if (atDocumentStart) a = frontMatter();
+    const qsizetype n = lineCount();
+    while (a < n) {
+      qsizetype last = none;
+      if (isBlank(a)) {
+        last = a;
+        while (last + 1 < n && isBlank(last + 1)) ++last;
+        addBlock(BlockKind::blank(), a, last);
+      } else if ((last = fenceEnd(a)) != none) {
+        addBlock(BlockKind::fencedCode(), a, last);
+      } else if (isThematicBreak(a)) {
+        last = a;
+        addBlock(BlockKind::thematicBreak(), a, last);
+      } else if (isHeading(a)) {
+        last = a;
+        addBlock(BlockKind::heading(), a, last);
+      } else if (isQuote(a)) {
+        last = a;
+        while (last + 1 < n && isQuote(last + 1)) ++last;
+        addBlock(BlockKind::blockquote(), a, last);
+      } else if (isListItem(a)) {
+        last = a;
+        while (last + 1 < n && isListItem(last + 1)) ++last;
+        addBlock(BlockKind::list(), a, last);
+      } else if (opensTable(a)) {
+        last = a + 1;
+        while (last + 1 < n && shape(last + 1).afterWhitespace == U'|' &&
+               tableLine(lineText(last + 1)) != TableLine::none) {
+          ++last;
+        }
+        addBlock(BlockKind::table(), a, last);
+      } else if ((last = mathEnd(a)) != none) {
+        addBlock(BlockKind::blockLatex(), a, last);
+      } else if (const auto entry = extensionOpener(a)) {
+        last = extensionEnd(a, *entry);
+        addBlock(BlockKind::ext(entry->id), a, last);
+      } else {
+        last = a;
+        while (last + 1 < n && !endsParagraph(last + 1)) ++last;
+        addBlock(BlockKind::paragraph(), a, last);
+      }
+      a = last + 1;
+    }
+    return std::move(blocks_);
+  }
+
+ private:
+  qsizetype lineCount() const { return qsizetype(lines_.size()); }
+  const LineShape& shape(qsizetype i) const { return lines_[i].shape; }
+  QStringView lineText(qsizetype i) const { return text_.sliced(lines_[i].start, lines_[i].length); }
+
+  void splitLines() {
+    for (qsizetype start = 0; start < text_.size();) {
+      qsizetype end = start;
+      while (end < text_.size() && !textutil::isLineTerminator(text_[end].unicode())) ++end;
+      end += textutil::lineBreakLength(text_, end);
+      Line line{start, end - start, {}};
+      line.shape = shapeOf(text_.sliced(start, end - start));
+      lines_.push_back(line);
+      start = end;
+    }
+  }
+
+  void addBlock(BlockKind kind, qsizetype firstLine, qsizetype lastLine) {
+    const qsizetype start = lines_[firstLine].start;
+    blocks_.append(Block{std::move(kind), platform::Range(start, lines_[lastLine].end() - start)});
+  }
+
+  // The front matter at the text's start; returns the line after it (0 when
+  // there is none).
+  qsizetype frontMatter() {
+    const auto entry = registry_.documentStartEntry();
+    if (!entry) return 0;
+    const auto span = FrontMatterLines::scan(text_, QStringView(entry->fenceChars));
+    if (!span || !span->closedEnd) return 0;
+    qsizetype last = 0;
+    while (lines_[last].end() < *span->closedEnd) ++last;
+    addBlock(BlockKind::ext(entry->id), 0, last);
+    return last + 1;
+  }
+
+  bool isBlank(qsizetype i) const { return !shape(i).afterWhitespace; }
+
+  bool isCodeFenceLine(qsizetype i) const { return shape(i).first == U'`' && beginsWith(lineText(i), u"```"); }
+
+  // The closing line of a code fence opened at `a`, or none.
+  qsizetype fenceEnd(qsizetype a) {
+    if (!isCodeFenceLine(a)) return none;
+    if (nextFenceLine_.empty()) {
+      nextFenceLine_.assign(lines_.size(), none);
+      for (qsizetype i = lineCount() - 1, next = none; i >= 0; --i) {
+        nextFenceLine_[i] = next;
+        if (isCodeFenceLine(i)) next = i;
+      }
+    }
+    return nextFenceLine_[a];
+  }
+
+  bool isThematicBreak(qsizetype i) const {
+    const auto c = shape(i).afterWhitespace;
+    return (c == U'*' || c == U'-' || c == U'_') && isThematicBreakLine(lineText(i));
+  }
+  bool isHeading(qsizetype i) const { return shape(i).afterIndent == U'#' && isHeadingLine(lineText(i)); }
+  bool isQuote(qsizetype i) const { return shape(i).afterIndent == U'>' && isQuoteLine(lineText(i)); }
+
+  bool isListItem(qsizetype i) const {
+    const auto c = shape(i).afterIndent;
+    if (!c) return false;
+    const bool candidate = *c == U'-' || *c == U'*' || *c == U'+' || charset::hasNumericValue(*c);
+    return candidate && isListItemLine(lineText(i));
+  }
+
+  // A table row followed by a delimiter row.
+  bool opensTable(qsizetype i) const {
+    return shape(i).afterWhitespace == U'|' && i + 1 < lineCount() && shape(i + 1).afterWhitespace == U'|' &&
+           tableLine(lineText(i)) != TableLine::none && tableLine(lineText(i + 1)) == TableLine::delimiter;
+  }
+
+  // The end line of display math opened at `a`, or none.
+  qsizetype mathEnd(qsizetype a) {
+    if (shape(a).afterWhitespace != U'$') return none;
+    switch (mathOpener(lineText(a))) {
+      case MathOpener::none: return none;
+      case MathOpener::openAndClosed: return a;
+      case MathOpener::open: break;
+    }
+    if (nextDollarLine_.empty()) {
+      nextDollarLine_.assign(lines_.size(), none);
+      for (qsizetype i = lineCount() - 1, next = none; i >= 0; --i) {
+        nextDollarLine_[i] = next;
+        if (lineText(i).contains(u"$$")) next = i;
+      }
+    }
+    return nextDollarLine_[a];
+  }
+
+  std::optional<ExtensionRegistry::BlockEntry> extensionOpener(qsizetype i) const {
+    const QStringView line = lineText(i);
+    if (line.isEmpty() || std::find(fenceStarts_.begin(), fenceStarts_.end(), line[0].unicode()) == fenceStarts_.end()) {
+      return std::nullopt;
+    }
+    return registry_.blockEntryForLine(line);
+  }
+
+  // The closing line of an extension block opened at `a`; the last line
+  // when it is never closed.
+  qsizetype extensionEnd(qsizetype a, const ExtensionRegistry::BlockEntry& entry) const {
+    const QStringView fence(entry.fenceChars);
+    for (qsizetype i = a + 1; i < lineCount(); ++i) {
+      const QStringView line = lineText(i);
+      if (line[0] == fence[0] && beginsWith(line, fence)) return i;
+    }
+    return lineCount() - 1;
+  }
+
+  // A blank line, or one that would start any other block.
+  bool endsParagraph(qsizetype i) {
+    return isBlank(i) || fenceEnd(i) != none || isThematicBreak(i) || isHeading(i) || isQuote(i) || isListItem(i) ||
+           opensTable(i) || mathEnd(i) != none || extensionOpener(i).has_value();
+  }
+
+  QStringView text_;
+  const ExtensionRegistry& registry_;
+  std::vector<Line> lines_;
+  std::vector<char16_t> fenceStarts_;
+  // Per line, the next code fence line and the next line holding "$$"; built
+  // on first need so that repeated forward searches stay linear.
+  std::vector<qsizetype> nextFenceLine_;
+  std::vector<qsizetype> nextDollarLine_;
+  Blocks blocks_;
+};
+
+}  // namespace
+
+Blocks parse(QStringView text, const ExtensionRegistry& registry, bool atDocumentStart) {
+  if (text.isEmpty()) return {};
+  return scan(text, registry, atDocumentStart);
+}
+
+Blocks scan(QStringView text, const ExtensionRegistry& registry, bool atDocumentStart) {
+  return Scanner(text, registry).run(atDocumentStart);
+}
+
+}  // namespace nv::BlockParser
