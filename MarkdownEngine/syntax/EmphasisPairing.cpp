@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "MarkdownEngine/syntax/InlineCharacters.h"
 #include "MarkdownEngine/syntax/RangeCursor.h"
@@ -26,19 +27,22 @@ struct DelimRun {
   qsizetype remaining() const { return rightEdge - leftEdge; }
 };
 
-// Absent units (before the start, after the end) count as whitespace.
-constexpr char16_t kNone = 0;
+// The unit beside a run; none before the start or after the end of the
+// text, which count as whitespace.
+using Neighbour = std::optional<char16_t>;
 
-bool isFlankWhitespace(char16_t c) {
-  return c == kNone || c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+bool isFlankWhitespace(Neighbour c) {
+  return !c || *c == u'\t' || *c == u'\n' || *c == u'\r' || *c == u' ';
 }
 
-DelimRun classify(char16_t unit, qsizetype start, qsizetype end, char16_t before, char16_t after,
+bool isFlankPunctuation(Neighbour c) { return c && isAsciiPunctuation(*c); }
+
+DelimRun classify(char16_t unit, qsizetype start, qsizetype end, Neighbour before, Neighbour after,
                   qsizetype lineIdx) {
   const bool beforeSpace = isFlankWhitespace(before);
   const bool afterSpace = isFlankWhitespace(after);
-  const bool beforePunct = isAsciiPunctuation(before);
-  const bool afterPunct = isAsciiPunctuation(after);
+  const bool beforePunct = isFlankPunctuation(before);
+  const bool afterPunct = isFlankPunctuation(after);
   const bool left = !afterSpace && (!afterPunct || beforeSpace || beforePunct);
   const bool right = !beforeSpace && (!beforePunct || afterSpace || afterPunct);
   DelimRun run{unit, end - start, start, end, left, right, lineIdx};
@@ -62,8 +66,8 @@ std::vector<DelimRun> findRuns(const InlineText& text, std::vector<Range> claime
     }
     qsizetype end = p;
     while (end < text.count && text[end] == c) ++end;
-    const char16_t before = p > 0 ? text[p - 1] : kNone;
-    const char16_t after = end < text.count ? text[end] : kNone;
+    const Neighbour before = p > 0 ? Neighbour(text[p - 1]) : std::nullopt;
+    const Neighbour after = end < text.count ? Neighbour(text[end]) : std::nullopt;
     runs.push_back(classify(c, p, end, before, after, lineIdx));
     p = end;
   }

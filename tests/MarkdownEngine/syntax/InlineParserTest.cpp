@@ -62,12 +62,21 @@ TEST(InlineParser, Emphasis) {
           {u"*foo**bar**baz*", u"i[\"foo\" b[\"bar\"] \"baz\"]"},
           {u"*foo**bar*", u"i[\"foo**bar\"]"},           // 1 + 2 is a multiple of 3
           {u"a * b * c", u"\"a * b * c\""},              // runs between spaces flank nothing
+          {u"_a_ b", u"i[\"a\"] \" b\""},
+          {u"_a_\u00a0b", u"\"_a_\u00a0b\""},             // a no-break space is no whitespace here
           {u"*`a*`*", u"i[code(a*)]"},                    // a run inside code is not a run
           {u"*a `*` b*", u"i[\"a \" code(*) \" b\"]"},
           {u"[*a*](u)", u"link(u)[i[\"a\"]]"},          // link text is parsed on its own
           {u"*[a](b)*", u"i[link(b)[\"a\"]]"},
       },
       ExtensionRegistry::empty());
+}
+
+TEST(InlineParser, OnlyTheTextEdgesCountAsMissingNeighbours) {
+  // A NUL next to a run is an ordinary unit, unlike the end of the text.
+  const QString withNul = QString::fromUtf16(u"_a_\0", 4);
+  EXPECT_EQ(test::describe(InlineParser::parse(withNul, ExtensionRegistry::empty()), withNul), u'"' + withNul + u'"');
+  EXPECT_EQ(test::describe(InlineParser::parse(QString("_a_"), ExtensionRegistry::empty()), "_a_"), "i[\"a\"]");
 }
 
 TEST(InlineParser, InterleavedEmphasisOverlaps) {
