@@ -23,15 +23,43 @@ qsizetype runEnd(const InlineText& text, qsizetype start, char16_t unit) {
   return end;
 }
 
-// The first `unit` from `start` on its line, or nothing when a line feed or
-// the end of the text comes first.
-std::optional<qsizetype> findOnLine(const InlineText& text, qsizetype start, char16_t unit) {
-  for (qsizetype i = start; i < text.count; ++i) {
-    if (text[i] == unit) return i;
-    if (text[i] == u'\n') return std::nullopt;
+// Finds the first given unit from a position up to the end of its line. The
+// span scan asks from ever later positions, so each answer is kept and
+// reused while later starts lie before it: a long line of "[" without "]"
+// is walked once, not once per "[".
+class LineSearch {
+ public:
+  explicit LineSearch(const InlineText& text) : text(text) {}
+
+  // The position of `unit`, or nothing when a line feed or the end of the
+  // text comes first.
+  std::optional<qsizetype> first(qsizetype start, char16_t unit) {
+    Memo* memo = nullptr;
+    for (Memo& m : memos_) {
+      if (m.unit == unit) memo = &m;
+    }
+    if (!memo) memo = &memos_.emplace_back(Memo{unit, 1, 0, false});
+    if (start < memo->from || start > memo->stop) {
+      qsizetype i = start;
+      while (i < text.count && text[i] != unit && text[i] != u'\n') ++i;
+      *memo = Memo{unit, start, i, i < text.count && text[i] == unit};
+    }
+    return memo->found ? std::optional(memo->stop) : std::nullopt;
   }
-  return std::nullopt;
-}
+
+  const InlineText& text;
+
+ private:
+  // No `unit` and no line feed lies in [from, stop); `found` tells whether
+  // `unit` stands at stop.
+  struct Memo {
+    char16_t unit;
+    qsizetype from;
+    qsizetype stop;
+    bool found;
+  };
+  std::vector<Memo> memos_;
+};
 
 // The ")" that closes a "(" standing right before `start`, on the same line.
 std::optional<qsizetype> matchingParenthesis(const InlineText& text, qsizetype start) {
@@ -50,27 +78,27 @@ std::optional<qsizetype> matchingParenthesis(const InlineText& text, qsizetype s
 }
 
 // "![[target]]".
-std::optional<Span> imageEmbedAt(const InlineText& text, qsizetype p) {
-  const auto q = findOnLine(text, p + 3, u']');
+std::optional<Span> imageEmbedAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
+  const auto q = lines.first(p + 3, u']');
   if (!q || *q + 1 >= text.count || text[*q + 1] != u']') return std::nullopt;
   return makeSpan(Span::Kind::imageEmbed, Range::fromBounds(p, *q + 2), Range::fromBounds(p + 3, *q), {},
                   {Range(p, 3), Range(*q, 2)});
 }
 
 // "[[name]]" or "[[name|id]]".
-std::optional<Span> wikiLinkAt(const InlineText& text, qsizetype p) {
+std::optional<Span> wikiLinkAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
   if (p + 2 >= text.count) return std::nullopt;
+  const auto q = lines.first(p + 2, u']');
+  if (!q || *q + 1 >= text.count || text[*q + 1] != u']') return std::nullopt;
   std::optional<qsizetype> bar;
-  qsizetype q = p + 2;
-  for (;; ++q) {
-    if (q >= text.count || text[q] == u'\n') return std::nullopt;
-    if (text[q] == u']') break;
-    if (text[q] == u'|' && !bar) bar = q;
+  for (qsizetype k = p + 2; k < *q && !bar; ++k) {
+    if (text[k] == u'|') bar = k;
   }
-  if (q + 1 >= text.count || text[q + 1] != u']') return std::nullopt;
-  Span span = makeSpan(Span::Kind::wikiLink, Range::fromBounds(p, q + 2), Range::fromBounds(p + 2, bar.value_or(q)),
-                       {}, {Range(p, 2), Range(q, 2)});
-  if (bar) span.id = Range::fromBounds(*bar + 1, q);
+  Span span = makeSpan(Span::Kind::wikiLink, Range::fromBounds(p, *q + 2), Range::fromBounds(p + 2, bar.value_or(*q)),
+                       {}, {Range(p, 2), Range(*q, 2)});
+  if (bar) span.id = Range::fromBounds(*bar + 1, *q);
   return span;
 }
 
@@ -83,9 +111,10 @@ std::optional<qsizetype> destinationEnd(const InlineText& text, qsizetype r) {
 }
 
 // "![alt](destination)".
-std::optional<Span> imageAt(const InlineText& text, qsizetype p) {
+std::optional<Span> imageAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
   if (p + 2 >= text.count) return std::nullopt;
-  const auto r = findOnLine(text, p + 2, u']');
+  const auto r = lines.first(p + 2, u']');
   if (!r) return std::nullopt;
   const auto s = destinationEnd(text, *r);
   if (!s) return std::nullopt;
@@ -94,9 +123,10 @@ std::optional<Span> imageAt(const InlineText& text, qsizetype p) {
 }
 
 // "[text](destination)"; the first "]" ends the text.
-std::optional<Span> linkAt(const InlineText& text, qsizetype p) {
+std::optional<Span> linkAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
   if (p + 1 >= text.count) return std::nullopt;
-  const auto r = findOnLine(text, p + 1, u']');
+  const auto r = lines.first(p + 1, u']');
   if (!r || *r == p + 1) return std::nullopt;
   const auto s = destinationEnd(text, *r);
   if (!s) return std::nullopt;
@@ -106,9 +136,10 @@ std::optional<Span> linkAt(const InlineText& text, qsizetype p) {
 
 // "$content$" on one line, when the content reads as math. Neither "$" of
 // "$$" opens.
-std::optional<Span> inlineMathAt(const InlineText& text, qsizetype p) {
+std::optional<Span> inlineMathAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
   if (p > 0 && text[p - 1] == u'$') return std::nullopt;
-  const auto q = findOnLine(text, p + 1, u'$');
+  const auto q = lines.first(p + 1, u'$');
   if (!q) return std::nullopt;
   if (*q + 1 < text.count && text[*q + 1] == u'$') return std::nullopt;
   const Range content = Range::fromBounds(p + 1, *q);
@@ -117,15 +148,16 @@ std::optional<Span> inlineMathAt(const InlineText& text, qsizetype p) {
 }
 
 // At most one built-in construct is tried at a position, chosen by its first units.
-std::optional<Span> builtInAt(const InlineText& text, qsizetype p) {
+std::optional<Span> builtInAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
   const char16_t c = text[p];
   const bool hasNext = p + 1 < text.count;
   const char16_t c1 = hasNext ? text[p + 1] : 0;
-  if (c == u'!' && c1 == u'[' && p + 2 < text.count && text[p + 2] == u'[') return imageEmbedAt(text, p);
-  if (c == u'[' && c1 == u'[') return wikiLinkAt(text, p);
-  if (c == u'!' && c1 == u'[') return imageAt(text, p);
-  if (c == u'[') return linkAt(text, p);
-  if (c == u'$' && hasNext && c1 != u'$') return inlineMathAt(text, p);
+  if (c == u'!' && c1 == u'[' && p + 2 < text.count && text[p + 2] == u'[') return imageEmbedAt(lines, p);
+  if (c == u'[' && c1 == u'[') return wikiLinkAt(lines, p);
+  if (c == u'!' && c1 == u'[') return imageAt(lines, p);
+  if (c == u'[') return linkAt(lines, p);
+  if (c == u'$' && hasNext && c1 != u'$') return inlineMathAt(lines, p);
   return std::nullopt;
 }
 
@@ -141,7 +173,8 @@ std::optional<Span> directiveAt(const InlineText& text, qsizetype i, const Direc
 
 // An extension span: the opener at `i`, and the closer at the first unit on
 // the line that equals the closer's first unit; no later candidate is sought.
-std::optional<Span> extensionAt(const InlineText& text, qsizetype i, const ExtensionRegistry::Entry& entry) {
+std::optional<Span> extensionAt(LineSearch& lines, qsizetype i, const ExtensionRegistry::Entry& entry) {
+  const InlineText& text = lines.text;
   const auto& open = entry.open;
   const auto& close = entry.close;
   const qsizetype lo = qsizetype(open.size());
@@ -154,12 +187,9 @@ std::optional<Span> extensionAt(const InlineText& text, qsizetype i, const Exten
   if (entry.syntax.rejectsOpenerRun && i > 0 && text[i - 1] == open[0]) return std::nullopt;
   const qsizetype s = i + lo;
   if (s >= n) return std::nullopt;
-  qsizetype j = s;
-  for (;; ++j) {
-    if (j >= n) return std::nullopt;
-    if (text[j] == close[0]) break;
-    if (text[j] == u'\n') return std::nullopt;
-  }
+  const auto closer = lines.first(s, close[0]);
+  if (!closer) return std::nullopt;
+  const qsizetype j = *closer;
   if (j + lc > n) return std::nullopt;
   for (qsizetype k = 0; k < lc; ++k) {
     if (text[j + k] != close[k]) return std::nullopt;
@@ -249,18 +279,19 @@ std::vector<Span> findEscapes(const InlineText& text, std::vector<Range> codeRan
 std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<Range> claimed) {
   std::vector<Span> spans;
   RangeCursor cursor(std::move(claimed));
+  LineSearch lines(text);
   const bool hasDirectives = !registry.directives().byMarker().isEmpty();
   for (qsizetype i = 0; i < text.count;) {
     if (cursor.isOccupied(i)) {
       ++i;
       continue;
     }
-    std::optional<Span> span = builtInAt(text, i);
+    std::optional<Span> span = builtInAt(lines, i);
     if (!span && hasDirectives) span = directiveAt(text, i, registry.directives());
     if (!span) {
       for (const auto& entry : registry.entries()) {
         if (entry.open.empty() || entry.open[0] != text[i]) continue;
-        span = extensionAt(text, i, entry);
+        span = extensionAt(lines, i, entry);
         if (span) break;
       }
     }

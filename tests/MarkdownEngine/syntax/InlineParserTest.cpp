@@ -18,7 +18,7 @@ void expectCases(const std::vector<ParseCase>& cases, const ExtensionRegistry& r
   for (const auto& c : cases) {
     const QString text = QString::fromUtf16(c.text);
     const auto nodes = InlineParser::parse(text, registry);
-    EXPECT_EQ(test::describe(nodes, text), QString::fromUtf16(c.nodes)) << text.toStdString();
+    EXPECT_EQ(test::describe(nodes, text).toStdString(), QString::fromUtf16(c.nodes).toStdString());
     test::expectTiles(nodes, 0, text.size(), text);
   }
 }
@@ -111,6 +111,8 @@ TEST(InlineParser, LinksAndImages) {
           {u"![alt *x*](p.png)", u"image(alt *x*|p.png)"},
           {u"![a]()", u"\"![a]()\""},
           {u"![a]", u"\"![a]\""},
+          {u"[[a](b)", u"\"[\" link(b)[\"a\"]"},      // a failed wiki link leaves room for a link
+          {u"![[a](b)", u"\"![\" link(b)[\"a\"]"},
       },
       ExtensionRegistry::empty());
 }
@@ -203,6 +205,10 @@ TEST(InlineParser, ExtensionSpans) {
           {u"`==a==`", u"code(==a==)"},
           {u"==`a`==", u"\"==\" code(a) \"==\""},  // only a link's text may hold code
           {u"==a`==`", u"\"==a\" code(==)"},  // a code span may not cross the closer
+          {u"[^1] x", u"ext:footnote(1)[] \" x\""},
+          {u"[^a *b*]", u"ext:footnote(a *b*)[]"},     // content not parsed: no emphasis either
+          {u"[^1](u)", u"link(u)[\"^1\"]"},           // the built-in link is tried first
+          {u"[^[^a]", u"ext:footnote([^a)[]"},
       },
       test::inlineTestRegistry());
 }

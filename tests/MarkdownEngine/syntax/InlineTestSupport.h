@@ -6,16 +6,11 @@
 
 #include <QString>
 #include <memory>
-#include <ostream>
 #include <vector>
 
 #include "MarkdownEngine/syntax/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/InlineNode.h"
 #include "SyntaxFakes.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace nv::test {
 
@@ -28,7 +23,7 @@ inline MarkdownExtensionRef spanExtension(QString id, QString delimiter, bool pa
 }
 
 // "==" mark (every flag set), "~~" strike (content parsed, nothing else),
-// and the directives "box" (container), "icon" (self-contained) and "font"
+// "[^" … "]" footnote (content not parsed), and the directives "box" (container), "icon" (self-contained) and "font"
 // (either), the first and last parsing their bodies.
 inline ExtensionRegistry inlineTestRegistry() {
   const DirectiveRegistry directives({directive("box", DirectiveSyntax::Form::container),
@@ -36,7 +31,9 @@ inline ExtensionRegistry inlineTestRegistry() {
                                       directive("font", DirectiveSyntax::Form::either)},
                                      DirectiveRegistrySettings::defaults());
   return ExtensionRegistry({spanExtension("mark", "==", true, true, true, true),
-                            spanExtension("strike", "~~", true, false, false, false)},
+                            spanExtension("strike", "~~", true, false, false, false),
+                            std::make_shared<FakeExtension>(
+                                "footnote", InlineSyntax("[^", "]", false, true, false, false), std::nullopt)},
                            directives);
 }
 
