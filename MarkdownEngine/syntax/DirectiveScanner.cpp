@@ -13,7 +13,7 @@ namespace {
 // or nothing when the line or the text ends first. Quoted parts and units
 // escaped by an odd run of backslashes do not count.
 std::optional<qsizetype> closingUnit(const InlineText& text, qsizetype start, char16_t open, char16_t close) {
-  int depth = 1;
+  qsizetype depth = 1;
   bool quoted = false;
   // The unit before `start` is the opening one, so every backslash run that
   // matters lies inside the scan and is counted on the way.

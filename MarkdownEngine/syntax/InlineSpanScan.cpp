@@ -63,7 +63,7 @@ class LineSearch {
 
 // The ")" that closes a "(" standing right before `start`, on the same line.
 std::optional<qsizetype> matchingParenthesis(const InlineText& text, qsizetype start) {
-  int depth = 1;
+  qsizetype depth = 1;
   for (qsizetype i = start; i < text.count; ++i) {
     const char16_t c = text[i];
     if (c == u'\n') return std::nullopt;
