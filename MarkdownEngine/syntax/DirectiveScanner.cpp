@@ -1,0 +1,117 @@
+#include "MarkdownEngine/syntax/DirectiveScanner.h"
+
+#include "MarkdownEngine/syntax/InlineCharacters.h"
+#include "Platform/text/CharacterSets.h"
+
+namespace nv::InlineParser {
+
+using platform::Range;
+
+namespace {
+
+// The position of the unit that closes a group opened right before `start`,
+// or nothing when the line or the text ends first. Quoted parts and units
+// escaped by an odd run of backslashes do not count.
+std::optional<qsizetype> closingUnit(const InlineText& text, qsizetype start, char16_t open, char16_t close) {
+  qsizetype depth = 1;
+  bool quoted = false;
+  // The unit before `start` is the opening one, so every backslash run that
+  // matters lies inside the scan and is counted on the way.
+  qsizetype backslashes = 0;
+  for (qsizetype i = start; i < text.count; ++i) {
+    const char16_t c = text[i];
+    if (c == u'\n' || c == u'\r') return std::nullopt;
+    const bool escaped = backslashes % 2 == 1;
+    backslashes = c == u'\\' ? backslashes + 1 : 0;
+    if (escaped) continue;
+    if (c == u'"') {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (c == open) {
+      ++depth;
+    } else if (c == close && --depth == 0) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+}  // namespace
+
+std::optional<DirectiveMatch> matchDirective(const InlineText& text, qsizetype i, const DirectiveRegistry& registry) {
+  const qsizetype n = text.count;
+  const char16_t marker = text[i];
+  const auto byName = registry.byMarker().constFind(marker);
+  if (byName == registry.byMarker().constEnd() || byName->isEmpty()) return std::nullopt;
+
+  if (i > 0) {
+    const char16_t before = text[i - 1];
+    if (before == marker) return std::nullopt;
+    if (!isSurrogate(before) && platform::charset::isAlphanumeric(before)) return std::nullopt;
+    if (isEscapedByBackslashes(text, i)) return std::nullopt;
+  }
+
+  const qsizetype nameStart = i + 1;
+  if (nameStart >= n || !(isAsciiLetter(text[nameStart]) || text[nameStart] == u'_')) return std::nullopt;
+  qsizetype nameEnd = nameStart + 1;
+  while (nameEnd < n) {
+    const char16_t c = text[nameEnd];
+    if (isAsciiLetter(c) || isAsciiDigit(c) || c == u'_' || c == u'-') {
+      ++nameEnd;
+    } else if (c == u'.' && nameEnd + 1 < n && (isAsciiLetter(text[nameEnd + 1]) || text[nameEnd + 1] == u'_')) {
+      ++nameEnd;
+    } else {
+      break;
+    }
+  }
+  const Range nameRange = Range::fromBounds(nameStart, nameEnd);
+  const auto entry = byName->constFind(text.cut(nameRange).toString());
+  if (entry == byName->constEnd()) return std::nullopt;
+
+  qsizetype end = nameEnd;
+  std::optional<Range> arguments;
+  if (end < n && text[end] == u'(') {
+    const auto close = closingUnit(text, end + 1, u'(', u')');
+    if (!close) return std::nullopt;
+    arguments = Range::fromBounds(end + 1, *close);
+    end = *close + 1;
+  }
+  std::optional<Range> body;
+  if (end < n && text[end] == u'{') {
+    const auto close = closingUnit(text, end + 1, u'{', u'}');
+    if (!close) return std::nullopt;
+    body = Range::fromBounds(end + 1, *close);
+    end = *close + 1;
+  }
+
+  switch (entry->form) {
+    case DirectiveSyntax::Form::selfContained:
+      if (body) return std::nullopt;
+      break;
+    case DirectiveSyntax::Form::container:
+      if (!body) return std::nullopt;
+      break;
+    case DirectiveSyntax::Form::either:
+      break;
+  }
+
+  DirectiveMatch match;
+  match.nodeID = QStringLiteral("directive.") + entry->id;
+  match.range = Range::fromBounds(i, end);
+  match.nameRange = nameRange;
+  match.argumentsRange = arguments;
+  match.bodyRange = body;
+  if (body) {
+    match.markers = {Range::fromBounds(i, body->location), Range(body->end(), 1)};
+    match.contentRange = *body;
+    match.parsesContent = entry->parsesBody;
+  } else {
+    match.contentRange = match.range;
+  }
+  return match;
+}
+
+}  // namespace nv::InlineParser

@@ -1,0 +1,10 @@
+#pragma once
+// Whether the text between two "$" reads as a formula rather than prose or a
+// price: judged by its operator characters against its number of words.
+#include <QStringView>
+
+namespace nv::InlineParser {
+
+bool isInlineMathContent(QStringView content);
+
+}  // namespace nv::InlineParser

@@ -1,0 +1,23 @@
+#pragma once
+// Parses inline Markdown (the content of one paragraph, heading, list item,
+// table cell or extension block) into nodes that tile the text in order.
+// Pure and reentrant: any thread may parse at any time, each call with its
+// own registry value.
+#include <QStringView>
+#include <vector>
+
+#include "MarkdownEngine/syntax/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/InlineNode.h"
+#include "MarkdownEngine/syntax/InlineText.h"
+
+namespace nv::InlineParser {
+
+// Texts up to this many units are copied into a buffer on the stack.
+inline constexpr qsizetype stackBufferLimit = 512;
+
+// Node ranges are relative to the start of `text`; an empty text gives none.
+std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry);
+// The same over a buffer the caller has filled, without a second copy.
+std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry);
+
+}  // namespace nv::InlineParser
