@@ -151,7 +151,11 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
     if (r.end() > from) formats.append({int(from), int(r.end() - from), format});
   });
 
-  p.layout = std::make_unique<QTextLayout>(s.left(contents), terminatorFont);
+  // Qt takes U+FFFC for an object of a text document and gives it no room;
+  // a word joiner in its place carries the reserved width instead.
+  QString shaped = s.left(contents);
+  for (const TypesetAttachment& a : p.attachments) shaped[a.index] = QChar(0x2060);
+  p.layout = std::make_unique<QTextLayout>(shaped, terminatorFont);
   p.layout->setTextOption(textOption(style, terminatorFont));
   p.layout->setFormats(formats);
   p.layout->setCacheEnabled(true);
