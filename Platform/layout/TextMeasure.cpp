@@ -12,22 +12,12 @@ namespace nv::platform::textmeasure {
 
 namespace {
 
-// One line of `text` with its runs' formats, not wrapped.
-std::unique_ptr<QTextLayout> singleLine(const AttributedString& text) {
-  QList<QTextLayout::FormatRange> formats;
-  text.enumerateAttributes(Range(0, text.length()), {}, [&](const AttributeDict& a, Range r, bool&) {
-    formats.append({int(r.location), int(r.length), paragraphtypesetter::charFormat(a, Appearance::light)});
-  });
-  auto layout = std::make_unique<QTextLayout>(text.string());
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  layout->setTextOption(option);
-  layout->setFormats(formats);
-  layout->beginLayout();
-  QTextLine line = layout->createLine();
-  if (line.isValid()) line.setLineWidth(1e7);
-  layout->endLayout();
-  return layout;
+// One unwrapped line of `text` (a paragraph style may still break it at
+// line separators).
+std::shared_ptr<const TypesetParagraph> singleLine(const AttributedString& text) {
+  TypesetOptions options;
+  options.width = 1e7;
+  return paragraphtypesetter::typeset(text, options);
 }
 
 // A private layout of the whole text wrapped at `width`.
@@ -46,30 +36,34 @@ struct PrivateLayout {
 qreal advance(const QString& text, const QFont& font) { return QFontMetricsF(font).horizontalAdvance(text); }
 
 QSizeF size(const AttributedString& text) {
-  const QRectF box = boundingRect(text, 1e7);
-  qreal width = 0;
   PrivateLayout layout(text, 1e7);
+  qreal width = 0, height = 0;
   layout.manager.enumerateFragments(0, {}, [&](LayoutFragment& fragment) {
+    height = fragment.layoutFragmentFrame().bottom();
     for (const LineFragment& line : fragment.textLineFragments())
       width = std::max(width, line.typographicBounds().right());
     return true;
   });
-  return QSizeF(width, box.height());
+  return QSizeF(width, height);
 }
 
 qreal typographicWidth(const AttributedString& text, Range range) {
   const Range r = range.intersection(Range(0, text.length()));
   if (r.isEmpty()) return 0;
-  const auto layout = singleLine(text.substring(r));
-  return layout->lineCount() ? layout->lineAt(0).naturalTextWidth() : 0;
+  qreal width = 0;
+  for (const TypesetLine& line : singleLine(text.substring(r))->lines)
+    width = std::max(width, line.typographicBounds.width());
+  return width;
 }
 
 QRectF inkBounds(const AttributedString& text, Range range) {
   const Range r = range.intersection(Range(0, text.length()));
   if (r.isEmpty()) return QRectF();
-  const auto layout = singleLine(text);
+  const auto paragraph = singleLine(text);
+  const QTextLayout* layout = paragraph->layout.get();
   if (layout->lineCount() == 0) return QRectF();
-  const qreal baseline = layout->lineAt(0).ascent();
+  const QTextLine first = layout->lineAt(0);
+  const QPointF origin(first.x(), paragraph->lines[0].baseline);
   QRectF ink;
   // Glyph runs do not split by colour, so each visible stretch is asked apart.
   text.enumerateAttributes(r, {}, [&](const AttributeDict& a, Range run, bool&) {
@@ -82,7 +76,7 @@ QRectF inkBounds(const AttributedString& text, Range range) {
       for (int i = 0; i < indexes.size(); ++i) {
         const QRectF box = font.boundingRect(indexes[i]);
         if (box.isEmpty()) continue;
-        ink |= box.translated(positions[i] - QPointF(0, baseline));
+        ink |= box.translated(positions[i] - origin);
       }
     }
   });
