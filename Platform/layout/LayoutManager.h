@@ -18,6 +18,7 @@
 #include <QFlags>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,7 +134,7 @@ class LayoutManager : public QObject, public StorageClient {
   void dropFragments(const std::function<bool(Range)>& touched);
   void dropAll();
 
-  TextStorage* storage_ = nullptr;
+  QPointer<TextStorage> storage_;
   TextContainer container_;
   bool usesFontLeading_ = false;
   LayoutManagerDelegate* delegate_ = nullptr;

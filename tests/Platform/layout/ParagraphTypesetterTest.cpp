@@ -14,6 +14,20 @@ std::shared_ptr<const TypesetParagraph> set(const AttributedString& text, Typese
   return paragraphtypesetter::typeset(text, options);
 }
 
+TypesetOptions extraLine(const AttributeDict& attributes) {
+  TypesetOptions options;
+  options.extraLine = true;
+  options.extraLineAttributes = attributes;
+  return options;
+}
+
+TypesetOptions wrappedAt(qreal width, qreal padding = 0) {
+  TypesetOptions options;
+  options.width = width;
+  options.padding = padding;
+  return options;
+}
+
 qreal naturalHeight(qreal size = 16) {
   const QFontMetricsF fm(sans(size));
   return fm.ascent() + fm.descent();
@@ -61,7 +75,7 @@ TEST(ParagraphTypesetter, FixedHeightHoldsForEveryWrappedLine) {
   fixed.minimumLineHeight = fixed.maximumLineHeight = 20;
   fixed.lineSpacing = 3;
   const auto p = set(AttributedString(QString(40, u'x').append(u' ').append(QString(40, u'y')), withStyle(body(), fixed)),
-                     {.width = 300});
+                     wrappedAt(300));
   ASSERT_GE(p->lines.size(), 2u);
   for (size_t i = 0; i < p->lines.size(); ++i) {
     EXPECT_DOUBLE_EQ(p->lines[i].typographicBounds.height(), 20);
@@ -119,7 +133,7 @@ TEST(ParagraphTypesetter, TabStopsAndIndents) {
   indented.headIndent = 30;
   indented.tailIndent = -50;
   const auto p = set(AttributedString(QString(60, u'w').replace(30, 1, u' '), withStyle(body(), indented)),
-                     {.width = 400, .padding = 5});
+                     wrappedAt(400, 5));
   ASSERT_GE(p->lines.size(), 2u);
   EXPECT_DOUBLE_EQ(p->lines[0].typographicBounds.x(), 15);
   EXPECT_DOUBLE_EQ(p->lines[1].typographicBounds.x(), 35);
@@ -137,7 +151,7 @@ TEST(ParagraphTypesetter, TerminatorsAndTheExtraLine) {
   ParagraphStyle extraStyle;
   extraStyle.minimumLineHeight = 40;
   const auto p = set(AttributedString(QStringLiteral("ab\n"), withStyle(body(), spaced)),
-                     {.extraLine = true, .extraLineAttributes = withStyle(body(), extraStyle)});
+                     extraLine(withStyle(body(), extraStyle)));
   ASSERT_EQ(p->lines.size(), 2u);
   EXPECT_TRUE(p->hasExtraLine());
   EXPECT_EQ(p->lines[1].characterRange, Range(3, 0));
@@ -160,16 +174,16 @@ TEST(ParagraphTypesetter, WrapModes) {
   ParagraphStyle clip;
   clip.lineBreakMode = LineBreakMode::Clip;
   const QString text = QStringLiteral("aa ") + longWord;
-  const auto word = set(AttributedString(text, body()), {.width = 200});
-  const auto chars = set(AttributedString(text, withStyle(body(), charWrap)), {.width = 200});
-  const auto clipped = set(AttributedString(text, withStyle(body(), clip)), {.width = 200});
+  const auto word = set(AttributedString(text, body()), wrappedAt(200));
+  const auto chars = set(AttributedString(text, withStyle(body(), charWrap)), wrappedAt(200));
+  const auto clipped = set(AttributedString(text, withStyle(body(), clip)), wrappedAt(200));
   EXPECT_EQ(word->lines[1].characterRange.location, 3);  // breaks before the word
   EXPECT_GT(chars->lines[1].characterRange.location, 3);  // fills the first line
   EXPECT_EQ(clipped->lines.size(), 1u);
   // A break inside a run with a negative kern still wraps at the word.
   AttributedString kerned(text, body());
   kerned.addAttribute(AttrKey::Kern, -1.0, Range(0, text.size()));
-  EXPECT_EQ(set(kerned, {.width = 200})->lines[1].characterRange.location, 3);
+  EXPECT_EQ(set(kerned, wrappedAt(200))->lines[1].characterRange.location, 3);
 }
 
 TEST(ParagraphTypesetter, CentredAnchorRoomIsCentred) {
@@ -178,7 +192,7 @@ TEST(ParagraphTypesetter, CentredAnchorRoomIsCentred) {
   AttributedString anchor(QStringLiteral("\u2060"), withStyle(body(), centred));
   anchor.addAttribute(AttrKey::Font, paragraphtypesetter::markerFont(sans()), Range(0, 1));
   anchor.addAttribute(AttrKey::Kern, 200.0, Range(0, 1));
-  const auto p = set(anchor, {.width = 600});
+  const auto p = set(anchor, wrappedAt(600));
   EXPECT_NEAR(p->lines[0].typographicBounds.x(), 200, 0.5);
   EXPECT_NEAR(p->lines[0].typographicBounds.width(), 200, 0.5);
 }
