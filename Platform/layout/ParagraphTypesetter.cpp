@@ -91,12 +91,16 @@ QTextOption textOption(const ParagraphStyle& style, const QFont& font) {
     case TextAlignment::Center: option.setAlignment(Qt::AlignHCenter); break;
     case TextAlignment::Right: option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
   }
+  // Stops count from the line's start before indents; Qt counts from the
+  // indented start, which is right for the first line (a wrapped line with
+  // another indent keeps the first line's stops).
   QList<QTextOption::Tab> tabs;
   for (const TextTab& tab : style.tabStops) {
+    if (tab.location <= style.firstLineHeadIndent) continue;
     const auto type = tab.alignment == TextAlignment::Center  ? QTextOption::CenterTab
                       : tab.alignment == TextAlignment::Right ? QTextOption::RightTab
                                                               : QTextOption::LeftTab;
-    tabs.append(QTextOption::Tab(tab.location, type));
+    tabs.append(QTextOption::Tab(tab.location - style.firstLineHeadIndent, type));
   }
   option.setTabs(tabs);
   // Without a default interval, a tab after the last stop acts as a space.

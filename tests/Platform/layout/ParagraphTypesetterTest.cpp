@@ -127,6 +127,11 @@ TEST(ParagraphTypesetter, TabStopsAndIndents) {
   const LineFragment tabs(set(AttributedString(QStringLiteral("a\tb\tc"), withStyle(body(), style))), 0);
   EXPECT_NEAR(tabs.locationForCharacterAtIndex(2).x(), 27.5, 0.01);
   EXPECT_NEAR(tabs.locationForCharacterAtIndex(4).x(), 55.0, 0.01);
+  // Stops count from the line's start before the indent: a marker and a tab
+  // reach the stop at the indent of the wrapped lines.
+  style.firstLineHeadIndent = 10;
+  const LineFragment indentedTab(set(AttributedString(QStringLiteral("a\tb"), withStyle(body(), style))), 0);
+  EXPECT_NEAR(indentedTab.typographicBounds().x() + indentedTab.locationForCharacterAtIndex(2).x(), 27.5, 0.01);
 
   ParagraphStyle indented;
   indented.firstLineHeadIndent = 10;
