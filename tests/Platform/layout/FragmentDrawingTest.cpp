@@ -94,3 +94,29 @@ TEST(FragmentDrawing, StrikethroughInItsOwnColourAndHiddenTextInvisible) {
   // The hidden asterisks draw nothing at all.
   EXPECT_EQ(count(image, QRect(width + 1, 0, 60, 30), Qt::black), 0);
 }
+
+TEST(FragmentDrawing, GlyphsSitOnTheComputedBaseline) {
+  ParagraphStyle tall;
+  tall.minimumLineHeight = 60;
+  ParagraphStyle collapsed;
+  collapsed.maximumLineHeight = 1;
+  collapsed.firstLineHeadIndent = 100;  // its ink apart from the first paragraph's
+  AttributedString text(QStringLiteral("HHH\n"), withStyle(body(), tall));
+  text.append(AttributedString(QStringLiteral("HHH"), withStyle(body(), collapsed)));
+  Stack s(text, 300);
+  const QImage image = paint(s.manager);
+  const LayoutFragment* first = s.manager.fragmentForLocation(0);
+  const LineFragment& line = first->textLineFragments()[0];
+  const int baseline = int(line.typographicBounds().y() + line.glyphOrigin().y());
+  EXPECT_NEAR(baseline, 60 - QFontMetricsF(sans()).descent(), 1);
+  // "H" has no descender: ink ends on the baseline, and the collapsed line's
+  // glyphs overflow upwards from its 1 pt box onto the line above.
+  int lowestInk = -1;
+  for (int y = 0; y < 60; ++y)
+    if (count(image, QRect(0, y, 40, 1), Qt::black) > 0) lowestInk = y;
+  EXPECT_NEAR(lowestInk, baseline, 1.5);
+  const LayoutFragment* second = s.manager.fragmentForLocation(4);
+  EXPECT_DOUBLE_EQ(second->layoutFragmentFrame().height(), 1);
+  EXPECT_LT(second->renderingSurfaceBounds().top(), -10);
+  EXPECT_GT(count(image, QRect(100, 40, 40, 20), Qt::black), 0);
+}
