@@ -136,7 +136,7 @@ class LayoutManager : public QObject, public StorageClient {
 
   QPointer<TextStorage> storage_;
   TextContainer container_;
-  bool usesFontLeading_ = false;
+  bool usesFontLeading_ = true;
   LayoutManagerDelegate* delegate_ = nullptr;
   ElementFilter* filter_ = nullptr;
   OrphanTopProvider orphanTop_;

@@ -59,7 +59,7 @@ struct TypesetParagraph {
 struct TypesetOptions {
   qreal width = 10'000'000.0;   // the container's width
   qreal padding = 0;            // kept free at both ends of every line
-  bool usesFontLeading = false;
+  bool usesFontLeading = true;
   bool extraLine = false;       // the paragraph is the last and ends with a terminator
   AttributeDict extraLineAttributes;  // empty: the terminator's attributes
   Appearance appearance = Appearance::light;

@@ -190,3 +190,36 @@ TEST(LayoutManager, DelegateMakesFragmentsAndContainerWidthDropsLayout) {
   EXPECT_DOUBLE_EQ(s.frame(0).width(), 300);
   EXPECT_EQ(delegate.made, 2);
 }
+
+TEST(LayoutManager, KeptFragmentsAgreeWithAFreshLayoutAfterRandomEdits) {
+  // Paragraphs of varied heights so that a fragment kept at a wrong offset shows.
+  const QString pieces[] = {QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
+                            QStringLiteral("xyz "), QString(), QStringLiteral("\u2029")};
+  Stack s(QStringLiteral("one\ntwo\r\nthree\rfour\n\nsix"));
+  quint32 seed = 7;
+  const auto next = [&](quint32 bound) { return (seed = seed * 1664525u + 1013904223u) >> 8 == 0 ? 0 : (seed >> 8) % bound; };
+  for (int round = 0; round < 300; ++round) {
+    s.manager.ensureLayout(Range(next(quint32(s.storage.length() + 1)), next(8)));
+    const qsizetype at = next(quint32(s.storage.length() + 1));
+    const qsizetype length = std::min<qsizetype>(next(4), s.storage.length() - at);
+    if (next(4) == 0) {
+      ParagraphStyle style;
+      style.minimumLineHeight = 20 + next(20);
+      s.storage.addAttribute(AttrKey::ParagraphStyle, QVariant::fromValue(style), Range(at, length));
+    } else {
+      s.storage.replaceCharacters(Range(at, length), pieces[next(7)]);
+    }
+    Stack fresh(s.storage.attributedString());
+    bool agree = true;
+    s.manager.enumerateFragments(0, {}, [&](LayoutFragment& kept) {
+      if (kept.state() != LayoutFragment::State::LayoutAvailable) return true;
+      const Range r = kept.rangeInElement();
+      LayoutFragment& expected = fresh.laidOut(r.location);
+      agree = expected.rangeInElement() == r && kept.textElement() == expected.textElement() &&
+              kept.layoutFragmentFrame().height() == expected.layoutFragmentFrame().height() &&
+              kept.textLineFragments().size() == expected.textLineFragments().size();
+      return agree;
+    });
+    ASSERT_TRUE(agree) << "round " << round << ": " << s.storage.string().toStdString();
+  }
+}
