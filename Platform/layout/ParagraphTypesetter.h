@@ -35,11 +35,13 @@ struct TypesetLine {
   qreal baseline = 0;         // paragraph y of the baseline
   qreal descent = 0;
   int layoutLine = -1;        // index of the QTextLine; -1 for the extra line
+  friend bool operator==(const TypesetLine&, const TypesetLine&) = default;
 };
 
 struct TypesetAttachment {
   qsizetype index = 0;  // in the paragraph
   TextAttachmentRef attachment;
+  friend bool operator==(const TypesetAttachment&, const TypesetAttachment&) = default;
 };
 
 struct TypesetParagraph {
@@ -63,6 +65,7 @@ struct TypesetOptions {
   bool extraLine = false;       // the paragraph is the last and ends with a terminator
   AttributeDict extraLineAttributes;  // empty: the terminator's attributes
   Appearance appearance = Appearance::light;
+  friend bool operator==(const TypesetOptions&, const TypesetOptions&) = default;
 };
 
 namespace paragraphtypesetter {
