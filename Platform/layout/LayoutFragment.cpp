@@ -1,0 +1,168 @@
+#include "Platform/layout/LayoutFragment.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <set>
+
+#include "Platform/layout/LayoutManager.h"
+
+namespace nv::platform {
+
+LayoutFragment::LayoutFragment(TextElement element, LayoutManager* manager)
+    : element_(std::move(element)), manager_(manager) {}
+
+LayoutFragment::~LayoutFragment() = default;
+
+void LayoutFragment::setLayout(std::shared_ptr<const TypesetParagraph> typeset) {
+  typeset_ = std::move(typeset);
+  lines_.clear();
+  if (!typeset_) return;
+  for (int i = 0; i < int(typeset_->lines.size()); ++i) lines_.emplace_back(typeset_, i);
+  frame_.setHeight(typeset_->height);
+}
+
+QRectF LayoutFragment::renderingSurfaceBounds() const {
+  QRectF bounds(QPointF(0, 0), frame_.size());
+  return typeset_ ? bounds | typeset_->glyphBounds : bounds;
+}
+
+void LayoutFragment::draw(QPainter& painter, QPointF point) { drawGlyphs(painter, point); }
+
+std::vector<QRectF> LayoutFragment::rangeRects(Range local) const {
+  std::vector<QRectF> rects;
+  if (!typeset_) return rects;
+  for (const TypesetLine& line : typeset_->lines) {
+    if (line.layoutLine < 0) continue;
+    const Range part = local.intersection(line.characterRange);
+    if (part.isEmpty()) continue;
+    const qreal x1 = typeset_->xForIndex(line, part.location);
+    const qreal x2 = typeset_->xForIndex(line, part.end());
+    if (x1 == x2) continue;
+    rects.emplace_back(std::min(x1, x2), line.typographicBounds.y(), std::abs(x2 - x1),
+                       line.typographicBounds.height());
+  }
+  return rects;
+}
+
+namespace {
+
+// One selection per stretch where the drawing-only attributes stay the same.
+QList<QTextLayout::FormatRange> renderingSelections(const RenderingAttributes& attributes, Range paragraph,
+                                                    qsizetype contentsLength, Appearance appearance) {
+  QList<QTextLayout::FormatRange> selections;
+  const Range contents(paragraph.location, contentsLength);
+  std::vector<std::pair<AttrKey, RenderingAttributes::Entry>> entries;
+  std::set<qsizetype> cuts;
+  attributes.forEach(contents, [&](AttrKey key, const RenderingAttributes::Entry& e) {
+    if (key == AttrKey::BackgroundColor) return;  // painted with the line boxes
+    entries.emplace_back(key, e);
+    cuts.insert(e.range.location);
+    cuts.insert(e.range.end());
+  });
+  for (auto it = cuts.begin(); it != cuts.end() && std::next(it) != cuts.end(); ++it) {
+    const Range piece = Range::fromBounds(*it, *std::next(it));
+    QTextCharFormat format;
+    bool underlineColorSet = false, spelling = false, any = false;
+    for (const auto& [key, e] : entries) {
+      if (!e.range.contains(piece)) continue;
+      if (key == AttrKey::ForegroundColor && e.value.canConvert<Color>()) {
+        format.setForeground(e.value.value<Color>().resolved(appearance));
+        any = true;
+      } else if (key == AttrKey::UnderlineStyle && e.value.toInt() != 0) {
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        any = true;
+      } else if (key == AttrKey::UnderlineColor && e.value.canConvert<Color>()) {
+        format.setUnderlineColor(e.value.value<Color>().resolved(appearance));
+        underlineColorSet = any = true;
+      } else if (key == AttrKey::SpellingState && e.value.toInt() != 0) {
+        spelling = any = true;
+      }
+    }
+    if (spelling) {
+      format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+      if (!underlineColorSet) format.setUnderlineColor(Qt::red);
+    }
+    if (any) selections.append({int(piece.location - paragraph.location), int(piece.length), format});
+  }
+  return selections;
+}
+
+}  // namespace
+
+void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QRectF>& excludeRects) {
+  if (!typeset_) return;
+  const Appearance appearance = manager_ ? manager_->appearance() : Appearance::light;
+  const TypesetParagraph& p = *typeset_;
+  const Range contents(0, p.contentsLength);
+  painter.save();
+
+  // Background-colour runs, outside the excluded rectangles.
+  std::vector<std::pair<QRectF, QColor>> fills;
+  p.text.enumerateAttribute(AttrKey::BackgroundColor, contents, {}, [&](const QVariant* value, Range r, bool&) {
+    if (!value || !value->canConvert<Color>()) return;
+    const QColor color = value->value<Color>().resolved(appearance);
+    for (const QRectF& rect : rangeRects(r)) fills.emplace_back(rect.translated(point), color);
+  });
+  if (!fills.empty()) {
+    painter.save();
+    if (!excludeRects.isEmpty()) {
+      QPainterPath clip;
+      clip.addRect(renderingSurfaceBounds().translated(point));
+      QPainterPath excluded;
+      for (const QRectF& rect : excludeRects) excluded.addRect(rect);
+      painter.setClipPath(clip.subtracted(excluded), Qt::IntersectClip);
+    }
+    for (const auto& [rect, color] : fills) painter.fillRect(rect, color);
+    painter.restore();
+  }
+
+  // Drawing-only backgrounds, then the glyphs with the other drawing-only attributes.
+  QList<QTextLayout::FormatRange> selections;
+  if (manager_) {
+    const Range paragraph = rangeInElement();
+    for (const auto& e : manager_->renderingAttributes().entries(AttrKey::BackgroundColor, paragraph)) {
+      if (!e.value.canConvert<Color>()) continue;
+      const QColor color = e.value.value<Color>().resolved(appearance);
+      for (const QRectF& rect : rangeRects(e.range.shifted(-paragraph.location)))
+        painter.fillRect(rect.translated(point), color);
+    }
+    selections = renderingSelections(manager_->renderingAttributes(), paragraph, p.contentsLength, appearance);
+  }
+  p.layout->draw(&painter, point, selections);
+
+  // Strikethroughs, in their own colour.
+  p.text.enumerateAttributes(contents, {}, [&](const AttributeDict& a, Range r, bool&) {
+    if (a.get<int>(AttrKey::StrikethroughStyle).value_or(0) == 0) return;
+    if (a.get<bool>(AttrKey::ZeroAdvance).value_or(false)) return;
+    const QFontMetricsF fm(paragraphtypesetter::fontOf(a));
+    QColor color = Qt::black;
+    if (auto c = a.get<Color>(AttrKey::StrikethroughColor)) color = c->resolved(appearance);
+    else if (auto f = a.get<Color>(AttrKey::ForegroundColor)) color = f->resolved(appearance);
+    const qreal thickness = std::max<qreal>(fm.lineWidth(), 1.0);
+    for (const TypesetLine& line : p.lines) {
+      if (line.layoutLine < 0 || !r.intersects(line.characterRange)) continue;
+      const Range part = r.intersection(line.characterRange);
+      const qreal x1 = p.xForIndex(line, part.location), x2 = p.xForIndex(line, part.end());
+      const qreal y = line.baseline - fm.strikeOutPos();
+      painter.fillRect(QRectF(std::min(x1, x2), y - thickness / 2, std::abs(x2 - x1), thickness).translated(point),
+                       color);
+    }
+  });
+
+  // Attachment pictures, in the room their characters reserve.
+  for (const TypesetAttachment& a : p.attachments) {
+    if (!a.attachment->picture) continue;
+    for (const TypesetLine& line : p.lines) {
+      if (line.layoutLine < 0 || !line.characterRange.contains(a.index)) continue;
+      const QRectF b = a.attachment->bounds;
+      const qreal x = p.xForIndex(line, a.index);
+      a.attachment->picture->draw(painter, QRectF(x, line.baseline - b.y() - b.height(), b.width(), b.height())
+                                               .translated(point));
+    }
+  }
+  painter.restore();
+}
+
+}  // namespace nv::platform

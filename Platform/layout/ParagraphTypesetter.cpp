@@ -1,0 +1,242 @@
+#include "Platform/layout/ParagraphTypesetter.h"
+
+#include <QFontMetricsF>
+#include <QTextOption>
+#include <algorithm>
+
+#include "Platform/text/TextUtil.h"
+
+namespace nv::platform {
+
+namespace paragraphtypesetter {
+
+QFont fontOf(const AttributeDict& attributes) {
+  if (auto font = attributes.get<QFont>(AttrKey::Font)) return *font;
+  return QFont();
+}
+
+QFont markerFont(const QFont& font) {
+  QFont marker = font;
+  marker.setPointSizeF(0.1);
+  return marker;
+}
+
+ParagraphStyle paragraphStyleOf(const AttributeDict& attributes) {
+  if (auto style = attributes.get<ParagraphStyle>(AttrKey::ParagraphStyle)) return *style;
+  return ParagraphStyle();
+}
+
+namespace {
+
+bool isZeroAdvance(const AttributeDict& attributes) {
+  return attributes.get<bool>(AttrKey::ZeroAdvance).value_or(false);
+}
+
+QColor colorOf(const AttributeDict& attributes, AttrKey key, Appearance appearance) {
+  if (auto color = attributes.get<Color>(key)) return color->resolved(appearance);
+  return QColor();
+}
+
+QTextCharFormat formatWithFont(const AttributeDict& attributes, Appearance appearance, QFont font) {
+  QTextCharFormat format;
+  format.setFont(font, QTextCharFormat::FontPropertiesAll);
+  if (isZeroAdvance(attributes)) {
+    format.setForeground(Qt::transparent);
+    return format;
+  }
+  const QColor foreground = colorOf(attributes, AttrKey::ForegroundColor, appearance);
+  format.setForeground(foreground.isValid() ? foreground : QColor(Qt::black));
+  if (attributes.get<int>(AttrKey::UnderlineStyle).value_or(0) != 0) {
+    format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    const QColor underline = colorOf(attributes, AttrKey::UnderlineColor, appearance);
+    if (underline.isValid()) format.setUnderlineColor(underline);
+  }
+  return format;
+}
+
+struct LineMetrics {
+  qreal ascent = 0, descent = 0, leading = 0;
+  void include(const QFontMetricsF& fm) {
+    ascent = std::max(ascent, fm.ascent());
+    descent = std::max(descent, fm.descent());
+    leading = std::max(leading, fm.leading());
+  }
+};
+
+// The height a line of these metrics takes under `style`.
+qreal lineHeight(const LineMetrics& m, const ParagraphStyle& style, bool usesFontLeading) {
+  qreal h = m.ascent + m.descent + (usesFontLeading ? m.leading : 0);
+  if (style.lineHeightMultiple > 0) h *= style.lineHeightMultiple;
+  if (style.minimumLineHeight > 0) h = std::max(h, style.minimumLineHeight);
+  if (style.maximumLineHeight > 0) h = std::min(h, style.maximumLineHeight);
+  return h;
+}
+
+// Left and right edges of a line between the paddings and the indents.
+std::pair<qreal, qreal> lineEdges(const ParagraphStyle& style, const TypesetOptions& o, bool first) {
+  const qreal left = o.padding + (first ? style.firstLineHeadIndent : style.headIndent);
+  const qreal right = style.tailIndent <= 0 ? o.width - o.padding + style.tailIndent : o.padding + style.tailIndent;
+  return {left, std::max(left, right)};
+}
+
+QTextOption textOption(const ParagraphStyle& style, const QFont& font) {
+  QTextOption option;
+  switch (style.lineBreakMode) {
+    case LineBreakMode::WordWrap: option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); break;
+    case LineBreakMode::CharWrap: option.setWrapMode(QTextOption::WrapAnywhere); break;
+    case LineBreakMode::Clip: option.setWrapMode(QTextOption::NoWrap); break;
+  }
+  switch (style.alignment) {
+    case TextAlignment::Left: option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
+    case TextAlignment::Center: option.setAlignment(Qt::AlignHCenter); break;
+    case TextAlignment::Right: option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
+  }
+  // Stops count from the line's start before indents; Qt counts from the
+  // indented start, which is right for the first line (a wrapped line with
+  // another indent keeps the first line's stops).
+  QList<QTextOption::Tab> tabs;
+  for (const TextTab& tab : style.tabStops) {
+    if (tab.location <= style.firstLineHeadIndent) continue;
+    const auto type = tab.alignment == TextAlignment::Center  ? QTextOption::CenterTab
+                      : tab.alignment == TextAlignment::Right ? QTextOption::RightTab
+                                                              : QTextOption::LeftTab;
+    tabs.append(QTextOption::Tab(tab.location - style.firstLineHeadIndent, type));
+  }
+  option.setTabs(tabs);
+  // Without a default interval, a tab after the last stop acts as a space.
+  option.setTabStopDistance(style.defaultTabInterval > 0 ? style.defaultTabInterval
+                                                         : QFontMetricsF(font).horizontalAdvance(u' '));
+  return option;
+}
+
+}  // namespace
+
+QTextCharFormat charFormat(const AttributeDict& attributes, Appearance appearance) {
+  QFont font = fontOf(attributes);
+  if (isZeroAdvance(attributes)) font = markerFont(font);
+  if (auto kern = attributes.get<double>(AttrKey::Kern); kern && *kern != 0)
+    font.setLetterSpacing(QFont::AbsoluteSpacing, *kern);
+  return formatWithFont(attributes, appearance, font);
+}
+
+std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragraph, const TypesetOptions& o) {
+  auto result = std::make_shared<TypesetParagraph>();
+  TypesetParagraph& p = *result;
+  p.text = paragraph;
+  const QString& s = paragraph.string();
+  const qsizetype n = s.size();
+  qsizetype contents = n;
+  if (n >= 2 && s[n - 2] == u'\r' && s[n - 1] == u'\n') contents = n - 2;
+  else if (n >= 1 && textutil::isParagraphTerminator(s[n - 1].unicode())) contents = n - 1;
+  p.contentsLength = contents;
+
+  const AttributeDict first = n > 0 ? paragraph.attributesAt(0) : AttributeDict();
+  const AttributeDict terminator = n > 0 ? paragraph.attributesAt(contents < n ? contents : n - 1) : AttributeDict();
+  const ParagraphStyle style = paragraphStyleOf(first);
+  const QFont terminatorFont = fontOf(terminator);
+
+  QList<QTextLayout::FormatRange> formats;
+  paragraph.enumerateAttributes(Range(0, contents), {}, [&](const AttributeDict& a, Range r, bool&) {
+    const QTextCharFormat format = charFormat(a, o.appearance);
+    const auto attachment = a.get<TextAttachmentRef>(AttrKey::Attachment);
+    qsizetype from = r.location;
+    if (attachment && *attachment) {
+      QFont room = markerFont(fontOf(a));
+      room.setLetterSpacing(QFont::AbsoluteSpacing, (*attachment)->bounds.width());
+      const QTextCharFormat roomFormat = formatWithFont(a, o.appearance, room);
+      for (qsizetype i = r.location; i < r.end(); ++i) {
+        if (s[i] != QChar(TextAttachment::character)) continue;
+        if (i > from) formats.append({int(from), int(i - from), format});
+        formats.append({int(i), 1, roomFormat});
+        p.attachments.push_back({i, *attachment});
+        from = i + 1;
+      }
+    }
+    if (r.end() > from) formats.append({int(from), int(r.end() - from), format});
+  });
+
+  // Qt takes U+FFFC for an object of a text document and gives it no room;
+  // a word joiner in its place carries the reserved width instead.
+  QString shaped = s.left(contents);
+  for (const TypesetAttachment& a : p.attachments) shaped[a.index] = QChar(0x2060);
+  p.layout = std::make_unique<QTextLayout>(shaped, terminatorFont);
+  p.layout->setTextOption(textOption(style, terminatorFont));
+  p.layout->setFormats(formats);
+  p.layout->setCacheEnabled(true);
+  p.layout->beginLayout();
+  for (int i = 0;; ++i) {
+    QTextLine line = p.layout->createLine();
+    if (!line.isValid()) break;
+    const auto [left, right] = lineEdges(style, o, i == 0);
+    line.setLineWidth(right - left);
+    line.setPosition(QPointF(left, 0));
+  }
+  p.layout->endLayout();
+
+  const QFontMetricsF terminatorMetrics(terminatorFont);
+  qreal y = style.paragraphSpacingBefore;
+  const int lineCount = p.layout->lineCount();
+  for (int i = 0; i < lineCount; ++i) {
+    QTextLine line = p.layout->lineAt(i);
+    const bool last = i == lineCount - 1;
+    LineMetrics m;
+    if (line.textLength() > 0) m = {line.ascent(), line.descent(), line.leading()};
+    const Range local(line.textStart(), line.textLength());
+    for (const TypesetAttachment& a : p.attachments) {
+      if (!local.contains(a.index)) continue;
+      const QRectF b = a.attachment->bounds;
+      m.ascent = std::max(m.ascent, b.y() + b.height());
+      m.descent = std::max(m.descent, -b.y());
+    }
+    if (last || line.textLength() == 0) m.include(terminatorMetrics);
+    const qreal h = lineHeight(m, style, o.usesFontLeading);
+    const qreal baseline = y + h - m.descent;
+    line.setPosition(QPointF(line.position().x(), baseline - line.ascent()));
+    TypesetLine t;
+    t.characterRange = last ? Range::fromBounds(local.location, n) : local;
+    const QRectF natural = line.naturalTextRect();
+    t.typographicBounds = QRectF(natural.x(), y, line.naturalTextWidth(), h);
+    t.baseline = baseline;
+    t.descent = m.descent;
+    t.layoutLine = i;
+    p.lines.push_back(t);
+    p.glyphBounds |= natural;
+    y += h;
+    if (!last) y += style.lineSpacing;
+  }
+  y += style.paragraphSpacing;
+
+  if (o.extraLine) {
+    const AttributeDict& a = o.extraLineAttributes.isEmpty() ? terminator : o.extraLineAttributes;
+    const ParagraphStyle extraStyle = paragraphStyleOf(a);
+    LineMetrics m;
+    m.include(QFontMetricsF(fontOf(a)));
+    y += extraStyle.paragraphSpacingBefore;
+    const qreal h = lineHeight(m, extraStyle, o.usesFontLeading);
+    const auto [left, right] = lineEdges(extraStyle, o, true);
+    const qreal x = extraStyle.alignment == TextAlignment::Center  ? (left + right) / 2
+                    : extraStyle.alignment == TextAlignment::Right ? right
+                                                                   : left;
+    TypesetLine t;
+    t.characterRange = Range(n, 0);
+    t.typographicBounds = QRectF(x, y, 0, h);
+    t.baseline = y + h - m.descent;
+    t.descent = m.descent;
+    p.lines.push_back(t);
+    y += h + extraStyle.paragraphSpacing;
+  }
+  p.height = y;
+  return result;
+}
+
+}  // namespace paragraphtypesetter
+
+qreal TypesetParagraph::xForIndex(const TypesetLine& line, qsizetype index) const {
+  if (line.layoutLine < 0) return line.typographicBounds.x();
+  const QTextLine l = layout->lineAt(line.layoutLine);
+  const qsizetype end = std::min<qsizetype>(l.textStart() + l.textLength(), contentsLength);
+  int cursor = int(std::clamp<qsizetype>(index, l.textStart(), std::max<qsizetype>(end, l.textStart())));
+  return l.cursorToX(&cursor);
+}
+
+}  // namespace nv::platform

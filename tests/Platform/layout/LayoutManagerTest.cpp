@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "LayoutTestSupport.h"
+
+using namespace nv::platform;
+using namespace nv::platform::test;
+
+namespace {
+
+using Opt = LayoutManager::EnumerationOption;
+
+// Starts of the fragments an enumeration visits, with their states.
+std::vector<std::pair<qsizetype, LayoutFragment::State>> visited(LayoutManager& manager, qsizetype from,
+                                                                 LayoutManager::EnumerationOptions options,
+                                                                 int limit = 100) {
+  std::vector<std::pair<qsizetype, LayoutFragment::State>> out;
+  manager.enumerateFragments(from, options, [&](LayoutFragment& f) {
+    out.emplace_back(f.rangeInElement().location, f.state());
+    return int(out.size()) < limit;
+  });
+  return out;
+}
+
+// Hides the paragraphs whose text starts with "#".
+class HideHashes : public ElementFilter {
+ public:
+  bool shouldEnumerate(const TextElement& element) override {
+    return !element.attributedString.string().startsWith(u'#');
+  }
+};
+
+constexpr auto Laid = LayoutFragment::State::LayoutAvailable;
+constexpr auto None = LayoutFragment::State::None;
+
+}  // namespace
+
+TEST(LayoutManager, EmptyDocumentHasNoFragment) {
+  Stack s(QString{});
+  s.manager.ensureLayout(s.manager.documentRange());
+  EXPECT_EQ(s.manager.laidOutFragmentCount(), 0);
+  EXPECT_EQ(s.manager.fragmentForLocation(0), nullptr);
+  EXPECT_TRUE(visited(s.manager, 0, Opt::EnsuresLayout).empty());
+}
+
+TEST(LayoutManager, LaysOutOnlyWhatIsAskedOnAHugeText) {
+  // About 10 MB of UTF-16 in 100 000 paragraphs.
+  QString text;
+  const QString paragraph = QString(49, u'x') + u'\n';
+  text.reserve(paragraph.size() * 100'000);
+  for (int i = 0; i < 100'000; ++i) text += paragraph;
+  Stack s(text);
+  EXPECT_EQ(s.manager.laidOutFragmentCount(), 0);
+  s.manager.ensureLayout(Range(50 * 5000 + 3, 50 * 49));
+  EXPECT_EQ(s.manager.laidOutFragmentCount(), 50);
+  // Without ensuring layout, unlaid paragraphs come as placeholders and lay nothing out.
+  const auto around = visited(s.manager, 50 * 4998, {}, 4);
+  EXPECT_EQ(around, (std::vector<std::pair<qsizetype, LayoutFragment::State>>{
+                        {50 * 4998, None}, {50 * 4999, None}, {50 * 5000, Laid}, {50 * 5001, Laid}}));
+  const auto back = visited(s.manager, 50 * 5001 + 7, Opt::Reverse, 3);
+  EXPECT_EQ(back, (std::vector<std::pair<qsizetype, LayoutFragment::State>>{
+                      {50 * 5001, Laid}, {50 * 5000, Laid}, {50 * 4999, None}}));
+  EXPECT_EQ(s.manager.laidOutFragmentCount(), 50);
+  // Hit testing sees only laid-out paragraphs.
+  const QRectF first = s.manager.fragmentForLocation(50 * 5000)->layoutFragmentFrame();
+  EXPECT_EQ(s.manager.fragmentForPoint(first.center())->rangeInElement().location, 50 * 5000);
+  EXPECT_EQ(s.manager.fragmentForPoint(QPointF(1, first.top() + 60 * first.height())), nullptr);
+  EXPECT_EQ(s.manager.fragmentForLocation(50 * 4999), nullptr);
+}
+
+TEST(LayoutManager, EnumerationWithLayoutGoesBothWays) {
+  Stack s(QStringLiteral("a\nbb\nccc\n"));
+  const auto forward = visited(s.manager, 3, Opt::EnsuresLayout);
+  EXPECT_EQ(forward, (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{2, Laid}, {5, Laid}}));
+  const auto reverse = visited(s.manager, s.storage.length(), Opt::EnsuresLayout | Opt::Reverse);
+  EXPECT_EQ(reverse, (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{5, Laid}, {2, Laid}, {0, Laid}}));
+  // Laid out upwards from a laid-out paragraph: frames stay contiguous.
+  EXPECT_DOUBLE_EQ(s.frame(0).bottom(), s.frame(2).top());
+  EXPECT_DOUBLE_EQ(s.frame(2).bottom(), s.frame(5).top());
+}
+
+TEST(LayoutManager, OrphansLandAtTheProviderAndNeighboursSitFlush) {
+  QString text;
+  for (int i = 0; i < 20; ++i) text += QStringLiteral("line\n");
+  Stack s(text);
+  s.manager.setOrphanTopProvider([](qsizetype start) { return std::optional<qreal>(start * 10.0); });
+  const QRectF orphan = s.frame(50);
+  EXPECT_DOUBLE_EQ(orphan.top(), 500);
+  EXPECT_DOUBLE_EQ(s.frame(55).top(), orphan.bottom());  // after: flush below
+  EXPECT_DOUBLE_EQ(s.frame(45).bottom(), orphan.top());  // before: flush above
+  EXPECT_DOUBLE_EQ(s.frame(80).top(), 800);              // another orphan
+}
+
+TEST(LayoutManager, EditsDropOnlyTheTouchedParagraphs) {
+  Stack s(QStringLiteral("aaa\nbbb\nccc\nddd\n"));
+  s.manager.ensureLayout(s.manager.documentRange());
+  const QRectF third = s.frame(8);
+  LayoutFragment* fourth = s.manager.fragmentForLocation(12);
+  int invalidated = 0;
+  QObject::connect(&s.manager, &LayoutManager::layoutInvalidated, [&](Range) { ++invalidated; });
+  s.storage.replaceCharacters(Range(5, 0), QStringLiteral("XY"));  // typing inside "bbb"
+  EXPECT_EQ(s.manager.fragmentForLocation(4), nullptr);
+  EXPECT_EQ(s.manager.laidOutFragmentCount(), 3);
+  EXPECT_EQ(s.manager.fragmentForLocation(14), fourth);  // kept, offsets shifted
+  EXPECT_EQ(fourth->rangeInElement(), Range(14, 4));
+  EXPECT_EQ(s.manager.fragmentForLocation(10)->layoutFragmentFrame(), third);
+  EXPECT_EQ(invalidated, 1);
+
+  // An attribute-only announcement drops the layout there.
+  s.storage.edited(TextStorage::EditedAttributes, Range(0, 2), 0);
+  EXPECT_EQ(s.manager.fragmentForLocation(0), nullptr);
+  EXPECT_NE(s.manager.fragmentForLocation(10), nullptr);
+
+  // Joining two paragraphs drops both; appending after the final terminator drops the last.
+  s.storage.replaceCharacters(Range(13, 1), QString());  // "ccc" + "ddd"
+  EXPECT_EQ(s.manager.fragmentForLocation(10), nullptr);
+  s.manager.ensureLayout(s.manager.documentRange());
+  const qsizetype last = s.storage.length() - 1;
+  EXPECT_EQ(s.manager.fragmentForLocation(last)->textLineFragments().size(), 2u);  // with the extra line
+  s.storage.replaceCharacters(Range(s.storage.length(), 0), QStringLiteral("e"));
+  EXPECT_EQ(s.manager.fragmentForLocation(last), nullptr);
+}
+
+TEST(LayoutManager, ARelaidParagraphMovesTheRunBelowUpToTheGap) {
+  QString text;
+  for (int i = 0; i < 6; ++i) text += QStringLiteral("p\n");
+  Stack s(text);
+  s.manager.ensureLayout(Range(0, 8));   // paragraphs 0..3
+  s.manager.ensureLayout(Range(10, 0));  // paragraph 5 after a gap
+  const qreal gapTop = s.frame(10).top();
+  const qreal h = s.frame(2).height();
+  ParagraphStyle tall;
+  tall.minimumLineHeight = h + 30;
+  s.storage.addAttribute(AttrKey::ParagraphStyle, QVariant::fromValue(tall), Range(2, 2));
+  s.manager.ensureLayout(Range(2, 0));
+  EXPECT_DOUBLE_EQ(s.frame(2).height(), h + 30);
+  EXPECT_DOUBLE_EQ(s.frame(4).top(), 2 * h + 30);  // moved with it
+  EXPECT_DOUBLE_EQ(s.frame(6).top(), 3 * h + 30);
+  EXPECT_EQ(s.manager.fragmentForLocation(8), nullptr);
+  EXPECT_DOUBLE_EQ(s.frame(10).top(), gapTop);  // beyond the gap: untouched
+}
+
+TEST(LayoutManager, FilteredParagraphsDisappear) {
+  Stack s(QStringLiteral("a\n#b\n#c\nd\n"));
+  HideHashes filter;
+  s.manager.setElementFilter(&filter);
+  s.manager.ensureLayout(s.manager.documentRange());
+  EXPECT_EQ(s.manager.laidOutFragmentCount(), 2);
+  EXPECT_EQ(s.manager.fragmentForLocation(3), nullptr);
+  EXPECT_DOUBLE_EQ(s.frame(0).bottom(), s.frame(8).top());  // hidden ones take no height
+  EXPECT_EQ(visited(s.manager, 2, {}), (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{8, Laid}}));
+  EXPECT_EQ(visited(s.manager, 6, Opt::Reverse),
+            (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{0, Laid}}));
+  int segments = 0;
+  s.manager.enumerateSegments(Range(2, 6), LayoutManager::SegmentType::Standard, {},
+                              [&](Range, QRectF, qreal) { return ++segments, true; });
+  EXPECT_EQ(segments, 0);
+  // Hit testing at the boundary finds the visible neighbour.
+  EXPECT_EQ(s.manager.fragmentForPoint(QPointF(0, s.frame(8).top()))->rangeInElement().location, 8);
+}
+
+TEST(LayoutManager, DelegateMakesFragmentsAndContainerWidthDropsLayout) {
+  struct Tagged : LayoutFragment {
+    using LayoutFragment::LayoutFragment;
+  };
+  struct Delegate : LayoutManagerDelegate {
+    int made = 0;
+    std::unique_ptr<LayoutFragment> makeFragment(const TextElement& element, LayoutManager& manager) override {
+      ++made;
+      auto fragment = std::make_unique<Tagged>(element, &manager);
+      ParagraphStyle extra;
+      extra.minimumLineHeight = 50;
+      fragment->setExtraLineFragmentAttributes(withStyle(body(), extra));
+      return fragment;
+    }
+  } delegate;
+  Stack s(QStringLiteral("x\n"));
+  s.manager.setDelegate(&delegate);
+  LayoutFragment& fragment = s.laidOut(0);
+  EXPECT_NE(dynamic_cast<Tagged*>(&fragment), nullptr);
+  ASSERT_EQ(fragment.textLineFragments().size(), 2u);
+  const LineFragment& extra = fragment.textLineFragments()[1];
+  EXPECT_TRUE(extra.isExtraLine());
+  EXPECT_DOUBLE_EQ(extra.typographicBounds().height(), 50);
+  EXPECT_DOUBLE_EQ(extra.typographicBounds().y(), fragment.textLineFragments()[0].typographicBounds().bottom());
+  EXPECT_DOUBLE_EQ(fragment.layoutFragmentFrame().height(), extra.typographicBounds().bottom());
+  s.manager.textContainer().setSize(QSizeF(300, TextContainer::unlimited));
+  EXPECT_EQ(s.manager.laidOutFragmentCount(), 0);
+  EXPECT_DOUBLE_EQ(s.frame(0).width(), 300);
+  EXPECT_EQ(delegate.made, 2);
+}
+
+TEST(LayoutManager, KeptFragmentsAgreeWithAFreshLayoutAfterRandomEdits) {
+  // Paragraphs of varied heights so that a fragment kept at a wrong offset shows.
+  const QString pieces[] = {QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
+                            QStringLiteral("xyz "), QString(), QStringLiteral("\u2029")};
+  Stack s(QStringLiteral("one\ntwo\r\nthree\rfour\n\nsix"));
+  quint32 seed = 7;
+  const auto next = [&](quint32 bound) { return (seed = seed * 1664525u + 1013904223u) >> 8 == 0 ? 0 : (seed >> 8) % bound; };
+  for (int round = 0; round < 300; ++round) {
+    s.manager.ensureLayout(Range(next(quint32(s.storage.length() + 1)), next(8)));
+    const qsizetype at = next(quint32(s.storage.length() + 1));
+    const qsizetype length = std::min<qsizetype>(next(4), s.storage.length() - at);
+    if (next(4) == 0) {
+      ParagraphStyle style;
+      style.minimumLineHeight = 20 + next(20);
+      s.storage.addAttribute(AttrKey::ParagraphStyle, QVariant::fromValue(style), Range(at, length));
+    } else {
+      s.storage.replaceCharacters(Range(at, length), pieces[next(7)]);
+    }
+    Stack fresh(s.storage.attributedString());
+    bool agree = true;
+    s.manager.enumerateFragments(0, {}, [&](LayoutFragment& kept) {
+      if (kept.state() != LayoutFragment::State::LayoutAvailable) return true;
+      const Range r = kept.rangeInElement();
+      LayoutFragment& expected = fresh.laidOut(r.location);
+      agree = expected.rangeInElement() == r && kept.textElement() == expected.textElement() &&
+              kept.layoutFragmentFrame().height() == expected.layoutFragmentFrame().height() &&
+              kept.textLineFragments().size() == expected.textLineFragments().size();
+      return agree;
+    });
+    ASSERT_TRUE(agree) << "round " << round << ": " << s.storage.string().toStdString();
+  }
+}

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "LayoutTestSupport.h"
+#include "Platform/layout/ParagraphTypesetter.h"
+#include "Platform/text/TextAttachment.h"
+
+using namespace nv::platform;
+using namespace nv::platform::test;
+
+namespace {
+
+std::shared_ptr<const TypesetParagraph> set(const AttributedString& text, TypesetOptions options = {}) {
+  if (options.width == TypesetOptions().width) options.width = 600;
+  return paragraphtypesetter::typeset(text, options);
+}
+
+TypesetOptions extraLine(const AttributeDict& attributes) {
+  TypesetOptions options;
+  options.extraLine = true;
+  options.extraLineAttributes = attributes;
+  return options;
+}
+
+TypesetOptions wrappedAt(qreal width, qreal padding = 0) {
+  TypesetOptions options;
+  options.width = width;
+  options.padding = padding;
+  return options;
+}
+
+qreal naturalHeight(qreal size = 16) {
+  const QFontMetricsF fm(sans(size));
+  return fm.ascent() + fm.descent();
+}
+
+}  // namespace
+
+TEST(ParagraphTypesetter, LineHeightsFollowTheParagraphStyle) {
+  const QFontMetricsF fm(sans());
+  struct Case {
+    const char* name;
+    ParagraphStyle style;
+    qreal height;
+  };
+  ParagraphStyle collapsed;
+  collapsed.maximumLineHeight = 1;
+  ParagraphStyle fixed;
+  fixed.minimumLineHeight = fixed.maximumLineHeight = 30;
+  ParagraphStyle multiple;
+  multiple.lineHeightMultiple = 1.5;
+  ParagraphStyle spaced;
+  spaced.paragraphSpacingBefore = 7;
+  spaced.paragraphSpacing = 11;
+  const Case cases[] = {
+      {"natural", ParagraphStyle(), naturalHeight()},
+      {"collapsed", collapsed, 1.0},
+      {"fixed", fixed, 30},
+      {"multiple", multiple, naturalHeight() * 1.5},
+      {"spaced", spaced, 7 + naturalHeight() + 11},
+  };
+  for (const Case& c : cases) {
+    const auto p = set(AttributedString(QStringLiteral("Hello\n"), withStyle(body(), c.style)));
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(p->height, c.height, 1e-9);
+    ASSERT_EQ(p->lines.size(), 1u);
+    const TypesetLine& line = p->lines[0];
+    // The baseline sits at line top + line height - descent.
+    EXPECT_NEAR(line.baseline, line.typographicBounds.bottom() - fm.descent(), 1e-9);
+    EXPECT_NEAR(line.typographicBounds.y(), c.style.paragraphSpacingBefore, 1e-9);
+  }
+}
+
+TEST(ParagraphTypesetter, FixedHeightHoldsForEveryWrappedLine) {
+  ParagraphStyle fixed;
+  fixed.minimumLineHeight = fixed.maximumLineHeight = 20;
+  fixed.lineSpacing = 3;
+  const auto p = set(AttributedString(QString(40, u'x').append(u' ').append(QString(40, u'y')), withStyle(body(), fixed)),
+                     wrappedAt(300));
+  ASSERT_GE(p->lines.size(), 2u);
+  for (size_t i = 0; i < p->lines.size(); ++i) {
+    EXPECT_DOUBLE_EQ(p->lines[i].typographicBounds.height(), 20);
+    EXPECT_DOUBLE_EQ(p->lines[i].typographicBounds.y(), i * 23.0);
+  }
+  EXPECT_DOUBLE_EQ(p->height, p->lines.size() * 23.0 - 3);
+}
+
+TEST(ParagraphTypesetter, HiddenTextTakesNoRoomAndIsNeverHit) {
+  // "ab**cd**ef" with the asterisks hidden is as wide as "abcdef".
+  AttributedString text(QStringLiteral("ab**cd**ef"), body());
+  text.addAttribute(AttrKey::ZeroAdvance, true, Range(2, 2));
+  text.addAttribute(AttrKey::ZeroAdvance, true, Range(6, 2));
+  const auto p = set(text);
+  const auto plain = set(AttributedString(QStringLiteral("abcdef"), body()));
+  EXPECT_NEAR(p->lines[0].typographicBounds.width(), plain->lines[0].typographicBounds.width(), 0.01);
+  EXPECT_NEAR(p->height, naturalHeight(), 1e-9);  // no taller either
+  const LineFragment line(p, 0);
+  const qreal x2 = line.locationForCharacterAtIndex(2).x();
+  EXPECT_EQ(line.locationForCharacterAtIndex(3).x(), x2);  // the caret steps through each unit
+  EXPECT_EQ(line.locationForCharacterAtIndex(4).x(), x2);
+  for (qreal dx : {-0.5, 0.0, 0.5}) EXPECT_NE(line.characterIndexForPoint(QPointF(x2 + dx, 0)), 3);
+  // The same for CJK and emoji in the tiny font.
+  AttributedString wide(QStringLiteral("a漢😀b"), body());
+  wide.addAttribute(AttrKey::ZeroAdvance, true, Range(1, 3));
+  const auto ab = set(AttributedString(QStringLiteral("ab"), body()));
+  EXPECT_NEAR(set(wide)->lines[0].typographicBounds.width(), ab->lines[0].typographicBounds.width(), 0.01);
+}
+
+TEST(ParagraphTypesetter, KernAddsExactAdvance) {
+  const QFont font = sans();
+  // An anchor of +120 advances by exactly 120 over its glyph.
+  AttributedString anchor(QStringLiteral("a\u2060b"), body());
+  anchor.addAttribute(AttrKey::Kern, 120.0, Range(1, 1));
+  anchor.addAttribute(AttrKey::Font, paragraphtypesetter::markerFont(font), Range(1, 1));
+  const LineFragment line(set(anchor), 0);
+  EXPECT_NEAR(line.locationForCharacterAtIndex(2).x() - line.locationForCharacterAtIndex(1).x(), 120.0, 0.01);
+  // A negative kern cancels a glyph: "x$y" is as wide as "xy".
+  AttributedString cancelled(QStringLiteral("x$y"), body());
+  cancelled.addAttribute(AttrKey::Kern, -QFontMetricsF(font).horizontalAdvance(u'$'), Range(1, 1));
+  EXPECT_NEAR(set(cancelled)->lines[0].typographicBounds.width(),
+              set(AttributedString(QStringLiteral("xy"), body()))->lines[0].typographicBounds.width(), 0.01);
+}
+
+TEST(ParagraphTypesetter, TabStopsAndIndents) {
+  ParagraphStyle style;
+  style.tabStops.clear();
+  for (int i = 1; i <= 24; ++i) style.tabStops.push_back({TextAlignment::Left, 27.5 * i});
+  const LineFragment tabs(set(AttributedString(QStringLiteral("a\tb\tc"), withStyle(body(), style))), 0);
+  EXPECT_NEAR(tabs.locationForCharacterAtIndex(2).x(), 27.5, 0.01);
+  EXPECT_NEAR(tabs.locationForCharacterAtIndex(4).x(), 55.0, 0.01);
+  // Stops count from the line's start before the indent: a marker and a tab
+  // reach the stop at the indent of the wrapped lines.
+  style.firstLineHeadIndent = 10;
+  const LineFragment indentedTab(set(AttributedString(QStringLiteral("a\tb"), withStyle(body(), style))), 0);
+  EXPECT_NEAR(indentedTab.typographicBounds().x() + indentedTab.locationForCharacterAtIndex(2).x(), 27.5, 0.01);
+
+  ParagraphStyle indented;
+  indented.firstLineHeadIndent = 10;
+  indented.headIndent = 30;
+  indented.tailIndent = -50;
+  const auto p = set(AttributedString(QString(60, u'w').replace(30, 1, u' '), withStyle(body(), indented)),
+                     wrappedAt(400, 5));
+  ASSERT_GE(p->lines.size(), 2u);
+  EXPECT_DOUBLE_EQ(p->lines[0].typographicBounds.x(), 15);
+  EXPECT_DOUBLE_EQ(p->lines[1].typographicBounds.x(), 35);
+  for (const TypesetLine& line : p->lines) EXPECT_LE(line.typographicBounds.right(), 400 - 5 - 50 + 0.01);
+}
+
+TEST(ParagraphTypesetter, TerminatorsAndTheExtraLine) {
+  // CR LF: the last line holds both units.
+  const auto crlf = set(AttributedString(QStringLiteral("ab\r\n"), body()));
+  EXPECT_EQ(crlf->lines[0].characterRange, Range(0, 4));
+  EXPECT_EQ(crlf->contentsLength, 2);
+  // The extra line sits below the spacing and takes its own attributes' height.
+  ParagraphStyle spaced;
+  spaced.paragraphSpacing = 6;
+  ParagraphStyle extraStyle;
+  extraStyle.minimumLineHeight = 40;
+  const auto p = set(AttributedString(QStringLiteral("ab\n"), withStyle(body(), spaced)),
+                     extraLine(withStyle(body(), extraStyle)));
+  ASSERT_EQ(p->lines.size(), 2u);
+  EXPECT_TRUE(p->hasExtraLine());
+  EXPECT_EQ(p->lines[1].characterRange, Range(3, 0));
+  EXPECT_DOUBLE_EQ(p->lines[1].typographicBounds.y(), naturalHeight() + 6);
+  EXPECT_DOUBLE_EQ(p->height, naturalHeight() + 6 + 40);
+  // A paragraph of hidden text keeps its terminator's height.
+  AttributedString hidden(QStringLiteral("**\n"), body());
+  hidden.addAttribute(AttrKey::ZeroAdvance, true, Range(0, 2));
+  EXPECT_NEAR(set(hidden)->height, naturalHeight(), 1e-9);
+  // A blank line has the terminator's font height and a non-empty range.
+  const auto blank = set(AttributedString(QStringLiteral("\n"), body(24)));
+  EXPECT_NEAR(blank->height, naturalHeight(24), 1e-9);
+  EXPECT_EQ(blank->lines[0].characterRange, Range(0, 1));
+}
+
+TEST(ParagraphTypesetter, WrapModes) {
+  const QString longWord = QString(30, u'm');
+  ParagraphStyle charWrap;
+  charWrap.lineBreakMode = LineBreakMode::CharWrap;
+  ParagraphStyle clip;
+  clip.lineBreakMode = LineBreakMode::Clip;
+  const QString text = QStringLiteral("aa ") + longWord;
+  const auto word = set(AttributedString(text, body()), wrappedAt(200));
+  const auto chars = set(AttributedString(text, withStyle(body(), charWrap)), wrappedAt(200));
+  const auto clipped = set(AttributedString(text, withStyle(body(), clip)), wrappedAt(200));
+  EXPECT_EQ(word->lines[1].characterRange.location, 3);  // breaks before the word
+  EXPECT_GT(chars->lines[1].characterRange.location, 3);  // fills the first line
+  EXPECT_EQ(clipped->lines.size(), 1u);
+  // A break inside a run with a negative kern still wraps at the word.
+  AttributedString kerned(text, body());
+  kerned.addAttribute(AttrKey::Kern, -1.0, Range(0, text.size()));
+  EXPECT_EQ(set(kerned, wrappedAt(200))->lines[1].characterRange.location, 3);
+}
+
+TEST(ParagraphTypesetter, CentredAnchorRoomIsCentred) {
+  ParagraphStyle centred;
+  centred.alignment = TextAlignment::Center;
+  AttributedString anchor(QStringLiteral("\u2060"), withStyle(body(), centred));
+  anchor.addAttribute(AttrKey::Font, paragraphtypesetter::markerFont(sans()), Range(0, 1));
+  anchor.addAttribute(AttrKey::Kern, 200.0, Range(0, 1));
+  const auto p = set(anchor, wrappedAt(600));
+  EXPECT_NEAR(p->lines[0].typographicBounds.x(), 200, 0.5);
+  EXPECT_NEAR(p->lines[0].typographicBounds.width(), 200, 0.5);
+}
+
+TEST(ParagraphTypesetter, AttachmentReservesItsWidthAndRaisesTheLine) {
+  auto attachment = std::make_shared<TextAttachment>();
+  attachment->bounds = QRectF(0, -10, 50, 60);
+  AttributedString text(QStringLiteral("a"), body());
+  text.append(TextAttachment::attributedString(attachment, body()));
+  text.append(AttributedString(QStringLiteral("b"), body()));
+  const auto p = set(text);
+  const LineFragment line(p, 0);
+  EXPECT_NEAR(line.locationForCharacterAtIndex(2).x() - line.locationForCharacterAtIndex(1).x(), 50, 0.01);
+  const QFontMetricsF fm(sans());
+  EXPECT_NEAR(p->height, 50 + std::max(10.0, fm.descent()), 1e-9);
+}
