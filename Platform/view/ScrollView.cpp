@@ -196,6 +196,10 @@ void ScrollView::setContentInsets(const EdgeInsets& insets) {
   setNeedsLayout();
 }
 
+void ScrollView::setDrawsBackground(bool draws) { viewport()->setAutoFillBackground(draws); }
+
+bool ScrollView::drawsBackground() const { return viewport()->autoFillBackground(); }
+
 void ScrollView::setHasVerticalScroller(bool has) {
   if (has == hasVertical_) return;
   hasVertical_ = has;
@@ -321,7 +325,8 @@ void ScrollView::resizeEvent(QResizeEvent* event) {
   if (size() != lastSize_) {
     const bool first = !lastSize_.isValid();
     lastSize_ = size();
-    if (!first) {
+    // Only a shown view is resized live; the sizes it gets while being set up do not count.
+    if (!first && isVisible()) {
       if (!liveResize_) {
         liveResize_ = true;
         viewWillStartLiveResize();

@@ -76,6 +76,10 @@ class ScrollView : public QAbstractScrollArea {
   EdgeInsets contentInsets() const { return insets_; }
   void setContentInsets(const EdgeInsets& insets);
 
+  // Whether the viewport fills its background (the palette's base colour) before drawing.
+  bool drawsBackground() const;
+  void setDrawsBackground(bool draws);
+
   // Each setter acts only when the value changes.
   bool hasVerticalScroller() const { return hasVertical_; }
   void setHasVerticalScroller(bool has);
