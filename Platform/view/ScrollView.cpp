@@ -111,10 +111,10 @@ ScrollView::~ScrollView() {
 
 void ScrollView::setDocumentView(LogicalView* view) {
   if (view == document_) return;
+  if (view) view->removeFromSuperview();  // it may lie inside the old document
   delete document_;
   document_ = nullptr;
   if (view) {
-    view->removeFromSuperview();
     view->host_ = this;
     document_ = view;
     view->subtreePlaceHostedWidgets();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
-#include <algorithm>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>

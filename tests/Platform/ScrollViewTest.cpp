@@ -165,9 +165,11 @@ TEST(ScrollView, HostedWidgetsFollowScrollsFramesAndHiding) {
   container->setHidden(false);
   EXPECT_TRUE(button->isVisible());
 
-  EXPECT_FALSE(hosted->isClickThrough());
+  const QPoint onButton = button->geometry().center();
+  EXPECT_EQ(view.viewport()->childAt(onButton), button);
   hosted->setClickThrough(true);
-  EXPECT_TRUE(button->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_TRUE(hosted->isClickThrough());
+  EXPECT_EQ(view.viewport()->childAt(onButton), nullptr);  // clicks reach the viewport below
 
   container->removeFromSuperview();
   EXPECT_FALSE(button->isVisible());
