@@ -258,9 +258,8 @@ TEST(ScrollView, ResizeBurstIsOneLiveResizeEnding200msAfterTheLast) {
   CountingScrollView& view = shown.view;
   view.scrollToPoint(QPointF(0, 500.5));
   view.layouts = 0;
+  // The loop does not run between the resizes, so they are one burst however slow the machine.
   view.resize(410, 300);
-  testwait::turn();
-  EXPECT_EQ(view.layouts, 1);  // after each resize
   view.resize(420, 310);
   testwait::block(120);
   view.resize(430, 320);
@@ -273,7 +272,10 @@ TEST(ScrollView, ResizeBurstIsOneLiveResizeEnding200msAfterTheLast) {
   EXPECT_FALSE(view.inLiveResize());
   EXPECT_EQ(view.events, (std::vector<std::string>{"resize start", "resize end"}));
   EXPECT_EQ(view.clipOrigin().y(), 500.5);
-  EXPECT_EQ(view.layouts, 2);
+  EXPECT_EQ(view.layouts, 1);
+  view.resize(400, 300);
+  testwait::turn();
+  EXPECT_EQ(view.layouts, 2);  // the layout pass follows every resize
 }
 
 TEST(ScrollView, ResizeDuringALiveScrollKeepsBothBrackets) {
