@@ -1,13 +1,13 @@
-// Test entry: a QGuiApplication on the offscreen platform with DejaVu Sans
+// Test entry: a QApplication on the offscreen platform with DejaVu Sans
 // registered, so font metrics are the same on every machine.
+#include <QApplication>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <gmock/gmock.h>
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                            "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
