@@ -67,8 +67,25 @@ QString randomTokenEdit(const QString& text, std::mt19937& rng) {
 }
 
 struct Outcome {
-  int edits = 0;
+  int retokenized = 0;
+  int gaveUp = 0;
 };
+
+// The incremental token path alone, from the true blocks: when it answers it
+// must equal the full tokenization.
+bool retokenizeAgrees(const QString& oldText, const MarkdownTokens& oldTokens, const QString& newText,
+                      const MarkdownTokens& full, Outcome& outcome) {
+  const auto difference = commonPrefixAndSuffix(oldText, newText);
+  if (!difference) return true;
+  const auto result = MarkdownTokenizer::retokenize(oldText, oldTokens, newText, BlockParser::parse(newText, updateRegistry()),
+                                                    *difference, updateRegistry());
+  if (!result) {
+    ++outcome.gaveUp;
+    return true;
+  }
+  ++outcome.retokenized;
+  return result->tokens == full;
+}
 
 // The edit as the text storage would report it; now and then a wrong one or none.
 std::optional<TextEdit> reportedEdit(const QString& oldText, const QString& newText, std::mt19937& rng) {
@@ -87,16 +104,17 @@ std::string editSession(QString text, int edits, std::mt19937& rng, Outcome& out
   MarkdownTokenizer::update(state, text, std::nullopt, updateRegistry());
   for (int i = 0; i < edits; ++i) {
     const QString edited = randomTokenEdit(text, rng);
+    const MarkdownTokens oldTokens = state.snapshot().tokens;
     const MarkdownTokens tokens = MarkdownTokenizer::update(state, edited, reportedEdit(text, edited, rng), updateRegistry());
     const MarkdownTokens full = test::fullTokens(edited, updateRegistry());
     const auto snapshot = state.snapshot();
-    if (tokens != full || snapshot.tokens != full || snapshot.blocks != BlockParser::parse(edited, updateRegistry())) {
+    if (tokens != full || snapshot.tokens != full || snapshot.blocks != BlockParser::parse(edited, updateRegistry()) ||
+        !retokenizeAgrees(text, oldTokens, edited, full, outcome)) {
       const auto difference = commonPrefixAndSuffix(text, edited);
       const qsizetype at = difference ? difference->start : 0;
       return "update differs from full tokenization\n old: \"" + excerpt(text, at).toStdString() + "\"\n new: \"" +
              excerpt(edited, at).toStdString() + "\"\n full:\n" + describe(full) + "\n update:\n" + describe(tokens);
     }
-    ++outcome.edits;
     text = edited;
   }
   return {};
@@ -109,6 +127,9 @@ TEST(TokenUpdateDifferential, SyntheticDocuments) {
     const auto fault = editSession(randomTokenDocument(rng), 50, rng, outcome);
     ASSERT_EQ(fault, "") << "document " << document;
   }
+  // Most edits stay incremental; a run that always gave up would prove nothing.
+  EXPECT_GT(outcome.retokenized, outcome.gaveUp / 4) << outcome.retokenized << " retokenized, " << outcome.gaveUp
+                                                     << " gave up";
 }
 
 TEST(TokenUpdateDifferential, CorpusDocuments) {
@@ -124,6 +145,7 @@ TEST(TokenUpdateDifferential, CorpusDocuments) {
     const auto fault = editSession(QString::fromUtf8(file.readAll()), 30, rng, outcome);
     ASSERT_EQ(fault, "") << name.toStdString();
   }
+  EXPECT_GT(outcome.retokenized, 0);
 }
 
 }  // namespace

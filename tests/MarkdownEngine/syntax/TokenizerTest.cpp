@@ -2,6 +2,9 @@
 // order of whole texts.
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <memory>
+
 #include "MarkdownEngine/syntax/MarkdownTokenizer.h"
 #include "SyntaxFakes.h"
 #include "TokenTestSupport.h"
@@ -76,6 +79,23 @@ TEST(Tokenizer, BlockTokensAreRelativeToTheBlock) {
   EXPECT_EQ(tokens[0].range, platform::Range(6, 3));
   EXPECT_EQ(MarkdownTokenizer::blockTokens(BlockKind::heading(), u"# H\n", tokenRegistry())[0].range,
             platform::Range(0, 3));
+}
+
+// Emphasis nested far deeper than a small stack allows to recurse.
+TEST(Tokenizer, DeepTreesGiveTokensInPreOrderOnASmallStack) {
+  constexpr int pairs = 100000;
+  const QString text = QString("*a ").repeated(pairs) + QString(" a*").repeated(pairs);
+  MarkdownTokens tokens;
+  std::unique_ptr<QThread> thread(QThread::create(
+      [&] { tokens = MarkdownTokenizer::blockTokens(BlockKind::paragraph(), text, ExtensionRegistry::empty()); }));
+  thread->setStackSize(256 * 1024);
+  thread->start();
+  thread->wait();
+  ASSERT_EQ(tokens.size(), pairs);
+  for (qsizetype i : {qsizetype(0), qsizetype(1), qsizetype(pairs - 1)}) {
+    EXPECT_EQ(tokens[i].kind, MarkdownTokenKind::italic());
+    EXPECT_EQ(tokens[i].range, platform::Range(3 * i, text.size() - 6 * i)) << i;
+  }
 }
 
 }  // namespace
