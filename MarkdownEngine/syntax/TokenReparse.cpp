@@ -69,9 +69,13 @@ std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& 
   for (const MarkdownToken& token : oldTokens) {
     if (token.range.end() <= loStart) result.append(token);
   }
+  // Texts of many blocks bypass the per-block cache here too.
+  const bool useCache = n <= blockCacheCapacity;
   for (qsizetype i = lo; i <= hi; ++i) {
     const Block& block = newBlocks[i];
-    const auto own = cachedBlockTokens(block.kind, newText.sliced(block.range.location, block.range.length), registry);
+    const QStringView blockText = newText.sliced(block.range.location, block.range.length);
+    const auto own = useCache ? cachedBlockTokens(block.kind, blockText, registry)
+                              : blockTokens(block.kind, blockText, registry);
     for (const MarkdownToken& token : own) result.append(token.shifted(block.range.location));
   }
   for (const MarkdownToken& token : oldTokens) {
