@@ -135,7 +135,9 @@ class Scanner {
 
   bool isBlank(qsizetype i) const { return !shape(i).afterWhitespace; }
 
-  bool isCodeFenceLine(qsizetype i) const { return shape(i).first == U'`' && BlockLineRules::isCodeFenceLine(lineText(i)); }
+  bool isCodeFenceLine(qsizetype i) const {
+    return shape(i).first == U'`' && BlockLineRules::isCodeFenceLine(lineText(i));
+  }
 
   // The closing line of a code fence opened at `a`, or none.
   qsizetype fenceEnd(qsizetype a) {

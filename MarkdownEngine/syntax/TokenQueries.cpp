@@ -68,9 +68,10 @@ std::pair<qsizetype, qsizetype> tokenWindow(Range range, const MarkdownTokens& t
   const qsizetype first = std::upper_bound(blocks.begin(), blocks.end(), before,
                                            [](qsizetype offset, const Block& b) { return offset < b.range.end(); }) -
                           blocks.begin();
-  const qsizetype through = std::upper_bound(blocks.begin(), blocks.end(), range.end(),
-                                             [](qsizetype offset, const Block& b) { return offset < b.range.location; }) -
-                            blocks.begin() - 1;
+  const qsizetype through =
+      std::upper_bound(blocks.begin(), blocks.end(), range.end(),
+                       [](qsizetype offset, const Block& b) { return offset < b.range.location; }) -
+      blocks.begin() - 1;
   const qsizetype from = firstTokenIndex(blocks[std::min(first, last)].range.location, tokens);
   const qsizetype to = firstTokenIndex(blocks[std::clamp<qsizetype>(through, 0, last)].range.end(), tokens);
   return {from, std::max(from, to)};

@@ -77,8 +77,8 @@ bool retokenizeAgrees(const QString& oldText, const MarkdownTokens& oldTokens, c
                       const MarkdownTokens& full, Outcome& outcome) {
   const auto difference = commonPrefixAndSuffix(oldText, newText);
   if (!difference) return true;
-  const auto result = MarkdownTokenizer::retokenize(oldText, oldTokens, newText, BlockParser::parse(newText, updateRegistry()),
-                                                    *difference, updateRegistry());
+  const auto result = MarkdownTokenizer::retokenize(
+      oldText, oldTokens, newText, BlockParser::parse(newText, updateRegistry()), *difference, updateRegistry());
   if (!result) {
     ++outcome.gaveUp;
     return true;
@@ -105,7 +105,8 @@ std::string editSession(QString text, int edits, std::mt19937& rng, Outcome& out
   for (int i = 0; i < edits; ++i) {
     const QString edited = randomTokenEdit(text, rng);
     const MarkdownTokens oldTokens = state.snapshot().tokens;
-    const MarkdownTokens tokens = MarkdownTokenizer::update(state, edited, reportedEdit(text, edited, rng), updateRegistry());
+    const MarkdownTokens tokens =
+        MarkdownTokenizer::update(state, edited, reportedEdit(text, edited, rng), updateRegistry());
     const MarkdownTokens full = test::fullTokens(edited, updateRegistry());
     const auto snapshot = state.snapshot();
     if (tokens != full || snapshot.tokens != full || snapshot.blocks != BlockParser::parse(edited, updateRegistry()) ||
