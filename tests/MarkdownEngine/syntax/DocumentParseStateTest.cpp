@@ -1,6 +1,9 @@
 // The parse state of one document: updates, invalidation and adoption.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "MarkdownEngine/syntax/DocumentParseState.h"
 #include "SyntaxFakes.h"
 #include "TokenTestSupport.h"
@@ -93,6 +96,33 @@ TEST(DocumentParseState, AdoptTakesTheParseAndSeedsTheCaches) {
   DocumentParseState empty;
   editor.adopt(empty);
   EXPECT_FALSE(editor.snapshot().valid);
+}
+
+// A reader never sees the blocks or tokens of one text with another text.
+TEST(DocumentParseState, ReadersSeeOneParseWhileAWorkerUpdates) {
+  const ExtensionRegistry registry = registryNamed("state-threads");
+  const QString a = "# One\n\n*a* text\n";
+  const QString b = "# One\n\n**b** text and `c`\n\n> q\n";
+  const Blocks blocksA = BlockParser::parse(a, registry);
+  const Blocks blocksB = BlockParser::parse(b, registry);
+  const MarkdownTokens tokensA = test::fullTokens(a, registry);
+  const MarkdownTokens tokensB = test::fullTokens(b, registry);
+
+  DocumentParseState state;
+  MarkdownTokenizer::update(state, a, std::nullopt, registry);
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    for (int i = 0; i < 2000; ++i) MarkdownTokenizer::update(state, i % 2 ? a : b, std::nullopt, registry);
+    done = true;
+  });
+  int mismatches = 0;
+  while (!done) {
+    const auto snapshot = state.snapshot();
+    const bool isA = snapshot.chars == a;
+    if (snapshot.blocks != (isA ? blocksA : blocksB) || snapshot.tokens != (isA ? tokensA : tokensB)) ++mismatches;
+  }
+  worker.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
