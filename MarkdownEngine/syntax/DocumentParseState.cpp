@@ -1,0 +1,91 @@
+#include "MarkdownEngine/syntax/DocumentParseState.h"
+
+#include <utility>
+
+#include "MarkdownEngine/syntax/BlockParser.h"
+#include "MarkdownEngine/syntax/MarkdownTokenizer.h"
+
+namespace nv {
+
+DocumentParseState::Snapshot DocumentParseState::snapshot() const {
+  std::lock_guard guard(lock_);
+  return fields_;
+}
+
+void DocumentParseState::store(Snapshot snapshot) {
+  std::lock_guard guard(lock_);
+  fields_ = std::move(snapshot);
+}
+
+void DocumentParseState::invalidate() {
+  std::lock_guard guard(lock_);
+  fields_.valid = false;
+  fields_.chars.clear();
+  fields_.blocks.clear();
+  fields_.tokens.clear();
+}
+
+void DocumentParseState::adopt(const DocumentParseState& other) {
+  if (&other == this) return;
+  Snapshot taken = other.snapshot();
+  store(taken);
+  if (!taken.valid) return;
+  BlockParser::storeCache(taken.chars, taken.blocks, taken.fingerprint);
+  MarkdownTokenizer::storeTokenCache(taken.chars, taken.tokens, taken.fingerprint);
+}
+
+namespace MarkdownTokenizer {
+
+namespace {
+
+// The change an edit describes, when it fits the old and the new length.
+std::optional<TextDifference> differenceFromEdit(const TextEdit& edit, qsizetype oldLength, qsizetype newLength) {
+  const qsizetype location = edit.editedRange.location;
+  const qsizetype length = edit.editedRange.length;
+  const qsizetype change = edit.changeInLength;
+  if (location < 0 || length < 0 || edit.editedRange.isNotFound()) return std::nullopt;
+  if (location > newLength - length || length - change < 0 || oldLength != newLength - change) return std::nullopt;
+  return TextDifference{location, location + length - change, location + length, change};
+}
+
+}  // namespace
+
+MarkdownTokens update(DocumentParseState& state, const QString& text, std::optional<TextEdit> edit,
+                      const ExtensionRegistry& registry) {
+  DocumentParseState::Snapshot old = state.snapshot();
+  const bool usable = old.valid && old.fingerprint == registry.fingerprint();
+
+  std::optional<TextDifference> difference;
+  if (usable && edit) difference = differenceFromEdit(*edit, old.chars.size(), text.size());
+  if (usable && !difference) {
+    difference = commonPrefixAndSuffix(old.chars, text);
+    if (!difference) return old.tokens;
+  }
+
+  std::optional<Blocks> blocks;
+  bool reparsed = false;
+  if (usable && difference) {
+    if (auto result = BlockParser::reparse(old.chars, old.blocks, text, *difference, registry)) {
+      blocks = std::move(result->blocks);
+      reparsed = true;
+    }
+  }
+  if (!blocks) blocks = BlockParser::parse(text, registry, true);
+
+  std::optional<MarkdownTokens> tokens;
+  if (reparsed) {
+    if (auto result = retokenize(old.chars, old.tokens, text, *blocks, *difference, registry)) {
+      tokens = std::move(result->tokens);
+    }
+  }
+  if (!tokens) tokens = MarkdownTokenizer::tokens(*blocks, text, registry);
+
+  state.store({text, *blocks, *tokens, true, registry.fingerprint()});
+  BlockParser::storeCache(text, *blocks, registry.fingerprint());
+  storeTokenCache(text, *tokens, registry.fingerprint());
+  return *tokens;
+}
+
+}  // namespace MarkdownTokenizer
+
+}  // namespace nv

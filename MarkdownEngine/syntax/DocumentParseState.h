@@ -1,0 +1,67 @@
+#pragma once
+// The parse of one open document: its text, blocks and tokens and the
+// registry fingerprint they were made under. Shared between threads under
+// its own lock, held only to read or write the fields, never while parsing;
+// readers always see blocks and tokens of one text.
+#include <QString>
+#include <mutex>
+#include <optional>
+
+#include "MarkdownEngine/syntax/Block.h"
+#include "MarkdownEngine/syntax/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/MarkdownToken.h"
+#include "Platform/text/Range.h"
+
+namespace nv {
+
+class DocumentParseState {
+ public:
+  struct Snapshot {
+    QString chars;
+    Blocks blocks;
+    MarkdownTokens tokens;
+    bool valid = false;
+    QString fingerprint;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+  };
+
+  DocumentParseState() = default;
+  DocumentParseState(const DocumentParseState&) = delete;
+  DocumentParseState& operator=(const DocumentParseState&) = delete;
+
+  // All fields, read together under the lock.
+  Snapshot snapshot() const;
+  // Replaces all fields together under the lock.
+  void store(Snapshot snapshot);
+
+  // Empties the parse and marks it invalid; the fingerprint stays.
+  void invalidate();
+  // Takes another state's parse (its lock, then this one's, never both at
+  // once) and, when it is valid, seeds the shared block and token caches.
+  void adopt(const DocumentParseState& other);
+
+ private:
+  mutable std::mutex lock_;
+  Snapshot fields_;
+};
+
+// An edit as the text storage reports it: the edited range of the new text
+// and the new length minus the old.
+struct TextEdit {
+  platform::Range editedRange;
+  qsizetype changeInLength = 0;
+  friend bool operator==(const TextEdit&, const TextEdit&) = default;
+};
+
+namespace MarkdownTokenizer {
+
+// Brings `state` up to `text` (incrementally when it can), seeds the shared
+// block and token caches, and returns the new tokens. An unchanged text
+// returns the stored tokens and touches nothing. An edit that does not fit
+// the stored text is ignored and the change found by comparing texts.
+MarkdownTokens update(DocumentParseState& state, const QString& text, std::optional<TextEdit> edit,
+                      const ExtensionRegistry& registry);
+
+}  // namespace MarkdownTokenizer
+
+}  // namespace nv

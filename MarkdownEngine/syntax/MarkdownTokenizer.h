@@ -1,0 +1,58 @@
+#pragma once
+// Turns a Markdown text into a flat list of tokens, block by block: each
+// block gives its block-level tokens, then the tokens of its inline content
+// in pre-order. Per-block results are cached by block text (at most 4096,
+// first in first out) and the whole-text result for the last text, each
+// cache under its own lock held only to read or write. Callable from any
+// thread.
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <vector>
+
+#include "MarkdownEngine/syntax/Block.h"
+#include "MarkdownEngine/syntax/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/InlineNode.h"
+#include "MarkdownEngine/syntax/MarkdownToken.h"
+#include "MarkdownEngine/syntax/TextDifference.h"
+
+namespace nv::MarkdownTokenizer {
+
+// The per-block cache holds this many entries; texts of more blocks bypass it.
+inline constexpr qsizetype blockCacheCapacity = 4096;
+
+// The tokens of a whole text, through the whole-text cache.
+MarkdownTokens tokens(const QString& text, const ExtensionRegistry& registry);
+// The tokens of all `blocks` of `text`, in text coordinates.
+MarkdownTokens tokens(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry);
+
+// The tokens of one block from its kind and text, relative to the block.
+MarkdownTokens blockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);
+// The same through the per-block cache, keyed by the registry's fingerprint
+// and the block text only: equal texts share an entry whatever their kind.
+MarkdownTokens cachedBlockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);
+
+// The block-level tokens of one block (no inline tokens).
+MarkdownTokens blockLevelTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);
+// The tokens of inline nodes, each node's own before its children's.
+void appendTokens(const std::vector<InlineNode>& nodes, MarkdownTokens& tokens);
+
+struct Retokenize {
+  // The new text's complete token list.
+  MarkdownTokens tokens;
+  // How many blocks were tokenized afresh.
+  qsizetype retokenizedCount = 0;
+  friend bool operator==(const Retokenize&, const Retokenize&) = default;
+};
+
+// The tokens of `newText` (whose blocks are `newBlocks`), tokenizing only the
+// blocks around the change from `oldText` and carrying the other tokens
+// over. Absent whenever that might differ from a full tokenization.
+std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& oldTokens, QStringView newText,
+                                     const Blocks& newBlocks, const TextDifference& edit,
+                                     const ExtensionRegistry& registry);
+
+// Replaces the whole-text cache entry.
+void storeTokenCache(const QString& chars, const MarkdownTokens& tokens, const QString& fingerprint);
+
+}  // namespace nv::MarkdownTokenizer
