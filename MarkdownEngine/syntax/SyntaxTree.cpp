@@ -82,7 +82,10 @@ ListItem listItem(QStringView text, Range line, const ExtensionRegistry& registr
     }
     item.number = number;
     // The delimiter, whatever it is; a surrogate pair is taken whole.
-    if (i < contentsEnd) i += (text[i].isHighSurrogate() && i + 1 < contentsEnd && text[i + 1].isLowSurrogate()) ? 2 : 1;
+    if (i < contentsEnd) {
+      const bool pair = text[i].isHighSurrogate() && i + 1 < contentsEnd && text[i + 1].isLowSurrogate();
+      i += pair ? 2 : 1;
+    }
     item.marker = Range::fromBounds(digits, i);
   }
   if (i < contentsEnd && isSpaceOrTab(text[i])) ++i;
