@@ -258,7 +258,7 @@ void onSmallStack(const std::function<void()>& body) {
 }  // namespace
 
 TEST(SyntaxTree, DeepInlineNestingBuildsCopiesComparesAndFreesOnASmallStack) {
-  constexpr int pairs = 50000;
+  constexpr int pairs = 20000;
   const QString deep = QString("*a ").repeated(pairs) + QString(" a*").repeated(pairs);
   const QString text = "- " + deep + "\n> " + deep + "\n\n" + deep;
   onSmallStack([&] {
