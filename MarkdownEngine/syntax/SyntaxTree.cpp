@@ -154,6 +154,12 @@ BlockNode extensionBlock(QStringView text, Range block, const QString& id, const
   return BlockNode::ext(std::move(node));
 }
 
+// Blocks of another text that reach past this one are left out.
+bool fits(const Block& block, QStringView text) {
+  const Range r = block.range;
+  return r.location >= 0 && r.length >= 0 && r.location <= text.size() - r.length;
+}
+
 BlockNode blockNode(QStringView text, const Block& block, const std::vector<Range>* ranges,
                     const ExtensionRegistry& registry) {
   const Range r = block.range;
@@ -199,7 +205,9 @@ std::vector<BlockNode> buildBlockNodes(const QString& text, const std::optional<
   std::vector<BlockNode> nodes;
   if (!ranges) {
     nodes.reserve(size_t(all.size()));
-    for (const Block& block : all) nodes.push_back(blockNode(text, block, nullptr, registry));
+    for (const Block& block : all) {
+      if (fits(block, text)) nodes.push_back(blockNode(text, block, nullptr, registry));
+    }
     return nodes;
   }
 
@@ -213,7 +221,7 @@ std::vector<BlockNode> buildBlockNodes(const QString& text, const std::optional<
     for (size_t k = next; k < merged.size() && merged[k].location < block.range.end(); ++k) {
       touching.push_back(merged[k]);
     }
-    if (!touching.empty()) nodes.push_back(blockNode(text, block, &touching, registry));
+    if (!touching.empty() && fits(block, text)) nodes.push_back(blockNode(text, block, &touching, registry));
   }
   return nodes;
 }

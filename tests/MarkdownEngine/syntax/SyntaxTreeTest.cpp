@@ -150,6 +150,14 @@ TEST(SyntaxTree, WithoutBlocksUsesTheCachedParse) {
             build(text, std::vector{Range(6, 1)}));
 }
 
+TEST(SyntaxTree, BlocksOfALongerTextAreLeftOut) {
+  const QString longer = "one\n\ntwo\n";
+  const Blocks blocks = BlockParser::parse(longer, test::builtInRegistry());
+  const QString text = "one\n";
+  const auto nodes = buildBlockNodes(text, std::nullopt, blocks, test::builtInRegistry());
+  EXPECT_EQ(nodes, std::vector{BlockNode::paragraph(Range(0, 4), {InlineNode::text(Range(0, 4))})});
+}
+
 TEST(SyntaxTree, ExtensionBlocks) {
   const QString closed = "::: note\nbody *x*\n:::\nafter\n";
   const auto nodes = build(closed);
