@@ -87,9 +87,8 @@ TEST(BuiltInDirectives, FontStyle) {
     const DirectiveStyle style = font.style(arguments(font, c.arguments), context(12));
     EXPECT_TRUE(style.attributes.isEmpty());
     EXPECT_EQ(style.font.size, c.size);
-    EXPECT_EQ(style.font.traits.has_value(), c.bold);
-    if (style.font.traits)
-      EXPECT_EQ(*style.font.traits, DirectiveFontTransform::Traits(DirectiveFontTransform::Trait::bold));
+    const std::optional<DirectiveFontTransform::Traits> bold(DirectiveFontTransform::Trait::bold);
+    EXPECT_EQ(style.font.traits, c.bold ? bold : std::nullopt);
     EXPECT_EQ(style.font.familyName, c.family);
     EXPECT_FALSE(style.font.custom);
   }
