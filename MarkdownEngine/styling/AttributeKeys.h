@@ -11,4 +11,10 @@ inline platform::AttrKey markdownBlockBackground() {
   return key;
 }
 
+// An int; 1 sets the run as a superscript.
+inline platform::AttrKey superscript() {
+  static const platform::AttrKey key = platform::AttrKey::named(u"Superscript");
+  return key;
+}
+
 }  // namespace nv::attr

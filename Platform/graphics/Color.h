@@ -37,6 +37,8 @@ enum class SystemColor {
   systemTeal,
   systemIndigo,
   systemBrown,
+  systemMint,
+  systemCyan,
 };
 
 class Color {
