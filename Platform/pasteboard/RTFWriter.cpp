@@ -132,6 +132,7 @@ class Writer {
 
   void run(const QTextFragment& fragment, const QTextCharFormat& format, int headingLevel) {
     out_ += '{';
+    const qsizetype start = out_.size();
     if (headingLevel > 0) {
       out_ += "\\b\\fs" + QByteArray::number(kHeadingHalfPoints[std::min(headingLevel, 6) - 1]);
     } else if (format.fontWeight() >= QFont::DemiBold) {
@@ -141,7 +142,7 @@ class Writer {
     if (format.fontUnderline() || format.isAnchor()) out_ += "\\ul";
     if (format.fontStrikeOut()) out_ += "\\strike";
     if (isMonospace(format)) out_ += "\\f1";
-    out_ += ' ';
+    if (out_.size() > start) out_ += ' ';
     if (format.isImageFormat()) {
       for (qsizetype i = 0; i < fragment.length(); ++i) picture(format.toImageFormat());
     } else {
@@ -195,11 +196,12 @@ class Writer {
     }
   }
 
-  // Inside the quoted argument of a field instruction.
+  // Inside the quoted argument of a field instruction; the two characters
+  // that would end or escape it are percent-encoded.
   void fieldArgument(const QString& argument) {
-    QString escaped = argument;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("%22"));
-    text(escaped);
+    QString encoded = argument;
+    encoded.replace(QLatin1Char('\\'), QLatin1String("%5C")).replace(QLatin1Char('"'), QLatin1String("%22"));
+    text(encoded);
   }
 
   void picture(const QTextImageFormat& format) {
