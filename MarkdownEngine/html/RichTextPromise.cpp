@@ -13,9 +13,10 @@ namespace nv {
 namespace {
 
 // Attachment n is marked in the text as kMarkerStart, n in decimal,
-// kMarkerEnd. Text that already holds these characters is escaped first, so
-// every kMarkerStart left is a marker of ours: kEscape becomes kEscape
-// twice, kMarkerStart becomes kEscape and kEscapedMarkerStart.
+// kMarkerEnd. The text of the HTML (outside its tags) is escaped first, so
+// every kMarkerStart left in the text is a marker of ours: kEscape becomes
+// kEscape twice, kMarkerStart becomes kEscape and kEscapedMarkerStart. Once
+// the markers are replaced, the imported text is unescaped.
 constexpr char16_t kMarkerStart = 0xE000;
 constexpr char16_t kMarkerEnd = 0xE040;
 constexpr char16_t kEscape = 0xE001;
@@ -39,11 +40,14 @@ QString escapeMarkerCharacters(const QString& html) {
   if (!html.contains(QChar(kMarkerStart)) && !html.contains(QChar(kEscape))) return html;
   QString escaped;
   escaped.reserve(html.size() + 16);
+  bool inTag = false;
   for (QChar c : html) {
-    if (c == QChar(kEscape)) {
+    if (c == QLatin1Char('<')) inTag = true;
+    if (c == QLatin1Char('>')) inTag = false;
+    if (!inTag && c == QChar(kEscape)) {
       escaped += QChar(kEscape);
       escaped += QChar(kEscape);
-    } else if (c == QChar(kMarkerStart)) {
+    } else if (!inTag && c == QChar(kMarkerStart)) {
       escaped += QChar(kEscape);
       escaped += QChar(kEscapedMarkerStart);
     } else {

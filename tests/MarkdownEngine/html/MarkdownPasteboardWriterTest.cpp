@@ -17,8 +17,10 @@ using nv::testing::ImageFiles;
 
 namespace {
 
-const QString kHead = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>");
-const QString kTail = QStringLiteral("</body></html>");
+QString page(const QString& fragment) {
+  return QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>") + fragment +
+         QStringLiteral("</body></html>");
+}
 
 struct Copy {
   const QMimeData* contents = nullptr;
@@ -75,7 +77,7 @@ TEST(MarkdownPasteboardWriter, CopiesEveryFormOntoOneItem) {
   EXPECT_EQ(QString::fromUtf8(contents.data(formats::rawMarkdown())), source);
 
   // HTML: the renderer's own output, checkboxes and sources as written.
-  EXPECT_EQ(contents.html(), kHead + nv::testing::fakeHTML(source, MarkdownHTMLHooks()) + kTail);
+  EXPECT_EQ(contents.html(), page(nv::testing::fakeHTML(source, MarkdownHTMLHooks())));
   EXPECT_TRUE(contents.html().contains(QStringLiteral("<li><input type=\"checkbox\" disabled> open</li>")));
   EXPECT_TRUE(contents.html().contains(QStringLiteral("<li><input type=\"checkbox\" checked disabled> done</li>")));
 
@@ -91,7 +93,7 @@ TEST(MarkdownPasteboardWriter, CopiesEveryFormOntoOneItem) {
   EXPECT_EQ(web, PropertyList::fromDictionary({
                      {QStringLiteral("WebMainResource"),
                       PropertyList::fromDictionary({
-                          {QStringLiteral("WebResourceData"), PropertyList::fromData((kHead + fragment + kTail).toUtf8())},
+                          {QStringLiteral("WebResourceData"), PropertyList::fromData(page(fragment).toUtf8())},
                           {QStringLiteral("WebResourceMIMEType"), PropertyList::fromString(QStringLiteral("text/html"))},
                           {QStringLiteral("WebResourceTextEncodingName"), PropertyList::fromString(QStringLiteral("UTF-8"))},
                           {QStringLiteral("WebResourceURL"), PropertyList::fromString(QStringLiteral("about:blank"))},
@@ -125,7 +127,7 @@ TEST(MarkdownPasteboardWriter, ACopyWithoutImagesHasNoSubresources) {
   ASSERT_TRUE(copied.contents);
   const PropertyList web = archive(*copied.contents);
   EXPECT_EQ(web.value(QStringLiteral("WebSubresources")), nullptr);
-  EXPECT_EQ(mainHTML(web), kHead + QStringLiteral("<p>plain *text*</p>\n<hr>") + kTail);
+  EXPECT_EQ(mainHTML(web), page(QStringLiteral("<p>plain *text*</p>\n<hr>")));
   EXPECT_FALSE(copied.contents->data(QStringLiteral("text/rtf")).contains("\\pict"));
 }
 

@@ -86,6 +86,16 @@ TEST(RichTextPromise, TextThatLooksLikeAMarkerIsKeptAsTyped) {
     ASSERT_TRUE(promise.text());
     EXPECT_EQ(describe(*promise.text()), text + QStringLiteral(" [norvel-copied-image:0] ") + text);
   }
+
+  // Attribute values are left alone as well.
+  CopiedImages images(nullptr);
+  RichTextPromise promise(images, [](const MarkdownHTMLHooks&) {
+    return QStringLiteral("<p><a href=\"x\uE0000\uE040\uE001\">\uE0000\uE040</a></p>");
+  });
+  ASSERT_TRUE(promise.text());
+  const QTextFragment link = promise.text()->begin().begin().fragment();
+  EXPECT_EQ(link.text(), QStringLiteral("\uE0000\uE040"));
+  EXPECT_EQ(link.charFormat().anchorHref(), QStringLiteral("x\uE0000\uE040\uE001"));
 }
 
 TEST(RichTextPromise, PlaceholdersWithoutAnAttachmentAreDropped) {
