@@ -108,3 +108,19 @@ TEST(RichTextPromise, PlaceholdersWithoutAnAttachmentAreDropped) {
   ASSERT_TRUE(promise.text());
   EXPECT_EQ(describe(*promise.text()), QStringLiteral("abc"));
 }
+
+TEST(RichTextPromise, AttachmentsInTableCellsLandWhereTheirMarkersWere) {
+  ImageFiles files;
+  files.png(QStringLiteral("a.png"));
+  CopiedImages images(files.provider);
+  RichTextPromise promise(images, [](const MarkdownHTMLHooks& hooks) {
+    const QString source = *hooks.imageSource(QStringLiteral("a.png"));
+    return QStringLiteral("<table><tr><td>\uE001</td><td>b<img src=\"%1\" alt=\"\">c</td></tr></table>\n"
+                          "<p>\uE000 d <img src=\"%1\" alt=\"\"></p>")
+        .arg(source);
+  });
+  ASSERT_TRUE(promise.text());
+  // A table is followed by an empty block of its own.
+  EXPECT_EQ(describe(*promise.text()),
+            QStringLiteral("\uE001\nb[norvel-copied-image:0]c\n\n\uE000 d [norvel-copied-image:0]"));
+}
