@@ -42,18 +42,23 @@ void PasteboardItem::setDataProvider(std::shared_ptr<PasteboardDataProvider> pro
   }
 }
 
+// Types set through QMimeData's own setters follow the item's own.
 QStringList PasteboardItem::formats() const {
   QStringList types;
   for (const auto& flavour : flavours_) types.append(flavour->type);
+  for (const QString& type : QMimeData::formats()) {
+    if (!types.contains(type)) types.append(type);
+  }
   return types;
 }
 
-bool PasteboardItem::hasFormat(const QString& type) const { return find(type) != nullptr; }
+bool PasteboardItem::hasFormat(const QString& type) const {
+  return find(type) != nullptr || QMimeData::hasFormat(type);
+}
 
 QVariant PasteboardItem::retrieveData(const QString& type, QMetaType preferredType) const {
-  (void)preferredType;
   Flavour* flavour = find(type);
-  if (!flavour) return {};
+  if (!flavour) return QMimeData::retrieveData(type, preferredType);
   if (!flavour->asked) {
     // Promised data is produced on the main thread only.
     Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());

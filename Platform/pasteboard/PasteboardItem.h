@@ -35,7 +35,8 @@ class PasteboardItem : public QMimeData {
   // Promises `types` from `provider`; the item keeps the provider alive.
   void setDataProvider(std::shared_ptr<PasteboardDataProvider> provider, const QStringList& types);
 
-  // The types in the order they were added.
+  // The types in the order they were added, then any set through
+  // QMimeData::setData.
   QStringList formats() const override;
   bool hasFormat(const QString& type) const override;
 

@@ -43,6 +43,11 @@ TEST(PasteboardItem, KeepsTypesInOrderAndAsksForPromisedDataOncePerType) {
   EXPECT_EQ(provider->asked, (QStringList{"text/rtf", "application/rtf"}));
   EXPECT_FALSE(item.hasFormat(QStringLiteral("image/png")));
   EXPECT_TRUE(item.data(QStringLiteral("image/png")).isEmpty());
+
+  // What QMimeData's own setters add comes after.
+  item.setData(QStringLiteral("image/png"), QByteArray("png"));
+  EXPECT_EQ(item.formats().last(), QStringLiteral("image/png"));
+  EXPECT_EQ(item.data(QStringLiteral("image/png")), QByteArray("png"));
 }
 
 TEST(PasteboardItem, APromiseThatFailsLeavesTheOtherTypesIntact) {
