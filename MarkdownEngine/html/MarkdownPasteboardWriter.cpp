@@ -1,6 +1,7 @@
 #include "MarkdownEngine/html/MarkdownPasteboardWriter.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "MarkdownEngine/html/PasteboardFormats.h"
 #include "Platform/pasteboard/FileTypes.h"
