@@ -1,0 +1,101 @@
+#include "MarkdownEngine/html/MarkdownPasteboardWriter.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "MarkdownEngine/html/PasteboardFormats.h"
+#include "Platform/pasteboard/FileTypes.h"
+#include "Platform/pasteboard/PropertyList.h"
+
+namespace nv::MarkdownPasteboardWriter {
+
+void write(const QString& source, platform::Pasteboard& pasteboard,
+           [[maybe_unused]] const std::vector<MarkdownExtensionRef>& extensions,
+           [[maybe_unused]] const std::vector<MarkdownDirectiveRef>& directives,
+           [[maybe_unused]] const DirectiveRegistrySettings& directiveSettings,
+           std::shared_ptr<EmbeddedImageProvider> images, const HTMLRendering& render) {
+  auto item = std::make_unique<platform::PasteboardItem>();
+  CopiedImages copied(std::move(images));
+
+  registerRichText(std::make_shared<RichTextPromise>(
+                       copied, [&](const MarkdownHTMLHooks& hooks) { return copyHTML(source, hooks, render); }),
+                   *item);
+
+  std::vector<CopiedFile> resources;
+  MarkdownHTMLHooks archiveHooks;
+  archiveHooks.imageSource = [&](const QString& reference) {
+    return archiveImageSource(reference, copied, resources);
+  };
+  const QString archivePage = pasteboardformats::wrapDocument(copyHTML(source, archiveHooks, render));
+  item->setDataForType(pasteboardformats::webArchive(), webArchive(archivePage, resources));
+
+  item->setDataForType(pasteboardformats::html(),
+                       pasteboardformats::wrapDocument(render(source, MarkdownHTMLHooks())).toUtf8());
+  item->setStringForType(pasteboardformats::rawMarkdown(), source);
+  item->setStringForType(pasteboardformats::plainText(), source);
+
+  pasteboard.clearContents();
+  pasteboard.writeItem(std::move(item));
+}
+
+QString copyHTML(const QString& markdown, const MarkdownHTMLHooks& hooks, const HTMLRendering& render) {
+  QString html = render(markdown, hooks);
+  html.remove(QString::fromUtf16(kCheckedTaskBox));
+  html.remove(QString::fromUtf16(kOpenTaskBox));
+  return html;
+}
+
+void registerRichText(std::shared_ptr<RichTextPromise> promise, platform::PasteboardItem& item) {
+  item.setDataProvider(std::move(promise), pasteboardformats::richText());
+}
+
+QByteArray webArchive(const QString& document, const std::vector<CopiedFile>& resources) {
+  using platform::PropertyList;
+  std::vector<std::pair<QString, PropertyList>> archive;
+  archive.emplace_back(QStringLiteral("WebMainResource"),
+                       PropertyList::fromDictionary({
+                           {QStringLiteral("WebResourceData"), PropertyList::fromData(document.toUtf8())},
+                           {QStringLiteral("WebResourceMIMEType"), PropertyList::fromString(QStringLiteral("text/html"))},
+                           {QStringLiteral("WebResourceTextEncodingName"),
+                            PropertyList::fromString(QStringLiteral("UTF-8"))},
+                           {QStringLiteral("WebResourceURL"), PropertyList::fromString(QStringLiteral("about:blank"))},
+                       }));
+  if (!resources.empty()) {
+    std::vector<PropertyList> subresources;
+    for (const CopiedFile& file : resources) {
+      const QString type = platform::filetypes::mimeTypeForExtension(QFileInfo(file.path).suffix())
+                               .value_or(QStringLiteral("application/octet-stream"));
+      subresources.push_back(PropertyList::fromDictionary({
+          {QStringLiteral("WebResourceData"), PropertyList::fromData(file.data)},
+          {QStringLiteral("WebResourceMIMEType"), PropertyList::fromString(type)},
+          {QStringLiteral("WebResourceURL"), PropertyList::fromString(fileURLString(file.path))},
+      }));
+    }
+    archive.emplace_back(QStringLiteral("WebSubresources"), PropertyList::fromArray(std::move(subresources)));
+  }
+  return platform::binarypropertylist::write(PropertyList::fromDictionary(std::move(archive)));
+}
+
+std::optional<QString> archiveImageSource(const QString& reference, CopiedImages& images,
+                                          std::vector<CopiedFile>& resources) {
+  const std::optional<QString> path = images.fileURL(reference);
+  if (!path) return std::nullopt;
+  std::optional<QByteArray> data = images.data(*path);
+  if (!data) return std::nullopt;
+  const bool listed =
+      std::any_of(resources.begin(), resources.end(), [&](const CopiedFile& file) { return file.path == *path; });
+  if (!listed) resources.push_back({*path, std::move(*data)});
+  return fileURLString(*path);
+}
+
+std::optional<QString> richTextImageSource(const QString& reference, CopiedImages& images,
+                                           std::vector<CopiedFile>& attachments) {
+  const std::optional<QString> path = images.fileURL(reference);
+  if (!path) return QString();
+  std::optional<QByteArray> data = images.data(*path);
+  if (!data) return QString();
+  attachments.push_back({*path, std::move(*data)});
+  return QString::fromUtf16(RichTextPromise::kImagePlaceholderScheme) + QString::number(attachments.size() - 1);
+}
+
+}  // namespace nv::MarkdownPasteboardWriter

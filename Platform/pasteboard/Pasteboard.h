@@ -1,0 +1,30 @@
+#pragma once
+// A clipboard to write items to: the system clipboard or the X11 selection.
+#include <QClipboard>
+#include <memory>
+
+#include "Platform/pasteboard/PasteboardItem.h"
+
+namespace nv::platform {
+
+class Pasteboard {
+ public:
+  explicit Pasteboard(QClipboard* clipboard, QClipboard::Mode mode = QClipboard::Clipboard)
+      : clipboard_(clipboard), mode_(mode) {}
+
+  // The application's system clipboard.
+  static Pasteboard general();
+
+  // Removes whatever the clipboard holds.
+  void clearContents();
+  // Puts `item` on the clipboard as its only content; the clipboard owns it.
+  void writeItem(std::unique_ptr<PasteboardItem> item);
+  // What the clipboard holds now, or null.
+  const QMimeData* contents() const;
+
+ private:
+  QClipboard* clipboard_;
+  QClipboard::Mode mode_;
+};
+
+}  // namespace nv::platform
