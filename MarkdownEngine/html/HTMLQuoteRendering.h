@@ -1,0 +1,18 @@
+#pragma once
+// Quotes and callouts, rendered from their source lines: quote markers
+// stripped (nested quotes flatten into one), empty lines dropped, the rest
+// rendered as inline Markdown. A first line "[!KIND] title" makes a callout.
+#include <QString>
+#include <QStringView>
+
+#include "MarkdownEngine/html/MarkdownHTMLRenderer.h"
+
+namespace nv::htmlrendering {
+
+QString quoteHTML(QStringView source, const MarkdownHTMLRenderer::Env& env);
+
+// A quote line without its indent and every leading ">" with one space or
+// tab after it.
+QStringView strippedQuoteLine(QStringView line);
+
+}  // namespace nv::htmlrendering
