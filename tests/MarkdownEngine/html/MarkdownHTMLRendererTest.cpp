@@ -1,0 +1,216 @@
+// The HTML of whole documents and single nodes, with and without host hooks.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QThread>
+#include <memory>
+
+#include "MarkdownEngine/html/MarkdownHTMLRenderer.h"
+#include "MarkdownEngine/syntax/BuiltInTestSupport.h"
+#include "MarkdownEngine/syntax/ColorDirective.h"
+#include "MarkdownEngine/syntax/SyntaxFakes.h"
+
+using namespace nv;
+using nv::platform::Range;
+namespace renderer = nv::MarkdownHTMLRenderer;
+
+namespace {
+
+std::vector<MarkdownDirectiveRef> directives() {
+  return {std::make_shared<ColorDirective>(),
+          test::directive(QStringLiteral("sym"), DirectiveSyntax::Form::selfContained)};
+}
+
+// The built-in extensions and the colour directive, as the application
+// renders with them.
+QString render(const QString& markdown, const MarkdownHTMLHooks& hooks = MarkdownHTMLHooks(),
+               const std::optional<QString>& paragraphClass = std::nullopt) {
+  return renderer::html(markdown, test::builtInExtensions(), directives(), DirectiveRegistrySettings::defaults(), hooks,
+                        paragraphClass);
+}
+
+renderer::Env environment() {
+  return renderer::Env(test::builtInExtensions(), directives(), DirectiveRegistrySettings::defaults());
+}
+
+struct Case {
+  QString markdown;
+  QString html;
+};
+
+void expectAll(const std::vector<Case>& cases, const MarkdownHTMLHooks& hooks = MarkdownHTMLHooks()) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(render(c.markdown, hooks).toStdString(), c.html.toStdString()) << c.markdown.toStdString();
+  }
+}
+
+// Hooks that answer for everything, and note each call in order.
+struct RecordingHooks {
+  QStringList calls;
+  MarkdownHTMLHooks hooks() {
+    return MarkdownHTMLHooks(
+        [this](const QString& code, const std::optional<QString>& language) -> std::optional<QString> {
+          calls << "code:" + code + "|" + language.value_or("-");
+          return "<CODE " + code + ">";
+        },
+        [this](const QString& tex, bool block) -> std::optional<QString> {
+          calls << QString(block ? "block:" : "inline:") + tex;
+          return "<M " + tex + ">";
+        },
+        [this](const QString& source) -> std::optional<QString> {
+          calls << "image:" + source;
+          return "/img/" + source;
+        },
+        [this](const QString& destination) -> std::optional<QString> {
+          calls << "link:" + destination;
+          return "/go/" + destination;
+        },
+        [this](const QString& text) {
+          calls << "unavailable:" + text;
+          return "[missing " + text + "]";
+        },
+        [this](const QString& target) -> std::optional<QString> {
+          calls << "wiki:" + target;
+          return "/wiki/" + target;
+        });
+  }
+};
+
+// Runs `body` on a thread whose stack a recursive walk of the deep inputs
+// below would overflow at once.
+void onSmallStack(const std::function<void()>& body) {
+  std::unique_ptr<QThread> thread(QThread::create(body));
+  thread->setStackSize(256 * 1024);
+  thread->start();
+  thread->wait();
+}
+
+}  // namespace
+
+TEST(MarkdownHTMLRenderer, DocumentsAndPlainBlocks) {
+  expectAll({
+      {"", ""},
+      {"\n\n  \n", ""},
+      {"a", "<p>a</p>"},
+      // A paragraph keeps the line ends its text covers; blocks are joined
+      // with one line feed.
+      {"a\n\nb", "<p>a\n</p>\n<p>b</p>"},
+      {"a\nb *c*", "<p>a\nb <em>c</em></p>"},
+      {"# Title *x*\n## Sub ##", "<h1>Title <em>x</em></h1>\n<h2>Sub ##</h2>"},
+      {"---", "<hr>"},
+      {"'\"&<>", "<p>'&quot;&amp;&lt;&gt;</p>"},
+      {"`a < b` **b** ***c*** \\*d", "<p><code>a &lt; b</code> <strong>b</strong> <strong><em>c</em></strong> *d</p>"},
+      {"~~s~~ ==h== [^1]", "<p><del>s</del> <mark>h</mark> <sup class=\"footnote-ref\">1</sup></p>"},
+      // Front matter contributes nothing, not even an empty line.
+      {"---\ntitle: x\n---\nBody", "<p>Body</p>"},
+      {"---\ntitle: x\n---\n", ""},
+  });
+}
+
+TEST(MarkdownHTMLRenderer, HeadingLevelsAreClampedAndCarryNoId) {
+  const QString text = "x";
+  const renderer::Env env = environment();
+  const auto heading = [&](qint64 level) {
+    return renderer::renderBlock(BlockNode::heading(level, Range(0, 1), {}, {InlineNode::text(Range(0, 1))}), text,
+                                 env);
+  };
+  EXPECT_EQ(heading(7), "<h6>x</h6>");
+  EXPECT_EQ(heading(0), "<h1>x</h1>");
+  EXPECT_EQ(heading(3), "<h3>x</h3>");
+  EXPECT_EQ(renderer::renderBlock(BlockNode::blank(Range(0, 1)), text, env), std::nullopt);
+}
+
+TEST(MarkdownHTMLRenderer, OrdinaryParagraphClass) {
+  EXPECT_EQ(render("a\n\n b", {}, "body \"x\""), "<p class=\"body &quot;x&quot;\">a\n</p>\n<p> b</p>");
+  EXPECT_EQ(render("- i\nafter", {}, "c"), "<ul>\n<li>i</li>\n</ul>\n<p>after</p>");
+  EXPECT_EQ(render("![a](p.png)", {}, "c"), "<p><img src=\"p.png\" alt=\"a\"></p>");
+  EXPECT_EQ(render("a"), "<p>a</p>");
+}
+
+TEST(MarkdownHTMLRenderer, Lists) {
+  expectAll({
+      {"- a\n  - b\n- c", "<ul>\n<li>a\n<ul>\n<li>b</li>\n</ul>\n</li>\n<li>c</li>\n</ul>"},
+      {"1. a\n2. b\n- c", "<ol>\n<li>a</li>\n<li>b</li>\n</ol>\n<ul>\n<li>c</li>\n</ul>"},
+      {"3. a\n4. b", "<ol>\n<li>a</li>\n<li>b</li>\n</ol>"},
+      // A first item deeper than a later one is a list of its own.
+      {"  - deep\n- a\n- b", "<ul>\n<li>deep</li>\n</ul>\n<ul>\n<li>a</li>\n<li>b</li>\n</ul>"},
+      {"- [x] done\n- [ ] open *x*",
+       "<ul>\n<li><input type=\"checkbox\" checked disabled> done</li>\n"
+       "<li><input type=\"checkbox\" disabled> open <em>x</em></li>\n</ul>"},
+      // Two deeper runs both go inside the item before them, the second
+      // after the line feed the first left before "</li>".
+      {"- a\n    - b\n  - c\n- d",
+       "<ul>\n<li>a\n<ul>\n<li>b</li>\n</ul>\n\n<ul>\n<li>c</li>\n</ul>\n</li>\n<li>d</li>\n</ul>"},
+      {"- a\n  1. b\n  - c",
+       "<ul>\n<li>a\n<ol>\n<li>b</li>\n</ol>\n<ul>\n<li>c</li>\n</ul>\n</li>\n</ul>"},
+      {"- see www.example.com", "<ul>\n<li>see <a href=\"http://www.example.com\">www.example.com</a></li>\n</ul>"},
+  });
+}
+
+TEST(MarkdownHTMLRenderer, QuotesAndCallouts) {
+  expectAll({
+      {"> [!WARNING]\n> Careful",
+       "<div class=\"callout callout-warning\" style=\"--callout: #9a6700\"><p class=\"callout-title\">Warning</p>"
+       "<p>Careful</p></div>"},
+      {"> [!warning] Mind <b>\n> Careful",
+       "<div class=\"callout callout-warning\" style=\"--callout: #9a6700\"><p class=\"callout-title\">Mind "
+       "&lt;b&gt;</p><p>Careful</p></div>"},
+      {"> [!NOTE]",
+       "<div class=\"callout callout-note\" style=\"--callout: #0969da\"><p class=\"callout-title\">Note</p></div>"},
+      {"> [!TIP]\n> one *x*\n>\n> two",
+       "<div class=\"callout callout-tip\" style=\"--callout: #1a7f37\"><p class=\"callout-title\">Tip</p>"
+       "<p>one <em>x</em><br>\ntwo</p></div>"},
+      {"> [!IMPORTANT]\n> i", "<div class=\"callout callout-important\" style=\"--callout: #8250df\">"
+                               "<p class=\"callout-title\">Important</p><p>i</p></div>"},
+      {"> [!CAUTION]\n> c", "<div class=\"callout callout-caution\" style=\"--callout: #cf222e\">"
+                             "<p class=\"callout-title\">Caution</p><p>c</p></div>"},
+      {"> [!foo] x", "<blockquote>[!foo] x</blockquote>"},
+      {"> a\n>> b\n> > c\n>\n>   d", "<blockquote>a\nb\nc\n  d</blockquote>"},
+      {"   > *a* www.example.com",
+       "<blockquote><em>a</em> <a href=\"http://www.example.com\">www.example.com</a></blockquote>"},
+  });
+}
+
+TEST(MarkdownHTMLRenderer, Tables) {
+  expectAll({
+      {"| a | b | c |\n|:--|--:|---|\n| 1 | 2 | 3 |",
+       "<table><thead><tr><th style=\"text-align: left\">a</th><th style=\"text-align: right\">b</th><th>c</th></tr>"
+       "</thead><tbody><tr><td style=\"text-align: left\">1</td><td style=\"text-align: right\">2</td><td>3</td></tr>"
+       "</tbody></table>"},
+      {"| a |\n|:-:|", "<table><thead><tr><th style=\"text-align: center\">a</th></tr></thead><tbody></tbody></table>"},
+      {"| a<br/>b | a < b |\n|---|---|\n| **x** `c\\|d` | [l](u) |",
+       "<table><thead><tr><th>a<br>b</th><th>a &lt; b</th></tr></thead><tbody><tr><td><strong>x</strong> "
+       "<code>c|d</code></td><td><a href=\"u\">l</a></td></tr></tbody></table>"},
+  });
+  // A table block the reader cannot take stays preformatted.
+  const QString text = "| a < b |\n";
+  EXPECT_EQ(renderer::renderBlock(BlockNode::table(Range(0, text.size())), text, environment()),
+            "<pre>| a &lt; b |</pre>");
+}
+
+TEST(MarkdownHTMLRenderer, TableCells) {
+  const renderer::Env env = environment();
+  const std::vector<Case> cases = {
+      {"a<br/>b", "a<br>b"},
+      {"a<BR>b<br  />c<bR\t/>d", "a<br>b<br>c<br>d"},
+      {"a < b", "a &lt; b"},
+      {"<br", "&lt;br"},
+      {"*x* www.example.com", "<em>x</em> <a href=\"http://www.example.com\">www.example.com</a>"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(renderer::cellHTML(c.markdown, env), c.html) << c.markdown.toStdString();
+}
+
+TEST(MarkdownHTMLRenderer, CodeAndMath) {
+  expectAll({
+      {"```js\nx < 1\n```", "<pre><code class=\"language-js\">x &lt; 1</code></pre>"},
+      {"```\na\n\nb\n```\n", "<pre><code>a\n\nb</code></pre>"},
+      {"```` js \"x\" more\ny\n````", "<pre><code class=\"language-js &quot;x&quot; more\">y</code></pre>"},
+      {"$$\nx < 1\n$$", "<pre>$$\nx &lt; 1\n$$</pre>"},
+      {"a $x<1$ b", "<p>a $x&lt;1$ b</p>"},
+  });
+  // Without a closing fence every line after the fence is code.
+  const QString open = "```py\na\nb";
+  EXPECT_EQ(renderer::renderBlock(BlockNode::codeBlock(Range(0, open.size())), open, environment()),
+            "<pre><code class=\"language-py\">a\nb</code></pre>");
+}
