@@ -214,3 +214,145 @@ TEST(MarkdownHTMLRenderer, CodeAndMath) {
   EXPECT_EQ(renderer::renderBlock(BlockNode::codeBlock(Range(0, open.size())), open, environment()),
             "<pre><code class=\"language-py\">a\nb</code></pre>");
 }
+
+TEST(MarkdownHTMLRenderer, LinksImagesWikiLinksAndEmbedsWithoutHooks) {
+  expectAll({
+      {"[a *b*](http://x?a=1&b=\"2\")", "<p><a href=\"http://x?a=1&amp;b=&quot;2&quot;\">a <em>b</em></a></p>"},
+      {"![alt \"x\"](p q.png)", "<p><img src=\"p q.png\" alt=\"alt &quot;x&quot;\"></p>"},
+      {"[[Page]] [[Page|6f9619ff-8b86-d011-b42d-00c04fc964ff]] [[Page|alias]]", "<p>Page Page Page</p>"},
+      {"![[p.png]]", "<p><img src=\"p.png\" alt=\"p.png\"></p>"},
+      {"![[p.png|120]]", "<p><img src=\"p.png\" alt=\"p.png\" width=\"120\"></p>"},
+      {"![[p.png|120.5]]", "<p><img src=\"p.png\" alt=\"p.png\" width=\"120.5\"></p>"},
+      {"![[p.png|6F9619FF-8B86-D011-B42D-00C04FC964FF|1e2]]", "<p><img src=\"p.png\" alt=\"p.png\" width=\"100\"></p>"},
+      // An embed without a name cannot be read.
+      {"![[ |3]]", "<p><img src=\" |3\" alt=\" |3\"></p>"},
+      // Detected addresses become anchors with the matched text; inside a
+      // link's text they stay text.
+      {"see www.example.com, or mail a@b.org.",
+       "<p>see <a href=\"http://www.example.com\">www.example.com</a>, or mail "
+       "<a href=\"mailto:a@b.org\">a@b.org</a>.</p>"},
+      {"[www.example.com](https://x.org) **https://y.org/a?b<c**",
+       "<p><a href=\"https://x.org\">www.example.com</a> <strong><a href=\"https://y.org/a?b\">https://y.org/a?b</a>"
+       "&lt;c</strong></p>"},
+  });
+}
+
+TEST(MarkdownHTMLRenderer, EmbedWidths) {
+  const std::vector<std::pair<double, QString>> widths = {
+      {120, "120"}, {120.5, "120.5"}, {0.1, "0.1"}, {1e15, "1000000000000000"}, {1e20, "1e+20"}, {INFINITY, "inf"}};
+  for (const auto& [width, text] : widths) {
+    const QString markdown = "![[p.png|" + QString::number(width, 'g', 17) + "]]";
+    EXPECT_EQ(render(markdown), "<p><img src=\"p.png\" alt=\"p.png\" width=\"" + text + "\"></p>") << width;
+  }
+}
+
+TEST(MarkdownHTMLRenderer, EveryHookAnswering) {
+  RecordingHooks recording;
+  const QString markdown =
+      "```js\nx < 1\n```\n$$\n a < b \n$$\n"
+      "[l](u) ![alt](i.png) [[Page|6F9619FF-8B86-D011-B42D-00C04FC964FF]] [[Page|alias]] ![[e.png|5]] $x$\n";
+  EXPECT_EQ(render(markdown, recording.hooks()),
+            "<CODE x < 1>\n<M a < b>\n<p><a href=\"/go/u\">l</a> <img src=\"/img/i.png\" alt=\"alt\"> "
+            "<a href=\"/wiki/Page|6F9619FF-8B86-D011-B42D-00C04FC964FF\">Page</a> "
+            "<a href=\"/wiki/Page|alias\">alias</a> <img src=\"/img/e.png\" alt=\"e.png\" width=\"5\"> <M x>\n</p>");
+  EXPECT_EQ(recording.calls, (QStringList{"code:x < 1|js", "block:a < b", "link:u", "image:i.png",
+                                          "wiki:Page|6F9619FF-8B86-D011-B42D-00C04FC964FF", "wiki:Page|alias",
+                                          "image:e.png", "inline:x"}));
+}
+
+TEST(MarkdownHTMLRenderer, HooksAnsweringNothing) {
+  QStringList unavailable;
+  MarkdownHTMLHooks hooks;
+  hooks.codeBlock = [](const QString&, const std::optional<QString>&) { return std::nullopt; };
+  hooks.math = [](const QString&, bool) { return std::nullopt; };
+  hooks.linkDestination = [](const QString& d) -> std::optional<QString> {
+    if (d == "keep") return "kept";
+    return std::nullopt;
+  };
+  hooks.wikiLinkDestination = [](const QString&) { return std::nullopt; };
+  expectAll({
+                {"```js\nx\n```", "<pre><code class=\"language-js\">x</code></pre>"},
+                {"$$\nx\n$$", "<pre>$$\nx\n$$</pre>"},
+                {"$x$", "<p>$x$</p>"},
+                // A link the host turns down is its text alone.
+                {"[a *b*](drop) [c](keep)", "<p>a <em>b</em> <a href=\"kept\">c</a></p>"},
+                {"[[Page|alias]]", "<p>Page</p>"},
+            },
+            hooks);
+
+  // Images whose source ends up empty go to the unavailable-image hook;
+  // without it they keep their element.
+  hooks.imageSource = [](const QString& s) -> std::optional<QString> {
+    if (s.startsWith("gone")) return QString();
+    return std::nullopt;
+  };
+  EXPECT_EQ(render("![a](gone.png) ![[gone.png|3]] ![b](here.png)", hooks),
+            "<p><img src=\"\" alt=\"a\"> <img src=\"\" alt=\"gone.png\" width=\"3\"> "
+            "<img src=\"here.png\" alt=\"b\"></p>");
+  hooks.unavailableImage = [&](const QString& text) {
+    unavailable << text;
+    return "[" + text + "]";
+  };
+  EXPECT_EQ(render("![a](gone.png) ![[gone.png|3]] ![[ ]] ![b](here.png)", hooks),
+            "<p>[a] [gone.png] [ ] <img src=\"here.png\" alt=\"b\"></p>");
+  EXPECT_EQ(unavailable, (QStringList{"a", "gone.png", " "}));
+}
+
+namespace {
+
+// Wraps its content so the tests can see what it was given.
+class TagExtension : public test::FakeExtension {
+ public:
+  using FakeExtension::FakeExtension;
+  QString html(const QString& childrenHTML) const override { return "<x>" + childrenHTML + "</x>"; }
+};
+
+}  // namespace
+
+TEST(MarkdownHTMLRenderer, DirectivesAndExtensionSpans) {
+  const std::vector<MarkdownDirectiveRef> withRaw = {
+      std::make_shared<ColorDirective>(), test::directive("sym", DirectiveSyntax::Form::selfContained),
+      test::directive("raw", DirectiveSyntax::Form::container, std::nullopt, false)};
+  const auto renderWith = [&](const QString& markdown) {
+    return renderer::html(markdown, test::builtInExtensions(), withRaw, DirectiveRegistrySettings::defaults(), {},
+                          std::nullopt);
+  };
+  EXPECT_EQ(renderWith("@color(red){a *b*} @sym and @raw{a < *b*}"),
+            "<p><span style=\"color:red\">a <em>b</em></span> <span data-directive=\"sym\"></span> and "
+            "<span data-directive=\"raw\">a &lt; *b*</span></p>");
+  // A directive's body gets automatic links even inside a link's text;
+  // extension spans inherit the link's choice.
+  EXPECT_EQ(renderWith("[@color(red){www.a.com} ~~www.b.com~~](u)"),
+            "<p><a href=\"u\"><span style=\"color:red\"><a href=\"http://www.a.com\">www.a.com</a></span> "
+            "<del>www.b.com</del></a></p>");
+  // A span without parsed content gets its escaped source.
+  EXPECT_EQ(renderWith("[^a<b]"), "<p><sup class=\"footnote-ref\">a&lt;b</sup></p>");
+
+  // A "directive." id that names no directive falls back to an extension
+  // of that full id, then to the escaped source.
+  const QString text = "@gone{<b>}";
+  const InlineNode span = InlineNode::ext(
+      ExtensionInlineNode{"directive.gone", Range(0, 10), Range(6, 3), {Range(0, 6), Range(9, 1)}, {}});
+  renderer::Env env = environment();
+  EXPECT_EQ(renderer::renderInline(span, text, env, true), "@gone{&lt;b&gt;}");
+  env.byID.insert("directive.gone", std::make_shared<TagExtension>("directive.gone", std::nullopt, std::nullopt));
+  EXPECT_EQ(renderer::renderInline(span, text, env, true), "<x>&lt;b&gt;</x>");
+}
+
+TEST(MarkdownHTMLRenderer, ExtensionBlocks) {
+  const std::vector<MarkdownExtensionRef> extensions = {
+      std::make_shared<TagExtension>("box", std::nullopt, BlockSyntax(":::", false))};
+  const auto renderWith = [&](const QString& markdown) {
+    return renderer::html(markdown, extensions, {}, DirectiveRegistrySettings::defaults(), {}, std::nullopt);
+  };
+  EXPECT_EQ(renderWith("::: note\n\nbody *x* www.a.com\nline < 2\n\n:::\nafter"),
+            "<x>body <em>x</em> <a href=\"http://www.a.com\">www.a.com</a><br>\nline &lt; 2</x>\n<p>after</p>");
+  EXPECT_EQ(renderWith("::: open\nto the end\n"), "<x>to the end</x>");
+
+  // A block whose extension is not known is its escaped source.
+  const QString text = "::: note\n<b>\n:::\n";
+  renderer::Env env(extensions, {}, DirectiveRegistrySettings::defaults());
+  env.byID.clear();
+  ExtensionBlockNode node{"box", Range(0, text.size()), Range(0, 9), Range(13, 4), Range(9, 4), {}};
+  EXPECT_EQ(renderer::renderBlock(BlockNode::ext(node), text, env), "<p>::: note\n&lt;b&gt;\n:::</p>");
+}
