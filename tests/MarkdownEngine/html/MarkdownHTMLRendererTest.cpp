@@ -356,3 +356,74 @@ TEST(MarkdownHTMLRenderer, ExtensionBlocks) {
   ExtensionBlockNode node{"box", Range(0, text.size()), Range(0, 9), Range(13, 4), Range(9, 4), {}};
   EXPECT_EQ(renderer::renderBlock(BlockNode::ext(node), text, env), "<p>::: note\n&lt;b&gt;\n:::</p>");
 }
+
+// A double quote with a combining mark after it is still a double quote:
+// escaped unit by unit, it cannot end an attribute.
+TEST(MarkdownHTMLRenderer, CombiningMarksDoNotShieldQuotesFromEscaping) {
+  const QString attack = "a\"\u0301 onmouseover=alert(1) x=\"";
+  const QString escaped = "a&quot;\u0301 onmouseover=alert(1) x=&quot;";
+  EXPECT_EQ(render("[x](" + attack + ")"), "<p><a href=\"" + escaped + "\">x</a></p>");
+  EXPECT_EQ(render("![" + attack + "](" + attack + ")"),
+            "<p><img src=\"" + escaped + "\" alt=\"" + escaped + "\"></p>");
+  EXPECT_EQ(render("<\u0301&\u0301>\u0301"), "<p>&lt;\u0301&amp;\u0301&gt;\u0301</p>");
+  MarkdownHTMLHooks hooks;
+  hooks.wikiLinkDestination = [](const QString& target) { return target; };
+  EXPECT_EQ(render("[[" + attack + "]]", hooks), "<p><a href=\"" + escaped + "\">" + escaped + "</a></p>");
+  EXPECT_EQ(renderer::escape(u"'\"\u0301"), "'&quot;\u0301");
+}
+
+// CR LF and lone CR end lines like LF wherever the renderer reads lines.
+TEST(MarkdownHTMLRenderer, CarriageReturnLineEnds) {
+  const QStringList documents = {
+      "```js\nx < 1\ny\n```\n",
+      "> [!NOTE]\n> one\n> two\n",
+      "> [!TIP] Title\n>\n> body\n",
+      "> a\n>> b\n",
+      "| a | b |\n|:--|--:|\n| 1 | 2 |\n",
+      "- a\n  - b\n- c\n",
+  };
+  for (const QString& lf : documents) {
+    const QString expected = render(lf);
+    EXPECT_FALSE(expected.contains(u'\r'));
+    EXPECT_EQ(render(QString(lf).replace("\n", "\r\n")), expected) << lf.toStdString();
+    EXPECT_EQ(render(QString(lf).replace("\n", "\r")), expected) << lf.toStdString();
+  }
+  EXPECT_EQ(render("```js\r\nx\r\n```\r\n"), "<pre><code class=\"language-js\">x</code></pre>");
+  EXPECT_EQ(render("> [!NOTE]\r\n> b\r\n"), "<div class=\"callout callout-note\" style=\"--callout: #0969da\">"
+                                            "<p class=\"callout-title\">Note</p><p>b</p></div>");
+
+  const std::vector<MarkdownExtensionRef> box = {
+      std::make_shared<TagExtension>("box", std::nullopt, BlockSyntax(":::", false))};
+  EXPECT_EQ(renderer::html("::: x\r\na\r\nb\r\n:::\r\n", box, {}, DirectiveRegistrySettings::defaults(), {},
+                           std::nullopt),
+            "<x>a<br>\nb</x>");
+}
+
+TEST(MarkdownHTMLRenderer, PathologicalNestingOnASmallStack) {
+  constexpr int pairs = 20000;
+  const QString deep = QString("*a ").repeated(pairs) + QString(" a*").repeated(pairs);
+  constexpr int spans = 3000;
+  const QString spansText = QString("@color(red){a ").repeated(spans) + QString("}").repeated(spans);
+  constexpr int levels = 1500;
+  QString list;
+  for (int i = 0; i < levels; ++i) list += QString(i, u' ') + "- x\n";
+  const QString quote = QString(">").repeated(100000) + " q\n";
+
+  QString emphasis, cell, nestedSpans, nestedList, flatQuote;
+  onSmallStack([&] {
+    emphasis = render(deep + "\n\n- " + deep + "\n\n> " + deep);
+    cell = renderer::cellHTML(deep, environment());
+    nestedSpans = render(spansText);
+    nestedList = render(list);
+    flatQuote = render(quote);
+  });
+  EXPECT_EQ(emphasis.count("<em>"), 3 * pairs);
+  EXPECT_EQ(emphasis.count("</em>"), 3 * pairs);
+  EXPECT_TRUE(emphasis.startsWith("<p><em>a <em>a "));
+  EXPECT_EQ(cell.count("<em>"), pairs);
+  EXPECT_EQ(nestedSpans.count("<span style=\"color:red\">"), spans);
+  EXPECT_EQ(nestedList.count("<ul>"), levels);
+  EXPECT_TRUE(nestedList.startsWith("<ul>\n<li>x\n<ul>\n<li>x\n<ul>"));
+  EXPECT_TRUE(nestedList.endsWith("</ul>\n</li>\n</ul>"));
+  EXPECT_EQ(flatQuote, "<blockquote>q</blockquote>");
+}
