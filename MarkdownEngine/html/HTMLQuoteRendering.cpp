@@ -13,18 +13,19 @@ namespace {
 
 bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
 
-}  // namespace
-
+// A quote line without up to three units of indent and every leading ">"
+// with one space or tab after it.
 QStringView strippedQuoteLine(QStringView line) {
   qsizetype i = 0;
   while (i < 3 && i < line.size() && isSpaceOrTab(line[i])) ++i;
-  if (i == line.size() || line[i] != u'>') return line;  // a continuation line keeps its text
   while (i < line.size() && line[i] == u'>') {
     ++i;
     if (i < line.size() && isSpaceOrTab(line[i])) ++i;
   }
   return line.sliced(i);
 }
+
+}  // namespace
 
 QString quoteHTML(QStringView source, const MarkdownHTMLRenderer::Env& env) {
   const std::vector<QStringView> lines = htmlsource::lines(source);

@@ -11,8 +11,4 @@ namespace nv::htmlrendering {
 
 QString quoteHTML(QStringView source, const MarkdownHTMLRenderer::Env& env);
 
-// A quote line without its indent and every leading ">" with one space or
-// tab after it.
-QStringView strippedQuoteLine(QStringView line);
-
 }  // namespace nv::htmlrendering

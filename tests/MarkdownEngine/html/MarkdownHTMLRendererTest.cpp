@@ -169,6 +169,10 @@ TEST(MarkdownHTMLRenderer, QuotesAndCallouts) {
       {"   > *a* www.example.com",
        "<blockquote><em>a</em> <a href=\"http://www.example.com\">www.example.com</a></blockquote>"},
   });
+  // A line without a marker loses at most three units of indent.
+  const QString text = "> a\n     b\n> >c\n";
+  EXPECT_EQ(renderer::renderBlock(BlockNode::blockquote(Range(0, text.size()), {}), text, environment()),
+            "<blockquote>a\n  b\nc</blockquote>");
 }
 
 TEST(MarkdownHTMLRenderer, Tables) {
