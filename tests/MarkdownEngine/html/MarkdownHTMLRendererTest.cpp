@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "MarkdownEngine/html/MarkdownHTMLRenderer.h"
+#include "MarkdownEngine/syntax/BlockParser.h"
 #include "MarkdownEngine/syntax/BuiltInTestSupport.h"
 #include "MarkdownEngine/syntax/ColorDirective.h"
 #include "MarkdownEngine/syntax/SyntaxFakes.h"
@@ -105,6 +106,17 @@ TEST(MarkdownHTMLRenderer, DocumentsAndPlainBlocks) {
       {"---\ntitle: x\n---\nBody", "<p>Body</p>"},
       {"---\ntitle: x\n---\n", ""},
   });
+}
+
+// The blocks come from the shared block cache: an entry stored for the text
+// is what gets rendered.
+TEST(MarkdownHTMLRenderer, TakesTheBlocksFromTheSharedCache) {
+  const QString text = "cached text";
+  const QString fingerprint = environment().registry.fingerprint();
+  BlockParser::storeCache(text, {Block{BlockKind::heading(), Range(0, text.size())}}, fingerprint);
+  EXPECT_EQ(render(text), "<h1>cached text</h1>");
+  BlockParser::storeCache(text, BlockParser::parse(text, environment().registry), fingerprint);
+  EXPECT_EQ(render(text), "<p>cached text</p>");
 }
 
 TEST(MarkdownHTMLRenderer, HeadingLevelsAreClampedAndCarryNoId) {
