@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "MarkdownEngine/html/MarkdownHTMLRenderer.h"
 #include "MarkdownEngine/html/PasteboardFormats.h"
 #include "Platform/pasteboard/FileTypes.h"
 #include "Platform/pasteboard/PropertyList.h"
@@ -10,15 +11,16 @@
 namespace nv::MarkdownPasteboardWriter {
 
 void write(const QString& source, platform::Pasteboard& pasteboard,
-           [[maybe_unused]] const std::vector<MarkdownExtensionRef>& extensions,
-           [[maybe_unused]] const std::vector<MarkdownDirectiveRef>& directives,
-           [[maybe_unused]] const DirectiveRegistrySettings& directiveSettings,
-           std::shared_ptr<EmbeddedImageProvider> images, const HTMLRendering& render) {
+           const std::vector<MarkdownExtensionRef>& extensions, const std::vector<MarkdownDirectiveRef>& directives,
+           const DirectiveRegistrySettings& directiveSettings, std::shared_ptr<EmbeddedImageProvider> images) {
   auto item = std::make_unique<platform::PasteboardItem>();
   CopiedImages copied(std::move(images));
 
-  registerRichText(std::make_shared<RichTextPromise>(
-                       copied, [&](const MarkdownHTMLHooks& hooks) { return copyHTML(source, hooks, render); }),
+  registerRichText(std::make_shared<RichTextPromise>(copied,
+                                                     [&](const MarkdownHTMLHooks& hooks) {
+                                                       return copyHTML(source, extensions, directives,
+                                                                       directiveSettings, hooks);
+                                                     }),
                    *item);
 
   std::vector<CopiedFile> resources;
@@ -26,11 +28,13 @@ void write(const QString& source, platform::Pasteboard& pasteboard,
   archiveHooks.imageSource = [&](const QString& reference) {
     return archiveImageSource(reference, copied, resources);
   };
-  const QString archivePage = pasteboardformats::wrapDocument(copyHTML(source, archiveHooks, render));
+  const QString archivePage =
+      pasteboardformats::wrapDocument(copyHTML(source, extensions, directives, directiveSettings, archiveHooks));
   item->setDataForType(pasteboardformats::webArchive(), webArchive(archivePage, resources));
 
-  item->setDataForType(pasteboardformats::html(),
-                       pasteboardformats::wrapDocument(render(source, MarkdownHTMLHooks())).toUtf8());
+  const QString html = MarkdownHTMLRenderer::html(source, extensions, directives, directiveSettings,
+                                                  MarkdownHTMLHooks(), std::nullopt);
+  item->setDataForType(pasteboardformats::html(), pasteboardformats::wrapDocument(html).toUtf8());
   item->setStringForType(pasteboardformats::rawMarkdown(), source);
   item->setStringForType(pasteboardformats::plainText(), source);
 
@@ -38,8 +42,10 @@ void write(const QString& source, platform::Pasteboard& pasteboard,
   pasteboard.writeItem(std::move(item));
 }
 
-QString copyHTML(const QString& markdown, const MarkdownHTMLHooks& hooks, const HTMLRendering& render) {
-  QString html = render(markdown, hooks);
+QString copyHTML(const QString& markdown, const std::vector<MarkdownExtensionRef>& extensions,
+                 const std::vector<MarkdownDirectiveRef>& directives,
+                 const DirectiveRegistrySettings& directiveSettings, const MarkdownHTMLHooks& hooks) {
+  QString html = MarkdownHTMLRenderer::html(markdown, extensions, directives, directiveSettings, hooks, std::nullopt);
   html.remove(QString::fromUtf16(kCheckedTaskBox));
   html.remove(QString::fromUtf16(kOpenTaskBox));
   return html;

@@ -5,7 +5,6 @@
 // Runs on the main thread.
 #include <QByteArray>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,10 +21,6 @@
 
 namespace nv::MarkdownPasteboardWriter {
 
-// Renders Markdown to an HTML fragment with the given hooks and no ordinary
-// paragraph class, with the copy's extensions, directives and settings.
-using HTMLRendering = std::function<QString(const QString& markdown, const MarkdownHTMLHooks& hooks)>;
-
 // Task checkboxes as the renderer writes them; copies for other
 // applications leave them out.
 inline constexpr char16_t kCheckedTaskBox[] = u"<input type=\"checkbox\" checked disabled> ";
@@ -34,15 +29,17 @@ inline constexpr char16_t kOpenTaskBox[] = u"<input type=\"checkbox\" disabled> 
 // Writes `source` to `pasteboard` as one item: rich text (promised), the web
 // archive, HTML with task checkboxes, the raw Markdown and plain text, in
 // that order. The clipboard is cleared only once the item is complete.
-// `render` is the renderer made with `extensions`, `directives` and
+// Every form is rendered with `extensions`, `directives` and
 // `directiveSettings`; images are found through `images`.
 void write(const QString& source, platform::Pasteboard& pasteboard,
            const std::vector<MarkdownExtensionRef>& extensions, const std::vector<MarkdownDirectiveRef>& directives,
-           const DirectiveRegistrySettings& directiveSettings, std::shared_ptr<EmbeddedImageProvider> images,
-           const HTMLRendering& render);
+           const DirectiveRegistrySettings& directiveSettings, std::shared_ptr<EmbeddedImageProvider> images);
 
-// The fragment for copying: rendered with `hooks`, without task checkboxes.
-QString copyHTML(const QString& markdown, const MarkdownHTMLHooks& hooks, const HTMLRendering& render);
+// The fragment for copying: rendered with `hooks` and no paragraph class,
+// without task checkboxes.
+QString copyHTML(const QString& markdown, const std::vector<MarkdownExtensionRef>& extensions,
+                 const std::vector<MarkdownDirectiveRef>& directives,
+                 const DirectiveRegistrySettings& directiveSettings, const MarkdownHTMLHooks& hooks);
 
 // Promises the rich-text types on `item` from `promise`; the item keeps it.
 void registerRichText(std::shared_ptr<RichTextPromise> promise, platform::PasteboardItem& item);

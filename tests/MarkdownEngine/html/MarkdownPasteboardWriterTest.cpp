@@ -3,10 +3,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "FakeHTMLRenderer.h"
 #include "ImageFiles.h"
 #include "MarkdownEngine/html/MarkdownPasteboardWriter.h"
 #include "MarkdownEngine/html/PasteboardFormats.h"
+#include "MarkdownEngine/syntax/MarkdownExtension.h"
 #include "support/PropertyListReader.h"
 
 namespace writer = nv::MarkdownPasteboardWriter;
@@ -22,26 +22,37 @@ QString page(const QString& fragment) {
          QStringLiteral("</body></html>");
 }
 
-struct Copy {
-  const QMimeData* contents = nullptr;
-  int renders = 0;
-  bool clipboardKeptUntilDone = true;
+// A span "%%…%%" written as "<kbd>…</kbd>" that counts how often it is
+// rendered and notes whether the clipboard still held its old text then.
+class WatchExtension final : public nv::MarkdownExtension {
+ public:
+  QString id() const override { return QStringLiteral("watch"); }
+  std::optional<nv::InlineSyntax> inlineSyntax() const override {
+    return nv::InlineSyntax(QStringLiteral("%%"), QStringLiteral("%%"), true, true, false, false);
+  }
+  nv::platform::AttributeDict contentAttributes(const nv::MarkdownEditorTheme&) const override { return {}; }
+  QString html(const QString& childrenHTML) const override {
+    ++renders;
+    if (QGuiApplication::clipboard()->text() != QLatin1String("before")) clipboardKeptUntilDone = false;
+    return QStringLiteral("<kbd>") + childrenHTML + QStringLiteral("</kbd>");
+  }
+
+  mutable int renders = 0;
+  mutable bool clipboardKeptUntilDone = true;
 };
 
-// Copies `source` with the fake renderer; the clipboard holds "before"
-// until the copy is complete.
+struct Copy {
+  const QMimeData* contents = nullptr;
+  std::shared_ptr<WatchExtension> watch;
+};
+
+// Copies `source`; the clipboard holds "before" until the copy is complete.
 Copy copy(const QString& source, ImageFiles& files) {
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   Copy result;
+  result.watch = std::make_shared<WatchExtension>();
   nv::platform::Pasteboard pasteboard = nv::platform::Pasteboard::general();
-  writer::write(source, pasteboard, {}, {}, nv::DirectiveRegistrySettings::defaults(), files.provider,
-                [&](const QString& markdown, const MarkdownHTMLHooks& hooks) {
-                  ++result.renders;
-                  if (QGuiApplication::clipboard()->text() != QLatin1String("before")) {
-                    result.clipboardKeptUntilDone = false;
-                  }
-                  return nv::testing::fakeHTML(markdown, hooks);
-                });
+  writer::write(source, pasteboard, {result.watch}, {}, nv::DirectiveRegistrySettings::defaults(), files.provider);
   result.contents = pasteboard.contents();
   return result;
 }
@@ -64,22 +75,24 @@ TEST(MarkdownPasteboardWriter, CopiesEveryFormOntoOneItem) {
   ImageFiles files;
   const QByteArray bytes = files.png(QStringLiteral("a b.png"));
   const QString source = QStringLiteral(
-      "# Caf\u00e9\n- [ ] open\n- [x] done\n---\n![one](a b.png) ![two](a b.png) ![gone](missing.png)");
+      "# Caf\u00e9\n- [ ] open\n- [x] done\n---\n![one](a b.png) ![two](a b.png) ![gone](missing.png) %%k%%");
   const Copy copied = copy(source, files);
   ASSERT_TRUE(copied.contents);
   const QMimeData& contents = *copied.contents;
 
   EXPECT_EQ(contents.formats(), (QStringList{"text/rtf", "application/rtf", "application/x-norvel-webarchive",
                                              "text/html", "application/x-norvel-markdown", "text/plain"}));
-  EXPECT_EQ(copied.renders, 3);
-  EXPECT_TRUE(copied.clipboardKeptUntilDone);
+  EXPECT_EQ(copied.watch->renders, 3);
+  EXPECT_TRUE(copied.watch->clipboardKeptUntilDone);
   EXPECT_EQ(contents.text(), source);
   EXPECT_EQ(QString::fromUtf8(contents.data(formats::rawMarkdown())), source);
 
   // HTML: the renderer's own output, checkboxes and sources as written.
-  EXPECT_EQ(contents.html(), page(nv::testing::fakeHTML(source, MarkdownHTMLHooks())));
-  EXPECT_TRUE(contents.html().contains(QStringLiteral("<li><input type=\"checkbox\" disabled> open</li>")));
-  EXPECT_TRUE(contents.html().contains(QStringLiteral("<li><input type=\"checkbox\" checked disabled> done</li>")));
+  EXPECT_EQ(contents.html(),
+            page(QStringLiteral("<h1>Caf\u00e9</h1>\n<ul>\n<li><input type=\"checkbox\" disabled> open</li>\n"
+                                "<li><input type=\"checkbox\" checked disabled> done</li>\n</ul>\n<hr>\n"
+                                "<p><img src=\"a b.png\" alt=\"one\"> <img src=\"a b.png\" alt=\"two\"> "
+                                "<img src=\"missing.png\" alt=\"gone\"> <kbd>k</kbd></p>")));
 
   // Web archive: no checkboxes, the rule kept, one subresource for the image
   // used twice, the unloadable image with its reference.
@@ -88,7 +101,7 @@ TEST(MarkdownPasteboardWriter, CopiesEveryFormOntoOneItem) {
   const QString fragment = QStringLiteral(
                                "<h1>Caf\u00e9</h1>\n<ul>\n<li>open</li>\n<li>done</li>\n</ul>\n<hr>\n"
                                "<p><img src=\"%1\" alt=\"one\"> <img src=\"%1\" alt=\"two\"> "
-                               "<img src=\"missing.png\" alt=\"gone\"></p>")
+                               "<img src=\"missing.png\" alt=\"gone\"> <kbd>k</kbd></p>")
                                .arg(url);
   EXPECT_EQ(web, PropertyList::fromDictionary({
                      {QStringLiteral("WebMainResource"),
@@ -127,15 +140,35 @@ TEST(MarkdownPasteboardWriter, ACopyWithoutImagesHasNoSubresources) {
   ASSERT_TRUE(copied.contents);
   const PropertyList web = archive(*copied.contents);
   EXPECT_EQ(web.value(QStringLiteral("WebSubresources")), nullptr);
-  EXPECT_EQ(mainHTML(web), page(QStringLiteral("<p>plain *text*</p>\n<hr>")));
+  EXPECT_EQ(mainHTML(web), page(QStringLiteral("<p>plain <em>text</em>\n</p>\n<hr>")));
   EXPECT_FALSE(copied.contents->data(QStringLiteral("text/rtf")).contains("\\pict"));
 }
 
+namespace {
+
+// A span "%%…%%" written between two checkbox-like inputs that are not the
+// renderer's task boxes.
+class NearMissExtension final : public nv::MarkdownExtension {
+ public:
+  QString id() const override { return QStringLiteral("near"); }
+  std::optional<nv::InlineSyntax> inlineSyntax() const override {
+    return nv::InlineSyntax(QStringLiteral("%%"), QStringLiteral("%%"), true, true, false, false);
+  }
+  nv::platform::AttributeDict contentAttributes(const nv::MarkdownEditorTheme&) const override { return {}; }
+  QString html(const QString& childrenHTML) const override {
+    return QStringLiteral("<input type=\"checkbox\" disabled>") + childrenHTML +
+           QStringLiteral("<input type=\"checkbox\"> d");
+  }
+};
+
+}  // namespace
+
 TEST(MarkdownPasteboardWriter, CopyHTMLRemovesOnlyTheTaskCheckboxes) {
-  const auto render = [](const QString& markdown, const MarkdownHTMLHooks&) { return markdown; };
-  EXPECT_EQ(writer::copyHTML(QStringLiteral("<li><input type=\"checkbox\" checked disabled> a</li>"
-                                            "<li><input type=\"checkbox\" disabled> b</li>"
-                                            "<input type=\"checkbox\" disabled>c<input type=\"checkbox\"> d"),
-                             MarkdownHTMLHooks(), render),
-            QStringLiteral("<li>a</li><li>b</li><input type=\"checkbox\" disabled>c<input type=\"checkbox\"> d"));
+  MarkdownHTMLHooks hooks;
+  hooks.imageSource = [](const QString& source) { return QStringLiteral("/") + source; };
+  EXPECT_EQ(writer::copyHTML(QStringLiteral("- [x] a\n- [ ] b ![i](p.png)\n\n%%c%%"),
+                             {std::make_shared<NearMissExtension>()}, {}, nv::DirectiveRegistrySettings::defaults(),
+                             hooks),
+            QStringLiteral("<ul>\n<li>a</li>\n<li>b <img src=\"/p.png\" alt=\"i\"></li>\n</ul>\n"
+                           "<p><input type=\"checkbox\" disabled>c<input type=\"checkbox\"> d</p>"));
 }

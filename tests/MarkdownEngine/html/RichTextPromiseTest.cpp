@@ -3,8 +3,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "FakeHTMLRenderer.h"
 #include "ImageFiles.h"
+#include "MarkdownEngine/html/MarkdownHTMLRenderer.h"
 #include "MarkdownEngine/html/RichTextPromise.h"
 
 using nv::CopiedImages;
@@ -14,8 +14,13 @@ using nv::testing::ImageFiles;
 
 namespace {
 
+QString html(const QString& markdown, const MarkdownHTMLHooks& hooks) {
+  return nv::MarkdownHTMLRenderer::html(markdown, {}, {}, nv::DirectiveRegistrySettings::defaults(), hooks,
+                                        std::nullopt);
+}
+
 auto rendering(const QString& markdown) {
-  return [markdown](const MarkdownHTMLHooks& hooks) { return nv::testing::fakeHTML(markdown, hooks); };
+  return [markdown](const MarkdownHTMLHooks& hooks) { return html(markdown, hooks); };
 }
 
 // The document's text with each image written as "[name]".
@@ -44,12 +49,12 @@ TEST(RichTextPromise, MarksLoadedImagesAndTurnsRulesIntoParagraphs) {
   int renders = 0;
   RichTextPromise promise(images, [&](const MarkdownHTMLHooks& hooks) {
     ++renders;
-    return nv::testing::fakeHTML(QStringLiteral("![x](a.png) ![y](gone.png) ![x](a.png)\n---"), hooks);
+    return html(QStringLiteral("![x](a.png) ![y](gone.png) ![x](a.png)\n---"), hooks);
   });
 
   EXPECT_EQ(renders, 1);
   const QString rule = QStringLiteral("<p>") + QString(40, QChar(0x2500)) + QStringLiteral("</p>");
-  EXPECT_EQ(promise.body(), QStringLiteral("<p>\uE0000\uE040 <img src=\"\" alt=\"y\"> \uE0001\uE040</p>\n") + rule);
+  EXPECT_EQ(promise.body(), QStringLiteral("<p>\uE0000\uE040 <img src=\"\" alt=\"y\"> \uE0001\uE040\n</p>\n") + rule);
   ASSERT_EQ(promise.files().size(), 2u);
   EXPECT_EQ(promise.files()[0], (nv::CopiedFile{files.path(QStringLiteral("a.png")), bytes}));
   EXPECT_EQ(promise.files()[1], promise.files()[0]);
@@ -58,7 +63,8 @@ TEST(RichTextPromise, MarksLoadedImagesAndTurnsRulesIntoParagraphs) {
   const QTextDocument* text = promise.text();
   ASSERT_TRUE(text);
   EXPECT_EQ(promise.text(), text);  // imported once
-  EXPECT_EQ(describe(*text), QStringLiteral("[norvel-copied-image:0] [] [norvel-copied-image:1]\n") +
+  // The paragraph's own line feed is imported as a space.
+  EXPECT_EQ(describe(*text), QStringLiteral("[norvel-copied-image:0] [] [norvel-copied-image:1] \n") +
                                  QString(40, QChar(0x2500)));
   EXPECT_EQ(text->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("norvel-copied-image:1"))).toByteArray(),
             bytes);

@@ -1,0 +1,14 @@
+#pragma once
+// Fenced code blocks and display math, from their source; the host may
+// render either through its hooks.
+#include <QString>
+#include <QStringView>
+
+#include "MarkdownEngine/html/MarkdownHTMLHooks.h"
+
+namespace nv::htmlrendering {
+
+QString codeBlockHTML(QStringView source, const MarkdownHTMLHooks& hooks);
+QString blockMathHTML(QStringView source, const MarkdownHTMLHooks& hooks);
+
+}  // namespace nv::htmlrendering

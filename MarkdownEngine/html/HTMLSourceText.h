@@ -1,0 +1,29 @@
+#pragma once
+// Reading the Markdown source while rendering it: slices by range, lines,
+// and trimming by the character classes the HTML rules name.
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+#include "Platform/text/Range.h"
+
+namespace nv::htmlsource {
+
+// The units of `range`, clamped to the text.
+QStringView slice(QStringView text, platform::Range range);
+
+// The lines of `text` without their terminators. A line ends at LF, CR LF or
+// a lone CR; a text that ends with a terminator has an empty last line.
+std::vector<QStringView> lines(QStringView text);
+// Every line end (LF, CR LF or a lone CR) replaced by `replacement`.
+QString replacingLineEnds(QStringView text, QStringView replacement);
+
+// A tab or a Unicode space separator.
+bool isSpace(QChar c);
+// Trimmed of spaces, of newlines (U+000A to U+000D, U+0085, U+2028,
+// U+2029), or of both.
+QStringView trimmedSpaces(QStringView text);
+QStringView trimmedNewlines(QStringView text);
+QStringView trimmedBlanks(QStringView text);
+
+}  // namespace nv::htmlsource

@@ -1,0 +1,94 @@
+#include "MarkdownEngine/html/MarkdownHTMLRenderer.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "MarkdownEngine/html/HTMLCodeRendering.h"
+#include "MarkdownEngine/html/HTMLInlineRendering.h"
+#include "MarkdownEngine/html/HTMLListRendering.h"
+#include "MarkdownEngine/html/HTMLQuoteRendering.h"
+#include "MarkdownEngine/html/HTMLSourceText.h"
+#include "MarkdownEngine/html/HTMLTableRendering.h"
+#include "MarkdownEngine/syntax/BlockParser.h"
+#include "MarkdownEngine/syntax/HTMLEscape.h"
+#include "MarkdownEngine/syntax/SyntaxTree.h"
+
+namespace nv::MarkdownHTMLRenderer {
+
+namespace {
+
+using htmlsource::slice;
+
+QString paragraphHTML(const BlockNode& node, const QString& text, const Env& env) {
+  QString open = QStringLiteral("<p");
+  if (env.ordinaryParagraphClass && isOrdinaryParagraph(node, text, env.blocks)) {
+    open += QStringLiteral(" class=\"") + htmlEscape(*env.ordinaryParagraphClass) + u'"';
+  }
+  return open + u'>' + htmlrendering::inlinesHTML(node.inlines(), text, env, true) + QStringLiteral("</p>");
+}
+
+QString headingHTML(const BlockNode& node, const QString& text, const Env& env) {
+  const QString level = QString::number(std::clamp<qint64>(node.level(), 1, 6));
+  return QStringLiteral("<h") + level + u'>' + htmlrendering::inlinesHTML(node.inlines(), text, env, true) +
+         QStringLiteral("</h") + level + u'>';
+}
+
+QString extensionBlockHTML(const ExtensionBlockNode& node, const QString& text, const Env& env) {
+  const auto found = env.byID.constFind(node.extensionID);
+  if (found == env.byID.constEnd() || !*found) {
+    return QStringLiteral("<p>") + htmlEscape(htmlsource::trimmedNewlines(slice(text, node.range))) +
+           QStringLiteral("</p>");
+  }
+  const QString content = htmlrendering::inlinesHTML(node.inlines, text, env, true);
+  return (*found)->html(htmlsource::replacingLineEnds(htmlsource::trimmedNewlines(content), u"<br>\n"));
+}
+
+}  // namespace
+
+Env::Env(const std::vector<MarkdownExtensionRef>& extensions, const std::vector<MarkdownDirectiveRef>& directives,
+         const DirectiveRegistrySettings& directiveSettings)
+    : registry(extensions, DirectiveRegistry(directives, directiveSettings)),
+      byID(extensionsByID(extensions)),
+      directivesByID(nv::directivesByID(directives)) {}
+
+QString html(const QString& from, const std::vector<MarkdownExtensionRef>& extensions,
+             const std::vector<MarkdownDirectiveRef>& directives, const DirectiveRegistrySettings& directiveSettings,
+             const MarkdownHTMLHooks& hooks, const std::optional<QString>& ordinaryParagraphClass) {
+  Env env(extensions, directives, directiveSettings);
+  env.hooks = hooks;
+  env.ordinaryParagraphClass = ordinaryParagraphClass;
+  env.blocks = BlockParser::blocks(from, env.registry);
+  QStringList parts;
+  for (const BlockNode& node : buildBlockNodes(from, std::nullopt, env.blocks, env.registry)) {
+    // A block that renders to nothing (front matter) leaves no empty line.
+    std::optional<QString> block = renderBlock(node, from, env);
+    if (block && !block->isEmpty()) parts.append(std::move(*block));
+  }
+  return parts.join(u'\n');
+}
+
+std::optional<QString> renderBlock(const BlockNode& node, const QString& text, const Env& env) {
+  switch (node.tag()) {
+    case BlockNode::Tag::paragraph: return paragraphHTML(node, text, env);
+    case BlockNode::Tag::heading: return headingHTML(node, text, env);
+    case BlockNode::Tag::blockquote: return htmlrendering::quoteHTML(slice(text, node.range()), env);
+    case BlockNode::Tag::list: return htmlrendering::listHTML(node.items(), text, env);
+    case BlockNode::Tag::codeBlock: return htmlrendering::codeBlockHTML(slice(text, node.range()), env.hooks);
+    case BlockNode::Tag::blockLatex: return htmlrendering::blockMathHTML(slice(text, node.range()), env.hooks);
+    case BlockNode::Tag::table: return htmlrendering::tableHTML(slice(text, node.range()), env);
+    case BlockNode::Tag::thematicBreak: return QStringLiteral("<hr>");
+    case BlockNode::Tag::blank: return std::nullopt;
+    case BlockNode::Tag::ext: return extensionBlockHTML(node.extension(), text, env);
+  }
+  return std::nullopt;
+}
+
+QString renderInline(const InlineNode& node, QStringView text, const Env& env, bool autolinks) {
+  return htmlrendering::inlinesHTML(&node, 1, text, env, autolinks);
+}
+
+QString cellHTML(const QString& cell, const Env& env) { return htmlrendering::tableCellHTML(cell, env); }
+
+QString escape(QStringView text) { return htmlEscape(text); }
+
+}  // namespace nv::MarkdownHTMLRenderer
