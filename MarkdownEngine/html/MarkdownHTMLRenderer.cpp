@@ -1,5 +1,7 @@
 #include "MarkdownEngine/html/MarkdownHTMLRenderer.h"
 
+#include "Platform/text/TextUtil.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -24,7 +26,15 @@ QString paragraphHTML(const BlockNode& node, const QString& text, const Env& env
   if (env.ordinaryParagraphClass && isOrdinaryParagraph(node, text, env.blocks)) {
     open += QStringLiteral(" class=\"") + htmlEscape(*env.ordinaryParagraphClass) + u'"';
   }
-  return open + u'>' + htmlrendering::inlinesHTML(node.inlines(), text, env, true) + QStringLiteral("</p>");
+  // The paragraph's own line end is not part of its content: "a\n" gives
+  // "<p>a</p>", and copied rich text gets no trailing space.
+  QString inlines = htmlrendering::inlinesHTML(node.inlines(), text, env, true);
+  if (inlines.endsWith(QStringLiteral("\r\n"))) {
+    inlines.chop(2);
+  } else if (!inlines.isEmpty() && platform::textutil::isLineTerminator(inlines.back().unicode())) {
+    inlines.chop(1);
+  }
+  return open + u'>' + inlines + QStringLiteral("</p>");
 }
 
 QString headingHTML(const BlockNode& node, const QString& text, const Env& env) {

@@ -95,7 +95,7 @@ TEST(MarkdownHTMLRenderer, DocumentsAndPlainBlocks) {
       {"a", "<p>a</p>"},
       // A paragraph keeps the line ends its text covers; blocks are joined
       // with one line feed.
-      {"a\n\nb", "<p>a\n</p>\n<p>b</p>"},
+      {"a\n\nb", "<p>a</p>\n<p>b</p>"},
       {"a\nb *c*", "<p>a\nb <em>c</em></p>"},
       {"# Title *x*\n## Sub ##", "<h1>Title <em>x</em></h1>\n<h2>Sub ##</h2>"},
       {"---", "<hr>"},
@@ -133,7 +133,7 @@ TEST(MarkdownHTMLRenderer, HeadingLevelsAreClampedAndCarryNoId) {
 }
 
 TEST(MarkdownHTMLRenderer, OrdinaryParagraphClass) {
-  EXPECT_EQ(render("a\n\n b", {}, "body \"x\""), "<p class=\"body &quot;x&quot;\">a\n</p>\n<p> b</p>");
+  EXPECT_EQ(render("a\n\n b", {}, "body \"x\""), "<p class=\"body &quot;x&quot;\">a</p>\n<p> b</p>");
   EXPECT_EQ(render("- i\nafter", {}, "c"), "<ul>\n<li>i</li>\n</ul>\n<p>after</p>");
   EXPECT_EQ(render("![a](p.png)", {}, "c"), "<p><img src=\"p.png\" alt=\"a\"></p>");
   EXPECT_EQ(render("a"), "<p>a</p>");
@@ -270,7 +270,7 @@ TEST(MarkdownHTMLRenderer, EveryHookAnswering) {
   EXPECT_EQ(render(markdown, recording.hooks()),
             "<CODE x < 1>\n<M a < b>\n<p><a href=\"/go/u\">l</a> <img src=\"/img/i.png\" alt=\"alt\"> "
             "<a href=\"/wiki/Page|6F9619FF-8B86-D011-B42D-00C04FC964FF\">Page</a> "
-            "<a href=\"/wiki/Page|alias\">alias</a> <img src=\"/img/e.png\" alt=\"e.png\" width=\"5\"> <M x>\n</p>");
+            "<a href=\"/wiki/Page|alias\">alias</a> <img src=\"/img/e.png\" alt=\"e.png\" width=\"5\"> <M x></p>");
   EXPECT_EQ(recording.calls, (QStringList{"code:x < 1|js", "block:a < b", "link:u", "image:i.png",
                                           "wiki:Page|6F9619FF-8B86-D011-B42D-00C04FC964FF", "wiki:Page|alias",
                                           "image:e.png", "inline:x"}));

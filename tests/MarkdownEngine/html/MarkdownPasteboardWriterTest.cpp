@@ -140,7 +140,7 @@ TEST(MarkdownPasteboardWriter, ACopyWithoutImagesHasNoSubresources) {
   ASSERT_TRUE(copied.contents);
   const PropertyList web = archive(*copied.contents);
   EXPECT_EQ(web.value(QStringLiteral("WebSubresources")), nullptr);
-  EXPECT_EQ(mainHTML(web), page(QStringLiteral("<p>plain <em>text</em>\n</p>\n<hr>")));
+  EXPECT_EQ(mainHTML(web), page(QStringLiteral("<p>plain <em>text</em></p>\n<hr>")));
   EXPECT_FALSE(copied.contents->data(QStringLiteral("text/rtf")).contains("\\pict"));
 }
 

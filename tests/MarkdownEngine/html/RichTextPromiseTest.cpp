@@ -54,7 +54,7 @@ TEST(RichTextPromise, MarksLoadedImagesAndTurnsRulesIntoParagraphs) {
 
   EXPECT_EQ(renders, 1);
   const QString rule = QStringLiteral("<p>") + QString(40, QChar(0x2500)) + QStringLiteral("</p>");
-  EXPECT_EQ(promise.body(), QStringLiteral("<p>\uE0000\uE040 <img src=\"\" alt=\"y\"> \uE0001\uE040\n</p>\n") + rule);
+  EXPECT_EQ(promise.body(), QStringLiteral("<p>\uE0000\uE040 <img src=\"\" alt=\"y\"> \uE0001\uE040</p>\n") + rule);
   ASSERT_EQ(promise.files().size(), 2u);
   EXPECT_EQ(promise.files()[0], (nv::CopiedFile{files.path(QStringLiteral("a.png")), bytes}));
   EXPECT_EQ(promise.files()[1], promise.files()[0]);
@@ -63,8 +63,8 @@ TEST(RichTextPromise, MarksLoadedImagesAndTurnsRulesIntoParagraphs) {
   const QTextDocument* text = promise.text();
   ASSERT_TRUE(text);
   EXPECT_EQ(promise.text(), text);  // imported once
-  // The paragraph's own line feed is imported as a space.
-  EXPECT_EQ(describe(*text), QStringLiteral("[norvel-copied-image:0] [] [norvel-copied-image:1] \n") +
+  // No trailing space: the paragraph's own line end is not written.
+  EXPECT_EQ(describe(*text), QStringLiteral("[norvel-copied-image:0] [] [norvel-copied-image:1]\n") +
                                  QString(40, QChar(0x2500)));
   EXPECT_EQ(text->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("norvel-copied-image:1"))).toByteArray(),
             bytes);
