@@ -1,0 +1,627 @@
+#include "Platform/textview/TextView.h"
+
+#include <QApplication>
+#include <QStyleHints>
+
+#include "Platform/runtime/EffectiveAppearance.h"
+#include "Platform/runtime/NotificationCenter.h"
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/runtime/UndoManager.h"
+#include "Platform/text/TextUtil.h"
+#include "Platform/textview/TextViewAccessible.h"
+#include "Platform/textview/TextViewFrame.h"
+#include "Platform/textview/TextViewPrivate.h"
+#include "Platform/view/ScrollView.h"
+
+namespace nv::platform {
+
+namespace {
+
+// Where `location` goes when `old` is replaced by `newLength` units.
+qsizetype mapLocation(qsizetype location, Range old, qsizetype newLength) {
+  if (location < old.location) return location;
+  if (location >= old.end() && !(old.length > 0 && location == old.location)) {
+    return location + newLength - old.length;
+  }
+  return old.location + newLength;
+}
+
+Range mapRange(Range range, Range old, qsizetype newLength) {
+  const qsizetype start = mapLocation(range.location, old, newLength);
+  const qsizetype end = range.isEmpty() ? start : std::max(start, mapLocation(range.end(), old, newLength));
+  return Range::fromBounds(start, end);
+}
+
+}  // namespace
+
+TextView::TextView(QWidget* parent) : QWidget(parent) {
+  storage_ = new TextStorage(this);
+  layout_ = new LayoutManager(this);
+  layout_->setTextStorage(storage_);
+  storage_->addClient(this);
+  textContainer().setTextView(this);
+  textContainer().setWidthTracksTextView(true);
+  frameView_ = new TextViewFrame(this);
+  ownUndo_ = new UndoManager(this);
+
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSizeF(13);
+  typingAttributes_ = AttributeDict{{AttrKey::Font, font},
+                                    {AttrKey::ForegroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))}};
+  selectedTextAttributes_ =
+      AttributeDict{{AttrKey::BackgroundColor, QVariant::fromValue(Color::system(SystemColor::selectedTextBackgroundColor))}};
+  markedTextAttributes_ = AttributeDict{{AttrKey::UnderlineStyle, 1}};
+  linkTextAttributes_ = AttributeDict{{AttrKey::ForegroundColor, QVariant::fromValue(Color::system(SystemColor::linkColor))},
+                                      {AttrKey::UnderlineStyle, 1},
+                                      {AttrKey::Cursor, int(Qt::PointingHandCursor)}};
+
+  connect(storage_, &TextStorage::didProcessEditing, this, [this] { applyMappedSelection(); });
+  connect(layout_, &LayoutManager::layoutInvalidated, this, [this] { update(); });
+  connect(layout_, &LayoutManager::renderingAttributesChanged, this, [this] { update(); });
+  connect(layout_, &LayoutManager::viewportLayoutRequested, this, [this] { update(); });
+
+  auto* caret = new CaretIndicator(this);
+  connect(caret, &CaretIndicator::needsDisplay, this, [this](QRectF r) { setNeedsDisplay(r.adjusted(-1, -1, 1, 1)); });
+  indicators_.push_back(caret);
+  blinkTimer_.setTimerType(Qt::CoarseTimer);
+  connect(&blinkTimer_, &QTimer::timeout, this, [this] {
+    blinkOn_ = !blinkOn_;
+    for (CaretIndicator* indicator : indicators_) setNeedsDisplay(indicator->frame().adjusted(-1, -1, 1, 1));
+  });
+  autoscrollTimer_.setInterval(50);
+  connect(&autoscrollTimer_, &QTimer::timeout, this, [this] { autoscrollTick(); });
+
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setAttribute(Qt::WA_KeyCompression, false);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setCursor(Qt::IBeamCursor);
+  setAcceptDrops(true);
+  accessibility::install();
+}
+
+TextView::~TextView() {
+  storage_->removeClient(this);
+  if (frameView_ && !frameView_->superview() && !frameView_->enclosingScrollView()) delete frameView_.data();
+}
+
+TextViewFrame* TextView::frameView() const { return frameView_.data(); }
+
+// --- State
+
+void TextView::setString(const QString& text) {
+  ++ownEditDepth_;
+  storage_->replaceCharacters(Range(0, storage_->length()), AttributedString(text, typingAttributes_));
+  --ownEditDepth_;
+  mappedSelection_.reset();
+  marked_ = Range::notFound();
+  typingRecord_.reset();
+  setSelectedRanges({Range(std::min(selectedRange().location, storage_->length()), 0)}, affinity_, false);
+  updateIndicatorsNow();
+}
+
+void TextView::setEditable(bool editable) {
+  if (editable_ == editable) return;
+  editable_ = editable;
+  if (editable) selectable_ = true;
+  updateIndicatorsNow();
+}
+
+void TextView::setSelectable(bool selectable) {
+  selectable_ = selectable;
+  if (!selectable) editable_ = false;
+}
+
+QFont TextView::textFont() const {
+  if (storage_->length() > 0) {
+    if (auto font = storage_->attributeValue<QFont>(AttrKey::Font, 0)) return *font;
+  }
+  return typingAttributes_.get<QFont>(AttrKey::Font).value_or(QFont());
+}
+
+void TextView::setTextFont(const QFont& font) {
+  typingAttributes_ = typingAttributes_.with(AttrKey::Font, font);
+  if (storage_->length() > 0) storage_->addAttribute(AttrKey::Font, font, Range(0, storage_->length()));
+}
+
+void TextView::setSelectedTextAttributes(const AttributeDict& attributes) {
+  selectedTextAttributes_ = attributes;
+  update();
+}
+
+void TextView::setLinkTextAttributes(const AttributeDict& attributes) {
+  linkTextAttributes_ = attributes;
+  update();
+}
+
+void TextView::setBackgroundColor(const DynamicColor& color) {
+  backgroundColor_ = color;
+  update();
+}
+
+void TextView::setInsertionPointColor(const DynamicColor& color) {
+  insertionPointColor_ = color;
+  update();
+}
+
+void TextView::setTextContainerInset(QSizeF inset) {
+  inset_ = inset;
+  if (frameView_) frameView_->setFrameSize(frame().size());
+  updateIndicatorsNow();
+  update();
+}
+
+UndoManager* TextView::undoManager() {
+  if (delegate_) {
+    if (UndoManager* manager = delegate_->undoManagerForTextView(this)) return manager;
+  }
+  return ownUndo_;
+}
+
+// --- Geometry
+
+ScrollView* TextView::enclosingScrollView() const {
+  return frameView_ ? frameView_->enclosingScrollView() : nullptr;
+}
+
+QRectF TextView::frame() const {
+  if (enclosingScrollView()) return frameView_->frame();
+  return QRectF(QPointF(), QSizeF(size()));
+}
+
+QRectF TextView::visibleRect() const {
+  if (enclosingScrollView()) return frameView_->visibleRect();
+  return isVisible() ? bounds() : QRectF();
+}
+
+QPointF TextView::viewFromWidget(QPointF point) const {
+  return enclosingScrollView() ? frameView_->mapFromViewport(point) : point;
+}
+
+QPointF TextView::widgetFromView(QPointF point) const {
+  return enclosingScrollView() ? frameView_->mapToViewport(point) : point;
+}
+
+QRectF TextView::widgetFromView(const QRectF& rect) const {
+  return QRectF(widgetFromView(rect.topLeft()), rect.size());
+}
+
+void TextView::setNeedsDisplay(const QRectF& rect) { update(widgetFromView(rect).toAlignedRect()); }
+
+void TextView::setNeedsDisplay() { update(); }
+
+void TextView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!enclosingScrollView() && frameView_) frameView_->setFrame(QRectF(QPointF(), QSizeF(size())));
+}
+
+// --- Change protocol
+
+bool TextView::shouldChangeText(Range range, const std::optional<QString>& replacement) {
+  if (!editable_ || range.isNotFound() || range.location < 0 || range.end() > storage_->length()) return false;
+  if (delegate_ && !delegate_->shouldChangeText(this, range, replacement)) return false;
+  recordChange(range, replacement ? replacement->size() : range.length, storage_->substring(range), typingChange_);
+  return true;
+}
+
+bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& replacements) {
+  if (ranges.isEmpty() || ranges.size() != replacements.size()) return false;
+  if (!editable_) return false;
+  for (qsizetype i = 0; i < ranges.size(); ++i) {
+    const Range range = ranges[i];
+    if (range.isNotFound() || range.location < 0 || range.end() > storage_->length()) return false;
+    if (i > 0 && range.location < ranges[i - 1].end()) return false;
+  }
+  if (delegate_) {
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+      if (!delegate_->shouldChangeText(this, ranges[i], replacements[i])) return false;
+    }
+  }
+  // Records in the text as it will be: each range moves by the changes before it.
+  typingRecord_.reset();
+  qsizetype shift = 0;
+  for (qsizetype i = 0; i < ranges.size(); ++i) {
+    const Range range = ranges[i];
+    recordChange(range.shifted(shift), replacements[i].size(), storage_->substring(range), false);
+    shift += replacements[i].size() - range.length;
+  }
+  return true;
+}
+
+void TextView::recordChange(Range range, qsizetype newLength, const AttributedString& oldText, bool typing) {
+  UndoManager* manager = undoManager();
+  if (!manager || !allowsUndo_ || suppressUndo_ || !manager->isUndoRegistrationEnabled()) return;
+  const bool replaying = manager->isUndoing() || manager->isRedoing();
+  if (typing && !replaying && typingRecord_) {
+    UndoRecord& record = *typingRecord_;
+    const Range affected = record.affected;
+    if (range.location <= affected.end() && range.end() >= affected.location) {
+      AttributedString original;
+      if (range.location < affected.location) {
+        original.append(oldText.substring(Range(0, affected.location - range.location)));
+      }
+      original.append(record.original);
+      if (range.end() > affected.end()) {
+        const qsizetype from = affected.end() - range.location;
+        original.append(oldText.substring(Range(from, oldText.length() - from)));
+      }
+      const qsizetype start = std::min(range.location, affected.location);
+      const qsizetype end = std::max(range.end(), affected.end()) + newLength - range.length;
+      record.affected = Range::fromBounds(start, end);
+      record.original = original;
+      return;
+    }
+  }
+  // A change that shifts an older typing record's range in the text
+  // (with this one registered after it) ends coalescing.
+  auto record = std::make_shared<UndoRecord>();
+  // Positions in this range are relative to the text after the change.
+  record->affected = Range(range.location, newLength);
+  record->original = oldText;
+  QPointer<TextView> self(this);
+  manager->registerUndo(this, [self, record] {
+    if (self) self->replayUndo(record);
+  });
+  if (typing && !replaying) {
+    typingRecord_ = record;
+    manager->setActionName(typingActionName.toString());
+  } else {
+    typingRecord_.reset();
+  }
+}
+
+void TextView::replayUndo(const std::shared_ptr<UndoRecord>& record) {
+  if (hasMarkedText()) unmarkText();
+  typingRecord_.reset();
+  const Range range = record->affected.intersection(Range(0, storage_->length()));
+  if (range.location != record->affected.location) return;
+  ++ownEditDepth_;
+  const bool wasEditable = editable_;
+  editable_ = true;  // an undo step restores the text even in a view made read-only since
+  const bool allowed = shouldChangeText(range, record->original.string());
+  editable_ = wasEditable;
+  if (allowed) {
+    storage_->replaceCharacters(range, record->original);
+    mappedSelection_.reset();
+    setSelectedRanges({Range(range.location, record->original.length())}, Affinity::downstream, false);
+  }
+  --ownEditDepth_;
+  if (allowed) didChangeText();
+}
+
+void TextView::didChangeText() {
+  if (delegate_) delegate_->textDidChange(this);
+  emit textDidChange();
+  accessibility::textChanged(this);
+  updateIndicatorsNow();
+  requestAutomaticReveal();
+}
+
+void TextView::breakUndoCoalescing() { typingRecord_.reset(); }
+
+AttributedString TextView::withTypingAttributes(const AttributedString& text) const {
+  AttributedString result(text.string(), typingAttributes_);
+  text.enumerateAttributes(Range(0, text.length()), {}, [&](const AttributeDict& attributes, Range range, bool&) {
+    if (!attributes.isEmpty()) result.addAttributes(attributes, range);
+  });
+  return result;
+}
+
+bool TextView::replaceThroughProtocol(Range range, const AttributedString& text, bool typing) {
+  typingChange_ = typing;
+  const bool allowed = shouldChangeText(range, text.string());
+  typingChange_ = false;
+  if (!allowed) return false;
+  ++ownEditDepth_;
+  storage_->replaceCharacters(range, text);
+  mappedSelection_.reset();
+  typingSelection_ = typing;
+  setSelectedRanges({Range(range.location + text.length(), 0)}, Affinity::downstream, false);
+  typingSelection_ = false;
+  --ownEditDepth_;
+  didChangeText();
+  return true;
+}
+
+void TextView::insertText(const AttributedString& text, Range replacement) {
+  if (hasMarkedText()) {
+    // Commit: one typing change from the text before the composition.
+    const Range target = marked_;
+    suppressUndo_ = true;
+    const bool allowed = shouldChangeText(target, text.string());
+    suppressUndo_ = false;
+    if (!allowed) return;
+    const AttributedString typed = withTypingAttributes(text);
+    breakUndoCoalescing();
+    typingChange_ = true;
+    recordChange(Range(compositionStart_.location, compositionOriginal_.length()), typed.length(), compositionOriginal_,
+                 true);
+    typingChange_ = false;
+    layout_->removeRenderingAttribute(AttrKey::UnderlineStyle, target);
+    marked_ = Range::notFound();
+    compositionStart_ = Range::notFound();
+    compositionOriginal_ = AttributedString();
+    ++ownEditDepth_;
+    storage_->replaceCharacters(target, typed);
+    mappedSelection_.reset();
+    typingSelection_ = true;
+    setSelectedRanges({Range(target.location + typed.length(), 0)}, Affinity::downstream, false);
+    typingSelection_ = false;
+    --ownEditDepth_;
+    didChangeText();
+    return;
+  }
+  const Range target = replacement.isNotFound() ? selectedRange() : replacement;
+  replaceThroughProtocol(target, withTypingAttributes(text), true);
+}
+
+void TextView::insertText(const QString& text, Range replacement) { insertText(AttributedString(text), replacement); }
+
+bool TextView::replaceCharacters(Range range, const QString& text) {
+  // The new text takes the attributes of the first replaced character.
+  AttributeDict attributes = typingAttributes_;
+  if (!range.isNotFound() && range.location < storage_->length() && !range.isEmpty()) {
+    attributes = storage_->attributesAt(range.location);
+  }
+  return replaceCharacters(range, AttributedString(text, attributes));
+}
+
+bool TextView::replaceCharacters(Range range, const AttributedString& text) {
+  typingRecord_.reset();
+  if (!shouldChangeText(range, text.string())) return false;
+  storage_->replaceCharacters(range, text);
+  didChangeText();
+  return true;
+}
+
+// --- Storage edits under the selection
+
+void TextView::processEditing(TextStorage& storage) {
+  if (!(storage.editedMask() & TextStorage::EditedCharacters)) return;
+  const Range edited = storage.editedRange();
+  if (edited.isNotFound()) return;
+  const Range old(edited.location, edited.length - storage.changeInLength());
+  const qsizetype length = storage.length();
+  if (!mappedSelection_) selectionBeforeMapping_ = selection_;
+  QList<Range> mapped;
+  for (Range range : selection_) {
+    Range m = mapRange(range, old, edited.length);
+    m.location = std::clamp<qsizetype>(m.location, 0, length);
+    m.length = std::clamp<qsizetype>(m.length, 0, length - m.location);
+    mapped.append(m);
+  }
+  selection_ = mapped;
+  mappedSelection_ = mapped;
+  if (hasMarkedText()) {
+    const Range m = mapRange(marked_, old, edited.length);
+    marked_ = m.isEmpty() ? Range::notFound() : m;
+  }
+  if (typingRecord_ && ownEditDepth_ == 0) typingRecord_.reset();
+}
+
+void TextView::applyMappedSelection() {
+  if (!mappedSelection_ || ownEditDepth_ > 0) return;
+  const QList<Range> mapped = *mappedSelection_;
+  mappedSelection_.reset();
+  selection_ = selectionBeforeMapping_;
+  if (mapped != selection_) {
+    setSelectedRanges(mapped, affinity_, false);
+  } else {
+    updateIndicatorsNow();
+  }
+}
+
+// --- Selection
+
+void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting) {
+  const qsizetype length = storage_->length();
+  QList<Range> clean;
+  for (Range range : ranges) {
+    if (range.isNotFound()) continue;
+    const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
+    const qsizetype end = std::clamp<qsizetype>(range.end(), start, length);
+    clean.append(Range::fromBounds(start, end));
+  }
+  if (clean.isEmpty()) clean.append(Range(std::min(selectedRange().location, length), 0));
+  std::sort(clean.begin(), clean.end(), [](Range a, Range b) { return a.location < b.location; });
+  // Overlapping ranges merge; carets go when there is a range of text.
+  QList<Range> merged;
+  const bool anyText = std::any_of(clean.begin(), clean.end(), [](Range r) { return !r.isEmpty(); });
+  for (Range range : clean) {
+    if (anyText && range.isEmpty()) continue;
+    if (!anyText && !merged.isEmpty()) break;
+    if (!merged.isEmpty() && range.location < merged.back().end()) {
+      merged.back() = merged.back().unionWith(range);
+    } else {
+      merged.append(range);
+    }
+  }
+  const bool changed = merged != selection_ || affinity != affinity_ || stillSelecting != stillSelecting_;
+  const QList<Range> old = selection_;
+  selection_ = merged;
+  affinity_ = affinity;
+  stillSelecting_ = stillSelecting;
+  if (!changed) return;
+  if (merged != old) {
+    if (!typingSelection_) typingRecord_.reset();
+    if (!verticalMove_) goalX_.reset();
+  }
+  updateTypingAttributes();
+  update();
+  if (ownEditDepth_ == 0) updateIndicatorsNow();
+  if (delegate_) delegate_->textViewDidChangeSelection(this);
+  emit selectionDidChange();
+  accessibility::selectionChanged(this);
+}
+
+void TextView::setSelectedRange(Range range) { setSelectedRanges({range}, Affinity::downstream, false); }
+
+void TextView::updateTypingAttributes() {
+  const qsizetype length = storage_->length();
+  if (length == 0 || hasMarkedText()) return;
+  const qsizetype location = selectedRange().location;
+  const qsizetype index = location > 0 ? std::min(location - 1, length - 1) : 0;
+  AttributeDict proposed = storage_->attributesAt(index).without(AttrKey::Link);
+  if (proposed == typingAttributes_) return;
+  if (delegate_) proposed = delegate_->shouldChangeTypingAttributes(this, typingAttributes_, proposed);
+  typingAttributes_ = proposed;
+}
+
+// --- Carets
+
+QRectF TextView::caretRectForLocation(qsizetype location, Affinity affinity) {
+  location = std::clamp<qsizetype>(location, 0, storage_->length());
+  layout_->ensureLayout(Range(location, 0));
+  QRectF rect;
+  const auto options = affinity == Affinity::upstream ? LayoutManager::SegmentOptions(LayoutManager::SegmentOption::UpstreamAffinity)
+                                                      : LayoutManager::SegmentOptions();
+  layout_->enumerateSegments(Range(location, 0), LayoutManager::SegmentType::Standard, options,
+                             [&](Range, QRectF frame, qreal) {
+                               rect = QRectF(frame.x(), frame.y(), caretWidth, frame.height());
+                               return false;
+                             });
+  if (rect.isNull()) {
+    if (storage_->length() > 0) return {};
+    // An empty text: a caret of the typing font's height at the first line.
+    const QFontMetricsF metrics(typingAttributes_.get<QFont>(AttrKey::Font).value_or(QFont()));
+    rect = QRectF(textContainer().lineFragmentPadding(), 0, caretWidth, metrics.height());
+  }
+  return rect.translated(textContainerOrigin());
+}
+
+void TextView::updateInsertionPointState() {
+  const Range selection = selectedRange();
+  const bool empty = selection_.size() == 1 && selection.isEmpty();
+  for (CaretIndicator* indicator : indicators_) {
+    if (!empty || !editable_) {
+      indicator->setHidden(true);
+      continue;
+    }
+    const QRectF rect = caretRectForLocation(selection.location, affinity_);
+    indicator->setFrame(rect);
+    indicator->setHidden(rect.isNull());
+  }
+}
+
+void TextView::updateIndicatorsNow() {
+  updateInsertionPointState();
+  restartBlink();
+}
+
+void TextView::restartBlink() {
+  blinkOn_ = true;
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  if (flash > 0 && hasFocus()) {
+    blinkTimer_.start(flash / 2);
+  } else {
+    blinkTimer_.stop();
+  }
+  for (CaretIndicator* indicator : indicators_) setNeedsDisplay(indicator->frame().adjusted(-1, -1, 1, 1));
+}
+
+// --- Reveal
+
+void TextView::requestAutomaticReveal() {
+  if (revealRequested_) return;
+  revealRequested_ = true;
+  QPointer<TextView> self(this);
+  QMetaObject::invokeMethod(
+      this, [self] {
+        if (self) self->runAutomaticReveal();
+      },
+      Qt::QueuedConnection);
+}
+
+void TextView::runAutomaticReveal() {
+  if (!revealRequested_) return;
+  revealRequested_ = false;
+  scrollRangeToVisible(selectedRange());
+}
+
+void TextView::scrollRangeToVisible(Range range) {
+  if (range.isNotFound()) return;
+  range = range.intersection(Range(0, storage_->length()));
+  layout_->ensureLayout(Range(range.location, 0));
+  QRectF target;
+  if (range.isEmpty()) {
+    target = caretRectForLocation(range.location, affinity_);
+  } else {
+    layout_->ensureLayout(range);
+    layout_->enumerateSegments(range, LayoutManager::SegmentType::Standard, {}, [&](Range, QRectF frame, qreal) {
+      target = frame.translated(textContainerOrigin());
+      return false;
+    });
+  }
+  if (target.isNull()) return;
+  ScrollView* scrollView = enclosingScrollView();
+  if (!scrollView) return;
+  const QRectF inDocument(frameView_->mapToDocument(target.topLeft()), target.size());
+  scrollView->scrollRectToVisible(inDocument);
+  scrollView->scrollRectToVisibleInOuter(inDocument);
+}
+
+void TextView::centerSelectionInVisibleArea() {
+  ScrollView* scrollView = enclosingScrollView();
+  if (!scrollView) return;
+  const Range range = selectedRange();
+  const QRectF caret = caretRectForLocation(range.location, affinity_);
+  if (caret.isNull()) return;
+  const QPointF center = frameView_->mapToDocument(caret.center());
+  const QSizeF clip = scrollView->clipBounds().size();
+  scrollView->scrollToPoint(scrollView->constrainBoundsRect(
+                                    QRectF(QPointF(scrollView->clipOrigin().x(), center.y() - clip.height() / 2), clip))
+                                .topLeft());
+}
+
+// --- Appearance and focus
+
+Appearance TextView::effectiveAppearance() const { return EffectiveAppearance::instance().of(this); }
+
+QString TextView::effectiveAppearanceName() const { return EffectiveAppearance::name(effectiveAppearance()); }
+
+void TextView::viewDidChangeEffectiveAppearance() {
+  layout_->setAppearance(effectiveAppearance());
+  update();
+}
+
+bool TextView::isInKeyWindow() const { return window() && window()->isActiveWindow(); }
+
+void TextView::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  becomeFirstResponder();
+  restartBlink();
+  update();
+}
+
+void TextView::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  resignFirstResponder();
+  blinkTimer_.stop();
+  update();
+}
+
+// --- Spelling
+
+void TextView::setContinuousSpellCheckingEnabled(bool on) {
+  continuousSpelling_ = on;
+  if (!on) layout_->removeRenderingAttribute(AttrKey::SpellingState, Range(0, storage_->length()));
+}
+
+void TextView::toggleContinuousSpellChecking() { setContinuousSpellCheckingEnabled(!continuousSpelling_); }
+void TextView::toggleGrammarChecking() { grammarChecking_ = !grammarChecking_; }
+void TextView::toggleAutomaticSpellingCorrection() { spellingCorrection_ = !spellingCorrection_; }
+void TextView::toggleAutomaticQuoteSubstitution() { quoteSubstitution_ = !quoteSubstitution_; }
+
+void TextView::setSpellingState(int state, Range range) {
+  range = range.intersection(Range(0, storage_->length()));
+  if (range.isEmpty()) return;
+  layout_->removeRenderingAttribute(AttrKey::SpellingState, range);
+  if (state == 0) return;
+  // Text marked with SpellingState 0 in the storage keeps no marks.
+  storage_->enumerateAttribute(AttrKey::SpellingState, range, {}, [&](const QVariant* value, Range run, bool&) {
+    if (value && value->canConvert<int>() && value->toInt() == 0) return;
+    layout_->addRenderingAttribute(AttrKey::SpellingState, state, run);
+  });
+}
+
+}  // namespace nv::platform
