@@ -28,7 +28,10 @@ qsizetype mapLocation(qsizetype location, Range old, qsizetype newLength) {
 
 Range mapRange(Range range, Range old, qsizetype newLength) {
   const qsizetype start = mapLocation(range.location, old, newLength);
-  const qsizetype end = range.isEmpty() ? start : std::max(start, mapLocation(range.end(), old, newLength));
+  // Text inserted right at a range's end stays outside it.
+  const qsizetype end = range.isEmpty() ? start
+                        : old.isEmpty() && range.end() == old.location ? range.end()
+                                                                     : std::max(start, mapLocation(range.end(), old, newLength));
   return Range::fromBounds(start, end);
 }
 
@@ -93,7 +96,7 @@ void TextView::setString(const QString& text) {
   ++ownEditDepth_;
   storage_->replaceCharacters(Range(0, storage_->length()), AttributedString(text, typingAttributes_));
   --ownEditDepth_;
-  mappedSelection_.reset();
+  discardMapping();
   marked_ = Range::notFound();
   typingRecord_.reset();
   setSelectedRanges({Range(std::min(selectedRange().location, storage_->length()), 0)}, affinity_, false);
@@ -282,7 +285,7 @@ void TextView::replayUndo(const std::shared_ptr<UndoRecord>& record) {
   editable_ = wasEditable;
   if (allowed) {
     storage_->replaceCharacters(range, record->original);
-    mappedSelection_.reset();
+    discardMapping();
     setSelectedRanges({Range(range.location, record->original.length())}, Affinity::downstream, false);
   }
   --ownEditDepth_;
@@ -314,7 +317,7 @@ bool TextView::replaceThroughProtocol(Range range, const AttributedString& text,
   if (!allowed) return false;
   ++ownEditDepth_;
   storage_->replaceCharacters(range, text);
-  mappedSelection_.reset();
+  discardMapping();
   typingSelection_ = typing;
   setSelectedRanges({Range(range.location + text.length(), 0)}, Affinity::downstream, false);
   typingSelection_ = false;
@@ -343,7 +346,7 @@ void TextView::insertText(const AttributedString& text, Range replacement) {
     compositionOriginal_ = AttributedString();
     ++ownEditDepth_;
     storage_->replaceCharacters(target, typed);
-    mappedSelection_.reset();
+    discardMapping();
     typingSelection_ = true;
     setSelectedRanges({Range(target.location + typed.length(), 0)}, Affinity::downstream, false);
     typingSelection_ = false;
@@ -399,10 +402,16 @@ void TextView::processEditing(TextStorage& storage) {
   if (typingRecord_ && ownEditDepth_ == 0) typingRecord_.reset();
 }
 
+void TextView::discardMapping() {
+  if (!mappedSelection_) return;
+  mappedSelection_.reset();
+  selection_ = selectionBeforeMapping_;
+}
+
 void TextView::applyMappedSelection() {
   if (!mappedSelection_ || ownEditDepth_ > 0) return;
   const QList<Range> mapped = *mappedSelection_;
-  mappedSelection_.reset();
+  discardMapping();
   selection_ = selectionBeforeMapping_;
   if (mapped != selection_) {
     setSelectedRanges(mapped, affinity_, false);

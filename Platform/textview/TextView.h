@@ -319,6 +319,8 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   bool replaceThroughProtocol(Range range, const AttributedString& text, bool typing);
   AttributedString withTypingAttributes(const AttributedString& text) const;
   void applyMappedSelection();
+  // An own edit sets the selection itself: forget the mapping of the edit.
+  void discardMapping();
 
   // Moves.
   void moveSelection(Command command);

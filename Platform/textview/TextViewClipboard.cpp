@@ -54,7 +54,7 @@ void TextView::cut() {
   storage_->beginEditing();
   for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) storage_->replaceCharacters(*it, QString());
   storage_->endEditing();
-  mappedSelection_.reset();
+  discardMapping();
   setSelectedRanges({Range(ranges.front().location, 0)}, Affinity::downstream, false);
   --ownEditDepth_;
   if (UndoManager* manager = undoManager()) manager->setActionName(QStringLiteral("Cut"));

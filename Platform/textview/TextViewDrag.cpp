@@ -78,7 +78,7 @@ bool TextView::performDragOperation(const DragInfo& drag) {
         storage_->replaceCharacters(Range(at, 0), moved);
       }
       storage_->endEditing();
-      mappedSelection_.reset();
+      discardMapping();
       setSelectedRanges({Range(target, text.size())}, Affinity::downstream, false);
       --ownEditDepth_;
       done = true;
@@ -93,7 +93,7 @@ bool TextView::performDragOperation(const DragInfo& drag) {
   if (!shouldChangeText(Range(at, 0), text)) return false;
   ++ownEditDepth_;
   storage_->replaceCharacters(Range(at, 0), withTypingAttributes(AttributedString(text)));
-  mappedSelection_.reset();
+  discardMapping();
   setSelectedRanges({Range(at, text.size())}, Affinity::downstream, false);
   --ownEditDepth_;
   if (manager) manager->setActionName(QStringLiteral("Drop"));

@@ -42,7 +42,7 @@ void TextView::setMarkedText(const AttributedString& text, Range selected, Range
   if (!target.isEmpty()) layout_->removeRenderingAttribute(AttrKey::UnderlineStyle, target);
   ++ownEditDepth_;
   storage_->replaceCharacters(target, typed);
-  mappedSelection_.reset();
+  discardMapping();
   marked_ = Range(target.location, typed.length());
   for (const auto& [key, value] : markedTextAttributes_) layout_->addRenderingAttribute(key, value, marked_);
   const qsizetype start = std::clamp<qsizetype>(selected.isNotFound() ? typed.length() : selected.location, 0, typed.length());
@@ -75,7 +75,7 @@ void TextView::cancelComposition() {
   if (!allowed) return;
   ++ownEditDepth_;
   storage_->replaceCharacters(target, original);
-  mappedSelection_.reset();
+  discardMapping();
   setSelectedRanges({Range(target.location, original.length())}, Affinity::downstream, false);
   --ownEditDepth_;
   didChangeText();
