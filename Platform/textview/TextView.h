@@ -157,6 +157,8 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   virtual void setMarkedText(const AttributedString& text, Range selected, Range replacement);
   // Keeps the marked characters as they are.
   virtual void unmarkText();
+  // Answers the input method from the selection, the marked text and firstRectForCharacterRange.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   // In screen coordinates; `actual` receives the range covered.
   virtual QRectF firstRectForCharacterRange(Range range, Range* actual = nullptr);
 
@@ -288,7 +290,6 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
