@@ -122,6 +122,7 @@ void TextView::mouseDown(const MouseEventInfo& event) {
   MouseSession& session = *mouse_;
   session.down = event;
   session.lastLocation = event.location;
+  session.lastWidgetLocation = widgetFromView(event.location);
   session.granularity = event.clickCount >= 3   ? SelectionGranularity::paragraph
                         : event.clickCount == 2 ? SelectionGranularity::word
                                                 : SelectionGranularity::character;
@@ -156,6 +157,7 @@ void TextView::mouseDragged(const MouseEventInfo& event) {
   }
   session.dragged = true;
   session.lastLocation = event.location;
+  session.lastWidgetLocation = widgetFromView(event.location);
   if (session.mayDragText) {
     session.mayDragText = false;
     startTextDrag();
@@ -188,17 +190,11 @@ void TextView::autoscrollTick() {
   }
   CurrentEventScope scope(*this, {EventInfo::Type::periodic, mouse_->down.clickCount, QGuiApplication::keyboardModifiers(), {}});
   // The pointer stays where it was on the widget; the text moves under it.
-  const QPointF widgetPoint = mapFromGlobal(QCursor::pos());
-  QPointF point = mouse_->lastLocation;
-  if (rect().contains(widgetPoint.toPoint()) == false && QCursor::pos() != QPoint()) point = viewFromWidget(widgetPoint);
-  const QPointF before = viewFromWidget(QPointF());
-  if (!autoscroll(point)) {
+  if (!autoscroll(viewFromWidget(mouse_->lastWidgetLocation))) {
     autoscrollTimer_.stop();
     return;
   }
-  // Keep the point at the same place on the widget.
-  const QPointF moved = viewFromWidget(QPointF()) - before;
-  mouse_->lastLocation = point + moved;
+  mouse_->lastLocation = viewFromWidget(mouse_->lastWidgetLocation);
   extendMouseSelection(mouse_->lastLocation);
 }
 

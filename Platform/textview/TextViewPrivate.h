@@ -21,6 +21,8 @@ struct TextView::MouseSession {
   // The unit range the session started from; drags extend from it.
   Range anchor;
   QPointF lastLocation;
+  // Where the pointer last was on the widget: autoscroll keeps it there.
+  QPointF lastWidgetLocation;
   bool dragged = false;
   // A plain click on a link run: its value and index.
   std::optional<std::pair<AttrValue, qsizetype>> link;
