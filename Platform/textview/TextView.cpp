@@ -499,6 +499,8 @@ QRectF TextView::caretRectForLocation(qsizetype location, Affinity affinity) {
 }
 
 void TextView::updateInsertionPointState() {
+  // Fragments dropped by an edit come back where they belong before the caret is placed.
+  layoutViewport();
   const Range selection = selectedRange();
   const bool empty = selection_.size() == 1 && selection.isEmpty();
   for (CaretIndicator* indicator : indicators_) {
