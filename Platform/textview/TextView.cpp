@@ -84,6 +84,7 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
 }
 
 TextView::~TextView() {
+  if (mouse_) Scheduler::instance().endTracking();
   storage_->removeClient(this);
   if (frameView_ && !frameView_->superview() && !frameView_->enclosingScrollView()) delete frameView_.data();
 }
@@ -133,8 +134,40 @@ void TextView::setSelectedTextAttributes(const AttributeDict& attributes) {
 }
 
 void TextView::setLinkTextAttributes(const AttributeDict& attributes) {
+  for (Range run : linkRuns_) removeLinkAttributes(run);
+  linkRuns_.clear();
   linkTextAttributes_ = attributes;
+  refreshLinkAttributes(Range(0, storage_->length()));
   update();
+}
+
+void TextView::removeLinkAttributes(Range run) {
+  for (const auto& [key, value] : linkTextAttributes_) {
+    (void)value;
+    if (key != AttrKey::Cursor) layout_->removeRenderingAttribute(key, run);
+  }
+}
+
+void TextView::refreshLinkAttributes(Range range) {
+  const qsizetype length = storage_->length();
+  range = range.intersection(Range(0, length));
+  const Range paragraphs = textutil::paragraphRange(storage_->string(), range);
+  for (auto it = linkRuns_.begin(); it != linkRuns_.end();) {
+    if (it->intersects(paragraphs) || it->isEmpty()) {
+      removeLinkAttributes(*it);
+      it = linkRuns_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (paragraphs.isEmpty()) return;
+  storage_->enumerateAttribute(AttrKey::Link, paragraphs, {}, [&](const QVariant* value, Range run, bool&) {
+    if (!value || !value->isValid()) return;
+    for (const auto& [key, attribute] : linkTextAttributes_) {
+      if (key != AttrKey::Cursor) layout_->addRenderingAttribute(key, attribute, run);
+    }
+    linkRuns_.push_back(run);
+  });
 }
 
 void TextView::setBackgroundColor(const DynamicColor& color) {
@@ -380,10 +413,14 @@ bool TextView::replaceCharacters(Range range, const AttributedString& text) {
 // --- Storage edits under the selection
 
 void TextView::processEditing(TextStorage& storage) {
-  if (!(storage.editedMask() & TextStorage::EditedCharacters)) return;
   const Range edited = storage.editedRange();
   if (edited.isNotFound()) return;
   const Range old(edited.location, edited.length - storage.changeInLength());
+  if (storage.editedMask() & TextStorage::EditedCharacters) {
+    for (Range& run : linkRuns_) run = mapRange(run, old, edited.length);
+  }
+  refreshLinkAttributes(edited);
+  if (!(storage.editedMask() & TextStorage::EditedCharacters)) return;
   const qsizetype length = storage.length();
   if (!mappedSelection_) selectionBeforeMapping_ = selection_;
   QList<Range> mapped;

@@ -339,7 +339,9 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void restartBlink();
   void updateIndicatorsNow();
   void runAutomaticReveal();
+  // Puts the link text attributes on the link runs of the paragraphs `range` touches.
   void refreshLinkAttributes(Range range);
+  void removeLinkAttributes(Range run);
 
   // Mouse.
   MouseEventInfo mouseInfo(QMouseEvent* event, EventInfo::Type type, int clickCount) const;
@@ -398,6 +400,9 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   Range marked_ = Range::notFound();
   Range compositionStart_ = Range::notFound();
   AttributedString compositionOriginal_;
+
+  // Link runs that carry the link text attributes as rendering attributes.
+  std::vector<Range> linkRuns_;
 
   std::vector<CaretIndicator*> indicators_;
   QTimer blinkTimer_;

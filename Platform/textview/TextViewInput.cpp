@@ -58,9 +58,14 @@ void TextView::unmarkText() {
     (void)value;
     if (!marked_.isEmpty()) layout_->removeRenderingAttribute(key, marked_);
   }
+  const Range was = marked_;
   marked_ = Range::notFound();
   compositionStart_ = Range::notFound();
   compositionOriginal_ = AttributedString();
+  if (!was.isEmpty()) {
+    layout_->removeRenderingAttribute(AttrKey::BackgroundColor, was);
+    refreshLinkAttributes(was);
+  }
   updateTypingAttributes();
 }
 
@@ -126,6 +131,19 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
       if (attribute.type == QInputMethodEvent::Cursor) selected = Range(attribute.start, 0);
     }
     setMarkedText(AttributedString(preedit), selected, replacement);
+    // The input method's own highlighting of clauses, as drawing only.
+    if (hasMarkedText()) {
+      for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type != QInputMethodEvent::TextFormat) continue;
+        const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+        const Range part = Range(marked_.location + attribute.start, attribute.length).intersection(marked_);
+        if (part.isEmpty()) continue;
+        if (format.hasProperty(QTextFormat::BackgroundBrush)) {
+          layout_->addRenderingAttribute(AttrKey::BackgroundColor,
+                                         QVariant::fromValue(Color::fromQColor(format.background().color())), part);
+        }
+      }
+    }
   }
   event->accept();
 }

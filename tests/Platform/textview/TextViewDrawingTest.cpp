@@ -145,3 +145,23 @@ TEST_F(TextViewDrawingTest, SpellingMarksStayOffTextMarkedAsUnchecked) {
 
 }  // namespace
 }  // namespace nv::platform
+
+namespace nv::platform {
+namespace {
+
+TEST_F(TextViewDrawingTest, LinkRunsCarryTheLinkTextAttributesWhileTheyAreLinks) {
+  const auto colours = [&] {
+    return view.layoutManager().renderingAttributes().entries(AttrKey::ForegroundColor, Range(0, view.textStorage().length()));
+  };
+  view.textStorage().addAttribute(AttrKey::Link, QStringLiteral("https://a.example"), Range(6, 5));
+  ASSERT_EQ(colours().size(), 1u);
+  EXPECT_EQ(colours().front().range, Range(6, 5));
+  view.replaceCharacters(Range(0, 0), QStringLiteral(">> "));
+  ASSERT_EQ(colours().size(), 1u);
+  EXPECT_EQ(colours().front().range, Range(9, 5));
+  view.textStorage().removeAttribute(AttrKey::Link, Range(0, view.textStorage().length()));
+  EXPECT_TRUE(colours().empty());
+}
+
+}  // namespace
+}  // namespace nv::platform
