@@ -59,6 +59,10 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
                                       {AttrKey::Cursor, int(Qt::PointingHandCursor)}};
 
   connect(storage_, &TextStorage::didProcessEditing, this, [this] { applyMappedSelection(); });
+  // Inside a scroll view the document passes appearance changes on; on its own the view listens itself.
+  connect(&EffectiveAppearance::instance(), &EffectiveAppearance::changed, this, [this] {
+    if (!enclosingScrollView()) viewDidChangeEffectiveAppearance();
+  });
   connect(layout_, &LayoutManager::layoutInvalidated, this, [this] { update(); });
   connect(layout_, &LayoutManager::renderingAttributesChanged, this, [this] { update(); });
   connect(layout_, &LayoutManager::viewportLayoutRequested, this, [this] { update(); });
@@ -446,14 +450,18 @@ void TextView::discardMapping() {
 }
 
 void TextView::applyMappedSelection() {
-  if (!mappedSelection_ || ownEditDepth_ > 0) return;
+  if (ownEditDepth_ > 0) return;
+  if (!mappedSelection_) {
+    scheduleCaretUpdate();
+    return;
+  }
   const QList<Range> mapped = *mappedSelection_;
   discardMapping();
   selection_ = selectionBeforeMapping_;
   if (mapped != selection_) {
     setSelectedRanges(mapped, affinity_, false);
   } else {
-    updateIndicatorsNow();
+    scheduleCaretUpdate();
   }
 }
 
@@ -494,7 +502,11 @@ void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, 
   }
   updateTypingAttributes();
   update();
-  if (ownEditDepth_ == 0) updateIndicatorsNow();
+  if (storage_->isProcessingEditing()) {
+    scheduleCaretUpdate();
+  } else if (ownEditDepth_ == 0) {
+    updateIndicatorsNow();
+  }
   if (delegate_) delegate_->textViewDidChangeSelection(this);
   emit selectionDidChange();
   accessibility::selectionChanged(this);
@@ -552,8 +564,22 @@ void TextView::updateInsertionPointState() {
 }
 
 void TextView::updateIndicatorsNow() {
+  caretUpdateScheduled_ = false;
   updateInsertionPointState();
   restartBlink();
+}
+
+void TextView::scheduleCaretUpdate() {
+  if (caretUpdateScheduled_) return;
+  caretUpdateScheduled_ = true;
+  QPointer<TextView> self(this);
+  QMetaObject::invokeMethod(
+      this, [self] {
+        if (!self || !self->caretUpdateScheduled_) return;
+        self->caretUpdateScheduled_ = false;
+        self->updateIndicatorsNow();
+      },
+      Qt::QueuedConnection);
 }
 
 void TextView::restartBlink() {

@@ -338,6 +338,8 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void updateTypingAttributes();
   void restartBlink();
   void updateIndicatorsNow();
+  // After an edit made by others: the caret is placed on a later turn, once.
+  void scheduleCaretUpdate();
   void runAutomaticReveal();
   // Puts the link text attributes on the link runs of the paragraphs `range` touches.
   void refreshLinkAttributes(Range range);
@@ -406,6 +408,7 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
 
   std::vector<CaretIndicator*> indicators_;
   QTimer blinkTimer_;
+  bool caretUpdateScheduled_ = false;
   bool blinkOn_ = true;
 
   bool revealRequested_ = false;

@@ -16,6 +16,7 @@ void TextViewFrame::setFrameSize(const QSizeF& size) {
       const qreal width = std::max<qreal>(1, size.width() - 2 * view->textContainerInset().width());
       container.setSize(QSizeF(width, container.size().height()));
     }
+    view->scheduleCaretUpdate();
     view->update();
   }
 }

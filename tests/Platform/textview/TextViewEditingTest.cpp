@@ -254,3 +254,44 @@ TEST_F(TextViewTest, SelectionFollowsStorageEditsThroughTheSetter) {
 
 }  // namespace
 }  // namespace nv::platform
+
+namespace nv::platform {
+namespace {
+
+// Keeps carets out of the middle of a CR LF, as an editor's override would.
+class CrLfAdjustingView : public TextView {
+ public:
+  int calls = 0;
+  void setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting) override {
+    ++calls;
+    QList<Range> adjusted = ranges;
+    for (Range& range : adjusted) {
+      const QString& text = string();
+      if (range.isEmpty() && range.location > 0 && range.location < text.size() && text[range.location - 1] == u'\r' &&
+          text[range.location] == u'\n') {
+        range.location += 1;
+      }
+    }
+    TextView::setSelectedRanges(adjusted, affinity, stillSelecting);
+  }
+};
+
+TEST(TextViewSelectionPath, KeyboardMouseProgrammaticAndMappedChangesAllPassTheOverride) {
+  CrLfAdjustingView view;
+  view.setTypingAttributes(AttributeDict{{AttrKey::Font, testing::testFont()}});
+  view.setString("ab\r\ncd");
+  testing::showFocused(view, view);
+  view.calls = 0;
+  view.setSelectedRange(Range(3, 0));
+  EXPECT_EQ(view.selectedRange(), Range(4, 0));
+  QTest::keyClick(&view, Qt::Key_Left);
+  EXPECT_EQ(view.selectedRange(), Range(2, 0));
+  QTest::mouseClick(&view, Qt::LeftButton, {}, view.widgetFromView(view.caretRectForLocation(5, Affinity::downstream).center()).toPoint());
+  EXPECT_EQ(view.selectedRange(), Range(5, 0));
+  view.textStorage().replaceCharacters(Range(0, 1), QString());
+  EXPECT_EQ(view.selectedRange(), Range(4, 0));
+  EXPECT_GE(view.calls, 5);  // mouse down and mouse up each set it
+}
+
+}  // namespace
+}  // namespace nv::platform
