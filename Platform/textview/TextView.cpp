@@ -88,7 +88,7 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
 }
 
 TextView::~TextView() {
-  if (mouse_) Scheduler::instance().endTracking();
+  if (isTrackingMouse()) Scheduler::instance().endTracking();
   storage_->removeClient(this);
   if (frameView_ && !frameView_->superview() && !frameView_->enclosingScrollView()) delete frameView_.data();
 }

@@ -46,6 +46,15 @@ class ScrollView;
 class TextViewFrame;
 class UndoManager;
 
+// Takes over the drags and the release of one press from the view's own
+// selection session (a subclass starts it from its mouseDown).
+class MouseTracker {
+ public:
+  virtual ~MouseTracker() = default;
+  virtual void mouseDragged(TextView& /*view*/, const MouseEventInfo& /*event*/) {}
+  virtual void mouseUp(TextView& /*view*/, const MouseEventInfo& /*event*/) {}
+};
+
 class TextView : public QWidget, public StorageClient, public ActionTarget {
   Q_OBJECT
 
@@ -188,6 +197,13 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   qsizetype characterIndexAtPoint(QPointF point);
   // Starts the selection session.
   virtual void mouseDown(const MouseEventInfo& event);
+  // The session's later steps. Qt's events drive them; a test or another
+  // source of events may call them directly.
+  void mouseDragged(const MouseEventInfo& event);
+  void mouseUp(const MouseEventInfo& event);
+  // Hands the rest of the current press to `tracker` instead of the selection session.
+  void beginMouseTracking(std::unique_ptr<MouseTracker> tracker);
+  bool isTrackingMouse() const { return mouse_ || tracker_; }
   // At release, after the session ended.
   virtual void mouseDownFinished(const MouseEventInfo& event);
   virtual void updatePointer(const MouseEventInfo& event);
@@ -303,10 +319,6 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
-  // Mouse session steps; the base drives them from Qt's events and tests may call them directly.
-  void mouseDragged(const MouseEventInfo& event);
-  void mouseUp(const MouseEventInfo& event);
-
  private:
   struct UndoRecord;
   struct MouseSession;
@@ -414,6 +426,7 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   bool revealRequested_ = false;
   EventInfo currentEvent_;
   std::unique_ptr<MouseSession> mouse_;
+  std::unique_ptr<MouseTracker> tracker_;
   QTimer autoscrollTimer_;
 
   QStringList draggedTypes_;

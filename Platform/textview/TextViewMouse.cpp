@@ -67,9 +67,18 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
   mousePressEvent(event);
 }
 
+void TextView::beginMouseTracking(std::unique_ptr<MouseTracker> tracker) {
+  if (!tracker) return;
+  const bool wasTracking = isTrackingMouse();
+  mouse_.reset();
+  autoscrollTimer_.stop();
+  tracker_ = std::move(tracker);
+  if (!wasTracking) Scheduler::instance().beginTracking();
+}
+
 void TextView::mouseMoveEvent(QMouseEvent* event) {
-  if (mouse_ && (event->buttons() & Qt::LeftButton)) {
-    MouseEventInfo info = mouseInfo(event, EventInfo::Type::dragging, mouse_->down.clickCount);
+  if (isTrackingMouse() && (event->buttons() & Qt::LeftButton)) {
+    MouseEventInfo info = mouseInfo(event, EventInfo::Type::dragging, clickHistory().count);
     CurrentEventScope scope(*this, {info.type, info.clickCount, info.modifiers, info.windowLocation});
     mouseDragged(info);
     return;
@@ -79,11 +88,11 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !mouse_) {
+  if (event->button() != Qt::LeftButton || !isTrackingMouse()) {
     event->ignore();
     return;
   }
-  const MouseEventInfo info = mouseInfo(event, EventInfo::Type::mouseUp, mouse_->down.clickCount);
+  const MouseEventInfo info = mouseInfo(event, EventInfo::Type::mouseUp, clickHistory().count);
   CurrentEventScope scope(*this, {info.type, info.clickCount, info.modifiers, info.windowLocation});
   mouseUp(info);
 }
@@ -118,6 +127,8 @@ Range TextView::rangeForGranularity(Range range, SelectionGranularity granularit
 void TextView::mouseDown(const MouseEventInfo& event) {
   if (!selectable_) return;
   const qsizetype index = characterIndexForInsertionAtPoint(event.location);
+  const bool wasTracking = isTrackingMouse();
+  tracker_.reset();
   mouse_ = std::make_unique<MouseSession>();
   MouseSession& session = *mouse_;
   session.down = event;
@@ -127,7 +138,7 @@ void TextView::mouseDown(const MouseEventInfo& event) {
                         : event.clickCount == 2 ? SelectionGranularity::word
                                                 : SelectionGranularity::character;
   const Range unit = rangeForGranularity(Range(index, 0), session.granularity);
-  Scheduler::instance().beginTracking();
+  if (!wasTracking) Scheduler::instance().beginTracking();
   const Range selection = selectedRange();
   if (event.modifiers & Qt::ShiftModifier) {
     // Extend from the end of the selection away from the click.
@@ -149,6 +160,11 @@ void TextView::mouseDown(const MouseEventInfo& event) {
 }
 
 void TextView::mouseDragged(const MouseEventInfo& event) {
+  CurrentEventScope scope(*this, {event.type, event.clickCount, event.modifiers, event.windowLocation});
+  if (tracker_) {
+    tracker_->mouseDragged(*this, event);
+    return;
+  }
   if (!mouse_) return;
   MouseSession& session = *mouse_;
   if (!session.dragged &&
@@ -162,7 +178,7 @@ void TextView::mouseDragged(const MouseEventInfo& event) {
     session.mayDragText = false;
     startTextDrag();
     // The drag ran to its end: the session is over.
-    if (mouse_) {
+    if (mouse_ && !tracker_) {
       mouse_.reset();
       Scheduler::instance().endTracking();
     }
@@ -216,6 +232,14 @@ bool TextView::autoscroll(QPointF point) {
 }
 
 void TextView::mouseUp(const MouseEventInfo& event) {
+  CurrentEventScope scope(*this, {event.type, event.clickCount, event.modifiers, event.windowLocation});
+  if (tracker_) {
+    std::unique_ptr<MouseTracker> tracker = std::move(tracker_);
+    tracker->mouseUp(*this, event);
+    Scheduler::instance().endTracking();
+    mouseDownFinished(event);
+    return;
+  }
   if (!mouse_) return;
   autoscrollTimer_.stop();
   std::unique_ptr<MouseSession> session = std::move(mouse_);

@@ -1,6 +1,7 @@
 // The mouse session: clicks, click counts, drags with autoscroll, links.
 #include <QMouseEvent>
 
+#include "Platform/runtime/Scheduler.h"
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
 #include "Platform/textview/TextViewFrame.h"
@@ -180,6 +181,57 @@ TEST_F(TextViewMouseTest, RevealScrollsTheScrollViewToTheCaret) {
   const QRectF caret = view->caretRectForLocation(view->selectedRange().location, Affinity::downstream);
   EXPECT_TRUE(view->visibleRect().contains(caret));
   EXPECT_GT(scroll.clipOrigin().y(), 0);
+}
+
+}  // namespace
+}  // namespace nv::platform
+
+namespace nv::platform {
+namespace {
+
+// Takes presses on the first line away from the selection session.
+class TrackingView : public TextView {
+ public:
+  struct Recorder : MouseTracker {
+    std::vector<EventInfo::Type>* log;
+    explicit Recorder(std::vector<EventInfo::Type>* log) : log(log) {}
+    void mouseDragged(TextView& view, const MouseEventInfo& event) override {
+      log->push_back(event.type);
+      EXPECT_EQ(view.currentEvent().type, event.type);
+    }
+    void mouseUp(TextView&, const MouseEventInfo& event) override { log->push_back(event.type); }
+  };
+  std::vector<EventInfo::Type> log;
+  int finished = 0;
+  void mouseDown(const MouseEventInfo& event) override {
+    if (event.location.y() < 10) {
+      beginMouseTracking(std::make_unique<Recorder>(&log));
+      return;
+    }
+    TextView::mouseDown(event);
+  }
+  void mouseDownFinished(const MouseEventInfo&) override { ++finished; }
+};
+
+TEST(TextViewMouseTracking, ATrackerTakesTheDragsAndTheReleaseFromQtOrAnotherSource) {
+  TrackingView view;
+  view.setString("some text\nmore");
+  testing::showFocused(view, view);
+  view.setSelectedRange(Range(2, 0));
+  QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(30, 5));
+  QMouseEvent move(QEvent::MouseMove, QPointF(60, 5), view.mapToGlobal(QPointF(60, 5)), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(&view, &move);
+  // Events from elsewhere reach the same tracker.
+  MouseEventInfo injected;
+  injected.type = EventInfo::Type::dragging;
+  injected.location = QPointF(80, 5);
+  view.mouseDragged(injected);
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(80, 5));
+  EXPECT_EQ(view.log, (std::vector<EventInfo::Type>{EventInfo::Type::dragging, EventInfo::Type::dragging, EventInfo::Type::mouseUp}));
+  EXPECT_EQ(view.selectedRange(), Range(2, 0));
+  EXPECT_EQ(view.finished, 1);
+  EXPECT_FALSE(view.isTrackingMouse());
+  EXPECT_FALSE(Scheduler::instance().tracking());
 }
 
 }  // namespace
