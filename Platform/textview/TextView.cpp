@@ -268,67 +268,6 @@ bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& r
   return true;
 }
 
-void TextView::recordChange(Range range, qsizetype newLength, const AttributedString& oldText, bool typing) {
-  UndoManager* manager = undoManager();
-  if (!manager || !allowsUndo_ || suppressUndo_ || !manager->isUndoRegistrationEnabled()) return;
-  const bool replaying = manager->isUndoing() || manager->isRedoing();
-  if (typing && !replaying && typingRecord_) {
-    UndoRecord& record = *typingRecord_;
-    const Range affected = record.affected;
-    if (range.location <= affected.end() && range.end() >= affected.location) {
-      AttributedString original;
-      if (range.location < affected.location) {
-        original.append(oldText.substring(Range(0, affected.location - range.location)));
-      }
-      original.append(record.original);
-      if (range.end() > affected.end()) {
-        const qsizetype from = affected.end() - range.location;
-        original.append(oldText.substring(Range(from, oldText.length() - from)));
-      }
-      const qsizetype start = std::min(range.location, affected.location);
-      const qsizetype end = std::max(range.end(), affected.end()) + newLength - range.length;
-      record.affected = Range::fromBounds(start, end);
-      record.original = original;
-      return;
-    }
-  }
-  // A change that shifts an older typing record's range in the text
-  // (with this one registered after it) ends coalescing.
-  auto record = std::make_shared<UndoRecord>();
-  // Positions in this range are relative to the text after the change.
-  record->affected = Range(range.location, newLength);
-  record->original = oldText;
-  QPointer<TextView> self(this);
-  manager->registerUndo(this, [self, record] {
-    if (self) self->replayUndo(record);
-  });
-  if (typing && !replaying) {
-    typingRecord_ = record;
-    manager->setActionName(typingActionName.toString());
-  } else {
-    typingRecord_.reset();
-  }
-}
-
-void TextView::replayUndo(const std::shared_ptr<UndoRecord>& record) {
-  if (hasMarkedText()) unmarkText();
-  typingRecord_.reset();
-  const Range range = record->affected.intersection(Range(0, storage_->length()));
-  if (range.location != record->affected.location) return;
-  ++ownEditDepth_;
-  const bool wasEditable = editable_;
-  editable_ = true;  // an undo step restores the text even in a view made read-only since
-  const bool allowed = shouldChangeText(range, record->original.string());
-  editable_ = wasEditable;
-  if (allowed) {
-    storage_->replaceCharacters(range, record->original);
-    discardMapping();
-    setSelectedRanges({Range(range.location, record->original.length())}, Affinity::downstream, false);
-  }
-  --ownEditDepth_;
-  if (allowed) didChangeText();
-}
-
 void TextView::didChangeText() {
   if (delegate_) delegate_->textDidChange(this);
   emit textDidChange();
@@ -593,60 +532,6 @@ void TextView::restartBlink() {
   for (CaretIndicator* indicator : indicators_) setNeedsDisplay(indicator->frame().adjusted(-1, -1, 1, 1));
 }
 
-// --- Reveal
-
-void TextView::requestAutomaticReveal() {
-  if (revealRequested_) return;
-  revealRequested_ = true;
-  QPointer<TextView> self(this);
-  QMetaObject::invokeMethod(
-      this, [self] {
-        if (self) self->runAutomaticReveal();
-      },
-      Qt::QueuedConnection);
-}
-
-void TextView::runAutomaticReveal() {
-  if (!revealRequested_) return;
-  revealRequested_ = false;
-  scrollRangeToVisible(selectedRange());
-}
-
-void TextView::scrollRangeToVisible(Range range) {
-  if (range.isNotFound()) return;
-  range = range.intersection(Range(0, storage_->length()));
-  layout_->ensureLayout(Range(range.location, 0));
-  QRectF target;
-  if (range.isEmpty()) {
-    target = caretRectForLocation(range.location, affinity_);
-  } else {
-    layout_->ensureLayout(range);
-    layout_->enumerateSegments(range, LayoutManager::SegmentType::Standard, {}, [&](Range, QRectF frame, qreal) {
-      target = frame.translated(textContainerOrigin());
-      return false;
-    });
-  }
-  if (target.isNull()) return;
-  ScrollView* scrollView = enclosingScrollView();
-  if (!scrollView) return;
-  const QRectF inDocument(frameView_->mapToDocument(target.topLeft()), target.size());
-  scrollView->scrollRectToVisible(inDocument);
-  scrollView->scrollRectToVisibleInOuter(inDocument);
-}
-
-void TextView::centerSelectionInVisibleArea() {
-  ScrollView* scrollView = enclosingScrollView();
-  if (!scrollView) return;
-  const Range range = selectedRange();
-  const QRectF caret = caretRectForLocation(range.location, affinity_);
-  if (caret.isNull()) return;
-  const QPointF center = frameView_->mapToDocument(caret.center());
-  const QSizeF clip = scrollView->clipBounds().size();
-  scrollView->scrollToPoint(scrollView->constrainBoundsRect(
-                                    QRectF(QPointF(scrollView->clipOrigin().x(), center.y() - clip.height() / 2), clip))
-                                .topLeft());
-}
-
 // --- Appearance and focus
 
 Appearance TextView::effectiveAppearance() const { return EffectiveAppearance::instance().of(this); }
@@ -672,30 +557,6 @@ void TextView::focusOutEvent(QFocusEvent* event) {
   resignFirstResponder();
   blinkTimer_.stop();
   update();
-}
-
-// --- Spelling
-
-void TextView::setContinuousSpellCheckingEnabled(bool on) {
-  continuousSpelling_ = on;
-  if (!on) layout_->removeRenderingAttribute(AttrKey::SpellingState, Range(0, storage_->length()));
-}
-
-void TextView::toggleContinuousSpellChecking() { setContinuousSpellCheckingEnabled(!continuousSpelling_); }
-void TextView::toggleGrammarChecking() { grammarChecking_ = !grammarChecking_; }
-void TextView::toggleAutomaticSpellingCorrection() { spellingCorrection_ = !spellingCorrection_; }
-void TextView::toggleAutomaticQuoteSubstitution() { quoteSubstitution_ = !quoteSubstitution_; }
-
-void TextView::setSpellingState(int state, Range range) {
-  range = range.intersection(Range(0, storage_->length()));
-  if (range.isEmpty()) return;
-  layout_->removeRenderingAttribute(AttrKey::SpellingState, range);
-  if (state == 0) return;
-  // Text marked with SpellingState 0 in the storage keeps no marks.
-  storage_->enumerateAttribute(AttrKey::SpellingState, range, {}, [&](const QVariant* value, Range run, bool&) {
-    if (value && value->canConvert<int>() && value->toInt() == 0) return;
-    layout_->addRenderingAttribute(AttrKey::SpellingState, state, run);
-  });
 }
 
 }  // namespace nv::platform
