@@ -379,7 +379,16 @@ void TextView::processEditing(TextStorage& storage) {
     const Range m = mapRange(marked_, old, edited.length);
     marked_ = m.isEmpty() ? Range::notFound() : m;
   }
-  if (typingRecord_ && ownEditDepth_ == 0) typingRecord_.reset();
+  // An edit made by others moves the typing record with the text; one
+  // inside the typed range ends coalescing.
+  if (typingRecord_ && ownEditDepth_ == 0) {
+    Range& affected = typingRecord_->affected;
+    if (old.end() <= affected.location && !(old.isEmpty() && old.location == affected.location)) {
+      affected = affected.shifted(edited.length - old.length);
+    } else if (old.location < affected.end() || (old.isEmpty() && old.location == affected.location)) {
+      typingRecord_.reset();
+    }
+  }
 }
 
 void TextView::discardMapping() {
@@ -398,7 +407,10 @@ void TextView::applyMappedSelection() {
   discardMapping();
   selection_ = selectionBeforeMapping_;
   if (mapped != selection_) {
+    // Following the text is no move of the user's: typing goes on.
+    typingSelection_ = true;
     setSelectedRanges(mapped, affinity_, false);
+    typingSelection_ = false;
   } else {
     scheduleCaretUpdate();
   }

@@ -23,6 +23,25 @@ TEST_F(TextViewTest, TenTypedCharactersUndoAsOneTypingStep) {
   EXPECT_EQ(selection(), Range(0, 10));
 }
 
+TEST_F(TextViewTest, RestylesAndEditsElsewhereKeepTypingOneStep) {
+  setText("head\n");
+  view->setSelectedRange(Range(5, 0));
+  type("ab");
+  // A restyle of the typed text and an edit before it, both straight in the storage.
+  view->textStorage().addAttribute(AttrKey::ForegroundColor, QVariant::fromValue(Color::gray()), Range(5, 2));
+  view->textStorage().replaceCharacters(Range(0, 0), QStringLiteral(">"));
+  type("c");
+  EXPECT_EQ(view->string(), ">head\nabc");
+  view->undoManager()->undo();
+  EXPECT_EQ(view->string(), ">head\n");
+  // An edit inside the typed text ends the step.
+  type("xy");
+  view->textStorage().replaceCharacters(Range(7, 1), QStringLiteral("Y"));
+  type("z");
+  view->undoManager()->undo();
+  EXPECT_EQ(view->string(), ">head\nxY");
+}
+
 TEST_F(TextViewTest, TypingWithBackspacesAcrossOldTextUndoesToTheOriginal) {
   setText("abc");
   view->setSelectedRange(Range(3, 0));
