@@ -41,6 +41,7 @@ class QMimeData;
 
 namespace nv::platform {
 
+class DocumentView;
 class LogicalView;
 class ScrollView;
 class TextViewFrame;
@@ -369,6 +370,9 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void startTextDrag();
   void setDropLocation(qsizetype location);
   bool draggingUpdatedMove(const DragInfo& drag) const;
+  void handleDragOver(QDropEvent* event, bool entering);
+  // The document view, when `widgetPoint` lies in the document outside this view's frame.
+  DocumentView* documentViewOutsideFrame(QPointF widgetPoint, QPointF* documentPoint) const;
 
   // Input method.
   void cancelComposition();
@@ -432,6 +436,7 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   QStringList draggedTypes_;
   qsizetype dropLocation_ = NotFound;
   bool draggingSelf_ = false;
+  bool dragOverDocument_ = false;
 
   bool continuousSpelling_ = false;
   bool grammarChecking_ = false;

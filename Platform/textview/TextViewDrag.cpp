@@ -6,6 +6,8 @@
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/textview/TextView.h"
 #include "Platform/textview/TextViewPrivate.h"
+#include "Platform/view/DocumentView.h"
+#include "Platform/view/ScrollView.h"
 
 namespace nv::platform {
 
@@ -113,8 +115,36 @@ void TextView::startTextDrag() {
   draggingSelf_ = false;
 }
 
-void TextView::dragEnterEvent(QDragEnterEvent* event) {
-  const DragOperation op = draggingEntered(dragInfo(event));
+DocumentView* TextView::documentViewOutsideFrame(QPointF widgetPoint, QPointF* documentPoint) const {
+  ScrollView* scrollView = enclosingScrollView();
+  auto* document = scrollView ? qobject_cast<DocumentView*>(scrollView->documentView()) : nullptr;
+  if (!document || bounds().contains(viewFromWidget(widgetPoint))) return nullptr;
+  *documentPoint = document->mapFromViewport(widgetPoint);
+  return document;
+}
+
+void TextView::handleDragOver(QDropEvent* event, bool entering) {
+  DragInfo info = dragInfo(event);
+  QPointF documentPoint;
+  DragOperation op = DragOperation::none;
+  if (DocumentView* document = documentViewOutsideFrame(event->position(), &documentPoint)) {
+    if (!dragOverDocument_ && !entering) draggingExited();
+    const bool enters = entering || !dragOverDocument_;
+    dragOverDocument_ = true;
+    info.location = documentPoint;
+    info.fromSelf = false;
+    op = enters ? document->draggingEntered(info) : document->draggingUpdated(info);
+  } else {
+    bool enters = entering;
+    if (dragOverDocument_) {
+      if (ScrollView* scrollView = enclosingScrollView()) {
+        if (auto* document = qobject_cast<DocumentView*>(scrollView->documentView())) document->draggingExited();
+      }
+      dragOverDocument_ = false;
+      enters = true;
+    }
+    op = enters ? draggingEntered(info) : draggingUpdated(info);
+  }
   if (op == DragOperation::none) {
     event->ignore();
     return;
@@ -123,20 +153,35 @@ void TextView::dragEnterEvent(QDragEnterEvent* event) {
   event->accept();
 }
 
-void TextView::dragMoveEvent(QDragMoveEvent* event) {
-  const DragOperation op = draggingUpdated(dragInfo(event));
-  if (op == DragOperation::none) {
-    event->ignore();
+void TextView::dragEnterEvent(QDragEnterEvent* event) { handleDragOver(event, true); }
+
+void TextView::dragMoveEvent(QDragMoveEvent* event) { handleDragOver(event, false); }
+
+void TextView::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
+  if (dragOverDocument_) {
+    dragOverDocument_ = false;
+    if (ScrollView* scrollView = enclosingScrollView()) {
+      if (auto* document = qobject_cast<DocumentView*>(scrollView->documentView())) document->draggingExited();
+    }
     return;
   }
-  event->setDropAction(op == DragOperation::move ? Qt::MoveAction : Qt::CopyAction);
-  event->accept();
+  draggingExited();
 }
-
-void TextView::dragLeaveEvent(QDragLeaveEvent* /*event*/) { draggingExited(); }
 
 void TextView::dropEvent(QDropEvent* event) {
-  const DragInfo info = dragInfo(event);
+  DragInfo info = dragInfo(event);
+  QPointF documentPoint;
+  if (DocumentView* document = documentViewOutsideFrame(event->position(), &documentPoint)) {
+    dragOverDocument_ = false;
+    info.location = documentPoint;
+    info.fromSelf = false;
+    if (document->performDragOperation(info)) {
+      event->acceptProposedAction();
+    } else {
+      event->ignore();
+    }
+    return;
+  }
   if (!prepareForDragOperation(info) || !performDragOperation(info)) {
     draggingExited();
     event->ignore();

@@ -10,6 +10,7 @@
 #include "Platform/text/TextUtil.h"
 #include "Platform/textview/TextView.h"
 #include "Platform/textview/TextViewPrivate.h"
+#include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
 
 namespace nv::platform {
@@ -18,7 +19,7 @@ namespace {
 
 // Click counting across presses (Qt reports double clicks only).
 struct ClickHistory {
-  qint64 time = 0;
+  quint64 time = 0;
   QPointF position;
   int count = 0;
 };
@@ -47,10 +48,10 @@ void TextView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   ClickHistory& history = clickHistory();
-  const qint64 now = event->timestamp();
+  const quint64 now = event->timestamp();
   const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
   const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
-  const bool repeats = history.count > 0 && now - history.time <= interval &&
+  const bool repeats = history.count > 0 && now >= history.time && now - history.time <= quint64(interval) &&
                        (event->position() - history.position).manhattanLength() <= distance;
   history.count = repeats ? history.count + 1 : 1;
   history.time = now;
@@ -81,6 +82,12 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
     MouseEventInfo info = mouseInfo(event, EventInfo::Type::dragging, clickHistory().count);
     CurrentEventScope scope(*this, {info.type, info.clickCount, info.modifiers, info.windowLocation});
     mouseDragged(info);
+    return;
+  }
+  QPointF documentPoint;
+  if (DocumentView* document = documentViewOutsideFrame(event->position(), &documentPoint)) {
+    setCursor(Qt::ArrowCursor);
+    document->mouseMoved(documentPoint, event->modifiers());
     return;
   }
   MouseEventInfo info = mouseInfo(event, EventInfo::Type::none, 0);

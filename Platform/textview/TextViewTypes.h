@@ -2,11 +2,12 @@
 // Small value types of the text view: selection affinity and granularity,
 // the editing commands keys map to, the description of the event being
 // handled, and drag information.
-#include <QMimeData>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <Qt>
+
+#include "Platform/view/DragInfo.h"
 
 namespace nv::platform {
 
@@ -83,18 +84,6 @@ struct MouseEventInfo {
   Qt::MouseButton button = Qt::LeftButton;
   Qt::KeyboardModifiers modifiers;
   friend bool operator==(const MouseEventInfo&, const MouseEventInfo&) = default;
-};
-
-enum class DragOperation { none, copy, move };
-
-// A drag over the view; `location` in view coordinates.
-struct DragInfo {
-  const QMimeData* mimeData = nullptr;
-  QPointF location;
-  Qt::DropActions possibleActions = Qt::CopyAction;
-  Qt::KeyboardModifiers modifiers;
-  // True when the drag started in this view.
-  bool fromSelf = false;
 };
 
 // Menu and key actions whose enabled state the view decides.

@@ -145,3 +145,64 @@ TEST_F(TextViewTest, AccessibleTextInterfaceReadsAndEditsTheText) {
 
 }  // namespace
 }  // namespace nv::platform
+
+#include <QDropEvent>
+
+#include "Platform/textview/TextViewFrame.h"
+#include "Platform/view/DocumentView.h"
+#include "Platform/view/ScrollView.h"
+
+namespace nv::platform {
+namespace {
+
+// A container that opens dropped files anywhere outside the text.
+class DropContainer : public DocumentView {
+ public:
+  using DocumentView::DocumentView;
+  std::vector<QString> log;
+  DragOperation draggingEntered(const DragInfo& drag) override {
+    log.push_back(QStringLiteral("entered %1").arg(drag.location.y()));
+    return DragOperation::copy;
+  }
+  DragOperation draggingUpdated(const DragInfo&) override { return DragOperation::copy; }
+  void draggingExited() override { log.push_back(QStringLiteral("exited")); }
+  bool performDragOperation(const DragInfo& drag) override {
+    log.push_back(QStringLiteral("drop %1").arg(drag.mimeData->text()));
+    return true;
+  }
+};
+
+TEST(TextViewDrops, DragsOverTheDocumentOutsideTheTextGoToTheDocumentView) {
+  ScrollView scroll;
+  auto* view = new TextView;
+  view->setString("text");
+  scroll.setViewportWidget(view);
+  auto* document = new DropContainer(QRectF(0, 0, 300, 400));
+  document->addSubview(view->frameView());
+  view->frameView()->setFrame(QRectF(0, 50, 300, 350));  // a header of 50 above the text
+  scroll.setDocumentView(document);
+  testing::showFocused(scroll, *view, QSize(300, 200));
+  QMimeData data;
+  data.setText(QStringLiteral("dropped"));
+  auto send = [&](QEvent::Type type, QPointF at) {
+    if (type == QEvent::Drop) {
+      QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(view, &event);
+      return event.isAccepted();
+    }
+    QDragMoveEvent event(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {}, type);
+    QApplication::sendEvent(view, &event);
+    return event.isAccepted();
+  };
+  EXPECT_TRUE(send(QEvent::DragEnter, QPointF(20, 10)));
+  EXPECT_TRUE(send(QEvent::DragMove, QPointF(20, 80)));  // onto the text: the document hears it left
+  EXPECT_NE(view->dropInsertionLocation(), NotFound);
+  EXPECT_TRUE(send(QEvent::DragMove, QPointF(20, 20)));
+  EXPECT_EQ(view->dropInsertionLocation(), NotFound);
+  EXPECT_TRUE(send(QEvent::Drop, QPointF(20, 20)));
+  EXPECT_EQ(document->log, (std::vector<QString>{"entered 10", "exited", "entered 20", "drop dropped"}));
+  EXPECT_EQ(view->string(), "text");
+}
+
+}  // namespace
+}  // namespace nv::platform
