@@ -313,13 +313,9 @@ void TextView::insertText(const AttributedString& text, Range replacement) {
     const AttributedString typed = withTypingAttributes(text);
     breakUndoCoalescing();
     typingChange_ = true;
-    recordChange(Range(compositionStart_.location, compositionOriginal_.length()), typed.length(), compositionOriginal_,
-                 true);
+    recordChange(Range(target.location, compositionOriginal_.length()), typed.length(), compositionOriginal_, true);
     typingChange_ = false;
-    layout_->removeRenderingAttribute(AttrKey::UnderlineStyle, target);
-    marked_ = Range::notFound();
-    compositionStart_ = Range::notFound();
-    compositionOriginal_ = AttributedString();
+    clearMarking();
     ++ownEditDepth_;
     storage_->replaceCharacters(target, typed);
     discardMapping();
@@ -470,7 +466,7 @@ void TextView::updateTypingAttributes() {
   if (length == 0 || hasMarkedText()) return;
   const qsizetype location = selectedRange().location;
   const qsizetype index = location > 0 ? std::min(location - 1, length - 1) : 0;
-  AttributeDict proposed = storage_->attributesAt(index).without(AttrKey::Link);
+  AttributeDict proposed = storage_->attributesAt(index).without(AttrKey::Link).without(AttrKey::Attachment);
   if (proposed == typingAttributes_) return;
   if (delegate_) proposed = delegate_->shouldChangeTypingAttributes(this, typingAttributes_, proposed);
   typingAttributes_ = proposed;

@@ -165,7 +165,7 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // `selected` is relative to the marked text; `replacement` (not found: the
   // selection) is replaced when no text is marked yet.
   virtual void setMarkedText(const AttributedString& text, Range selected, Range replacement);
-  // Keeps the marked characters as they are.
+  // Keeps the marked characters as typed text (one typing undo step).
   virtual void unmarkText();
   // Answers the input method from the selection, the marked text and firstRectForCharacterRange.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -376,6 +376,8 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
 
   // Input method.
   void cancelComposition();
+  // Forgets the composition; the marked characters stay as they are.
+  void clearMarking();
 
   TextStorage* storage_ = nullptr;
   LayoutManager* layout_ = nullptr;

@@ -22,6 +22,15 @@ int keyId(const QKeyEvent& event) { return event.key() ^ int(event.modifiers() &
 // --- Key events
 
 bool TextView::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    // Tab and Backtab are commands of the text, not focus moves.
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (hasCommandModifier(*key)) {

@@ -20,6 +20,10 @@ void TextView::setMarkedText(const AttributedString& text, Range selected, Range
     compositionOriginal_ = storage_->substring(target);
   }
   if (text.length() == 0) {
+    if (starting) {
+      compositionStart_ = Range::notFound();
+      compositionOriginal_ = AttributedString();
+    }
     cancelComposition();
     return;
   }
@@ -54,15 +58,25 @@ void TextView::setMarkedText(const AttributedString& text, Range selected, Range
 
 void TextView::unmarkText() {
   if (!hasMarkedText()) return;
-  for (const auto& [key, value] : markedTextAttributes_) {
-    (void)value;
-    if (!marked_.isEmpty()) layout_->removeRenderingAttribute(key, marked_);
+  // The marked characters become typed text: one typing change from the
+  // text the composition replaced.
+  if (!marked_.isEmpty()) {
+    breakUndoCoalescing();
+    recordChange(Range(marked_.location, compositionOriginal_.length()), marked_.length, compositionOriginal_, true);
   }
+  clearMarking();
+}
+
+void TextView::clearMarking() {
   const Range was = marked_;
   marked_ = Range::notFound();
   compositionStart_ = Range::notFound();
   compositionOriginal_ = AttributedString();
-  if (!was.isEmpty()) {
+  if (!was.isNotFound() && !was.isEmpty()) {
+    for (const auto& [key, value] : markedTextAttributes_) {
+      (void)value;
+      layout_->removeRenderingAttribute(key, was);
+    }
     layout_->removeRenderingAttribute(AttrKey::BackgroundColor, was);
     refreshLinkAttributes(was);
   }
@@ -76,7 +90,7 @@ void TextView::cancelComposition() {
   suppressUndo_ = true;
   const bool allowed = shouldChangeText(target, original.string());
   suppressUndo_ = false;
-  unmarkText();
+  clearMarking();
   if (!allowed) return;
   ++ownEditDepth_;
   storage_->replaceCharacters(target, original);

@@ -50,7 +50,8 @@ void TextView::recordChange(Range range, qsizetype newLength, const AttributedSt
 }
 
 void TextView::replayUndo(const std::shared_ptr<UndoRecord>& record) {
-  if (hasMarkedText()) unmarkText();
+  // Registering the composition now would land on the wrong stack: drop the marking only.
+  if (hasMarkedText()) clearMarking();
   typingRecord_.reset();
   const Range range = record->affected.intersection(Range(0, storage_->length()));
   if (range.location != record->affected.location) return;

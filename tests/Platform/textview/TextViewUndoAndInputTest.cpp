@@ -203,3 +203,37 @@ TEST_F(TextViewTest, APreeditStartingWithAParenthesisIsNotPaired) {
 
 }  // namespace
 }  // namespace nv::platform
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace nv::platform {
+namespace {
+
+TEST_F(TextViewTest, UnmarkingKeepsTheCompositionAsOneTypingStep) {
+  setText("ab");
+  view->setSelectedRange(Range(1, 1));
+  sendPreedit(view.get(), "xyz", 3);
+  view->unmarkText();
+  EXPECT_FALSE(view->hasMarkedText());
+  EXPECT_EQ(view->string(), "axyz");
+  type("!");
+  view->undoManager()->undo();
+  EXPECT_EQ(view->string(), "ab");
+}
+
+TEST(TextViewKeys, TabInsertsATabEvenWithOtherWidgetsToFocus) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* view = new TextView;
+  layout->addWidget(new QLineEdit);
+  layout->addWidget(view);
+  layout->addWidget(new QLineEdit);
+  testing::showFocused(window, *view);
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_EQ(view->string(), "\t");
+  EXPECT_TRUE(view->hasFocus());
+}
+
+}  // namespace
+}  // namespace nv::platform
