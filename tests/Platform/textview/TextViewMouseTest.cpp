@@ -236,3 +236,28 @@ TEST(TextViewMouseTracking, ATrackerTakesTheDragsAndTheReleaseFromQtOrAnotherSou
 
 }  // namespace
 }  // namespace nv::platform
+
+namespace nv::platform {
+namespace {
+
+TEST_F(TextViewMouseTest, PageKeysMoveByTheVisibleHeightAndCentringScrolls) {
+  view->setSelectedRange(Range(0, 0));
+  QTest::keyClick(view, Qt::Key_PageDown);
+  testwait::turn();
+  const QRectF caret = view->caretRectForLocation(view->selectedRange().location, Affinity::downstream);
+  const qreal page = view->visibleRect().height();
+  EXPECT_GE(caret.top(), page * 0.8);
+  EXPECT_LE(caret.top(), page * 1.3);
+  EXPECT_TRUE(view->visibleRect().adjusted(0, -0.01, 0, 0.01).contains(caret));
+  QTest::keyClick(view, Qt::Key_PageUp);
+  EXPECT_EQ(view->selectedRange(), Range(0, 0));
+
+  const qsizetype middle = view->textStorage().length() / 2;
+  view->setSelectedRange(Range(middle, 0));
+  view->centerSelectionInVisibleArea();
+  const QRectF centred = view->caretRectForLocation(middle, Affinity::downstream);
+  EXPECT_NEAR(centred.center().y(), view->visibleRect().center().y(), 2);
+}
+
+}  // namespace
+}  // namespace nv::platform
