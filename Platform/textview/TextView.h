@@ -394,7 +394,7 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   AttributeDict linkTextAttributes_;
   DynamicColor backgroundColor_ = Color::clear();
   DynamicColor insertionPointColor_ = Color::system(SystemColor::textColor);
-  QSizeF inset_;
+  QSizeF inset_{0, 0};
 
   QList<Range> selection_{Range(0, 0)};
   Affinity affinity_ = Affinity::downstream;

@@ -10,6 +10,9 @@ namespace {
 using testing::TextViewTest;
 
 TEST_F(TextViewTest, TypingDeletingAndMovingByKeys) {
+  // Without an inset the text starts at the view's left edge and spans its width.
+  EXPECT_EQ(view->caretRectForLocation(0, Affinity::downstream).topLeft(), QPointF(0, 0));
+  EXPECT_EQ(view->textContainer().width(), view->width());
   type("hello world");
   EXPECT_EQ(view->string(), "hello world");
   EXPECT_EQ(selection(), Range(11, 0));
