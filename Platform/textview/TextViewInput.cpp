@@ -42,13 +42,22 @@ void TextView::setMarkedText(const AttributedString& text, Range selected, Range
     return;
   }
   typingRecord_.reset();
-  const AttributedString typed = withTypingAttributes(text);
-  if (!target.isEmpty()) layout_->removeRenderingAttribute(AttrKey::UnderlineStyle, target);
+  // The storage gets the characters with the typing attributes; the marked
+  // text attributes and the input method's own attributes are only drawn.
+  const AttributedString typed(text.string(), typingAttributes_);
   ++ownEditDepth_;
   storage_->replaceCharacters(target, typed);
   discardMapping();
   marked_ = Range(target.location, typed.length());
   for (const auto& [key, value] : markedTextAttributes_) layout_->addRenderingAttribute(key, value, marked_);
+  text.enumerateAttributes(Range(0, text.length()), {}, [&](const AttributeDict& attributes, Range run, bool&) {
+    for (const auto& [key, value] : attributes) {
+      if (key == AttrKey::UnderlineStyle || key == AttrKey::BackgroundColor || key == AttrKey::ForegroundColor ||
+          key == AttrKey::UnderlineColor) {
+        layout_->addRenderingAttribute(key, value, run.shifted(marked_.location));
+      }
+    }
+  });
   const qsizetype start = std::clamp<qsizetype>(selected.isNotFound() ? typed.length() : selected.location, 0, typed.length());
   const qsizetype length = std::clamp<qsizetype>(selected.length, 0, typed.length() - start);
   setSelectedRanges({Range(marked_.location + start, length)}, Affinity::downstream, false);
@@ -73,11 +82,13 @@ void TextView::clearMarking() {
   compositionStart_ = Range::notFound();
   compositionOriginal_ = AttributedString();
   if (!was.isNotFound() && !was.isEmpty()) {
+    for (AttrKey key : {AttrKey::UnderlineStyle, AttrKey::UnderlineColor, AttrKey::BackgroundColor, AttrKey::ForegroundColor}) {
+      layout_->removeRenderingAttribute(key, was);
+    }
     for (const auto& [key, value] : markedTextAttributes_) {
       (void)value;
       layout_->removeRenderingAttribute(key, was);
     }
-    layout_->removeRenderingAttribute(AttrKey::BackgroundColor, was);
     refreshLinkAttributes(was);
   }
   updateTypingAttributes();
@@ -144,20 +155,19 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
       if (attribute.type == QInputMethodEvent::Cursor) selected = Range(attribute.start, 0);
     }
-    setMarkedText(AttributedString(preedit), selected, replacement);
-    // The input method's own highlighting of clauses, as drawing only.
-    if (hasMarkedText()) {
-      for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
-        if (attribute.type != QInputMethodEvent::TextFormat) continue;
-        const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
-        const Range part = Range(marked_.location + attribute.start, attribute.length).intersection(marked_);
-        if (part.isEmpty()) continue;
-        if (format.hasProperty(QTextFormat::BackgroundBrush)) {
-          layout_->addRenderingAttribute(AttrKey::BackgroundColor,
-                                         QVariant::fromValue(Color::fromQColor(format.background().color())), part);
-        }
+    // The input method's highlighting of clauses travels with the marked text.
+    AttributedString marked(preedit);
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+      if (attribute.type != QInputMethodEvent::TextFormat) continue;
+      const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+      const Range part = Range(attribute.start, attribute.length).intersection(Range(0, preedit.size()));
+      if (part.isEmpty()) continue;
+      if (format.hasProperty(QTextFormat::BackgroundBrush)) {
+        marked.addAttribute(AttrKey::BackgroundColor, QVariant::fromValue(Color::fromQColor(format.background().color())), part);
       }
+      if (format.underlineStyle() != QTextCharFormat::NoUnderline) marked.addAttribute(AttrKey::UnderlineStyle, 1, part);
     }
+    setMarkedText(marked, selected, replacement);
   }
   event->accept();
 }

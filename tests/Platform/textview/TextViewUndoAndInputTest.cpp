@@ -1,6 +1,7 @@
 // Undo records of typing and changes, and the input method's marked text.
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
+#include <QTextCharFormat>
 
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/textview/TextViewFixture.h"
@@ -147,6 +148,20 @@ TEST_F(TextViewTest, PreeditIsMarkedTextInTheStorageAndCommitsAsOneTypingStep) {
   view->undoManager()->undo();
   EXPECT_EQ(view->string(), "ab");
   EXPECT_FALSE(view->undoManager()->canUndo());
+}
+
+TEST_F(TextViewTest, TheInputMethodsClauseHighlightIsDrawnNotStored) {
+  setText("");
+  QTextCharFormat clause;
+  clause.setBackground(QColor(Qt::yellow));
+  QInputMethodEvent event("abcd", {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 2, 2, clause)});
+  QApplication::sendEvent(view.get(), &event);
+  const auto backgrounds = view->layoutManager().renderingAttributes().entries(AttrKey::BackgroundColor, Range(0, 4));
+  ASSERT_EQ(backgrounds.size(), 1u);
+  EXPECT_EQ(backgrounds.front().range, Range(2, 2));
+  EXPECT_FALSE(view->textStorage().attributesAt(2).contains(AttrKey::BackgroundColor));
+  sendCommit(view.get(), "abcd");
+  EXPECT_TRUE(view->layoutManager().renderingAttributes().entries(AttrKey::BackgroundColor, Range(0, 4)).empty());
 }
 
 TEST_F(TextViewTest, AnEmptyInputMethodEventCancelsAndRestoresTheText) {
