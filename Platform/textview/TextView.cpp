@@ -4,7 +4,6 @@
 #include <QStyleHints>
 
 #include "Platform/runtime/EffectiveAppearance.h"
-#include "Platform/runtime/NotificationCenter.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextUtil.h"

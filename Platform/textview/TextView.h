@@ -418,7 +418,6 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   bool typingChange_ = false;
 
   Range marked_ = Range::notFound();
-  Range compositionStart_ = Range::notFound();
   AttributedString compositionOriginal_;
 
   // Link runs that carry the link text attributes as rendering attributes.

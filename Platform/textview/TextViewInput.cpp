@@ -16,12 +16,10 @@ void TextView::setMarkedText(const AttributedString& text, Range selected, Range
   if (starting) {
     target = replacement.isNotFound() ? selectedRange() : replacement;
     target = target.intersection(Range(0, storage_->length()));
-    compositionStart_ = target;
     compositionOriginal_ = storage_->substring(target);
   }
   if (text.length() == 0) {
     if (starting) {
-      compositionStart_ = Range::notFound();
       compositionOriginal_ = AttributedString();
     }
     cancelComposition();
@@ -36,7 +34,6 @@ void TextView::setMarkedText(const AttributedString& text, Range selected, Range
   if (!allowed) {
     if (starting) {
       marked_ = Range::notFound();
-      compositionStart_ = Range::notFound();
       compositionOriginal_ = AttributedString();
     }
     return;
@@ -79,7 +76,6 @@ void TextView::unmarkText() {
 void TextView::clearMarking() {
   const Range was = marked_;
   marked_ = Range::notFound();
-  compositionStart_ = Range::notFound();
   compositionOriginal_ = AttributedString();
   if (!was.isNotFound() && !was.isEmpty()) {
     for (AttrKey key : {AttrKey::UnderlineStyle, AttrKey::UnderlineColor, AttrKey::BackgroundColor, AttrKey::ForegroundColor}) {

@@ -1,4 +1,5 @@
 // Typing, keys, moves, commands and the change protocol's order.
+#include <QAction>
 #include <QKeyEvent>
 
 #include "Platform/runtime/UndoManager.h"
@@ -217,7 +218,14 @@ TEST_F(ChangeProtocolTest, TheDelegateSeesCommandsFirstAndOverridesRunWhenItDecl
 }
 
 TEST_F(ChangeProtocolTest, ControlReturnReachesTheKeyEquivalentBeforeAnyEdit) {
+  // Even before an application shortcut on the same keys.
+  QAction shortcut(&view);
+  shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+  view.addAction(&shortcut);
+  int triggered = 0;
+  QObject::connect(&shortcut, &QAction::triggered, [&] { ++triggered; });
   QTest::keyClick(&view, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(triggered, 0);
   testwait::turn();
   EXPECT_EQ(view.keyEquivalents, 1);
   EXPECT_EQ(view.textAtKeyEquivalent, "ab");
