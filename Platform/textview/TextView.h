@@ -342,6 +342,11 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   qsizetype pageTarget(qsizetype from, bool down, qreal goalX);
   qsizetype lineBoundary(qsizetype location, bool end, Affinity* affinity);
   qsizetype moveTarget(Command command, qsizetype from, Affinity* affinity);
+  // NotFound for vertical moves.
+  qsizetype horizontalTarget(Command command, qsizetype from, Affinity* affinity);
+  qsizetype verticalMoveTarget(Command command, qsizetype from);
+  // A caret that lands in a hidden paragraph goes on to the nearest visible one.
+  qsizetype skipHiddenParagraphs(qsizetype location, bool forward);
   // The fragment and line showing the caret at `location` (container coordinates in `caret`).
   const LineFragment* caretLine(qsizetype location, LayoutFragment** fragment, QRectF* caret);
   qsizetype indexOnLine(const LayoutFragment& fragment, const LineFragment& line, qreal x) const;

@@ -342,7 +342,42 @@ qsizetype TextView::lineBoundary(qsizetype location, bool end, Affinity* affinit
   return result;
 }
 
+qsizetype TextView::skipHiddenParagraphs(qsizetype location, bool forward) {
+  if (!layout_->elementFilter() || storage_->length() == 0) return location;
+  const QString& text = storage_->string();
+  // The paragraph the caret belongs to (at the very end: the last one).
+  const Range paragraph = textutil::paragraphRange(text, Range(std::min(location, text.size() - 1), 0));
+  auto nearest = [&](bool ahead) -> std::optional<qsizetype> {
+    std::optional<qsizetype> found;
+    const auto options = ahead ? LayoutManager::EnumerationOptions()
+                               : LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::Reverse);
+    layout_->enumerateFragments(paragraph.location, options, [&](LayoutFragment& fragment) {
+      const Range range = fragment.rangeInElement();
+      if (range == paragraph) {
+        found = location;
+      } else if (ahead) {
+        found = range.location;
+      } else {
+        found = textutil::paragraphStartEndContentsEnd(text, Range(range.location, 0)).contentsEnd;
+      }
+      return false;
+    });
+    return found;
+  };
+  // Onwards in the move's direction, else back the other way.
+  if (const auto target = nearest(forward)) return *target;
+  if (const auto target = nearest(!forward)) return *target;
+  return location;
+}
+
 qsizetype TextView::moveTarget(Command command, qsizetype from, Affinity* affinity) {
+  const qsizetype target = horizontalTarget(command, from, affinity);
+  if (target == NotFound) return verticalMoveTarget(command, from);
+  if (target == from) return target;
+  return skipHiddenParagraphs(target, target > from);
+}
+
+qsizetype TextView::horizontalTarget(Command command, qsizetype from, Affinity* affinity) {
   const QString& text = storage_->string();
   *affinity = Affinity::downstream;
   switch (command) {
@@ -373,8 +408,11 @@ qsizetype TextView::moveTarget(Command command, qsizetype from, Affinity* affini
     case Command::moveToEndOfDocumentAndModifySelection:
       return text.size();
     default:
-      break;
+      return NotFound;
   }
+}
+
+qsizetype TextView::verticalMoveTarget(Command command, qsizetype from) {
   const bool down = command == Command::moveDown || command == Command::moveDownAndModifySelection ||
                     command == Command::pageDown || command == Command::pageDownAndModifySelection;
   if (!goalX_) {

@@ -306,3 +306,35 @@ TEST(TextViewSelectionPath, KeyboardMouseProgrammaticAndMappedChangesAllPassTheO
 
 }  // namespace
 }  // namespace nv::platform
+
+#include "Platform/layout/LayoutManagerDelegate.h"
+
+namespace nv::platform {
+namespace {
+
+struct HideUpperCase : ElementFilter {
+  bool shouldEnumerate(const TextElement& element) override {
+    const QString text = element.attributedString.string().trimmed();
+    return text.isEmpty() || text != text.toUpper();
+  }
+};
+
+TEST_F(TextViewTest, MovesSkipHiddenParagraphs) {
+  HideUpperCase filter;
+  view->layoutManager().setElementFilter(&filter);
+  setText("aa\nHIDDEN\nbb\nLAST");
+  view->layoutManager().invalidateLayout(Range(0, view->string().size()));
+  view->setSelectedRange(Range(2, 0));
+  key(Qt::Key_Right);
+  EXPECT_EQ(selection(), Range(10, 0));
+  key(Qt::Key_Left);
+  EXPECT_EQ(selection(), Range(2, 0));
+  key(Qt::Key_Down);
+  EXPECT_EQ(selection(), Range(12, 0));
+  key(Qt::Key_End, Qt::ControlModifier);  // the end lies in a hidden paragraph
+  EXPECT_EQ(selection(), Range(12, 0));
+  view->layoutManager().setElementFilter(nullptr);
+}
+
+}  // namespace
+}  // namespace nv::platform
