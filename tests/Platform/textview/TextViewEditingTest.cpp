@@ -338,3 +338,39 @@ TEST_F(TextViewTest, MovesSkipHiddenParagraphs) {
 
 }  // namespace
 }  // namespace nv::platform
+
+namespace nv::platform {
+namespace {
+
+TEST_F(TextViewTest, DeletionCommands) {
+  struct Case {
+    const char16_t* text;
+    qsizetype caret;
+    Command command;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"one two", 4, Command::deleteWordBackward, u"two"},
+      {u"one two", 3, Command::deleteWordForward, u"one"},
+      {u"one  two", 8, Command::deleteWordBackward, u"one  "},
+      {u"e\u0301x", 2, Command::deleteBackward, u"x"},                                  // a whole cluster
+      {u"e\u0301x", 2, Command::deleteBackwardByDecomposingPreviousCharacter, u"ex"},  // just the accent
+      {u"a\r\nb", 3, Command::deleteBackwardByDecomposingPreviousCharacter, u"ab"},     // CR LF stays one
+      {u"a\U0001F600", 3, Command::deleteBackward, u"a"},                               // a surrogate pair
+      {u"ab\ncd", 4, Command::deleteToBeginningOfLine, u"ab\nd"},
+      {u"ab\ncd", 1, Command::deleteToEndOfLine, u"a\ncd"},
+      {u"ab", 0, Command::deleteBackward, u"ab"},
+      {u"ab", 2, Command::deleteForward, u"ab"},
+  };
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf16(c.text);
+    SCOPED_TRACE(text.toStdString() + " " + std::to_string(int(c.command)));
+    setText(text);
+    view->setSelectedRange(Range(c.caret, 0));
+    view->doCommand(c.command);
+    EXPECT_EQ(view->string(), QString::fromUtf16(c.expected));
+  }
+}
+
+}  // namespace
+}  // namespace nv::platform
