@@ -45,7 +45,8 @@ bool TextView::event(QEvent* event) {
         event->accept();
         return true;
       }
-    } else if (keybindings::commandFor(*key) || !key->text().isEmpty()) {
+    } else if (keybindings::commandFor(*key) ||
+               (!key->text().isEmpty() && !(key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)))) {
       // Keys the view takes are not application shortcuts while it has focus.
       event->accept();
       return true;
@@ -72,7 +73,8 @@ void TextView::keyPressEvent(QKeyEvent* event) {
   const bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
     return c.category() == QChar::Other_Control;
   });
-  if (printable && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+  // Alt and Meta with a letter belong to menus and the desktop.
+  if (printable && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))) {
     if (editable_) insertText(text);
     return;
   }
