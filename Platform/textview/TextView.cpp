@@ -308,7 +308,11 @@ void TextView::insertText(const AttributedString& text, Range replacement) {
     suppressUndo_ = true;
     const bool allowed = shouldChangeText(target, text.string());
     suppressUndo_ = false;
-    if (!allowed) return;
+    if (!allowed) {
+      // A refused commit leaves no composition behind.
+      cancelComposition();
+      return;
+    }
     const AttributedString typed = withTypingAttributes(text);
     breakUndoCoalescing();
     typingChange_ = true;

@@ -252,3 +252,25 @@ TEST(TextViewKeys, TabInsertsATabEvenWithOtherWidgetsToFocus) {
 
 }  // namespace
 }  // namespace nv::platform
+
+namespace nv::platform {
+namespace {
+
+TEST_F(TextViewTest, ARefusedCommitRestoresTheTextBeforeTheComposition) {
+  struct RefuseCommit : TextViewDelegate {
+    bool shouldChangeText(TextView* view, Range range, const std::optional<QString>& text) override {
+      return !(text == "X" && view->markedRange() == range && !range.isEmpty());
+    }
+  } delegate;
+  setText("ab");
+  view->setDelegate(&delegate);
+  view->setSelectedRange(Range(1, 0));
+  sendPreedit(view.get(), "x", 1);
+  sendCommit(view.get(), "X");
+  EXPECT_EQ(view->string(), "ab");
+  EXPECT_FALSE(view->hasMarkedText());
+  view->setDelegate(nullptr);
+}
+
+}  // namespace
+}  // namespace nv::platform
