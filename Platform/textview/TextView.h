@@ -1,0 +1,454 @@
+#pragma once
+// The editable text widget: storage, layout and container, the change
+// protocol with its undo records, the selection, carets, keys and commands,
+// the input method, the mouse session, the clipboard, text drags, spelling
+// marks, automatic reveal and the accessibility text interface.
+//
+// Coordinates: "view coordinates" have the text view's frame origin at
+// (0, 0); text container coordinates are view coordinates less
+// textContainerOrigin(). Inside a ScrollView the widget is the scroll view's
+// viewport and the text view's frame is the logical view frameView() in the
+// document; on its own the widget's rectangle is the frame.
+//
+// Change protocol: shouldChangeText (delegate, undo registration) → storage
+// edit → didChangeText (delegate's textDidChange). Typed changes coalesce
+// into one "Typing" undo step until breakUndoCoalescing, a selection change
+// not made by typing, or another change. Every selection change goes
+// through setSelectedRanges. Storage edits under the selection map it and
+// apply the result through setSelectedRanges after processing. The reveal
+// requested by an edit, a key move or a drag runs once, after the event, as
+// scrollRangeToVisible(selectedRange()).
+//
+// Main thread only.
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/graphics/DynamicColor.h"
+#include "Platform/layout/LayoutManager.h"
+#include "Platform/runtime/ActionTarget.h"
+#include "Platform/text/TextStorage.h"
+#include "Platform/textview/CaretIndicator.h"
+#include "Platform/textview/TextViewDelegate.h"
+#include "Platform/textview/TextViewTypes.h"
+
+class QMenu;
+class QMimeData;
+
+namespace nv::platform {
+
+class DocumentView;
+class LogicalView;
+class ScrollView;
+class TextViewFrame;
+class UndoManager;
+
+// Takes over the drags and the release of one press from the view's own
+// selection session (a subclass starts it from its mouseDown).
+class MouseTracker {
+ public:
+  virtual ~MouseTracker() = default;
+  virtual void mouseDragged(TextView& /*view*/, const MouseEventInfo& /*event*/) {}
+  virtual void mouseUp(TextView& /*view*/, const MouseEventInfo& /*event*/) {}
+};
+
+class TextView : public QWidget, public StorageClient, public ActionTarget {
+  Q_OBJECT
+
+ public:
+  static constexpr qreal caretWidth = 1;
+  static constexpr QStringView typingActionName = u"Typing";
+
+  explicit TextView(QWidget* parent = nullptr);
+  ~TextView() override;
+
+  // --- Text system
+  TextStorage& textStorage() { return *storage_; }
+  const TextStorage& textStorage() const { return *storage_; }
+  LayoutManager& layoutManager() { return *layout_; }
+  TextContainer& textContainer() { return layout_->textContainer(); }
+  // The logical view standing for this view's frame in a scroll view's document.
+  TextViewFrame* frameView() const;
+
+  QString string() const { return storage_->string(); }
+  // Replaces the whole text without undo, with the typing attributes.
+  void setString(const QString& text);
+
+  // --- State
+  bool isEditable() const { return editable_; }
+  void setEditable(bool editable);
+  bool isSelectable() const { return selectable_; }
+  void setSelectable(bool selectable);
+  bool isRichText() const { return true; }
+  bool allowsUndo() const { return allowsUndo_; }
+  void setAllowsUndo(bool allows) { allowsUndo_ = allows; }
+  QFont textFont() const;
+  // Sets the font over the whole text (no undo) and in the typing attributes.
+  void setTextFont(const QFont& font);
+  const AttributeDict& typingAttributes() const { return typingAttributes_; }
+  void setTypingAttributes(const AttributeDict& attributes) { typingAttributes_ = attributes; }
+  // Only the background colour is used.
+  const AttributeDict& selectedTextAttributes() const { return selectedTextAttributes_; }
+  void setSelectedTextAttributes(const AttributeDict& attributes);
+  // Drawn over the marked range as rendering attributes.
+  const AttributeDict& markedTextAttributes() const { return markedTextAttributes_; }
+  void setMarkedTextAttributes(const AttributeDict& attributes) { markedTextAttributes_ = attributes; }
+  // Drawn over link runs as rendering attributes; its Cursor entry is the pointer over links.
+  const AttributeDict& linkTextAttributes() const { return linkTextAttributes_; }
+  void setLinkTextAttributes(const AttributeDict& attributes);
+  DynamicColor backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(const DynamicColor& color);
+  DynamicColor insertionPointColor() const { return insertionPointColor_; }
+  void setInsertionPointColor(const DynamicColor& color);
+  QSizeF textContainerInset() const { return inset_; }
+  void setTextContainerInset(QSizeF inset);
+  virtual QPointF textContainerOrigin() const { return QPointF(inset_.width(), inset_.height()); }
+
+  TextViewDelegate* delegate() const { return delegate_; }
+  void setDelegate(TextViewDelegate* delegate) { delegate_ = delegate; }
+  // The delegate's, else the view's own.
+  UndoManager* undoManager();
+
+  // --- Geometry
+  // The frame in the document (the widget's rectangle when not in a scroll view).
+  QRectF frame() const;
+  QRectF bounds() const { return QRectF(QPointF(), frame().size()); }
+  // The visible part of the bounds.
+  QRectF visibleRect() const;
+  ScrollView* enclosingScrollView() const;
+  QPointF viewFromWidget(QPointF point) const;
+  QPointF widgetFromView(QPointF point) const;
+  QRectF widgetFromView(const QRectF& rect) const;
+  // Repaints `rect` (view coordinates); the visible rectangle without one.
+  void setNeedsDisplay(const QRectF& rect);
+  void setNeedsDisplay();
+
+  // --- Change protocol
+  virtual bool shouldChangeText(Range range, const std::optional<QString>& replacement);
+  // Several changes as one; ranges in the text as it is, ascending, not overlapping.
+  bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements);
+  virtual void didChangeText();
+  void breakUndoCoalescing();
+  // Typed text: replaces `replacement` (the marked text, else the selection,
+  // when not found), takes the typing attributes and coalesces with typing.
+  // Committing marked text goes through here.
+  virtual void insertText(const AttributedString& text, Range replacement = Range::notFound());
+  void insertText(const QString& text, Range replacement = Range::notFound());
+  // A plain change through the protocol (not typing); false when refused.
+  bool replaceCharacters(Range range, const QString& text);
+  bool replaceCharacters(Range range, const AttributedString& text);
+
+  // --- Selection
+  Range selectedRange() const { return selection_.front(); }
+  const QList<Range>& selectedRanges() const { return selection_; }
+  Affinity selectionAffinity() const { return affinity_; }
+  bool isStillSelecting() const { return stillSelecting_; }
+  // The one path of every selection change. Ranges are clamped to the text,
+  // sorted and merged; the delegate hears every change.
+  virtual void setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting);
+  void setSelectedRange(Range range);
+
+  // --- Carets
+  const std::vector<CaretIndicator*>& insertionIndicators() const { return indicators_; }
+  // Places the indicators for the selection (after every caret update).
+  virtual void updateInsertionPointState();
+  // The default caret frame (view coordinates) at `location`.
+  QRectF caretRectForLocation(qsizetype location, Affinity affinity);
+
+  // --- Marked text
+  bool hasMarkedText() const { return !marked_.isNotFound(); }
+  Range markedRange() const { return marked_; }
+  // `selected` is relative to the marked text; `replacement` (not found: the
+  // selection) is replaced when no text is marked yet.
+  virtual void setMarkedText(const AttributedString& text, Range selected, Range replacement);
+  // Keeps the marked characters as typed text (one typing undo step).
+  virtual void unmarkText();
+  // Answers the input method from the selection, the marked text and firstRectForCharacterRange.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  // In screen coordinates; `actual` receives the range covered.
+  virtual QRectF firstRectForCharacterRange(Range range, Range* actual = nullptr);
+
+  // --- Commands
+  // Asks the delegate first, then performs.
+  virtual void doCommand(Command command);
+  // Performs without asking the delegate.
+  void performCommand(Command command);
+  virtual void insertNewline();
+  virtual void insertLineBreak();
+  virtual void insertTab();
+  virtual void insertBacktab();
+  virtual void cancelOperation();
+  virtual void deleteBackward();
+  virtual void deleteBackwardByDecomposingPreviousCharacter();
+  virtual void deleteForward();
+  virtual void deleteWordBackward();
+  virtual void deleteWordForward();
+  // Control-modified keys before the view handles them as text; true: taken.
+  virtual bool performKeyEquivalent(QKeyEvent* event);
+  // What the view is handling right now.
+  const EventInfo& currentEvent() const { return currentEvent_; }
+
+  // --- Mouse
+  virtual qsizetype characterIndexForInsertionAtPoint(QPointF point);
+  // The character under `point` (view coordinates), or NotFound.
+  qsizetype characterIndexAtPoint(QPointF point);
+  // Starts the selection session.
+  virtual void mouseDown(const MouseEventInfo& event);
+  // The session's later steps. Qt's events drive them; a test or another
+  // source of events may call them directly.
+  void mouseDragged(const MouseEventInfo& event);
+  void mouseUp(const MouseEventInfo& event);
+  // Hands the rest of the current press to `tracker` instead of the selection session.
+  void beginMouseTracking(std::unique_ptr<MouseTracker> tracker);
+  bool isTrackingMouse() const { return mouse_ || tracker_; }
+  // At release, after the session ended.
+  virtual void mouseDownFinished(const MouseEventInfo& event);
+  virtual void updatePointer(const MouseEventInfo& event);
+  // Scrolls towards `point` (view coordinates) when it is outside the visible rectangle.
+  bool autoscroll(QPointF point);
+  // Opens the link when the delegate does not take it.
+  virtual void clickedOnLink(const AttrValue& link, qsizetype index);
+
+  // --- Menus and clipboard
+  virtual QMenu* menuForEvent(const MouseEventInfo& event);
+  virtual void copy();
+  virtual void cut();
+  virtual void paste();
+  virtual void pasteAsPlainText();
+  virtual void selectAll();
+  virtual bool validateAction(StandardAction action);
+  // The data a copy or a drag writes for `ranges`.
+  virtual QMimeData* mimeDataForRanges(const QList<Range>& ranges) const;
+  // Reads text from `data` into the selection; false when nothing fits.
+  virtual bool readFromMimeData(const QMimeData* data, bool plainOnly);
+  // Undo and redo of the undo manager, as menu actions.
+  void undo();
+  void redo();
+
+  // --- Drag and drop
+  void registerForDraggedTypes(const QStringList& types);
+  const QStringList& registeredDraggedTypes() const { return draggedTypes_; }
+  virtual DragOperation draggingEntered(const DragInfo& drag);
+  virtual DragOperation draggingUpdated(const DragInfo& drag);
+  virtual void draggingExited();
+  virtual bool prepareForDragOperation(const DragInfo& drag);
+  virtual bool performDragOperation(const DragInfo& drag);
+  // Where a drop would insert, or NotFound while nothing is dragged over the view.
+  qsizetype dropInsertionLocation() const { return dropLocation_; }
+
+  // --- Spelling and substitutions (switches only; a checker writes marks)
+  bool isContinuousSpellCheckingEnabled() const { return continuousSpelling_; }
+  void setContinuousSpellCheckingEnabled(bool on);
+  bool isGrammarCheckingEnabled() const { return grammarChecking_; }
+  void setGrammarCheckingEnabled(bool on) { grammarChecking_ = on; }
+  bool isAutomaticSpellingCorrectionEnabled() const { return spellingCorrection_; }
+  void setAutomaticSpellingCorrectionEnabled(bool on) { spellingCorrection_ = on; }
+  bool isAutomaticQuoteSubstitutionEnabled() const { return quoteSubstitution_; }
+  void setAutomaticQuoteSubstitutionEnabled(bool on) { quoteSubstitution_ = on; }
+  // Always off.
+  bool isAutomaticDashSubstitutionEnabled() const { return false; }
+  void setAutomaticDashSubstitutionEnabled(bool) {}
+  bool isAutomaticDataDetectionEnabled() const { return false; }
+  void setAutomaticDataDetectionEnabled(bool) {}
+  virtual void toggleContinuousSpellChecking();
+  virtual void toggleGrammarChecking();
+  virtual void toggleAutomaticSpellingCorrection();
+  virtual void toggleAutomaticQuoteSubstitution();
+  // Writes (state != 0) or clears the spelling mark over `range`; text whose
+  // SpellingState attribute is 0 never gets one.
+  virtual void setSpellingState(int state, Range range);
+
+  // --- Reveal
+  virtual void scrollRangeToVisible(Range range);
+  virtual void centerSelectionInVisibleArea();
+  // Asks for one reveal of the selection after the current event.
+  void requestAutomaticReveal();
+
+  // --- Appearance, focus, window
+  Appearance effectiveAppearance() const;
+  QString effectiveAppearanceName() const;
+  virtual void viewDidChangeEffectiveAppearance();
+  virtual bool becomeFirstResponder() { return true; }
+  virtual bool resignFirstResponder() { return true; }
+  bool isFirstResponder() const { return hasFocus(); }
+  bool isInKeyWindow() const;
+
+  // --- Writing tools: never active.
+  bool isWritingToolsActive() const { return false; }
+  int writingToolsBehavior() const { return writingToolsBehavior_; }
+  void setWritingToolsBehavior(int behavior) { writingToolsBehavior_ = behavior; }
+
+  // --- Drawing
+  // Lays out the fragments the visible rectangle shows and sets the viewport range.
+  void layoutViewport();
+  // Draws the text view in view coordinates.
+  virtual void drawText(QPainter& painter, const QRectF& dirty);
+  // Extra accessible children (in-text controls).
+  virtual QList<QObject*> accessibilityChildren() const { return {}; }
+
+  // ActionTarget
+  bool respondsToAction(const QString& action) const override;
+  void performAction(const QString& action, QObject* sender) override;
+  bool validateAction(const QString& action) const override;
+
+  void processEditing(TextStorage& storage) override;
+
+ signals:
+  void selectionDidChange();
+  void textDidChange();
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  struct UndoRecord;
+  struct MouseSession;
+  class CurrentEventScope;
+  friend class TextViewFrame;
+  friend class TextViewAccessible;
+
+  // Change bookkeeping.
+  void recordChange(Range range, qsizetype newLength, const AttributedString& oldText, bool typing);
+  void replayUndo(const std::shared_ptr<UndoRecord>& record);
+  bool replaceThroughProtocol(Range range, const AttributedString& text, bool typing);
+  AttributedString withTypingAttributes(const AttributedString& text) const;
+  void applyMappedSelection();
+  // An own edit sets the selection itself: forget the mapping of the edit.
+  void discardMapping();
+
+  // Moves.
+  void moveSelection(Command command);
+  qsizetype verticalTarget(qsizetype from, bool down, qreal goalX, qreal* movedBy);
+  qsizetype pageTarget(qsizetype from, bool down, qreal goalX);
+  qsizetype lineBoundary(qsizetype location, bool end, Affinity* affinity);
+  qsizetype moveTarget(Command command, qsizetype from, Affinity* affinity);
+  // NotFound for vertical moves.
+  qsizetype horizontalTarget(Command command, qsizetype from, Affinity* affinity);
+  qsizetype verticalMoveTarget(Command command, qsizetype from);
+  // A caret that lands in a hidden paragraph goes on to the nearest visible one.
+  qsizetype skipHiddenParagraphs(qsizetype location, bool forward);
+  // The fragment and line showing the caret at `location` (container coordinates in `caret`).
+  const LineFragment* caretLine(qsizetype location, LayoutFragment** fragment, QRectF* caret);
+  qsizetype indexOnLine(const LayoutFragment& fragment, const LineFragment& line, qreal x) const;
+  qsizetype wordBoundary(qsizetype location, bool forward) const;
+  void deleteRange(Range range);
+  Range rangeForDeletion(Command command) const;
+  void updateTypingAttributes();
+  void restartBlink();
+  void updateIndicatorsNow();
+  // After an edit made by others: the caret is placed on a later turn, once.
+  void scheduleCaretUpdate();
+  void runAutomaticReveal();
+  // Puts the link text attributes on the link runs of the paragraphs `range` touches.
+  void refreshLinkAttributes(Range range);
+  void removeLinkAttributes(Range run);
+
+  // Mouse.
+  MouseEventInfo mouseInfo(QMouseEvent* event, EventInfo::Type type, int clickCount) const;
+  Range rangeForGranularity(Range range, SelectionGranularity granularity) const;
+  void extendMouseSelection(QPointF point);
+  void autoscrollTick();
+  std::optional<std::pair<AttrValue, qsizetype>> linkAt(QPointF point);
+
+  // Drag and drop.
+  DragInfo dragInfo(const QDropEvent* event) const;
+  void startTextDrag();
+  void setDropLocation(qsizetype location);
+  bool draggingUpdatedMove(const DragInfo& drag) const;
+  void handleDragOver(QDropEvent* event, bool entering);
+  // The document view, when `widgetPoint` lies in the document outside this view's frame.
+  DocumentView* documentViewOutsideFrame(QPointF widgetPoint, QPointF* documentPoint) const;
+
+  // Input method.
+  void cancelComposition();
+  // Forgets the composition; the marked characters stay as they are.
+  void clearMarking();
+
+  TextStorage* storage_ = nullptr;
+  LayoutManager* layout_ = nullptr;
+  QPointer<TextViewFrame> frameView_;
+  TextViewDelegate* delegate_ = nullptr;
+  UndoManager* ownUndo_ = nullptr;
+
+  bool editable_ = true;
+  bool selectable_ = true;
+  bool allowsUndo_ = true;
+  AttributeDict typingAttributes_;
+  AttributeDict selectedTextAttributes_;
+  AttributeDict markedTextAttributes_;
+  AttributeDict linkTextAttributes_;
+  DynamicColor backgroundColor_ = Color::clear();
+  DynamicColor insertionPointColor_ = Color::system(SystemColor::textColor);
+  QSizeF inset_{0, 0};
+
+  QList<Range> selection_{Range(0, 0)};
+  Affinity affinity_ = Affinity::downstream;
+  bool stillSelecting_ = false;
+  // Selection mapped through storage edits, applied after processing.
+  std::optional<QList<Range>> mappedSelection_;
+  QList<Range> selectionBeforeMapping_;
+  int ownEditDepth_ = 0;
+  bool typingSelection_ = false;
+  bool verticalMove_ = false;
+  std::optional<qreal> goalX_;
+  // For extending moves: the moving end is the start of the selection.
+  bool headAtStart_ = false;
+  bool movingSelection_ = false;
+  // A key press whose key equivalent was already taken at the shortcut override.
+  int swallowKey_ = 0;
+  int askedKey_ = 0;
+
+  std::shared_ptr<UndoRecord> typingRecord_;
+  bool suppressUndo_ = false;
+  bool typingChange_ = false;
+
+  Range marked_ = Range::notFound();
+  AttributedString compositionOriginal_;
+
+  // Link runs that carry the link text attributes as rendering attributes.
+  std::vector<Range> linkRuns_;
+
+  std::vector<CaretIndicator*> indicators_;
+  QTimer blinkTimer_;
+  bool caretUpdateScheduled_ = false;
+  bool blinkOn_ = true;
+
+  bool revealRequested_ = false;
+  EventInfo currentEvent_;
+  std::unique_ptr<MouseSession> mouse_;
+  std::unique_ptr<MouseTracker> tracker_;
+  QTimer autoscrollTimer_;
+
+  QStringList draggedTypes_;
+  qsizetype dropLocation_ = NotFound;
+  bool draggingSelf_ = false;
+  bool dragOverDocument_ = false;
+
+  bool continuousSpelling_ = false;
+  bool grammarChecking_ = false;
+  bool spellingCorrection_ = false;
+  bool quoteSubstitution_ = false;
+  int writingToolsBehavior_ = 0;
+};
+
+}  // namespace nv::platform

@@ -1,0 +1,32 @@
+#include "Platform/textview/TextViewFrame.h"
+
+#include <QPainter>
+
+#include "Platform/textview/TextView.h"
+
+namespace nv::platform {
+
+TextViewFrame::TextViewFrame(TextView* view) : view_(view) {}
+
+void TextViewFrame::setFrameSize(const QSizeF& size) {
+  LogicalView::setFrameSize(size);
+  if (TextView* view = view_.data()) {
+    TextContainer& container = view->textContainer();
+    if (container.widthTracksTextView()) {
+      const qreal width = std::max<qreal>(1, size.width() - 2 * view->textContainerInset().width());
+      container.setSize(QSizeF(width, container.size().height()));
+    }
+    view->scheduleCaretUpdate();
+    view->update();
+  }
+}
+
+void TextViewFrame::draw(QPainter& painter, const QRectF& dirtyRect) {
+  if (TextView* view = view_.data()) view->drawText(painter, dirtyRect);
+}
+
+void TextViewFrame::viewDidChangeEffectiveAppearance() {
+  if (TextView* view = view_.data()) view->viewDidChangeEffectiveAppearance();
+}
+
+}  // namespace nv::platform

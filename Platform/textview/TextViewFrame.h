@@ -1,0 +1,28 @@
+#pragma once
+// The text view's frame as a logical view of a scroll view's document. The
+// text view is the scroll view's viewport widget; this view places it in the
+// document and draws it among its siblings.
+#include <QPointer>
+
+#include "Platform/view/LogicalView.h"
+
+namespace nv::platform {
+
+class TextView;
+
+class TextViewFrame : public LogicalView {
+  Q_OBJECT
+
+ public:
+  explicit TextViewFrame(TextView* view);
+  TextView* textView() const { return view_.data(); }
+
+  void setFrameSize(const QSizeF& size) override;
+  void draw(QPainter& painter, const QRectF& dirtyRect) override;
+  void viewDidChangeEffectiveAppearance() override;
+
+ private:
+  QPointer<TextView> view_;
+};
+
+}  // namespace nv::platform

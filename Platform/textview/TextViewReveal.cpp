@@ -1,0 +1,60 @@
+// Automatic and explicit reveal of text in the enclosing scroll views.
+#include "Platform/textview/TextView.h"
+#include "Platform/view/ScrollView.h"
+#include "Platform/textview/TextViewFrame.h"
+
+namespace nv::platform {
+
+void TextView::requestAutomaticReveal() {
+  if (revealRequested_) return;
+  revealRequested_ = true;
+  QPointer<TextView> self(this);
+  QMetaObject::invokeMethod(
+      this, [self] {
+        if (self) self->runAutomaticReveal();
+      },
+      Qt::QueuedConnection);
+}
+
+void TextView::runAutomaticReveal() {
+  if (!revealRequested_) return;
+  revealRequested_ = false;
+  scrollRangeToVisible(selectedRange());
+}
+
+void TextView::scrollRangeToVisible(Range range) {
+  if (range.isNotFound()) return;
+  range = range.intersection(Range(0, storage_->length()));
+  layout_->ensureLayout(Range(range.location, 0));
+  QRectF target;
+  if (range.isEmpty()) {
+    target = caretRectForLocation(range.location, affinity_);
+  } else {
+    layout_->ensureLayout(range);
+    layout_->enumerateSegments(range, LayoutManager::SegmentType::Standard, {}, [&](Range, QRectF frame, qreal) {
+      target = frame.translated(textContainerOrigin());
+      return false;
+    });
+  }
+  if (target.isNull()) return;
+  ScrollView* scrollView = enclosingScrollView();
+  if (!scrollView) return;
+  const QRectF inDocument(frameView_->mapToDocument(target.topLeft()), target.size());
+  scrollView->scrollRectToVisible(inDocument);
+  scrollView->scrollRectToVisibleInOuter(inDocument);
+}
+
+void TextView::centerSelectionInVisibleArea() {
+  ScrollView* scrollView = enclosingScrollView();
+  if (!scrollView) return;
+  const Range range = selectedRange();
+  const QRectF caret = caretRectForLocation(range.location, affinity_);
+  if (caret.isNull()) return;
+  const QPointF center = frameView_->mapToDocument(caret.center());
+  const QSizeF clip = scrollView->clipBounds().size();
+  scrollView->scrollToPoint(scrollView->constrainBoundsRect(
+                                    QRectF(QPointF(scrollView->clipOrigin().x(), center.y() - clip.height() / 2), clip))
+                                .topLeft());
+}
+
+}  // namespace nv::platform
