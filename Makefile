@@ -2,7 +2,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test clean
+.PHONY: deps configure build test bench bench-run clean
 
 deps:
 	scripts/setup-deps
@@ -15,6 +15,13 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The parser benchmarks against md4c and cmark-gfm; not part of `test`.
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-bench
+
+bench-run: bench
+	$(BUILD_DIR)/bench/norvel-bench $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)
