@@ -1,5 +1,7 @@
 #include "MarkdownEngine/syntax/InlineSpanScan.h"
 
+#include <algorithm>
+
 #include "MarkdownEngine/syntax/DirectiveScanner.h"
 #include "MarkdownEngine/syntax/InlineCharacters.h"
 #include "MarkdownEngine/syntax/InlineMathContent.h"
@@ -280,14 +282,20 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
   std::vector<Span> spans;
   RangeCursor cursor(std::move(claimed));
   LineSearch lines(text);
-  const bool hasDirectives = !registry.directives().byMarker().isEmpty();
+  // Directives are tried only at their markers' units.
+  const auto& byMarker = registry.directives().byMarker();
+  std::vector<char16_t> markers;
+  for (auto it = byMarker.constBegin(); it != byMarker.constEnd(); ++it) {
+    if (!it->isEmpty()) markers.push_back(it.key());
+  }
+  const auto isMarker = [&](char16_t c) { return std::find(markers.begin(), markers.end(), c) != markers.end(); };
   for (qsizetype i = 0; i < text.count;) {
     if (cursor.isOccupied(i)) {
       ++i;
       continue;
     }
     std::optional<Span> span = builtInAt(lines, i);
-    if (!span && hasDirectives) span = directiveAt(text, i, registry.directives());
+    if (!span && !markers.empty() && isMarker(text[i])) span = directiveAt(text, i, registry.directives());
     if (!span) {
       for (const auto& entry : registry.entries()) {
         if (entry.open.empty() || entry.open[0] != text[i]) continue;
