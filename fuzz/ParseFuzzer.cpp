@@ -1,6 +1,6 @@
 // Arbitrary bytes, read as UTF-8 and as raw UTF-16 (lone surrogates and
 // all), through the block parse, the tokens and the syntax tree, whole and
-// for a part of the text. The cached paths, which reparse against the
+// for a range of the text. The cached paths, which reparse against the
 // previous input, must agree with a fresh parse.
 #include <QString>
 #include <cstddef>
