@@ -289,6 +289,14 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
     if (!it->isEmpty()) markers.push_back(it.key());
   }
   const auto isMarker = [&](char16_t c) { return std::find(markers.begin(), markers.end(), c) != markers.end(); };
+  // Extension spans likewise, only at the first units of their openers.
+  std::vector<char16_t> openers;
+  for (const auto& entry : registry.entries()) {
+    if (!entry.open.empty()) openers.push_back(entry.open[0]);
+  }
+  std::sort(openers.begin(), openers.end());
+  openers.erase(std::unique(openers.begin(), openers.end()), openers.end());
+  const auto isOpener = [&](char16_t c) { return std::find(openers.begin(), openers.end(), c) != openers.end(); };
   for (qsizetype i = 0; i < text.count;) {
     if (cursor.isOccupied(i)) {
       ++i;
@@ -296,7 +304,7 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
     }
     std::optional<Span> span = builtInAt(lines, i);
     if (!span && !markers.empty() && isMarker(text[i])) span = directiveAt(text, i, registry.directives());
-    if (!span) {
+    if (!span && isOpener(text[i])) {
       for (const auto& entry : registry.entries()) {
         if (entry.open.empty() || entry.open[0] != text[i]) continue;
         span = extensionAt(lines, i, entry);
