@@ -1,8 +1,9 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test clean
+.PHONY: deps configure build test bench bench-run fuzz clean
 
 deps:
 	scripts/setup-deps
@@ -15,6 +16,19 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The parser benchmarks against md4c and cmark-gfm; not part of `test`.
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-bench
+
+bench-run: bench
+	$(BUILD_DIR)/bench/norvel-bench $(BENCH_ARGS)
+
+# Each fuzz target for FUZZ_SECONDS; `test` runs them for 30 seconds.
+fuzz: build
+	for target in parse update; do \
+	  fuzz/run-fuzzer $(BUILD_DIR)/fuzz/fuzz-$$target $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-runs/$$target || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR)

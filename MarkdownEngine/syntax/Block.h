@@ -50,3 +50,7 @@ struct Block {
 using Blocks = QList<Block>;
 
 }  // namespace nv
+
+// A QString and plain values: a growing list may move blocks as bytes.
+Q_DECLARE_TYPEINFO(nv::BlockKind, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(nv::Block, Q_RELOCATABLE_TYPE);

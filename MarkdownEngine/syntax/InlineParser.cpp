@@ -160,7 +160,9 @@ class InlineTreeAssembly {
         }
         Range subText;
         frame.nodes.push_back(leafNode(span, shift, subText));
-        subTexts.push_back(subText);
+        // One entry per node that forEachPendingNode visits, in its order.
+        const InlineNode::Tag tag = frame.nodes.back().tag_;
+        if (tag == InlineNode::Tag::link || tag == InlineNode::Tag::ext) subTexts.push_back(subText);
         finishSpan(frame, span);
         continue;
       }

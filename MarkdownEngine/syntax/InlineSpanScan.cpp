@@ -1,5 +1,7 @@
 #include "MarkdownEngine/syntax/InlineSpanScan.h"
 
+#include <algorithm>
+
 #include "MarkdownEngine/syntax/DirectiveScanner.h"
 #include "MarkdownEngine/syntax/InlineCharacters.h"
 #include "MarkdownEngine/syntax/InlineMathContent.h"
@@ -280,15 +282,29 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
   std::vector<Span> spans;
   RangeCursor cursor(std::move(claimed));
   LineSearch lines(text);
-  const bool hasDirectives = !registry.directives().byMarker().isEmpty();
+  // Directives are tried only at their markers' units.
+  const auto& byMarker = registry.directives().byMarker();
+  std::vector<char16_t> markers;
+  for (auto it = byMarker.constBegin(); it != byMarker.constEnd(); ++it) {
+    if (!it->isEmpty()) markers.push_back(it.key());
+  }
+  const auto isMarker = [&](char16_t c) { return std::find(markers.begin(), markers.end(), c) != markers.end(); };
+  // Extension spans likewise, only at the first units of their openers.
+  std::vector<char16_t> openers;
+  for (const auto& entry : registry.entries()) {
+    if (!entry.open.empty()) openers.push_back(entry.open[0]);
+  }
+  std::sort(openers.begin(), openers.end());
+  openers.erase(std::unique(openers.begin(), openers.end()), openers.end());
+  const auto isOpener = [&](char16_t c) { return std::find(openers.begin(), openers.end(), c) != openers.end(); };
   for (qsizetype i = 0; i < text.count;) {
     if (cursor.isOccupied(i)) {
       ++i;
       continue;
     }
     std::optional<Span> span = builtInAt(lines, i);
-    if (!span && hasDirectives) span = directiveAt(text, i, registry.directives());
-    if (!span) {
+    if (!span && !markers.empty() && isMarker(text[i])) span = directiveAt(text, i, registry.directives());
+    if (!span && isOpener(text[i])) {
       for (const auto& entry : registry.entries()) {
         if (entry.open.empty() || entry.open[0] != text[i]) continue;
         span = extensionAt(lines, i, entry);

@@ -96,3 +96,8 @@ struct MarkdownToken {
 using MarkdownTokens = QList<MarkdownToken>;
 
 }  // namespace nv
+
+// A QString, a vector and plain values, none pointing into the token itself:
+// a growing list may move tokens as bytes.
+Q_DECLARE_TYPEINFO(nv::MarkdownTokenKind, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(nv::MarkdownToken, Q_RELOCATABLE_TYPE);

@@ -51,6 +51,14 @@ TextTokenCache& textTokenCache() {
   return cache;
 }
 
+// What MarkdownToken::shifted gives, without a copy.
+void shiftInPlace(MarkdownToken& token, qsizetype delta) {
+  token.range = token.range.shifted(delta);
+  token.contentRange = token.contentRange.shifted(delta);
+  for (platform::Range& marker : token.markerRanges) marker = marker.shifted(delta);
+  if (token.linkDestinationRange) token.linkDestinationRange = token.linkDestinationRange->shifted(delta);
+}
+
 }  // namespace
 
 MarkdownTokens cachedBlockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
@@ -78,9 +86,18 @@ MarkdownTokens tokens(const Blocks& blocks, QStringView text, const ExtensionReg
   MarkdownTokens result;
   for (const Block& block : blocks) {
     const QStringView blockText = text.sliced(block.range.location, block.range.length);
-    const MarkdownTokens own = useCache ? cachedBlockTokens(block.kind, blockText, registry)
-                                        : blockTokens(block.kind, blockText, registry);
-    for (const MarkdownToken& token : own) result.append(token.shifted(block.range.location));
+    if (!useCache) {
+      // Not shared with a cache: shifted in place and moved, not copied.
+      MarkdownTokens own = blockTokens(block.kind, blockText, registry);
+      for (MarkdownToken& token : own) {
+        shiftInPlace(token, block.range.location);
+        result.append(std::move(token));
+      }
+      continue;
+    }
+    for (const MarkdownToken& token : cachedBlockTokens(block.kind, blockText, registry)) {
+      result.append(token.shifted(block.range.location));
+    }
   }
   return result;
 }

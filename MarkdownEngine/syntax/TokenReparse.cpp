@@ -66,6 +66,7 @@ std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& 
   const qsizetype loStart = blockStart(lo);
   const qsizetype oldHiEnd = blockEnd(hi) - edit.delta;
   MarkdownTokens result;
+  result.reserve(oldTokens.size() + 64);
   for (const MarkdownToken& token : oldTokens) {
     if (token.range.end() <= loStart) result.append(token);
   }

@@ -10,12 +10,6 @@
 
 namespace nv::platform::textutil {
 
-bool isLineTerminator(char16_t c) {
-  return c == u'\n' || c == u'\r' || c == 0x0085 || c == 0x2028 || c == 0x2029;
-}
-
-bool isParagraphTerminator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2029; }
-
 qsizetype lineBreakLength(QStringView text, qsizetype index) {
   if (index < 0 || index >= text.size() || !isLineTerminator(text[index].unicode())) return 0;
   if (text[index] == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n') return 2;

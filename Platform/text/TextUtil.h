@@ -21,8 +21,11 @@ struct LineBounds {
   friend bool operator==(const LineBounds&, const LineBounds&) = default;
 };
 
-bool isLineTerminator(char16_t c);
-bool isParagraphTerminator(char16_t c);
+// Inline: the parsers ask this of nearly every unit.
+inline bool isLineTerminator(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == 0x0085 || c == 0x2028 || c == 0x2029;
+}
+inline bool isParagraphTerminator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2029; }
 
 // The lines (or paragraphs) that `range` touches, terminators included.
 LineBounds lineStartEndContentsEnd(QStringView text, Range range);

@@ -113,6 +113,9 @@ TEST(InlineParser, LinksAndImages) {
           {u"![a]", u"\"![a]\""},
           {u"[[a](b)", u"\"[\" link(b)[\"a\"]"},      // a failed wiki link leaves room for a link
           {u"![[a](b)", u"\"![\" link(b)[\"a\"]"},
+          // Leaves before a link do not take its text's parse.
+          {u"`y` [`t`](u)", u"code(y) \" \" link(u)[code(t)]"},
+          {u"![i](p) \\* [*a*](u)", u"image(i|p) \" \" esc(*) \" \" link(u)[i[\"a\"]]"},
       },
       ExtensionRegistry::empty());
 }

@@ -1,0 +1,89 @@
+#include "ParseBenchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include "ApplicationRegistry.h"
+#include "BenchTexts.h"
+#include "Competitors.h"
+#include "MarkdownEngine/html/MarkdownHTMLRenderer.h"
+#include "MarkdownEngine/syntax/BlockParser.h"
+#include "MarkdownEngine/syntax/MarkdownTokenizer.h"
+#include "MarkdownEngine/syntax/SyntaxTree.h"
+
+namespace nv::bench {
+
+namespace {
+
+// Blocks and tokens as on a cache miss: the block scan, then every block's
+// tokens (the per-block cache is bypassed past its capacity, so repeated
+// iterations do not hit it).
+void norvelTokens(benchmark::State& state, const BenchText* text) {
+  const ExtensionRegistry& registry = test::applicationRegistry();
+  for (auto _ : state) {
+    const Blocks blocks = BlockParser::parse(text->text, registry);
+    const MarkdownTokens tokens = MarkdownTokenizer::tokens(blocks, text->text, registry);
+    benchmark::DoNotOptimize(tokens.size());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
+}
+
+// The same and the syntax tree of all blocks.
+void norvelTree(benchmark::State& state, const BenchText* text) {
+  const ExtensionRegistry& registry = test::applicationRegistry();
+  for (auto _ : state) {
+    const Blocks blocks = BlockParser::parse(text->text, registry);
+    const MarkdownTokens tokens = MarkdownTokenizer::tokens(blocks, text->text, registry);
+    const auto nodes = buildBlockNodes(text->text, std::nullopt, blocks, registry);
+    benchmark::DoNotOptimize(tokens.size() + nodes.size());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
+}
+
+template <typename Work>
+void utf8Benchmark(benchmark::State& state, const BenchText* text, Work work) {
+  for (auto _ : state) work(text->utf8);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
+}
+
+void registerFor(const BenchText& text) {
+  const std::string suffix = "/" + text.name;
+  benchmark::RegisterBenchmark(("parse/norvel" + suffix).c_str(), norvelTokens, &text)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("parse/norvel+tree" + suffix).c_str(), norvelTree, &text)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("parse/md4c" + suffix).c_str(), [&text](benchmark::State& state) {
+    utf8Benchmark(state, &text, [](const std::string& markdown) { md4cParse(markdown); });
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("parse/cmark-gfm" + suffix).c_str(), [&text](benchmark::State& state) {
+    utf8Benchmark(state, &text, [](const std::string& markdown) { cmarkParse(markdown); });
+  })->Unit(benchmark::kMillisecond);
+
+  // HTML from text, like the others: the shared block cache is emptied
+  // (outside the timing) so every iteration scans the text again.
+  benchmark::RegisterBenchmark(("html/norvel" + suffix).c_str(), [&text](benchmark::State& state) {
+    const ExtensionRegistry& registry = test::applicationRegistry();
+    for (auto _ : state) {
+      state.PauseTiming();
+      BlockParser::blocks(QStringLiteral("-"), registry);
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(MarkdownHTMLRenderer::html(text.text, test::applicationExtensions(),
+                                                          test::applicationDirectives(),
+                                                          DirectiveRegistrySettings::defaults(), {}, std::nullopt));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("html/md4c" + suffix).c_str(), [&text](benchmark::State& state) {
+    utf8Benchmark(state, &text, [](const std::string& markdown) { benchmark::DoNotOptimize(md4cHTML(markdown)); });
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("html/cmark-gfm" + suffix).c_str(), [&text](benchmark::State& state) {
+    utf8Benchmark(state, &text, [](const std::string& markdown) { benchmark::DoNotOptimize(cmarkHTML(markdown)); });
+  })->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+void registerParseBenchmarks() {
+  const BenchTexts& texts = benchTexts();
+  registerFor(texts.corpus);
+  registerFor(texts.large);
+}
+
+}  // namespace nv::bench

@@ -1,0 +1,132 @@
+#include "Summary.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "BenchTexts.h"
+
+namespace nv::bench {
+
+namespace {
+
+// Edit latency targets in the 10 MB text, and the parse state's size.
+constexpr double medianTargetMicroseconds = 100;
+constexpr double p99TargetMicroseconds = 1000;
+constexpr double bytesPerUnitTarget = 40;
+
+std::optional<RunResult> find(const std::map<std::string, RunResult>& results, const std::string& name) {
+  const auto found = results.find(name);
+  if (found == results.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<double> megabytesPerSecond(const std::map<std::string, RunResult>& results, const std::string& name,
+                                         const BenchText& text) {
+  const auto result = find(results, name);
+  if (!result || result->seconds <= 0) return std::nullopt;
+  return double(text.utf8.size()) / 1e6 / result->seconds;
+}
+
+std::string figure(std::optional<double> value, const char* format) {
+  if (!value) return "-";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, *value);
+  return buffer;
+}
+
+std::optional<double> ratio(std::optional<double> ours, std::optional<double> theirs) {
+  if (!ours || !theirs || *theirs <= 0) return std::nullopt;
+  return *ours / *theirs;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// One section: rows of MB/s per text, with ours as ratios to the others.
+void printThroughput(const std::map<std::string, RunResult>& results, const std::string& kind,
+                     const std::vector<std::string>& ours) {
+  const BenchTexts& texts = benchTexts();
+  std::printf("%s (MB/s of UTF-8 input; ratio = our speed / theirs)\n", kind.c_str());
+  std::printf("  %-18s %10s %10s %12s %12s\n", "", texts.corpus.name.c_str(), texts.large.name.c_str(), "vs md4c",
+              "vs cmark-gfm");
+  for (const std::string& who : std::vector<std::string>{"md4c", "cmark-gfm"}) {
+    std::printf("  %-18s %10s %10s\n", who.c_str(),
+                figure(megabytesPerSecond(results, kind + "/" + who + "/" + texts.corpus.name, texts.corpus), "%.1f").c_str(),
+                figure(megabytesPerSecond(results, kind + "/" + who + "/" + texts.large.name, texts.large), "%.1f").c_str());
+  }
+  for (const std::string& who : ours) {
+    const auto corpus = megabytesPerSecond(results, kind + "/" + who + "/" + texts.corpus.name, texts.corpus);
+    const auto large = megabytesPerSecond(results, kind + "/" + who + "/" + texts.large.name, texts.large);
+    if (!corpus && !large) {
+      std::printf("  %-18s not measured\n", who.c_str());
+      continue;
+    }
+    const auto md4c = megabytesPerSecond(results, kind + "/md4c/" + texts.corpus.name, texts.corpus);
+    const auto cmark = megabytesPerSecond(results, kind + "/cmark-gfm/" + texts.corpus.name, texts.corpus);
+    std::printf("  %-18s %10s %10s %12s %12s\n", who.c_str(), figure(corpus, "%.1f").c_str(),
+                figure(large, "%.1f").c_str(), figure(ratio(corpus, md4c), "%.2fx").c_str(),
+                figure(ratio(corpus, cmark), "%.2fx").c_str());
+  }
+}
+
+}  // namespace
+
+void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+    RunResult& result = results_[run.run_name.function_name];
+    result.seconds = run.real_accumulated_time / double(run.iterations);
+    for (const auto& [name, counter] : run.counters) result.counters[name] = counter.value;
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+void printSummary(const std::map<std::string, RunResult>& results) {
+  const BenchTexts& texts = benchTexts();
+  std::printf("\n==== Summary ====\n");
+  std::printf("texts: %s %.2f MB (%s), %s %.2f MB; UTF-8 bytes, parsed as UTF-16 by us\n", texts.corpus.name.c_str(),
+              double(texts.corpus.utf8.size()) / 1e6, texts.fromCorpus ? "../shared/corpus" : "generated, no corpus",
+              texts.large.name.c_str(), double(texts.large.utf8.size()) / 1e6);
+  printThroughput(results, "parse", {"norvel", "norvel+tree"});
+  printThroughput(results, "html", {"norvel"});
+
+  std::printf("incremental update per one-character edit (microseconds)\n");
+  std::printf("  %-18s %10s %10s\n", "", "median", "p99");
+  for (const BenchText* text : {&texts.corpus, &texts.large}) {
+    for (const char* action : {"insert", "delete"}) {
+      const auto result = find(results, std::string("edit/") + action + "/" + text->name);
+      if (!result) continue;
+      std::printf("  %-18s %10.1f %10.1f\n", (std::string(action) + " " + text->name).c_str(),
+                  result->counters.at("median_us"), result->counters.at("p99_us"));
+    }
+  }
+  const auto memory = find(results, "memory/parse-state/10MB");
+  if (memory) {
+    std::printf("parse state of the %s text: %.1f bytes per UTF-16 unit (%.0f blocks)\n", texts.large.name.c_str(),
+                memory->counters.at("bytes_per_unit"), memory->counters.at("blocks"));
+  }
+
+  std::printf("targets\n");
+  const auto ours = megabytesPerSecond(results, "parse/norvel/" + texts.corpus.name, texts.corpus);
+  const auto cmark = megabytesPerSecond(results, "parse/cmark-gfm/" + texts.corpus.name, texts.corpus);
+  if (ours && cmark) std::printf("  full parse at least as fast as cmark-gfm: %s\n", verdict(*ours >= *cmark));
+  const auto oursHTML = megabytesPerSecond(results, "html/norvel/" + texts.corpus.name, texts.corpus);
+  const auto cmarkHTML = megabytesPerSecond(results, "html/cmark-gfm/" + texts.corpus.name, texts.corpus);
+  if (oursHTML && cmarkHTML) {
+    std::printf("  HTML at least as fast as cmark-gfm: %s\n", verdict(*oursHTML >= *cmarkHTML));
+  } else {
+    std::printf("  HTML at least as fast as cmark-gfm: not measured\n");
+  }
+  for (const char* action : {"insert", "delete"}) {
+    const auto result = find(results, std::string("edit/") + action + "/" + texts.large.name);
+    if (!result) continue;
+    std::printf("  %s in %s: median < %.0f us %s, p99 < %.0f us %s\n", action, texts.large.name.c_str(),
+                medianTargetMicroseconds, verdict(result->counters.at("median_us") < medianTargetMicroseconds),
+                p99TargetMicroseconds, verdict(result->counters.at("p99_us") < p99TargetMicroseconds));
+  }
+  if (memory) {
+    std::printf("  parse state under %.0f bytes per UTF-16 unit: %s\n", bytesPerUnitTarget,
+                verdict(memory->counters.at("bytes_per_unit") < bytesPerUnitTarget));
+  }
+}
+
+}  // namespace nv::bench

@@ -1,0 +1,24 @@
+// The benchmark program: registers every benchmark, runs those the command
+// line selects, then prints the summary.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "EditBenchmarks.h"
+#include "ParseBenchmarks.h"
+#include "Summary.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Memory first, while the allocator holds little else.
+  nv::bench::registerMemoryBenchmark();
+  nv::bench::registerParseBenchmarks();
+  nv::bench::registerEditBenchmarks();
+  nv::bench::CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  nv::bench::printSummary(reporter.results());
+  benchmark::Shutdown();
+  return 0;
+}

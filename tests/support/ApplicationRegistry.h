@@ -1,0 +1,43 @@
+#pragma once
+// The registry the application builds: strikethrough, the eight
+// highlights, footnotes and front matter, with the font and colour
+// directives under the default marker. Shared by benchmarks and fuzzers.
+#include <memory>
+#include <vector>
+
+#include "MarkdownEngine/syntax/ColorDirective.h"
+#include "MarkdownEngine/syntax/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/FontDirective.h"
+#include "MarkdownEngine/syntax/FootnoteExtension.h"
+#include "MarkdownEngine/syntax/FrontMatterExtension.h"
+#include "MarkdownEngine/syntax/HighlightExtension.h"
+#include "MarkdownEngine/syntax/StrikethroughExtension.h"
+
+namespace nv::test {
+
+inline const std::vector<MarkdownExtensionRef>& applicationExtensions() {
+  static const std::vector<MarkdownExtensionRef> extensions = [] {
+    std::vector<MarkdownExtensionRef> list{std::make_shared<StrikethroughExtension>()};
+    for (const HighlightExtension& highlight : HighlightExtension::all()) {
+      list.push_back(std::make_shared<HighlightExtension>(highlight));
+    }
+    list.push_back(std::make_shared<FootnoteExtension>());
+    list.push_back(std::make_shared<FrontMatterExtension>());
+    return list;
+  }();
+  return extensions;
+}
+
+inline const std::vector<MarkdownDirectiveRef>& applicationDirectives() {
+  static const std::vector<MarkdownDirectiveRef> directives{std::make_shared<FontDirective>(),
+                                                            std::make_shared<ColorDirective>()};
+  return directives;
+}
+
+inline const ExtensionRegistry& applicationRegistry() {
+  static const ExtensionRegistry registry(
+      applicationExtensions(), DirectiveRegistry(applicationDirectives(), DirectiveRegistrySettings::defaults()));
+  return registry;
+}
+
+}  // namespace nv::test
