@@ -32,4 +32,18 @@ bool touchesBlockMarkers(QStringView chars, qsizetype start, qsizetype end, cons
   return false;
 }
 
+bool editMayReshapeBlocks(QStringView oldText, QStringView newText, const TextDifference& edit,
+                          const ExtensionRegistry& registry) {
+  const auto& fences = registry.blockFences();
+  if (touchesBlockMarkers(oldText, edit.start, edit.oldEnd, fences) ||
+      touchesBlockMarkers(newText, edit.start, edit.newEnd, fences)) {
+    return true;
+  }
+  for (const QStringView text : {oldText, newText}) {
+    const auto end = registry.documentStartBlockEnd(text);
+    if (end && *end >= edit.start) return true;
+  }
+  return false;
+}
+
 }  // namespace nv

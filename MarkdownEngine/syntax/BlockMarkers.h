@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "MarkdownEngine/syntax/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/TextDifference.h"
+
 namespace nv {
 
 // The change [start, end) of `chars` is widened by three units on each side
@@ -13,5 +16,11 @@ namespace nv {
 // holds "```", "$$" or one of `fences` whole, and also when a walk to a line
 // boundary would pass more than 4096 units.
 bool touchesBlockMarkers(QStringView chars, qsizetype start, qsizetype end, const std::vector<std::u16string>& fences);
+
+// True when an edit may reshape blocks far from it, so that nothing but a
+// full parse is right: it touches a fence or math marker in the old or the
+// new text, or lies inside what is or may become the front matter.
+bool editMayReshapeBlocks(QStringView oldText, QStringView newText, const TextDifference& edit,
+                          const ExtensionRegistry& registry);
 
 }  // namespace nv

@@ -53,17 +53,9 @@ std::optional<Reparse> reparse(QStringView oldText, const Blocks& oldBlocks, QSt
     return std::nullopt;
   }
 
-  // A change near a fence or a math marker may pair markers anew anywhere.
-  const auto& fences = registry.blockFences();
-  if (touchesBlockMarkers(oldText, edit.start, edit.oldEnd, fences) ||
-      touchesBlockMarkers(newText, edit.start, edit.newEnd, fences)) {
-    return std::nullopt;
-  }
-  // So may a change inside what is or may become the front matter.
-  for (const QStringView text : {oldText, newText}) {
-    const auto end = registry.documentStartBlockEnd(text);
-    if (end && *end >= edit.start) return std::nullopt;
-  }
+  // A change near a fence, a math marker or the front matter may pair
+  // markers anew anywhere.
+  if (editMayReshapeBlocks(oldText, newText, edit, registry)) return std::nullopt;
 
   // e: the block holding the change's start; f: the first block reaching its old end.
   const auto startAfter = std::upper_bound(oldBlocks.begin(), oldBlocks.end(), edit.start,

@@ -19,15 +19,7 @@ std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& 
   }
 
   // Where the block reparse gives up, the blocks may have changed far away.
-  const auto& fences = registry.blockFences();
-  if (touchesBlockMarkers(oldText, edit.start, edit.oldEnd, fences) ||
-      touchesBlockMarkers(newText, edit.start, edit.newEnd, fences)) {
-    return std::nullopt;
-  }
-  for (const QStringView text : {oldText, newText}) {
-    const auto end = registry.documentStartBlockEnd(text);
-    if (end && *end >= edit.start) return std::nullopt;
-  }
+  if (editMayReshapeBlocks(oldText, newText, edit, registry)) return std::nullopt;
 
   // lo: the first block reaching the change's start; hi: the last block
   // starting at or before its new end.
