@@ -3,7 +3,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test bench bench-run fuzz clean
+.PHONY: deps configure build test run bench bench-run fuzz clean
 
 deps:
 	scripts/setup-deps
@@ -16,6 +16,11 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The application does not exist yet: build everything and say so.
+run: build
+	@echo "Norvel: the engine and the text platform layer are built and tested (make test);"
+	@echo "the application window arrives with the application issues."
 
 # The parser benchmarks against md4c and cmark-gfm; not part of `test`.
 bench: configure
