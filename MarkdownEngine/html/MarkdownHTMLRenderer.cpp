@@ -68,13 +68,18 @@ QString html(const QString& from, const std::vector<MarkdownExtensionRef>& exten
   env.hooks = hooks;
   env.ordinaryParagraphClass = ordinaryParagraphClass;
   env.blocks = BlockParser::blocks(from, env.registry);
-  QStringList parts;
+  QString out;
+  out.reserve(from.size() + from.size() / 4);
+  bool first = true;
   for (const BlockNode& node : buildBlockNodes(from, std::nullopt, env.blocks, env.registry)) {
     // A block that renders to nothing (front matter) leaves no empty line.
     std::optional<QString> block = renderBlock(node, from, env);
-    if (block && !block->isEmpty()) parts.append(std::move(*block));
+    if (!block || block->isEmpty()) continue;
+    if (!first) out += u'\n';
+    out += *block;
+    first = false;
   }
-  return parts.join(u'\n');
+  return out;
 }
 
 std::optional<QString> renderBlock(const BlockNode& node, const QString& text, const Env& env) {

@@ -76,9 +76,15 @@ bool acceptable(QStringView text, const Candidate& c) {
   return false;
 }
 
+// Every pattern needs "://", "www." (any case) or "@"; most texts have none.
+bool mayContainLink(QStringView text) {
+  return text.contains(u'@') || text.contains(u"://") || text.contains(u"www.", Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 std::vector<LinkMatch> matches(QStringView text) {
+  if (!mayContainLink(text)) return {};
   std::vector<Candidate> candidates;
   const Patterns& p = patterns();
   const auto collect = [&](const QRegularExpression& re, Kind kind) {
