@@ -71,9 +71,13 @@ QString html(const QString& from, const std::vector<MarkdownExtensionRef>& exten
   QString out;
   out.reserve(from.size() + from.size() / 4);
   bool first = true;
-  for (const BlockNode& node : buildBlockNodes(from, std::nullopt, env.blocks, env.registry)) {
+  // One block's tree at a time: the whole tree of a long text does not fit
+  // the caches.
+  for (const Block& source : env.blocks) {
+    const std::optional<BlockNode> node = buildBlockNode(from, source, env.registry);
+    if (!node) continue;
     // A block that renders to nothing (front matter) leaves no empty line.
-    std::optional<QString> block = renderBlock(node, from, env);
+    std::optional<QString> block = renderBlock(*node, from, env);
     if (!block || block->isEmpty()) continue;
     if (!first) out += u'\n';
     out += *block;
