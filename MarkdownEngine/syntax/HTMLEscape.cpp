@@ -16,16 +16,10 @@ QStringView entity(char16_t c) {
 
 }  // namespace
 
-QString htmlEscape(QStringView text) {
+void appendHTMLEscaped(QString& out, QStringView text) {
   // Runs without a special character are copied whole.
-  const qsizetype size = text.size();
-  qsizetype i = 0;
-  while (i < size && entity(text[i].unicode()).isEmpty()) ++i;
-  if (i == size) return text.toString();
-  QString out;
-  out.reserve(size + size / 8 + 8);
   qsizetype runStart = 0;
-  for (; i < size; ++i) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
     const QStringView replacement = entity(text[i].unicode());
     if (replacement.isEmpty()) continue;
     out.append(text.sliced(runStart, i - runStart));
@@ -33,6 +27,12 @@ QString htmlEscape(QStringView text) {
     runStart = i + 1;
   }
   out.append(text.sliced(runStart));
+}
+
+QString htmlEscape(QStringView text) {
+  QString out;
+  out.reserve(text.size() + 8);
+  appendHTMLEscaped(out, text);
   return out;
 }
 
