@@ -76,9 +76,20 @@ bool acceptable(QStringView text, const Candidate& c) {
   return false;
 }
 
-// Every pattern needs "://", "www." (any case) or "@"; most texts have none.
+// Every pattern needs "://", "www." (any case; no other character folds to
+// "w") or "@"; most texts have none. One pass over the text.
 bool mayContainLink(QStringView text) {
-  return text.contains(u'@') || text.contains(u"://") || text.contains(u"www.", Qt::CaseInsensitive);
+  const qsizetype size = text.size();
+  const auto at = [&](qsizetype i) { return i < size ? text[i].unicode() : char16_t(0); };
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u'@') return true;
+    if (c == u':' && at(i + 1) == u'/' && at(i + 2) == u'/') return true;
+    if ((c | 0x20) == u'w' && (at(i + 1) | 0x20) == u'w' && (at(i + 2) | 0x20) == u'w' && at(i + 3) == u'.') {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
