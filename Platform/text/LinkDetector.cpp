@@ -76,26 +76,34 @@ bool acceptable(QStringView text, const Candidate& c) {
   return false;
 }
 
-// Every pattern needs "://", "www." (any case; no other character folds to
-// "w") or "@"; most texts have none. One pass over the text.
-bool mayContainLink(QStringView text) {
+// The markers each pattern needs: "://", "www." (any case; no other
+// character folds to "w") and "@". Most texts have none.
+struct Markers {
+  bool scheme = false;
+  bool www = false;
+  bool email = false;
+};
+
+Markers markersIn(QStringView text) {
+  Markers found;
   const qsizetype size = text.size();
   const auto at = [&](qsizetype i) { return i < size ? text[i].unicode() : char16_t(0); };
   for (qsizetype i = 0; i < size; ++i) {
     const char16_t c = text[i].unicode();
-    if (c == u'@') return true;
-    if (c == u':' && at(i + 1) == u'/' && at(i + 2) == u'/') return true;
+    if (c == u'@') found.email = true;
+    if (c == u':' && at(i + 1) == u'/' && at(i + 2) == u'/') found.scheme = true;
     if ((c | 0x20) == u'w' && (at(i + 1) | 0x20) == u'w' && (at(i + 2) | 0x20) == u'w' && at(i + 3) == u'.') {
-      return true;
+      found.www = true;
     }
   }
-  return false;
+  return found;
 }
 
 }  // namespace
 
 std::vector<LinkMatch> matches(QStringView text) {
-  if (!mayContainLink(text)) return {};
+  const Markers markers = markersIn(text);
+  if (!markers.scheme && !markers.www && !markers.email) return {};
   std::vector<Candidate> candidates;
   const Patterns& p = patterns();
   const auto collect = [&](const QRegularExpression& re, Kind kind) {
@@ -106,9 +114,9 @@ std::vector<LinkMatch> matches(QStringView text) {
       if (acceptable(text, c)) candidates.push_back(c);
     }
   };
-  collect(p.scheme, Kind::scheme);
-  collect(p.www, Kind::www);
-  collect(p.email, Kind::email);
+  if (markers.scheme) collect(p.scheme, Kind::scheme);
+  if (markers.www) collect(p.www, Kind::www);
+  if (markers.email) collect(p.email, Kind::email);
 
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.start != b.start ? a.start < b.start : a.end > b.end;
