@@ -20,6 +20,8 @@ void appendHTMLEscaped(QString& out, QStringView text) {
   // Runs without a special character are copied whole.
   qsizetype runStart = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
+    // All four special characters are at most '>'.
+    if (text[i].unicode() > u'>') continue;
     const QStringView replacement = entity(text[i].unicode());
     if (replacement.isEmpty()) continue;
     out.append(text.sliced(runStart, i - runStart));
