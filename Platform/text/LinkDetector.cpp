@@ -76,8 +76,13 @@ bool acceptable(QStringView text, const Candidate& c) {
   return false;
 }
 
-// The markers each pattern needs: "://", "www." (any case; no other
-// character folds to "w") and "@". Most texts have none.
+bool isAsciiAlnum(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The markers each pattern needs: "://" after a scheme character, "www."
+// (any case; no other character folds to "w") and "@" between an address
+// character and a letter or digit. Most texts have none.
 struct Markers {
   bool scheme = false;
   bool www = false;
@@ -87,11 +92,17 @@ struct Markers {
 Markers markersIn(QStringView text) {
   Markers found;
   const qsizetype size = text.size();
-  const auto at = [&](qsizetype i) { return i < size ? text[i].unicode() : char16_t(0); };
+  const auto at = [&](qsizetype i) { return i >= 0 && i < size ? text[i].unicode() : char16_t(0); };
   for (qsizetype i = 0; i < size; ++i) {
     const char16_t c = text[i].unicode();
-    if (c == u'@') found.email = true;
-    if (c == u':' && at(i + 1) == u'/' && at(i + 2) == u'/') found.scheme = true;
+    if (c == u'@' && isAsciiAlnum(at(i + 1))) {
+      const char16_t before = at(i - 1);
+      if (isAsciiAlnum(before) || QStringView(u"._%+-").contains(QChar(before))) found.email = true;
+    }
+    if (c == u':' && at(i + 1) == u'/' && at(i + 2) == u'/') {
+      const char16_t before = at(i - 1);
+      if (isAsciiAlnum(before) || QStringView(u"+.-").contains(QChar(before))) found.scheme = true;
+    }
     if ((c | 0x20) == u'w' && (at(i + 1) | 0x20) == u'w' && (at(i + 2) | 0x20) == u'w' && at(i + 3) == u'.') {
       found.www = true;
     }
