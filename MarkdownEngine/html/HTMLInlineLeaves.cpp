@@ -23,17 +23,24 @@ QString imageElement(const QString& source, const QString& alt, const QString& a
 
 QString autolinkedHTML(QStringView text) {
   QString html;
+  appendAutolinkedHTML(html, text);
+  return html;
+}
+
+void appendAutolinkedHTML(QString& html, QStringView text) {
   qsizetype position = 0;
   for (const platform::LinkMatch& match : platform::linkdetector::matches(text)) {
     // A match without an address goes out with the plain text after it.
     if (!match.url || match.range.location < position || match.range.end() > text.size()) continue;
-    html += htmlEscape(text.sliced(position, match.range.location - position));
-    html += QStringLiteral("<a href=\"") + htmlEscape(*match.url) + QStringLiteral("\">") +
-            htmlEscape(text.sliced(match.range.location, match.range.length)) + QStringLiteral("</a>");
+    appendHTMLEscaped(html, text.sliced(position, match.range.location - position));
+    html += u"<a href=\"";
+    appendHTMLEscaped(html, *match.url);
+    html += u"\">";
+    appendHTMLEscaped(html, text.sliced(match.range.location, match.range.length));
+    html += u"</a>";
     position = match.range.end();
   }
-  html += htmlEscape(text.sliced(position));
-  return html;
+  appendHTMLEscaped(html, text.sliced(position));
 }
 
 QString imageHTML(const InlineNode& image, QStringView text, const MarkdownHTMLHooks& hooks) {

@@ -11,6 +11,7 @@ namespace nv::htmlrendering {
 
 // Escaped text with each detected web or mail address as an anchor.
 QString autolinkedHTML(QStringView text);
+void appendAutolinkedHTML(QString& out, QStringView text);
 QString imageHTML(const InlineNode& image, QStringView text, const MarkdownHTMLHooks& hooks);
 QString wikiLinkHTML(const InlineNode& link, QStringView text, const MarkdownHTMLHooks& hooks);
 QString imageEmbedHTML(const InlineNode& embed, QStringView text, const MarkdownHTMLHooks& hooks);

@@ -25,8 +25,9 @@ class InlineWalk {
  public:
   InlineWalk(QStringView text, const Env& env) : text_(text), env_(env) {}
 
-  QString render(const InlineNode* nodes, size_t count, bool autolinks) {
-    frames_.push_back(Frame{nodes, count, 0, autolinks, QString(), nullptr, nullptr, nullptr, QString(), 0});
+  // Appends to `into`, which the outermost frame holds meanwhile.
+  void render(QString& into, const InlineNode* nodes, size_t count, bool autolinks) {
+    frames_.push_back(Frame{nodes, count, 0, autolinks, QString(), nullptr, nullptr, nullptr, std::move(into), 0});
     for (;;) {
       const size_t top = frames_.size() - 1;
       if (frames_[top].next < frames_[top].count) {
@@ -36,7 +37,10 @@ class InlineWalk {
       }
       Frame done = std::move(frames_[top]);
       frames_.pop_back();
-      if (frames_.empty()) return std::move(done.out);
+      if (frames_.empty()) {
+        into = std::move(done.out);
+        return;
+      }
       out(frames_.size() - 1) += done.owner ? finishOwner(done) : done.closing;
     }
   }
@@ -87,11 +91,17 @@ class InlineWalk {
     switch (node.tag()) {
       case InlineNode::Tag::text: {
         const QStringView text = slice(text_, node.range());
-        out(frame) += autolinks ? autolinkedHTML(text) : htmlEscape(text);
+        if (autolinks) {
+          appendAutolinkedHTML(out(frame), text);
+        } else {
+          appendHTMLEscaped(out(frame), text);
+        }
         return;
       }
       case InlineNode::Tag::code:
-        out(frame) += QStringLiteral("<code>") + htmlEscape(slice(text_, node.content())) + QStringLiteral("</code>");
+        out(frame) += u"<code>";
+        appendHTMLEscaped(out(frame), slice(text_, node.content()));
+        out(frame) += u"</code>";
         return;
       case InlineNode::Tag::emphasis:
         switch (node.kind()) {
@@ -136,7 +146,7 @@ class InlineWalk {
         }
         out(frame) += htmlEscape(slice(text_, node.range()));
         return;
-      case InlineNode::Tag::escape: out(frame) += htmlEscape(slice(text_, node.character())); return;
+      case InlineNode::Tag::escape: appendHTMLEscaped(out(frame), slice(text_, node.character())); return;
       case InlineNode::Tag::ext: visitExtension(node, frame, autolinks); return;
     }
   }
@@ -189,7 +199,14 @@ class InlineWalk {
 }  // namespace
 
 QString inlinesHTML(const InlineNode* nodes, size_t count, QStringView text, const Env& env, bool autolinks) {
-  return InlineWalk(text, env).render(nodes, count, autolinks);
+  QString out;
+  appendInlinesHTML(out, nodes, count, text, env, autolinks);
+  return out;
+}
+
+void appendInlinesHTML(QString& out, const InlineNode* nodes, size_t count, QStringView text, const Env& env,
+                       bool autolinks) {
+  InlineWalk(text, env).render(out, nodes, count, autolinks);
 }
 
 QString parsedInlineHTML(QStringView markdown, const Env& env) {

@@ -18,6 +18,10 @@ inline QString inlinesHTML(const std::vector<InlineNode>& nodes, QStringView tex
   return inlinesHTML(nodes.data(), nodes.size(), text, env, autolinks);
 }
 
+// The same appended to `out`.
+void appendInlinesHTML(QString& out, const InlineNode* nodes, size_t count, QStringView text,
+                       const MarkdownHTMLRenderer::Env& env, bool autolinks);
+
 // `markdown` parsed as inline Markdown and rendered with automatic links.
 QString parsedInlineHTML(QStringView markdown, const MarkdownHTMLRenderer::Env& env);
 

@@ -53,7 +53,9 @@ QString itemHTML(const ListItem& item, QStringView text, const MarkdownHTMLRende
     html += item.checked ? QStringLiteral("<input type=\"checkbox\" checked disabled> ")
                          : QStringLiteral("<input type=\"checkbox\" disabled> ");
   }
-  return html + inlinesHTML(item.inlines, text, env, true) + QStringLiteral("</li>");
+  appendInlinesHTML(html, item.inlines.data(), item.inlines.size(), text, env, true);
+  html += u"</li>";
+  return html;
 }
 
 }  // namespace

@@ -21,26 +21,66 @@ namespace {
 
 using htmlsource::slice;
 
-QString paragraphHTML(const BlockNode& node, const QString& text, const Env& env) {
-  QString open = QStringLiteral("<p");
+void appendParagraph(QString& out, const BlockNode& node, const QString& text, const Env& env) {
+  out += u"<p";
   if (env.ordinaryParagraphClass && isOrdinaryParagraph(node, text, env.blocks)) {
-    open += QStringLiteral(" class=\"") + htmlEscape(*env.ordinaryParagraphClass) + u'"';
+    out += u" class=\"";
+    appendHTMLEscaped(out, *env.ordinaryParagraphClass);
+    out += u'"';
   }
+  out += u'>';
   // The paragraph's own line end is not part of its content: "a\n" gives
   // "<p>a</p>", and copied rich text gets no trailing space.
-  QString inlines = htmlrendering::inlinesHTML(node.inlines(), text, env, true);
-  if (inlines.endsWith(QStringLiteral("\r\n"))) {
-    inlines.chop(2);
+  const qsizetype start = out.size();
+  htmlrendering::appendInlinesHTML(out, node.inlines().data(), node.inlines().size(), text, env, true);
+  const QStringView inlines = QStringView(out).sliced(start);
+  if (inlines.endsWith(u"\r\n")) {
+    out.chop(2);
   } else if (!inlines.isEmpty() && platform::textutil::isLineTerminator(inlines.back().unicode())) {
-    inlines.chop(1);
+    out.chop(1);
   }
-  return open + u'>' + inlines + QStringLiteral("</p>");
+  out += u"</p>";
+}
+
+void appendHeading(QString& out, const BlockNode& node, const QString& text, const Env& env) {
+  const char16_t level = char16_t(u'0' + std::clamp<qint64>(node.level(), 1, 6));
+  out += u"<h";
+  out += QChar(level);
+  out += u'>';
+  htmlrendering::appendInlinesHTML(out, node.inlines().data(), node.inlines().size(), text, env, true);
+  out += u"</h";
+  out += QChar(level);
+  out += u'>';
+}
+
+QString paragraphHTML(const BlockNode& node, const QString& text, const Env& env) {
+  QString out;
+  appendParagraph(out, node, text, env);
+  return out;
 }
 
 QString headingHTML(const BlockNode& node, const QString& text, const Env& env) {
-  const QString level = QString::number(std::clamp<qint64>(node.level(), 1, 6));
-  return QStringLiteral("<h") + level + u'>' + htmlrendering::inlinesHTML(node.inlines(), text, env, true) +
-         QStringLiteral("</h") + level + u'>';
+  QString out;
+  appendHeading(out, node, text, env);
+  return out;
+}
+
+// Appends a block's HTML after a line break unless it is the first; a block
+// that renders to nothing (front matter) leaves no empty line.
+void appendBlock(QString& out, bool first, const BlockNode& node, const QString& text, const Env& env) {
+  const auto separate = [&] {
+    if (!first) out += u'\n';
+  };
+  switch (node.tag()) {
+    case BlockNode::Tag::paragraph: separate(); return appendParagraph(out, node, text, env);
+    case BlockNode::Tag::heading: separate(); return appendHeading(out, node, text, env);
+    default: {
+      const std::optional<QString> block = renderBlock(node, text, env);
+      if (!block || block->isEmpty()) return;
+      separate();
+      out += *block;
+    }
+  }
 }
 
 QString extensionBlockHTML(const ExtensionBlockNode& node, const QString& text, const Env& env) {
@@ -68,13 +108,19 @@ QString html(const QString& from, const std::vector<MarkdownExtensionRef>& exten
   env.hooks = hooks;
   env.ordinaryParagraphClass = ordinaryParagraphClass;
   env.blocks = BlockParser::blocks(from, env.registry);
-  QStringList parts;
-  for (const BlockNode& node : buildBlockNodes(from, std::nullopt, env.blocks, env.registry)) {
-    // A block that renders to nothing (front matter) leaves no empty line.
-    std::optional<QString> block = renderBlock(node, from, env);
-    if (block && !block->isEmpty()) parts.append(std::move(*block));
+  QString out;
+  out.reserve(from.size() + from.size() / 4);
+  bool first = true;
+  // One block's tree at a time: the whole tree of a long text does not fit
+  // the caches.
+  for (const Block& source : env.blocks) {
+    const std::optional<BlockNode> node = buildBlockNode(from, source, env.registry);
+    if (!node) continue;
+    const qsizetype before = out.size();
+    appendBlock(out, first, *node, from, env);
+    first = first && out.size() == before;
   }
-  return parts.join(u'\n');
+  return out;
 }
 
 std::optional<QString> renderBlock(const BlockNode& node, const QString& text, const Env& env) {

@@ -104,6 +104,11 @@ class Scanner {
   QStringView lineText(qsizetype i) const { return text_.sliced(lines_[i].start, lines_[i].length); }
 
   void splitLines() {
+    // A line per terminator at most, plus the last: growing a vector of a
+    // long text's lines costs more than this count.
+    lines_.reserve(size_t(1 + std::count_if(text_.begin(), text_.end(), [](QChar c) {
+                     return textutil::isLineTerminator(c.unicode());
+                   })));
     for (qsizetype start = 0; start < text_.size();) {
       qsizetype end = start;
       while (end < text_.size() && !textutil::isLineTerminator(text_[end].unicode())) ++end;

@@ -7,5 +7,7 @@
 namespace nv {
 
 QString htmlEscape(QStringView text);
+// `text` escaped, appended to `out`.
+void appendHTMLEscaped(QString& out, QStringView text);
 
 }  // namespace nv

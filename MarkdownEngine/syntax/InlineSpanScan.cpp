@@ -1,6 +1,7 @@
 #include "MarkdownEngine/syntax/InlineSpanScan.h"
 
 #include <algorithm>
+#include <array>
 
 #include "MarkdownEngine/syntax/DirectiveScanner.h"
 #include "MarkdownEngine/syntax/InlineCharacters.h"
@@ -297,7 +298,28 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
   std::sort(openers.begin(), openers.end());
   openers.erase(std::unique(openers.begin(), openers.end()), openers.end());
   const auto isOpener = [&](char16_t c) { return std::find(openers.begin(), openers.end(), c) != openers.end(); };
+  // The units that may start a span, so that the rest are passed over at
+  // once; the cursor catches up at its next query.
+  std::array<bool, 128> startsAscii{};
+  std::vector<char16_t> startsOther;
+  for (const char16_t c : {u'!', u'[', u'$'}) startsAscii[c] = true;
+  for (const auto* list : {&markers, &openers}) {
+    for (const char16_t c : *list) {
+      if (c < 128) {
+        startsAscii[c] = true;
+      } else {
+        startsOther.push_back(c);
+      }
+    }
+  }
+  const auto mayStart = [&](char16_t c) {
+    return c < 128 ? startsAscii[c] : std::find(startsOther.begin(), startsOther.end(), c) != startsOther.end();
+  };
   for (qsizetype i = 0; i < text.count;) {
+    if (!mayStart(text[i])) {
+      ++i;
+      continue;
+    }
     if (cursor.isOccupied(i)) {
       ++i;
       continue;

@@ -226,6 +226,11 @@ std::vector<BlockNode> buildBlockNodes(const QString& text, const std::optional<
   return nodes;
 }
 
+std::optional<BlockNode> buildBlockNode(QStringView text, const Block& block, const ExtensionRegistry& registry) {
+  if (!fits(block, text)) return std::nullopt;
+  return blockNode(text, block, nullptr, registry);
+}
+
 bool isOrdinaryParagraph(const BlockNode& node, QStringView text, const Blocks& blocks) {
   const Range range = node.range();
   if (node.tag() != BlockNode::Tag::paragraph || range.length <= 0) return false;

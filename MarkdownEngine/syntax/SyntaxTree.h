@@ -20,6 +20,10 @@ namespace nv {
 std::vector<BlockNode> buildBlockNodes(const QString& text, const std::optional<std::vector<platform::Range>>& ranges,
                                        const std::optional<Blocks>& blocks, const ExtensionRegistry& registry);
 
+// The node of one block as `buildBlockNodes` gives it without ranges; none
+// for a block that reaches past the text.
+std::optional<BlockNode> buildBlockNode(QStringView text, const Block& block, const ExtensionRegistry& registry);
+
 // Whether `node` is a paragraph that gets the body-paragraph treatment: not
 // right after a quote or list, not starting with whitespace, not a footnote
 // definition, and not opening with a line that holds only an image, an

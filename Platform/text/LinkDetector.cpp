@@ -76,9 +76,45 @@ bool acceptable(QStringView text, const Candidate& c) {
   return false;
 }
 
+bool isAsciiAlnum(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The markers each pattern needs: "://" after a scheme character, "www."
+// (any case; no other character folds to "w") and "@" between an address
+// character and a letter or digit. Most texts have none.
+struct Markers {
+  bool scheme = false;
+  bool www = false;
+  bool email = false;
+};
+
+Markers markersIn(QStringView text) {
+  Markers found;
+  const qsizetype size = text.size();
+  const auto at = [&](qsizetype i) { return i >= 0 && i < size ? text[i].unicode() : char16_t(0); };
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u'@' && isAsciiAlnum(at(i + 1))) {
+      const char16_t before = at(i - 1);
+      if (isAsciiAlnum(before) || QStringView(u"._%+-").contains(QChar(before))) found.email = true;
+    }
+    if (c == u':' && at(i + 1) == u'/' && at(i + 2) == u'/') {
+      const char16_t before = at(i - 1);
+      if (isAsciiAlnum(before) || QStringView(u"+.-").contains(QChar(before))) found.scheme = true;
+    }
+    if ((c | 0x20) == u'w' && (at(i + 1) | 0x20) == u'w' && (at(i + 2) | 0x20) == u'w' && at(i + 3) == u'.') {
+      found.www = true;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 std::vector<LinkMatch> matches(QStringView text) {
+  const Markers markers = markersIn(text);
+  if (!markers.scheme && !markers.www && !markers.email) return {};
   std::vector<Candidate> candidates;
   const Patterns& p = patterns();
   const auto collect = [&](const QRegularExpression& re, Kind kind) {
@@ -89,9 +125,9 @@ std::vector<LinkMatch> matches(QStringView text) {
       if (acceptable(text, c)) candidates.push_back(c);
     }
   };
-  collect(p.scheme, Kind::scheme);
-  collect(p.www, Kind::www);
-  collect(p.email, Kind::email);
+  if (markers.scheme) collect(p.scheme, Kind::scheme);
+  if (markers.www) collect(p.www, Kind::www);
+  if (markers.email) collect(p.email, Kind::email);
 
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.start != b.start ? a.start < b.start : a.end > b.end;

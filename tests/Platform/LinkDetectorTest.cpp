@@ -22,6 +22,12 @@ TEST(LinkDetector, Cases) {
       {u"é www.日本.jp ok", {{u"www.日本.jp", u"http://www.日本.jp"}}},
       {u"no links: www. or http:// or a@b or 1.5", {}},
       {u"wwwexample.com and x@y.z", {}},
+      // The cheap pre-check must let these through: any case of "www.", and
+      // markers at the text's edges.
+      {u"WwW.Example.org", {{u"WwW.Example.org", u"http://WwW.Example.org"}}},
+      {u"x@example.io", {{u"x@example.io", u"mailto:x@example.io"}}},
+      {u"ab://cd", {{u"ab://cd", u"ab://cd"}}},
+      {u"ends in :/ or ww", {}},
       {u"", {}},
   };
   for (const Case& c : cases) {
