@@ -1,5 +1,7 @@
 #include "MarkdownEngine/syntax/DirectiveRegistry.h"
 
+#include "MarkdownEngine/syntax/DirectiveGroupScan.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -65,28 +67,10 @@ std::optional<Range> DirectiveRegistry::scanNameAndArguments(Range range, QStrin
   const qsizetype start = i + 1;
   if (start >= end) return std::nullopt;
 
-  int depth = 1;
-  bool quoted = false;
-  // The unit before `start` is "(", so the run of backslashes before any
-  // unit of the list lies inside the list and can be counted as we go.
-  qsizetype backslashes = 0;
-  for (i = start; i < end; ++i) {
-    const char16_t c = text[i].unicode();
-    if (c == u'\n' || c == u'\r') return std::nullopt;
-    const bool escaped = backslashes % 2 == 1;
-    backslashes = c == u'\\' ? backslashes + 1 : 0;
-    if (escaped) continue;
-    if (c == u'"') {
-      quoted = !quoted;
-    } else if (quoted) {
-      continue;
-    } else if (c == u')') {
-      if (--depth == 0) return Range::fromBounds(start, i);
-    } else if (c == u'(') {
-      ++depth;
-    }
-  }
-  return std::nullopt;
+  const auto close =
+      closingGroupUnit(reinterpret_cast<const char16_t*>(text.utf16()), start, end, u'(', u')');
+  if (!close) return std::nullopt;
+  return Range::fromBounds(start, *close);
 }
 
 }  // namespace nv

@@ -1,5 +1,7 @@
 #include "MarkdownEngine/syntax/DirectiveScanner.h"
 
+#include "MarkdownEngine/syntax/DirectiveGroupScan.h"
+
 #include "MarkdownEngine/syntax/InlineCharacters.h"
 #include "Platform/text/CharacterSets.h"
 
@@ -9,32 +11,8 @@ using platform::Range;
 
 namespace {
 
-// The position of the unit that closes a group opened right before `start`,
-// or nothing when the line or the text ends first. Quoted parts and units
-// escaped by an odd run of backslashes do not count.
 std::optional<qsizetype> closingUnit(const InlineText& text, qsizetype start, char16_t open, char16_t close) {
-  qsizetype depth = 1;
-  bool quoted = false;
-  // The unit before `start` is the opening one, so every backslash run that
-  // matters lies inside the scan and is counted on the way.
-  qsizetype backslashes = 0;
-  for (qsizetype i = start; i < text.count; ++i) {
-    const char16_t c = text[i];
-    if (c == u'\n' || c == u'\r') return std::nullopt;
-    const bool escaped = backslashes % 2 == 1;
-    backslashes = c == u'\\' ? backslashes + 1 : 0;
-    if (escaped) continue;
-    if (c == u'"') {
-      quoted = !quoted;
-    } else if (quoted) {
-      continue;
-    } else if (c == open) {
-      ++depth;
-    } else if (c == close && --depth == 0) {
-      return i;
-    }
-  }
-  return std::nullopt;
+  return closingGroupUnit(text.chars, start, text.count, open, close);
 }
 
 bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
