@@ -82,7 +82,7 @@ void memoryBenchmark(benchmark::State& state, const BenchText* source) {
   const ExtensionRegistry& registry = test::applicationRegistry();
   double perUnit = 0;
   for (auto _ : state) {
-    BlockParser::storeCache({}, {}, {});
+    BlockParser::storeCache({}, Blocks{}, {});
     MarkdownTokenizer::storeTokenCache({}, {}, {});
     DocumentParseState parseState;
     const std::size_t before = allocatedBytes();
@@ -92,7 +92,7 @@ void memoryBenchmark(benchmark::State& state, const BenchText* source) {
     }
     const std::size_t after = allocatedBytes();
     perUnit = double(after - before) / double(source->text.size());
-    BlockParser::storeCache({}, {}, {});
+    BlockParser::storeCache({}, Blocks{}, {});
     MarkdownTokenizer::storeTokenCache({}, {}, {});
   }
   state.counters["bytes_per_unit"] = perUnit;

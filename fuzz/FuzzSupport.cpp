@@ -49,7 +49,9 @@ void requireInside(const MarkdownTokens& tokens, QStringView text) {
 }
 
 MarkdownTokens uncachedTokens(const Blocks& blocks, QStringView text) {
-  MarkdownTokens result;
+  // One plain list in text coordinates, independent of how the tokenizer
+  // stores a text's tokens.
+  TokenList result;
   for (const Block& block : blocks) {
     const QStringView blockText = text.sliced(block.range.location, block.range.length);
     for (const MarkdownToken& token : MarkdownTokenizer::blockTokens(block.kind, blockText, registry())) {

@@ -8,7 +8,7 @@
 #include "MarkdownEngine/syntax/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/MarkdownDirective.h"
 #include "MarkdownEngine/syntax/MarkdownExtension.h"
-#include "MarkdownEngine/syntax/MarkdownToken.h"
+#include "MarkdownEngine/syntax/MarkdownTokens.h"
 
 namespace nv::fuzz {
 
@@ -27,7 +27,7 @@ void requireTiling(const Blocks& blocks, QStringView text);
 // Every range of every token lies inside the text.
 void requireInside(const MarkdownTokens& tokens, QStringView text);
 
-// The tokens of `blocks`, each block tokenized afresh.
+// The tokens of `blocks`, each block tokenized afresh, as one plain list.
 MarkdownTokens uncachedTokens(const Blocks& blocks, QStringView text);
 
 }  // namespace nv::fuzz

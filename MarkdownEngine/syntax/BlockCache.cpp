@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "MarkdownEngine/syntax/BlockParser.h"
+#include "MarkdownEngine/syntax/MarkdownTokens.h"
 
 namespace nv::BlockParser {
 
@@ -11,7 +12,10 @@ struct BlockCache {
   // Held only to read or write the entry, never while parsing.
   std::mutex lock;
   std::optional<QString> text;
+  // The blocks as a plain list, or only as a parse state's table (made
+  // into a list on the first read).
   std::optional<Blocks> blocks;
+  std::optional<BlockList> table;
   QString fingerprint;
 };
 
@@ -26,12 +30,19 @@ Blocks blocks(const QString& text, const ExtensionRegistry& registry) {
   BlockCache& cache = blockCache();
   std::optional<QString> cachedText;
   std::optional<Blocks> cachedBlocks;
+  std::optional<BlockList> cachedTable;
   {
     std::lock_guard guard(cache.lock);
     if (cache.fingerprint == registry.fingerprint()) {
       cachedText = cache.text;
       cachedBlocks = cache.blocks;
+      cachedTable = cache.table;
     }
+  }
+  if (cachedText && !cachedBlocks && cachedTable) {
+    cachedBlocks = cachedTable->toList();
+    std::lock_guard guard(cache.lock);
+    if (cache.table && cache.table->isSharedWith(*cachedTable)) cache.blocks = cachedBlocks;
   }
 
   std::optional<Blocks> result;
@@ -51,6 +62,16 @@ void storeCache(const QString& chars, const Blocks& blocks, const QString& finge
   std::lock_guard guard(cache.lock);
   cache.text = chars;
   cache.blocks = blocks;
+  cache.table.reset();
+  cache.fingerprint = fingerprint;
+}
+
+void storeCache(const QString& chars, const BlockList& blocks, const QString& fingerprint) {
+  BlockCache& cache = blockCache();
+  std::lock_guard guard(cache.lock);
+  cache.text = chars;
+  cache.blocks.reset();
+  cache.table = blocks;
   cache.fingerprint = fingerprint;
 }
 

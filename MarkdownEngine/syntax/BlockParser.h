@@ -8,11 +8,16 @@
 // "$$" lines, fenced extension blocks and an optional front matter.
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 #include "MarkdownEngine/syntax/Block.h"
 #include "MarkdownEngine/syntax/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/TextDifference.h"
+
+namespace nv {
+class BlockList;
+}
 
 namespace nv::BlockParser {
 
@@ -41,6 +46,8 @@ Blocks scan(QStringView text, const ExtensionRegistry& registry, bool atDocument
 Blocks blocks(const QString& text, const ExtensionRegistry& registry);
 // Replaces the cache entry, so that later calls for this text hit it.
 void storeCache(const QString& chars, const Blocks& blocks, const QString& fingerprint);
+// The same with a parse state's blocks, kept as they are until first read.
+void storeCache(const QString& chars, const BlockList& blocks, const QString& fingerprint);
 
 struct Reparse {
   // The new text's complete block list.
@@ -56,5 +63,19 @@ struct Reparse {
 // in full.
 std::optional<Reparse> reparse(QStringView oldText, const Blocks& oldBlocks, QStringView newText,
                                const TextDifference& edit, const ExtensionRegistry& registry);
+
+// The part of a reparse that re-scans: which old blocks the window covers
+// and the new blocks in their place (in new-text coordinates). The old
+// blocks are read through `oldBlock`, so that any store of them can be
+// reparsed; the blocks outside the window carry over, those after it moved
+// by the change in length.
+struct ReparseWindow {
+  qsizetype first = 0;
+  qsizetype count = 0;
+  Blocks blocks;
+};
+std::optional<ReparseWindow> reparseWindow(QStringView oldText, qsizetype oldCount,
+                                           const std::function<Block(qsizetype)>& oldBlock, QStringView newText,
+                                           const TextDifference& edit, const ExtensionRegistry& registry);
 
 }  // namespace nv::BlockParser

@@ -44,9 +44,10 @@ bool mayRunOn(const BlockKind& last, const BlockKind& next) {
 
 }  // namespace
 
-std::optional<Reparse> reparse(QStringView oldText, const Blocks& oldBlocks, QStringView newText,
-                               const TextDifference& edit, const ExtensionRegistry& registry) {
-  const qsizetype k = oldBlocks.size();
+std::optional<ReparseWindow> reparseWindow(QStringView oldText, qsizetype oldCount,
+                                           const std::function<Block(qsizetype)>& oldBlock, QStringView newText,
+                                           const TextDifference& edit, const ExtensionRegistry& registry) {
+  const qsizetype k = oldCount;
   if (k == 0 || oldText.isEmpty() || newText.isEmpty()) return std::nullopt;
   if (edit.start < 0 || edit.start > edit.oldEnd || edit.start > edit.newEnd || edit.oldEnd > oldText.size() ||
       edit.newEnd > newText.size()) {
@@ -57,34 +58,55 @@ std::optional<Reparse> reparse(QStringView oldText, const Blocks& oldBlocks, QSt
   // markers anew anywhere.
   if (editMayReshapeBlocks(oldText, newText, edit, registry)) return std::nullopt;
 
+  // The first index in [0, k) for which `past` holds (k when none does);
+  // `past` is false and then true along the blocks.
+  const auto firstWhere = [&](auto past) {
+    qsizetype low = 0;
+    qsizetype high = k;
+    while (low < high) {
+      const qsizetype middle = low + (high - low) / 2;
+      if (past(oldBlock(middle))) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    return low;
+  };
+
   // e: the block holding the change's start; f: the first block reaching its old end.
-  const auto startAfter = std::upper_bound(oldBlocks.begin(), oldBlocks.end(), edit.start,
-                                           [](qsizetype offset, const Block& b) { return offset < b.range.location; });
-  const qsizetype e = std::max<qsizetype>(startAfter - oldBlocks.begin() - 1, 0);
-  const auto reaching = std::lower_bound(oldBlocks.begin(), oldBlocks.end(), edit.oldEnd,
-                                         [](const Block& b, qsizetype offset) { return b.range.end() < offset; });
-  const qsizetype f = std::min<qsizetype>(reaching - oldBlocks.begin(), k - 1);
+  const qsizetype startAfter = firstWhere([&](const Block& b) { return edit.start < b.range.location; });
+  const qsizetype e = std::max<qsizetype>(startAfter - 1, 0);
+  const qsizetype f = std::min<qsizetype>(firstWhere([&](const Block& b) { return b.range.end() >= edit.oldEnd; }), k - 1);
 
   // One block on each side of the change.
   const qsizetype a = std::max<qsizetype>(std::min(e, f) - 1, 0);
   const qsizetype t = std::min<qsizetype>(std::max(e, f) + 1, k - 1);
-  const qsizetype windowStart = oldBlocks[a].range.location;
-  const qsizetype w = oldBlocks[t].range.end() + edit.delta;
+  const qsizetype windowStart = oldBlock(a).range.location;
+  const qsizetype w = oldBlock(t).range.end() + edit.delta;
   if (windowStart < 0 || windowStart > w || w > newText.size()) return std::nullopt;
 
   Blocks window = parse(newText.sliced(windowStart, w - windowStart), registry, windowStart == 0);
   for (Block& block : window) block.range = block.range.shifted(windowStart);
 
-  if (w < newText.size() && !window.isEmpty() && t + 1 < k &&
-      mayRunOn(window.last().kind, oldBlocks[t + 1].kind)) {
+  if (w < newText.size() && !window.isEmpty() && t + 1 < k && mayRunOn(window.last().kind, oldBlock(t + 1).kind)) {
     return std::nullopt;
   }
+  return ReparseWindow{a, t - a + 1, std::move(window)};
+}
 
+std::optional<Reparse> reparse(QStringView oldText, const Blocks& oldBlocks, QStringView newText,
+                               const TextDifference& edit, const ExtensionRegistry& registry) {
+  const auto window = reparseWindow(
+      oldText, oldBlocks.size(), [&](qsizetype i) -> Block { return oldBlocks[i]; }, newText, edit, registry);
+  if (!window) return std::nullopt;
+
+  const qsizetype k = oldBlocks.size();
   Blocks assembled;
-  assembled.reserve(k - (t - a + 1) + window.size());
-  assembled.append(oldBlocks.sliced(0, a));
-  assembled.append(window);
-  for (qsizetype i = t + 1; i < k; ++i) {
+  assembled.reserve(k - window->count + window->blocks.size());
+  assembled.append(oldBlocks.sliced(0, window->first));
+  assembled.append(window->blocks);
+  for (qsizetype i = window->first + window->count; i < k; ++i) {
     assembled.append(Block{oldBlocks[i].kind, oldBlocks[i].range.shifted(edit.delta)});
   }
 
@@ -95,7 +117,7 @@ std::optional<Reparse> reparse(QStringView oldText, const Blocks& oldBlocks, QSt
     offset += block.range.length;
   }
   if (offset != newText.size()) return std::nullopt;
-  return Reparse{std::move(assembled), window.size()};
+  return Reparse{std::move(assembled), window->blocks.size()};
 }
 
 }  // namespace nv::BlockParser

@@ -15,7 +15,7 @@ using namespace BlockLineRules;
 bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
 
 // "#" run, one space, content to the end of the first line.
-void headingTokens(QStringView text, MarkdownTokens& tokens) {
+void headingTokens(QStringView text, TokenList& tokens) {
   qsizetype i = 0;
   while (i < text.size() && isSpaceOrTab(text[i])) ++i;
   qsizetype j = i;
@@ -31,7 +31,7 @@ void headingTokens(QStringView text, MarkdownTokens& tokens) {
 
 // One token per quote line: up to three spaces or tabs, then a run of ">",
 // each with at most one space or tab after it.
-void blockquoteTokens(QStringView text, MarkdownTokens& tokens) {
+void blockquoteTokens(QStringView text, TokenList& tokens) {
   for (qsizetype start = 0; start < text.size(); start = nextLineStart(text, start)) {
     const qsizetype end = lineContentsEnd(text, start);
     qsizetype i = start;
@@ -49,7 +49,7 @@ void blockquoteTokens(QStringView text, MarkdownTokens& tokens) {
 
 // The opening line, the body, and the closing backticks (what follows them
 // on the closing line stays outside).
-void codeBlockTokens(QStringView text, MarkdownTokens& tokens) {
+void codeBlockTokens(QStringView text, TokenList& tokens) {
   if (text.size() <= 2) return;
   const qsizetype a = nextLineStart(text, 0);
   for (qsizetype b = a; b < text.size(); b = nextLineStart(text, b)) {
@@ -61,7 +61,7 @@ void codeBlockTokens(QStringView text, MarkdownTokens& tokens) {
 }
 
 // "$$" pairs with at least one unit between them.
-void blockLatexTokens(QStringView text, MarkdownTokens& tokens) {
+void blockLatexTokens(QStringView text, TokenList& tokens) {
   for (qsizetype i = 0; i + 1 < text.size();) {
     if (text[i] != u'$' || text[i + 1] != u'$' || (i > 0 && text[i - 1] == u'$')) {
       ++i;
@@ -81,7 +81,7 @@ void blockLatexTokens(QStringView text, MarkdownTokens& tokens) {
 // The whole block, its opening line and its closing line when the last line
 // begins with the fence.
 void extensionBlockTokens(const QString& id, QStringView text, const ExtensionRegistry& registry,
-                          MarkdownTokens& tokens) {
+                          TokenList& tokens) {
   if (text.isEmpty()) return;
   const auto entry = registry.blockEntry(id);
   const QStringView fence = entry ? QStringView(entry->fence) : QStringView();
@@ -109,7 +109,7 @@ void extensionBlockTokens(const QString& id, QStringView text, const ExtensionRe
 
 // A table row, a delimiter row and the rows after it, by the block
 // scanner's own row tests.
-void tableTokens(QStringView text, MarkdownTokens& tokens) {
+void tableTokens(QStringView text, TokenList& tokens) {
   const auto line = [&](qsizetype start) { return text.sliced(start, nextLineStart(text, start) - start); };
   for (qsizetype start = 0; start < text.size();) {
     const qsizetype next = nextLineStart(text, start);
@@ -131,8 +131,8 @@ void tableTokens(QStringView text, MarkdownTokens& tokens) {
 
 }  // namespace
 
-MarkdownTokens blockLevelTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
-  MarkdownTokens tokens;
+TokenList blockLevelTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
+  TokenList tokens;
   switch (kind.tag()) {
     case BlockKind::Tag::heading: headingTokens(text, tokens); break;
     case BlockKind::Tag::blockquote: blockquoteTokens(text, tokens); break;

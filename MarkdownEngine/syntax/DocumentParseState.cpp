@@ -21,8 +21,8 @@ void DocumentParseState::invalidate() {
   std::lock_guard guard(lock_);
   fields_.valid = false;
   fields_.chars.clear();
-  fields_.blocks.clear();
-  fields_.tokens.clear();
+  fields_.blocks = {};
+  fields_.tokens = {};
 }
 
 void DocumentParseState::adopt(const DocumentParseState& other) {
@@ -62,28 +62,24 @@ MarkdownTokens update(DocumentParseState& state, const QString& text, std::optio
     if (!difference) return old.tokens;
   }
 
-  std::optional<Blocks> blocks;
-  bool reparsed = false;
-  if (usable && difference) {
-    if (auto result = BlockParser::reparse(old.chars, old.blocks, text, *difference, registry)) {
-      blocks = std::move(result->blocks);
-      reparsed = true;
+  std::optional<BlockTokenTable> table;
+  // The incremental path needs the blocks and tokens of one table.
+  if (usable && difference && old.tokens.table().isSharedWith(old.blocks.table())) {
+    if (auto result = updateTable(old.chars, old.tokens.table(), text, *difference, registry)) {
+      table = std::move(result->table);
     }
   }
-  if (!blocks) blocks = BlockParser::parse(text, registry, true);
-
-  std::optional<MarkdownTokens> tokens;
-  if (reparsed) {
-    if (auto result = retokenize(old.chars, old.tokens, text, *blocks, *difference, registry)) {
-      tokens = std::move(result->tokens);
-    }
+  if (!table) {
+    const Blocks blocks = BlockParser::parse(text, registry, true);
+    table = BlockTokenTable(parsedBlocks(blocks, text, registry, blocks.size() <= blockCacheCapacity));
   }
-  if (!tokens) tokens = MarkdownTokenizer::tokens(*blocks, text, registry);
 
-  state.store({text, *blocks, *tokens, true, registry.fingerprint()});
-  BlockParser::storeCache(text, *blocks, registry.fingerprint());
-  storeTokenCache(text, *tokens, registry.fingerprint());
-  return *tokens;
+  const BlockList blocks(*table);
+  const MarkdownTokens tokens(*table);
+  state.store({text, blocks, tokens, true, registry.fingerprint()});
+  BlockParser::storeCache(text, blocks, registry.fingerprint());
+  storeTokenCache(text, tokens, registry.fingerprint());
+  return tokens;
 }
 
 }  // namespace MarkdownTokenizer

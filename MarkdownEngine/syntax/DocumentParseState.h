@@ -9,7 +9,7 @@
 
 #include "MarkdownEngine/syntax/Block.h"
 #include "MarkdownEngine/syntax/ExtensionRegistry.h"
-#include "MarkdownEngine/syntax/MarkdownToken.h"
+#include "MarkdownEngine/syntax/MarkdownTokens.h"
 #include "Platform/text/Range.h"
 
 namespace nv {
@@ -18,7 +18,9 @@ class DocumentParseState {
  public:
   struct Snapshot {
     QString chars;
-    Blocks blocks;
+    // Blocks and tokens share one table: an edit replaces the blocks it
+    // touches and shares everything else with the previous parse.
+    BlockList blocks;
     MarkdownTokens tokens;
     bool valid = false;
     QString fingerprint;

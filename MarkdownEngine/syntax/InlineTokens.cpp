@@ -58,7 +58,7 @@ std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
 
 // The inline tokens of `text`, moved by `offset`.
 void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegistry& registry,
-                        MarkdownTokens& tokens) {
+                        TokenList& tokens) {
   if (text.isEmpty()) return;
   const qsizetype first = tokens.size();
   appendTokens(InlineParser::parse(text, registry), tokens);
@@ -68,7 +68,7 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
 
 }  // namespace
 
-void appendTokens(const std::vector<InlineNode>& nodes, MarkdownTokens& tokens) {
+void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
   // Pending sibling ranges, innermost last.
   std::vector<std::pair<const InlineNode*, const InlineNode*>> stack;
   if (!nodes.empty()) stack.emplace_back(nodes.data(), nodes.data() + nodes.size());
@@ -85,8 +85,8 @@ void appendTokens(const std::vector<InlineNode>& nodes, MarkdownTokens& tokens) 
   }
 }
 
-MarkdownTokens blockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
-  MarkdownTokens tokens = blockLevelTokens(kind, text, registry);
+TokenList blockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
+  TokenList tokens = blockLevelTokens(kind, text, registry);
   switch (kind.tag()) {
     case BlockKind::Tag::fencedCode: break;
     case BlockKind::Tag::ext: {

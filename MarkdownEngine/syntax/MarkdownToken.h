@@ -91,9 +91,10 @@ struct MarkdownToken {
   friend bool operator==(const MarkdownToken&, const MarkdownToken&) = default;
 };
 
-// Tokens in text order, grouped by block; shared, so a cached list is handed
-// out without copying.
-using MarkdownTokens = QList<MarkdownToken>;
+// A plain list of tokens in text order, grouped by block; shared, so a cached
+// list is handed out without copying. The tokenizer hands out whole texts'
+// tokens as MarkdownTokens (MarkdownTokens.h).
+using TokenList = QList<MarkdownToken>;
 
 }  // namespace nv
 

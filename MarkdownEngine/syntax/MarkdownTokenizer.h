@@ -1,7 +1,7 @@
 #pragma once
-// Turns a Markdown text into a flat list of tokens, block by block: each
-// block gives its block-level tokens, then the tokens of its inline content
-// in pre-order. Per-block results are cached by block text (at most 4096,
+// Turns a Markdown text into its tokens, block by block: each block gives
+// its block-level tokens, then the tokens of its inline content in
+// pre-order. A whole text's tokens are kept per block (MarkdownTokens). Per-block results are cached by block text (at most 4096,
 // first in first out) and the whole-text result for the last text, each
 // cache under its own lock held only to read or write. Callable from any
 // thread.
@@ -14,6 +14,7 @@
 #include "MarkdownEngine/syntax/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/InlineNode.h"
 #include "MarkdownEngine/syntax/MarkdownToken.h"
+#include "MarkdownEngine/syntax/MarkdownTokens.h"
 #include "MarkdownEngine/syntax/TextDifference.h"
 
 namespace nv::MarkdownTokenizer {
@@ -27,15 +28,20 @@ MarkdownTokens tokens(const QString& text, const ExtensionRegistry& registry);
 MarkdownTokens tokens(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry);
 
 // The tokens of one block from its kind and text, relative to the block.
-MarkdownTokens blockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);
+TokenList blockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);
 // The same through the per-block cache, keyed by the registry's fingerprint
 // and the block text only: equal texts share an entry whatever their kind.
-MarkdownTokens cachedBlockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);
+TokenList cachedBlockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);
+
+// Each block with its tokens, relative to the block; the per-block cache is
+// used when `useCache` is set.
+std::vector<ParsedBlock> parsedBlocks(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry,
+                                      bool useCache);
 
 // The block-level tokens of one block (no inline tokens).
-MarkdownTokens blockLevelTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);
+TokenList blockLevelTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);
 // The tokens of inline nodes, each node's own before its children's.
-void appendTokens(const std::vector<InlineNode>& nodes, MarkdownTokens& tokens);
+void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens);
 
 struct Retokenize {
   // The new text's complete token list.
@@ -46,11 +52,24 @@ struct Retokenize {
 };
 
 // The tokens of `newText` (whose blocks are `newBlocks`), tokenizing only the
-// blocks around the change from `oldText` and carrying the other tokens
-// over. Absent whenever that might differ from a full tokenization.
+// blocks around the change from `oldText` and carrying over the tokens of
+// the blocks on either side that the change left as they were. Absent when
+// the change is near a fence or math marker or does not fit the texts.
 std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& oldTokens, QStringView newText,
                                      const Blocks& newBlocks, const TextDifference& edit,
                                      const ExtensionRegistry& registry);
+
+// The blocks and tokens of `newText` from those of `oldText` (`oldTable`):
+// the blocks around the change are scanned and tokenized again, all others
+// and their tokens carried over, at a cost that does not grow with the text.
+// Absent whenever a full parse is needed (as for BlockParser::reparse).
+struct TableUpdate {
+  BlockTokenTable table;
+  // How many blocks were scanned and tokenized afresh.
+  qsizetype reparsedCount = 0;
+};
+std::optional<TableUpdate> updateTable(QStringView oldText, const BlockTokenTable& oldTable, QStringView newText,
+                                       const TextDifference& edit, const ExtensionRegistry& registry);
 
 // Replaces the whole-text cache entry.
 void storeTokenCache(const QString& chars, const MarkdownTokens& tokens, const QString& fingerprint);

@@ -28,7 +28,7 @@ struct BlockTokenKeyHash {
 
 struct BlockTokenCache {
   std::mutex lock;
-  std::unordered_map<BlockTokenKey, MarkdownTokens, BlockTokenKeyHash> entries;
+  std::unordered_map<BlockTokenKey, TokenList, BlockTokenKeyHash> entries;
   // Keys in insertion order; the slot at `position` is the next to evict.
   std::array<std::optional<BlockTokenKey>, blockCacheCapacity> ring;
   qsizetype position = 0;
@@ -51,17 +51,9 @@ TextTokenCache& textTokenCache() {
   return cache;
 }
 
-// What MarkdownToken::shifted gives, without a copy.
-void shiftInPlace(MarkdownToken& token, qsizetype delta) {
-  token.range = token.range.shifted(delta);
-  token.contentRange = token.contentRange.shifted(delta);
-  for (platform::Range& marker : token.markerRanges) marker = marker.shifted(delta);
-  if (token.linkDestinationRange) token.linkDestinationRange = token.linkDestinationRange->shifted(delta);
-}
-
 }  // namespace
 
-MarkdownTokens cachedBlockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
+TokenList cachedBlockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
   BlockTokenCache& cache = blockTokenCache();
   BlockTokenKey key{registry.fingerprint(), text.toString()};
   {
@@ -69,7 +61,7 @@ MarkdownTokens cachedBlockTokens(const BlockKind& kind, QStringView text, const 
     if (const auto hit = cache.entries.find(key); hit != cache.entries.end()) return hit->second;
   }
 
-  MarkdownTokens tokens = blockTokens(kind, text, registry);
+  TokenList tokens = blockTokens(kind, text, registry);
 
   std::lock_guard guard(cache.lock);
   if (cache.entries.contains(key)) return tokens;
@@ -81,25 +73,21 @@ MarkdownTokens cachedBlockTokens(const BlockKind& kind, QStringView text, const 
   return tokens;
 }
 
-MarkdownTokens tokens(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry) {
-  const bool useCache = blocks.size() <= blockCacheCapacity;
-  MarkdownTokens result;
+std::vector<ParsedBlock> parsedBlocks(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry,
+                                      bool useCache) {
+  std::vector<ParsedBlock> parsed;
+  parsed.reserve(blocks.size());
   for (const Block& block : blocks) {
     const QStringView blockText = text.sliced(block.range.location, block.range.length);
-    if (!useCache) {
-      // Not shared with a cache: shifted in place and moved, not copied.
-      MarkdownTokens own = blockTokens(block.kind, blockText, registry);
-      for (MarkdownToken& token : own) {
-        shiftInPlace(token, block.range.location);
-        result.append(std::move(token));
-      }
-      continue;
-    }
-    for (const MarkdownToken& token : cachedBlockTokens(block.kind, blockText, registry)) {
-      result.append(token.shifted(block.range.location));
-    }
+    parsed.push_back({block.kind, block.range.length,
+                      useCache ? cachedBlockTokens(block.kind, blockText, registry)
+                               : blockTokens(block.kind, blockText, registry)});
   }
-  return result;
+  return parsed;
+}
+
+MarkdownTokens tokens(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry) {
+  return MarkdownTokens(BlockTokenTable(parsedBlocks(blocks, text, registry, blocks.size() <= blockCacheCapacity)));
 }
 
 MarkdownTokens tokens(const QString& text, const ExtensionRegistry& registry) {

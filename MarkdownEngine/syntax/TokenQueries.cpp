@@ -1,6 +1,7 @@
 #include "MarkdownEngine/syntax/TokenQueries.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "MarkdownEngine/syntax/BlockLineRules.h"
 #include "MarkdownEngine/syntax/MarkdownTokenizer.h"
@@ -36,11 +37,11 @@ bool tokensIntersect(Range range, const MarkdownTokens& tokens) {
 }
 
 bool rangeIsInCode(Range range, const QString& text, const ExtensionRegistry& registry) {
-  MarkdownTokens code;
+  TokenList code;
   for (const MarkdownToken& token : MarkdownTokenizer::tokens(text, registry)) {
     if (isAny(token, {Tag::codeBlock, Tag::inlineCode})) code.append(token);
   }
-  return tokensIntersect(range, code);
+  return tokensIntersect(range, MarkdownTokens(std::move(code)));
 }
 
 bool locationIsInMath(qsizetype location, const QString& text, const ExtensionRegistry& registry) {
@@ -61,7 +62,10 @@ qsizetype firstTokenIndex(qsizetype location, const MarkdownTokens& tokens) {
          tokens.begin();
 }
 
-std::pair<qsizetype, qsizetype> tokenWindow(Range range, const MarkdownTokens& tokens, const Blocks& blocks) {
+namespace {
+
+template <typename BlockSequence>
+std::pair<qsizetype, qsizetype> tokenWindowIn(Range range, const MarkdownTokens& tokens, const BlockSequence& blocks) {
   if (blocks.isEmpty()) return {0, tokens.size()};
   const qsizetype last = blocks.size() - 1;
   const qsizetype before = std::max<qsizetype>(range.location - 1, 0);
@@ -77,7 +81,8 @@ std::pair<qsizetype, qsizetype> tokenWindow(Range range, const MarkdownTokens& t
   return {from, std::max(from, to)};
 }
 
-bool locationIsInCodeOrLink(qsizetype location, const MarkdownTokens& tokens, const Blocks& blocks) {
+template <typename BlockSequence>
+bool locationIsInCodeOrLinkIn(qsizetype location, const MarkdownTokens& tokens, const BlockSequence& blocks) {
   const auto [from, to] = tokenWindow(Range(location, 0), tokens, blocks);
   for (qsizetype i = from; i < to; ++i) {
     const MarkdownToken& token = tokens[i];
@@ -85,6 +90,24 @@ bool locationIsInCodeOrLink(qsizetype location, const MarkdownTokens& tokens, co
     if (isAny(token, {Tag::link, Tag::wikiLink, Tag::imageEmbed}) && token.range.contains(location)) return true;
   }
   return false;
+}
+
+}  // namespace
+
+std::pair<qsizetype, qsizetype> tokenWindow(Range range, const MarkdownTokens& tokens, const Blocks& blocks) {
+  return tokenWindowIn(range, tokens, blocks);
+}
+
+std::pair<qsizetype, qsizetype> tokenWindow(Range range, const MarkdownTokens& tokens, const BlockList& blocks) {
+  return tokenWindowIn(range, tokens, blocks);
+}
+
+bool locationIsInCodeOrLink(qsizetype location, const MarkdownTokens& tokens, const Blocks& blocks) {
+  return locationIsInCodeOrLinkIn(location, tokens, blocks);
+}
+
+bool locationIsInCodeOrLink(qsizetype location, const MarkdownTokens& tokens, const BlockList& blocks) {
+  return locationIsInCodeOrLinkIn(location, tokens, blocks);
 }
 
 qsizetype countCodeFences(QStringView text) {
@@ -145,34 +168,49 @@ std::optional<QString> codeBlockInfoString(const MarkdownToken& token, QStringVi
 
 namespace MarkdownTokenizer {
 
-std::set<qsizetype> activeTokenIndices(Range selection, const MarkdownTokens& tokens, const Blocks& blocks,
-                                       QStringView text, bool suppressed) {
+namespace {
+
+template <typename BlockSequence>
+std::set<qsizetype> activeTokenIndicesIn(Range selection, const MarkdownTokens& tokens, const BlockSequence& blocks,
+                                         QStringView text, bool suppressed) {
   std::set<qsizetype> active;
   if (suppressed) return active;
   const qsizetype a = selection.location;
   const bool caret = selection.length == 0;
-  const auto [from, to] = tokenWindow(selection, tokens, blocks);
+  const auto span = tokenWindow(selection, tokens, blocks);
+  const qsizetype from = span.first;
+  const qsizetype to = span.second;
 
   // In the token, or right after it on the same line.
   const auto caretRule = [&](Range r) {
     return (r.location <= a && a < r.end()) || (a == r.end() && r.length > 0 && !followsLineEnd(text, a));
   };
 
+  // The window's kinds and ranges, read once.
+  std::vector<std::pair<Tag, Range>> window;
+  window.reserve(std::size_t(to - from));
+  for (auto it = tokens.begin() + from; it.index() < to; ++it) {
+    const MarkdownToken token = *it;
+    window.emplace_back(token.kind.tag(), token.range);
+  }
+  const auto tagAt = [&](qsizetype i) { return window[std::size_t(i - from)].first; };
+  const auto rangeAt = [&](qsizetype i) { return window[std::size_t(i - from)].second; };
+
   for (qsizetype i = from; i < to; ++i) {
-    const MarkdownToken& token = tokens[i];
-    if (token.kind.tag() == Tag::table) continue;
-    const bool math = isAny(token, {Tag::blockLatex, Tag::inlineLatex});
-    if ((!caret && math && selection.intersects(token.range)) || caretRule(token.range)) active.insert(i);
+    const Tag tag = tagAt(i);
+    if (tag == Tag::table) continue;
+    const bool math = tag == Tag::blockLatex || tag == Tag::inlineLatex;
+    if ((!caret && math && selection.intersects(rangeAt(i))) || caretRule(rangeAt(i))) active.insert(i);
   }
 
   // Inside a table only the inline tokens the selection meets.
   for (qsizetype i = from; i < to; ++i) {
-    const Range table = tokens[i].range;
-    if (tokens[i].kind.tag() != Tag::table) continue;
+    const Range table = rangeAt(i);
+    if (tagAt(i) != Tag::table) continue;
     if (caret ? !table.contains(a) : !selection.intersects(table)) continue;
     for (qsizetype j = from; j < to; ++j) {
-      const Range r = tokens[j].range;
-      if (tokens[j].kind.tag() == Tag::table || !table.contains(r)) continue;
+      const Range r = rangeAt(j);
+      if (tagAt(j) == Tag::table || !table.contains(r)) continue;
       if ((!caret && selection.intersects(r)) || r.contains(a) ||
           (a == r.end() && a > r.location && !followsLineEnd(text, a))) {
         active.insert(j);
@@ -180,6 +218,18 @@ std::set<qsizetype> activeTokenIndices(Range selection, const MarkdownTokens& to
     }
   }
   return active;
+}
+
+}  // namespace
+
+std::set<qsizetype> activeTokenIndices(Range selection, const MarkdownTokens& tokens, const Blocks& blocks,
+                                       QStringView text, bool suppressed) {
+  return activeTokenIndicesIn(selection, tokens, blocks, text, suppressed);
+}
+
+std::set<qsizetype> activeTokenIndices(Range selection, const MarkdownTokens& tokens, const BlockList& blocks,
+                                       QStringView text, bool suppressed) {
+  return activeTokenIndicesIn(selection, tokens, blocks, text, suppressed);
 }
 
 }  // namespace MarkdownTokenizer

@@ -12,7 +12,7 @@
 
 #include "MarkdownEngine/syntax/Block.h"
 #include "MarkdownEngine/syntax/ExtensionRegistry.h"
-#include "MarkdownEngine/syntax/MarkdownToken.h"
+#include "MarkdownEngine/syntax/MarkdownTokens.h"
 #include "Platform/text/Range.h"
 
 namespace nv {
@@ -32,8 +32,11 @@ qsizetype firstTokenIndex(qsizetype location, const MarkdownTokens& tokens);
 // of the blocks from the one before the range's start to the one at its end.
 std::pair<qsizetype, qsizetype> tokenWindow(platform::Range range, const MarkdownTokens& tokens,
                                             const Blocks& blocks);
+std::pair<qsizetype, qsizetype> tokenWindow(platform::Range range, const MarkdownTokens& tokens,
+                                            const BlockList& blocks);
 // In code or math (ends included) or in a link, wiki link or embed (end excluded).
 bool locationIsInCodeOrLink(qsizetype location, const MarkdownTokens& tokens, const Blocks& blocks);
+bool locationIsInCodeOrLink(qsizetype location, const MarkdownTokens& tokens, const BlockList& blocks);
 // Non-overlapping "```" from the left.
 qsizetype countCodeFences(QStringView text);
 // The "```" in the backtick runs around `range`, widened over the backticks
@@ -53,6 +56,8 @@ namespace MarkdownTokenizer {
 // `suppressed`.
 std::set<qsizetype> activeTokenIndices(platform::Range selection, const MarkdownTokens& tokens, const Blocks& blocks,
                                        QStringView text, bool suppressed);
+std::set<qsizetype> activeTokenIndices(platform::Range selection, const MarkdownTokens& tokens,
+                                       const BlockList& blocks, QStringView text, bool suppressed);
 
 }  // namespace MarkdownTokenizer
 

@@ -1,80 +1,89 @@
-// Incremental tokenizing: after one edit only the blocks around the change
-// are tokenized again, widened until no carried-over token crosses their
-// edges; the tokens before them are kept and those after them moved.
+// Incremental tokenizing. Tokens are kept per block, relative to the block,
+// and a block's tokens depend on nothing but its kind and text; so after an
+// edit only the blocks that are new need tokens, and the blocks the edit left
+// as they were keep theirs whatever moved around them.
 #include <algorithm>
 
 #include "MarkdownEngine/syntax/BlockMarkers.h"
+#include "MarkdownEngine/syntax/BlockParser.h"
 #include "MarkdownEngine/syntax/MarkdownTokenizer.h"
 
 namespace nv::MarkdownTokenizer {
 
+namespace {
+
+bool fitsTexts(QStringView oldText, QStringView newText, const TextDifference& edit) {
+  return edit.start >= 0 && edit.start <= edit.oldEnd && edit.start <= edit.newEnd && edit.oldEnd <= oldText.size() &&
+         edit.newEnd <= newText.size() && newText.size() - oldText.size() == edit.delta;
+}
+
+}  // namespace
+
 std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& oldTokens, QStringView newText,
                                      const Blocks& newBlocks, const TextDifference& edit,
                                      const ExtensionRegistry& registry) {
+  const BlockTokenTable& old = oldTokens.table();
   const qsizetype n = newBlocks.size();
-  if (oldText.isEmpty() || newText.isEmpty() || n == 0) return std::nullopt;
-  if (edit.start < 0 || edit.start > edit.oldEnd || edit.start > edit.newEnd || edit.oldEnd > oldText.size() ||
-      edit.newEnd > newText.size() || newText.size() - oldText.size() != edit.delta) {
-    return std::nullopt;
-  }
-
+  const qsizetype k = old.blockCount();
+  if (oldText.isEmpty() || newText.isEmpty() || n == 0 || !fitsTexts(oldText, newText, edit)) return std::nullopt;
   // Where the block reparse gives up, the blocks may have changed far away.
   if (editMayReshapeBlocks(oldText, newText, edit, registry)) return std::nullopt;
 
-  // lo: the first block reaching the change's start; hi: the last block
-  // starting at or before its new end.
-  const auto blockEnd = [&](qsizetype i) { return newBlocks[i].range.end(); };
-  const auto blockStart = [&](qsizetype i) { return newBlocks[i].range.location; };
-  // The last block starting at or before `offset` (0 when none does).
-  const auto blockHolding = [&](qsizetype offset) {
-    const auto after = std::upper_bound(newBlocks.begin(), newBlocks.end(), offset,
-                                        [](qsizetype o, const Block& b) { return o < b.range.location; });
-    return std::max<qsizetype>(after - newBlocks.begin() - 1, 0);
+  // Blocks before the change that kept their kind and range, and blocks
+  // after it that kept their kind and length, hold the same text as before.
+  const auto same = [](const ParsedBlock& a, const Block& b) {
+    return a.length == b.range.length && a.kind == b.kind;
   };
-  qsizetype lo = std::lower_bound(newBlocks.begin(), newBlocks.end(), edit.start,
-                                  [](const Block& b, qsizetype offset) { return b.range.end() < offset; }) -
-                 newBlocks.begin();
-  lo = std::min(lo, n - 1);
-  qsizetype hi = std::max(blockHolding(edit.newEnd), lo);
-
-  // Widen over old tokens that cross the edges (the end of hi in old coordinates).
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const MarkdownToken& token : oldTokens) {
-      const qsizetype m = token.range.location;
-      const qsizetype end = token.range.end();
-      if (m < blockStart(lo) && blockStart(lo) < end) {
-        lo = blockHolding(m);
-        changed = true;
-      }
-      const qsizetype oldHiEnd = blockEnd(hi) - edit.delta;
-      if (hi < n - 1 && m < oldHiEnd && oldHiEnd < end) {
-        while (hi < n - 1 && blockEnd(hi) - edit.delta < end) ++hi;
-        changed = true;
-      }
+  qsizetype prefix = 0;
+  for (auto it = BlockTokenTable::BlockIterator(old, 0); prefix < std::min(n, k); ++it, ++prefix) {
+    const Block block = *it;
+    if (block.range.end() > edit.start || block.range != newBlocks[prefix].range ||
+        !same(old.parsedBlock(prefix), newBlocks[prefix])) {
+      break;
     }
   }
+  qsizetype suffix = 0;
+  while (suffix < std::min(n, k) - prefix) {
+    const Block& block = newBlocks[n - 1 - suffix];
+    const Block oldBlock = old.block(k - 1 - suffix);
+    if (block.range.location < edit.newEnd || oldBlock.range.location < edit.oldEnd ||
+        oldBlock.range.location + edit.delta != block.range.location ||
+        !same(old.parsedBlock(k - 1 - suffix), block)) {
+      break;
+    }
+    ++suffix;
+  }
 
-  const qsizetype loStart = blockStart(lo);
-  const qsizetype oldHiEnd = blockEnd(hi) - edit.delta;
-  MarkdownTokens result;
-  result.reserve(oldTokens.size() + 64);
-  for (const MarkdownToken& token : oldTokens) {
-    if (token.range.end() <= loStart) result.append(token);
+  const Blocks fresh = newBlocks.sliced(prefix, n - suffix - prefix);
+  const BlockTokenTable table =
+      old.replacing(prefix, k - suffix - prefix, parsedBlocks(fresh, newText, registry, n <= blockCacheCapacity));
+  if (table.blockCount() != n || table.length() != newText.size()) return std::nullopt;
+  return Retokenize{MarkdownTokens(table), fresh.size()};
+}
+
+std::optional<TableUpdate> updateTable(QStringView oldText, const BlockTokenTable& oldTable, QStringView newText,
+                                       const TextDifference& edit, const ExtensionRegistry& registry) {
+  if (oldTable.length() != oldText.size() || !fitsTexts(oldText, newText, edit)) return std::nullopt;
+  const auto window = BlockParser::reparseWindow(
+      oldText, oldTable.blockCount(), [&](qsizetype i) { return oldTable.block(i); }, newText, edit, registry);
+  if (!window) return std::nullopt;
+
+  // The window's blocks must tile exactly the text they replace.
+  qsizetype length = 0;
+  for (const Block& block : window->blocks) {
+    if (block.range.length <= 0) return std::nullopt;
+    length += block.range.length;
   }
-  // Texts of many blocks bypass the per-block cache here too.
-  const bool useCache = n <= blockCacheCapacity;
-  for (qsizetype i = lo; i <= hi; ++i) {
-    const Block& block = newBlocks[i];
-    const QStringView blockText = newText.sliced(block.range.location, block.range.length);
-    const auto own = useCache ? cachedBlockTokens(block.kind, blockText, registry)
-                              : blockTokens(block.kind, blockText, registry);
-    for (const MarkdownToken& token : own) result.append(token.shifted(block.range.location));
-  }
-  for (const MarkdownToken& token : oldTokens) {
-    if (token.range.location >= oldHiEnd) result.append(token.shifted(edit.delta));
-  }
-  return Retokenize{std::move(result), hi - lo + 1};
+  const BlockTokenTable::Position from = oldTable.position(window->first);
+  const BlockTokenTable::Position to = oldTable.position(window->first + window->count);
+  if (length != to.start - from.start + edit.delta) return std::nullopt;
+
+  const qsizetype blockCount = oldTable.blockCount() - window->count + window->blocks.size();
+  BlockTokenTable table = oldTable.replacing(
+      window->first, window->count,
+      parsedBlocks(window->blocks, newText, registry, blockCount <= blockCacheCapacity));
+  if (table.length() != newText.size()) return std::nullopt;
+  return TableUpdate{std::move(table), window->blocks.size()};
 }
 
 }  // namespace nv::MarkdownTokenizer

@@ -126,7 +126,7 @@ TEST(TokenQueries, TokenWindowCoversTheBlocksAroundTheRange) {
   EXPECT_EQ(tokenWindow(Range(4, 0), p.tokens, p.blocks), std::make_pair(qsizetype(0), qsizetype(1)));
   EXPECT_EQ(tokenWindow(Range(0, 12), p.tokens, p.blocks), std::make_pair(qsizetype(0), qsizetype(3)));
   EXPECT_EQ(tokenWindow(Range(99, 0), p.tokens, p.blocks), std::make_pair(qsizetype(2), qsizetype(3)));
-  EXPECT_EQ(tokenWindow(Range(6, 0), p.tokens, {}), std::make_pair(qsizetype(0), qsizetype(3)));
+  EXPECT_EQ(tokenWindow(Range(6, 0), p.tokens, Blocks{}), std::make_pair(qsizetype(0), qsizetype(3)));
 }
 
 TEST(TokenQueries, StandaloneParagraph) {

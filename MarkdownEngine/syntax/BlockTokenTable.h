@@ -1,0 +1,194 @@
+#pragma once
+// The blocks of one text with their tokens, stored so that an edit costs
+// only the blocks it touches. Each block keeps its length and its tokens
+// relative to its own start; blocks sit in chunks of about a hundred, and
+// only the chunks record where they begin. Replacing a few blocks rebuilds
+// one or two chunks and moves the start of the chunks after them; every
+// other chunk, and every token list, is shared with the table it came from.
+// Immutable once built, so copies are cheap and safe to share across threads.
+#include <QList>
+#include <memory>
+#include <vector>
+
+#include "MarkdownEngine/syntax/Block.h"
+#include "MarkdownEngine/syntax/MarkdownToken.h"
+
+namespace nv {
+
+// One block of a table: its kind, its length and its tokens, relative to
+// the block's start.
+struct ParsedBlock {
+  BlockKind kind;
+  qsizetype length = 0;
+  TokenList tokens;
+  friend bool operator==(const ParsedBlock&, const ParsedBlock&) = default;
+};
+
+class BlockTokenTable {
+ public:
+  // Where one block sits: its chunk, its place in the chunk, its start in
+  // the text and the index of its first token.
+  struct Position {
+    qsizetype chunk = 0;
+    qsizetype index = 0;
+    qsizetype start = 0;
+    qsizetype firstToken = 0;
+  };
+
+  BlockTokenTable() = default;
+  explicit BlockTokenTable(std::vector<ParsedBlock> blocks);
+
+  qsizetype blockCount() const { return data_ ? data_->blockCount : 0; }
+  qsizetype tokenCount() const { return data_ ? data_->tokenCount : 0; }
+  // The sum of the block lengths: the length of the text the table tiles.
+  qsizetype length() const { return data_ ? data_->length : 0; }
+
+  // Block `index` (0 ≤ index < blockCount) in text coordinates.
+  Block block(qsizetype index) const;
+  // Token `index` (0 ≤ index < tokenCount) in text coordinates.
+  MarkdownToken token(qsizetype index) const;
+  // Block `index` as stored, relative to its start.
+  const ParsedBlock& parsedBlock(qsizetype index) const;
+  // Where block `index` sits; `index` may be blockCount (just past the end).
+  Position position(qsizetype index) const;
+  // The last block starting at or before `offset`; 0 when none does.
+  qsizetype blockHolding(qsizetype offset) const;
+  // The block holding token `index`.
+  qsizetype blockOfToken(qsizetype index) const;
+
+  // A table with blocks [first, first + count) replaced by `blocks`; this
+  // one is left as it is and shares everything else with the result.
+  BlockTokenTable replacing(qsizetype first, qsizetype count, std::vector<ParsedBlock> blocks) const;
+
+  // Every block and every token, in text coordinates.
+  Blocks blocks() const;
+  TokenList tokens() const;
+
+  // Whether both are the same stored table (two empty tables are).
+  bool isSharedWith(const BlockTokenTable& other) const { return data_ == other.data_; }
+
+  class BlockIterator;
+  class TokenIterator;
+
+ private:
+  struct Chunk {
+    std::vector<ParsedBlock> blocks;
+    // Each block's start from the chunk's start, then the chunk's length.
+    std::vector<qsizetype> starts;
+    // Each block's first token from the chunk's first, then the chunk's count.
+    std::vector<qsizetype> firstTokens;
+  };
+  struct ChunkRef {
+    std::shared_ptr<const Chunk> chunk;
+    qsizetype start = 0;
+    qsizetype firstBlock = 0;
+    qsizetype firstToken = 0;
+  };
+  struct Data {
+    std::vector<ChunkRef> chunks;
+    qsizetype blockCount = 0;
+    qsizetype tokenCount = 0;
+    qsizetype length = 0;
+  };
+
+  static std::shared_ptr<const Chunk> makeChunk(std::vector<ParsedBlock> blocks);
+  // Appends chunks of the usual size holding `blocks` to `data`.
+  static void appendChunks(Data& data, std::vector<ParsedBlock> blocks);
+  static void appendChunk(Data& data, std::shared_ptr<const Chunk> chunk);
+  static Position positionIn(const Data& data, qsizetype index);
+  static qsizetype chunkOfToken(const Data& data, qsizetype index);
+
+  std::shared_ptr<const Data> data_;
+};
+
+// Walks the blocks of a table in order, giving each in text coordinates.
+class BlockTokenTable::BlockIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = Block;
+  using difference_type = qsizetype;
+  using pointer = void;
+  using reference = Block;
+
+  BlockIterator() = default;
+  BlockIterator(const BlockTokenTable& table, qsizetype index) : BlockIterator(table.data_.get(), index) {}
+  BlockIterator(const Data* data, qsizetype index);
+
+  Block operator*() const;
+  Block operator[](qsizetype n) const { return *(*this + n); }
+  qsizetype index() const { return index_; }
+
+  BlockIterator& operator++();
+  BlockIterator operator++(int) {
+    BlockIterator old = *this;
+    ++*this;
+    return old;
+  }
+  BlockIterator& operator--() { return *this = BlockIterator(data_, index_ - 1); }
+  BlockIterator operator--(int) {
+    BlockIterator old = *this;
+    --*this;
+    return old;
+  }
+  BlockIterator& operator+=(qsizetype n) { return *this = BlockIterator(data_, index_ + n); }
+  BlockIterator& operator-=(qsizetype n) { return *this = BlockIterator(data_, index_ - n); }
+  friend BlockIterator operator+(BlockIterator it, qsizetype n) { return it += n; }
+  friend BlockIterator operator+(qsizetype n, BlockIterator it) { return it += n; }
+  friend BlockIterator operator-(BlockIterator it, qsizetype n) { return it -= n; }
+  friend qsizetype operator-(const BlockIterator& a, const BlockIterator& b) { return a.index_ - b.index_; }
+  friend bool operator==(const BlockIterator& a, const BlockIterator& b) { return a.index_ == b.index_; }
+  friend auto operator<=>(const BlockIterator& a, const BlockIterator& b) { return a.index_ <=> b.index_; }
+
+ private:
+  const Data* data_ = nullptr;
+  qsizetype index_ = 0;
+  Position at_;
+};
+
+// Walks the tokens of a table in order, giving each in text coordinates.
+class BlockTokenTable::TokenIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = MarkdownToken;
+  using difference_type = qsizetype;
+  using pointer = void;
+  using reference = MarkdownToken;
+
+  TokenIterator() = default;
+  TokenIterator(const BlockTokenTable& table, qsizetype index) : TokenIterator(table.data_.get(), index) {}
+  TokenIterator(const Data* data, qsizetype index);
+
+  MarkdownToken operator*() const;
+  MarkdownToken operator[](qsizetype n) const { return *(*this + n); }
+  qsizetype index() const { return index_; }
+
+  TokenIterator& operator++();
+  TokenIterator operator++(int) {
+    TokenIterator old = *this;
+    ++*this;
+    return old;
+  }
+  TokenIterator& operator--() { return *this = TokenIterator(data_, index_ - 1); }
+  TokenIterator operator--(int) {
+    TokenIterator old = *this;
+    --*this;
+    return old;
+  }
+  TokenIterator& operator+=(qsizetype n) { return *this = TokenIterator(data_, index_ + n); }
+  TokenIterator& operator-=(qsizetype n) { return *this = TokenIterator(data_, index_ - n); }
+  friend TokenIterator operator+(TokenIterator it, qsizetype n) { return it += n; }
+  friend TokenIterator operator+(qsizetype n, TokenIterator it) { return it += n; }
+  friend TokenIterator operator-(TokenIterator it, qsizetype n) { return it -= n; }
+  friend qsizetype operator-(const TokenIterator& a, const TokenIterator& b) { return a.index_ - b.index_; }
+  friend bool operator==(const TokenIterator& a, const TokenIterator& b) { return a.index_ == b.index_; }
+  friend auto operator<=>(const TokenIterator& a, const TokenIterator& b) { return a.index_ <=> b.index_; }
+
+ private:
+  const Data* data_ = nullptr;
+  qsizetype index_ = 0;
+  // The block holding the token and the token's place in it.
+  Position at_;
+  qsizetype inBlock_ = 0;
+};
+
+}  // namespace nv
