@@ -7,11 +7,12 @@ namespace nv {
 
 namespace {
 
-// Chunks are cut to about this many blocks; a rebuilt chunk may grow to
-// twice as many before it is cut again.
-constexpr qsizetype chunkSize = 128;
+// Chunks hold about this many blocks and groups about this many chunks; a
+// rebuilt one may grow to twice as many before it is cut again.
+constexpr qsizetype partSize = 64;
 
-// The last entry of the sorted `values` that is at most `value`; 0 when none is.
+// The index of the last of the first `count` entries whose key is at most
+// `value`; 0 when none is. Keys grow along the entries.
 template <typename Values, typename Key>
 qsizetype lastAtMost(const Values& values, qsizetype count, qsizetype value, Key key) {
   qsizetype low = 0;
@@ -27,22 +28,39 @@ qsizetype lastAtMost(const Values& values, qsizetype count, qsizetype value, Key
   return std::max<qsizetype>(low - 1, 0);
 }
 
-// What MarkdownToken::shifted gives, without a second copy.
-MarkdownToken shiftedToken(const MarkdownToken& token, qsizetype delta) {
-  if (delta == 0) return token;
-  return token.shifted(delta);
+// `items` cut into even pieces of partSize to twice as many.
+template <typename Item>
+std::vector<std::vector<Item>> pieces(std::vector<Item> items) {
+  std::vector<std::vector<Item>> result;
+  const auto total = qsizetype(items.size());
+  if (total == 0) return result;
+  const qsizetype count = std::max<qsizetype>(total / partSize, 1);
+  qsizetype taken = 0;
+  for (qsizetype piece = 0; piece < count; ++piece) {
+    const qsizetype end = total * (piece + 1) / count;
+    result.emplace_back(std::make_move_iterator(items.begin() + taken), std::make_move_iterator(items.begin() + end));
+    taken = end;
+  }
+  return result;
 }
 
 }  // namespace
 
-BlockTokenTable::BlockTokenTable(std::vector<ParsedBlock> blocks) {
-  if (blocks.empty()) return;
-  auto data = std::make_shared<Data>();
-  appendChunks(*data, std::move(blocks));
-  data_ = std::move(data);
+template <typename Part>
+void BlockTokenTable::place(std::vector<PartRef<Part>>& parts, PartRef<Part> part) {
+  if (part.blockCount == 0) return;
+  if (parts.empty()) {
+    part.start = part.firstBlock = part.firstToken = 0;
+  } else {
+    const PartRef<Part>& last = parts.back();
+    part.start = last.start + last.length;
+    part.firstBlock = last.firstBlock + last.blockCount;
+    part.firstToken = last.firstToken + last.tokenCount;
+  }
+  parts.push_back(std::move(part));
 }
 
-std::shared_ptr<const BlockTokenTable::Chunk> BlockTokenTable::makeChunk(std::vector<ParsedBlock> blocks) {
+BlockTokenTable::ChunkRef BlockTokenTable::makeChunk(std::vector<ParsedBlock> blocks) {
   auto chunk = std::make_shared<Chunk>();
   chunk->starts.reserve(blocks.size() + 1);
   chunk->firstTokens.reserve(blocks.size() + 1);
@@ -56,64 +74,102 @@ std::shared_ptr<const BlockTokenTable::Chunk> BlockTokenTable::makeChunk(std::ve
   }
   chunk->starts.push_back(start);
   chunk->firstTokens.push_back(firstToken);
+  const auto blockCount = qsizetype(blocks.size());
   chunk->blocks = std::move(blocks);
-  return chunk;
+  ChunkRef ref;
+  ref.part = std::move(chunk);
+  ref.blockCount = blockCount;
+  ref.tokenCount = firstToken;
+  ref.length = start;
+  return ref;
 }
 
-void BlockTokenTable::appendChunk(Data& data, std::shared_ptr<const Chunk> chunk) {
-  const auto blockCount = qsizetype(chunk->blocks.size());
-  if (blockCount == 0) return;
-  const qsizetype length = chunk->starts.back();
-  const qsizetype tokenCount = chunk->firstTokens.back();
-  data.chunks.push_back({std::move(chunk), data.length, data.blockCount, data.tokenCount});
-  data.blockCount += blockCount;
-  data.tokenCount += tokenCount;
-  data.length += length;
-}
-
-void BlockTokenTable::appendChunks(Data& data, std::vector<ParsedBlock> blocks) {
-  const auto total = qsizetype(blocks.size());
-  if (total == 0) return;
-  // Even pieces of at most twice the usual size.
-  const qsizetype pieces = std::max<qsizetype>(total / chunkSize, 1);
-  qsizetype taken = 0;
-  for (qsizetype piece = 0; piece < pieces; ++piece) {
-    const qsizetype end = total * (piece + 1) / pieces;
-    std::vector<ParsedBlock> part(std::make_move_iterator(blocks.begin() + taken),
-                                  std::make_move_iterator(blocks.begin() + end));
-    appendChunk(data, makeChunk(std::move(part)));
-    taken = end;
+BlockTokenTable::GroupRef BlockTokenTable::makeGroup(std::vector<ChunkRef> chunks) {
+  auto group = std::make_shared<Group>();
+  group->chunks.reserve(chunks.size());
+  for (ChunkRef& chunk : chunks) place(group->chunks, std::move(chunk));
+  GroupRef ref;
+  if (!group->chunks.empty()) {
+    const ChunkRef& last = group->chunks.back();
+    ref.blockCount = last.firstBlock + last.blockCount;
+    ref.tokenCount = last.firstToken + last.tokenCount;
+    ref.length = last.start + last.length;
   }
+  ref.part = std::move(group);
+  return ref;
 }
+
+std::vector<BlockTokenTable::ChunkRef> BlockTokenTable::chunksOf(std::vector<ParsedBlock> blocks) {
+  std::vector<ChunkRef> chunks;
+  for (auto& piece : pieces(std::move(blocks))) chunks.push_back(makeChunk(std::move(piece)));
+  return chunks;
+}
+
+std::vector<BlockTokenTable::GroupRef> BlockTokenTable::groupsOf(std::vector<ChunkRef> chunks) {
+  std::vector<GroupRef> groups;
+  for (auto& piece : pieces(std::move(chunks))) groups.push_back(makeGroup(std::move(piece)));
+  return groups;
+}
+
+std::shared_ptr<const BlockTokenTable::Data> BlockTokenTable::build(std::vector<GroupRef> groups) {
+  auto data = std::make_shared<Data>();
+  data->groups.reserve(groups.size());
+  for (GroupRef& group : groups) place(data->groups, std::move(group));
+  if (data->groups.empty()) return nullptr;
+  const GroupRef& last = data->groups.back();
+  data->blockCount = last.firstBlock + last.blockCount;
+  data->tokenCount = last.firstToken + last.tokenCount;
+  data->length = last.start + last.length;
+  return data;
+}
+
+BlockTokenTable::BlockTokenTable(std::vector<ParsedBlock> blocks)
+    : data_(build(groupsOf(chunksOf(std::move(blocks))))) {}
 
 BlockTokenTable::Position BlockTokenTable::positionIn(const Data& data, qsizetype index) {
   if (index >= data.blockCount) {
-    return {qsizetype(data.chunks.size()), 0, data.length, data.tokenCount};
+    return {qsizetype(data.groups.size()), 0, 0, data.length, data.tokenCount};
   }
-  const qsizetype chunk = lastAtMost(data.chunks, qsizetype(data.chunks.size()), index,
-                                     [](const ChunkRef& ref) { return ref.firstBlock; });
-  const ChunkRef& ref = data.chunks[chunk];
-  const qsizetype inChunk = index - ref.firstBlock;
-  return {chunk, inChunk, ref.start + ref.chunk->starts[inChunk], ref.firstToken + ref.chunk->firstTokens[inChunk]};
+  const auto byFirstBlock = [](const auto& ref) { return ref.firstBlock; };
+  const qsizetype g = lastAtMost(data.groups, qsizetype(data.groups.size()), index, byFirstBlock);
+  const GroupRef& group = data.groups[g];
+  const auto& chunks = group.part->chunks;
+  const qsizetype inGroup = index - group.firstBlock;
+  const qsizetype c = lastAtMost(chunks, qsizetype(chunks.size()), inGroup, byFirstBlock);
+  const ChunkRef& chunk = chunks[c];
+  const qsizetype j = inGroup - chunk.firstBlock;
+  return {g, c, j, group.start + chunk.start + chunk.part->starts[j],
+          group.firstToken + chunk.firstToken + chunk.part->firstTokens[j]};
 }
 
-qsizetype BlockTokenTable::chunkOfToken(const Data& data, qsizetype index) {
-  // The last chunk starting at or before the token: chunks without tokens
-  // share their first index with the next one and are passed over.
-  return lastAtMost(data.chunks, qsizetype(data.chunks.size()), index,
-                    [](const ChunkRef& ref) { return ref.firstToken; });
+// Parts without tokens share their first token index with the next part, so
+// the last part whose first index is at most the token's is the one holding it.
+BlockTokenTable::Position BlockTokenTable::positionOfToken(const Data& data, qsizetype index) {
+  const auto byFirstToken = [](const auto& ref) { return ref.firstToken; };
+  const qsizetype g = lastAtMost(data.groups, qsizetype(data.groups.size()), index, byFirstToken);
+  const GroupRef& group = data.groups[g];
+  const auto& chunks = group.part->chunks;
+  const qsizetype inGroup = index - group.firstToken;
+  const qsizetype c = lastAtMost(chunks, qsizetype(chunks.size()), inGroup, byFirstToken);
+  const ChunkRef& chunk = chunks[c];
+  const auto& firstTokens = chunk.part->firstTokens;
+  const qsizetype j = lastAtMost(firstTokens, qsizetype(firstTokens.size()) - 1, inGroup - chunk.firstToken,
+                                 [](qsizetype first) { return first; });
+  return {g, c, j, group.start + chunk.start + chunk.part->starts[j],
+          group.firstToken + chunk.firstToken + firstTokens[j]};
+}
+
+const ParsedBlock& BlockTokenTable::blockAt(const Data& data, const Position& at) {
+  return data.groups[at.group].part->chunks[at.chunk].part->blocks[at.index];
 }
 
 Block BlockTokenTable::block(qsizetype index) const {
   const Position at = position(index);
-  const ParsedBlock& stored = data_->chunks[at.chunk].chunk->blocks[at.index];
+  const ParsedBlock& stored = blockAt(*data_, at);
   return Block{stored.kind, platform::Range(at.start, stored.length)};
 }
 
-const ParsedBlock& BlockTokenTable::parsedBlock(qsizetype index) const {
-  const Position at = position(index);
-  return data_->chunks[at.chunk].chunk->blocks[at.index];
-}
+const ParsedBlock& BlockTokenTable::parsedBlock(qsizetype index) const { return blockAt(*data_, position(index)); }
 
 BlockTokenTable::Position BlockTokenTable::position(qsizetype index) const {
   if (!data_) return {};
@@ -124,21 +180,23 @@ MarkdownToken BlockTokenTable::token(qsizetype index) const { return *TokenItera
 
 qsizetype BlockTokenTable::blockHolding(qsizetype offset) const {
   if (!data_) return 0;
-  const qsizetype chunk =
-      lastAtMost(data_->chunks, qsizetype(data_->chunks.size()), offset, [](const ChunkRef& ref) { return ref.start; });
-  const ChunkRef& ref = data_->chunks[chunk];
-  const auto& starts = ref.chunk->starts;
-  return ref.firstBlock + lastAtMost(starts, qsizetype(starts.size()) - 1, offset - ref.start,
-                                     [](qsizetype start) { return start; });
+  const auto byStart = [](const auto& ref) { return ref.start; };
+  const qsizetype g = lastAtMost(data_->groups, qsizetype(data_->groups.size()), offset, byStart);
+  const GroupRef& group = data_->groups[g];
+  const auto& chunks = group.part->chunks;
+  const qsizetype c = lastAtMost(chunks, qsizetype(chunks.size()), offset - group.start, byStart);
+  const ChunkRef& chunk = chunks[c];
+  const auto& starts = chunk.part->starts;
+  return group.firstBlock + chunk.firstBlock +
+         lastAtMost(starts, qsizetype(starts.size()) - 1, offset - group.start - chunk.start,
+                    [](qsizetype start) { return start; });
 }
 
 qsizetype BlockTokenTable::blockOfToken(qsizetype index) const {
   if (!data_) return 0;
-  const qsizetype chunk = chunkOfToken(*data_, index);
-  const ChunkRef& ref = data_->chunks[chunk];
-  const auto& firstTokens = ref.chunk->firstTokens;
-  return ref.firstBlock + lastAtMost(firstTokens, qsizetype(firstTokens.size()) - 1, index - ref.firstToken,
-                                     [](qsizetype first) { return first; });
+  const Position at = positionOfToken(*data_, index);
+  const GroupRef& group = data_->groups[at.group];
+  return group.firstBlock + group.part->chunks[at.chunk].firstBlock + at.index;
 }
 
 BlockTokenTable BlockTokenTable::replacing(qsizetype first, qsizetype count, std::vector<ParsedBlock> blocks) const {
@@ -147,41 +205,49 @@ BlockTokenTable BlockTokenTable::replacing(qsizetype first, qsizetype count, std
   count = std::clamp<qsizetype>(count, 0, total - first);
   if (!data_) return BlockTokenTable(std::move(blocks));
 
-  // The chunks holding the replaced blocks (or the one to insert into) are
-  // rebuilt with their other blocks; those before are kept, those after moved.
-  const auto& chunks = data_->chunks;
-  const auto chunkCount = qsizetype(chunks.size());
-  const Position from = position(first == total ? total - 1 : first);
-  const Position to = position(std::max(first + count - 1, first == total ? total - 1 : first));
-  const qsizetype firstChunk = from.chunk;
-  const qsizetype lastChunk = std::max(to.chunk, firstChunk);
+  // The chunks from the one holding the first replaced block (or the last
+  // chunk, to append) to the one holding the last are rebuilt with their
+  // other blocks, and so are the groups holding them; the groups before are
+  // kept and those after moved.
+  const qsizetype firstHeld = first == total ? total - 1 : first;
+  const Position from = positionIn(*data_, firstHeld);
+  const Position to = positionIn(*data_, std::max(first + count - 1, firstHeld));
+  const auto& groups = data_->groups;
 
   std::vector<ParsedBlock> merged;
-  const qsizetype firstChunkStart = chunks[firstChunk].firstBlock;
-  const qsizetype afterLastChunk = chunks[lastChunk].firstBlock + qsizetype(chunks[lastChunk].chunk->blocks.size());
-  merged.reserve(std::size_t(afterLastChunk - firstChunkStart - count) + blocks.size());
-  for (qsizetype c = firstChunk; c <= lastChunk; ++c) {
-    const ChunkRef& ref = chunks[c];
-    const auto& stored = ref.chunk->blocks;
-    for (qsizetype i = 0; i < qsizetype(stored.size()); ++i) {
-      const qsizetype index = ref.firstBlock + i;
-      if (index == first) {
-        for (ParsedBlock& block : blocks) merged.push_back(std::move(block));
+  for (qsizetype g = from.group; g <= to.group; ++g) {
+    const GroupRef& group = groups[g];
+    const auto& chunks = group.part->chunks;
+    const qsizetype cFrom = g == from.group ? from.chunk : 0;
+    const qsizetype cTo = g == to.group ? to.chunk : qsizetype(chunks.size()) - 1;
+    for (qsizetype c = cFrom; c <= cTo; ++c) {
+      const auto& stored = chunks[c].part->blocks;
+      const qsizetype firstIndex = group.firstBlock + chunks[c].firstBlock;
+      for (qsizetype i = 0; i < qsizetype(stored.size()); ++i) {
+        const qsizetype index = firstIndex + i;
+        if (index == first) {
+          for (ParsedBlock& block : blocks) merged.push_back(std::move(block));
+        }
+        if (index < first || index >= first + count) merged.push_back(stored[i]);
       }
-      if (index < first || index >= first + count) merged.push_back(stored[i]);
     }
   }
   if (first == total) {
     for (ParsedBlock& block : blocks) merged.push_back(std::move(block));
   }
 
-  auto data = std::make_shared<Data>();
-  data->chunks.reserve(chunks.size() + 2);
-  for (qsizetype c = 0; c < firstChunk; ++c) appendChunk(*data, chunks[c].chunk);
-  appendChunks(*data, std::move(merged));
-  for (qsizetype c = lastChunk + 1; c < chunkCount; ++c) appendChunk(*data, chunks[c].chunk);
+  std::vector<ChunkRef> chunks(groups[from.group].part->chunks.begin(),
+                               groups[from.group].part->chunks.begin() + from.chunk);
+  for (ChunkRef& chunk : chunksOf(std::move(merged))) chunks.push_back(std::move(chunk));
+  const auto& lastChunks = groups[to.group].part->chunks;
+  chunks.insert(chunks.end(), lastChunks.begin() + to.chunk + 1, lastChunks.end());
+
+  std::vector<GroupRef> rebuilt(groups.begin(), groups.begin() + from.group);
+  for (GroupRef& group : groupsOf(std::move(chunks))) rebuilt.push_back(std::move(group));
+  rebuilt.insert(rebuilt.end(), groups.begin() + to.group + 1, groups.end());
+
   BlockTokenTable table;
-  if (data->blockCount > 0) table.data_ = std::move(data);
+  table.data_ = build(std::move(rebuilt));
   return table;
 }
 
@@ -199,62 +265,64 @@ TokenList BlockTokenTable::tokens() const {
   return result;
 }
 
-// Iterators
+// Iterators: each keeps the place of its block, so stepping is constant time.
+
+namespace {
+
+// Steps `at` to the next block of `data`, across chunks and groups.
+template <typename Data, typename Position>
+void stepBlock(const Data& data, Position& at, qsizetype length) {
+  at.start += length;
+  const auto& chunks = data.groups[at.group].part->chunks;
+  if (++at.index < chunks[at.chunk].blockCount) return;
+  at.index = 0;
+  if (++at.chunk < qsizetype(chunks.size())) return;
+  at.chunk = 0;
+  ++at.group;
+}
+
+}  // namespace
 
 BlockTokenTable::BlockIterator::BlockIterator(const Data* data, qsizetype index) : data_(data), index_(index) {
   if (data_ && index_ >= 0 && index_ < data_->blockCount) at_ = positionIn(*data_, index_);
 }
 
 Block BlockTokenTable::BlockIterator::operator*() const {
-  const ParsedBlock& stored = data_->chunks[at_.chunk].chunk->blocks[at_.index];
+  const ParsedBlock& stored = blockAt(*data_, at_);
   return Block{stored.kind, platform::Range(at_.start, stored.length)};
 }
 
 BlockTokenTable::BlockIterator& BlockTokenTable::BlockIterator::operator++() {
   ++index_;
   if (!data_ || index_ >= data_->blockCount) return *this;
-  const Chunk& chunk = *data_->chunks[at_.chunk].chunk;
-  at_.start += chunk.blocks[at_.index].length;
-  at_.firstToken += chunk.blocks[at_.index].tokens.size();
-  if (++at_.index == qsizetype(chunk.blocks.size())) {
-    ++at_.chunk;
-    at_.index = 0;
-  }
+  const ParsedBlock& stored = blockAt(*data_, at_);
+  at_.firstToken += stored.tokens.size();
+  stepBlock(*data_, at_, stored.length);
   return *this;
 }
 
 BlockTokenTable::TokenIterator::TokenIterator(const Data* data, qsizetype index) : data_(data), index_(index) {
   if (!data_ || index_ < 0 || index_ >= data_->tokenCount) return;
-  const qsizetype chunk = chunkOfToken(*data_, index_);
-  const ChunkRef& ref = data_->chunks[chunk];
-  const auto& firstTokens = ref.chunk->firstTokens;
-  const qsizetype inChunk = lastAtMost(firstTokens, qsizetype(firstTokens.size()) - 1, index_ - ref.firstToken,
-                                       [](qsizetype first) { return first; });
-  at_ = {chunk, inChunk, ref.start + ref.chunk->starts[inChunk], ref.firstToken + firstTokens[inChunk]};
+  at_ = positionOfToken(*data_, index_);
   inBlock_ = index_ - at_.firstToken;
 }
 
 MarkdownToken BlockTokenTable::TokenIterator::operator*() const {
-  const ParsedBlock& stored = data_->chunks[at_.chunk].chunk->blocks[at_.index];
-  return shiftedToken(stored.tokens[inBlock_], at_.start);
+  const MarkdownToken& stored = blockAt(*data_, at_).tokens[inBlock_];
+  return at_.start == 0 ? stored : stored.shifted(at_.start);
 }
 
 BlockTokenTable::TokenIterator& BlockTokenTable::TokenIterator::operator++() {
   ++index_;
   if (!data_ || index_ >= data_->tokenCount) return *this;
-  if (++inBlock_ < data_->chunks[at_.chunk].chunk->blocks[at_.index].tokens.size()) return *this;
-  // On to the next block that has tokens.
+  if (++inBlock_ < blockAt(*data_, at_).tokens.size()) return *this;
+  // On to the next block that has tokens; one exists, as tokens are left.
   inBlock_ = 0;
   at_.firstToken = index_;
-  for (;;) {
-    const Chunk& chunk = *data_->chunks[at_.chunk].chunk;
-    at_.start += chunk.blocks[at_.index].length;
-    if (++at_.index == qsizetype(chunk.blocks.size())) {
-      ++at_.chunk;
-      at_.index = 0;
-    }
-    if (!data_->chunks[at_.chunk].chunk->blocks[at_.index].tokens.isEmpty()) return *this;
-  }
+  do {
+    stepBlock(*data_, at_, blockAt(*data_, at_).length);
+  } while (blockAt(*data_, at_).tokens.isEmpty());
+  return *this;
 }
 
 }  // namespace nv

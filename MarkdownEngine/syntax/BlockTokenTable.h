@@ -1,11 +1,13 @@
 #pragma once
 // The blocks of one text with their tokens, stored so that an edit costs
 // only the blocks it touches. Each block keeps its length and its tokens
-// relative to its own start; blocks sit in chunks of about a hundred, and
-// only the chunks record where they begin. Replacing a few blocks rebuilds
-// one or two chunks and moves the start of the chunks after them; every
-// other chunk, and every token list, is shared with the table it came from.
-// Immutable once built, so copies are cheap and safe to share across threads.
+// relative to its own start. Blocks sit in chunks of about 64, chunks in
+// groups of about 64, and only chunks and groups record where they begin.
+// Replacing a few blocks rebuilds one chunk and one group and moves the
+// start of the groups after them; every other group and chunk, and every
+// token list, is shared with the table it came from, so an edit touches a
+// few hundred entries whatever the length of the text. Immutable once built,
+// so copies are cheap and safe to share across threads.
 #include <QList>
 #include <memory>
 #include <vector>
@@ -26,9 +28,10 @@ struct ParsedBlock {
 
 class BlockTokenTable {
  public:
-  // Where one block sits: its chunk, its place in the chunk, its start in
-  // the text and the index of its first token.
+  // Where one block sits: its group, its chunk in the group, its place in
+  // the chunk, its start in the text and the index of its first token.
   struct Position {
+    qsizetype group = 0;
     qsizetype chunk = 0;
     qsizetype index = 0;
     qsizetype start = 0;
@@ -78,25 +81,41 @@ class BlockTokenTable {
     // Each block's first token from the chunk's first, then the chunk's count.
     std::vector<qsizetype> firstTokens;
   };
-  struct ChunkRef {
-    std::shared_ptr<const Chunk> chunk;
+  // A chunk or a group with its sizes, and where it begins in what holds it.
+  template <typename Part>
+  struct PartRef {
+    std::shared_ptr<const Part> part;
+    qsizetype blockCount = 0;
+    qsizetype tokenCount = 0;
+    qsizetype length = 0;
     qsizetype start = 0;
     qsizetype firstBlock = 0;
     qsizetype firstToken = 0;
   };
-  struct Data {
+  using ChunkRef = PartRef<Chunk>;
+  struct Group {
+    // Starts and first indices from the group's own.
     std::vector<ChunkRef> chunks;
+  };
+  using GroupRef = PartRef<Group>;
+  struct Data {
+    std::vector<GroupRef> groups;
     qsizetype blockCount = 0;
     qsizetype tokenCount = 0;
     qsizetype length = 0;
   };
 
-  static std::shared_ptr<const Chunk> makeChunk(std::vector<ParsedBlock> blocks);
-  // Appends chunks of the usual size holding `blocks` to `data`.
-  static void appendChunks(Data& data, std::vector<ParsedBlock> blocks);
-  static void appendChunk(Data& data, std::shared_ptr<const Chunk> chunk);
+  static ChunkRef makeChunk(std::vector<ParsedBlock> blocks);
+  static GroupRef makeGroup(std::vector<ChunkRef> chunks);
+  // Appends `part` to `parts`, placed after those already there.
+  template <typename Part>
+  static void place(std::vector<PartRef<Part>>& parts, PartRef<Part> part);
+  static std::shared_ptr<const Data> build(std::vector<GroupRef> groups);
+  static std::vector<ChunkRef> chunksOf(std::vector<ParsedBlock> blocks);
+  static std::vector<GroupRef> groupsOf(std::vector<ChunkRef> chunks);
   static Position positionIn(const Data& data, qsizetype index);
-  static qsizetype chunkOfToken(const Data& data, qsizetype index);
+  static Position positionOfToken(const Data& data, qsizetype index);
+  static const ParsedBlock& blockAt(const Data& data, const Position& at);
 
   std::shared_ptr<const Data> data_;
 };
