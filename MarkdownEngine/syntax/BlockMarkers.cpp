@@ -39,6 +39,11 @@ bool editMayReshapeBlocks(QStringView oldText, QStringView newText, const TextDi
       touchesBlockMarkers(newText, edit.start, edit.newEnd, fences)) {
     return true;
   }
+  return frontMatterMayChange(oldText, newText, edit, registry);
+}
+
+bool frontMatterMayChange(QStringView oldText, QStringView newText, const TextDifference& edit,
+                          const ExtensionRegistry& registry) {
   for (const QStringView text : {oldText, newText}) {
     const auto end = registry.documentStartBlockEnd(text);
     if (end && *end >= edit.start) return true;

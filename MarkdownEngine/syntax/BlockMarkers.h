@@ -22,5 +22,8 @@ bool touchesBlockMarkers(QStringView chars, qsizetype start, qsizetype end, cons
 // new text, or lies inside what is or may become the front matter.
 bool editMayReshapeBlocks(QStringView oldText, QStringView newText, const TextDifference& edit,
                           const ExtensionRegistry& registry);
+// True when the edit lies inside what is or may become the front matter.
+bool frontMatterMayChange(QStringView oldText, QStringView newText, const TextDifference& edit,
+                          const ExtensionRegistry& registry);
 
 }  // namespace nv

@@ -64,18 +64,32 @@ struct Reparse {
 std::optional<Reparse> reparse(QStringView oldText, const Blocks& oldBlocks, QStringView newText,
                                const TextDifference& edit, const ExtensionRegistry& registry);
 
+// Old blocks as the reparse reads them, so that any store of them can be
+// reparsed: their count, block `i`, and the last block starting at or before
+// an offset (-1 or 0 when none does).
+struct OldBlocks {
+  qsizetype count = 0;
+  std::function<Block(qsizetype)> at;
+  std::function<qsizetype(qsizetype)> holding;
+};
+
 // The part of a reparse that re-scans: which old blocks the window covers
-// and the new blocks in their place (in new-text coordinates). The old
-// blocks are read through `oldBlock`, so that any store of them can be
-// reparsed; the blocks outside the window carry over, those after it moved
-// by the change in length.
+// and the new blocks in their place (in new-text coordinates); the blocks
+// outside the window carry over, those after it moved by the change in length.
 struct ReparseWindow {
   qsizetype first = 0;
   qsizetype count = 0;
   Blocks blocks;
 };
-std::optional<ReparseWindow> reparseWindow(QStringView oldText, qsizetype oldCount,
-                                           const std::function<Block(qsizetype)>& oldBlock, QStringView newText,
+std::optional<ReparseWindow> reparseWindow(QStringView oldText, const OldBlocks& oldBlocks, QStringView newText,
                                            const TextDifference& edit, const ExtensionRegistry& registry);
+// Where that window gives up because its last block may run on, this one
+// re-scans on, taking in more old blocks until the last one found cannot run
+// on into the next old block (or the text ends): after such a place both
+// parses agree. Absent when the change is near a fence, math marker or the
+// front matter, or does not fit the texts.
+std::optional<ReparseWindow> widenedReparseWindow(QStringView oldText, const OldBlocks& oldBlocks,
+                                                  QStringView newText, const TextDifference& edit,
+                                                  const ExtensionRegistry& registry);
 
 }  // namespace nv::BlockParser

@@ -42,12 +42,10 @@ bool mayRunOn(const BlockKind& last, const BlockKind& next) {
   return true;
 }
 
-}  // namespace
-
-std::optional<ReparseWindow> reparseWindow(QStringView oldText, qsizetype oldCount,
-                                           const std::function<Block(qsizetype)>& oldBlock, QStringView newText,
-                                           const TextDifference& edit, const ExtensionRegistry& registry) {
-  const qsizetype k = oldCount;
+std::optional<ReparseWindow> windowAround(QStringView oldText, const OldBlocks& oldBlocks, QStringView newText,
+                                          const TextDifference& edit, const ExtensionRegistry& registry,
+                                          bool widening) {
+  const qsizetype k = oldBlocks.count;
   if (k == 0 || oldText.isEmpty() || newText.isEmpty()) return std::nullopt;
   if (edit.start < 0 || edit.start > edit.oldEnd || edit.start > edit.newEnd || edit.oldEnd > oldText.size() ||
       edit.newEnd > newText.size()) {
@@ -58,47 +56,60 @@ std::optional<ReparseWindow> reparseWindow(QStringView oldText, qsizetype oldCou
   // markers anew anywhere.
   if (editMayReshapeBlocks(oldText, newText, edit, registry)) return std::nullopt;
 
-  // The first index in [0, k) for which `past` holds (k when none does);
-  // `past` is false and then true along the blocks.
-  const auto firstWhere = [&](auto past) {
-    qsizetype low = 0;
-    qsizetype high = k;
-    while (low < high) {
-      const qsizetype middle = low + (high - low) / 2;
-      if (past(oldBlock(middle))) {
-        high = middle;
-      } else {
-        low = middle + 1;
-      }
-    }
-    return low;
-  };
-
-  // e: the block holding the change's start; f: the first block reaching its old end.
-  const qsizetype startAfter = firstWhere([&](const Block& b) { return edit.start < b.range.location; });
-  const qsizetype e = std::max<qsizetype>(startAfter - 1, 0);
-  const qsizetype f = std::min<qsizetype>(firstWhere([&](const Block& b) { return b.range.end() >= edit.oldEnd; }), k - 1);
+  // e: the block holding the change's start; f: the first block reaching
+  // its old end (the one before the block starting there, if any).
+  const qsizetype e = std::clamp<qsizetype>(oldBlocks.holding(edit.start), 0, k - 1);
+  qsizetype f = std::clamp<qsizetype>(oldBlocks.holding(edit.oldEnd), 0, k - 1);
+  if (f > 0 && oldBlocks.at(f).range.location >= edit.oldEnd) --f;
 
   // One block on each side of the change.
   const qsizetype a = std::max<qsizetype>(std::min(e, f) - 1, 0);
-  const qsizetype t = std::min<qsizetype>(std::max(e, f) + 1, k - 1);
-  const qsizetype windowStart = oldBlock(a).range.location;
-  const qsizetype w = oldBlock(t).range.end() + edit.delta;
-  if (windowStart < 0 || windowStart > w || w > newText.size()) return std::nullopt;
+  qsizetype t = std::min<qsizetype>(std::max(e, f) + 1, k - 1);
+  const qsizetype windowStart = oldBlocks.at(a).range.location;
+  // A widening window takes in 1, 2, 4, … more old blocks each time its
+  // last block may run on. No code fence or math marker came or went, so
+  // every such marker pairs as it did, and a block boundary where the old
+  // parse had one, after a block that cannot run on, is one for good.
+  for (qsizetype more = 1;; more *= 2) {
+    const qsizetype w = oldBlocks.at(t).range.end() + edit.delta;
+    if (windowStart < 0 || windowStart > w || w > newText.size()) return std::nullopt;
 
-  Blocks window = parse(newText.sliced(windowStart, w - windowStart), registry, windowStart == 0);
-  for (Block& block : window) block.range = block.range.shifted(windowStart);
+    Blocks window = parse(newText.sliced(windowStart, w - windowStart), registry, windowStart == 0);
+    for (Block& block : window) block.range = block.range.shifted(windowStart);
 
-  if (w < newText.size() && !window.isEmpty() && t + 1 < k && mayRunOn(window.last().kind, oldBlock(t + 1).kind)) {
-    return std::nullopt;
+    if (w < newText.size() && !window.isEmpty() && t + 1 < k &&
+        mayRunOn(window.last().kind, oldBlocks.at(t + 1).kind)) {
+      if (!widening) return std::nullopt;
+      t = std::min(t + more, k - 1);
+      continue;
+    }
+    return ReparseWindow{a, t - a + 1, std::move(window)};
   }
-  return ReparseWindow{a, t - a + 1, std::move(window)};
+}
+
+}  // namespace
+
+std::optional<ReparseWindow> reparseWindow(QStringView oldText, const OldBlocks& oldBlocks, QStringView newText,
+                                           const TextDifference& edit, const ExtensionRegistry& registry) {
+  return windowAround(oldText, oldBlocks, newText, edit, registry, false);
+}
+
+std::optional<ReparseWindow> widenedReparseWindow(QStringView oldText, const OldBlocks& oldBlocks,
+                                                  QStringView newText, const TextDifference& edit,
+                                                  const ExtensionRegistry& registry) {
+  return windowAround(oldText, oldBlocks, newText, edit, registry, true);
 }
 
 std::optional<Reparse> reparse(QStringView oldText, const Blocks& oldBlocks, QStringView newText,
                                const TextDifference& edit, const ExtensionRegistry& registry) {
-  const auto window = reparseWindow(
-      oldText, oldBlocks.size(), [&](qsizetype i) -> Block { return oldBlocks[i]; }, newText, edit, registry);
+  const OldBlocks old{oldBlocks.size(), [&](qsizetype i) { return oldBlocks[i]; },
+                      [&](qsizetype offset) {
+                        const auto after = std::upper_bound(
+                            oldBlocks.begin(), oldBlocks.end(), offset,
+                            [](qsizetype o, const Block& b) { return o < b.range.location; });
+                        return qsizetype(after - oldBlocks.begin()) - 1;
+                      }};
+  const auto window = reparseWindow(oldText, old, newText, edit, registry);
   if (!window) return std::nullopt;
 
   const qsizetype k = oldBlocks.size();

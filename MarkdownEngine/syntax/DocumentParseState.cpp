@@ -4,6 +4,7 @@
 
 #include "MarkdownEngine/syntax/BlockParser.h"
 #include "MarkdownEngine/syntax/MarkdownTokenizer.h"
+#include "Platform/runtime/WorkQueue.h"
 
 namespace nv {
 
@@ -37,6 +38,9 @@ void DocumentParseState::adopt(const DocumentParseState& other) {
 namespace MarkdownTokenizer {
 
 namespace {
+
+// Texts from this length on are let go of on a pool thread.
+constexpr qsizetype deferredReleaseLength = 1 << 20;
 
 // The change an edit describes, when it fits the old and the new length.
 std::optional<TextDifference> differenceFromEdit(const TextEdit& edit, qsizetype oldLength, qsizetype newLength) {
@@ -79,6 +83,12 @@ MarkdownTokens update(DocumentParseState& state, const QString& text, std::optio
   state.store({text, blocks, tokens, true, registry.fingerprint()});
   BlockParser::storeCache(text, blocks, registry.fingerprint());
   storeTokenCache(text, tokens, registry.fingerprint());
+  // The previous parse may hold the last reference to the previous text;
+  // freeing a large text returns its pages to the system, which is left to
+  // a pool thread rather than to the keystroke.
+  if (old.chars.size() >= deferredReleaseLength) {
+    platform::workqueue::async(platform::workqueue::QualityOfService::utility, [old = std::move(old)] {});
+  }
   return tokens;
 }
 

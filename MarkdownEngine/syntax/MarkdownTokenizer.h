@@ -60,13 +60,14 @@ std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& 
                                      const ExtensionRegistry& registry);
 
 // The blocks and tokens of `newText` from those of `oldText` (`oldTable`):
-// the blocks around the change are scanned and tokenized again, all others
-// and their tokens carried over, at a cost that does not grow with the text.
-// Absent whenever a full parse is needed (as for BlockParser::reparse).
+// the blocks around the change are scanned again (a widening window, see
+// BlockParser::widenedReparseWindow) and the changed ones tokenized; all
+// other blocks and their tokens are carried over, at a cost that does not
+// grow with the text. Absent whenever a full parse is needed.
 struct TableUpdate {
   BlockTokenTable table;
-  // How many blocks were scanned and tokenized afresh.
-  qsizetype reparsedCount = 0;
+  // How many blocks were tokenized afresh.
+  qsizetype tokenizedCount = 0;
 };
 std::optional<TableUpdate> updateTable(QStringView oldText, const BlockTokenTable& oldTable, QStringView newText,
                                        const TextDifference& edit, const ExtensionRegistry& registry);

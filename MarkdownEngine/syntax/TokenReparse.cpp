@@ -64,8 +64,9 @@ std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& 
 std::optional<TableUpdate> updateTable(QStringView oldText, const BlockTokenTable& oldTable, QStringView newText,
                                        const TextDifference& edit, const ExtensionRegistry& registry) {
   if (oldTable.length() != oldText.size() || !fitsTexts(oldText, newText, edit)) return std::nullopt;
-  const auto window = BlockParser::reparseWindow(
-      oldText, oldTable.blockCount(), [&](qsizetype i) { return oldTable.block(i); }, newText, edit, registry);
+  const BlockParser::OldBlocks oldBlocks{oldTable.blockCount(), [&](qsizetype i) { return oldTable.block(i); },
+                                         [&](qsizetype offset) { return oldTable.blockHolding(offset); }};
+  const auto window = BlockParser::widenedReparseWindow(oldText, oldBlocks, newText, edit, registry);
   if (!window) return std::nullopt;
 
   // The window's blocks must tile exactly the text they replace.
@@ -78,12 +79,36 @@ std::optional<TableUpdate> updateTable(QStringView oldText, const BlockTokenTabl
   const BlockTokenTable::Position to = oldTable.position(window->first + window->count);
   if (length != to.start - from.start + edit.delta) return std::nullopt;
 
+  // A window block that lies wholly before or after the change and matches
+  // an old block in kind and place holds the same text: its tokens carry
+  // over. The others are tokenized.
   const qsizetype blockCount = oldTable.blockCount() - window->count + window->blocks.size();
-  BlockTokenTable table = oldTable.replacing(
-      window->first, window->count,
-      parsedBlocks(window->blocks, newText, registry, blockCount <= blockCacheCapacity));
+  const bool useCache = blockCount <= blockCacheCapacity;
+  std::vector<ParsedBlock> parsed;
+  parsed.reserve(window->blocks.size());
+  qsizetype tokenized = 0;
+  for (const Block& block : window->blocks) {
+    const bool before = block.range.end() <= edit.start;
+    const bool after = block.range.location >= edit.newEnd;
+    if (before || after) {
+      const qsizetype oldStart = after ? block.range.location - edit.delta : block.range.location;
+      const qsizetype index = oldTable.blockHolding(oldStart);
+      const Block old = oldTable.block(index);
+      if (old.range.location == oldStart && old.range.length == block.range.length && old.kind == block.kind) {
+        parsed.push_back(oldTable.parsedBlock(index));
+        continue;
+      }
+    }
+    const QStringView blockText = newText.sliced(block.range.location, block.range.length);
+    parsed.push_back({block.kind, block.range.length,
+                      useCache ? cachedBlockTokens(block.kind, blockText, registry)
+                               : blockTokens(block.kind, blockText, registry)});
+    ++tokenized;
+  }
+
+  BlockTokenTable table = oldTable.replacing(window->first, window->count, std::move(parsed));
   if (table.length() != newText.size()) return std::nullopt;
-  return TableUpdate{std::move(table), window->blocks.size()};
+  return TableUpdate{std::move(table), tokenized};
 }
 
 }  // namespace nv::MarkdownTokenizer
