@@ -12,9 +12,67 @@ namespace nv::MarkdownTokenizer {
 
 namespace {
 
+using platform::Range;
+
 bool fitsTexts(QStringView oldText, QStringView newText, const TextDifference& edit) {
   return edit.start >= 0 && edit.start <= edit.oldEnd && edit.start <= edit.newEnd && edit.oldEnd <= oldText.size() &&
          edit.newEnd <= newText.size() && newText.size() - oldText.size() == edit.delta;
+}
+
+// The tokens of a block after an edit of [start, oldEnd) (relative to the
+// block) that lies inside the content of the tokens holding it and away
+// from every marker: those tokens stretch by `delta`, what follows moves.
+// Absent when the edit meets a marker or a token's edge.
+std::optional<TokenList> stretchedTokens(const TokenList& tokens, qsizetype start, qsizetype oldEnd,
+                                         qsizetype delta) {
+  if (tokens.isEmpty()) return std::nullopt;
+  TokenList result;
+  result.reserve(tokens.size());
+  const auto moved = [&](Range range) { return range.location >= oldEnd ? range.shifted(delta) : range; };
+  for (const MarkdownToken& token : tokens) {
+    if (token.range.end() <= start) {
+      result.append(token);
+      continue;
+    }
+    if (token.range.location >= oldEnd) {
+      result.append(token.shifted(delta));
+      continue;
+    }
+    const Range content = token.contentRange;
+    if (content.location > start || content.end() < oldEnd) return std::nullopt;
+    MarkdownToken stretched = token;
+    stretched.range.length += delta;
+    stretched.contentRange.length += delta;
+    for (Range& marker : stretched.markerRanges) {
+      if (marker.end() > start && marker.location < oldEnd) return std::nullopt;
+      marker = moved(marker);
+    }
+    if (token.linkDestinationRange) return std::nullopt;
+    result.append(std::move(stretched));
+  }
+  return result;
+}
+
+// An edit inside the body of a code block, away from every fence and math
+// marker, moves no block boundary: that block grows or shrinks by the change
+// and its one token stretches; nothing else changes. (Other blocks, display
+// math included, hold inline tokens that the edit may change.)
+std::optional<BlockTokenTable> stretchedBody(QStringView oldText, const BlockTokenTable& oldTable,
+                                             QStringView newText, const TextDifference& edit,
+                                             const ExtensionRegistry& registry) {
+  if (oldTable.blockCount() == 0) return std::nullopt;
+  const qsizetype index = oldTable.blockHolding(edit.start);
+  const Block block = oldTable.block(index);
+  if (block.kind.tag() != BlockKind::Tag::fencedCode) return std::nullopt;
+  if (edit.start <= block.range.location || edit.oldEnd >= block.range.end()) return std::nullopt;
+  if (editMayReshapeBlocks(oldText, newText, edit, registry)) return std::nullopt;
+  const ParsedBlock& stored = oldTable.parsedBlock(index);
+  auto tokens = stretchedTokens(stored.tokens, edit.start - block.range.location, edit.oldEnd - block.range.location,
+                                edit.delta);
+  if (!tokens) return std::nullopt;
+  std::vector<ParsedBlock> replaced;
+  replaced.push_back({block.kind, block.range.length + edit.delta, std::move(*tokens)});
+  return oldTable.replacing(index, 1, std::move(replaced));
 }
 
 }  // namespace
@@ -64,6 +122,7 @@ std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& 
 std::optional<TableUpdate> updateTable(QStringView oldText, const BlockTokenTable& oldTable, QStringView newText,
                                        const TextDifference& edit, const ExtensionRegistry& registry) {
   if (oldTable.length() != oldText.size() || !fitsTexts(oldText, newText, edit)) return std::nullopt;
+  if (auto table = stretchedBody(oldText, oldTable, newText, edit, registry)) return TableUpdate{std::move(*table), 0};
   const BlockParser::OldBlocks oldBlocks{oldTable.blockCount(), [&](qsizetype i) { return oldTable.block(i); },
                                          [&](qsizetype offset) { return oldTable.blockHolding(offset); }};
   const auto window = BlockParser::widenedReparseWindow(oldText, oldBlocks, newText, edit, registry);
