@@ -83,11 +83,13 @@ struct ReparseWindow {
 };
 std::optional<ReparseWindow> reparseWindow(QStringView oldText, const OldBlocks& oldBlocks, QStringView newText,
                                            const TextDifference& edit, const ExtensionRegistry& registry);
-// Where that window gives up because its last block may run on, this one
-// re-scans on, taking in more old blocks until the last one found cannot run
-// on into the next old block (or the text ends): after such a place both
-// parses agree. Absent when the change is near a fence, math marker or the
-// front matter, or does not fit the texts.
+// Where that window gives up because its last block may run on or the change
+// is near a code fence or math marker, this one re-scans on, taking in more
+// old blocks until the last one found cannot run on into the next old block
+// and every marker in it has its partner (or the text ends): after such a
+// place both parses agree. Absent when the change may touch the front matter
+// or brings a first marker of a kind near an unpartnered one further up, or
+// does not fit the texts.
 std::optional<ReparseWindow> widenedReparseWindow(QStringView oldText, const OldBlocks& oldBlocks,
                                                   QStringView newText, const TextDifference& edit,
                                                   const ExtensionRegistry& registry);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "MarkdownEngine/syntax/BlockLineRules.h"
 #include "MarkdownEngine/syntax/BlockMarkers.h"
 #include "MarkdownEngine/syntax/BlockParser.h"
 
@@ -42,6 +43,25 @@ bool mayRunOn(const BlockKind& last, const BlockKind& next) {
   return true;
 }
 
+// The lines that pair across other lines: code fence lines, and lines
+// holding "$$" (which open or close display math).
+struct PairingLines {
+  bool fence = false;
+  bool math = false;
+};
+
+PairingLines pairingLines(QStringView text) {
+  PairingLines found;
+  for (qsizetype start = 0; start < text.size();) {
+    const qsizetype next = BlockLineRules::nextLineStart(text, start);
+    const QStringView line = text.sliced(start, next - start);
+    found.fence = found.fence || BlockLineRules::isCodeFenceLine(line);
+    found.math = found.math || line.contains(u"$$");
+    start = next;
+  }
+  return found;
+}
+
 std::optional<ReparseWindow> windowAround(QStringView oldText, const OldBlocks& oldBlocks, QStringView newText,
                                           const TextDifference& edit, const ExtensionRegistry& registry,
                                           bool widening) {
@@ -53,8 +73,11 @@ std::optional<ReparseWindow> windowAround(QStringView oldText, const OldBlocks& 
   }
 
   // A change near a fence, a math marker or the front matter may pair
-  // markers anew anywhere.
-  if (editMayReshapeBlocks(oldText, newText, edit, registry)) return std::nullopt;
+  // markers anew anywhere. A widening window follows fences and math
+  // markers for as far as they re-pair; the front matter, which pairs from
+  // the document's start, needs a full parse.
+  const bool nearMarkers = editMayReshapeBlocks(oldText, newText, edit, registry);
+  if (nearMarkers && (!widening || frontMatterMayChange(oldText, newText, edit, registry))) return std::nullopt;
 
   // e: the block holding the change's start; f: the first block reaching
   // its old end (the one before the block starting there, if any).
@@ -67,18 +90,43 @@ std::optional<ReparseWindow> windowAround(QStringView oldText, const OldBlocks& 
   qsizetype t = std::min<qsizetype>(std::max(e, f) + 1, k - 1);
   const qsizetype windowStart = oldBlocks.at(a).range.location;
   // A widening window takes in 1, 2, 4, … more old blocks each time its
-  // last block may run on. No code fence or math marker came or went, so
+  // last block may run on. Where no code fence or math marker came or went,
   // every such marker pairs as it did, and a block boundary where the old
   // parse had one, after a block that cannot run on, is one for good.
+  //
+  // Near markers two more things can go wrong. A fence or "$$" line with no
+  // partner after it stays in a paragraph; the window's parse cannot tell
+  // whether a partner follows beyond its end, so the window widens while
+  // one of its paragraphs holds such a line. And only the text's last such
+  // line can lack a partner: when the old window held none of a kind and
+  // the new one does, an unpartnered line before the window may now pair
+  // with it, so only a full parse is right.
   for (qsizetype more = 1;; more *= 2) {
     const qsizetype w = oldBlocks.at(t).range.end() + edit.delta;
     if (windowStart < 0 || windowStart > w || w > newText.size()) return std::nullopt;
+    const QStringView slice = newText.sliced(windowStart, w - windowStart);
+    if (nearMarkers && more == 1) {
+      const PairingLines before = pairingLines(oldText.sliced(windowStart, w - edit.delta - windowStart));
+      const PairingLines after = pairingLines(slice);
+      if ((after.fence && !before.fence) || (after.math && !before.math)) return std::nullopt;
+    }
 
-    Blocks window = parse(newText.sliced(windowStart, w - windowStart), registry, windowStart == 0);
+    Blocks window = parse(slice, registry, windowStart == 0);
     for (Block& block : window) block.range = block.range.shifted(windowStart);
 
-    if (w < newText.size() && !window.isEmpty() && t + 1 < k &&
-        mayRunOn(window.last().kind, oldBlocks.at(t + 1).kind)) {
+    const bool reachesEnd = w == newText.size() || t + 1 >= k;
+    bool runsOn = !reachesEnd && !window.isEmpty() && mayRunOn(window.last().kind, oldBlocks.at(t + 1).kind);
+    if (nearMarkers && !reachesEnd && !runsOn) {
+      for (const Block& block : window) {
+        if (block.kind.tag() != BlockKind::Tag::paragraph) continue;
+        const PairingLines held = pairingLines(newText.sliced(block.range.location, block.range.length));
+        if (held.fence || held.math) {
+          runsOn = true;
+          break;
+        }
+      }
+    }
+    if (runsOn) {
       if (!widening) return std::nullopt;
       t = std::min(t + more, k - 1);
       continue;
