@@ -43,10 +43,11 @@ bool mayRunOn(const BlockKind& last, const BlockKind& next) {
   return true;
 }
 
-// The lines that pair across other lines: code fence lines, and lines
-// holding "$$" (which open or close display math).
+// The lines of `text` that pair across other lines: code fence lines, lines
+// that open display math, and lines holding "$$" (any of which closes it).
 struct PairingLines {
   bool fence = false;
+  bool mathOpener = false;
   bool math = false;
 };
 
@@ -56,7 +57,10 @@ PairingLines pairingLines(QStringView text) {
     const qsizetype next = BlockLineRules::nextLineStart(text, start);
     const QStringView line = text.sliced(start, next - start);
     found.fence = found.fence || BlockLineRules::isCodeFenceLine(line);
-    found.math = found.math || line.contains(u"$$");
+    if (line.contains(u"$$")) {
+      found.math = true;
+      found.mathOpener = found.mathOpener || BlockLineRules::mathOpener(line) == BlockLineRules::MathOpener::open;
+    }
     start = next;
   }
   return found;
@@ -94,8 +98,8 @@ std::optional<ReparseWindow> windowAround(QStringView oldText, const OldBlocks& 
   // every such marker pairs as it did, and a block boundary where the old
   // parse had one, after a block that cannot run on, is one for good.
   //
-  // Near markers two more things can go wrong. A fence or "$$" line with no
-  // partner after it stays in a paragraph; the window's parse cannot tell
+  // Near markers two more things can go wrong. A fence or math opening line
+  // with no partner after it stays in a paragraph; the window's parse cannot tell
   // whether a partner follows beyond its end, so the window widens while
   // one of its paragraphs holds such a line. And only the text's last such
   // line can lack a partner: when the old window held none of a kind and
@@ -120,7 +124,7 @@ std::optional<ReparseWindow> windowAround(QStringView oldText, const OldBlocks& 
       for (const Block& block : window) {
         if (block.kind.tag() != BlockKind::Tag::paragraph) continue;
         const PairingLines held = pairingLines(newText.sliced(block.range.location, block.range.length));
-        if (held.fence || held.math) {
+        if (held.fence || held.mathOpener) {
           runsOn = true;
           break;
         }
