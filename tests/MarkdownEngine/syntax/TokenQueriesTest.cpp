@@ -1,6 +1,7 @@
 // Queries over token lists and the marker-visibility rule.
 #include <gtest/gtest.h>
 
+#include "MarkdownEngine/syntax/DocumentParseState.h"
 #include "MarkdownEngine/syntax/TokenQueries.h"
 #include "TokenTestSupport.h"
 
@@ -63,6 +64,26 @@ TEST(MarkerVisibility, SelectionsShowTheTokenTheyStartInAndMathTheyOverlap) {
   EXPECT_EQ(active(p, Range(1, 9)), Tags{});             // covers the link from before it
   EXPECT_EQ(active(p, Range(9, 3)), Tags{Tag::inlineLatex});
   EXPECT_EQ(active(p, Range(3, 0), true), Tags{});
+}
+
+// A parse state hands out its blocks as a list over its table; the queries
+// answer the same from it as from plain blocks.
+TEST(MarkerVisibility, ParseStateBlocksAnswerAsPlainBlocks) {
+  const QString text = "# T\n\n| *a* | `b` |\n|---|---|\n\nx [l](u) y $m$ z\n\n> **q**\n";
+  DocumentParseState state;
+  MarkdownTokenizer::update(state, text, std::nullopt, registry());
+  const auto snapshot = state.snapshot();
+  const Parsed p = parsed(text);
+  for (qsizetype at = 0; at <= text.size(); ++at) {
+    for (const qsizetype length : {0, 3}) {
+      const Range selection(at, std::min<qsizetype>(length, text.size() - at));
+      EXPECT_EQ(MarkdownTokenizer::activeTokenIndices(selection, snapshot.tokens, snapshot.blocks, text, false),
+                MarkdownTokenizer::activeTokenIndices(selection, p.tokens, p.blocks, text, false))
+          << at;
+      EXPECT_EQ(tokenWindow(selection, snapshot.tokens, snapshot.blocks), tokenWindow(selection, p.tokens, p.blocks));
+    }
+    EXPECT_EQ(locationIsInCodeOrLink(at, snapshot.tokens, snapshot.blocks), locationIsInCodeOrLink(at, p.tokens, p.blocks));
+  }
 }
 
 TEST(TokenQueries, CodeFenceCounts) {
