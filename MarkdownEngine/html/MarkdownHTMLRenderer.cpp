@@ -109,7 +109,9 @@ QString html(const QString& from, const std::vector<MarkdownExtensionRef>& exten
   env.ordinaryParagraphClass = ordinaryParagraphClass;
   env.blocks = BlockParser::blocks(from, env.registry);
   QString out;
-  out.reserve(from.size() + from.size() / 4);
+  // HTML runs longer than its source; room that is never written costs no
+  // memory, while growing the string copies all of it.
+  out.reserve(from.size() * 2);
   bool first = true;
   // One block's tree at a time: the whole tree of a long text does not fit
   // the caches.

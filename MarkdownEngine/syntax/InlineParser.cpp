@@ -57,7 +57,7 @@ std::vector<Span> collectSpans(const InlineText& text, const ExtensionRegistry& 
 // parses of link texts and extension contents can nest as deeply.
 class InlineTreeAssembly {
  public:
-  static std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry) {
+  static std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset) {
     std::vector<InlineNode> result;
     // A text still to parse, where its nodes go, and how far they move.
     struct Job {
@@ -65,7 +65,7 @@ class InlineTreeAssembly {
       qsizetype shift;
       std::vector<InlineNode>* destination;
     };
-    std::vector<Job> jobs{{text, 0, &result}};
+    std::vector<Job> jobs{{text, offset, &result}};
     while (!jobs.empty()) {
       const Job job = jobs.back();
       jobs.pop_back();
@@ -200,23 +200,23 @@ class InlineTreeAssembly {
 
 namespace InlineParser {
 
-std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry) {
+std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset) {
   if (text.count <= 0) return {};
-  return InlineTreeAssembly::parse(text, registry);
+  return InlineTreeAssembly::parse(text, registry, offset);
 }
 
-std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry) {
+std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset) {
   const qsizetype n = text.size();
   if (n <= 0) return {};
   const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
   if (n <= stackBufferLimit) {
     std::array<char16_t, stackBufferLimit> buffer;
     std::copy(units, units + n, buffer.begin());
-    return parse(InlineText{buffer.data(), n, text, 0}, registry);
+    return parse(InlineText{buffer.data(), n, text, 0}, registry, offset);
   }
   const auto buffer = std::make_unique_for_overwrite<char16_t[]>(size_t(n));
   std::copy(units, units + n, buffer.get());
-  return parse(InlineText{buffer.get(), n, text, 0}, registry);
+  return parse(InlineText{buffer.get(), n, text, 0}, registry, offset);
 }
 
 }  // namespace InlineParser
