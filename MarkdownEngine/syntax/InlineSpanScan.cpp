@@ -283,40 +283,12 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
   std::vector<Span> spans;
   RangeCursor cursor(std::move(claimed));
   LineSearch lines(text);
-  // Directives are tried only at their markers' units.
-  const auto& byMarker = registry.directives().byMarker();
-  std::vector<char16_t> markers;
-  for (auto it = byMarker.constBegin(); it != byMarker.constEnd(); ++it) {
-    if (!it->isEmpty()) markers.push_back(it.key());
-  }
-  const auto isMarker = [&](char16_t c) { return std::find(markers.begin(), markers.end(), c) != markers.end(); };
-  // Extension spans likewise, only at the first units of their openers.
-  std::vector<char16_t> openers;
-  for (const auto& entry : registry.entries()) {
-    if (!entry.open.empty()) openers.push_back(entry.open[0]);
-  }
-  std::sort(openers.begin(), openers.end());
-  openers.erase(std::unique(openers.begin(), openers.end()), openers.end());
-  const auto isOpener = [&](char16_t c) { return std::find(openers.begin(), openers.end(), c) != openers.end(); };
-  // The units that may start a span, so that the rest are passed over at
-  // once; the cursor catches up at its next query.
-  std::array<bool, 128> startsAscii{};
-  std::vector<char16_t> startsOther;
-  for (const char16_t c : {u'!', u'[', u'$'}) startsAscii[c] = true;
-  for (const auto* list : {&markers, &openers}) {
-    for (const char16_t c : *list) {
-      if (c < 128) {
-        startsAscii[c] = true;
-      } else {
-        startsOther.push_back(c);
-      }
-    }
-  }
-  const auto mayStart = [&](char16_t c) {
-    return c < 128 ? startsAscii[c] : std::find(startsOther.begin(), startsOther.end(), c) != startsOther.end();
-  };
+  // Directives are tried only at their markers' units, extension spans
+  // only at the first units of their openers; the rest are passed over at
+  // once, and the cursor catches up at its next query.
+  const InlineSpanStarts& starts = registry.spanStarts();
   for (qsizetype i = 0; i < text.count;) {
-    if (!mayStart(text[i])) {
+    if (!starts.mayStart(text[i])) {
       ++i;
       continue;
     }
@@ -325,8 +297,8 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
       continue;
     }
     std::optional<Span> span = builtInAt(lines, i);
-    if (!span && !markers.empty() && isMarker(text[i])) span = directiveAt(text, i, registry.directives());
-    if (!span && isOpener(text[i])) {
+    if (!span && starts.hasMarkers() && starts.isMarker(text[i])) span = directiveAt(text, i, registry.directives());
+    if (!span && starts.isOpener(text[i])) {
       for (const auto& entry : registry.entries()) {
         if (entry.open.empty() || entry.open[0] != text[i]) continue;
         span = extensionAt(lines, i, entry);

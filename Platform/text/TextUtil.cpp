@@ -45,12 +45,13 @@ LineBounds bounds(QStringView text, Range range, IsTerminator isTerminator) {
 
 }  // namespace
 
+// Lambdas rather than function pointers, so that the tests are inlined.
 LineBounds lineStartEndContentsEnd(QStringView text, Range range) {
-  return bounds(text, range, isLineTerminator);
+  return bounds(text, range, [](char16_t c) { return isLineTerminator(c); });
 }
 
 LineBounds paragraphStartEndContentsEnd(QStringView text, Range range) {
-  return bounds(text, range, isParagraphTerminator);
+  return bounds(text, range, [](char16_t c) { return isParagraphTerminator(c); });
 }
 
 Range lineRange(QStringView text, Range range) {
