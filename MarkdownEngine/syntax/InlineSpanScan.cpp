@@ -7,6 +7,7 @@
 #include "MarkdownEngine/syntax/InlineCharacters.h"
 #include "MarkdownEngine/syntax/InlineMathContent.h"
 #include "MarkdownEngine/syntax/RangeCursor.h"
+#include "Platform/text/UnitSearch.h"
 
 namespace nv::InlineParser {
 
@@ -225,9 +226,12 @@ bool fitsClaimed(const Span& span, RangeCursor& cursor) {
 std::vector<Span> findCodeSpans(const InlineText& text) {
   std::vector<Span> spans;
   const qsizetype n = text.count;
+  static constexpr platform::unitsearch::UnitSet backtick{u'`'};
   qsizetype b = 0;
   while (b < n) {
-    if (text[b] != u'`' || isEscapedByBackslashes(text, b)) {
+    b = backtick.find(text.chars, b, n);
+    if (b == n) break;
+    if (isEscapedByBackslashes(text, b)) {
       ++b;
       continue;
     }
@@ -237,7 +241,9 @@ std::vector<Span> findCodeSpans(const InlineText& text) {
 
     std::optional<qsizetype> closer;
     for (qsizetype c = e; c < n;) {
-      if (text[c] != u'`' || isEscapedByBackslashes(text, c)) {
+      c = backtick.find(text.chars, c, n);
+      if (c == n) break;
+      if (isEscapedByBackslashes(text, c)) {
         ++c;
         continue;
       }
@@ -268,8 +274,11 @@ std::vector<Span> findCodeSpans(const InlineText& text) {
 std::vector<Span> findEscapes(const InlineText& text, std::vector<Range> codeRanges) {
   std::vector<Span> spans;
   RangeCursor cursor(std::move(codeRanges));
+  static constexpr platform::unitsearch::UnitSet backslash{u'\\'};
   for (qsizetype i = 0; i + 1 < text.count;) {
-    if (text[i] == u'\\' && !cursor.isOccupied(i) && isAsciiPunctuation(text[i + 1])) {
+    i = backslash.find(text.chars, i, text.count - 1);
+    if (i + 1 >= text.count) break;
+    if (!cursor.isOccupied(i) && isAsciiPunctuation(text[i + 1])) {
       spans.push_back(makeSpan(Span::Kind::escape, Range(i, 2), Range(i + 1, 1), Range(i, 1), {}));
       i += 2;
     } else {
@@ -288,10 +297,8 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
   // once, and the cursor catches up at its next query.
   const InlineSpanStarts& starts = registry.spanStarts();
   for (qsizetype i = 0; i < text.count;) {
-    if (!starts.mayStart(text[i])) {
-      ++i;
-      continue;
-    }
+    i = starts.find(text.chars, i, text.count);
+    if (i == text.count) break;
     if (cursor.isOccupied(i)) {
       ++i;
       continue;

@@ -20,6 +20,13 @@ InlineSpanStarts::InlineSpanStarts(std::vector<char16_t> markers, std::vector<ch
       }
     }
   }
+  platform::unitsearch::UnitSet all;
+  bool fits = true;
+  for (char16_t c = 0; c < 128 && fits; ++c) {
+    if (ascii_[c]) fits = all.add(c);
+  }
+  for (const char16_t c : other_) fits = fits && all.add(c);
+  if (fits) all_ = all;
 }
 
 bool InlineSpanStarts::contains(const std::vector<char16_t>& units, char16_t c) {
