@@ -25,6 +25,9 @@ class UnitSet {
   // False when the set is full; the unit is then left out.
   constexpr bool add(char16_t unit) {
     if (count_ == capacity) return false;
+    // The free slots repeat the first unit, so that a search may compare
+    // all eight whatever the count.
+    if (count_ == 0) units_.fill(unit);
     units_[count_++] = unit;
     return true;
   }
@@ -41,11 +44,11 @@ class UnitSet {
 #if defined(__SSE2__)
     if (count_ > 0) {
       __m128i wanted[capacity];
-      for (size_t k = 0; k < count_; ++k) wanted[k] = _mm_set1_epi16(short(units_[k]));
+      for (size_t k = 0; k < capacity; ++k) wanted[k] = _mm_set1_epi16(short(units_[k]));
       for (; i + 8 <= count; i += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
         __m128i hits = _mm_cmpeq_epi16(block, wanted[0]);
-        for (size_t k = 1; k < count_; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[k]));
+        for (size_t k = 1; k < capacity; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[k]));
         if (const int mask = _mm_movemask_epi8(hits)) return i + (__builtin_ctz(unsigned(mask)) >> 1);
       }
     }
