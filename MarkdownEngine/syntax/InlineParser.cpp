@@ -6,6 +6,7 @@
 
 #include "MarkdownEngine/syntax/EmphasisPairing.h"
 #include "MarkdownEngine/syntax/InlineSpanScan.h"
+#include "MarkdownEngine/syntax/SmallStableSort.h"
 
 namespace nv {
 
@@ -43,7 +44,7 @@ std::vector<Span> collectSpans(const InlineText& text, const ExtensionRegistry& 
   append(spans, std::move(scanned));
   append(spans, std::move(emphasis));
   std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
-  std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+  smallStableSort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
     return a.range.location < b.range.location ||
            (a.range.location == b.range.location && a.range.length > b.range.length);
   });
@@ -72,6 +73,7 @@ class InlineTreeAssembly {
       if (job.text.count <= 0) continue;
       std::vector<Range> subTexts;
       *job.destination = assemble(collectSpans(job.text, registry), job.text.count, job.shift, subTexts);
+      if (subTexts.empty()) continue;
       // The destination is final now, so its nodes stay where they are
       // while their own children are filled in.
       size_t next = 0;
@@ -138,6 +140,9 @@ class InlineTreeAssembly {
     };
     std::vector<Frame> frames;
     frames.push_back(Frame{0, n, 0, 0, {}});
+    // Text before each span and after the last, at most: the outermost list
+    // is filled without growing.
+    frames.back().nodes.reserve(2 * spans.size() + 1);
     size_t index = 0;
 
     const auto finishSpan = [&](Frame& frame, const Span& span) {
