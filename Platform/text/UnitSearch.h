@@ -25,9 +25,6 @@ class UnitSet {
   // False when the set is full; the unit is then left out.
   constexpr bool add(char16_t unit) {
     if (count_ == capacity) return false;
-    // The free slots repeat the first unit, so that a search may compare
-    // all eight whatever the count.
-    if (count_ == 0) units_.fill(unit);
     units_[count_++] = unit;
     return true;
   }
@@ -40,24 +37,53 @@ class UnitSet {
 
   // The first position in [from, count) holding a unit of the set, or `count`.
   qsizetype find(const char16_t* text, qsizetype from, qsizetype count) const {
-    qsizetype i = from;
 #if defined(__SSE2__)
-    if (count_ > 0) {
-      __m128i wanted[capacity];
-      for (size_t k = 0; k < capacity; ++k) wanted[k] = _mm_set1_epi16(short(units_[k]));
-      for (; i + 8 <= count; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        __m128i hits = _mm_cmpeq_epi16(block, wanted[0]);
-        for (size_t k = 1; k < capacity; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[k]));
-        if (const int mask = _mm_movemask_epi8(hits)) return i + (__builtin_ctz(unsigned(mask)) >> 1);
+    if (count >= 8 && from < count) {
+      // As many comparisons per block as there are units.
+      switch (count_) {
+        case 0: return count;
+        case 1: return findInBlocks<1>(text, from, count);
+        case 2: return findInBlocks<2>(text, from, count);
+        case 3: return findInBlocks<3>(text, from, count);
+        case 4: return findInBlocks<4>(text, from, count);
+        case 5: return findInBlocks<5>(text, from, count);
+        case 6: return findInBlocks<6>(text, from, count);
+        case 7: return findInBlocks<7>(text, from, count);
+        default: return findInBlocks<8>(text, from, count);
       }
     }
 #endif
-    while (i < count && !contains(text[i])) ++i;
-    return i;
+    while (from < count && !contains(text[from])) ++from;
+    return from;
   }
 
  private:
+#if defined(__SSE2__)
+  // Blocks of eight from `i`, then the last eight units of the text (which
+  // needs at least eight), less those already searched.
+  template <size_t n>
+  qsizetype findInBlocks(const char16_t* text, qsizetype i, qsizetype count) const {
+    __m128i wanted[n];
+#pragma GCC unroll 8
+    for (size_t k = 0; k < n; ++k) wanted[k] = _mm_set1_epi16(short(units_[k]));
+    const auto hitsAt = [&](qsizetype at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      __m128i hits = _mm_cmpeq_epi16(block, wanted[0]);
+#pragma GCC unroll 8
+      for (size_t k = 1; k < n; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[k]));
+      // Two bits per unit.
+      return unsigned(_mm_movemask_epi8(hits));
+    };
+    for (; i + 8 <= count; i += 8) {
+      if (const unsigned mask = hitsAt(i)) return i + (__builtin_ctz(mask) >> 1);
+    }
+    if (i == count) return count;
+    const qsizetype last = count - 8;
+    const unsigned mask = hitsAt(last) >> (2 * (i - last));
+    return mask ? i + (__builtin_ctz(mask) >> 1) : count;
+  }
+#endif
+
   std::array<char16_t, capacity> units_{};
   size_t count_ = 0;
 };

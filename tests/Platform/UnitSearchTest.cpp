@@ -37,11 +37,18 @@ TEST(UnitSearch, FindsEveryPositionInWholeBlocksAndTheTail) {
 }
 
 TEST(UnitSearch, NeighboursOfWantedUnitsAndAFullSetDoNotMatch) {
-  // Units one off a wanted one (also in the high byte) are passed over; a
-  // ninth unit does not fit a set of eight.
+  // Units one off a wanted one (also in the high byte) and the NUL unit are
+  // passed over, in blocks and one by one; a ninth unit does not fit a set
+  // of eight.
   UnitSet set{u'&', u'<', u'>', u'"', u'a', u'b', u'c', u'd'};
   EXPECT_FALSE(set.add(u'e'));
-  const QString text = QStringLiteral("%';=?ef") + QChar(0x0126) + QChar(0x2028) + QStringLiteral("xyz<");
-  EXPECT_EQ(set.find(reinterpret_cast<const char16_t*>(text.utf16()), 0, text.size()), text.size() - 1);
-  EXPECT_EQ(UnitSet{}.find(reinterpret_cast<const char16_t*>(text.utf16()), 0, text.size()), text.size());
+  const QString text = QStringLiteral("%';=?ef") + QChar(0x0126) + QChar(0x2028) + QChar(0) + QStringLiteral("xyz<");
+  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+  EXPECT_EQ(set.find(units, 0, text.size()), text.size() - 1);
+  EXPECT_EQ(set.find(units, 7, 11), 11);
+  const UnitSet few{u'&'};
+  EXPECT_EQ(few.find(units, 9, 12), 12);
+  const QString shortText = QStringLiteral("x") + QChar(0) + QStringLiteral("y");
+  EXPECT_EQ(few.find(reinterpret_cast<const char16_t*>(shortText.utf16()), 0, shortText.size()), shortText.size());
+  EXPECT_EQ(UnitSet{}.find(units, 0, text.size()), text.size());
 }
