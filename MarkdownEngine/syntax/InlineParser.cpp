@@ -66,23 +66,25 @@ class InlineTreeAssembly {
       qsizetype shift;
       std::vector<InlineNode>* destination;
     };
-    std::vector<Job> jobs{{text, offset, &result}};
-    while (!jobs.empty()) {
-      const Job job = jobs.back();
-      jobs.pop_back();
-      if (job.text.count <= 0) continue;
-      std::vector<Range> subTexts;
-      *job.destination = assemble(collectSpans(job.text, registry), job.text.count, job.shift, subTexts);
-      if (subTexts.empty()) continue;
-      // The destination is final now, so its nodes stay where they are
-      // while their own children are filled in.
-      size_t next = 0;
-      forEachPendingNode(*job.destination, [&](InlineNode& node) {
-        const Range sub = subTexts[next++];
-        if (!sub.isNotFound()) jobs.push_back({job.text.piece(sub), job.shift + sub.location, &node.children_});
-      });
+    // The jobs after the first; most texts hold no link or extension span
+    // and need none.
+    std::vector<Job> jobs;
+    for (Job job{text, offset, &result};; job = jobs.back(), jobs.pop_back()) {
+      if (job.text.count > 0) {
+        std::vector<Range> subTexts;
+        *job.destination = assemble(collectSpans(job.text, registry), job.text.count, job.shift, subTexts);
+        // The destination is final now, so its nodes stay where they are
+        // while their own children are filled in.
+        size_t next = 0;
+        if (!subTexts.empty()) {
+          forEachPendingNode(*job.destination, [&](InlineNode& node) {
+            const Range sub = subTexts[next++];
+            if (!sub.isNotFound()) jobs.push_back({job.text.piece(sub), job.shift + sub.location, &node.children_});
+          });
+        }
+      }
+      if (jobs.empty()) return result;
     }
-    return result;
   }
 
  private:

@@ -35,8 +35,10 @@ class UnitSet {
     return false;
   }
 
-  // The first position in [from, count) holding a unit of the set, or `count`.
-  qsizetype find(const char16_t* text, qsizetype from, qsizetype count) const {
+  // The first position in [from, count) holding a unit of the set, or
+  // `count`. Inlined, so that a constant set's count and units are known
+  // where it is searched.
+  [[gnu::always_inline]] qsizetype find(const char16_t* text, qsizetype from, qsizetype count) const {
 #if defined(__SSE2__)
     if (count >= 8 && from < count) {
       // As many comparisons per block as there are units.
@@ -62,7 +64,7 @@ class UnitSet {
   // Blocks of eight from `i`, then the last eight units of the text (which
   // needs at least eight), less those already searched.
   template <size_t n>
-  qsizetype findInBlocks(const char16_t* text, qsizetype i, qsizetype count) const {
+  [[gnu::always_inline]] qsizetype findInBlocks(const char16_t* text, qsizetype i, qsizetype count) const {
     __m128i wanted[n];
 #pragma GCC unroll 8
     for (size_t k = 0; k < n; ++k) wanted[k] = _mm_set1_epi16(short(units_[k]));
