@@ -75,8 +75,8 @@ class InlineTreeAssembly {
         *job.destination = assemble(collectSpans(job.text, registry), job.text.count, job.shift, subTexts);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
-        size_t next = 0;
         if (!subTexts.empty()) {
+          size_t next = 0;
           forEachPendingNode(*job.destination, [&](InlineNode& node) {
             const Range sub = subTexts[next++];
             if (!sub.isNotFound()) jobs.push_back({job.text.piece(sub), job.shift + sub.location, &node.children_});
