@@ -1,18 +1,19 @@
 #include "MarkdownEngine/html/HTMLCodeRendering.h"
 
-#include <QStringList>
-
 #include "MarkdownEngine/html/HTMLSourceText.h"
 #include "MarkdownEngine/syntax/HTMLEscape.h"
 
 namespace nv::htmlrendering {
 
-QString codeBlockHTML(QStringView source, const MarkdownHTMLHooks& hooks) {
+void appendCodeBlockHTML(QString& out, QStringView source, const MarkdownHTMLHooks& hooks) {
   std::vector<QStringView> lines = htmlsource::lines(source);
   if (lines.back().isEmpty()) lines.pop_back();
 
   std::optional<QString> language;
-  QStringList code;
+  // The code lines: a closing fence is dropped; without one every line
+  // after the fence line is code.
+  const size_t first = 1;
+  size_t end = 0;
   if (!lines.empty()) {
     // The fence line: everything after the backtick run is the language.
     QStringView fence = lines.front();
@@ -20,21 +21,39 @@ QString codeBlockHTML(QStringView source, const MarkdownHTMLHooks& hooks) {
     while (ticks < fence.size() && fence[ticks] == u'`') ++ticks;
     const QStringView remainder = htmlsource::trimmedSpaces(fence.sliced(ticks));
     if (!remainder.isEmpty()) language = remainder.toString();
-    // A closing fence is dropped; without one every line is code.
-    size_t end = lines.size();
+    end = lines.size();
     if (end > 1 && lines.back().startsWith(u"```")) --end;
-    for (size_t i = 1; i < end; ++i) code.append(lines[i].toString());
   }
-  const QString joined = code.join(u'\n');
 
   if (hooks.codeBlock) {
-    if (std::optional<QString> html = hooks.codeBlock(joined, language)) return *html;
+    QString joined;
+    for (size_t i = first; i < end; ++i) {
+      if (i > first) joined += u'\n';
+      joined += lines[i];
+    }
+    if (std::optional<QString> html = hooks.codeBlock(joined, language)) {
+      out += *html;
+      return;
+    }
   }
   if (language) {
-    return QStringLiteral("<pre><code class=\"language-") + htmlEscape(*language) + QStringLiteral("\">") +
-           htmlEscape(joined) + QStringLiteral("</code></pre>");
+    out += u"<pre><code class=\"language-";
+    appendHTMLEscaped(out, *language);
+    out += u"\">";
+  } else {
+    out += u"<pre><code>";
   }
-  return QStringLiteral("<pre><code>") + htmlEscape(joined) + QStringLiteral("</code></pre>");
+  for (size_t i = first; i < end; ++i) {
+    if (i > first) out += u'\n';
+    appendHTMLEscaped(out, lines[i]);
+  }
+  out += u"</code></pre>";
+}
+
+QString codeBlockHTML(QStringView source, const MarkdownHTMLHooks& hooks) {
+  QString out;
+  appendCodeBlockHTML(out, source, hooks);
+  return out;
 }
 
 QString blockMathHTML(QStringView source, const MarkdownHTMLHooks& hooks) {

@@ -9,6 +9,8 @@
 namespace nv::htmlrendering {
 
 QString codeBlockHTML(QStringView source, const MarkdownHTMLHooks& hooks);
+// The same appended to `out`.
+void appendCodeBlockHTML(QString& out, QStringView source, const MarkdownHTMLHooks& hooks);
 QString blockMathHTML(QStringView source, const MarkdownHTMLHooks& hooks);
 
 }  // namespace nv::htmlrendering

@@ -12,5 +12,8 @@
 namespace nv::htmlrendering {
 
 QString listHTML(const std::vector<ListItem>& items, QStringView text, const MarkdownHTMLRenderer::Env& env);
+// The same appended to `out`.
+void appendListHTML(QString& out, const std::vector<ListItem>& items, QStringView text,
+                    const MarkdownHTMLRenderer::Env& env);
 
 }  // namespace nv::htmlrendering

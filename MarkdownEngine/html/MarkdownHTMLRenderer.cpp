@@ -68,19 +68,20 @@ QString headingHTML(const BlockNode& node, const QString& text, const Env& env) 
 // Appends a block's HTML after a line break unless it is the first; a block
 // that renders to nothing (front matter) leaves no empty line.
 void appendBlock(QString& out, bool first, const BlockNode& node, const QString& text, const Env& env) {
-  const auto separate = [&] {
-    if (!first) out += u'\n';
-  };
+  const qsizetype mark = out.size();
+  if (!first) out += u'\n';
+  const qsizetype start = out.size();
   switch (node.tag()) {
-    case BlockNode::Tag::paragraph: separate(); return appendParagraph(out, node, text, env);
-    case BlockNode::Tag::heading: separate(); return appendHeading(out, node, text, env);
-    default: {
-      const std::optional<QString> block = renderBlock(node, text, env);
-      if (!block || block->isEmpty()) return;
-      separate();
-      out += *block;
-    }
+    case BlockNode::Tag::paragraph: appendParagraph(out, node, text, env); break;
+    case BlockNode::Tag::heading: appendHeading(out, node, text, env); break;
+    case BlockNode::Tag::list: htmlrendering::appendListHTML(out, node.items(), text, env); break;
+    case BlockNode::Tag::codeBlock:
+      htmlrendering::appendCodeBlockHTML(out, slice(text, node.range()), env.hooks);
+      break;
+    default:
+      if (const std::optional<QString> block = renderBlock(node, text, env)) out += *block;
   }
+  if (out.size() == start) out.truncate(mark);
 }
 
 QString extensionBlockHTML(const ExtensionBlockNode& node, const QString& text, const Env& env) {
@@ -109,12 +110,17 @@ QString html(const QString& from, const std::vector<MarkdownExtensionRef>& exten
   env.ordinaryParagraphClass = ordinaryParagraphClass;
   env.blocks = BlockParser::blocks(from, env.registry);
   QString out;
-  out.reserve(from.size() + from.size() / 4);
+  // HTML runs longer than its source; room that is never written costs no
+  // memory, while growing the string copies all of it.
+  out.reserve(from.size() * 2);
   bool first = true;
   // One block's tree at a time: the whole tree of a long text does not fit
   // the caches.
   for (const Block& source : env.blocks) {
-    const std::optional<BlockNode> node = buildBlockNode(from, source, env.registry);
+    // A quote renders from its source lines, so its inline nodes would go unused.
+    const std::optional<BlockNode> node = source.kind.tag() == BlockKind::Tag::blockquote
+                                              ? BlockNode::blockquote(source.range, {})
+                                              : buildBlockNode(from, source, env.registry);
     if (!node) continue;
     const qsizetype before = out.size();
     appendBlock(out, first, *node, from, env);

@@ -7,6 +7,7 @@
 #include "MarkdownEngine/syntax/FrontMatterLines.h"
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
+#include "Platform/text/UnitSearch.h"
 
 namespace nv::BlockParser {
 
@@ -104,14 +105,16 @@ class Scanner {
   QStringView lineText(qsizetype i) const { return text_.sliced(lines_[i].start, lines_[i].length); }
 
   void splitLines() {
+    const auto* units = reinterpret_cast<const char16_t*>(text_.utf16());
+    const qsizetype n = text_.size();
+    const auto& terminators = platform::unitsearch::lineTerminators;
     // A line per terminator at most, plus the last: growing a vector of a
     // long text's lines costs more than this count.
-    lines_.reserve(size_t(1 + std::count_if(text_.begin(), text_.end(), [](QChar c) {
-                     return textutil::isLineTerminator(c.unicode());
-                   })));
-    for (qsizetype start = 0; start < text_.size();) {
-      qsizetype end = start;
-      while (end < text_.size() && !textutil::isLineTerminator(text_[end].unicode())) ++end;
+    size_t count = 1;
+    for (qsizetype i = terminators.find(units, 0, n); i < n; i = terminators.find(units, i + 1, n)) ++count;
+    lines_.reserve(count);
+    for (qsizetype start = 0; start < n;) {
+      qsizetype end = terminators.find(units, start, n);
       end += textutil::lineBreakLength(text_, end);
       Line line{start, end - start, {}};
       line.shape = shapeOf(text_.sliced(start, end - start));

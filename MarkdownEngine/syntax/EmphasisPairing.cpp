@@ -6,6 +6,7 @@
 
 #include "MarkdownEngine/syntax/InlineCharacters.h"
 #include "MarkdownEngine/syntax/RangeCursor.h"
+#include "Platform/text/UnitSearch.h"
 
 namespace nv::InlineParser {
 
@@ -57,10 +58,13 @@ std::vector<DelimRun> findRuns(const InlineText& text, std::vector<Range> claime
   std::vector<DelimRun> runs;
   RangeCursor cursor(std::move(claimed));
   qsizetype lineIdx = 0;
+  static constexpr platform::unitsearch::UnitSet wanted{u'*', u'_', u'\n'};
   for (qsizetype p = 0; p < text.count;) {
+    p = wanted.find(text.chars, p, text.count);
+    if (p == text.count) break;
     const char16_t c = text[p];
     if (c == u'\n') ++lineIdx;
-    if ((c != u'*' && c != u'_') || cursor.isOccupied(p)) {
+    if (c == u'\n' || cursor.isOccupied(p)) {
       ++p;
       continue;
     }

@@ -44,6 +44,15 @@ ExtensionRegistry::ExtensionRegistry(const std::vector<MarkdownExtensionRef>& ex
     components << fields.join(u',');
   }
   directives_ = directiveRegistry;
+  std::vector<char16_t> markers;
+  for (auto it = directives_.byMarker().constBegin(); it != directives_.byMarker().constEnd(); ++it) {
+    if (!it->isEmpty()) markers.push_back(it.key());
+  }
+  std::vector<char16_t> openers;
+  for (const Entry& entry : entries_) {
+    if (!entry.open.empty()) openers.push_back(entry.open[0]);
+  }
+  spanStarts_ = InlineSpanStarts(std::move(markers), std::move(openers));
   fingerprint_ = components.join(u'|');
   if (!directives_.byMarker().isEmpty()) fingerprint_ += u'~' + directives_.fingerprint();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MarkdownEngine/syntax/DirectiveRegistry.h"
+#include "MarkdownEngine/syntax/InlineSpanStarts.h"
 #include "MarkdownEngine/syntax/InlineSyntax.h"
 #include "MarkdownEngine/syntax/MarkdownExtension.h"
 
@@ -49,6 +50,8 @@ class ExtensionRegistry {
   // One per extension with a non-empty block fence.
   const std::vector<BlockEntry>& blockEntries() const { return blockEntries_; }
   const DirectiveRegistry& directives() const { return directives_; }
+  // Where the inline span scan tries a directive or an extension span.
+  const InlineSpanStarts& spanStarts() const { return spanStarts_; }
   // Equal fingerprints mean interchangeable registries.
   const QString& fingerprint() const { return fingerprint_; }
 
@@ -75,6 +78,7 @@ class ExtensionRegistry {
   std::vector<BlockEntry> blockEntries_;
   std::vector<CodeUnits> blockFences_;
   DirectiveRegistry directives_;
+  InlineSpanStarts spanStarts_;
   QString fingerprint_;
 };
 

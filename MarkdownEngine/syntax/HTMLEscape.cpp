@@ -1,5 +1,7 @@
 #include "MarkdownEngine/syntax/HTMLEscape.h"
 
+#include "Platform/text/UnitSearch.h"
+
 namespace nv {
 
 namespace {
@@ -18,14 +20,13 @@ QStringView entity(char16_t c) {
 
 void appendHTMLEscaped(QString& out, QStringView text) {
   // Runs without a special character are copied whole.
+  static constexpr platform::unitsearch::UnitSet special{u'&', u'<', u'>', u'"'};
+  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype n = text.size();
   qsizetype runStart = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    // All four special characters are at most '>'.
-    if (text[i].unicode() > u'>') continue;
-    const QStringView replacement = entity(text[i].unicode());
-    if (replacement.isEmpty()) continue;
+  for (qsizetype i = special.find(units, 0, n); i < n; i = special.find(units, i + 1, n)) {
     out.append(text.sliced(runStart, i - runStart));
-    out.append(replacement);
+    out.append(entity(units[i]));
     runStart = i + 1;
   }
   out.append(text.sliced(runStart));

@@ -6,6 +6,7 @@
 
 #include "MarkdownEngine/syntax/EmphasisPairing.h"
 #include "MarkdownEngine/syntax/InlineSpanScan.h"
+#include "MarkdownEngine/syntax/SmallStableSort.h"
 
 namespace nv {
 
@@ -43,7 +44,7 @@ std::vector<Span> collectSpans(const InlineText& text, const ExtensionRegistry& 
   append(spans, std::move(scanned));
   append(spans, std::move(emphasis));
   std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
-  std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+  smallStableSort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
     return a.range.location < b.range.location ||
            (a.range.location == b.range.location && a.range.length > b.range.length);
   });
@@ -57,7 +58,7 @@ std::vector<Span> collectSpans(const InlineText& text, const ExtensionRegistry& 
 // parses of link texts and extension contents can nest as deeply.
 class InlineTreeAssembly {
  public:
-  static std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry) {
+  static std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset) {
     std::vector<InlineNode> result;
     // A text still to parse, where its nodes go, and how far they move.
     struct Job {
@@ -65,22 +66,25 @@ class InlineTreeAssembly {
       qsizetype shift;
       std::vector<InlineNode>* destination;
     };
-    std::vector<Job> jobs{{text, 0, &result}};
-    while (!jobs.empty()) {
-      const Job job = jobs.back();
-      jobs.pop_back();
-      if (job.text.count <= 0) continue;
-      std::vector<Range> subTexts;
-      *job.destination = assemble(collectSpans(job.text, registry), job.text.count, job.shift, subTexts);
-      // The destination is final now, so its nodes stay where they are
-      // while their own children are filled in.
-      size_t next = 0;
-      forEachPendingNode(*job.destination, [&](InlineNode& node) {
-        const Range sub = subTexts[next++];
-        if (!sub.isNotFound()) jobs.push_back({job.text.piece(sub), job.shift + sub.location, &node.children_});
-      });
+    // The jobs after the first; most texts hold no link or extension span
+    // and need none.
+    std::vector<Job> jobs;
+    for (Job job{text, offset, &result};; job = jobs.back(), jobs.pop_back()) {
+      if (job.text.count > 0) {
+        std::vector<Range> subTexts;
+        *job.destination = assemble(collectSpans(job.text, registry), job.text.count, job.shift, subTexts);
+        // The destination is final now, so its nodes stay where they are
+        // while their own children are filled in.
+        if (!subTexts.empty()) {
+          size_t next = 0;
+          forEachPendingNode(*job.destination, [&](InlineNode& node) {
+            const Range sub = subTexts[next++];
+            if (!sub.isNotFound()) jobs.push_back({job.text.piece(sub), job.shift + sub.location, &node.children_});
+          });
+        }
+      }
+      if (jobs.empty()) return result;
     }
-    return result;
   }
 
  private:
@@ -138,6 +142,9 @@ class InlineTreeAssembly {
     };
     std::vector<Frame> frames;
     frames.push_back(Frame{0, n, 0, 0, {}});
+    // Text before each span and after the last, at most: the outermost list
+    // is filled without growing.
+    frames.back().nodes.reserve(2 * spans.size() + 1);
     size_t index = 0;
 
     const auto finishSpan = [&](Frame& frame, const Span& span) {
@@ -200,23 +207,23 @@ class InlineTreeAssembly {
 
 namespace InlineParser {
 
-std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry) {
+std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset) {
   if (text.count <= 0) return {};
-  return InlineTreeAssembly::parse(text, registry);
+  return InlineTreeAssembly::parse(text, registry, offset);
 }
 
-std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry) {
+std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset) {
   const qsizetype n = text.size();
   if (n <= 0) return {};
   const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
   if (n <= stackBufferLimit) {
     std::array<char16_t, stackBufferLimit> buffer;
     std::copy(units, units + n, buffer.begin());
-    return parse(InlineText{buffer.data(), n, text, 0}, registry);
+    return parse(InlineText{buffer.data(), n, text, 0}, registry, offset);
   }
   const auto buffer = std::make_unique_for_overwrite<char16_t[]>(size_t(n));
   std::copy(units, units + n, buffer.get());
-  return parse(InlineText{buffer.get(), n, text, 0}, registry);
+  return parse(InlineText{buffer.get(), n, text, 0}, registry, offset);
 }
 
 }  // namespace InlineParser

@@ -15,9 +15,11 @@ namespace nv::InlineParser {
 // Texts up to this many units are copied into a buffer on the stack.
 inline constexpr qsizetype stackBufferLimit = 512;
 
-// Node ranges are relative to the start of `text`; an empty text gives none.
-std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry);
+// Node ranges are relative to the start of `text`, plus `offset` (the
+// text's place in a document, so that no shifted copy is needed); an empty
+// text gives none.
+std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset = 0);
 // The same over a buffer the caller has filled, without a second copy.
-std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry);
+std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset = 0);
 
 }  // namespace nv::InlineParser

@@ -7,6 +7,7 @@
 #include "MarkdownEngine/syntax/InlineCharacters.h"
 #include "MarkdownEngine/syntax/InlineMathContent.h"
 #include "MarkdownEngine/syntax/RangeCursor.h"
+#include "Platform/text/UnitSearch.h"
 
 namespace nv::InlineParser {
 
@@ -225,9 +226,12 @@ bool fitsClaimed(const Span& span, RangeCursor& cursor) {
 std::vector<Span> findCodeSpans(const InlineText& text) {
   std::vector<Span> spans;
   const qsizetype n = text.count;
+  static constexpr platform::unitsearch::UnitSet backtick{u'`'};
   qsizetype b = 0;
   while (b < n) {
-    if (text[b] != u'`' || isEscapedByBackslashes(text, b)) {
+    b = backtick.find(text.chars, b, n);
+    if (b == n) break;
+    if (isEscapedByBackslashes(text, b)) {
       ++b;
       continue;
     }
@@ -237,7 +241,9 @@ std::vector<Span> findCodeSpans(const InlineText& text) {
 
     std::optional<qsizetype> closer;
     for (qsizetype c = e; c < n;) {
-      if (text[c] != u'`' || isEscapedByBackslashes(text, c)) {
+      c = backtick.find(text.chars, c, n);
+      if (c == n) break;
+      if (isEscapedByBackslashes(text, c)) {
         ++c;
         continue;
       }
@@ -268,8 +274,11 @@ std::vector<Span> findCodeSpans(const InlineText& text) {
 std::vector<Span> findEscapes(const InlineText& text, std::vector<Range> codeRanges) {
   std::vector<Span> spans;
   RangeCursor cursor(std::move(codeRanges));
+  static constexpr platform::unitsearch::UnitSet backslash{u'\\'};
   for (qsizetype i = 0; i + 1 < text.count;) {
-    if (text[i] == u'\\' && !cursor.isOccupied(i) && isAsciiPunctuation(text[i + 1])) {
+    i = backslash.find(text.chars, i, text.count - 1);
+    if (i + 1 >= text.count) break;
+    if (!cursor.isOccupied(i) && isAsciiPunctuation(text[i + 1])) {
       spans.push_back(makeSpan(Span::Kind::escape, Range(i, 2), Range(i + 1, 1), Range(i, 1), {}));
       i += 2;
     } else {
@@ -283,50 +292,20 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
   std::vector<Span> spans;
   RangeCursor cursor(std::move(claimed));
   LineSearch lines(text);
-  // Directives are tried only at their markers' units.
-  const auto& byMarker = registry.directives().byMarker();
-  std::vector<char16_t> markers;
-  for (auto it = byMarker.constBegin(); it != byMarker.constEnd(); ++it) {
-    if (!it->isEmpty()) markers.push_back(it.key());
-  }
-  const auto isMarker = [&](char16_t c) { return std::find(markers.begin(), markers.end(), c) != markers.end(); };
-  // Extension spans likewise, only at the first units of their openers.
-  std::vector<char16_t> openers;
-  for (const auto& entry : registry.entries()) {
-    if (!entry.open.empty()) openers.push_back(entry.open[0]);
-  }
-  std::sort(openers.begin(), openers.end());
-  openers.erase(std::unique(openers.begin(), openers.end()), openers.end());
-  const auto isOpener = [&](char16_t c) { return std::find(openers.begin(), openers.end(), c) != openers.end(); };
-  // The units that may start a span, so that the rest are passed over at
-  // once; the cursor catches up at its next query.
-  std::array<bool, 128> startsAscii{};
-  std::vector<char16_t> startsOther;
-  for (const char16_t c : {u'!', u'[', u'$'}) startsAscii[c] = true;
-  for (const auto* list : {&markers, &openers}) {
-    for (const char16_t c : *list) {
-      if (c < 128) {
-        startsAscii[c] = true;
-      } else {
-        startsOther.push_back(c);
-      }
-    }
-  }
-  const auto mayStart = [&](char16_t c) {
-    return c < 128 ? startsAscii[c] : std::find(startsOther.begin(), startsOther.end(), c) != startsOther.end();
-  };
+  // Directives are tried only at their markers' units, extension spans
+  // only at the first units of their openers; the rest are passed over at
+  // once, and the cursor catches up at its next query.
+  const InlineSpanStarts& starts = registry.spanStarts();
   for (qsizetype i = 0; i < text.count;) {
-    if (!mayStart(text[i])) {
-      ++i;
-      continue;
-    }
+    i = starts.find(text.chars, i, text.count);
+    if (i == text.count) break;
     if (cursor.isOccupied(i)) {
       ++i;
       continue;
     }
     std::optional<Span> span = builtInAt(lines, i);
-    if (!span && !markers.empty() && isMarker(text[i])) span = directiveAt(text, i, registry.directives());
-    if (!span && isOpener(text[i])) {
+    if (!span && starts.hasMarkers() && starts.isMarker(text[i])) span = directiveAt(text, i, registry.directives());
+    if (!span && starts.isOpener(text[i])) {
       for (const auto& entry : registry.entries()) {
         if (entry.open.empty() || entry.open[0] != text[i]) continue;
         span = extensionAt(lines, i, entry);

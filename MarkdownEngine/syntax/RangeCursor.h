@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "MarkdownEngine/syntax/SmallStableSort.h"
 #include "Platform/text/Range.h"
 
 namespace nv::InlineParser {
@@ -12,8 +13,8 @@ namespace nv::InlineParser {
 class RangeCursor {
  public:
   explicit RangeCursor(std::vector<platform::Range> ranges) : ranges_(std::move(ranges)) {
-    std::stable_sort(ranges_.begin(), ranges_.end(),
-                     [](platform::Range a, platform::Range b) { return a.location < b.location; });
+    smallStableSort(ranges_.begin(), ranges_.end(),
+                    [](platform::Range a, platform::Range b) { return a.location < b.location; });
   }
 
   // Moves past every range that ends at or before `p`.

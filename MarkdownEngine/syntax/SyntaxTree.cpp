@@ -36,7 +36,7 @@ std::vector<Range> normalized(const std::vector<Range>& ranges, qsizetype length
 
 std::vector<InlineNode> parseInlines(QStringView text, Range range, const ExtensionRegistry& registry) {
   if (range.length <= 0) return {};
-  return shifted(InlineParser::parse(text.sliced(range.location, range.length), registry), range.location);
+  return InlineParser::parse(text.sliced(range.location, range.length), registry, range.location);
 }
 
 bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "Platform/text/UnitSearch.h"
+
 namespace nv::platform::linkdetector {
 
 namespace {
@@ -93,8 +95,11 @@ Markers markersIn(QStringView text) {
   Markers found;
   const qsizetype size = text.size();
   const auto at = [&](qsizetype i) { return i >= 0 && i < size ? text[i].unicode() : char16_t(0); };
-  for (qsizetype i = 0; i < size; ++i) {
-    const char16_t c = text[i].unicode();
+  // Only the units that begin a marker are looked at.
+  static constexpr unitsearch::UnitSet firsts{u'@', u':', u'w', u'W'};
+  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+  for (qsizetype i = firsts.find(units, 0, size); i < size; i = firsts.find(units, i + 1, size)) {
+    const char16_t c = units[i];
     if (c == u'@' && isAsciiAlnum(at(i + 1))) {
       const char16_t before = at(i - 1);
       if (isAsciiAlnum(before) || QStringView(u"._%+-").contains(QChar(before))) found.email = true;

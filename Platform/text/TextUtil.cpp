@@ -4,6 +4,7 @@
 #include <unicode/ubrk.h>
 
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/UnitSearch.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,8 +19,7 @@ qsizetype lineBreakLength(QStringView text, qsizetype index) {
 
 namespace {
 
-template <typename IsTerminator>
-LineBounds bounds(QStringView text, Range range, IsTerminator isTerminator) {
+LineBounds bounds(QStringView text, Range range, const unitsearch::UnitSet& terminators) {
   const qsizetype n = text.size();
   const qsizetype first = std::clamp<qsizetype>(range.location, 0, n);
   const qsizetype last = std::clamp<qsizetype>(range.length > 0 ? range.end() - 1 : first, 0, n);
@@ -28,14 +28,14 @@ LineBounds bounds(QStringView text, Range range, IsTerminator isTerminator) {
   // CR LF pair belongs to the line its CR ends.
   qsizetype start = first;
   if (start < n && start > 0 && text[start] == u'\n' && text[start - 1] == u'\r') --start;
-  while (start > 0 && !isTerminator(text[start - 1].unicode())) --start;
+  while (start > 0 && !terminators.contains(text[start - 1].unicode())) --start;
 
   // Forward from `last` to the end of its terminator.
   qsizetype contentsEnd = last;
   if (contentsEnd > 0 && contentsEnd < n && text[contentsEnd] == u'\n' && text[contentsEnd - 1] == u'\r') {
     --contentsEnd;
   }
-  while (contentsEnd < n && !isTerminator(text[contentsEnd].unicode())) ++contentsEnd;
+  contentsEnd = terminators.find(reinterpret_cast<const char16_t*>(text.utf16()), contentsEnd, n);
   qsizetype end = contentsEnd;
   if (end < n) {
     end += (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ? 2 : 1;
@@ -46,11 +46,12 @@ LineBounds bounds(QStringView text, Range range, IsTerminator isTerminator) {
 }  // namespace
 
 LineBounds lineStartEndContentsEnd(QStringView text, Range range) {
-  return bounds(text, range, isLineTerminator);
+  return bounds(text, range, unitsearch::lineTerminators);
 }
 
 LineBounds paragraphStartEndContentsEnd(QStringView text, Range range) {
-  return bounds(text, range, isParagraphTerminator);
+  static constexpr unitsearch::UnitSet paragraphTerminators{u'\n', u'\r', char16_t(0x2029)};
+  return bounds(text, range, paragraphTerminators);
 }
 
 Range lineRange(QStringView text, Range range) {

@@ -249,6 +249,9 @@ TEST(InlineParser, ShiftedMovesEveryNestedRange) {
   EXPECT_EQ(prefixed, expected);
   EXPECT_EQ(shifted(shifted(nodes, 4), -4), nodes);
   EXPECT_NE(shifted(nodes, 1), nodes);
+  // Parsing at an offset gives the shifted nodes directly, the children of
+  // links and extension spans included.
+  EXPECT_EQ(InlineParser::parse(text, registry, 4), shifted(nodes, 4));
 }
 
 }  // namespace
