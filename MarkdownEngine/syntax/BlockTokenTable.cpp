@@ -283,7 +283,7 @@ void stepBlock(const Data& data, Position& at, qsizetype length) {
 
 }  // namespace
 
-BlockTokenTable::BlockIterator::BlockIterator(const Data* data, qsizetype index) : data_(data), index_(index) {
+BlockTokenTable::BlockIterator::BlockIterator(const Data* data, qsizetype index) : IteratorBase(data, index) {
   if (data_ && index_ >= 0 && index_ < data_->blockCount) at_ = positionIn(*data_, index_);
 }
 
@@ -301,7 +301,7 @@ BlockTokenTable::BlockIterator& BlockTokenTable::BlockIterator::operator++() {
   return *this;
 }
 
-BlockTokenTable::TokenIterator::TokenIterator(const Data* data, qsizetype index) : data_(data), index_(index) {
+BlockTokenTable::TokenIterator::TokenIterator(const Data* data, qsizetype index) : IteratorBase(data, index) {
   if (!data_ || index_ < 0 || index_ >= data_->tokenCount) return;
   at_ = positionOfToken(*data_, index_);
   inBlock_ = index_ - at_.firstToken;

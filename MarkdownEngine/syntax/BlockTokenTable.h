@@ -74,6 +74,11 @@ class BlockTokenTable {
   class TokenIterator;
 
  private:
+  template <typename Derived, typename Value>
+  class IteratorBase;
+
+ public:
+ private:
   struct Chunk {
     std::vector<ParsedBlock> blocks;
     // Each block's start from the chunk's start, then the chunk's length.
@@ -120,91 +125,82 @@ class BlockTokenTable {
   std::shared_ptr<const Data> data_;
 };
 
-// Walks the blocks of a table in order, giving each in text coordinates.
-class BlockTokenTable::BlockIterator {
+// What both iterators share: an index into the table, and the arithmetic
+// and comparisons of a random-access iterator over it. `Derived` builds
+// itself from (data, index) and steps forward in constant time.
+template <typename Derived, typename Value>
+class BlockTokenTable::IteratorBase {
  public:
   using iterator_category = std::random_access_iterator_tag;
-  using value_type = Block;
+  using value_type = Value;
   using difference_type = qsizetype;
   using pointer = void;
-  using reference = Block;
+  using reference = Value;
+
+  qsizetype index() const { return index_; }
+  Value operator[](qsizetype n) const { return *(self() + n); }
+
+  Derived operator++(int) {
+    Derived old = self();
+    ++self();
+    return old;
+  }
+  Derived& operator--() { return self() = Derived(data_, index_ - 1); }
+  Derived operator--(int) {
+    Derived old = self();
+    --self();
+    return old;
+  }
+  Derived& operator+=(qsizetype n) { return self() = Derived(data_, index_ + n); }
+  Derived& operator-=(qsizetype n) { return self() = Derived(data_, index_ - n); }
+  friend Derived operator+(Derived it, qsizetype n) { return it += n; }
+  friend Derived operator+(qsizetype n, Derived it) { return it += n; }
+  friend Derived operator-(Derived it, qsizetype n) { return it -= n; }
+  friend qsizetype operator-(const Derived& a, const Derived& b) { return a.index_ - b.index_; }
+  friend bool operator==(const Derived& a, const Derived& b) { return a.index_ == b.index_; }
+  friend auto operator<=>(const Derived& a, const Derived& b) { return a.index_ <=> b.index_; }
+
+ protected:
+  IteratorBase() = default;
+  IteratorBase(const Data* data, qsizetype index) : data_(data), index_(index) {}
+
+  const Data* data_ = nullptr;
+  qsizetype index_ = 0;
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+  const Derived& self() const { return static_cast<const Derived&>(*this); }
+};
+
+// Walks the blocks of a table in order, giving each in text coordinates.
+class BlockTokenTable::BlockIterator : public IteratorBase<BlockIterator, Block> {
+ public:
+  using IteratorBase::operator++;
 
   BlockIterator() = default;
   BlockIterator(const BlockTokenTable& table, qsizetype index) : BlockIterator(table.data_.get(), index) {}
   BlockIterator(const Data* data, qsizetype index);
 
   Block operator*() const;
-  Block operator[](qsizetype n) const { return *(*this + n); }
-  qsizetype index() const { return index_; }
-
   BlockIterator& operator++();
-  BlockIterator operator++(int) {
-    BlockIterator old = *this;
-    ++*this;
-    return old;
-  }
-  BlockIterator& operator--() { return *this = BlockIterator(data_, index_ - 1); }
-  BlockIterator operator--(int) {
-    BlockIterator old = *this;
-    --*this;
-    return old;
-  }
-  BlockIterator& operator+=(qsizetype n) { return *this = BlockIterator(data_, index_ + n); }
-  BlockIterator& operator-=(qsizetype n) { return *this = BlockIterator(data_, index_ - n); }
-  friend BlockIterator operator+(BlockIterator it, qsizetype n) { return it += n; }
-  friend BlockIterator operator+(qsizetype n, BlockIterator it) { return it += n; }
-  friend BlockIterator operator-(BlockIterator it, qsizetype n) { return it -= n; }
-  friend qsizetype operator-(const BlockIterator& a, const BlockIterator& b) { return a.index_ - b.index_; }
-  friend bool operator==(const BlockIterator& a, const BlockIterator& b) { return a.index_ == b.index_; }
-  friend auto operator<=>(const BlockIterator& a, const BlockIterator& b) { return a.index_ <=> b.index_; }
 
  private:
-  const Data* data_ = nullptr;
-  qsizetype index_ = 0;
   Position at_;
 };
 
 // Walks the tokens of a table in order, giving each in text coordinates.
-class BlockTokenTable::TokenIterator {
+class BlockTokenTable::TokenIterator : public IteratorBase<TokenIterator, MarkdownToken> {
  public:
-  using iterator_category = std::random_access_iterator_tag;
-  using value_type = MarkdownToken;
-  using difference_type = qsizetype;
-  using pointer = void;
-  using reference = MarkdownToken;
+  using IteratorBase::operator++;
 
   TokenIterator() = default;
   TokenIterator(const BlockTokenTable& table, qsizetype index) : TokenIterator(table.data_.get(), index) {}
   TokenIterator(const Data* data, qsizetype index);
 
   MarkdownToken operator*() const;
-  MarkdownToken operator[](qsizetype n) const { return *(*this + n); }
-  qsizetype index() const { return index_; }
-
   TokenIterator& operator++();
-  TokenIterator operator++(int) {
-    TokenIterator old = *this;
-    ++*this;
-    return old;
-  }
-  TokenIterator& operator--() { return *this = TokenIterator(data_, index_ - 1); }
-  TokenIterator operator--(int) {
-    TokenIterator old = *this;
-    --*this;
-    return old;
-  }
-  TokenIterator& operator+=(qsizetype n) { return *this = TokenIterator(data_, index_ + n); }
-  TokenIterator& operator-=(qsizetype n) { return *this = TokenIterator(data_, index_ - n); }
-  friend TokenIterator operator+(TokenIterator it, qsizetype n) { return it += n; }
-  friend TokenIterator operator+(qsizetype n, TokenIterator it) { return it += n; }
-  friend TokenIterator operator-(TokenIterator it, qsizetype n) { return it -= n; }
-  friend qsizetype operator-(const TokenIterator& a, const TokenIterator& b) { return a.index_ - b.index_; }
-  friend bool operator==(const TokenIterator& a, const TokenIterator& b) { return a.index_ == b.index_; }
-  friend auto operator<=>(const TokenIterator& a, const TokenIterator& b) { return a.index_ <=> b.index_; }
 
  private:
-  const Data* data_ = nullptr;
-  qsizetype index_ = 0;
   // The block holding the token and the token's place in it.
   Position at_;
   qsizetype inBlock_ = 0;
