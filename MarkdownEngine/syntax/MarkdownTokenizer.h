@@ -1,10 +1,10 @@
 #pragma once
 // Turns a Markdown text into its tokens, block by block: each block gives
 // its block-level tokens, then the tokens of its inline content in
-// pre-order. A whole text's tokens are kept per block (MarkdownTokens). Per-block results are cached by block text (at most 4096,
-// first in first out) and the whole-text result for the last text, each
-// cache under its own lock held only to read or write. Callable from any
-// thread.
+// pre-order. A whole text's tokens are kept per block (MarkdownTokens).
+// Per-block results are cached by block text (at most 4096, first in first
+// out) and the whole-text result for the last text, each cache under its
+// own lock held only to read or write. Callable from any thread.
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -44,7 +44,7 @@ TokenList blockLevelTokens(const BlockKind& kind, QStringView text, const Extens
 void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens);
 
 struct Retokenize {
-  // The new text's complete token list.
+  // The new text's tokens.
   MarkdownTokens tokens;
   // How many blocks were tokenized afresh.
   qsizetype retokenizedCount = 0;

@@ -55,7 +55,7 @@ class BlockList {
 
   BlockList() = default;
   explicit BlockList(BlockTokenTable table) : table_(std::move(table)) {}
-  // Plain blocks, with no tokens.
+  // Plain blocks that tile a text from its start, with no tokens.
   explicit BlockList(const Blocks& blocks);
 
   qsizetype size() const { return table_.blockCount(); }
