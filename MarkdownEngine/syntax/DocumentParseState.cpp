@@ -4,7 +4,7 @@
 
 #include "MarkdownEngine/syntax/BlockParser.h"
 #include "MarkdownEngine/syntax/MarkdownTokenizer.h"
-#include "Platform/runtime/WorkQueue.h"
+#include "Platform/runtime/Releaser.h"
 
 namespace nv {
 
@@ -39,7 +39,7 @@ namespace MarkdownTokenizer {
 
 namespace {
 
-// Texts from this length on are let go of on a pool thread.
+// Texts from this length on are let go of on a background thread.
 constexpr qsizetype deferredReleaseLength = 1 << 20;
 
 // The change an edit describes, when it fits the old and the new length.
@@ -85,9 +85,9 @@ MarkdownTokens update(DocumentParseState& state, const QString& text, std::optio
   storeTokenCache(text, tokens, registry.fingerprint());
   // The previous parse may hold the last reference to the previous text;
   // freeing a large text returns its pages to the system, which is left to
-  // a pool thread rather than to the keystroke.
+  // a background thread rather than to the keystroke.
   if (old.chars.size() >= deferredReleaseLength) {
-    platform::workqueue::async(platform::workqueue::QualityOfService::utility, [old = std::move(old)] {});
+    platform::releaser::release(std::move(old));
   }
   return tokens;
 }

@@ -1,0 +1,82 @@
+#include "Platform/runtime/Releaser.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace nv::platform::releaser {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// After releasing, the thread looks for more every tick for a while before
+// it sleeps until woken: values come in bursts (one per keystroke), and
+// waking a sleeping thread costs the caller a system call that can take
+// tens of microseconds.
+constexpr auto tick = 100us;
+constexpr int lingerTicks = 500;
+
+class Releaser {
+ public:
+  Releaser() : thread_([this] { run(); }) {}
+  ~Releaser() {
+    {
+      std::lock_guard guard(lock_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  void add(std::function<void()> holder) {
+    bool sleeping = false;
+    {
+      std::lock_guard guard(lock_);
+      pending_.push_back(std::move(holder));
+      sleeping = sleeping_;
+    }
+    if (sleeping) wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    std::vector<std::function<void()>> taken;
+    std::unique_lock guard(lock_);
+    for (;;) {
+      for (int i = 0; i < lingerTicks && pending_.empty() && !stopping_; ++i) wake_.wait_for(guard, tick);
+      if (pending_.empty() && !stopping_) {
+        sleeping_ = true;
+        wake_.wait(guard, [this] { return stopping_ || !pending_.empty(); });
+        sleeping_ = false;
+      }
+      if (pending_.empty()) return;
+      taken.swap(pending_);
+      guard.unlock();
+      taken.clear();
+      guard.lock();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::vector<std::function<void()>> pending_;
+  bool stopping_ = false;
+  // Waiting to be woken rather than looking every tick.
+  bool sleeping_ = false;
+  // Last, so that it starts once the members it uses exist.
+  std::thread thread_;
+};
+
+Releaser& releaser() {
+  static Releaser instance;
+  return instance;
+}
+
+}  // namespace
+
+void releaseHeld(std::function<void()> holder) { releaser().add(std::move(holder)); }
+
+}  // namespace nv::platform::releaser
