@@ -126,37 +126,38 @@ std::shared_ptr<const BlockTokenTable::Data> BlockTokenTable::build(std::vector<
 BlockTokenTable::BlockTokenTable(std::vector<ParsedBlock> blocks)
     : data_(build(groupsOf(chunksOf(std::move(blocks))))) {}
 
+// Down through the groups and chunks to the last part whose `key` (its
+// start, first block or first token) is at most `value`; `within` then finds
+// the block in that chunk from what is left of `value`.
+template <typename Key, typename Within>
+BlockTokenTable::Position BlockTokenTable::descend(const Data& data, qsizetype value, Key key, Within within) {
+  const qsizetype g = lastAtMost(data.groups, qsizetype(data.groups.size()), value, key);
+  const GroupRef& group = data.groups[g];
+  const auto& chunks = group.part->chunks;
+  const qsizetype inGroup = value - key(group);
+  const qsizetype c = lastAtMost(chunks, qsizetype(chunks.size()), inGroup, key);
+  const ChunkRef& chunk = chunks[c];
+  const qsizetype j = within(*chunk.part, inGroup - key(chunk));
+  return {g, c, j, group.start + chunk.start + chunk.part->starts[j],
+          group.firstToken + chunk.firstToken + chunk.part->firstTokens[j]};
+}
+
 BlockTokenTable::Position BlockTokenTable::positionIn(const Data& data, qsizetype index) {
   if (index >= data.blockCount) {
     return {qsizetype(data.groups.size()), 0, 0, data.length, data.tokenCount};
   }
-  const auto byFirstBlock = [](const auto& ref) { return ref.firstBlock; };
-  const qsizetype g = lastAtMost(data.groups, qsizetype(data.groups.size()), index, byFirstBlock);
-  const GroupRef& group = data.groups[g];
-  const auto& chunks = group.part->chunks;
-  const qsizetype inGroup = index - group.firstBlock;
-  const qsizetype c = lastAtMost(chunks, qsizetype(chunks.size()), inGroup, byFirstBlock);
-  const ChunkRef& chunk = chunks[c];
-  const qsizetype j = inGroup - chunk.firstBlock;
-  return {g, c, j, group.start + chunk.start + chunk.part->starts[j],
-          group.firstToken + chunk.firstToken + chunk.part->firstTokens[j]};
+  return descend(data, index, [](const auto& ref) { return ref.firstBlock; },
+                 [](const Chunk&, qsizetype rest) { return rest; });
 }
 
 // Parts without tokens share their first token index with the next part, so
 // the last part whose first index is at most the token's is the one holding it.
 BlockTokenTable::Position BlockTokenTable::positionOfToken(const Data& data, qsizetype index) {
-  const auto byFirstToken = [](const auto& ref) { return ref.firstToken; };
-  const qsizetype g = lastAtMost(data.groups, qsizetype(data.groups.size()), index, byFirstToken);
-  const GroupRef& group = data.groups[g];
-  const auto& chunks = group.part->chunks;
-  const qsizetype inGroup = index - group.firstToken;
-  const qsizetype c = lastAtMost(chunks, qsizetype(chunks.size()), inGroup, byFirstToken);
-  const ChunkRef& chunk = chunks[c];
-  const auto& firstTokens = chunk.part->firstTokens;
-  const qsizetype j = lastAtMost(firstTokens, qsizetype(firstTokens.size()) - 1, inGroup - chunk.firstToken,
-                                 [](qsizetype first) { return first; });
-  return {g, c, j, group.start + chunk.start + chunk.part->starts[j],
-          group.firstToken + chunk.firstToken + firstTokens[j]};
+  return descend(data, index, [](const auto& ref) { return ref.firstToken; },
+                 [](const Chunk& chunk, qsizetype rest) {
+                   return lastAtMost(chunk.firstTokens, qsizetype(chunk.firstTokens.size()) - 1, rest,
+                                     [](qsizetype first) { return first; });
+                 });
 }
 
 const ParsedBlock& BlockTokenTable::blockAt(const Data& data, const Position& at) {
@@ -180,22 +181,21 @@ MarkdownToken BlockTokenTable::token(qsizetype index) const { return *TokenItera
 
 qsizetype BlockTokenTable::blockHolding(qsizetype offset) const {
   if (!data_) return 0;
-  const auto byStart = [](const auto& ref) { return ref.start; };
-  const qsizetype g = lastAtMost(data_->groups, qsizetype(data_->groups.size()), offset, byStart);
-  const GroupRef& group = data_->groups[g];
-  const auto& chunks = group.part->chunks;
-  const qsizetype c = lastAtMost(chunks, qsizetype(chunks.size()), offset - group.start, byStart);
-  const ChunkRef& chunk = chunks[c];
-  const auto& starts = chunk.part->starts;
-  return group.firstBlock + chunk.firstBlock +
-         lastAtMost(starts, qsizetype(starts.size()) - 1, offset - group.start - chunk.start,
-                    [](qsizetype start) { return start; });
+  const Position at = descend(*data_, offset, [](const auto& ref) { return ref.start; },
+                              [](const Chunk& chunk, qsizetype rest) {
+                                return lastAtMost(chunk.starts, qsizetype(chunk.starts.size()) - 1, rest,
+                                                  [](qsizetype start) { return start; });
+                              });
+  return indexOf(*data_, at);
 }
 
 qsizetype BlockTokenTable::blockOfToken(qsizetype index) const {
   if (!data_) return 0;
-  const Position at = positionOfToken(*data_, index);
-  const GroupRef& group = data_->groups[at.group];
+  return indexOf(*data_, positionOfToken(*data_, index));
+}
+
+qsizetype BlockTokenTable::indexOf(const Data& data, const Position& at) {
+  const GroupRef& group = data.groups[at.group];
   return group.firstBlock + group.part->chunks[at.chunk].firstBlock + at.index;
 }
 

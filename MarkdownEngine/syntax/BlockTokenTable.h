@@ -118,7 +118,10 @@ class BlockTokenTable {
   static std::shared_ptr<const Data> build(std::vector<GroupRef> groups);
   static std::vector<ChunkRef> chunksOf(std::vector<ParsedBlock> blocks);
   static std::vector<GroupRef> groupsOf(std::vector<ChunkRef> chunks);
+  template <typename Key, typename Within>
+  static Position descend(const Data& data, qsizetype value, Key key, Within within);
   static Position positionIn(const Data& data, qsizetype index);
+  static qsizetype indexOf(const Data& data, const Position& at);
   static Position positionOfToken(const Data& data, qsizetype index);
   static const ParsedBlock& blockAt(const Data& data, const Position& at);
 
