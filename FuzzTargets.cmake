@@ -28,6 +28,6 @@ ExternalProject_Add(norvel-fuzz
 foreach(target parse update)
   add_test(NAME FuzzSmoke.${target}
            COMMAND ${CMAKE_SOURCE_DIR}/fuzz/run-fuzzer ${CMAKE_BINARY_DIR}/fuzz/fuzz-${target}
-                   ${NORVEL_FUZZ_SECONDS} ${CMAKE_BINARY_DIR}/fuzz-runs/${target})
+                   ${NORVEL_FUZZ_SECONDS} ${CMAKE_BINARY_DIR}/fuzz-runs/${target} ${NORVEL_CORPUS_DIR})
   set_tests_properties(FuzzSmoke.${target} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endforeach()

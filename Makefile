@@ -32,7 +32,8 @@ bench-run: bench
 # Each fuzz target for FUZZ_SECONDS; `test` runs them for 30 seconds.
 fuzz: build
 	for target in parse update; do \
-	  fuzz/run-fuzzer $(BUILD_DIR)/fuzz/fuzz-$$target $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-runs/$$target || exit 1; \
+	  fuzz/run-fuzzer $(BUILD_DIR)/fuzz/fuzz-$$target $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-runs/$$target \
+	    "$$(sed -n 's/^NORVEL_CORPUS_DIR:PATH=//p' $(BUILD_DIR)/CMakeCache.txt)" || exit 1; \
 	done
 
 clean:

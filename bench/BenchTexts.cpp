@@ -10,8 +10,7 @@ namespace {
 constexpr std::size_t largeSize = 10u * 1024 * 1024;
 
 QString corpusFolder() {
-  if (const QByteArray folder = qgetenv("NORVEL_CORPUS"); !folder.isEmpty()) return QString::fromLocal8Bit(folder);
-  return QStringLiteral(NORVEL_SOURCE_DIR "/../shared/corpus");
+  return QStringLiteral(NORVEL_CORPUS_DIR);
 }
 
 std::string readCorpus() {

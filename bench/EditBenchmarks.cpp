@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "ApplicationRegistry.h"
+#include "tests/support/ApplicationRegistry.h"
 #include "BenchTexts.h"
-#include "MarkdownEngine/syntax/BlockParser.h"
-#include "MarkdownEngine/syntax/DocumentParseState.h"
-#include "MarkdownEngine/syntax/MarkdownTokenizer.h"
+#include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 
 namespace nv::bench {
 

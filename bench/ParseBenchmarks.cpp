@@ -2,13 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ApplicationRegistry.h"
+#include "tests/support/ApplicationRegistry.h"
 #include "BenchTexts.h"
 #include "Competitors.h"
-#include "MarkdownEngine/html/MarkdownHTMLRenderer.h"
-#include "MarkdownEngine/syntax/BlockParser.h"
-#include "MarkdownEngine/syntax/MarkdownTokenizer.h"
-#include "MarkdownEngine/syntax/SyntaxTree.h"
+#include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
+#include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "MarkdownEngine/syntax/tree/SyntaxTree.h"
 
 namespace nv::bench {
 

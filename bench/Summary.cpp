@@ -84,7 +84,7 @@ void printSummary(const std::map<std::string, RunResult>& results) {
   const BenchTexts& texts = benchTexts();
   std::printf("\n==== Summary ====\n");
   std::printf("texts: %s %.2f MB (%s), %s %.2f MB; UTF-8 bytes, parsed as UTF-16 by us\n", texts.corpus.name.c_str(),
-              double(texts.corpus.utf8.size()) / 1e6, texts.fromCorpus ? "../shared/corpus" : "generated, no corpus",
+              double(texts.corpus.utf8.size()) / 1e6, texts.fromCorpus ? NORVEL_CORPUS_DIR : "generated, no corpus",
               texts.large.name.c_str(), double(texts.large.utf8.size()) / 1e6);
   printThroughput(results, "parse", {"norvel", "norvel+tree"});
   printThroughput(results, "html", {"norvel"});

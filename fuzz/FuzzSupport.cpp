@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ApplicationRegistry.h"
-#include "MarkdownEngine/syntax/MarkdownTokenizer.h"
+#include "tests/support/ApplicationRegistry.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 
 namespace nv::fuzz {
 

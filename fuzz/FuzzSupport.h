@@ -4,11 +4,11 @@
 #include <QString>
 #include <QStringView>
 
-#include "MarkdownEngine/syntax/Block.h"
-#include "MarkdownEngine/syntax/ExtensionRegistry.h"
-#include "MarkdownEngine/syntax/MarkdownDirective.h"
-#include "MarkdownEngine/syntax/MarkdownExtension.h"
-#include "MarkdownEngine/syntax/MarkdownTokens.h"
+#include "MarkdownEngine/syntax/model/Block.h"
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/directives/MarkdownDirective.h"
+#include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
+#include "MarkdownEngine/syntax/model/MarkdownTokens.h"
 
 namespace nv::fuzz {
 

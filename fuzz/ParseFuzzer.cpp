@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "MarkdownEngine/html/MarkdownHTMLRenderer.h"
-#include "MarkdownEngine/syntax/BlockParser.h"
-#include "MarkdownEngine/syntax/MarkdownTokenizer.h"
-#include "MarkdownEngine/syntax/SyntaxTree.h"
+#include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
+#include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "MarkdownEngine/syntax/tree/SyntaxTree.h"
 
 namespace {
 

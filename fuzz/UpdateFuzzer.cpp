@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "MarkdownEngine/syntax/BlockParser.h"
-#include "MarkdownEngine/syntax/DocumentParseState.h"
-#include "MarkdownEngine/syntax/MarkdownTokenizer.h"
+#include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 
 namespace {
 

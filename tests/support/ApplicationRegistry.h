@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "MarkdownEngine/syntax/ColorDirective.h"
-#include "MarkdownEngine/syntax/ExtensionRegistry.h"
-#include "MarkdownEngine/syntax/FontDirective.h"
-#include "MarkdownEngine/syntax/FootnoteExtension.h"
-#include "MarkdownEngine/syntax/FrontMatterExtension.h"
-#include "MarkdownEngine/syntax/HighlightExtension.h"
-#include "MarkdownEngine/syntax/StrikethroughExtension.h"
+#include "MarkdownEngine/syntax/directives/ColorDirective.h"
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/directives/FontDirective.h"
+#include "MarkdownEngine/syntax/extensions/FootnoteExtension.h"
+#include "MarkdownEngine/syntax/extensions/FrontMatterExtension.h"
+#include "MarkdownEngine/syntax/extensions/HighlightExtension.h"
+#include "MarkdownEngine/syntax/extensions/StrikethroughExtension.h"
 
 namespace nv::test {
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "LayoutTestSupport.h"
+#include "tests/support/LayoutTestSupport.h"
 
 using namespace nv::platform;
 using namespace nv::platform::test;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LayoutTestSupport.h"
+#include "tests/support/LayoutTestSupport.h"
 #include "Platform/layout/ParagraphTypesetter.h"
 #include "Platform/text/TextAttachment.h"
 

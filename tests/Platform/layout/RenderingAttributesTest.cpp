@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LayoutTestSupport.h"
+#include "tests/support/LayoutTestSupport.h"
 
 using namespace nv::platform;
 using namespace nv::platform::test;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "LayoutTestSupport.h"
+#include "tests/support/LayoutTestSupport.h"
 
 using namespace nv::platform;
 using namespace nv::platform::test;

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QThread>
 
-#include "LayoutTestSupport.h"
+#include "tests/support/LayoutTestSupport.h"
 #include "Platform/layout/TextMeasure.h"
 
 using namespace nv::platform;

@@ -6,7 +6,7 @@
 #include <QMimeData>
 
 #include "Platform/runtime/UndoManager.h"
-#include "Platform/textview/TextViewFixture.h"
+#include "tests/support/TextViewFixture.h"
 
 namespace nv::platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "Platform/layout/LayoutManagerDelegate.h"
-#include "Platform/textview/TextViewFixture.h"
+#include "tests/support/TextViewFixture.h"
 
 namespace nv::platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 
 #include "Platform/runtime/UndoManager.h"
-#include "Platform/textview/TextViewFixture.h"
+#include "tests/support/TextViewFixture.h"
 
 namespace nv::platform {
 namespace {

@@ -5,7 +5,7 @@
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
 #include "Platform/textview/TextViewFrame.h"
-#include "Platform/textview/TextViewFixture.h"
+#include "tests/support/TextViewFixture.h"
 
 namespace nv::platform {
 namespace {

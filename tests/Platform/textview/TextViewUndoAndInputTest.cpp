@@ -4,7 +4,7 @@
 #include <QTextCharFormat>
 
 #include "Platform/runtime/UndoManager.h"
-#include "Platform/textview/TextViewFixture.h"
+#include "tests/support/TextViewFixture.h"
 
 namespace nv::platform {
 namespace {

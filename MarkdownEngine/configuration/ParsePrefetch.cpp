@@ -1,0 +1,130 @@
+#include "MarkdownEngine/configuration/ParsePrefetch.h"
+
+#include <algorithm>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "Platform/runtime/WorkQueue.h"
+
+namespace nv::ParsePrefetch {
+
+namespace workqueue = platform::workqueue;
+
+namespace {
+
+using TimePoint = std::chrono::steady_clock::time_point;
+
+struct Entry {
+  qsizetype length = 0;
+  QString head;
+  QString tail;
+  QString text;  // the whole text, compared before a parse is handed out
+  QString fingerprint;
+  std::shared_ptr<DocumentParseState> state;
+  std::shared_future<void> done;
+  TimePoint started;
+};
+
+struct Pending {
+  std::mutex lock;
+  std::vector<std::shared_ptr<Entry>> entries;
+  std::function<TimePoint()> clock;
+};
+
+Pending& pending() {
+  static Pending instance;
+  return instance;
+}
+
+TimePoint now(Pending& p) { return p.clock ? p.clock() : std::chrono::steady_clock::now(); }
+
+// Drops expired entries; the caller holds the lock.
+void purge(Pending& p) {
+  const TimePoint t = now(p);
+  std::erase_if(p.entries, [&](const std::shared_ptr<Entry>& e) { return t - e->started >= lifetime; });
+}
+
+QString head(const QString& text) { return text.left(64); }
+QString tail(const QString& text) { return text.mid(std::max<qsizetype>(text.size() - 64, 0)); }
+
+}  // namespace
+
+void start(const QString& text, const MarkdownEditorConfiguration& configuration) {
+  if (text.size() < threshold) return;
+  auto registry = std::make_shared<const ExtensionRegistry>(
+      configuration.extensions, DirectiveRegistry(configuration.directives, configuration.directiveSettings));
+
+  auto entry = std::make_shared<Entry>();
+  entry->length = text.size();
+  entry->head = head(text);
+  entry->tail = tail(text);
+  entry->text = text;
+  entry->fingerprint = registry->fingerprint();
+  entry->state = std::make_shared<DocumentParseState>();
+  auto finished = std::make_shared<std::promise<void>>();
+  entry->done = finished->get_future().share();
+
+  Pending& p = pending();
+  {
+    std::lock_guard guard(p.lock);
+    purge(p);
+    entry->started = now(p);
+    p.entries.push_back(entry);
+  }
+
+  workqueue::async(workqueue::QualityOfService::userInteractive,
+                   [state = entry->state, text, registry, finished] {
+                     MarkdownTokenizer::update(*state, text, std::nullopt, *registry);
+                     finished->set_value();
+                   });
+  // Drop the entry when nobody took it in time, even if no later call comes.
+  workqueue::asyncAfter(workqueue::QualityOfService::utility, lifetime, [] {
+    Pending& p = pending();
+    std::lock_guard guard(p.lock);
+    purge(p);
+  });
+}
+
+std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fingerprint) {
+  if (text.size() < threshold) return nullptr;
+  std::shared_ptr<Entry> found;
+  Pending& p = pending();
+  {
+    std::lock_guard guard(p.lock);
+    purge(p);
+    const QString h = head(text);
+    const QString t = tail(text);
+    for (auto it = p.entries.begin(); it != p.entries.end(); ++it) {
+      const Entry& e = **it;
+      // The ends first (cheap), then the whole text: a different text of the
+      // same length and ends must never be adopted.
+      if (e.length == text.size() && e.fingerprint == fingerprint && e.head == h && e.tail == t && e.text == text) {
+        found = *it;
+        p.entries.erase(it);
+        break;
+      }
+    }
+  }
+  if (!found) return nullptr;
+  found->done.wait();
+  return found->state;
+}
+
+qsizetype pendingCount() {
+  Pending& p = pending();
+  std::lock_guard guard(p.lock);
+  purge(p);
+  return qsizetype(p.entries.size());
+}
+
+void setClock(std::function<std::chrono::steady_clock::time_point()> clock) {
+  Pending& p = pending();
+  std::lock_guard guard(p.lock);
+  p.clock = std::move(clock);
+}
+
+}  // namespace nv::ParsePrefetch

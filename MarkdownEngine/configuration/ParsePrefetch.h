@@ -1,0 +1,33 @@
+#pragma once
+// Parses large documents in the background as soon as their text is read,
+// so the editor can adopt the finished parse when it shows the same text.
+// A pre-parse nobody takes is dropped ten seconds after it started.
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
+
+namespace nv::ParsePrefetch {
+
+// Texts shorter than this are neither pre-parsed nor looked up.
+inline constexpr qsizetype threshold = 100000;
+inline constexpr std::chrono::seconds lifetime{10};
+
+// Queues a background parse of `text` under the configuration's dialect.
+void start(const QString& text, const MarkdownEditorConfiguration& configuration);
+
+// The pre-parse of exactly this text under this registry fingerprint, or
+// nothing. Waits for a parse still running; the first matching entry wins.
+std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fingerprint);
+
+// The number of entries waiting to be taken (expired ones left out).
+qsizetype pendingCount();
+
+// Replaces the clock that times expiry (tests); an empty function restores
+// the steady clock.
+void setClock(std::function<std::chrono::steady_clock::time_point()> clock);
+
+}  // namespace nv::ParsePrefetch

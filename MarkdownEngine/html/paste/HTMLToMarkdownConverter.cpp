@@ -1,0 +1,72 @@
+#include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
+
+#include "MarkdownEngine/html/paste/Characters.h"
+#include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
+
+namespace nv::HTMLToMarkdownConverter {
+
+namespace {
+
+// Moves the childless nodes of the subtrees in `nodes` into `leaves`, in
+// document order; the emptied inner nodes are freed on the way.
+void collectLeaves(Node::List nodes, Node::List& leaves) {
+  Node::List pending;
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) pending.push_back(std::move(*it));
+  while (!pending.empty()) {
+    std::unique_ptr<Node> node = std::move(pending.back());
+    pending.pop_back();
+    if (node->children.empty()) {
+      leaves.push_back(std::move(node));
+      continue;
+    }
+    for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending.push_back(std::move(*it));
+    node->children.clear();
+  }
+}
+
+}  // namespace
+
+void unwrapDeepNodes(Node& root, qsizetype maxDepth) {
+  std::vector<std::pair<Node*, qsizetype>> pending{{&root, 0}};
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (depth >= maxDepth) {
+      Node::List leaves;
+      collectLeaves(std::move(node->children), leaves);
+      node->children = std::move(leaves);
+      continue;
+    }
+    for (const auto& child : node->children) pending.emplace_back(child.get(), depth + 1);
+  }
+}
+
+std::optional<QString> convert(QStringView html) {
+  bool foundTag = false;
+  Node root = parse(html, foundTag);
+  if (!foundTag) return std::nullopt;
+  unwrapDeepNodes(root, kMaxWrittenDepth);
+  QString markdown = trimmed(renderBlocks(root.children));
+  if (markdown.isEmpty()) return std::nullopt;
+  return markdown;
+}
+
+bool containsColoredHighlight(QStringView html) {
+  static const QString attribute = QStringLiteral("data-norvel-highlight");
+  if (!html.contains(attribute, Qt::CaseInsensitive)) return false;
+  bool foundTag = false;
+  const Node root = parse(html, foundTag);
+  std::vector<const Node*> pending{&root};
+  while (!pending.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    if (node->name == u"mark" && node->attrs.contains(attribute) &&
+        highlightcolor::fromRawValue(node->attr(attribute))) {
+      return true;
+    }
+    for (const auto& child : node->children) pending.push_back(child.get());
+  }
+  return false;
+}
+
+}  // namespace nv::HTMLToMarkdownConverter

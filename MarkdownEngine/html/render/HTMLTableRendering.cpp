@@ -1,0 +1,78 @@
+#include "MarkdownEngine/html/render/HTMLTableRendering.h"
+
+#include <QRegularExpression>
+
+#include "MarkdownEngine/html/render/HTMLInlineRendering.h"
+#include "MarkdownEngine/html/render/HTMLSourceText.h"
+#include "Platform/text/HTMLEscape.h"
+#include "MarkdownEngine/syntax/tree/TableReading.h"
+#include "Platform/text/CharacterSets.h"
+
+namespace nv::htmlrendering {
+
+namespace {
+
+// "<br>", "<BR/>", "<br />" and the like; absent if it cannot be compiled.
+const QRegularExpression* lineBreakTag() {
+  static const QRegularExpression expression(QStringLiteral("<br\\s*/?>"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+  return expression.isValid() ? &expression : nullptr;
+}
+
+// The delimiter row: the second line that is not empty once trimmed.
+std::vector<MarkdownTableAlignment> alignments(QStringView source) {
+  int seen = 0;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= source.size(); ++i) {
+    if (i < source.size() && !platform::charset::isNewline(source[i].unicode())) continue;
+    const QStringView line = source.sliced(start, i - start);
+    start = i + 1;
+    if (htmlsource::trimmedSpaces(line).isEmpty()) continue;
+    if (++seen == 2) return readTableAlignments(line);
+  }
+  return {};
+}
+
+QString alignmentAttribute(const std::vector<MarkdownTableAlignment>& alignments, qsizetype column) {
+  if (column >= qsizetype(alignments.size())) return {};
+  switch (alignments[size_t(column)]) {
+    case MarkdownTableAlignment::none: return {};
+    case MarkdownTableAlignment::left: return QStringLiteral(" style=\"text-align: left\"");
+    case MarkdownTableAlignment::center: return QStringLiteral(" style=\"text-align: center\"");
+    case MarkdownTableAlignment::right: return QStringLiteral(" style=\"text-align: right\"");
+  }
+  return {};
+}
+
+}  // namespace
+
+QString tableHTML(QStringView source, const Env& env) {
+  const std::optional<MarkdownTable> table = readMarkdownTable(source);
+  if (!table) return QStringLiteral("<pre>") + htmlEscape(htmlsource::trimmedNewlines(source)) + QStringLiteral("</pre>");
+  const std::vector<MarkdownTableAlignment> aligned = alignments(source);
+
+  QString html = QStringLiteral("<table><thead><tr>");
+  for (qsizetype column = 0; column < table->header.size(); ++column) {
+    html += QStringLiteral("<th") + alignmentAttribute(aligned, column) + u'>' +
+            tableCellHTML(table->header[column], env) + QStringLiteral("</th>");
+  }
+  html += QStringLiteral("</tr></thead><tbody>");
+  for (const QStringList& row : table->rows) {
+    html += QStringLiteral("<tr>");
+    for (qsizetype column = 0; column < row.size(); ++column) {
+      html += QStringLiteral("<td") + alignmentAttribute(aligned, column) + u'>' + tableCellHTML(row[column], env) +
+              QStringLiteral("</td>");
+    }
+    html += QStringLiteral("</tr>");
+  }
+  return html + QStringLiteral("</tbody></table>");
+}
+
+QString tableCellHTML(const QString& cell, const Env& env) {
+  QString markdown = cell;
+  if (const QRegularExpression* tag = lineBreakTag()) markdown.replace(*tag, QStringLiteral("\n"));
+  return parsedInlineHTML(markdown, env).replace(u'\n', QStringLiteral("<br>"));
+}
+
+}  // namespace nv::htmlrendering

@@ -1,0 +1,10 @@
+#include "MarkdownEngine/syntax/directives/DirectiveStyle.h"
+
+namespace nv {
+
+const DirectiveStyle& DirectiveStyle::inherit() {
+  static const DirectiveStyle style(DirectiveFontTransform::inherit(), platform::AttributeDict());
+  return style;
+}
+
+}  // namespace nv

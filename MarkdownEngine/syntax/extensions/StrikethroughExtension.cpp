@@ -1,0 +1,18 @@
+#include "MarkdownEngine/syntax/extensions/StrikethroughExtension.h"
+
+namespace nv {
+
+std::optional<InlineSyntax> StrikethroughExtension::inlineSyntax() const {
+  return InlineSyntax(QStringLiteral("~~"), QStringLiteral("~~"), true, true, true, true);
+}
+
+platform::AttributeDict StrikethroughExtension::contentAttributes(const MarkdownEditorTheme& theme) const {
+  return {{platform::AttrKey::StrikethroughStyle, QVariant(1)},
+          {platform::AttrKey::StrikethroughColor, QVariant::fromValue(theme.strikethroughColor)}};
+}
+
+QString StrikethroughExtension::html(const QString& childrenHTML) const {
+  return QStringLiteral("<del>") + childrenHTML + QStringLiteral("</del>");
+}
+
+}  // namespace nv

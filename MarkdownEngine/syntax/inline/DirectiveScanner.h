@@ -1,0 +1,17 @@
+#pragma once
+// Finds the inline directive that starts at a marker unit of a text.
+#include <optional>
+
+#include "MarkdownEngine/syntax/directives/DirectiveMatch.h"
+#include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
+#include "MarkdownEngine/syntax/scan/InlineText.h"
+
+namespace nv::InlineParser {
+
+// The directive whose marker is at `i`: a registered name right after the
+// marker, then "(arguments)" and "{body}" as its form allows, each closed on
+// its line. Nothing after a doubled marker, a letter or digit, or an odd run
+// of backslashes.
+std::optional<DirectiveMatch> matchDirective(const InlineText& text, qsizetype i, const DirectiveRegistry& registry);
+
+}  // namespace nv::InlineParser

@@ -1,0 +1,231 @@
+#include "MarkdownEngine/syntax/inline/InlineParser.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "MarkdownEngine/syntax/inline/EmphasisPairing.h"
+#include "MarkdownEngine/syntax/inline/InlineSpanScan.h"
+#include "MarkdownEngine/syntax/scan/SmallStableSort.h"
+
+namespace nv {
+
+using platform::Range;
+using InlineParser::Span;
+
+namespace {
+
+std::vector<Range> rangesOf(const std::vector<Span>& spans) {
+  std::vector<Range> ranges;
+  ranges.reserve(spans.size());
+  for (const Span& span : spans) ranges.push_back(span.range);
+  return ranges;
+}
+
+void append(std::vector<Span>& to, std::vector<Span>&& from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+// Every pass over one text, its spans sorted for assembly: by location, the
+// longer first where two start together.
+std::vector<Span> collectSpans(const InlineText& text, const ExtensionRegistry& registry) {
+  std::vector<Span> code = InlineParser::findCodeSpans(text);
+  std::vector<Range> claimed = rangesOf(code);
+  std::vector<Span> escapes = text.count > 1 ? InlineParser::findEscapes(text, claimed) : std::vector<Span>{};
+  const std::vector<Range> escapeRanges = rangesOf(escapes);
+  claimed.insert(claimed.end(), escapeRanges.begin(), escapeRanges.end());
+  std::vector<Span> scanned = InlineParser::scanSpans(text, registry, claimed);
+  const std::vector<Range> scannedRanges = rangesOf(scanned);
+  claimed.insert(claimed.end(), scannedRanges.begin(), scannedRanges.end());
+  std::vector<Span> emphasis = InlineParser::findEmphasis(text, std::move(claimed));
+
+  std::vector<Span> spans = std::move(code);
+  append(spans, std::move(escapes));
+  append(spans, std::move(scanned));
+  append(spans, std::move(emphasis));
+  std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
+  smallStableSort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+    return a.range.location < b.range.location ||
+           (a.range.location == b.range.location && a.range.length > b.range.length);
+  });
+  return spans;
+}
+
+}  // namespace
+
+// Builds the node tree of a text with explicit stacks: emphasis nests one
+// level per pair and a long line can hold a great many, and the separate
+// parses of link texts and extension contents can nest as deeply.
+class InlineTreeAssembly {
+ public:
+  static std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset) {
+    std::vector<InlineNode> result;
+    // A text still to parse, where its nodes go, and how far they move.
+    struct Job {
+      InlineText text;
+      qsizetype shift;
+      std::vector<InlineNode>* destination;
+    };
+    // The jobs after the first; most texts hold no link or extension span
+    // and need none.
+    std::vector<Job> jobs;
+    for (Job job{text, offset, &result};; job = jobs.back(), jobs.pop_back()) {
+      if (job.text.count > 0) {
+        std::vector<Range> subTexts;
+        *job.destination = assemble(collectSpans(job.text, registry), job.text.count, job.shift, subTexts);
+        // The destination is final now, so its nodes stay where they are
+        // while their own children are filled in.
+        if (!subTexts.empty()) {
+          size_t next = 0;
+          forEachPendingNode(*job.destination, [&](InlineNode& node) {
+            const Range sub = subTexts[next++];
+            if (!sub.isNotFound()) jobs.push_back({job.text.piece(sub), job.shift + sub.location, &node.children_});
+          });
+        }
+      }
+      if (jobs.empty()) return result;
+    }
+  }
+
+ private:
+  static std::vector<Range> shiftedMarkers(const Span& span, qsizetype shift) {
+    std::vector<Range> markers;
+    markers.reserve(size_t(span.markerCount));
+    for (int k = 0; k < span.markerCount; ++k) markers.push_back(span.markers[size_t(k)].shifted(shift));
+    return markers;
+  }
+
+  // The node of a span other than emphasis. Links and extension spans get
+  // their children later, from a parse of `subText` (not found: none).
+  static InlineNode leafNode(const Span& span, qsizetype shift, Range& subText) {
+    const Range range = span.range.shifted(shift);
+    const Range first = span.first.shifted(shift);
+    const Range second = span.second.shifted(shift);
+    subText = Range::notFound();
+    switch (span.kind) {
+      case Span::Kind::code:
+        return InlineNode::code(range, first);
+      case Span::Kind::link:
+        subText = span.first;
+        return InlineNode::link(range, first, second, shiftedMarkers(span, shift), {});
+      case Span::Kind::image:
+        return InlineNode::image(range, first, second, shiftedMarkers(span, shift));
+      case Span::Kind::wikiLink:
+        return InlineNode::wikiLink(range, first, span.id ? std::optional(span.id->shifted(shift)) : std::nullopt,
+                                    shiftedMarkers(span, shift));
+      case Span::Kind::imageEmbed:
+        return InlineNode::imageEmbed(range, first, shiftedMarkers(span, shift));
+      case Span::Kind::inlineLatex:
+        return InlineNode::inlineLatex(range, first, shiftedMarkers(span, shift));
+      case Span::Kind::escape:
+        return InlineNode::escape(range, first, second);
+      case Span::Kind::ext:
+      case Span::Kind::emphasis:
+        break;
+    }
+    if (span.parsesContent) subText = span.first;
+    return InlineNode::ext(ExtensionInlineNode{span.extensionID, range, first, shiftedMarkers(span, shift), {}});
+  }
+
+  // The nodes of [0, n): text between the spans, emphasis holding the nodes
+  // between its markers. Spans inside an emitted node that it does not take
+  // as children are dropped. A span that starts inside a node and ends after
+  // it (interleaved emphasis) becomes that node's next sibling.
+  static std::vector<InlineNode> assemble(const std::vector<Span>& spans, qsizetype n, qsizetype shift,
+                                          std::vector<Range>& subTexts) {
+    struct Frame {
+      qsizetype start;
+      qsizetype end;
+      qsizetype cursor;
+      size_t owner;  // the emphasis span whose children these are
+      std::vector<InlineNode> nodes;
+    };
+    std::vector<Frame> frames;
+    frames.push_back(Frame{0, n, 0, 0, {}});
+    // Text before each span and after the last, at most: the outermost list
+    // is filled without growing.
+    frames.back().nodes.reserve(2 * spans.size() + 1);
+    size_t index = 0;
+
+    const auto finishSpan = [&](Frame& frame, const Span& span) {
+      while (index < spans.size() && span.range.contains(spans[index].range)) ++index;
+      frame.cursor = span.range.end();
+    };
+
+    for (;;) {
+      Frame& frame = frames.back();
+      if (index < spans.size() && spans[index].range.location >= frame.start && spans[index].range.end() <= frame.end) {
+        const size_t spanIndex = index++;
+        const Span& span = spans[spanIndex];
+        if (frame.cursor < span.range.location) {
+          frame.nodes.push_back(InlineNode::text(Range::fromBounds(frame.cursor, span.range.location).shifted(shift)));
+        }
+        if (span.kind == Span::Kind::emphasis) {
+          const qsizetype inner = span.markers[0].end();
+          frames.push_back(Frame{inner, span.markers[1].location, inner, spanIndex, {}});
+          continue;
+        }
+        Range subText;
+        frame.nodes.push_back(leafNode(span, shift, subText));
+        // One entry per node that forEachPendingNode visits, in its order.
+        const InlineNode::Tag tag = frame.nodes.back().tag_;
+        if (tag == InlineNode::Tag::link || tag == InlineNode::Tag::ext) subTexts.push_back(subText);
+        finishSpan(frame, span);
+        continue;
+      }
+
+      if (frame.cursor < frame.end) {
+        frame.nodes.push_back(InlineNode::text(Range::fromBounds(frame.cursor, frame.end).shifted(shift)));
+      }
+      if (frames.size() == 1) return std::move(frame.nodes);
+      Frame done = std::move(frame);
+      frames.pop_back();
+      const Span& span = spans[done.owner];
+      frames.back().nodes.push_back(InlineNode::emphasis(
+          span.emphasisKind, span.range.shifted(shift), shiftedMarkers(span, shift), std::move(done.nodes)));
+      finishSpan(frames.back(), span);
+    }
+  }
+
+  // Calls `visit` on each link and extension node of a freshly assembled
+  // list, in the order they were emitted (depth first, through emphasis).
+  template <typename Visit>
+  static void forEachPendingNode(std::vector<InlineNode>& nodes, Visit visit) {
+    std::vector<InlineNode*> pending;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) pending.push_back(&*it);
+    while (!pending.empty()) {
+      InlineNode* node = pending.back();
+      pending.pop_back();
+      if (node->tag_ == InlineNode::Tag::emphasis) {
+        for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it) pending.push_back(&*it);
+      } else if (node->tag_ == InlineNode::Tag::link || node->tag_ == InlineNode::Tag::ext) {
+        visit(*node);
+      }
+    }
+  }
+};
+
+namespace InlineParser {
+
+std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset) {
+  if (text.count <= 0) return {};
+  return InlineTreeAssembly::parse(text, registry, offset);
+}
+
+std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset) {
+  const qsizetype n = text.size();
+  if (n <= 0) return {};
+  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+  if (n <= stackBufferLimit) {
+    std::array<char16_t, stackBufferLimit> buffer;
+    std::copy(units, units + n, buffer.begin());
+    return parse(InlineText{buffer.data(), n, text, 0}, registry, offset);
+  }
+  const auto buffer = std::make_unique_for_overwrite<char16_t[]>(size_t(n));
+  std::copy(units, units + n, buffer.get());
+  return parse(InlineText{buffer.get(), n, text, 0}, registry, offset);
+}
+
+}  // namespace InlineParser
+
+}  // namespace nv

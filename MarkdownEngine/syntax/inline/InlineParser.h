@@ -1,0 +1,25 @@
+#pragma once
+// Parses inline Markdown (the content of one paragraph, heading, list item,
+// table cell or extension block) into nodes that tile the text in order.
+// Pure and reentrant: any thread may parse at any time, each call with its
+// own registry value.
+#include <QStringView>
+#include <vector>
+
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/model/InlineNode.h"
+#include "MarkdownEngine/syntax/scan/InlineText.h"
+
+namespace nv::InlineParser {
+
+// Texts up to this many units are copied into a buffer on the stack.
+inline constexpr qsizetype stackBufferLimit = 512;
+
+// Node ranges are relative to the start of `text`, plus `offset` (the
+// text's place in a document, so that no shifted copy is needed); an empty
+// text gives none.
+std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset = 0);
+// The same over a buffer the caller has filled, without a second copy.
+std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset = 0);
+
+}  // namespace nv::InlineParser

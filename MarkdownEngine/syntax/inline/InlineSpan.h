@@ -1,0 +1,36 @@
+#pragma once
+// A piece of text claimed by one pass of the inline parser, before the
+// pieces are assembled into nodes. The payload slots mean what the
+// corresponding InlineNode case's payloads mean.
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "MarkdownEngine/syntax/model/EmphasisKind.h"
+#include "Platform/text/Range.h"
+
+namespace nv::InlineParser {
+
+struct Span {
+  enum class Kind { code, emphasis, link, image, wikiLink, imageEmbed, inlineLatex, escape, ext };
+
+  Span(Kind kind, platform::Range range, platform::Range first = {}, platform::Range second = {})
+      : kind(kind), range(range), first(first), second(second) {}
+
+  Kind kind;
+  platform::Range range;
+  // code/inlineLatex content, link textRange, image alt, wikiLink name,
+  // imageEmbed target, escape character, ext contentRange.
+  platform::Range first;
+  // link/image url, escape marker.
+  platform::Range second;
+  std::optional<platform::Range> id;  // wikiLink
+  // Emphasis: open and close. Others: their node's markers, in order.
+  std::array<platform::Range, 4> markers{};
+  int markerCount = 0;
+  EmphasisKind emphasisKind = EmphasisKind::italic;
+  QString extensionID;         // ext
+  bool parsesContent = false;  // ext
+};
+
+}  // namespace nv::InlineParser

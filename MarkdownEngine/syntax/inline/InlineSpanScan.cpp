@@ -1,0 +1,325 @@
+#include "MarkdownEngine/syntax/inline/InlineSpanScan.h"
+
+#include <algorithm>
+#include <array>
+
+#include "MarkdownEngine/syntax/inline/DirectiveScanner.h"
+#include "MarkdownEngine/syntax/scan/InlineCharacters.h"
+#include "MarkdownEngine/syntax/inline/InlineMathContent.h"
+#include "MarkdownEngine/syntax/scan/RangeCursor.h"
+#include "Platform/text/UnitSearch.h"
+
+namespace nv::InlineParser {
+
+using platform::Range;
+
+namespace {
+
+Span makeSpan(Span::Kind kind, Range range, Range first, Range second, std::initializer_list<Range> markers) {
+  Span span{kind, range, first, second};
+  for (Range marker : markers) span.markers[span.markerCount++] = marker;
+  return span;
+}
+
+qsizetype runEnd(const InlineText& text, qsizetype start, char16_t unit) {
+  qsizetype end = start;
+  while (end < text.count && text[end] == unit) ++end;
+  return end;
+}
+
+// Finds the first given unit from a position up to the end of its line. The
+// span scan asks from ever later positions, so each answer is kept and
+// reused while later starts lie before it: a long line of "[" without "]"
+// is walked once, not once per "[".
+class LineSearch {
+ public:
+  explicit LineSearch(const InlineText& text) : text(text) {}
+
+  // The position of `unit`, or nothing when a line feed or the end of the
+  // text comes first.
+  std::optional<qsizetype> first(qsizetype start, char16_t unit) {
+    Memo* memo = nullptr;
+    for (Memo& m : memos_) {
+      if (m.unit == unit) memo = &m;
+    }
+    if (!memo) memo = &memos_.emplace_back(Memo{unit, 1, 0, false});
+    if (start < memo->from || start > memo->stop) {
+      qsizetype i = start;
+      while (i < text.count && text[i] != unit && text[i] != u'\n') ++i;
+      *memo = Memo{unit, start, i, i < text.count && text[i] == unit};
+    }
+    return memo->found ? std::optional(memo->stop) : std::nullopt;
+  }
+
+  const InlineText& text;
+
+ private:
+  // No `unit` and no line feed lies in [from, stop); `found` tells whether
+  // `unit` stands at stop.
+  struct Memo {
+    char16_t unit;
+    qsizetype from;
+    qsizetype stop;
+    bool found;
+  };
+  std::vector<Memo> memos_;
+};
+
+// The ")" that closes a "(" standing right before `start`, on the same line.
+std::optional<qsizetype> matchingParenthesis(const InlineText& text, qsizetype start) {
+  qsizetype depth = 1;
+  for (qsizetype i = start; i < text.count; ++i) {
+    const char16_t c = text[i];
+    if (c == u'\n') return std::nullopt;
+    if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      if (depth == 1) return i;
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+// "![[target]]".
+std::optional<Span> imageEmbedAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
+  const auto q = lines.first(p + 3, u']');
+  if (!q || *q + 1 >= text.count || text[*q + 1] != u']') return std::nullopt;
+  return makeSpan(Span::Kind::imageEmbed, Range::fromBounds(p, *q + 2), Range::fromBounds(p + 3, *q), {},
+                  {Range(p, 3), Range(*q, 2)});
+}
+
+// "[[name]]" or "[[name|id]]".
+std::optional<Span> wikiLinkAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
+  if (p + 2 >= text.count) return std::nullopt;
+  const auto q = lines.first(p + 2, u']');
+  if (!q || *q + 1 >= text.count || text[*q + 1] != u']') return std::nullopt;
+  std::optional<qsizetype> bar;
+  for (qsizetype k = p + 2; k < *q && !bar; ++k) {
+    if (text[k] == u'|') bar = k;
+  }
+  Span span = makeSpan(Span::Kind::wikiLink, Range::fromBounds(p, *q + 2), Range::fromBounds(p + 2, bar.value_or(*q)),
+                       {}, {Range(p, 2), Range(*q, 2)});
+  if (bar) span.id = Range::fromBounds(*bar + 1, *q);
+  return span;
+}
+
+// "](destination)" from the "]" at `r`: the ")" position, or nothing.
+std::optional<qsizetype> destinationEnd(const InlineText& text, qsizetype r) {
+  if (r + 1 >= text.count || text[r + 1] != u'(') return std::nullopt;
+  const auto s = matchingParenthesis(text, r + 2);
+  if (!s || *s == r + 2) return std::nullopt;
+  return s;
+}
+
+// "![alt](destination)".
+std::optional<Span> imageAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
+  if (p + 2 >= text.count) return std::nullopt;
+  const auto r = lines.first(p + 2, u']');
+  if (!r) return std::nullopt;
+  const auto s = destinationEnd(text, *r);
+  if (!s) return std::nullopt;
+  return makeSpan(Span::Kind::image, Range::fromBounds(p, *s + 1), Range::fromBounds(p + 2, *r),
+                  Range::fromBounds(*r + 2, *s), {Range(p, 2), Range(*r, 1), Range(*r + 1, 1), Range(*s, 1)});
+}
+
+// "[text](destination)"; the first "]" ends the text.
+std::optional<Span> linkAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
+  if (p + 1 >= text.count) return std::nullopt;
+  const auto r = lines.first(p + 1, u']');
+  if (!r || *r == p + 1) return std::nullopt;
+  const auto s = destinationEnd(text, *r);
+  if (!s) return std::nullopt;
+  return makeSpan(Span::Kind::link, Range::fromBounds(p, *s + 1), Range::fromBounds(p + 1, *r),
+                  Range::fromBounds(*r + 2, *s), {Range(p, 1), Range(*r, 1), Range(*r + 1, 1), Range(*s, 1)});
+}
+
+// "$content$" on one line, when the content reads as math. Neither "$" of
+// "$$" opens.
+std::optional<Span> inlineMathAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
+  if (p > 0 && text[p - 1] == u'$') return std::nullopt;
+  const auto q = lines.first(p + 1, u'$');
+  if (!q) return std::nullopt;
+  if (*q + 1 < text.count && text[*q + 1] == u'$') return std::nullopt;
+  const Range content = Range::fromBounds(p + 1, *q);
+  if (!isInlineMathContent(text.cut(content))) return std::nullopt;
+  return makeSpan(Span::Kind::inlineLatex, Range::fromBounds(p, *q + 1), content, {}, {Range(p, 1), Range(*q, 1)});
+}
+
+// At most one built-in construct is tried at a position, chosen by its first units.
+std::optional<Span> builtInAt(LineSearch& lines, qsizetype p) {
+  const InlineText& text = lines.text;
+  const char16_t c = text[p];
+  const bool hasNext = p + 1 < text.count;
+  const char16_t c1 = hasNext ? text[p + 1] : 0;
+  if (c == u'!' && c1 == u'[' && p + 2 < text.count && text[p + 2] == u'[') return imageEmbedAt(lines, p);
+  if (c == u'[' && c1 == u'[') return wikiLinkAt(lines, p);
+  if (c == u'!' && c1 == u'[') return imageAt(lines, p);
+  if (c == u'[') return linkAt(lines, p);
+  if (c == u'$' && hasNext && c1 != u'$') return inlineMathAt(lines, p);
+  return std::nullopt;
+}
+
+std::optional<Span> directiveAt(const InlineText& text, qsizetype i, const DirectiveRegistry& registry) {
+  auto match = matchDirective(text, i, registry);
+  if (!match) return std::nullopt;
+  Span span{Span::Kind::ext, match->range, match->contentRange};
+  for (Range marker : match->markers) span.markers[span.markerCount++] = marker;
+  span.extensionID = std::move(match->nodeID);
+  span.parsesContent = match->parsesContent;
+  return span;
+}
+
+// An extension span: the opener at `i`, and the closer at the first unit on
+// the line that equals the closer's first unit; no later candidate is sought.
+std::optional<Span> extensionAt(LineSearch& lines, qsizetype i, const ExtensionRegistry::Entry& entry) {
+  const InlineText& text = lines.text;
+  const auto& open = entry.open;
+  const auto& close = entry.close;
+  const qsizetype lo = qsizetype(open.size());
+  const qsizetype lc = qsizetype(close.size());
+  const qsizetype n = text.count;
+  if (lo == 0 || lc == 0 || i + lo > n) return std::nullopt;
+  for (qsizetype k = 0; k < lo; ++k) {
+    if (text[i + k] != open[k]) return std::nullopt;
+  }
+  if (entry.syntax.rejectsOpenerRun && i > 0 && text[i - 1] == open[0]) return std::nullopt;
+  const qsizetype s = i + lo;
+  if (s >= n) return std::nullopt;
+  const auto closer = lines.first(s, close[0]);
+  if (!closer) return std::nullopt;
+  const qsizetype j = *closer;
+  if (j + lc > n) return std::nullopt;
+  for (qsizetype k = 0; k < lc; ++k) {
+    if (text[j + k] != close[k]) return std::nullopt;
+  }
+  if (entry.syntax.requiresNonEmptyContent && j == s) return std::nullopt;
+  if (entry.syntax.rejectsCloserRun && j + lc < n && text[j + lc] == close[lc - 1]) return std::nullopt;
+  Span span = makeSpan(Span::Kind::ext, Range::fromBounds(i, j + lc), Range::fromBounds(s, j), {},
+                       {Range(i, lo), Range(j, lc)});
+  span.extensionID = entry.id;
+  span.parsesContent = entry.syntax.parsesContent;
+  return span;
+}
+
+// Earlier passes win: a code span or an escape may stand inside a link's
+// text, but nowhere else in a scanned span.
+bool fitsClaimed(const Span& span, RangeCursor& cursor) {
+  cursor.advance(span.range.location);
+  if (span.kind == Span::Kind::link) {
+    for (auto it = cursor.remaining(); it != cursor.end() && it->location < span.range.end(); ++it) {
+      if (it->intersects(span.range) && !span.first.contains(*it)) return false;
+    }
+    return true;
+  }
+  const auto next = cursor.remaining();
+  return next == cursor.end() || next->location >= span.range.end();
+}
+
+}  // namespace
+
+std::vector<Span> findCodeSpans(const InlineText& text) {
+  std::vector<Span> spans;
+  const qsizetype n = text.count;
+  static constexpr platform::unitsearch::UnitSet backtick{u'`'};
+  qsizetype b = 0;
+  while (b < n) {
+    b = backtick.find(text.chars, b, n);
+    if (b == n) break;
+    if (isEscapedByBackslashes(text, b)) {
+      ++b;
+      continue;
+    }
+    const qsizetype e = runEnd(text, b, u'`');
+    const qsizetype length = e - b;
+    if (e >= n) break;
+
+    std::optional<qsizetype> closer;
+    for (qsizetype c = e; c < n;) {
+      c = backtick.find(text.chars, c, n);
+      if (c == n) break;
+      if (isEscapedByBackslashes(text, c)) {
+        ++c;
+        continue;
+      }
+      const qsizetype r = runEnd(text, c, u'`');
+      if (r - c == length) {
+        closer = c;
+        break;
+      }
+      c = r;
+    }
+    if (!closer) {
+      b = e;  // the opening run stays text
+      continue;
+    }
+
+    Range content = Range::fromBounds(e, *closer);
+    if (content.length >= 2 && text[content.location] == u' ' && text[content.end() - 1] == u' ') {
+      bool onlySpaces = true;
+      for (qsizetype k = content.location; k < content.end() && onlySpaces; ++k) onlySpaces = text[k] == u' ';
+      if (!onlySpaces) content = Range(content.location + 1, content.length - 2);
+    }
+    spans.push_back(makeSpan(Span::Kind::code, Range::fromBounds(b, *closer + length), content, {}, {}));
+    b = *closer + length;
+  }
+  return spans;
+}
+
+std::vector<Span> findEscapes(const InlineText& text, std::vector<Range> codeRanges) {
+  std::vector<Span> spans;
+  RangeCursor cursor(std::move(codeRanges));
+  static constexpr platform::unitsearch::UnitSet backslash{u'\\'};
+  for (qsizetype i = 0; i + 1 < text.count;) {
+    i = backslash.find(text.chars, i, text.count - 1);
+    if (i + 1 >= text.count) break;
+    if (!cursor.isOccupied(i) && isAsciiPunctuation(text[i + 1])) {
+      spans.push_back(makeSpan(Span::Kind::escape, Range(i, 2), Range(i + 1, 1), Range(i, 1), {}));
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return spans;
+}
+
+std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<Range> claimed) {
+  std::vector<Span> spans;
+  RangeCursor cursor(std::move(claimed));
+  LineSearch lines(text);
+  // Directives are tried only at their markers' units, extension spans
+  // only at the first units of their openers; the rest are passed over at
+  // once, and the cursor catches up at its next query.
+  const InlineSpanStarts& starts = registry.spanStarts();
+  for (qsizetype i = 0; i < text.count;) {
+    i = starts.find(text.chars, i, text.count);
+    if (i == text.count) break;
+    if (cursor.isOccupied(i)) {
+      ++i;
+      continue;
+    }
+    std::optional<Span> span = builtInAt(lines, i);
+    if (!span && starts.hasMarkers() && starts.isMarker(text[i])) span = directiveAt(text, i, registry.directives());
+    if (!span && starts.isOpener(text[i])) {
+      for (const auto& entry : registry.entries()) {
+        if (entry.open.empty() || entry.open[0] != text[i]) continue;
+        span = extensionAt(lines, i, entry);
+        if (span) break;
+      }
+    }
+    if (!span || !fitsClaimed(*span, cursor)) {
+      ++i;
+      continue;
+    }
+    i = span->range.end();
+    spans.push_back(std::move(*span));
+  }
+  return spans;
+}
+
+}  // namespace nv::InlineParser

@@ -1,0 +1,129 @@
+// The two process-wide token caches: per block text (first in first out)
+// and for the last whole text. Each has its own lock, held only to read or
+// write entries and never while tokenizing, so two threads may tokenize the
+// same block and the first result inserted stays.
+#include <QHash>
+#include <array>
+#include <mutex>
+#include <unordered_map>
+
+#include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+
+namespace nv::MarkdownTokenizer {
+
+namespace {
+
+struct BlockTokenKey {
+  QString fingerprint;
+  QString text;
+  friend bool operator==(const BlockTokenKey&, const BlockTokenKey&) = default;
+};
+
+struct BlockTokenKeyHash {
+  std::size_t operator()(const BlockTokenKey& key) const {
+    return qHashMulti(0, key.fingerprint, key.text.size(), key.text);
+  }
+};
+
+struct BlockTokenCache {
+  std::mutex lock;
+  std::unordered_map<BlockTokenKey, TokenList, BlockTokenKeyHash> entries;
+  // Keys in insertion order; the slot at `position` is the next to evict.
+  std::array<std::optional<BlockTokenKey>, blockCacheCapacity> ring;
+  qsizetype position = 0;
+};
+
+BlockTokenCache& blockTokenCache() {
+  static BlockTokenCache cache;
+  return cache;
+}
+
+struct TextTokenCache {
+  std::mutex lock;
+  std::optional<QString> text;
+  std::optional<MarkdownTokens> tokens;
+  QString fingerprint;
+};
+
+TextTokenCache& textTokenCache() {
+  static TextTokenCache cache;
+  return cache;
+}
+
+}  // namespace
+
+TokenList cachedBlockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
+  BlockTokenCache& cache = blockTokenCache();
+  BlockTokenKey key{registry.fingerprint(), text.toString()};
+  {
+    std::lock_guard guard(cache.lock);
+    if (const auto hit = cache.entries.find(key); hit != cache.entries.end()) return hit->second;
+  }
+
+  TokenList tokens = blockTokens(kind, text, registry);
+
+  std::lock_guard guard(cache.lock);
+  if (cache.entries.contains(key)) return tokens;
+  auto& slot = cache.ring[cache.position];
+  if (slot) cache.entries.erase(*slot);
+  slot = key;
+  cache.position = (cache.position + 1) % blockCacheCapacity;
+  cache.entries.emplace(std::move(key), tokens);
+  return tokens;
+}
+
+std::vector<ParsedBlock> parsedBlocks(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry,
+                                      bool useCache) {
+  std::vector<ParsedBlock> parsed;
+  parsed.reserve(blocks.size());
+  for (const Block& block : blocks) {
+    const QStringView blockText = text.sliced(block.range.location, block.range.length);
+    parsed.push_back({block.kind, block.range.length,
+                      useCache ? cachedBlockTokens(block.kind, blockText, registry)
+                               : blockTokens(block.kind, blockText, registry)});
+  }
+  return parsed;
+}
+
+MarkdownTokens tokens(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry) {
+  return MarkdownTokens(BlockTokenTable(parsedBlocks(blocks, text, registry, blocks.size() <= blockCacheCapacity)));
+}
+
+MarkdownTokens tokens(const QString& text, const ExtensionRegistry& registry) {
+  const Blocks blocks = BlockParser::blocks(text, registry);
+  TextTokenCache& cache = textTokenCache();
+  std::optional<QString> cachedText;
+  std::optional<MarkdownTokens> cachedTokens;
+  {
+    std::lock_guard guard(cache.lock);
+    if (cache.fingerprint == registry.fingerprint()) {
+      cachedText = cache.text;
+      cachedTokens = cache.tokens;
+    }
+  }
+
+  std::optional<MarkdownTokens> result;
+  if (cachedText && cachedTokens) {
+    const auto edit = commonPrefixAndSuffix(*cachedText, text);
+    if (!edit) {
+      result = std::move(cachedTokens);
+    } else if (auto updated = retokenize(*cachedText, *cachedTokens, text, blocks, *edit, registry)) {
+      result = std::move(updated->tokens);
+    }
+  }
+  if (!result) result = tokens(blocks, text, registry);
+
+  storeTokenCache(text, *result, registry.fingerprint());
+  return *result;
+}
+
+void storeTokenCache(const QString& chars, const MarkdownTokens& tokens, const QString& fingerprint) {
+  TextTokenCache& cache = textTokenCache();
+  std::lock_guard guard(cache.lock);
+  cache.text = chars;
+  cache.tokens = tokens;
+  cache.fingerprint = fingerprint;
+}
+
+}  // namespace nv::MarkdownTokenizer

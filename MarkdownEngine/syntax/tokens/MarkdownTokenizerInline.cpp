@@ -1,0 +1,108 @@
+// Inline tokens: each inline node maps to at most one token, emitted before
+// the tokens of its children. Trees may nest very deeply, so the walk keeps
+// its own stack.
+#include <utility>
+
+#include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+
+namespace nv::MarkdownTokenizer {
+
+namespace {
+
+using platform::Range;
+using Tag = InlineNode::Tag;
+
+MarkdownToken token(MarkdownTokenKind kind, const InlineNode& node, Range content) {
+  return MarkdownToken{std::move(kind), node.range(), content, node.markers(), std::nullopt};
+}
+
+std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
+  switch (node.tag()) {
+    case Tag::text: return std::nullopt;
+    case Tag::code: {
+      const Range range = node.range();
+      const Range content = node.content();
+      return MarkdownToken{MarkdownTokenKind::inlineCode(), range, content,
+                           {Range::fromBounds(range.location, content.location),
+                            Range::fromBounds(content.end(), range.end())},
+                           std::nullopt};
+    }
+    case Tag::emphasis: {
+      const auto& markers = node.markers();
+      const Range content = markers.size() >= 2 ? Range::fromBounds(markers[0].end(), markers[1].location)
+                                                : node.range();
+      switch (node.kind()) {
+        case EmphasisKind::italic: return token(MarkdownTokenKind::italic(), node, content);
+        case EmphasisKind::bold: return token(MarkdownTokenKind::bold(), node, content);
+        case EmphasisKind::boldItalic: return token(MarkdownTokenKind::boldItalic(), node, content);
+      }
+      return std::nullopt;
+    }
+    case Tag::link: {
+      MarkdownToken link = token(MarkdownTokenKind::link(), node, node.textRange());
+      link.linkDestinationRange = node.url();
+      return link;
+    }
+    case Tag::image: return token(MarkdownTokenKind::imageLink(), node, node.alt());
+    case Tag::wikiLink: return token(MarkdownTokenKind::wikiLink(), node, node.name());
+    case Tag::imageEmbed: return token(MarkdownTokenKind::imageEmbed(), node, node.target());
+    case Tag::inlineLatex: return token(MarkdownTokenKind::inlineLatex(), node, node.content());
+    case Tag::escape:
+      return MarkdownToken{MarkdownTokenKind::backslashEscape(), node.range(), node.character(), {node.marker()},
+                           std::nullopt};
+    case Tag::ext: return token(MarkdownTokenKind::extensionSpan(node.extensionID()), node, node.contentRange());
+  }
+  return std::nullopt;
+}
+
+// The inline tokens of `text`, moved by `offset`.
+void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegistry& registry,
+                        TokenList& tokens) {
+  if (text.isEmpty()) return;
+  const qsizetype first = tokens.size();
+  appendTokens(InlineParser::parse(text, registry), tokens);
+  if (offset == 0) return;
+  for (qsizetype i = first; i < tokens.size(); ++i) tokens[i] = tokens[i].shifted(offset);
+}
+
+}  // namespace
+
+void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
+  // Pending sibling ranges, innermost last.
+  std::vector<std::pair<const InlineNode*, const InlineNode*>> stack;
+  if (!nodes.empty()) stack.emplace_back(nodes.data(), nodes.data() + nodes.size());
+  while (!stack.empty()) {
+    auto& [next, end] = stack.back();
+    if (next == end) {
+      stack.pop_back();
+      continue;
+    }
+    const InlineNode& node = *next++;
+    if (auto own = tokenOf(node)) tokens.append(std::move(*own));
+    const auto& children = node.children();
+    if (!children.empty()) stack.emplace_back(children.data(), children.data() + children.size());
+  }
+}
+
+TokenList blockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
+  TokenList tokens = blockLevelTokens(kind, text, registry);
+  switch (kind.tag()) {
+    case BlockKind::Tag::fencedCode: break;
+    case BlockKind::Tag::ext: {
+      const auto entry = registry.blockEntry(kind.extensionID());
+      if (entry && entry->documentStartOnly) break;
+      if (tokens.isEmpty()) {
+        appendInlineTokens(text, 0, registry, tokens);
+      } else {
+        const Range content = tokens.first().contentRange;
+        appendInlineTokens(text.sliced(content.location, content.length), content.location, registry, tokens);
+      }
+      break;
+    }
+    default: appendInlineTokens(text, 0, registry, tokens); break;
+  }
+  return tokens;
+}
+
+}  // namespace nv::MarkdownTokenizer

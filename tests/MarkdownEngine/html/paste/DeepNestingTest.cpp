@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
+
+namespace conv = nv::HTMLToMarkdownConverter;
+
+namespace {
+
+QString repeated(const QString& text, qsizetype times) { return text.repeated(times); }
+
+}  // namespace
+
+// Pasted HTML can nest without limit; conversion must neither recurse that
+// deep nor take the tree apart recursively.
+TEST(DeepNesting, HundredThousandLevelsConvert) {
+  const qsizetype levels = 100000;
+  const QString divs = repeated("<div>", levels) + "x" + repeated("</div>", levels);
+  EXPECT_EQ(conv::convert(divs), "x");
+  EXPECT_EQ(conv::convert(repeated("<div>", levels) + "x"), "x");
+
+  const QString stars = repeated("**", conv::kMaxWrittenDepth);
+  EXPECT_EQ(conv::convert(repeated("<b>", levels) + "x" + repeated("</b>", levels)), stars + "x" + stars);
+
+  const QString mixed = repeated("<div><b>", levels / 2) + "x" + repeated("</b></div>", levels / 2);
+  const std::optional<QString> mixedResult = conv::convert(mixed);
+  ASSERT_TRUE(mixedResult);
+  EXPECT_TRUE(mixedResult->contains(u'x'));
+
+  const std::optional<QString> quotes = conv::convert(repeated("<blockquote>", levels) + "q");
+  EXPECT_EQ(quotes, repeated("> ", conv::kMaxWrittenDepth) + "q");
+  const std::optional<QString> lists = conv::convert(repeated("<ul><li>", levels) + "item");
+  ASSERT_TRUE(lists);
+  EXPECT_TRUE(lists->endsWith("- item"));
+
+  EXPECT_TRUE(conv::containsColoredHighlight(repeated("<span>", levels) + "<mark data-norvel-highlight=red>x"));
+}
+
+TEST(DeepNesting, OrdinaryDepthIsKeptAndDeeperElementsAreUnwrapped) {
+  const qsizetype limit = conv::kMaxWrittenDepth;
+  EXPECT_EQ(conv::convert(repeated("<span>", limit - 1) + "<b>x</b>"), "**x**");
+  EXPECT_EQ(conv::convert(repeated("<span>", limit) + "<b>x</b>"), "x");
+  // Void and text nodes below the limit are kept in order.
+  EXPECT_EQ(conv::convert(repeated("<span>", limit + 100) + "a<br>b<img src='i.png'>c"), "a  \nb![](i.png)c");
+}
+
+TEST(DeepNesting, TheReaderKeepsEveryLevel) {
+  const qsizetype levels = 100000;
+  bool foundTag = false;
+  const conv::Node root = conv::parse(repeated("<i>", levels) + "x" + repeated("</i>", levels) + "<b>y</b>", foundTag);
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(root.children[1]->name, "b");
+  qsizetype depth = 0;
+  for (const conv::Node* node = root.children[0].get(); !node->children.empty(); node = node->children[0].get()) {
+    ++depth;
+  }
+  EXPECT_EQ(depth, levels);
+}
+
+TEST(DeepNesting, ATreeBuiltByHandIsFreedWithoutRecursion) {
+  auto root = std::make_unique<conv::Node>();
+  conv::Node* tip = root.get();
+  for (int i = 0; i < 1000000; ++i) {
+    tip->children.push_back(std::make_unique<conv::Node>(QStringLiteral("div"), QHash<QString, QString>(),
+                                                         conv::Node::List(), QString()));
+    tip = tip->children.back().get();
+  }
+  root.reset();
+  conv::Node other;
+  other.children.push_back(std::make_unique<conv::Node>());
+  other.children.back()->children.push_back(std::make_unique<conv::Node>());
+  other = conv::Node();
+  EXPECT_TRUE(other.children.empty());
+}

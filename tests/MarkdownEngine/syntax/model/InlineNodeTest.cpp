@@ -1,0 +1,99 @@
+// Inline node trees as values, including trees far deeper than the call stack.
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <functional>
+
+#include "tests/support/InlineTestSupport.h"
+#include "MarkdownEngine/syntax/inline/InlineParser.h"
+
+namespace nv {
+namespace {
+
+using platform::Range;
+
+qsizetype emphasisDepth(const std::vector<InlineNode>& nodes) {
+  qsizetype depth = 0;
+  const std::vector<InlineNode>* level = &nodes;
+  while (!level->empty()) {
+    const InlineNode* emphasis = nullptr;
+    for (const InlineNode& node : *level) {
+      if (node.tag() == InlineNode::Tag::emphasis) emphasis = &node;
+    }
+    if (!emphasis) break;
+    ++depth;
+    level = &emphasis->children();
+  }
+  return depth;
+}
+
+// Runs `body` on a thread with a small stack, where walking a deep tree by
+// recursion would overflow at once.
+void onSmallStack(const std::function<void()>& body) {
+  std::unique_ptr<QThread> thread(QThread::create(body));
+  thread->setStackSize(256 * 1024);
+  thread->start();
+  thread->wait();
+}
+
+TEST(InlineNode, DeeplyNestedEmphasisParsesCopiesComparesShiftsAndFrees) {
+  constexpr int pairs = 100000;
+  const QString text = QString("*a ").repeated(pairs) + QString(" a*").repeated(pairs);
+  onSmallStack([&] {
+    const std::vector<InlineNode> nodes = InlineParser::parse(text, ExtensionRegistry::empty());
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].range(), Range(0, text.size()));
+    EXPECT_EQ(emphasisDepth(nodes), pairs);
+
+    std::vector<InlineNode> copy = nodes;
+    EXPECT_EQ(copy, nodes);
+    std::vector<InlineNode> moved = shifted(std::move(copy), 7);
+    EXPECT_NE(moved, nodes);
+    EXPECT_EQ(shifted(moved, -7), nodes);
+    moved[0] = moved[0].children()[1];  // assigning a node its own descendant
+    EXPECT_EQ(emphasisDepth(moved), pairs - 1);
+  });  // every tree above is destroyed on that thread
+}
+
+TEST(InlineNode, DeeplyNestedDirectiveBodies) {
+  constexpr int levels = 3000;
+  const QString text = QString("@box{").repeated(levels) + "x" + QString("}").repeated(levels);
+  std::vector<InlineNode> nodes;
+  onSmallStack([&] { nodes = InlineParser::parse(text, test::inlineTestRegistry()); });
+  const std::vector<InlineNode>* level = &nodes;
+  for (int depth = 0; depth < levels; ++depth) {
+    ASSERT_EQ(level->size(), 1u);
+    ASSERT_EQ((*level)[0].tag(), InlineNode::Tag::ext);
+    EXPECT_EQ((*level)[0].range(), Range(5 * depth, text.size() - 6 * depth));
+    level = &(*level)[0].children();
+  }
+  EXPECT_EQ(*level, std::vector{InlineNode::text(Range(5 * levels, 1))});
+}
+
+TEST(InlineNode, ValueSemantics) {
+  const InlineNode link = InlineNode::link(Range(0, 6), Range(1, 1), Range(4, 1),
+                                           {Range(0, 1), Range(2, 1), Range(3, 1), Range(5, 1)},
+                                           {InlineNode::text(Range(1, 1))});
+  InlineNode other = InlineNode::text(Range(0, 6));
+  EXPECT_NE(other, link);
+  other = link;
+  EXPECT_EQ(other, link);
+  // Same ranges, another case.
+  EXPECT_NE(InlineNode::code(Range(0, 3), Range(1, 1)),
+            InlineNode::inlineLatex(Range(0, 3), Range(1, 1), {}));
+  // Unused payload slots take no part in a shift.
+  EXPECT_EQ(InlineNode::text(Range(1, 2)).shifted(3), InlineNode::text(Range(4, 2)));
+  EXPECT_EQ(InlineNode::escape(Range(0, 2), Range(1, 1), Range(0, 1)).shifted(2),
+            InlineNode::escape(Range(2, 2), Range(3, 1), Range(2, 1)));
+
+  const ExtensionInlineNode ext{"mark", Range(0, 5), Range(2, 1), {Range(0, 2), Range(3, 2)},
+                                {InlineNode::text(Range(2, 1))}};
+  const InlineNode node = InlineNode::ext(ext);
+  EXPECT_EQ(node.extension(), ext);
+  EXPECT_EQ(node.shifted(10).extension(),
+            (ExtensionInlineNode{"mark", Range(10, 5), Range(12, 1), {Range(10, 2), Range(13, 2)},
+                                 {InlineNode::text(Range(12, 1))}}));
+}
+
+}  // namespace
+}  // namespace nv
