@@ -17,10 +17,10 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The application does not exist yet: build everything and say so.
+# There is no program with a window to start: build everything and say so.
 run: build
-	@echo "Norvel: the engine and the text platform layer are built and tested (make test);"
-	@echo "the application window arrives with the application issues."
+	@echo "Norvel: the Markdown engine and the text platform layer are built (make test tests them);"
+	@echo "there is no editor window to open."
 
 # The parser benchmarks against md4c and cmark-gfm; not part of `test`.
 bench: configure
