@@ -56,7 +56,7 @@ QList<QTextLayout::FormatRange> renderingSelections(const RenderingAttributes& a
   std::vector<std::pair<AttrKey, RenderingAttributes::Entry>> entries;
   std::set<qsizetype> cuts;
   attributes.forEach(contents, [&](AttrKey key, const RenderingAttributes::Entry& e) {
-    if (key == AttrKey::BackgroundColor) return;  // painted with the line boxes
+    if (key == AttrKey::backgroundColor) return;  // painted with the line boxes
     entries.emplace_back(key, e);
     cuts.insert(e.range.location);
     cuts.insert(e.range.end());
@@ -67,16 +67,16 @@ QList<QTextLayout::FormatRange> renderingSelections(const RenderingAttributes& a
     bool underlineColorSet = false, spelling = false, any = false;
     for (const auto& [key, e] : entries) {
       if (!e.range.contains(piece)) continue;
-      if (key == AttrKey::ForegroundColor && e.value.canConvert<Color>()) {
+      if (key == AttrKey::foregroundColor && e.value.canConvert<Color>()) {
         format.setForeground(e.value.value<Color>().resolved(appearance));
         any = true;
-      } else if (key == AttrKey::UnderlineStyle && e.value.toInt() != 0) {
+      } else if (key == AttrKey::underlineStyle && e.value.toInt() != 0) {
         format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
         any = true;
-      } else if (key == AttrKey::UnderlineColor && e.value.canConvert<Color>()) {
+      } else if (key == AttrKey::underlineColor && e.value.canConvert<Color>()) {
         format.setUnderlineColor(e.value.value<Color>().resolved(appearance));
         underlineColorSet = any = true;
-      } else if (key == AttrKey::SpellingState && e.value.toInt() != 0) {
+      } else if (key == AttrKey::spellingState && e.value.toInt() != 0) {
         spelling = any = true;
       }
     }
@@ -100,7 +100,7 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
 
   // Background-colour runs, outside the excluded rectangles.
   std::vector<std::pair<QRectF, QColor>> fills;
-  p.text.enumerateAttribute(AttrKey::BackgroundColor, contents, {}, [&](const QVariant* value, Range r, bool&) {
+  p.text.enumerateAttribute(AttrKey::backgroundColor, contents, {}, [&](const QVariant* value, Range r, bool&) {
     if (!value || !value->canConvert<Color>()) return;
     const QColor color = value->value<Color>().resolved(appearance);
     for (const QRectF& rect : rangeRects(r)) fills.emplace_back(rect.translated(point), color);
@@ -122,7 +122,7 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
   QList<QTextLayout::FormatRange> selections;
   if (manager_) {
     const Range paragraph = rangeInElement();
-    for (const auto& e : manager_->renderingAttributes().entries(AttrKey::BackgroundColor, paragraph)) {
+    for (const auto& e : manager_->renderingAttributes().entries(AttrKey::backgroundColor, paragraph)) {
       if (!e.value.canConvert<Color>()) continue;
       const QColor color = e.value.value<Color>().resolved(appearance);
       for (const QRectF& rect : rangeRects(e.range.shifted(-paragraph.location)))
@@ -134,12 +134,12 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
 
   // Strikethroughs, in their own colour.
   p.text.enumerateAttributes(contents, {}, [&](const AttributeDict& a, Range r, bool&) {
-    if (a.get<int>(AttrKey::StrikethroughStyle).value_or(0) == 0) return;
-    if (a.get<bool>(AttrKey::ZeroAdvance).value_or(false)) return;
+    if (a.get<int>(AttrKey::strikethroughStyle).value_or(0) == 0) return;
+    if (a.get<bool>(AttrKey::zeroAdvance).value_or(false)) return;
     const QFontMetricsF fm(paragraphtypesetter::fontOf(a));
     QColor color = Qt::black;
-    if (auto c = a.get<Color>(AttrKey::StrikethroughColor)) color = c->resolved(appearance);
-    else if (auto f = a.get<Color>(AttrKey::ForegroundColor)) color = f->resolved(appearance);
+    if (auto c = a.get<Color>(AttrKey::strikethroughColor)) color = c->resolved(appearance);
+    else if (auto f = a.get<Color>(AttrKey::foregroundColor)) color = f->resolved(appearance);
     const qreal thickness = std::max<qreal>(fm.lineWidth(), 1.0);
     for (const TypesetLine& line : p.lines) {
       if (line.layoutLine < 0 || !r.intersects(line.characterRange)) continue;

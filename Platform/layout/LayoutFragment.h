@@ -5,7 +5,7 @@
 // draw around drawGlyphs and widen renderingSurfaceBounds.
 //
 // A fragment is "layout available" once its paragraph is laid out; the
-// placeholders an enumeration without layout yields stay in state None, with
+// placeholders an enumeration without layout yields stay in state none, with
 // no lines and an empty frame.
 #include <QList>
 #include <QPointF>
@@ -24,7 +24,7 @@ class LayoutManager;
 
 class LayoutFragment {
  public:
-  enum class State { None, LayoutAvailable };
+  enum class State { none, layoutAvailable };
 
   LayoutFragment(TextElement element, LayoutManager* manager);
   virtual ~LayoutFragment();
@@ -35,7 +35,7 @@ class LayoutFragment {
   // The paragraph with its terminator, in document offsets.
   Range rangeInElement() const { return element_.elementRange; }
   LayoutManager* layoutManager() const { return manager_; }
-  State state() const { return typeset_ ? State::LayoutAvailable : State::None; }
+  State state() const { return typeset_ ? State::layoutAvailable : State::none; }
   QRectF layoutFragmentFrame() const { return frame_; }
   const std::vector<LineFragment>& textLineFragments() const { return lines_; }
 

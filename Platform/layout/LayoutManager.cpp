@@ -200,13 +200,13 @@ void LayoutManager::processEditing(TextStorage& storage) {
 
 void LayoutManager::enumerateFragments(qsizetype from, EnumerationOptions options, const FragmentVisitor& visit) {
   if (!storage_ || storage_->length() == 0) return;
-  const bool reverse = options.testFlag(EnumerationOption::Reverse);
+  const bool reverse = options.testFlag(EnumerationOption::reverse);
   Range paragraph = paragraphAt(from);
   while (true) {
     if (isVisible(paragraph)) {
       std::unique_ptr<LayoutFragment> placeholder;
       LayoutFragment* fragment = nullptr;
-      if (options.testFlag(EnumerationOption::EnsuresLayout)) {
+      if (options.testFlag(EnumerationOption::ensuresLayout)) {
         fragment = layOut(paragraph);
       } else if (const auto it = fragments_.find(paragraph.location); it != fragments_.end()) {
         fragment = it->second.get();
@@ -258,7 +258,7 @@ void LayoutManager::enumerateSegments(Range range, SegmentType type, SegmentOpti
         const bool softWrap = i > 0 && p.lines[i - 1].layoutLine >= 0 && line.layoutLine >= 0 &&
                               local == line.characterRange.location &&
                               p.text.string()[local - 1] != QChar::LineSeparator;
-        if (softWrap && options.testFlag(SegmentOption::UpstreamAffinity)) chosen = &p.lines[i - 1];
+        if (softWrap && options.testFlag(SegmentOption::upstreamAffinity)) chosen = &p.lines[i - 1];
         break;
       }
     }
@@ -288,7 +288,7 @@ void LayoutManager::enumerateSegments(Range range, SegmentType type, SegmentOpti
       const qreal x1 = p.xForIndex(line, part.location - paragraph.location);
       const qreal x2 = p.xForIndex(line, part.end() - paragraph.location);
       qreal left = std::min(x1, x2), right = std::max(x1, x2);
-      if (type == SegmentType::Selection) {
+      if (type == SegmentType::selection) {
         const bool lastTextLine = i + 1 == p.lines.size() || p.lines[i + 1].layoutLine < 0;
         const qsizetype contentsEnd =
             lastTextLine ? std::min(lineRange.end(), paragraph.location + p.contentsLength) : lineRange.end();

@@ -37,10 +37,10 @@ class LayoutManager : public QObject, public StorageClient {
   Q_OBJECT
 
  public:
-  enum class EnumerationOption { EnsuresLayout = 0x1, Reverse = 0x2 };
+  enum class EnumerationOption { ensuresLayout = 0x1, reverse = 0x2 };
   Q_DECLARE_FLAGS(EnumerationOptions, EnumerationOption)
-  enum class SegmentType { Standard, Selection };
-  enum class SegmentOption { RangeNotRequired = 0x1, UpstreamAffinity = 0x2 };
+  enum class SegmentType { standard, selection };
+  enum class SegmentOption { rangeNotRequired = 0x1, upstreamAffinity = 0x2 };
   Q_DECLARE_FLAGS(SegmentOptions, SegmentOption)
 
   // Answers true to go on.
@@ -77,7 +77,7 @@ class LayoutManager : public QObject, public StorageClient {
   void invalidateLayout(Range range);
 
   // Visits the visible paragraphs from the one holding `from`, forwards or
-  // backwards. Without EnsuresLayout an unlaid paragraph is visited as a
+  // backwards. Without ensuresLayout an unlaid paragraph is visited as a
   // placeholder that lives only for the call.
   void enumerateFragments(qsizetype from, EnumerationOptions options, const FragmentVisitor& visit);
   // The laid-out fragment holding `location` (no layout happens).
@@ -88,7 +88,7 @@ class LayoutManager : public QObject, public StorageClient {
   qsizetype laidOutFragmentCount() const { return qsizetype(fragments_.size()); }
 
   // Per laid-out line, the part of `range` on it. An empty range gives the
-  // caret's zero-width segment (with UpstreamAffinity at the end of the
+  // caret's zero-width segment (with upstreamAffinity at the end of the
   // upper line of a soft wrap). Selection segments run to the container's
   // right edge where the range goes on past the line, and a blank line gets
   // the width of a space.

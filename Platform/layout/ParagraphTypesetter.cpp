@@ -11,7 +11,7 @@ namespace nv::platform {
 namespace paragraphtypesetter {
 
 QFont fontOf(const AttributeDict& attributes) {
-  if (auto font = attributes.get<QFont>(AttrKey::Font)) return *font;
+  if (auto font = attributes.get<QFont>(AttrKey::font)) return *font;
   return QFont();
 }
 
@@ -22,14 +22,14 @@ QFont markerFont(const QFont& font) {
 }
 
 ParagraphStyle paragraphStyleOf(const AttributeDict& attributes) {
-  if (auto style = attributes.get<ParagraphStyle>(AttrKey::ParagraphStyle)) return *style;
+  if (auto style = attributes.get<ParagraphStyle>(AttrKey::paragraphStyle)) return *style;
   return ParagraphStyle();
 }
 
 namespace {
 
 bool isZeroAdvance(const AttributeDict& attributes) {
-  return attributes.get<bool>(AttrKey::ZeroAdvance).value_or(false);
+  return attributes.get<bool>(AttrKey::zeroAdvance).value_or(false);
 }
 
 QColor colorOf(const AttributeDict& attributes, AttrKey key, Appearance appearance) {
@@ -44,11 +44,11 @@ QTextCharFormat formatWithFont(const AttributeDict& attributes, Appearance appea
     format.setForeground(Qt::transparent);
     return format;
   }
-  const QColor foreground = colorOf(attributes, AttrKey::ForegroundColor, appearance);
+  const QColor foreground = colorOf(attributes, AttrKey::foregroundColor, appearance);
   format.setForeground(foreground.isValid() ? foreground : QColor(Qt::black));
-  if (attributes.get<int>(AttrKey::UnderlineStyle).value_or(0) != 0) {
+  if (attributes.get<int>(AttrKey::underlineStyle).value_or(0) != 0) {
     format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    const QColor underline = colorOf(attributes, AttrKey::UnderlineColor, appearance);
+    const QColor underline = colorOf(attributes, AttrKey::underlineColor, appearance);
     if (underline.isValid()) format.setUnderlineColor(underline);
   }
   return format;
@@ -82,14 +82,14 @@ std::pair<qreal, qreal> lineEdges(const ParagraphStyle& style, const TypesetOpti
 QTextOption textOption(const ParagraphStyle& style, const QFont& font) {
   QTextOption option;
   switch (style.lineBreakMode) {
-    case LineBreakMode::WordWrap: option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); break;
-    case LineBreakMode::CharWrap: option.setWrapMode(QTextOption::WrapAnywhere); break;
-    case LineBreakMode::Clip: option.setWrapMode(QTextOption::NoWrap); break;
+    case LineBreakMode::wordWrap: option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); break;
+    case LineBreakMode::charWrap: option.setWrapMode(QTextOption::WrapAnywhere); break;
+    case LineBreakMode::clip: option.setWrapMode(QTextOption::NoWrap); break;
   }
   switch (style.alignment) {
-    case TextAlignment::Left: option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
-    case TextAlignment::Center: option.setAlignment(Qt::AlignHCenter); break;
-    case TextAlignment::Right: option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
+    case TextAlignment::left: option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
+    case TextAlignment::center: option.setAlignment(Qt::AlignHCenter); break;
+    case TextAlignment::right: option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
   }
   // Stops count from the line's start before indents; Qt counts from the
   // indented start, which is right for the first line (a wrapped line with
@@ -97,8 +97,8 @@ QTextOption textOption(const ParagraphStyle& style, const QFont& font) {
   QList<QTextOption::Tab> tabs;
   for (const TextTab& tab : style.tabStops) {
     if (tab.location <= style.firstLineHeadIndent) continue;
-    const auto type = tab.alignment == TextAlignment::Center  ? QTextOption::CenterTab
-                      : tab.alignment == TextAlignment::Right ? QTextOption::RightTab
+    const auto type = tab.alignment == TextAlignment::center  ? QTextOption::CenterTab
+                      : tab.alignment == TextAlignment::right ? QTextOption::RightTab
                                                               : QTextOption::LeftTab;
     tabs.append(QTextOption::Tab(tab.location - style.firstLineHeadIndent, type));
   }
@@ -114,7 +114,7 @@ QTextOption textOption(const ParagraphStyle& style, const QFont& font) {
 QTextCharFormat charFormat(const AttributeDict& attributes, Appearance appearance) {
   QFont font = fontOf(attributes);
   if (isZeroAdvance(attributes)) font = markerFont(font);
-  if (auto kern = attributes.get<double>(AttrKey::Kern); kern && *kern != 0)
+  if (auto kern = attributes.get<double>(AttrKey::kern); kern && *kern != 0)
     font.setLetterSpacing(QFont::AbsoluteSpacing, *kern);
   return formatWithFont(attributes, appearance, font);
 }
@@ -138,7 +138,7 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
   QList<QTextLayout::FormatRange> formats;
   paragraph.enumerateAttributes(Range(0, contents), {}, [&](const AttributeDict& a, Range r, bool&) {
     const QTextCharFormat format = charFormat(a, o.appearance);
-    const auto attachment = a.get<TextAttachmentRef>(AttrKey::Attachment);
+    const auto attachment = a.get<TextAttachmentRef>(AttrKey::attachment);
     qsizetype from = r.location;
     if (attachment && *attachment) {
       QFont room = markerFont(fontOf(a));
@@ -214,8 +214,8 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
     y += extraStyle.paragraphSpacingBefore;
     const qreal h = lineHeight(m, extraStyle, o.usesFontLeading);
     const auto [left, right] = lineEdges(extraStyle, o, true);
-    const qreal x = extraStyle.alignment == TextAlignment::Center  ? (left + right) / 2
-                    : extraStyle.alignment == TextAlignment::Right ? right
+    const qreal x = extraStyle.alignment == TextAlignment::center  ? (left + right) / 2
+                    : extraStyle.alignment == TextAlignment::right ? right
                                                                    : left;
     TypesetLine t;
     t.characterRange = Range(n, 0);

@@ -10,7 +10,7 @@
 //   goes above the glyphs and a low maximum lets them overflow upwards;
 // - lineSpacing between lines, paragraphSpacingBefore above the first line
 //   and paragraphSpacing below the last, all inside the paragraph's height;
-// - runs marked ZeroAdvance are set in a 0.1 pt copy of their font, which
+// - runs marked zeroAdvance are set in a 0.1 pt copy of their font, which
 //   has no advance and no height, and drawn in no colour; a kern is letter
 //   spacing added once per character; an attachment character reserves its
 //   bounds' width and raises its line to fit its bounds.

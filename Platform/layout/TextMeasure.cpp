@@ -67,8 +67,8 @@ QRectF inkBounds(const AttributedString& text, Range range) {
   QRectF ink;
   // Glyph runs do not split by colour, so each visible stretch is asked apart.
   text.enumerateAttributes(r, {}, [&](const AttributeDict& a, Range run, bool&) {
-    if (a.contains(AttrKey::Attachment) || a.get<bool>(AttrKey::ZeroAdvance).value_or(false)) return;
-    if (auto color = a.get<Color>(AttrKey::ForegroundColor); color && color->alphaComponent() == 0) return;
+    if (a.contains(AttrKey::attachment) || a.get<bool>(AttrKey::zeroAdvance).value_or(false)) return;
+    if (auto color = a.get<Color>(AttrKey::foregroundColor); color && color->alphaComponent() == 0) return;
     for (const QGlyphRun& glyphs : layout->glyphRuns(int(run.location), int(run.length))) {
       const QRawFont font = glyphs.rawFont();
       const auto indexes = glyphs.glyphIndexes();

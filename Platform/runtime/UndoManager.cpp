@@ -25,7 +25,7 @@ const UndoManager::Step* UndoManager::topLive(const std::vector<Step>& stack) {
 }
 
 bool UndoManager::openGroupHasActions() const {
-  return mode_ == Mode::Normal && level_ > 0 && isLive(openGroup_);
+  return mode_ == Mode::normal && level_ > 0 && isLive(openGroup_);
 }
 
 void UndoManager::post(QStringView name) { NotificationCenter::defaultCenter().post(name.toString(), this); }
@@ -44,7 +44,7 @@ void UndoManager::registerUndo(QObject* target, std::function<void()> action) {
     scheduleEventGroupClose();
   }
   openGroup_.actions.push_back({QPointer<QObject>(target), target != nullptr, std::move(action)});
-  if (mode_ == Mode::Normal) redoStack_.clear();
+  if (mode_ == Mode::normal) redoStack_.clear();
 }
 
 void UndoManager::setActionName(const QString& name) {
@@ -82,7 +82,7 @@ void UndoManager::endUndoGrouping() {
     qWarning("UndoManager::endUndoGrouping without an open group; ignored");
     return;
   }
-  if (mode_ != Mode::Normal && level_ == 1) {
+  if (mode_ != Mode::normal && level_ == 1) {
     qWarning("UndoManager::endUndoGrouping closes more groups than were opened while undoing; ignored");
     return;
   }
@@ -112,15 +112,15 @@ void UndoManager::scheduleEventGroupClose() {
 void UndoManager::closeEventGroup() {
   // A nested group still open keeps the step open; closing it to level 1
   // schedules this again.
-  if (eventGroupOpen_ && level_ == 1 && mode_ == Mode::Normal) endUndoGrouping();
+  if (eventGroupOpen_ && level_ == 1 && mode_ == Mode::normal) endUndoGrouping();
 }
 
-void UndoManager::undo() { performStep(undoStack_, redoStack_, Mode::Undoing); }
+void UndoManager::undo() { performStep(undoStack_, redoStack_, Mode::undoing); }
 
-void UndoManager::redo() { performStep(redoStack_, undoStack_, Mode::Redoing); }
+void UndoManager::redo() { performStep(redoStack_, undoStack_, Mode::redoing); }
 
 void UndoManager::performStep(std::vector<Step>& from, std::vector<Step>& to, Mode mode) {
-  if (mode_ != Mode::Normal) {
+  if (mode_ != Mode::normal) {
     qWarning("UndoManager: undo or redo while undoing or redoing; ignored");
     return;
   }
@@ -149,14 +149,14 @@ void UndoManager::performStep(std::vector<Step>& from, std::vector<Step>& to, Mo
   Step opposite = std::move(openGroup_);
   openGroup_ = Step();
   level_ = 0;
-  mode_ = Mode::Normal;
+  mode_ = Mode::normal;
   if (!opposite.actions.empty()) {
     opposite.actionName = step.actionName;
     to.push_back(std::move(opposite));
     if (&to == &undoStack_) trim();
   }
 
-  if (mode == Mode::Undoing) {
+  if (mode == Mode::undoing) {
     emit didUndoChange();
     post(DidUndoChangeNotification);
   } else {

@@ -48,8 +48,8 @@ class UndoManager : public QObject {
   // group they do nothing.
   void undo();
   void redo();
-  bool isUndoing() const { return mode_ == Mode::Undoing; }
-  bool isRedoing() const { return mode_ == Mode::Redoing; }
+  bool isUndoing() const { return mode_ == Mode::undoing; }
+  bool isRedoing() const { return mode_ == Mode::redoing; }
 
   int groupingLevel() const { return level_; }
   void beginUndoGrouping();
@@ -84,7 +84,7 @@ class UndoManager : public QObject {
     std::vector<Action> actions;
     QString actionName;
   };
-  enum class Mode { Normal, Undoing, Redoing };
+  enum class Mode { normal, undoing, redoing };
 
   static bool isLive(const Step& step);
   static const Step* topLive(const std::vector<Step>& stack);
@@ -99,7 +99,7 @@ class UndoManager : public QObject {
   std::vector<Step> redoStack_;
   Step openGroup_;  // gathers the actions of every open group
   int level_ = 0;
-  Mode mode_ = Mode::Normal;
+  Mode mode_ = Mode::normal;
   bool groupsByEvent_ = true;
   bool eventGroupOpen_ = false;
   bool eventCloseScheduled_ = false;

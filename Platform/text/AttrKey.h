@@ -22,21 +22,21 @@ class AttrKey {
   friend constexpr auto operator<=>(AttrKey a, AttrKey b) { return a.id_ <=> b.id_; }
 
   // Keys of the text system itself.
-  static const AttrKey Font;                // QFont
-  static const AttrKey ForegroundColor;     // Color
-  static const AttrKey BackgroundColor;     // Color
-  static const AttrKey ParagraphStyle;      // ParagraphStyle
-  static const AttrKey Kern;                // double, points after each character
-  static const AttrKey ZeroAdvance;         // bool: the run takes no room and draws nothing
-  static const AttrKey Link;                // QUrl or QString
-  static const AttrKey UnderlineStyle;      // int
-  static const AttrKey UnderlineColor;      // Color
-  static const AttrKey StrikethroughStyle;  // int
-  static const AttrKey StrikethroughColor;  // Color
-  static const AttrKey Attachment;          // TextAttachmentRef
-  static const AttrKey SpellingState;       // int
-  static const AttrKey Cursor;              // int (Qt::CursorShape)
-  static const AttrKey ToolTip;             // QString
+  static const AttrKey font;                // QFont
+  static const AttrKey foregroundColor;     // Color
+  static const AttrKey backgroundColor;     // Color
+  static const AttrKey paragraphStyle;      // ParagraphStyle
+  static const AttrKey kern;                // double, points after each character
+  static const AttrKey zeroAdvance;         // bool: the run takes no room and draws nothing
+  static const AttrKey link;                // QUrl or QString
+  static const AttrKey underlineStyle;      // int
+  static const AttrKey underlineColor;      // Color
+  static const AttrKey strikethroughStyle;  // int
+  static const AttrKey strikethroughColor;  // Color
+  static const AttrKey attachment;          // TextAttachmentRef
+  static const AttrKey spellingState;       // int
+  static const AttrKey cursor;              // int (Qt::CursorShape)
+  static const AttrKey toolTip;             // QString
   static constexpr int builtinCount = 15;
 
  private:
@@ -44,21 +44,21 @@ class AttrKey {
   int id_ = -1;
 };
 
-inline constexpr AttrKey AttrKey::Font{0};
-inline constexpr AttrKey AttrKey::ForegroundColor{1};
-inline constexpr AttrKey AttrKey::BackgroundColor{2};
-inline constexpr AttrKey AttrKey::ParagraphStyle{3};
-inline constexpr AttrKey AttrKey::Kern{4};
-inline constexpr AttrKey AttrKey::ZeroAdvance{5};
-inline constexpr AttrKey AttrKey::Link{6};
-inline constexpr AttrKey AttrKey::UnderlineStyle{7};
-inline constexpr AttrKey AttrKey::UnderlineColor{8};
-inline constexpr AttrKey AttrKey::StrikethroughStyle{9};
-inline constexpr AttrKey AttrKey::StrikethroughColor{10};
-inline constexpr AttrKey AttrKey::Attachment{11};
-inline constexpr AttrKey AttrKey::SpellingState{12};
-inline constexpr AttrKey AttrKey::Cursor{13};
-inline constexpr AttrKey AttrKey::ToolTip{14};
+inline constexpr AttrKey AttrKey::font{0};
+inline constexpr AttrKey AttrKey::foregroundColor{1};
+inline constexpr AttrKey AttrKey::backgroundColor{2};
+inline constexpr AttrKey AttrKey::paragraphStyle{3};
+inline constexpr AttrKey AttrKey::kern{4};
+inline constexpr AttrKey AttrKey::zeroAdvance{5};
+inline constexpr AttrKey AttrKey::link{6};
+inline constexpr AttrKey AttrKey::underlineStyle{7};
+inline constexpr AttrKey AttrKey::underlineColor{8};
+inline constexpr AttrKey AttrKey::strikethroughStyle{9};
+inline constexpr AttrKey AttrKey::strikethroughColor{10};
+inline constexpr AttrKey AttrKey::attachment{11};
+inline constexpr AttrKey AttrKey::spellingState{12};
+inline constexpr AttrKey AttrKey::cursor{13};
+inline constexpr AttrKey AttrKey::toolTip{14};
 
 }  // namespace nv::platform
 

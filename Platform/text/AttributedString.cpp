@@ -96,8 +96,8 @@ void AttributedString::enumerateAttribute(AttrKey key, Range range, EnumerationO
                                           const AttributeVisitor& visit) const {
   if (!checkRange(range, "enumerateAttribute") || range.isEmpty()) return;
   const RunList& runs = d->runs;
-  const bool reverse = options.testFlag(EnumerationOption::Reverse);
-  const bool merge = !options.testFlag(EnumerationOption::LongestEffectiveRangeNotRequired);
+  const bool reverse = options.testFlag(EnumerationOption::reverse);
+  const bool merge = !options.testFlag(EnumerationOption::longestEffectiveRangeNotRequired);
   RunList::Cursor c = runs.find(reverse ? range.end() - 1 : range.location);
   bool stop = false;
   bool more = true;
@@ -118,7 +118,7 @@ void AttributedString::enumerateAttributes(Range range, EnumerationOptions optio
                                            const AttributesVisitor& visit) const {
   if (!checkRange(range, "enumerateAttributes") || range.isEmpty()) return;
   const RunList& runs = d->runs;
-  const bool reverse = options.testFlag(EnumerationOption::Reverse);
+  const bool reverse = options.testFlag(EnumerationOption::reverse);
   RunList::Cursor c = runs.find(reverse ? range.end() - 1 : range.location);
   bool stop = false;
   do {

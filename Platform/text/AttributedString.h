@@ -24,8 +24,8 @@ class AttributedString {
   using Run = RunList::Run;
 
   enum class EnumerationOption {
-    Reverse = 0x1,                          // from the last run to the first
-    LongestEffectiveRangeNotRequired = 0x2,  // stored runs may be visited piecewise
+    reverse = 0x1,                          // from the last run to the first
+    longestEffectiveRangeNotRequired = 0x2,  // stored runs may be visited piecewise
   };
   Q_DECLARE_FLAGS(EnumerationOptions, EnumerationOption)
 

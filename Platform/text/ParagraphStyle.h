@@ -1,7 +1,7 @@
 #pragma once
 // How the lines of a paragraph are placed: indents, alignment, line heights,
 // spacing, wrapping and tab stops. A value compared field by field; the
-// attribute value of AttrKey::ParagraphStyle.
+// attribute value of AttrKey::paragraphStyle.
 #include <QMetaType>
 #include <vector>
 
@@ -9,10 +9,10 @@
 
 namespace nv::platform {
 
-enum class LineBreakMode { WordWrap, CharWrap, Clip };
+enum class LineBreakMode { wordWrap, charWrap, clip };
 
 struct ParagraphStyle {
-  TextAlignment alignment = TextAlignment::Left;
+  TextAlignment alignment = TextAlignment::left;
   qreal firstLineHeadIndent = 0;
   qreal headIndent = 0;
   qreal tailIndent = 0;  // <= 0: inset from the trailing edge; > 0: line length from the leading edge
@@ -22,7 +22,7 @@ struct ParagraphStyle {
   qreal minimumLineHeight = 0;  // 0: none
   qreal maximumLineHeight = 0;  // 0: none
   qreal lineHeightMultiple = 0;  // 0: none
-  LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
+  LineBreakMode lineBreakMode = LineBreakMode::wordWrap;
   std::vector<TextTab> tabStops = defaultTabStops();
   qreal defaultTabInterval = 0;  // 0: no stops after the last one
 

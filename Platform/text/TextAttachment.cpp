@@ -5,7 +5,7 @@ namespace nv::platform {
 AttributedString TextAttachment::attributedString(std::shared_ptr<const TextAttachment> attachment,
                                                   const AttributeDict& attributes) {
   return AttributedString(QString(QChar(character)),
-                          attributes.with(AttrKey::Attachment, QVariant::fromValue(std::move(attachment))));
+                          attributes.with(AttrKey::attachment, QVariant::fromValue(std::move(attachment))));
 }
 
 }  // namespace nv::platform

@@ -5,10 +5,10 @@
 
 namespace nv::platform {
 
-enum class TextAlignment { Left, Center, Right };
+enum class TextAlignment { left, center, right };
 
 struct TextTab {
-  TextAlignment alignment = TextAlignment::Left;
+  TextAlignment alignment = TextAlignment::left;
   qreal location = 0;  // points from the line fragment's start
   friend bool operator==(const TextTab&, const TextTab&) = default;
 };

@@ -48,14 +48,14 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
 
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(13);
-  typingAttributes_ = AttributeDict{{AttrKey::Font, font},
-                                    {AttrKey::ForegroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))}};
+  typingAttributes_ = AttributeDict{{AttrKey::font, font},
+                                    {AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))}};
   selectedTextAttributes_ =
-      AttributeDict{{AttrKey::BackgroundColor, QVariant::fromValue(Color::system(SystemColor::selectedTextBackgroundColor))}};
-  markedTextAttributes_ = AttributeDict{{AttrKey::UnderlineStyle, 1}};
-  linkTextAttributes_ = AttributeDict{{AttrKey::ForegroundColor, QVariant::fromValue(Color::system(SystemColor::linkColor))},
-                                      {AttrKey::UnderlineStyle, 1},
-                                      {AttrKey::Cursor, int(Qt::PointingHandCursor)}};
+      AttributeDict{{AttrKey::backgroundColor, QVariant::fromValue(Color::system(SystemColor::selectedTextBackgroundColor))}};
+  markedTextAttributes_ = AttributeDict{{AttrKey::underlineStyle, 1}};
+  linkTextAttributes_ = AttributeDict{{AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::linkColor))},
+                                      {AttrKey::underlineStyle, 1},
+                                      {AttrKey::cursor, int(Qt::PointingHandCursor)}};
 
   connect(storage_, &TextStorage::didProcessEditing, this, [this] { applyMappedSelection(); });
   // Inside a scroll view the document passes appearance changes on; on its own the view listens itself.
@@ -121,14 +121,14 @@ void TextView::setSelectable(bool selectable) {
 
 QFont TextView::textFont() const {
   if (storage_->length() > 0) {
-    if (auto font = storage_->attributeValue<QFont>(AttrKey::Font, 0)) return *font;
+    if (auto font = storage_->attributeValue<QFont>(AttrKey::font, 0)) return *font;
   }
-  return typingAttributes_.get<QFont>(AttrKey::Font).value_or(QFont());
+  return typingAttributes_.get<QFont>(AttrKey::font).value_or(QFont());
 }
 
 void TextView::setTextFont(const QFont& font) {
-  typingAttributes_ = typingAttributes_.with(AttrKey::Font, font);
-  if (storage_->length() > 0) storage_->addAttribute(AttrKey::Font, font, Range(0, storage_->length()));
+  typingAttributes_ = typingAttributes_.with(AttrKey::font, font);
+  if (storage_->length() > 0) storage_->addAttribute(AttrKey::font, font, Range(0, storage_->length()));
 }
 
 void TextView::setSelectedTextAttributes(const AttributeDict& attributes) {
@@ -147,7 +147,7 @@ void TextView::setLinkTextAttributes(const AttributeDict& attributes) {
 void TextView::removeLinkAttributes(Range run) {
   for (const auto& [key, value] : linkTextAttributes_) {
     (void)value;
-    if (key != AttrKey::Cursor) layout_->removeRenderingAttribute(key, run);
+    if (key != AttrKey::cursor) layout_->removeRenderingAttribute(key, run);
   }
 }
 
@@ -164,10 +164,10 @@ void TextView::refreshLinkAttributes(Range range) {
     }
   }
   if (paragraphs.isEmpty()) return;
-  storage_->enumerateAttribute(AttrKey::Link, paragraphs, {}, [&](const QVariant* value, Range run, bool&) {
+  storage_->enumerateAttribute(AttrKey::link, paragraphs, {}, [&](const QVariant* value, Range run, bool&) {
     if (!value || !value->isValid()) return;
     for (const auto& [key, attribute] : linkTextAttributes_) {
-      if (key != AttrKey::Cursor) layout_->addRenderingAttribute(key, attribute, run);
+      if (key != AttrKey::cursor) layout_->addRenderingAttribute(key, attribute, run);
     }
     linkRuns_.push_back(run);
   });
@@ -469,7 +469,7 @@ void TextView::updateTypingAttributes() {
   if (length == 0 || hasMarkedText()) return;
   const qsizetype location = selectedRange().location;
   const qsizetype index = location > 0 ? std::min(location - 1, length - 1) : 0;
-  AttributeDict proposed = storage_->attributesAt(index).without(AttrKey::Link).without(AttrKey::Attachment);
+  AttributeDict proposed = storage_->attributesAt(index).without(AttrKey::link).without(AttrKey::attachment);
   if (proposed == typingAttributes_) return;
   if (delegate_) proposed = delegate_->shouldChangeTypingAttributes(this, typingAttributes_, proposed);
   typingAttributes_ = proposed;
@@ -481,9 +481,9 @@ QRectF TextView::caretRectForLocation(qsizetype location, Affinity affinity) {
   location = std::clamp<qsizetype>(location, 0, storage_->length());
   layout_->ensureLayout(Range(location, 0));
   QRectF rect;
-  const auto options = affinity == Affinity::upstream ? LayoutManager::SegmentOptions(LayoutManager::SegmentOption::UpstreamAffinity)
+  const auto options = affinity == Affinity::upstream ? LayoutManager::SegmentOptions(LayoutManager::SegmentOption::upstreamAffinity)
                                                       : LayoutManager::SegmentOptions();
-  layout_->enumerateSegments(Range(location, 0), LayoutManager::SegmentType::Standard, options,
+  layout_->enumerateSegments(Range(location, 0), LayoutManager::SegmentType::standard, options,
                              [&](Range, QRectF frame, qreal) {
                                rect = QRectF(frame.x(), frame.y(), caretWidth, frame.height());
                                return false;
@@ -491,7 +491,7 @@ QRectF TextView::caretRectForLocation(qsizetype location, Affinity affinity) {
   if (rect.isNull()) {
     if (storage_->length() > 0) return {};
     // An empty text: a caret of the typing font's height at the first line.
-    const QFontMetricsF metrics(typingAttributes_.get<QFont>(AttrKey::Font).value_or(QFont()));
+    const QFontMetricsF metrics(typingAttributes_.get<QFont>(AttrKey::font).value_or(QFont()));
     rect = QRectF(textContainer().lineFragmentPadding(), 0, caretWidth, metrics.height());
   }
   return rect.translated(textContainerOrigin());

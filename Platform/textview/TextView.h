@@ -259,7 +259,7 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   virtual void toggleAutomaticSpellingCorrection();
   virtual void toggleAutomaticQuoteSubstitution();
   // Writes (state != 0) or clears the spelling mark over `range`; text whose
-  // SpellingState attribute is 0 never gets one.
+  // spellingState attribute is 0 never gets one.
   virtual void setSpellingState(int state, Range range);
 
   // --- Reveal

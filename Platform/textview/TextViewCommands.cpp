@@ -267,7 +267,7 @@ qsizetype TextView::verticalTarget(qsizetype from, bool down, qreal goalX, qreal
   const Range paragraph = fragment->rangeInElement();
   LayoutFragment* next = nullptr;
   if (down && paragraph.end() <= storage_->length() && paragraph.end() > paragraph.location) {
-    layout_->enumerateFragments(paragraph.end(), LayoutManager::EnumerationOption::EnsuresLayout,
+    layout_->enumerateFragments(paragraph.end(), LayoutManager::EnumerationOption::ensuresLayout,
                                 [&](LayoutFragment& f) {
                                   if (f.rangeInElement().location >= paragraph.end()) next = &f;
                                   return false;
@@ -275,8 +275,8 @@ qsizetype TextView::verticalTarget(qsizetype from, bool down, qreal goalX, qreal
   } else if (!down && paragraph.location > 0) {
     layout_->enumerateFragments(
         paragraph.location - 1,
-        LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::EnsuresLayout) |
-            LayoutManager::EnumerationOption::Reverse,
+        LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::ensuresLayout) |
+            LayoutManager::EnumerationOption::reverse,
         [&](LayoutFragment& f) {
           if (f.rangeInElement().end() <= paragraph.location) next = &f;
           return false;
@@ -352,7 +352,7 @@ qsizetype TextView::skipHiddenParagraphs(qsizetype location, bool forward) {
   auto nearest = [&](bool ahead) -> std::optional<qsizetype> {
     std::optional<qsizetype> found;
     const auto options = ahead ? LayoutManager::EnumerationOptions()
-                               : LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::Reverse);
+                               : LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::reverse);
     layout_->enumerateFragments(paragraph.location, options, [&](LayoutFragment& fragment) {
       const Range range = fragment.rangeInElement();
       if (range == paragraph) {

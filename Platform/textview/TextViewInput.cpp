@@ -49,8 +49,8 @@ void TextView::setMarkedText(const AttributedString& text, Range selected, Range
   for (const auto& [key, value] : markedTextAttributes_) layout_->addRenderingAttribute(key, value, marked_);
   text.enumerateAttributes(Range(0, text.length()), {}, [&](const AttributeDict& attributes, Range run, bool&) {
     for (const auto& [key, value] : attributes) {
-      if (key == AttrKey::UnderlineStyle || key == AttrKey::BackgroundColor || key == AttrKey::ForegroundColor ||
-          key == AttrKey::UnderlineColor) {
+      if (key == AttrKey::underlineStyle || key == AttrKey::backgroundColor || key == AttrKey::foregroundColor ||
+          key == AttrKey::underlineColor) {
         layout_->addRenderingAttribute(key, value, run.shifted(marked_.location));
       }
     }
@@ -78,7 +78,7 @@ void TextView::clearMarking() {
   marked_ = Range::notFound();
   compositionOriginal_ = AttributedString();
   if (!was.isNotFound() && !was.isEmpty()) {
-    for (AttrKey key : {AttrKey::UnderlineStyle, AttrKey::UnderlineColor, AttrKey::BackgroundColor, AttrKey::ForegroundColor}) {
+    for (AttrKey key : {AttrKey::underlineStyle, AttrKey::underlineColor, AttrKey::backgroundColor, AttrKey::foregroundColor}) {
       layout_->removeRenderingAttribute(key, was);
     }
     for (const auto& [key, value] : markedTextAttributes_) {
@@ -115,7 +115,7 @@ QRectF TextView::firstRectForCharacterRange(Range range, Range* actual) {
     rect = caretRectForLocation(range.location, affinity_);
   } else {
     layout_->ensureLayout(range);
-    layout_->enumerateSegments(range, LayoutManager::SegmentType::Standard, {}, [&](Range part, QRectF frame, qreal) {
+    layout_->enumerateSegments(range, LayoutManager::SegmentType::standard, {}, [&](Range part, QRectF frame, qreal) {
       rect = frame.translated(textContainerOrigin());
       covered = part;
       return false;
@@ -159,9 +159,9 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
       const Range part = Range(attribute.start, attribute.length).intersection(Range(0, preedit.size()));
       if (part.isEmpty()) continue;
       if (format.hasProperty(QTextFormat::BackgroundBrush)) {
-        marked.addAttribute(AttrKey::BackgroundColor, QVariant::fromValue(Color::fromQColor(format.background().color())), part);
+        marked.addAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(format.background().color())), part);
       }
-      if (format.underlineStyle() != QTextCharFormat::NoUnderline) marked.addAttribute(AttrKey::UnderlineStyle, 1, part);
+      if (format.underlineStyle() != QTextCharFormat::NoUnderline) marked.addAttribute(AttrKey::underlineStyle, 1, part);
     }
     setMarkedText(marked, selected, replacement);
   }
@@ -185,7 +185,7 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorRectangle:
       return widgetRect(Range(selection.location, 0));
     case Qt::ImFont:
-      return typingAttributes_.get<QFont>(AttrKey::Font).value_or(font());
+      return typingAttributes_.get<QFont>(AttrKey::font).value_or(font());
     case Qt::ImCursorPosition:
       return int(selection.end() - paragraph.location);
     case Qt::ImAnchorPosition:

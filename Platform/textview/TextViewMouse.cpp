@@ -289,8 +289,8 @@ qsizetype TextView::characterIndexForInsertionAtPoint(QPointF point) {
     LayoutFragment* first = layout_->fragmentForLocation(std::min(viewport.location, length - 1));
     const bool below = !first || p.y() >= first->layoutFragmentFrame().top();
     LayoutFragment* last = nullptr;
-    auto options = LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::EnsuresLayout);
-    if (!below) options |= LayoutManager::EnumerationOption::Reverse;
+    auto options = LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::ensuresLayout);
+    if (!below) options |= LayoutManager::EnumerationOption::reverse;
     layout_->enumerateFragments(first ? first->rangeInElement().location : 0, options, [&](LayoutFragment& f) {
       last = &f;
       const QRectF frame = f.layoutFragmentFrame();
@@ -316,7 +316,7 @@ qsizetype TextView::characterIndexAtPoint(QPointF point) {
   for (qsizetype candidate : {index, index - 1}) {
     if (candidate < 0 || candidate >= length) continue;
     bool hit = false;
-    layout_->enumerateSegments(Range(candidate, 1), LayoutManager::SegmentType::Standard, {},
+    layout_->enumerateSegments(Range(candidate, 1), LayoutManager::SegmentType::standard, {},
                                [&](Range, QRectF frame, qreal) {
                                  hit = hit || frame.translated(textContainerOrigin()).contains(point);
                                  return !hit;
@@ -329,7 +329,7 @@ qsizetype TextView::characterIndexAtPoint(QPointF point) {
 std::optional<std::pair<AttrValue, qsizetype>> TextView::linkAt(QPointF point) {
   const qsizetype index = characterIndexAtPoint(point);
   if (index == NotFound) return std::nullopt;
-  const QVariant link = storage_->attribute(AttrKey::Link, index);
+  const QVariant link = storage_->attribute(AttrKey::link, index);
   if (!link.isValid()) return std::nullopt;
   return std::make_pair(link, index);
 }
@@ -340,12 +340,12 @@ void TextView::updatePointer(const MouseEventInfo& event) {
     return;
   }
   if (linkAt(event.location)) {
-    setCursor(Qt::CursorShape(linkTextAttributes_.get<int>(AttrKey::Cursor).value_or(int(Qt::PointingHandCursor))));
+    setCursor(Qt::CursorShape(linkTextAttributes_.get<int>(AttrKey::cursor).value_or(int(Qt::PointingHandCursor))));
     return;
   }
   const qsizetype index = characterIndexAtPoint(event.location);
   if (index != NotFound) {
-    if (auto shape = storage_->attributeValue<int>(AttrKey::Cursor, index)) {
+    if (auto shape = storage_->attributeValue<int>(AttrKey::cursor, index)) {
       setCursor(Qt::CursorShape(*shape));
       return;
     }

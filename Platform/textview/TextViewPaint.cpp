@@ -23,7 +23,7 @@ void TextView::layoutViewport() {
     from = top->rangeInElement().location;
   }
   qsizetype first = NotFound, last = 0;
-  layout_->enumerateFragments(from, LayoutManager::EnumerationOption::EnsuresLayout, [&](LayoutFragment& fragment) {
+  layout_->enumerateFragments(from, LayoutManager::EnumerationOption::ensuresLayout, [&](LayoutFragment& fragment) {
     const QRectF frame = fragment.layoutFragmentFrame();
     if (frame.top() > area.bottom()) return false;
     if (frame.bottom() >= area.top()) {
@@ -53,7 +53,7 @@ void TextView::drawText(QPainter& painter, const QRectF& dirty) {
   const QPointF origin = textContainerOrigin();
 
   // The selection, beneath the text.
-  std::optional<Color> selectionColor = selectedTextAttributes_.get<Color>(AttrKey::BackgroundColor);
+  std::optional<Color> selectionColor = selectedTextAttributes_.get<Color>(AttrKey::backgroundColor);
   if (selectionColor && selectionColor->systemColor() == SystemColor::selectedTextBackgroundColor &&
       !(hasFocus() && isInKeyWindow())) {
     selectionColor = Color::system(SystemColor::unemphasizedSelectedTextBackgroundColor);
@@ -62,7 +62,7 @@ void TextView::drawText(QPainter& painter, const QRectF& dirty) {
     const QColor color = selectionColor->resolved(appearance);
     for (Range range : selection_) {
       if (range.isEmpty()) continue;
-      layout_->enumerateSegments(range, LayoutManager::SegmentType::Selection, {}, [&](Range, QRectF frame, qreal) {
+      layout_->enumerateSegments(range, LayoutManager::SegmentType::selection, {}, [&](Range, QRectF frame, qreal) {
         painter.fillRect(frame.translated(origin), color);
         return true;
       });
@@ -74,7 +74,7 @@ void TextView::drawText(QPainter& painter, const QRectF& dirty) {
   const Range viewport = layout_->viewportRange();
   if (storage_->length() > 0 || viewport.location == 0) {
     layout_->enumerateFragments(std::min(viewport.location, storage_->length()), {}, [&](LayoutFragment& fragment) {
-      if (fragment.state() != LayoutFragment::State::LayoutAvailable) return true;
+      if (fragment.state() != LayoutFragment::State::layoutAvailable) return true;
       const QRectF frame = fragment.layoutFragmentFrame();
       if (frame.top() > area.bottom() && frame.top() > 0) return false;
       const QRectF surface = fragment.renderingSurfaceBounds().translated(frame.topLeft());

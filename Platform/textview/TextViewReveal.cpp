@@ -31,7 +31,7 @@ void TextView::scrollRangeToVisible(Range range) {
     target = caretRectForLocation(range.location, affinity_);
   } else {
     layout_->ensureLayout(range);
-    layout_->enumerateSegments(range, LayoutManager::SegmentType::Standard, {}, [&](Range, QRectF frame, qreal) {
+    layout_->enumerateSegments(range, LayoutManager::SegmentType::standard, {}, [&](Range, QRectF frame, qreal) {
       target = frame.translated(textContainerOrigin());
       return false;
     });

@@ -5,7 +5,7 @@ namespace nv::platform {
 
 void TextView::setContinuousSpellCheckingEnabled(bool on) {
   continuousSpelling_ = on;
-  if (!on) layout_->removeRenderingAttribute(AttrKey::SpellingState, Range(0, storage_->length()));
+  if (!on) layout_->removeRenderingAttribute(AttrKey::spellingState, Range(0, storage_->length()));
 }
 
 void TextView::toggleContinuousSpellChecking() { setContinuousSpellCheckingEnabled(!continuousSpelling_); }
@@ -16,12 +16,12 @@ void TextView::toggleAutomaticQuoteSubstitution() { quoteSubstitution_ = !quoteS
 void TextView::setSpellingState(int state, Range range) {
   range = range.intersection(Range(0, storage_->length()));
   if (range.isEmpty()) return;
-  layout_->removeRenderingAttribute(AttrKey::SpellingState, range);
+  layout_->removeRenderingAttribute(AttrKey::spellingState, range);
   if (state == 0) return;
-  // Text marked with SpellingState 0 in the storage keeps no marks.
-  storage_->enumerateAttribute(AttrKey::SpellingState, range, {}, [&](const QVariant* value, Range run, bool&) {
+  // Text marked with spellingState 0 in the storage keeps no marks.
+  storage_->enumerateAttribute(AttrKey::spellingState, range, {}, [&](const QVariant* value, Range run, bool&) {
     if (value && value->canConvert<int>() && value->toInt() == 0) return;
-    layout_->addRenderingAttribute(AttrKey::SpellingState, state, run);
+    layout_->addRenderingAttribute(AttrKey::spellingState, state, run);
   });
 }
 

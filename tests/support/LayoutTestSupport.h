@@ -14,10 +14,10 @@ inline QFont sans(qreal size = 16) {
   return font;
 }
 
-inline AttributeDict body(qreal size = 16) { return AttributeDict{{AttrKey::Font, sans(size)}}; }
+inline AttributeDict body(qreal size = 16) { return AttributeDict{{AttrKey::font, sans(size)}}; }
 
 inline AttributeDict withStyle(const AttributeDict& attributes, const ParagraphStyle& style) {
-  return attributes.with(AttrKey::ParagraphStyle, QVariant::fromValue(style));
+  return attributes.with(AttrKey::paragraphStyle, QVariant::fromValue(style));
 }
 
 struct Stack {

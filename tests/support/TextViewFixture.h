@@ -30,7 +30,7 @@ class TextViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     view = std::make_unique<TextView>();
-    view->setTypingAttributes(AttributeDict{{AttrKey::Font, testFont()}});
+    view->setTypingAttributes(AttributeDict{{AttrKey::font, testFont()}});
     showFocused(*view, *view);
   }
   void TearDown() override { view.reset(); }

@@ -6,7 +6,7 @@
 
 #include "MarkdownEngine/html/paste/HTMLNode.h"
 
-namespace nv::HTMLToMarkdownConverter::testing {
+namespace nv::htmlpaste::testing {
 
 inline QString describe(const Node::List& nodes);
 
@@ -21,4 +21,4 @@ inline QString describe(const Node::List& nodes) {
   return parts.join(u' ');
 }
 
-}  // namespace nv::HTMLToMarkdownConverter::testing
+}  // namespace nv::htmlpaste::testing

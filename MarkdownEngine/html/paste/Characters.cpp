@@ -3,7 +3,7 @@
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
 
-namespace nv::HTMLToMarkdownConverter {
+namespace nv::htmlpaste {
 
 namespace {
 
@@ -59,4 +59,4 @@ bool isBlank(QStringView text) {
   return true;
 }
 
-}  // namespace nv::HTMLToMarkdownConverter
+}  // namespace nv::htmlpaste

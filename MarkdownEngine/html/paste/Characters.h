@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <vector>
 
-namespace nv::HTMLToMarkdownConverter {
+namespace nv::htmlpaste {
 
 class Characters {
  public:
@@ -34,4 +34,4 @@ QString trimmed(QStringView text);
 // True when every code point of `text` is white space (also for "").
 bool isBlank(QStringView text);
 
-}  // namespace nv::HTMLToMarkdownConverter
+}  // namespace nv::htmlpaste

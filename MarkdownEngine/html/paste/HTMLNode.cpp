@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace nv::HTMLToMarkdownConverter {
+namespace nv::htmlpaste {
 
 namespace {
 
@@ -39,4 +39,4 @@ Node::~Node() {
   if (!children.empty()) releaseIteratively(children);
 }
 
-}  // namespace nv::HTMLToMarkdownConverter
+}  // namespace nv::htmlpaste

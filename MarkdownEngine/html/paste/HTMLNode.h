@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace nv::HTMLToMarkdownConverter {
+namespace nv::htmlpaste {
 
 struct Node {
   using List = std::vector<std::unique_ptr<Node>>;
@@ -30,4 +30,4 @@ struct Node {
   QString attr(const QString& key) const { return attrs.value(key); }
 };
 
-}  // namespace nv::HTMLToMarkdownConverter
+}  // namespace nv::htmlpaste

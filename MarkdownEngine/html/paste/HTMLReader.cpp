@@ -5,7 +5,7 @@
 
 #include "MarkdownEngine/html/paste/Characters.h"
 
-namespace nv::HTMLToMarkdownConverter {
+namespace nv::htmlpaste {
 
 namespace {
 
@@ -304,4 +304,4 @@ QHash<QString, QString> parseAttributes(QStringView tagText, QStringView tagName
   return attrs;
 }
 
-}  // namespace nv::HTMLToMarkdownConverter
+}  // namespace nv::htmlpaste

@@ -9,7 +9,7 @@
 
 #include "MarkdownEngine/html/paste/HTMLNode.h"
 
-namespace nv::HTMLToMarkdownConverter {
+namespace nv::htmlpaste {
 
 // Reads `html` into a tree rooted at "#root". `foundTag` is set to true once
 // any start, end or self-closing tag has been read; it is never reset.
@@ -27,4 +27,4 @@ QString tagName(QStringView tagText);
 // decoded values ("" for a bare attribute); a later duplicate wins.
 QHash<QString, QString> parseAttributes(QStringView tagText, QStringView tagName);
 
-}  // namespace nv::HTMLToMarkdownConverter
+}  // namespace nv::htmlpaste

@@ -5,6 +5,11 @@
 
 namespace nv::HTMLToMarkdownConverter {
 
+using htmlpaste::Node;
+using htmlpaste::parse;
+using htmlpaste::renderBlocks;
+using htmlpaste::trimmed;
+
 namespace {
 
 // Moves the childless nodes of the subtrees in `nodes` into `leaves`, in

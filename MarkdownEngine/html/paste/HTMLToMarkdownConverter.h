@@ -21,7 +21,7 @@ std::optional<QString> convert(QStringView html);
 // Replaces every node below `maxDepth` (the root's children are at depth 1)
 // that has children by its childless descendants in document order, so the
 // tree is at most maxDepth + 1 deep. Text, void and empty elements stay.
-void unwrapDeepNodes(Node& root, qsizetype maxDepth);
+void unwrapDeepNodes(htmlpaste::Node& root, qsizetype maxDepth);
 
 // True when some "mark" element carries "data-norvel-highlight" naming one of
 // the highlight colours exactly.

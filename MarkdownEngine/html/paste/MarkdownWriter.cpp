@@ -8,7 +8,7 @@
 #include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
 #include "Platform/text/CharacterSets.h"
 
-namespace nv::HTMLToMarkdownConverter {
+namespace nv::htmlpaste {
 
 namespace {
 
@@ -570,4 +570,4 @@ QString textContent(const Node& node, QStringView lineBreak) {
   return out;
 }
 
-}  // namespace nv::HTMLToMarkdownConverter
+}  // namespace nv::htmlpaste

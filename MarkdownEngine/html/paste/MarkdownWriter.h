@@ -10,7 +10,7 @@
 
 #include "MarkdownEngine/html/paste/HTMLNode.h"
 
-namespace nv::HTMLToMarkdownConverter {
+namespace nv::htmlpaste {
 
 using NodeRefs = std::vector<const Node*>;
 
@@ -45,4 +45,4 @@ bool containsBlock(const Node& element);
 // The raw text of a subtree, with `lineBreak` for every "br".
 QString textContent(const Node& node, QStringView lineBreak);
 
-}  // namespace nv::HTMLToMarkdownConverter
+}  // namespace nv::htmlpaste

@@ -52,7 +52,7 @@ DirectiveStyle ColorDirective::style(const DirectiveArguments& arguments, const 
   const auto color = namedColor(*name);
   if (!color) return DirectiveStyle::inherit();
   return DirectiveStyle(DirectiveFontTransform::inherit(),
-                        {{platform::AttrKey::ForegroundColor, QVariant::fromValue(*color)}});
+                        {{platform::AttrKey::foregroundColor, QVariant::fromValue(*color)}});
 }
 
 QString ColorDirective::html(const DirectiveArguments& arguments, const QString& bodyHTML) const {

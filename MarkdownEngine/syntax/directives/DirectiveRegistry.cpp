@@ -34,7 +34,7 @@ DirectiveRegistry::DirectiveRegistry(const std::vector<MarkdownDirectiveRef>& di
     const DirectiveSyntax syntax = directive->syntax();
     const QString id = directive->id();
     components << QStringList{counted(id), counted(syntax.name), counted(syntax.marker.value_or(settings.defaultMarker)),
-                              directiveForm::rawValue(syntax.form), flag(syntax.parsesBody)}
+                              directiveform::rawValue(syntax.form), flag(syntax.parsesBody)}
                       .join(u',');
 
     if (syntax.name.isEmpty()) continue;

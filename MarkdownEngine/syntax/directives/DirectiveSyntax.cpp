@@ -1,6 +1,6 @@
 #include "MarkdownEngine/syntax/directives/DirectiveSyntax.h"
 
-namespace nv::directiveForm {
+namespace nv::directiveform {
 
 QString rawValue(DirectiveSyntax::Form form) {
   switch (form) {
@@ -19,4 +19,4 @@ std::optional<DirectiveSyntax::Form> fromRawValue(QStringView raw) {
   return std::nullopt;
 }
 
-}  // namespace nv::directiveForm
+}  // namespace nv::directiveform

@@ -39,14 +39,14 @@ struct DirectiveSyntax {
   friend bool operator==(const DirectiveSyntax&, const DirectiveSyntax&) = default;
 };
 
-namespace directiveForm {
+namespace directiveform {
 
 // "selfContained", "container", "either".
 QString rawValue(DirectiveSyntax::Form form);
 // Exactly one of the three raw values, or nothing.
 std::optional<DirectiveSyntax::Form> fromRawValue(QStringView raw);
 
-}  // namespace directiveForm
+}  // namespace directiveform
 
 inline size_t qHash(DirectiveSyntax::Form form, size_t seed = 0) { return ::qHash(int(form), seed); }
 

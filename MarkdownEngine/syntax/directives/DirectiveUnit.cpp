@@ -1,6 +1,6 @@
 #include "MarkdownEngine/syntax/directives/DirectiveUnit.h"
 
-namespace nv::directiveUnit {
+namespace nv::directiveunit {
 
 const std::array<DirectiveUnit, 4>& allCases() {
   static constexpr std::array<DirectiveUnit, 4> cases{DirectiveUnit::none, DirectiveUnit::point, DirectiveUnit::em,
@@ -25,4 +25,4 @@ std::optional<DirectiveUnit> fromRawValue(QStringView raw) {
   return std::nullopt;
 }
 
-}  // namespace nv::directiveUnit
+}  // namespace nv::directiveunit

@@ -10,7 +10,7 @@ namespace nv {
 
 enum class DirectiveUnit { none, point, em, percent };
 
-namespace directiveUnit {
+namespace directiveunit {
 
 // Every unit in declaration order.
 const std::array<DirectiveUnit, 4>& allCases();
@@ -19,7 +19,7 @@ QString rawValue(DirectiveUnit unit);
 // Exactly one of the four raw values, or nothing.
 std::optional<DirectiveUnit> fromRawValue(QStringView raw);
 
-}  // namespace directiveUnit
+}  // namespace directiveunit
 
 inline size_t qHash(DirectiveUnit unit, size_t seed = 0) { return ::qHash(int(unit), seed); }
 

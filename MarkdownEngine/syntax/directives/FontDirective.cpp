@@ -57,7 +57,7 @@ DirectiveSyntax FontDirective::syntax() const {
 DirectiveStyle FontDirective::style(const DirectiveArguments& arguments, const DirectiveContext& context) const {
   if (!arguments.diagnostics.empty()) {
     return DirectiveStyle(DirectiveFontTransform::inherit(),
-                          {{platform::AttrKey::ForegroundColor, QVariant::fromValue(context.theme.disabledText)}});
+                          {{platform::AttrKey::foregroundColor, QVariant::fromValue(context.theme.disabledText)}});
   }
   // Relative sizes refer to the font's own size: points, or pixels for a
   // font made in pixels, as the font transform reads it.

@@ -5,7 +5,7 @@ namespace nv {
 std::optional<BlockSyntax> ContainerExtension::block() const { return BlockSyntax(QStringLiteral(":::"), false); }
 
 platform::AttributeDict ContainerExtension::contentAttributes(const MarkdownEditorTheme&) const {
-  return {{platform::AttrKey::BackgroundColor, QVariant::fromValue(backgroundColor)}};
+  return {{platform::AttrKey::backgroundColor, QVariant::fromValue(backgroundColor)}};
 }
 
 QString ContainerExtension::html(const QString& childrenHTML) const {

@@ -9,7 +9,7 @@ std::optional<InlineSyntax> FootnoteExtension::inlineSyntax() const {
 }
 
 platform::AttributeDict FootnoteExtension::contentAttributes(const MarkdownEditorTheme& theme) const {
-  return {{platform::AttrKey::ForegroundColor, QVariant::fromValue(theme.link)}, {attr::superscript(), QVariant(1)}};
+  return {{platform::AttrKey::foregroundColor, QVariant::fromValue(theme.link)}, {attr::superscript(), QVariant(1)}};
 }
 
 QString FootnoteExtension::html(const QString& childrenHTML) const {

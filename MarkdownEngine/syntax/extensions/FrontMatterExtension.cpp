@@ -19,7 +19,7 @@ std::optional<platform::Range> FrontMatterExtension::range(QStringView text) {
 std::optional<BlockSyntax> FrontMatterExtension::block() const { return BlockSyntax(fence.toString(), true); }
 
 platform::AttributeDict FrontMatterExtension::contentAttributes(const MarkdownEditorTheme& theme) const {
-  return {{platform::AttrKey::ForegroundColor, QVariant::fromValue(theme.mutedText)}};
+  return {{platform::AttrKey::foregroundColor, QVariant::fromValue(theme.mutedText)}};
 }
 
 QString FrontMatterExtension::html(const QString&) const { return {}; }

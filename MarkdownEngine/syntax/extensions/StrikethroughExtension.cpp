@@ -7,8 +7,8 @@ std::optional<InlineSyntax> StrikethroughExtension::inlineSyntax() const {
 }
 
 platform::AttributeDict StrikethroughExtension::contentAttributes(const MarkdownEditorTheme& theme) const {
-  return {{platform::AttrKey::StrikethroughStyle, QVariant(1)},
-          {platform::AttrKey::StrikethroughColor, QVariant::fromValue(theme.strikethroughColor)}};
+  return {{platform::AttrKey::strikethroughStyle, QVariant(1)},
+          {platform::AttrKey::strikethroughColor, QVariant::fromValue(theme.strikethroughColor)}};
 }
 
 QString StrikethroughExtension::html(const QString& childrenHTML) const {

@@ -5,7 +5,7 @@
 #include "MarkdownEngine/syntax/scan/InlineCharacters.h"
 #include "Platform/text/CharacterSets.h"
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 using platform::Range;
 
@@ -92,4 +92,4 @@ std::optional<DirectiveMatch> matchDirective(const InlineText& text, qsizetype i
   return match;
 }
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

@@ -6,7 +6,7 @@
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
 #include "MarkdownEngine/syntax/scan/InlineText.h"
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 // The directive whose marker is at `i`: a registered name right after the
 // marker, then "(arguments)" and "{body}" as its form allows, each closed on
@@ -14,4 +14,4 @@ namespace nv::InlineParser {
 // of backslashes.
 std::optional<DirectiveMatch> matchDirective(const InlineText& text, qsizetype i, const DirectiveRegistry& registry);
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

@@ -8,7 +8,7 @@
 #include "MarkdownEngine/syntax/scan/RangeCursor.h"
 #include "Platform/text/UnitSearch.h"
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 using platform::Range;
 
@@ -133,4 +133,4 @@ std::vector<Span> findEmphasis(const InlineText& text, std::vector<Range> claime
   return spans;
 }
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

@@ -6,9 +6,9 @@
 #include "MarkdownEngine/syntax/inline/InlineSpan.h"
 #include "MarkdownEngine/syntax/scan/InlineText.h"
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 // `claimed`: the ranges of every span found by the earlier passes.
 std::vector<Span> findEmphasis(const InlineText& text, std::vector<platform::Range> claimed);
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

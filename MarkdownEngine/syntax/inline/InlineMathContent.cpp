@@ -5,7 +5,7 @@
 #include "MarkdownEngine/syntax/scan/InlineCharacters.h"
 #include "Platform/text/CharacterSets.h"
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 namespace {
 
@@ -111,4 +111,4 @@ bool isInlineMathContent(QStringView content) {
   return words < 7;
 }
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

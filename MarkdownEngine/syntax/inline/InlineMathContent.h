@@ -3,8 +3,8 @@
 // price: judged by its operator characters against its number of words.
 #include <QStringView>
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 bool isInlineMathContent(QStringView content);
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

@@ -11,7 +11,7 @@
 namespace nv {
 
 using platform::Range;
-using InlineParser::Span;
+using inlinescan::Span;
 
 namespace {
 
@@ -29,15 +29,15 @@ void append(std::vector<Span>& to, std::vector<Span>&& from) {
 // Every pass over one text, its spans sorted for assembly: by location, the
 // longer first where two start together.
 std::vector<Span> collectSpans(const InlineText& text, const ExtensionRegistry& registry) {
-  std::vector<Span> code = InlineParser::findCodeSpans(text);
+  std::vector<Span> code = inlinescan::findCodeSpans(text);
   std::vector<Range> claimed = rangesOf(code);
-  std::vector<Span> escapes = text.count > 1 ? InlineParser::findEscapes(text, claimed) : std::vector<Span>{};
+  std::vector<Span> escapes = text.count > 1 ? inlinescan::findEscapes(text, claimed) : std::vector<Span>{};
   const std::vector<Range> escapeRanges = rangesOf(escapes);
   claimed.insert(claimed.end(), escapeRanges.begin(), escapeRanges.end());
-  std::vector<Span> scanned = InlineParser::scanSpans(text, registry, claimed);
+  std::vector<Span> scanned = inlinescan::scanSpans(text, registry, claimed);
   const std::vector<Range> scannedRanges = rangesOf(scanned);
   claimed.insert(claimed.end(), scannedRanges.begin(), scannedRanges.end());
-  std::vector<Span> emphasis = InlineParser::findEmphasis(text, std::move(claimed));
+  std::vector<Span> emphasis = inlinescan::findEmphasis(text, std::move(claimed));
 
   std::vector<Span> spans = std::move(code);
   append(spans, std::move(escapes));

@@ -9,7 +9,7 @@
 #include "MarkdownEngine/syntax/model/EmphasisKind.h"
 #include "Platform/text/Range.h"
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 struct Span {
   enum class Kind { code, emphasis, link, image, wikiLink, imageEmbed, inlineLatex, escape, ext };
@@ -33,4 +33,4 @@ struct Span {
   bool parsesContent = false;  // ext
 };
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

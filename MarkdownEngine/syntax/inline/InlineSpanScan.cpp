@@ -9,7 +9,7 @@
 #include "MarkdownEngine/syntax/scan/RangeCursor.h"
 #include "Platform/text/UnitSearch.h"
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 using platform::Range;
 
@@ -322,4 +322,4 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
   return spans;
 }
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

@@ -8,7 +8,7 @@
 #include "MarkdownEngine/syntax/inline/InlineSpan.h"
 #include "MarkdownEngine/syntax/scan/InlineText.h"
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 std::vector<Span> findCodeSpans(const InlineText& text);
 // `codeRanges`: the ranges of the code spans.
@@ -18,4 +18,4 @@ std::vector<Span> findEscapes(const InlineText& text, std::vector<platform::Rang
 std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& registry,
                             std::vector<platform::Range> claimed);
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

@@ -2,7 +2,7 @@
 // Unit classes and the backslash test shared by the inline scanners.
 #include "MarkdownEngine/syntax/scan/InlineText.h"
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 // U+0021–U+002F, U+003A–U+0040, U+005B–U+0060, U+007B–U+007E.
 constexpr bool isAsciiPunctuation(char16_t c) {
@@ -20,4 +20,4 @@ inline bool isEscapedByBackslashes(const InlineText& text, qsizetype p) {
   return count % 2 == 1;
 }
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

@@ -8,7 +8,7 @@
 #include "MarkdownEngine/syntax/scan/SmallStableSort.h"
 #include "Platform/text/Range.h"
 
-namespace nv::InlineParser {
+namespace nv::inlinescan {
 
 class RangeCursor {
  public:
@@ -35,4 +35,4 @@ class RangeCursor {
   size_t index_ = 0;
 };
 
-}  // namespace nv::InlineParser
+}  // namespace nv::inlinescan

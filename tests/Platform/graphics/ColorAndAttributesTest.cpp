@@ -30,14 +30,14 @@ TEST(AttributeDict, TypedValuesAndEquality) {
   const AttrKey custom = AttrKey::named(u"BlockquoteLevel");
   EXPECT_EQ(custom, AttrKey::named(u"BlockquoteLevel"));
   EXPECT_EQ(custom.name(), "BlockquoteLevel");
-  EXPECT_EQ(AttrKey::Font.name(), "Font");
+  EXPECT_EQ(AttrKey::font.name(), "Font");
 
-  const AttributeDict dict{{custom, 2}, {AttrKey::ForegroundColor, QVariant::fromValue(Color::black())}};
+  const AttributeDict dict{{custom, 2}, {AttrKey::foregroundColor, QVariant::fromValue(Color::black())}};
   EXPECT_EQ(dict.get<int>(custom), 2);
   EXPECT_EQ(dict.get<QString>(custom), std::nullopt);  // a value of another type reads as absent
-  EXPECT_EQ(dict.get<Color>(AttrKey::ForegroundColor), Color::black());
+  EXPECT_EQ(dict.get<Color>(AttrKey::foregroundColor), Color::black());
 
-  const AttributeDict same{{AttrKey::ForegroundColor, QVariant::fromValue(Color::black())}, {custom, 2}};
+  const AttributeDict same{{AttrKey::foregroundColor, QVariant::fromValue(Color::black())}, {custom, 2}};
   EXPECT_EQ(dict, same);
   EXPECT_NE(dict, same.with(custom, 3));
   EXPECT_NE(dict, same.with(custom, QStringLiteral("2")));

@@ -47,7 +47,7 @@ const QColor green(0, 160, 0);
 
 TEST(FragmentDrawing, BackgroundRunsOutsideExcludedRectangles) {
   AttributedString text(QStringLiteral("WWWWWWWW"), body());
-  text.addAttribute(AttrKey::BackgroundColor, QVariant::fromValue(Color::fromQColor(blue)), Range(0, 8));
+  text.addAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(blue)), Range(0, 8));
   Stack s(text, 300);
   const QImage plain = paint(s.manager);
   const qreal width = QFontMetricsF(sans()).horizontalAdvance(QStringLiteral("WWWWWWWW"));
@@ -67,15 +67,15 @@ TEST(FragmentDrawing, RenderingAttributesDrawWithoutRelayout) {
   const QRect firstWord(0, 0, 40, 30);
   const int secondStart = int(fm.horizontalAdvance(QStringLiteral("mmmm "))) + 1;
   const QRect underSecond(secondStart, 15, int(fm.horizontalAdvance(QStringLiteral("mmmm"))) - 2, 20);
-  s.manager.addRenderingAttribute(AttrKey::BackgroundColor, QVariant::fromValue(Color::fromQColor(green)),
+  s.manager.addRenderingAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(green)),
                                   Range(0, 4));
-  s.manager.addRenderingAttribute(AttrKey::SpellingState, 1, Range(5, 4));
+  s.manager.addRenderingAttribute(AttrKey::spellingState, 1, Range(5, 4));
   const QImage marked = paint(s.manager);
   EXPECT_EQ(s.manager.fragmentForLocation(0), before);  // still the same layout
   EXPECT_GT(count(marked, firstWord, green), 100);
   EXPECT_GT(count(marked, underSecond, red), 5);  // the spelling underline
-  s.manager.removeRenderingAttribute(AttrKey::BackgroundColor, s.manager.documentRange());
-  s.manager.removeRenderingAttribute(AttrKey::SpellingState, s.manager.documentRange());
+  s.manager.removeRenderingAttribute(AttrKey::backgroundColor, s.manager.documentRange());
+  s.manager.removeRenderingAttribute(AttrKey::spellingState, s.manager.documentRange());
   const QImage clean = paint(s.manager);
   EXPECT_EQ(count(clean, firstWord, green), 0);
   EXPECT_EQ(count(clean, underSecond, red), 0);
@@ -83,10 +83,10 @@ TEST(FragmentDrawing, RenderingAttributesDrawWithoutRelayout) {
 
 TEST(FragmentDrawing, StrikethroughInItsOwnColourAndHiddenTextInvisible) {
   AttributedString text(QStringLiteral("----**"), body());
-  text.addAttribute(AttrKey::StrikethroughStyle, 1, Range(0, 4));
-  text.addAttribute(AttrKey::StrikethroughColor, QVariant::fromValue(Color::fromQColor(red)), Range(0, 4));
-  text.addAttribute(AttrKey::ForegroundColor, QVariant::fromValue(Color::fromQColor(blue)), Range(0, 4));
-  text.addAttribute(AttrKey::ZeroAdvance, true, Range(4, 2));
+  text.addAttribute(AttrKey::strikethroughStyle, 1, Range(0, 4));
+  text.addAttribute(AttrKey::strikethroughColor, QVariant::fromValue(Color::fromQColor(red)), Range(0, 4));
+  text.addAttribute(AttrKey::foregroundColor, QVariant::fromValue(Color::fromQColor(blue)), Range(0, 4));
+  text.addAttribute(AttrKey::zeroAdvance, true, Range(4, 2));
   Stack s(text, 300);
   const QImage image = paint(s.manager);
   const int width = int(QFontMetricsF(sans()).horizontalAdvance(QStringLiteral("----")));

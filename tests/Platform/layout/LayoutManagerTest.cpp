@@ -31,8 +31,8 @@ class HideHashes : public ElementFilter {
   }
 };
 
-constexpr auto Laid = LayoutFragment::State::LayoutAvailable;
-constexpr auto None = LayoutFragment::State::None;
+constexpr auto Laid = LayoutFragment::State::layoutAvailable;
+constexpr auto None = LayoutFragment::State::none;
 
 }  // namespace
 
@@ -41,7 +41,7 @@ TEST(LayoutManager, EmptyDocumentHasNoFragment) {
   s.manager.ensureLayout(s.manager.documentRange());
   EXPECT_EQ(s.manager.laidOutFragmentCount(), 0);
   EXPECT_EQ(s.manager.fragmentForLocation(0), nullptr);
-  EXPECT_TRUE(visited(s.manager, 0, Opt::EnsuresLayout).empty());
+  EXPECT_TRUE(visited(s.manager, 0, Opt::ensuresLayout).empty());
 }
 
 TEST(LayoutManager, LaysOutOnlyWhatIsAskedOnAHugeText) {
@@ -58,7 +58,7 @@ TEST(LayoutManager, LaysOutOnlyWhatIsAskedOnAHugeText) {
   const auto around = visited(s.manager, 50 * 4998, {}, 4);
   EXPECT_EQ(around, (std::vector<std::pair<qsizetype, LayoutFragment::State>>{
                         {50 * 4998, None}, {50 * 4999, None}, {50 * 5000, Laid}, {50 * 5001, Laid}}));
-  const auto back = visited(s.manager, 50 * 5001 + 7, Opt::Reverse, 3);
+  const auto back = visited(s.manager, 50 * 5001 + 7, Opt::reverse, 3);
   EXPECT_EQ(back, (std::vector<std::pair<qsizetype, LayoutFragment::State>>{
                       {50 * 5001, Laid}, {50 * 5000, Laid}, {50 * 4999, None}}));
   EXPECT_EQ(s.manager.laidOutFragmentCount(), 50);
@@ -71,9 +71,9 @@ TEST(LayoutManager, LaysOutOnlyWhatIsAskedOnAHugeText) {
 
 TEST(LayoutManager, EnumerationWithLayoutGoesBothWays) {
   Stack s(QStringLiteral("a\nbb\nccc\n"));
-  const auto forward = visited(s.manager, 3, Opt::EnsuresLayout);
+  const auto forward = visited(s.manager, 3, Opt::ensuresLayout);
   EXPECT_EQ(forward, (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{2, Laid}, {5, Laid}}));
-  const auto reverse = visited(s.manager, s.storage.length(), Opt::EnsuresLayout | Opt::Reverse);
+  const auto reverse = visited(s.manager, s.storage.length(), Opt::ensuresLayout | Opt::reverse);
   EXPECT_EQ(reverse, (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{5, Laid}, {2, Laid}, {0, Laid}}));
   // Laid out upwards from a laid-out paragraph: frames stay contiguous.
   EXPECT_DOUBLE_EQ(s.frame(0).bottom(), s.frame(2).top());
@@ -132,7 +132,7 @@ TEST(LayoutManager, ARelaidParagraphMovesTheRunBelowUpToTheGap) {
   const qreal h = s.frame(2).height();
   ParagraphStyle tall;
   tall.minimumLineHeight = h + 30;
-  s.storage.addAttribute(AttrKey::ParagraphStyle, QVariant::fromValue(tall), Range(2, 2));
+  s.storage.addAttribute(AttrKey::paragraphStyle, QVariant::fromValue(tall), Range(2, 2));
   s.manager.ensureLayout(Range(2, 0));
   EXPECT_DOUBLE_EQ(s.frame(2).height(), h + 30);
   EXPECT_DOUBLE_EQ(s.frame(4).top(), 2 * h + 30);  // moved with it
@@ -150,10 +150,10 @@ TEST(LayoutManager, FilteredParagraphsDisappear) {
   EXPECT_EQ(s.manager.fragmentForLocation(3), nullptr);
   EXPECT_DOUBLE_EQ(s.frame(0).bottom(), s.frame(8).top());  // hidden ones take no height
   EXPECT_EQ(visited(s.manager, 2, {}), (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{8, Laid}}));
-  EXPECT_EQ(visited(s.manager, 6, Opt::Reverse),
+  EXPECT_EQ(visited(s.manager, 6, Opt::reverse),
             (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{0, Laid}}));
   int segments = 0;
-  s.manager.enumerateSegments(Range(2, 6), LayoutManager::SegmentType::Standard, {},
+  s.manager.enumerateSegments(Range(2, 6), LayoutManager::SegmentType::standard, {},
                               [&](Range, QRectF, qreal) { return ++segments, true; });
   EXPECT_EQ(segments, 0);
   // Hit testing at the boundary finds the visible neighbour.
@@ -205,14 +205,14 @@ TEST(LayoutManager, KeptFragmentsAgreeWithAFreshLayoutAfterRandomEdits) {
     if (next(4) == 0) {
       ParagraphStyle style;
       style.minimumLineHeight = 20 + next(20);
-      s.storage.addAttribute(AttrKey::ParagraphStyle, QVariant::fromValue(style), Range(at, length));
+      s.storage.addAttribute(AttrKey::paragraphStyle, QVariant::fromValue(style), Range(at, length));
     } else {
       s.storage.replaceCharacters(Range(at, length), pieces[next(7)]);
     }
     Stack fresh(s.storage.attributedString());
     bool agree = true;
     s.manager.enumerateFragments(0, {}, [&](LayoutFragment& kept) {
-      if (kept.state() != LayoutFragment::State::LayoutAvailable) return true;
+      if (kept.state() != LayoutFragment::State::layoutAvailable) return true;
       const Range r = kept.rangeInElement();
       LayoutFragment& expected = fresh.laidOut(r.location);
       agree = expected.rangeInElement() == r && kept.textElement() == expected.textElement() &&

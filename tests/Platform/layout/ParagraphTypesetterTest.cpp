@@ -87,8 +87,8 @@ TEST(ParagraphTypesetter, FixedHeightHoldsForEveryWrappedLine) {
 TEST(ParagraphTypesetter, HiddenTextTakesNoRoomAndIsNeverHit) {
   // "ab**cd**ef" with the asterisks hidden is as wide as "abcdef".
   AttributedString text(QStringLiteral("ab**cd**ef"), body());
-  text.addAttribute(AttrKey::ZeroAdvance, true, Range(2, 2));
-  text.addAttribute(AttrKey::ZeroAdvance, true, Range(6, 2));
+  text.addAttribute(AttrKey::zeroAdvance, true, Range(2, 2));
+  text.addAttribute(AttrKey::zeroAdvance, true, Range(6, 2));
   const auto p = set(text);
   const auto plain = set(AttributedString(QStringLiteral("abcdef"), body()));
   EXPECT_NEAR(p->lines[0].typographicBounds.width(), plain->lines[0].typographicBounds.width(), 0.01);
@@ -100,7 +100,7 @@ TEST(ParagraphTypesetter, HiddenTextTakesNoRoomAndIsNeverHit) {
   for (qreal dx : {-0.5, 0.0, 0.5}) EXPECT_NE(line.characterIndexForPoint(QPointF(x2 + dx, 0)), 3);
   // The same for CJK and emoji in the tiny font.
   AttributedString wide(QStringLiteral("a漢😀b"), body());
-  wide.addAttribute(AttrKey::ZeroAdvance, true, Range(1, 3));
+  wide.addAttribute(AttrKey::zeroAdvance, true, Range(1, 3));
   const auto ab = set(AttributedString(QStringLiteral("ab"), body()));
   EXPECT_NEAR(set(wide)->lines[0].typographicBounds.width(), ab->lines[0].typographicBounds.width(), 0.01);
 }
@@ -109,13 +109,13 @@ TEST(ParagraphTypesetter, KernAddsExactAdvance) {
   const QFont font = sans();
   // An anchor of +120 advances by exactly 120 over its glyph.
   AttributedString anchor(QStringLiteral("a\u2060b"), body());
-  anchor.addAttribute(AttrKey::Kern, 120.0, Range(1, 1));
-  anchor.addAttribute(AttrKey::Font, paragraphtypesetter::markerFont(font), Range(1, 1));
+  anchor.addAttribute(AttrKey::kern, 120.0, Range(1, 1));
+  anchor.addAttribute(AttrKey::font, paragraphtypesetter::markerFont(font), Range(1, 1));
   const LineFragment line(set(anchor), 0);
   EXPECT_NEAR(line.locationForCharacterAtIndex(2).x() - line.locationForCharacterAtIndex(1).x(), 120.0, 0.01);
   // A negative kern cancels a glyph: "x$y" is as wide as "xy".
   AttributedString cancelled(QStringLiteral("x$y"), body());
-  cancelled.addAttribute(AttrKey::Kern, -QFontMetricsF(font).horizontalAdvance(u'$'), Range(1, 1));
+  cancelled.addAttribute(AttrKey::kern, -QFontMetricsF(font).horizontalAdvance(u'$'), Range(1, 1));
   EXPECT_NEAR(set(cancelled)->lines[0].typographicBounds.width(),
               set(AttributedString(QStringLiteral("xy"), body()))->lines[0].typographicBounds.width(), 0.01);
 }
@@ -123,7 +123,7 @@ TEST(ParagraphTypesetter, KernAddsExactAdvance) {
 TEST(ParagraphTypesetter, TabStopsAndIndents) {
   ParagraphStyle style;
   style.tabStops.clear();
-  for (int i = 1; i <= 24; ++i) style.tabStops.push_back({TextAlignment::Left, 27.5 * i});
+  for (int i = 1; i <= 24; ++i) style.tabStops.push_back({TextAlignment::left, 27.5 * i});
   const LineFragment tabs(set(AttributedString(QStringLiteral("a\tb\tc"), withStyle(body(), style))), 0);
   EXPECT_NEAR(tabs.locationForCharacterAtIndex(2).x(), 27.5, 0.01);
   EXPECT_NEAR(tabs.locationForCharacterAtIndex(4).x(), 55.0, 0.01);
@@ -164,7 +164,7 @@ TEST(ParagraphTypesetter, TerminatorsAndTheExtraLine) {
   EXPECT_DOUBLE_EQ(p->height, naturalHeight() + 6 + 40);
   // A paragraph of hidden text keeps its terminator's height.
   AttributedString hidden(QStringLiteral("**\n"), body());
-  hidden.addAttribute(AttrKey::ZeroAdvance, true, Range(0, 2));
+  hidden.addAttribute(AttrKey::zeroAdvance, true, Range(0, 2));
   EXPECT_NEAR(set(hidden)->height, naturalHeight(), 1e-9);
   // A blank line has the terminator's font height and a non-empty range.
   const auto blank = set(AttributedString(QStringLiteral("\n"), body(24)));
@@ -175,9 +175,9 @@ TEST(ParagraphTypesetter, TerminatorsAndTheExtraLine) {
 TEST(ParagraphTypesetter, WrapModes) {
   const QString longWord = QString(30, u'm');
   ParagraphStyle charWrap;
-  charWrap.lineBreakMode = LineBreakMode::CharWrap;
+  charWrap.lineBreakMode = LineBreakMode::charWrap;
   ParagraphStyle clip;
-  clip.lineBreakMode = LineBreakMode::Clip;
+  clip.lineBreakMode = LineBreakMode::clip;
   const QString text = QStringLiteral("aa ") + longWord;
   const auto word = set(AttributedString(text, body()), wrappedAt(200));
   const auto chars = set(AttributedString(text, withStyle(body(), charWrap)), wrappedAt(200));
@@ -187,16 +187,16 @@ TEST(ParagraphTypesetter, WrapModes) {
   EXPECT_EQ(clipped->lines.size(), 1u);
   // A break inside a run with a negative kern still wraps at the word.
   AttributedString kerned(text, body());
-  kerned.addAttribute(AttrKey::Kern, -1.0, Range(0, text.size()));
+  kerned.addAttribute(AttrKey::kern, -1.0, Range(0, text.size()));
   EXPECT_EQ(set(kerned, wrappedAt(200))->lines[1].characterRange.location, 3);
 }
 
 TEST(ParagraphTypesetter, CentredAnchorRoomIsCentred) {
   ParagraphStyle centred;
-  centred.alignment = TextAlignment::Center;
+  centred.alignment = TextAlignment::center;
   AttributedString anchor(QStringLiteral("\u2060"), withStyle(body(), centred));
-  anchor.addAttribute(AttrKey::Font, paragraphtypesetter::markerFont(sans()), Range(0, 1));
-  anchor.addAttribute(AttrKey::Kern, 200.0, Range(0, 1));
+  anchor.addAttribute(AttrKey::font, paragraphtypesetter::markerFont(sans()), Range(0, 1));
+  anchor.addAttribute(AttrKey::kern, 200.0, Range(0, 1));
   const auto p = set(anchor, wrappedAt(600));
   EXPECT_NEAR(p->lines[0].typographicBounds.x(), 200, 0.5);
   EXPECT_NEAR(p->lines[0].typographicBounds.width(), 200, 0.5);

@@ -9,7 +9,7 @@ namespace {
 
 std::vector<Range> highlighted(const LayoutManager& manager) {
   std::vector<Range> out;
-  for (const auto& e : manager.renderingAttributes().entries(AttrKey::BackgroundColor, Range(0, 1000)))
+  for (const auto& e : manager.renderingAttributes().entries(AttrKey::backgroundColor, Range(0, 1000)))
     out.push_back(e.range);
   return out;
 }
@@ -19,7 +19,7 @@ std::vector<Range> highlighted(const LayoutManager& manager) {
 TEST(RenderingAttributes, FollowCharacterEditsWithoutTouchingTheStorage) {
   Stack s(QStringLiteral("0123456789"));
   const AttributedString before = s.storage.attributedString();
-  s.manager.addRenderingAttribute(AttrKey::BackgroundColor, QVariant::fromValue(Color::gray()), Range(2, 4));
+  s.manager.addRenderingAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::gray()), Range(2, 4));
   EXPECT_EQ(s.storage.attributedString(), before);
   struct Step {
     const char* name;
@@ -40,8 +40,8 @@ TEST(RenderingAttributes, FollowCharacterEditsWithoutTouchingTheStorage) {
     EXPECT_EQ(highlighted(s.manager), step.expected);
   }
   // Adding over a part replaces it there; removing cuts.
-  s.manager.addRenderingAttribute(AttrKey::BackgroundColor, QVariant::fromValue(Color::black()), Range(5, 2));
+  s.manager.addRenderingAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::black()), Range(5, 2));
   EXPECT_EQ(highlighted(s.manager), (std::vector<Range>{Range(5, 2), Range(7, 1)}));
-  s.manager.removeRenderingAttribute(AttrKey::BackgroundColor, Range(0, 7));
+  s.manager.removeRenderingAttribute(AttrKey::backgroundColor, Range(0, 7));
   EXPECT_EQ(highlighted(s.manager), (std::vector<Range>{Range(7, 1)}));
 }

@@ -15,7 +15,7 @@ struct Segment {
 };
 
 std::vector<Segment> segments(LayoutManager& manager, Range range,
-                              LayoutManager::SegmentType type = LayoutManager::SegmentType::Standard,
+                              LayoutManager::SegmentType type = LayoutManager::SegmentType::standard,
                               LayoutManager::SegmentOptions options = {}) {
   std::vector<Segment> out;
   manager.enumerateSegments(range, type, options, [&](Range r, QRectF frame, qreal) {
@@ -49,7 +49,7 @@ TEST(Segments, RangeOverTwoLinesGivesTwoFrames) {
   EXPECT_DOUBLE_EQ(standard[1].frame.left(), 0);
   EXPECT_GT(standard[1].frame.width(), 0);
   // The same range as a selection runs to the container's edge on the continued line.
-  const auto selection = segments(s.manager, Range(2, 5), LayoutManager::SegmentType::Selection);
+  const auto selection = segments(s.manager, Range(2, 5), LayoutManager::SegmentType::selection);
   ASSERT_EQ(selection.size(), 2u);
   EXPECT_DOUBLE_EQ(selection[0].frame.right(), s.manager.textContainer().width());
   EXPECT_EQ(selection[1].frame, standard[1].frame);
@@ -72,15 +72,15 @@ TEST(Segments, CaretSegments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto caret = segments(s.manager, Range(c.at, 0), LayoutManager::SegmentType::Standard,
-                                c.upstream ? LayoutManager::SegmentOption::UpstreamAffinity
+    const auto caret = segments(s.manager, Range(c.at, 0), LayoutManager::SegmentType::standard,
+                                c.upstream ? LayoutManager::SegmentOption::upstreamAffinity
                                            : LayoutManager::SegmentOptions());
     ASSERT_EQ(caret.size(), 1u);
     EXPECT_EQ(caret[0].frame.width(), 0);
     EXPECT_DOUBLE_EQ(caret[0].frame.top(), c.top);
   }
-  const auto upstream = segments(s.manager, Range(5, 0), LayoutManager::SegmentType::Standard,
-                                 LayoutManager::SegmentOption::UpstreamAffinity);
+  const auto upstream = segments(s.manager, Range(5, 0), LayoutManager::SegmentType::standard,
+                                 LayoutManager::SegmentOption::upstreamAffinity);
   EXPECT_NEAR(upstream[0].frame.left(), QFontMetricsF(sans()).horizontalAdvance(QStringLiteral("aaaa ")), 0.01);
   // The end of a text without a final terminator: the end of its last line.
   const auto end = segments(s.manager, Range(13, 0));
@@ -99,7 +99,7 @@ TEST(Segments, FinalTerminatorAndBlankLines) {
                    last->layoutFragmentFrame().top() + last->textLineFragments().back().typographicBounds().top());
   EXPECT_DOUBLE_EQ(caret[0].frame.left(), 0);
   // A selection over a blank line gives it the width of a space at least.
-  const auto selection = segments(s.manager, Range(3, 1), LayoutManager::SegmentType::Selection);
+  const auto selection = segments(s.manager, Range(3, 1), LayoutManager::SegmentType::selection);
   ASSERT_EQ(selection.size(), 1u);
   EXPECT_GE(selection[0].frame.width(), QFontMetricsF(sans()).horizontalAdvance(u' ') - 1e-9);
   // Unlaid paragraphs give no segment.

@@ -19,7 +19,7 @@ AttributedString sample() {
   AttributedString text(QStringLiteral("A paragraph long enough to wrap over a few lines at this width.\n"
                                        "Second one.\n\nFourth, after a blank line.\n"),
                         withStyle(body(), style));
-  text.addAttribute(AttrKey::Font, sans(22), Range(0, 11));
+  text.addAttribute(AttrKey::font, sans(22), Range(0, 11));
   return text;
 }
 
@@ -29,7 +29,7 @@ std::vector<qreal> heights(const AttributedString& text) {
   manager.textContainer().setSize(QSizeF(250, TextContainer::unlimited));
   manager.setTextStorage(&storage);
   std::vector<qreal> out;
-  manager.enumerateFragments(0, LayoutManager::EnumerationOption::EnsuresLayout, [&](LayoutFragment& f) {
+  manager.enumerateFragments(0, LayoutManager::EnumerationOption::ensuresLayout, [&](LayoutFragment& f) {
     out.push_back(f.layoutFragmentFrame().height());
     return true;
   });
@@ -53,14 +53,14 @@ TEST(TextMeasure, WorkerLayoutMatchesTheMainThread) {
 TEST(TextMeasure, WidthsIncludeKernsAndInkSkipsHiddenRuns) {
   const QFontMetricsF fm(sans());
   AttributedString text(QStringLiteral("ab**cd"), body());
-  text.addAttribute(AttrKey::ZeroAdvance, true, Range(2, 2));
-  text.addAttribute(AttrKey::Kern, 10.0, Range(5, 1));
+  text.addAttribute(AttrKey::zeroAdvance, true, Range(2, 2));
+  text.addAttribute(AttrKey::kern, 10.0, Range(5, 1));
   EXPECT_NEAR(textmeasure::typographicWidth(text, Range(0, 6)), fm.horizontalAdvance(QStringLiteral("abcd")) + 10,
               0.01);
   EXPECT_NEAR(textmeasure::size(text).height(), fm.ascent() + fm.descent(), 1e-9);
   // Ink of "ab" then of the whole: hidden and clear runs add none.
   AttributedString inked(QStringLiteral("ab  cd"), body());
-  inked.addAttribute(AttrKey::ForegroundColor, QVariant::fromValue(Color::clear()), Range(4, 2));
+  inked.addAttribute(AttrKey::foregroundColor, QVariant::fromValue(Color::clear()), Range(4, 2));
   const QRectF ab = textmeasure::inkBounds(inked, Range(0, 2));
   const QRectF all = textmeasure::inkBounds(inked, Range(0, 6));
   EXPECT_GT(ab.width(), 0);

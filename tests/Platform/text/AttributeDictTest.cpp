@@ -19,17 +19,17 @@ struct HitMap {
 TEST(AttributeDict, ParagraphStylesCompareByValue) {
   ParagraphStyle a;
   a.headIndent = 12;
-  a.tabStops = {{TextAlignment::Left, 27.5}, {TextAlignment::Left, 55}};
+  a.tabStops = {{TextAlignment::left, 27.5}, {TextAlignment::left, 55}};
   ParagraphStyle b = a;
-  const AttributeDict da{{AttrKey::ParagraphStyle, QVariant::fromValue(a)}};
-  EXPECT_EQ(da, (AttributeDict{{AttrKey::ParagraphStyle, QVariant::fromValue(b)}}));
+  const AttributeDict da{{AttrKey::paragraphStyle, QVariant::fromValue(a)}};
+  EXPECT_EQ(da, (AttributeDict{{AttrKey::paragraphStyle, QVariant::fromValue(b)}}));
   b.tabStops.back().location = 55.5;
-  EXPECT_NE(da, (AttributeDict{{AttrKey::ParagraphStyle, QVariant::fromValue(b)}}));
+  EXPECT_NE(da, (AttributeDict{{AttrKey::paragraphStyle, QVariant::fromValue(b)}}));
   b = a;
-  b.lineBreakMode = LineBreakMode::CharWrap;
-  EXPECT_NE(da, (AttributeDict{{AttrKey::ParagraphStyle, QVariant::fromValue(b)}}));
+  b.lineBreakMode = LineBreakMode::charWrap;
+  EXPECT_NE(da, (AttributeDict{{AttrKey::paragraphStyle, QVariant::fromValue(b)}}));
   EXPECT_EQ(ParagraphStyle().tabStops.size(), 12u);
-  EXPECT_EQ(da.get<ParagraphStyle>(AttrKey::ParagraphStyle), a);
+  EXPECT_EQ(da.get<ParagraphStyle>(AttrKey::paragraphStyle), a);
 }
 
 TEST(AttributeDict, SharedObjectsCompareByIdentity) {
@@ -43,21 +43,21 @@ TEST(AttributeDict, SharedObjectsCompareByIdentity) {
 
   const auto picture = Picture::fromImage(QImage(4, 4, QImage::Format_ARGB32_Premultiplied));
   auto attachment = std::make_shared<const TextAttachment>(TextAttachment{picture, QRectF(0, -3, 4, 4)});
-  const AttributedString s = TextAttachment::attributedString(attachment, {{AttrKey::Kern, 2.0}});
+  const AttributedString s = TextAttachment::attributedString(attachment, {{AttrKey::kern, 2.0}});
   EXPECT_EQ(s.string(), QString(QChar(0xFFFC)));
-  EXPECT_EQ(s.attributeValue<TextAttachmentRef>(AttrKey::Attachment, 0), attachment);
-  EXPECT_EQ(s.attributeValue<double>(AttrKey::Kern, 0), 2.0);
+  EXPECT_EQ(s.attributeValue<TextAttachmentRef>(AttrKey::attachment, 0), attachment);
+  EXPECT_EQ(s.attributeValue<double>(AttrKey::kern, 0), 2.0);
   EXPECT_NE(s, TextAttachment::attributedString(std::make_shared<const TextAttachment>(*attachment),
-                                                {{AttrKey::Kern, 2.0}}));
+                                                {{AttrKey::kern, 2.0}}));
 }
 
 TEST(AttributeDict, WithWithoutMergedKeepKeyOrderAndLaterValues) {
   const AttrKey x = AttrKey::named(u"TestX");
-  const AttributeDict base{{AttrKey::Kern, 1.0}, {x, 1}};
-  const AttributeDict over{{x, 2}, {AttrKey::Link, QStringLiteral("u")}};
+  const AttributeDict base{{AttrKey::kern, 1.0}, {x, 1}};
+  const AttributeDict over{{x, 2}, {AttrKey::link, QStringLiteral("u")}};
   const AttributeDict merged = base.merged(over);
-  EXPECT_EQ(merged, (AttributeDict{{AttrKey::Kern, 1.0}, {AttrKey::Link, QStringLiteral("u")}, {x, 2}}));
-  EXPECT_EQ(merged.without(AttrKey::Link).without(AttrKey::Link), (AttributeDict{{AttrKey::Kern, 1.0}, {x, 2}}));
+  EXPECT_EQ(merged, (AttributeDict{{AttrKey::kern, 1.0}, {AttrKey::link, QStringLiteral("u")}, {x, 2}}));
+  EXPECT_EQ(merged.without(AttrKey::link).without(AttrKey::link), (AttributeDict{{AttrKey::kern, 1.0}, {x, 2}}));
   EXPECT_EQ(base.with(x, 1), base);
   EXPECT_EQ(AttributeDict().with(x, 1).without(x), AttributeDict());
   EXPECT_EQ(AttrKey::named(u"TestX"), x);

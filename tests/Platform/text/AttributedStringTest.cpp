@@ -52,15 +52,15 @@ TEST(AttributedString, EnumerateAttributeVisitsMaximalRunsOfEqualValueIncludingA
   const std::vector<Visit> forward{{1, {0, 5}}, {std::nullopt, {5, 3}}, {2, {8, 4}}};
   EXPECT_EQ(visits(s, keyA(), Range(0, 12)), forward);
   const std::vector<Visit> reverse(forward.rbegin(), forward.rend());
-  EXPECT_EQ(visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::Reverse), reverse);
+  EXPECT_EQ(visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::reverse), reverse);
   // Clipped to the range, and stoppable in both directions.
   EXPECT_EQ(visits(s, keyA(), Range(3, 6)), (std::vector<Visit>{{1, {3, 2}}, {std::nullopt, {5, 3}}, {2, {8, 1}}}));
   EXPECT_EQ(visits(s, keyA(), Range(0, 12), {}, 2).size(), 2u);
-  EXPECT_EQ(visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::Reverse, 1),
+  EXPECT_EQ(visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::reverse, 1),
             (std::vector<Visit>{{2, {8, 4}}}));
   // Without the longest-range requirement the stored runs may come piecewise,
   // but they still tile the range.
-  const auto pieces = visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::LongestEffectiveRangeNotRequired);
+  const auto pieces = visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::longestEffectiveRangeNotRequired);
   qsizetype covered = 0;
   for (const Visit& v : pieces) covered += v.range.length;
   EXPECT_EQ(covered, 12);
@@ -157,9 +157,9 @@ TEST(AttributedString, WritersIgnoreRangesOutsideTheText) {
 
 TEST(AttributedString, ValuesAreComparedByTypeAndValue) {
   AttributedString s(QStringLiteral("abcd"));
-  s.addAttribute(AttrKey::ForegroundColor, QVariant::fromValue(Color::srgb(1, 0, 0)), Range(0, 2));
-  s.addAttribute(AttrKey::ForegroundColor, QVariant::fromValue(Color::srgb(1, 0, 0)), Range(2, 2));
-  s.addAttribute(AttrKey::Font, QFont(QStringLiteral("DejaVu Sans"), 12), Range(0, 4));
+  s.addAttribute(AttrKey::foregroundColor, QVariant::fromValue(Color::srgb(1, 0, 0)), Range(0, 2));
+  s.addAttribute(AttrKey::foregroundColor, QVariant::fromValue(Color::srgb(1, 0, 0)), Range(2, 2));
+  s.addAttribute(AttrKey::font, QFont(QStringLiteral("DejaVu Sans"), 12), Range(0, 4));
   EXPECT_EQ(s.runs().size(), 1u);  // equal values make one run
   s.addAttribute(keyA(), 1, Range(0, 2));
   s.addAttribute(keyA(), 1.0, Range(2, 2));  // a double 1 is not the int 1

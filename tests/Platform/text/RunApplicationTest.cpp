@@ -21,7 +21,7 @@ struct StyleRun {
 
 void applyReset(TextStorage& storage, const std::vector<StyleRun>& runs, Range range, const AttributeDict& base) {
   storage.setAttributes(base, range);
-  storage.removeAttribute(AttrKey::Link, range);
+  storage.removeAttribute(AttrKey::link, range);
   for (const StyleRun& run : runs) {
     const Range piece = run.range.intersection(range);
     if (piece.isEmpty()) continue;
@@ -57,27 +57,27 @@ void applyDiff(TextStorage& storage, const std::vector<StyleRun>& runs, Range ra
 AttributeDict baseAttributes() {
   ParagraphStyle style;
   style.paragraphSpacing = 4;
-  return {{AttrKey::ForegroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))},
-          {AttrKey::ParagraphStyle, QVariant::fromValue(style)}};
+  return {{AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))},
+          {AttrKey::paragraphStyle, QVariant::fromValue(style)}};
 }
 
 // A text with a stale link and stale colours from an earlier styling.
 AttributedString staleText() {
   AttributedString text(QString(40, u'x'), baseAttributes());
-  text.addAttribute(AttrKey::Link, QUrl(QStringLiteral("https://old.example")), Range(10, 8));
-  text.addAttribute(AttrKey::ForegroundColor, QVariant::fromValue(Color::srgb(1, 0, 0)), Range(2, 30));
+  text.addAttribute(AttrKey::link, QUrl(QStringLiteral("https://old.example")), Range(10, 8));
+  text.addAttribute(AttrKey::foregroundColor, QVariant::fromValue(Color::srgb(1, 0, 0)), Range(2, 30));
   return text;
 }
 
 std::vector<StyleRun> styleRuns() {
   const Color blue = Color::system(SystemColor::systemBlue);
   return {
-      {Range(0, 12), {{AttrKey::Kern, 1.5}}},
-      {Range(5, 10), {{AttrKey::ForegroundColor, QVariant::fromValue(blue)}, {AttrKey::UnderlineStyle, 1}}},
-      {Range(8, 4), {{AttrKey::ForegroundColor, QVariant::fromValue(Color::clear())}}},  // later run wins
-      {Range(20, 10), {{AttrKey::Link, QStringLiteral("target")}}},
-      {Range(30, 5), {{AttrKey::Kern, 3.0}}},   // touches the range end only
-      {Range(28, 20), {{AttrKey::ZeroAdvance, true}}},  // reaches beyond the range
+      {Range(0, 12), {{AttrKey::kern, 1.5}}},
+      {Range(5, 10), {{AttrKey::foregroundColor, QVariant::fromValue(blue)}, {AttrKey::underlineStyle, 1}}},
+      {Range(8, 4), {{AttrKey::foregroundColor, QVariant::fromValue(Color::clear())}}},  // later run wins
+      {Range(20, 10), {{AttrKey::link, QStringLiteral("target")}}},
+      {Range(30, 5), {{AttrKey::kern, 3.0}}},   // touches the range end only
+      {Range(28, 20), {{AttrKey::zeroAdvance, true}}},  // reaches beyond the range
   };
 }
 
@@ -102,11 +102,11 @@ TEST(RunApplication, ResetAndDiffPathsLeaveTheSameAttributes) {
   // Outside the range nothing changed; inside, later runs win per key.
   EXPECT_EQ(reset.attributedString().substring(Range(0, 3)), staleText().substring(Range(0, 3)));
   EXPECT_EQ(reset.attributedString().substring(Range(30, 10)), staleText().substring(Range(30, 10)));
-  EXPECT_EQ(reset.attributeValue<Color>(AttrKey::ForegroundColor, 9), Color::clear());
-  EXPECT_EQ(reset.attributeValue<Color>(AttrKey::ForegroundColor, 13), Color::system(SystemColor::systemBlue));
-  EXPECT_EQ(reset.attributeValue<double>(AttrKey::Kern, 29), std::nullopt);
-  EXPECT_EQ(reset.attributeValue<bool>(AttrKey::ZeroAdvance, 29), true);
-  EXPECT_EQ(reset.attributeValue<bool>(AttrKey::ZeroAdvance, 30), std::nullopt);
+  EXPECT_EQ(reset.attributeValue<Color>(AttrKey::foregroundColor, 9), Color::clear());
+  EXPECT_EQ(reset.attributeValue<Color>(AttrKey::foregroundColor, 13), Color::system(SystemColor::systemBlue));
+  EXPECT_EQ(reset.attributeValue<double>(AttrKey::kern, 29), std::nullopt);
+  EXPECT_EQ(reset.attributeValue<bool>(AttrKey::zeroAdvance, 29), true);
+  EXPECT_EQ(reset.attributeValue<bool>(AttrKey::zeroAdvance, 30), std::nullopt);
 }
 
 TEST(RunApplication, LinkNotProducedByARunIsGoneOnBothPaths) {
@@ -115,11 +115,11 @@ TEST(RunApplication, LinkNotProducedByARunIsGoneOnBothPaths) {
     TextStorage storage(staleText());
     apply(storage, {}, range, baseAttributes());
     for (qsizetype i = range.location; i < range.end(); ++i) {
-      EXPECT_FALSE(storage.attributesAt(i).contains(AttrKey::Link)) << i;
+      EXPECT_FALSE(storage.attributesAt(i).contains(AttrKey::link)) << i;
     }
     apply(storage, styleRuns(), range, baseAttributes());
-    EXPECT_FALSE(storage.attributesAt(12).contains(AttrKey::Link));
-    EXPECT_EQ(storage.attributeValue<QString>(AttrKey::Link, 21), QStringLiteral("target"));
+    EXPECT_FALSE(storage.attributesAt(12).contains(AttrKey::link));
+    EXPECT_EQ(storage.attributeValue<QString>(AttrKey::link, 21), QStringLiteral("target"));
   }
 }
 
@@ -132,7 +132,7 @@ TEST(RunApplication, ReappliedRunsWriteNothingOnTheDiffPath) {
   EXPECT_EQ(storage.attributedString(), before);
   // A single changed run writes only where it differs.
   std::vector<StyleRun> changed = styleRuns();
-  changed[0].attributes = {{AttrKey::Kern, 2.0}};
+  changed[0].attributes = {{AttrKey::kern, 2.0}};
   Range written;
   auto connection = QObject::connect(&storage, &TextStorage::didProcessEditing,
                                      [&](TextStorage* s) { written = written.length ? written.unionWith(s->editedRange()) : s->editedRange(); });

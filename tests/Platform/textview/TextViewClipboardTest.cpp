@@ -49,7 +49,7 @@ TEST_F(TextViewTest, PasteReadsHtmlWhenThereIsNoPlainTextAndPlainPasteDoesNot) {
   view->paste();
   EXPECT_EQ(view->string(), "bold words");
   // Pasted text takes the typing attributes.
-  EXPECT_EQ(view->textStorage().attributeValue<QFont>(AttrKey::Font, 0), testing::testFont());
+  EXPECT_EQ(view->textStorage().attributeValue<QFont>(AttrKey::font, 0), testing::testFont());
 }
 
 TEST_F(TextViewTest, DefaultMenuOffersTheEditingActionsAndTheDelegateMayReplaceIt) {

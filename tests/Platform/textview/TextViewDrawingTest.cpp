@@ -30,7 +30,7 @@ class ExcludingFragment : public LayoutFragment {
       : LayoutFragment(std::move(element), manager), view_(view) {}
   void draw(QPainter& painter, QPointF point) override {
     QList<QRectF> rects;
-    layoutManager()->enumerateSegments(view_->selectedRange(), LayoutManager::SegmentType::Selection, {},
+    layoutManager()->enumerateSegments(view_->selectedRange(), LayoutManager::SegmentType::selection, {},
                                        [&](Range, QRectF frame, qreal) {
                                          rects.append(frame.translated(view_->textContainerOrigin()));
                                          return true;
@@ -52,13 +52,13 @@ struct ExcludingDelegate : LayoutManagerDelegate {
 class TextViewDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    view.setTypingAttributes(AttributeDict{{AttrKey::Font, testing::testFont()}});
+    view.setTypingAttributes(AttributeDict{{AttrKey::font, testing::testFont()}});
     view.setBackgroundColor(Color::whiteColor());
-    view.setSelectedTextAttributes(AttributeDict{{AttrKey::BackgroundColor, QVariant::fromValue(Color::fromQColor(QColor(blue)))}});
+    view.setSelectedTextAttributes(AttributeDict{{AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(QColor(blue)))}});
     view.setInsertionPointColor(Color::fromQColor(QColor(green)));
     view.setTextContainerInset(QSizeF(5, 5));
     view.setString("hello world\nsecond\n");
-    view.textStorage().addAttribute(AttrKey::BackgroundColor, QVariant::fromValue(Color::fromQColor(QColor(red))), Range(0, 5));
+    view.textStorage().addAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(QColor(red))), Range(0, 5));
     testing::showFocused(view, view, QSize(300, 100));
   }
   QImage render() {
@@ -71,7 +71,7 @@ class TextViewDrawingTest : public ::testing::Test {
   // The top-left corner area of the segment of `range`, just inside it.
   QPoint probe(Range range) {
     QPoint point;
-    view.layoutManager().enumerateSegments(range, LayoutManager::SegmentType::Standard, {}, [&](Range, QRectF frame, qreal) {
+    view.layoutManager().enumerateSegments(range, LayoutManager::SegmentType::standard, {}, [&](Range, QRectF frame, qreal) {
       point = (frame.translated(view.textContainerOrigin()).topLeft() + QPointF(frame.width() / 2, 1)).toPoint();
       return false;
     });
@@ -134,13 +134,13 @@ TEST_F(TextViewDrawingTest, CaretAfterAFinalLineFeedSitsOnTheExtraLine) {
 }
 
 TEST_F(TextViewDrawingTest, SpellingMarksStayOffTextMarkedAsUnchecked) {
-  view.textStorage().addAttribute(AttrKey::SpellingState, 0, Range(6, 5));
+  view.textStorage().addAttribute(AttrKey::spellingState, 0, Range(6, 5));
   view.setSpellingState(1, Range(0, 11));
-  const auto marks = view.layoutManager().renderingAttributes().entries(AttrKey::SpellingState, Range(0, 19));
+  const auto marks = view.layoutManager().renderingAttributes().entries(AttrKey::spellingState, Range(0, 19));
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks.front().range, Range(0, 6));
   view.setSpellingState(0, Range(0, 19));
-  EXPECT_TRUE(view.layoutManager().renderingAttributes().entries(AttrKey::SpellingState, Range(0, 19)).empty());
+  EXPECT_TRUE(view.layoutManager().renderingAttributes().entries(AttrKey::spellingState, Range(0, 19)).empty());
 }
 
 }  // namespace
@@ -151,15 +151,15 @@ namespace {
 
 TEST_F(TextViewDrawingTest, LinkRunsCarryTheLinkTextAttributesWhileTheyAreLinks) {
   const auto colours = [&] {
-    return view.layoutManager().renderingAttributes().entries(AttrKey::ForegroundColor, Range(0, view.textStorage().length()));
+    return view.layoutManager().renderingAttributes().entries(AttrKey::foregroundColor, Range(0, view.textStorage().length()));
   };
-  view.textStorage().addAttribute(AttrKey::Link, QStringLiteral("https://a.example"), Range(6, 5));
+  view.textStorage().addAttribute(AttrKey::link, QStringLiteral("https://a.example"), Range(6, 5));
   ASSERT_EQ(colours().size(), 1u);
   EXPECT_EQ(colours().front().range, Range(6, 5));
   view.replaceCharacters(Range(0, 0), QStringLiteral(">> "));
   ASSERT_EQ(colours().size(), 1u);
   EXPECT_EQ(colours().front().range, Range(9, 5));
-  view.textStorage().removeAttribute(AttrKey::Link, Range(0, view.textStorage().length()));
+  view.textStorage().removeAttribute(AttrKey::link, Range(0, view.textStorage().length()));
   EXPECT_TRUE(colours().empty());
 }
 

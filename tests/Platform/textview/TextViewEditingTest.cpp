@@ -148,7 +148,7 @@ class RecordingTextView : public TextView {
 class ChangeProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    view.setTypingAttributes(AttributeDict{{AttrKey::Font, testing::testFont()}});
+    view.setTypingAttributes(AttributeDict{{AttrKey::font, testing::testFont()}});
     view.setString("ab");
     view.setSelectedRange(Range(1, 0));
     view.setDelegate(&delegate);
@@ -289,7 +289,7 @@ class CrLfAdjustingView : public TextView {
 
 TEST(TextViewSelectionPath, KeyboardMouseProgrammaticAndMappedChangesAllPassTheOverride) {
   CrLfAdjustingView view;
-  view.setTypingAttributes(AttributeDict{{AttrKey::Font, testing::testFont()}});
+  view.setTypingAttributes(AttributeDict{{AttrKey::font, testing::testFont()}});
   view.setString("ab\r\ncd");
   testing::showFocused(view, view);
   view.calls = 0;

@@ -71,7 +71,7 @@ class TextViewMouseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     view = new SessionView;
-    view->setTypingAttributes(AttributeDict{{AttrKey::Font, testing::testFont()}});
+    view->setTypingAttributes(AttributeDict{{AttrKey::font, testing::testFont()}});
     QString text;
     for (int i = 0; i < 80; ++i) text += QStringLiteral("line %1 alpha beta\n").arg(i);
     view->setString(text);
@@ -151,7 +151,7 @@ TEST_F(TextViewMouseTest, DragBelowTheViewportAutoscrollsAndExtends) {
 }
 
 TEST_F(TextViewMouseTest, APlainClickOnALinkReportsItAtReleaseAndADragDoesNot) {
-  view->textStorage().addAttribute(AttrKey::Link, QStringLiteral("https://example.org"), Range(7, 5));
+  view->textStorage().addAttribute(AttrKey::link, QStringLiteral("https://example.org"), Range(7, 5));
   Mouse mouse(view);
   mouse.press(widgetPoint(8, 2));
   EXPECT_TRUE(delegate.links.empty());

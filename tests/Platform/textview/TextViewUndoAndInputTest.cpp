@@ -29,7 +29,7 @@ TEST_F(TextViewTest, RestylesAndEditsElsewhereKeepTypingOneStep) {
   view->setSelectedRange(Range(5, 0));
   type("ab");
   // A restyle of the typed text and an edit before it, both straight in the storage.
-  view->textStorage().addAttribute(AttrKey::ForegroundColor, QVariant::fromValue(Color::gray()), Range(5, 2));
+  view->textStorage().addAttribute(AttrKey::foregroundColor, QVariant::fromValue(Color::gray()), Range(5, 2));
   view->textStorage().replaceCharacters(Range(0, 0), QStringLiteral(">"));
   type("c");
   EXPECT_EQ(view->string(), ">head\nabc");
@@ -83,7 +83,7 @@ TEST_F(TextViewTest, UndoRestoresCharactersAndAttributesAndSelectsThem) {
   setText("plain bold");
   QFont bold = testing::testFont();
   bold.setBold(true);
-  view->textStorage().addAttribute(AttrKey::Font, bold, Range(6, 4));
+  view->textStorage().addAttribute(AttrKey::font, bold, Range(6, 4));
   view->undoManager()->removeAllActions();
   view->setSelectedRange(Range(5, 5));
   type("x");
@@ -91,7 +91,7 @@ TEST_F(TextViewTest, UndoRestoresCharactersAndAttributesAndSelectsThem) {
   view->undoManager()->undo();
   EXPECT_EQ(view->string(), "plain bold");
   EXPECT_EQ(selection(), Range(5, 5));
-  EXPECT_EQ(view->textStorage().attributeValue<QFont>(AttrKey::Font, 7), bold);
+  EXPECT_EQ(view->textStorage().attributeValue<QFont>(AttrKey::font, 7), bold);
   view->undoManager()->redo();
   EXPECT_EQ(view->string(), "plainx");
   // Several ranges as one change and one step.
@@ -125,7 +125,7 @@ TEST_F(TextViewTest, PreeditIsMarkedTextInTheStorageAndCommitsAsOneTypingStep) {
   EXPECT_TRUE(view->hasMarkedText());
   EXPECT_EQ(view->markedRange(), Range(1, 5));
   EXPECT_EQ(selection(), Range(6, 0));
-  const auto underline = view->layoutManager().renderingAttributes().entries(AttrKey::UnderlineStyle, Range(0, 7));
+  const auto underline = view->layoutManager().renderingAttributes().entries(AttrKey::underlineStyle, Range(0, 7));
   ASSERT_EQ(underline.size(), 1u);
   EXPECT_EQ(underline.front().range, Range(1, 5));
 
@@ -144,7 +144,7 @@ TEST_F(TextViewTest, PreeditIsMarkedTextInTheStorageAndCommitsAsOneTypingStep) {
   EXPECT_EQ(view->string(), "a日本b");
   EXPECT_FALSE(view->hasMarkedText());
   EXPECT_EQ(selection(), Range(3, 0));
-  EXPECT_TRUE(view->layoutManager().renderingAttributes().entries(AttrKey::UnderlineStyle, Range(0, 4)).empty());
+  EXPECT_TRUE(view->layoutManager().renderingAttributes().entries(AttrKey::underlineStyle, Range(0, 4)).empty());
   view->undoManager()->undo();
   EXPECT_EQ(view->string(), "ab");
   EXPECT_FALSE(view->undoManager()->canUndo());
@@ -156,12 +156,12 @@ TEST_F(TextViewTest, TheInputMethodsClauseHighlightIsDrawnNotStored) {
   clause.setBackground(QColor(Qt::yellow));
   QInputMethodEvent event("abcd", {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 2, 2, clause)});
   QApplication::sendEvent(view.get(), &event);
-  const auto backgrounds = view->layoutManager().renderingAttributes().entries(AttrKey::BackgroundColor, Range(0, 4));
+  const auto backgrounds = view->layoutManager().renderingAttributes().entries(AttrKey::backgroundColor, Range(0, 4));
   ASSERT_EQ(backgrounds.size(), 1u);
   EXPECT_EQ(backgrounds.front().range, Range(2, 2));
-  EXPECT_FALSE(view->textStorage().attributesAt(2).contains(AttrKey::BackgroundColor));
+  EXPECT_FALSE(view->textStorage().attributesAt(2).contains(AttrKey::backgroundColor));
   sendCommit(view.get(), "abcd");
-  EXPECT_TRUE(view->layoutManager().renderingAttributes().entries(AttrKey::BackgroundColor, Range(0, 4)).empty());
+  EXPECT_TRUE(view->layoutManager().renderingAttributes().entries(AttrKey::backgroundColor, Range(0, 4)).empty());
 }
 
 TEST_F(TextViewTest, AnEmptyInputMethodEventCancelsAndRestoresTheText) {
@@ -179,7 +179,7 @@ TEST_F(TextViewTest, AnEmptyInputMethodEventCancelsAndRestoresTheText) {
 
 TEST_F(TextViewTest, CompositionInsideHiddenTextAndAtTheEnd) {
   setText("a**b");
-  view->textStorage().addAttribute(AttrKey::ZeroAdvance, true, Range(1, 2));
+  view->textStorage().addAttribute(AttrKey::zeroAdvance, true, Range(1, 2));
   view->setSelectedRange(Range(2, 0));
   sendPreedit(view.get(), "k", 1);
   EXPECT_EQ(view->string(), "a*k*b");

@@ -3,6 +3,7 @@
 #include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
 
 namespace conv = nv::HTMLToMarkdownConverter;
+namespace paste = nv::htmlpaste;
 
 namespace {
 
@@ -46,28 +47,28 @@ TEST(DeepNesting, OrdinaryDepthIsKeptAndDeeperElementsAreUnwrapped) {
 TEST(DeepNesting, TheReaderKeepsEveryLevel) {
   const qsizetype levels = 100000;
   bool foundTag = false;
-  const conv::Node root = conv::parse(repeated("<i>", levels) + "x" + repeated("</i>", levels) + "<b>y</b>", foundTag);
+  const paste::Node root = paste::parse(repeated("<i>", levels) + "x" + repeated("</i>", levels) + "<b>y</b>", foundTag);
   ASSERT_EQ(root.children.size(), 2u);
   EXPECT_EQ(root.children[1]->name, "b");
   qsizetype depth = 0;
-  for (const conv::Node* node = root.children[0].get(); !node->children.empty(); node = node->children[0].get()) {
+  for (const paste::Node* node = root.children[0].get(); !node->children.empty(); node = node->children[0].get()) {
     ++depth;
   }
   EXPECT_EQ(depth, levels);
 }
 
 TEST(DeepNesting, ATreeBuiltByHandIsFreedWithoutRecursion) {
-  auto root = std::make_unique<conv::Node>();
-  conv::Node* tip = root.get();
+  auto root = std::make_unique<paste::Node>();
+  paste::Node* tip = root.get();
   for (int i = 0; i < 1000000; ++i) {
-    tip->children.push_back(std::make_unique<conv::Node>(QStringLiteral("div"), QHash<QString, QString>(),
-                                                         conv::Node::List(), QString()));
+    tip->children.push_back(std::make_unique<paste::Node>(QStringLiteral("div"), QHash<QString, QString>(),
+                                                         paste::Node::List(), QString()));
     tip = tip->children.back().get();
   }
   root.reset();
-  conv::Node other;
-  other.children.push_back(std::make_unique<conv::Node>());
-  other.children.back()->children.push_back(std::make_unique<conv::Node>());
-  other = conv::Node();
+  paste::Node other;
+  other.children.push_back(std::make_unique<paste::Node>());
+  other.children.back()->children.push_back(std::make_unique<paste::Node>());
+  other = paste::Node();
   EXPECT_TRUE(other.children.empty());
 }

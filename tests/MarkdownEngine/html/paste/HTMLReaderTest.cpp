@@ -3,8 +3,8 @@
 #include "MarkdownEngine/html/paste/HTMLReader.h"
 #include "tests/support/TreeDescription.h"
 
-namespace conv = nv::HTMLToMarkdownConverter;
-using conv::testing::describe;
+namespace paste = nv::htmlpaste;
+using paste::testing::describe;
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(HTMLReader, BuildsTheTreeAsWrittenWithoutImpliedTags) {
   };
   for (const ReadCase& c : cases) {
     bool foundTag = false;
-    const conv::Node root = conv::parse(QStringView(c.html), foundTag);
+    const paste::Node root = paste::parse(QStringView(c.html), foundTag);
     EXPECT_EQ(root.name, "#root");
     EXPECT_EQ(describe(root.children), QString::fromUtf16(c.tree)) << QString::fromUtf16(c.html).toStdString();
     EXPECT_EQ(foundTag, c.foundTag) << QString::fromUtf16(c.html).toStdString();
@@ -53,7 +53,7 @@ TEST(HTMLReader, BuildsTheTreeAsWrittenWithoutImpliedTags) {
 
 TEST(HTMLReader, ReadsAttributes) {
   bool foundTag = false;
-  const conv::Node root = conv::parse(
+  const paste::Node root = paste::parse(
       u"<IMG SRC='a.png' ALT=x><input type=checkbox checked><a href='x' href=\"y\" title='&lt;t&gt;' = '>",
       foundTag);
   ASSERT_EQ(root.children.size(), 3u);
@@ -65,17 +65,17 @@ TEST(HTMLReader, ReadsAttributes) {
   EXPECT_EQ(root.children[1]->attrs, input);
   EXPECT_EQ(root.children[2]->attrs, link);
   // The name is dropped first; "data-x" alone is a bare attribute.
-  EXPECT_EQ(conv::parseAttributes(u"div data-x class = \"a b\"", u"div"),
+  EXPECT_EQ(paste::parseAttributes(u"div data-x class = \"a b\"", u"div"),
             (QHash<QString, QString>{{"data-x", ""}, {"class", "a b"}}));
-  EXPECT_TRUE(conv::parseAttributes(u"hr", u"hr").isEmpty());
+  EXPECT_TRUE(paste::parseAttributes(u"hr", u"hr").isEmpty());
   // An unclosed quote is part of an unquoted value; a lone "=" is skipped.
-  EXPECT_EQ(conv::parseAttributes(u"a href=\"x = y z = w=", u"a"),
+  EXPECT_EQ(paste::parseAttributes(u"a href=\"x = y z = w=", u"a"),
             (QHash<QString, QString>{{"href", "\"x"}, {"y", ""}, {"z", "w="}}));
   // Text that is not valid UTF-16 is still read.
   const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
-  EXPECT_EQ(conv::parseAttributes(QStringLiteral("img alt='") + lone + QStringLiteral("'"), u"img").value("alt"), lone);
-  EXPECT_EQ(conv::tagName(u"Div\nclass=x"), "div");
-  EXPECT_EQ(conv::tagName(u" p"), "");
+  EXPECT_EQ(paste::parseAttributes(QStringLiteral("img alt='") + lone + QStringLiteral("'"), u"img").value("alt"), lone);
+  EXPECT_EQ(paste::tagName(u"Div\nclass=x"), "div");
+  EXPECT_EQ(paste::tagName(u" p"), "");
 }
 
 TEST(HTMLReader, DecodesCharacterReferencesOnce) {
@@ -101,5 +101,5 @@ TEST(HTMLReader, DecodesCharacterReferencesOnce) {
       {"&#" + a31 + "65;", "A"},
       {"&#0" + a31 + "65;", "&#0" + a31 + "65;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(conv::decodeEntities(c.text), c.decoded) << c.text.toStdString();
+  for (const Case& c : cases) EXPECT_EQ(paste::decodeEntities(c.text), c.decoded) << c.text.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
 
 namespace conv = nv::HTMLToMarkdownConverter;
+namespace paste = nv::htmlpaste;
 
 namespace {
 
@@ -149,19 +150,19 @@ TEST(MarkdownWriter, EscapesOnlyWhatWouldReadAsMarkdown) {
       {u"x # y > z - w", u"x # y > z - w"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(conv::escapeText(QStringView(c.text)), QString::fromUtf16(c.escaped))
+    EXPECT_EQ(paste::escapeText(QStringView(c.text)), QString::fromUtf16(c.escaped))
         << QString::fromUtf16(c.text).toStdString();
   }
 }
 
 TEST(MarkdownWriter, CollapsesWhitespaceAndWrapsUnsafeDestinations) {
-  EXPECT_EQ(conv::collapseWhitespace(u"\n\t  a \r\n b\u00a0\u2003c  "), " a b c ");
-  EXPECT_EQ(conv::collapseWhitespace(u"   "), " ");
-  EXPECT_EQ(conv::collapseWhitespace(u""), "");
-  EXPECT_EQ(conv::linkDestination(u"a(b)c"), "a(b)c");
-  EXPECT_EQ(conv::linkDestination(u"a)(b"), "<a)(b>");
-  EXPECT_EQ(conv::linkDestination(u"(a"), "<(a>");
-  EXPECT_EQ(conv::linkDestination(u"a<b>\tc"), "<a%3Cb%3E\tc>");
+  EXPECT_EQ(paste::collapseWhitespace(u"\n\t  a \r\n b\u00a0\u2003c  "), " a b c ");
+  EXPECT_EQ(paste::collapseWhitespace(u"   "), " ");
+  EXPECT_EQ(paste::collapseWhitespace(u""), "");
+  EXPECT_EQ(paste::linkDestination(u"a(b)c"), "a(b)c");
+  EXPECT_EQ(paste::linkDestination(u"a)(b"), "<a)(b>");
+  EXPECT_EQ(paste::linkDestination(u"(a"), "<(a>");
+  EXPECT_EQ(paste::linkDestination(u"a<b>\tc"), "<a%3Cb%3E\tc>");
 }
 
 TEST(MarkdownWriter, RecognisesOnlyTheSevenExactHighlightColours) {

@@ -25,7 +25,7 @@ DirectiveContext context(double pointSize) {
 }
 
 std::optional<Color> foreground(const DirectiveStyle& style) {
-  return style.attributes.get<Color>(AttrKey::ForegroundColor);
+  return style.attributes.get<Color>(AttrKey::foregroundColor);
 }
 
 bool changesFont(const DirectiveStyle& style) {

@@ -29,15 +29,15 @@ TEST(DirectiveValue, EqualityComparesCaseAndPayload) {
 }
 
 TEST(DirectiveRawValues, RoundTrip) {
-  for (DirectiveUnit unit : directiveUnit::allCases()) {
-    EXPECT_EQ(directiveUnit::fromRawValue(directiveUnit::rawValue(unit)), unit);
+  for (DirectiveUnit unit : directiveunit::allCases()) {
+    EXPECT_EQ(directiveunit::fromRawValue(directiveunit::rawValue(unit)), unit);
   }
-  EXPECT_EQ(directiveUnit::rawValue(DirectiveUnit::percent), "%");
-  EXPECT_EQ(directiveUnit::fromRawValue(u""), DirectiveUnit::none);
-  EXPECT_EQ(directiveUnit::fromRawValue(u"PT"), std::nullopt);
-  EXPECT_EQ(directiveForm::fromRawValue(u"selfContained"), DirectiveSyntax::Form::selfContained);
-  EXPECT_EQ(directiveForm::rawValue(DirectiveSyntax::Form::either), "either");
-  EXPECT_EQ(directiveForm::fromRawValue(u"Container"), std::nullopt);
+  EXPECT_EQ(directiveunit::rawValue(DirectiveUnit::percent), "%");
+  EXPECT_EQ(directiveunit::fromRawValue(u""), DirectiveUnit::none);
+  EXPECT_EQ(directiveunit::fromRawValue(u"PT"), std::nullopt);
+  EXPECT_EQ(directiveform::fromRawValue(u"selfContained"), DirectiveSyntax::Form::selfContained);
+  EXPECT_EQ(directiveform::rawValue(DirectiveSyntax::Form::either), "either");
+  EXPECT_EQ(directiveform::fromRawValue(u"Container"), std::nullopt);
 }
 
 }  // namespace

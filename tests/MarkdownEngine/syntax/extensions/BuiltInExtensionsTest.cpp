@@ -71,8 +71,8 @@ TEST(BuiltInExtensions, ContentAttributes) {
   const auto color = [](const Color& c) { return QVariant::fromValue(c); };
 
   EXPECT_EQ(StrikethroughExtension().contentAttributes(theme),
-            platform::AttributeDict({{AttrKey::StrikethroughStyle, 1},
-                                     {AttrKey::StrikethroughColor, color(theme.strikethroughColor)}}));
+            platform::AttributeDict({{AttrKey::strikethroughStyle, 1},
+                                     {AttrKey::strikethroughColor, color(theme.strikethroughColor)}}));
   EXPECT_EQ(HighlightExtension(std::nullopt).contentAttributes(theme),
             platform::AttributeDict({{attr::markdownBlockBackground(), color(theme.highlightColor)}}));
   const Color red = Color::srgb(203 / 255.0, 27 / 255.0, 69 / 255.0, 0.22);
@@ -82,13 +82,13 @@ TEST(BuiltInExtensions, ContentAttributes) {
   ASSERT_TRUE(redBackground);
   EXPECT_EQ(redBackground->toQColor().rgba(), red.toQColor().rgba());
   EXPECT_EQ(FootnoteExtension().contentAttributes(theme),
-            platform::AttributeDict({{AttrKey::ForegroundColor, color(theme.link)}, {attr::superscript(), 1}}));
+            platform::AttributeDict({{AttrKey::foregroundColor, color(theme.link)}, {attr::superscript(), 1}}));
   EXPECT_EQ(FrontMatterExtension().contentAttributes(theme),
-            platform::AttributeDict({{AttrKey::ForegroundColor, color(theme.mutedText)}}));
+            platform::AttributeDict({{AttrKey::foregroundColor, color(theme.mutedText)}}));
   ContainerExtension container(Color::srgb(1, 0, 0));
   container.backgroundColor = Color::srgb(0, 1, 0);
   EXPECT_EQ(container.contentAttributes(theme),
-            platform::AttributeDict({{AttrKey::BackgroundColor, color(Color::srgb(0, 1, 0))}}));
+            platform::AttributeDict({{AttrKey::backgroundColor, color(Color::srgb(0, 1, 0))}}));
 }
 
 TEST(BuiltInExtensions, Html) {

@@ -21,8 +21,8 @@ TEST(InlineMathContent, WordLimitsByOperatorCount) {
     int mostWords;
   };
   for (const Limit limit : {Limit{1, 6}, Limit{2, 40}, Limit{3, 120}, Limit{5, 120}}) {
-    EXPECT_TRUE(InlineParser::isInlineMathContent(formula(limit.operators, limit.mostWords))) << limit.operators;
-    EXPECT_FALSE(InlineParser::isInlineMathContent(formula(limit.operators, limit.mostWords + 1))) << limit.operators;
+    EXPECT_TRUE(inlinescan::isInlineMathContent(formula(limit.operators, limit.mostWords))) << limit.operators;
+    EXPECT_FALSE(inlinescan::isInlineMathContent(formula(limit.operators, limit.mostWords + 1))) << limit.operators;
   }
 }
 
@@ -42,7 +42,7 @@ TEST(InlineMathContent, Cases) {
   };
   for (const auto& c : cases) {
     const QString content = QString::fromUtf16(c.content);
-    EXPECT_EQ(InlineParser::isInlineMathContent(content), c.math) << content.toStdString();
+    EXPECT_EQ(inlinescan::isInlineMathContent(content), c.math) << content.toStdString();
   }
 }
 
