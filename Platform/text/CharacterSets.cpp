@@ -2,13 +2,14 @@
 
 #include <unicode/uchar.h>
 
+#include <array>
+
 namespace nv::platform::charset {
 
 static bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-bool isWhitespaceOrNewline(char32_t c) {
-  if (isSurrogate(c) || c > 0x10FFFF) return false;
-  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
+// Zs, Zl and Zp.
+static bool isSeparator(char32_t c) {
   switch (QChar::category(c)) {
     case QChar::Separator_Space:
     case QChar::Separator_Line:
@@ -17,6 +18,31 @@ bool isWhitespaceOrNewline(char32_t c) {
     default:
       return false;
   }
+}
+
+static bool isWhitespaceOrNewlineByCategory(char32_t c) {
+  if (isSurrogate(c) || c > 0x10FFFF) return false;
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
+  return isSeparator(c);
+}
+
+// The ASCII range from a table, built once per process: the block scanner
+// asks this of nearly every character.
+static const std::array<bool, 128>& asciiWhitespaceOrNewline() {
+  static const std::array<bool, 128> table = [] {
+    std::array<bool, 128> flags{};
+    for (char32_t c = 0; c < 128; ++c) flags[c] = isWhitespaceOrNewlineByCategory(c);
+    return flags;
+  }();
+  return table;
+}
+
+bool isWhitespaceOrNewline(char32_t c) {
+  return c < 128 ? asciiWhitespaceOrNewline()[c] : isWhitespaceOrNewlineByCategory(c);
+}
+
+bool isHTMLSpaceOrSeparator(char32_t c) {
+  return c == U'\t' || c == U'\n' || c == U'\f' || c == U'\r' || isSeparator(c);
 }
 
 bool isNewline(char32_t c) {

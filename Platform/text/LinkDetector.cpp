@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "Platform/text/CharacterSets.h"
 #include "Platform/text/UnitSearch.h"
 
 namespace nv::platform::linkdetector {
@@ -78,10 +79,6 @@ bool acceptable(QStringView text, const Candidate& c) {
   return false;
 }
 
-bool isAsciiAlnum(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
 // The markers each pattern needs: "://" after a scheme character, "www."
 // (any case; no other character folds to "w") and "@" between an address
 // character and a letter or digit. Most texts have none.
@@ -100,13 +97,13 @@ Markers markersIn(QStringView text) {
   const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
   for (qsizetype i = firsts.find(units, 0, size); i < size; i = firsts.find(units, i + 1, size)) {
     const char16_t c = units[i];
-    if (c == u'@' && isAsciiAlnum(at(i + 1))) {
+    if (c == u'@' && charset::isAsciiLetterOrDigit(at(i + 1))) {
       const char16_t before = at(i - 1);
-      if (isAsciiAlnum(before) || QStringView(u"._%+-").contains(QChar(before))) found.email = true;
+      if (charset::isAsciiLetterOrDigit(before) || QStringView(u"._%+-").contains(QChar(before))) found.email = true;
     }
     if (c == u':' && at(i + 1) == u'/' && at(i + 2) == u'/') {
       const char16_t before = at(i - 1);
-      if (isAsciiAlnum(before) || QStringView(u"+.-").contains(QChar(before))) found.scheme = true;
+      if (charset::isAsciiLetterOrDigit(before) || QStringView(u"+.-").contains(QChar(before))) found.scheme = true;
     }
     if ((c | 0x20) == u'w' && (at(i + 1) | 0x20) == u'w' && (at(i + 2) | 0x20) == u'w' && at(i + 3) == u'.') {
       found.www = true;

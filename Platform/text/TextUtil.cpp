@@ -152,8 +152,6 @@ char32_t codePointAt(QStringView text, qsizetype index) {
 
 bool isWordCharacter(char32_t c) { return c == U'_' || charset::isAlphanumeric(c); }
 
-bool isSpaceOrTab(char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0 || c == 0x3000; }
-
 bool containsWordCharacter(QStringView text, Range range) {
   for (qsizetype i = range.location; i < range.end(); ++i) {
     if (isWordCharacter(codePointAt(text, i))) return true;
@@ -165,11 +163,11 @@ bool containsWordCharacter(QStringView text, Range range) {
 
 Range doubleClickWordRange(QStringView text, qsizetype index) {
   if (index < 0 || index >= text.size()) return Range(std::clamp<qsizetype>(index, 0, text.size()), 0);
-  if (isSpaceOrTab(text[index].unicode())) {
+  if (charset::isSpaceTabNoBreakOrIdeographicSpace(text[index].unicode())) {
     qsizetype start = index;
     qsizetype end = index + 1;
-    while (start > 0 && isSpaceOrTab(text[start - 1].unicode())) --start;
-    while (end < text.size() && isSpaceOrTab(text[end].unicode())) ++end;
+    while (start > 0 && charset::isSpaceTabNoBreakOrIdeographicSpace(text[start - 1].unicode())) --start;
+    while (end < text.size() && charset::isSpaceTabNoBreakOrIdeographicSpace(text[end].unicode())) ++end;
     return Range::fromBounds(start, end);
   }
   // Word segments of the text, joined wherever both sides of a boundary are
@@ -197,6 +195,15 @@ Range doubleClickWordRange(QStringView text, qsizetype index) {
 
 bool isWhitespaceOrNewline(char16_t c) {
   return !QChar::isSurrogate(c) && charset::isWhitespaceOrNewline(c);
+}
+
+QStringView trimmedWhitespaceAndNewlines(QStringView text) { return trimmed(text, isWhitespaceOrNewline); }
+QStringView trimmedSpacesAndTabs(QStringView text) { return trimmed(text, charset::isSpaceOrTab); }
+QStringView trimmedTabsAndSpaceSeparators(QStringView text) { return trimmed(text, charset::isTabOrSpaceSeparator); }
+QStringView trimmedNewlines(QStringView text) { return trimmed(text, charset::isNewline); }
+
+bool consistsOfWhitespaceAndNewlines(QStringView text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return isWhitespaceOrNewline(c.unicode()); });
 }
 
 QList<qsizetype> lineBreakOpportunities(QStringView text) {

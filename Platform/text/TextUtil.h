@@ -52,8 +52,31 @@ std::vector<qsizetype> graphemeBoundaries(QStringView text);
 // character there. Empty at the end of the text.
 Range doubleClickWordRange(QStringView text, qsizetype index);
 
-// Whitespace or a line terminator; a surrogate unit never is.
+// Whitespace or a line terminator (charset::isWhitespaceOrNewline); a
+// surrogate unit never is.
 bool isWhitespaceOrNewline(char16_t c);
+
+// `text` without the units that `drop` accepts at either end.
+template <typename Predicate>
+QStringView trimmed(QStringView text, Predicate drop) {
+  qsizetype start = 0;
+  qsizetype end = text.size();
+  while (start < end && drop(text[start].unicode())) ++start;
+  while (end > start && drop(text[end - 1].unicode())) --end;
+  return text.sliced(start, end - start);
+}
+// Trimmed of whitespace and newlines (charset::isWhitespaceOrNewline). No
+// such character lies outside the basic plane, so units are tested alone.
+QStringView trimmedWhitespaceAndNewlines(QStringView text);
+// Trimmed of U+0020 and U+0009.
+QStringView trimmedSpacesAndTabs(QStringView text);
+// Trimmed of U+0009 and space separators; line breaks stay.
+QStringView trimmedTabsAndSpaceSeparators(QStringView text);
+// Trimmed of newlines (charset::isNewline: U+000A to U+000D, U+0085, U+2028
+// and U+2029).
+QStringView trimmedNewlines(QStringView text);
+// True when every unit is whitespace or a newline (also for "").
+bool consistsOfWhitespaceAndNewlines(QStringView text);
 
 // Offsets where a line may end, ascending and ending with the text's length
 // (empty for an empty text). Mandatory breaks after terminators are included.

@@ -1,6 +1,6 @@
 #pragma once
 // User-perceived characters (grapheme clusters; CR LF is one) of a text, by
-// index, plus the small character tests the HTML converter shares.
+// index, plus the character test the HTML converter shares.
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -26,12 +26,8 @@ class Characters {
   std::vector<qsizetype> bounds_;  // size() + 1 offsets into text_
 };
 
-// A character is white space when its first code point is (line breaks and
-// the no-break space included).
-bool isWhitespaceCharacter(QStringView character);
-// `text` without white space and line breaks at either end.
-QString trimmed(QStringView text);
-// True when every code point of `text` is white space (also for "").
-bool isBlank(QStringView text);
+// True when the first code point of the character is whitespace or a newline
+// (charset::isWhitespaceOrNewline: the no-break space included).
+bool beginsWithWhitespaceOrNewline(QStringView character);
 
 }  // namespace nv::htmlpaste

@@ -4,10 +4,13 @@
 #include <optional>
 
 #include "MarkdownEngine/html/paste/Characters.h"
+#include "Platform/text/CharacterSets.h"
 
 namespace nv::htmlpaste {
 
 namespace {
+
+namespace charset = platform::charset;
 
 const QSet<QString>& voidElements() {
   static const QSet<QString> names = {
@@ -26,25 +29,9 @@ const QHash<QString, QString>& namedReferences() {
   return table;
 }
 
-// White space as the attribute syntax knows it: tab, line feed, form feed,
-// carriage return and the Unicode separators.
-bool isAttributeSpace(char16_t c) {
-  if (c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r') return true;
-  switch (QChar::category(char32_t(c))) {
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-      return true;
-    default:
-      return false;
-  }
-}
+bool isNameStart(char16_t c) { return charset::isAsciiLetter(c) || c == u'_' || c == u':'; }
 
-bool isNameStart(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':';
-}
-
-bool isNamePart(char16_t c) { return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'; }
+bool isNamePart(char16_t c) { return isNameStart(c) || charset::isAsciiDigit(c) || c == u'-' || c == u'.'; }
 
 struct AttributeMatch {
   QStringView name;
@@ -64,11 +51,11 @@ std::optional<AttributeMatch> nextAttribute(QStringView text, qsizetype from) {
   const qsizetype nameStart = i++;
   while (i < n && isNamePart(text[i].unicode())) ++i;
   AttributeMatch match{text.mid(nameStart, i - nameStart), {}, i};
-  while (i < n && isAttributeSpace(text[i].unicode())) ++i;
+  while (i < n && charset::isHTMLSpaceOrSeparator(text[i].unicode())) ++i;
   match.end = i;
   if (i == n || text[i] != u'=') return match;
   ++i;
-  while (i < n && isAttributeSpace(text[i].unicode())) ++i;
+  while (i < n && charset::isHTMLSpaceOrSeparator(text[i].unicode())) ++i;
   if (i == n) return match;
   const char16_t first = text[i].unicode();
   if (first == u'"' || first == u'\'') {
@@ -80,7 +67,9 @@ std::optional<AttributeMatch> nextAttribute(QStringView text, qsizetype from) {
     }
   }
   qsizetype valueEnd = i;
-  while (valueEnd < n && text[valueEnd] != u'>' && !isAttributeSpace(text[valueEnd].unicode())) ++valueEnd;
+  while (valueEnd < n && text[valueEnd] != u'>' && !charset::isHTMLSpaceOrSeparator(text[valueEnd].unicode())) {
+    ++valueEnd;
+  }
   if (valueEnd > i) {
     match.value = text.mid(i, valueEnd - i);
     match.end = valueEnd;
@@ -286,7 +275,7 @@ QString decodeEntities(QStringView text) {
 QString tagName(QStringView tagText) {
   const Characters chars(tagText);
   qsizetype end = 0;
-  while (end < chars.size() && !chars.is(end, u'/') && !isWhitespaceCharacter(chars.at(end))) ++end;
+  while (end < chars.size() && !chars.is(end, u'/') && !beginsWithWhitespaceOrNewline(chars.at(end))) ++end;
   return chars.slice(0, end).toString().toLower();
 }
 

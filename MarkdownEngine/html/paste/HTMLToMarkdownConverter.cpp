@@ -2,6 +2,7 @@
 
 #include "MarkdownEngine/html/paste/Characters.h"
 #include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
+#include "Platform/text/TextUtil.h"
 
 namespace nv::HTMLToMarkdownConverter {
 
@@ -51,7 +52,7 @@ std::optional<QString> convert(QStringView html) {
   Node root = parse(html, foundTag);
   if (!foundTag) return std::nullopt;
   unwrapDeepNodes(root, kMaxWrittenDepth);
-  QString markdown = trimmed(renderBlocks(root.children));
+  QString markdown = platform::textutil::trimmedWhitespaceAndNewlines(renderBlocks(root.children)).toString();
   if (markdown.isEmpty()) return std::nullopt;
   return markdown;
 }

@@ -7,8 +7,12 @@
 #include "MarkdownEngine/html/paste/Characters.h"
 #include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/TextUtil.h"
 
 namespace nv::htmlpaste {
+
+namespace charset = platform::charset;
+namespace textutil = platform::textutil;
 
 namespace {
 
@@ -39,7 +43,7 @@ QStringList splitAtWhitespace(QStringView text) {
   const Characters chars(text);
   qsizetype start = -1;
   for (qsizetype i = 0; i <= chars.size(); ++i) {
-    const bool space = i == chars.size() || isWhitespaceCharacter(chars.at(i));
+    const bool space = i == chars.size() || beginsWithWhitespaceOrNewline(chars.at(i));
     if (space && start >= 0) {
       tokens << chars.slice(start, i).toString();
       start = -1;
@@ -67,13 +71,6 @@ QStringList splitOmittingEmpty(QStringView text, char16_t separator, int maxSpli
   return pieces;
 }
 
-QString trimmedSpacesAndTabs(QStringView text) {
-  qsizetype start = 0, end = text.size();
-  while (start < end && (text[start] == u' ' || text[start] == u'\t')) ++start;
-  while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
-  return text.mid(start, end - start).toString();
-}
-
 // Pre-order walk over the descendants of `root` (not `root` itself) without
 // recursion; stops when `visit` returns true and answers that node.
 template <typename Visit>
@@ -98,10 +95,11 @@ Alignment cellAlignment(const Node& cell) {
     for (const QString& declaration : splitOmittingEmpty(style, u';', std::numeric_limits<int>::max())) {
       const QStringList parts = splitOmittingEmpty(declaration, u':', 1);
       if (parts.size() != 2) continue;
-      if (trimmedSpacesAndTabs(parts[0]).toLower() == u"text-align") value = parts[1];
+      if (textutil::trimmedSpacesAndTabs(parts[0]).toString().toLower() == u"text-align") value = parts[1];
     }
   }
-  const QString normalized = trimmedSpacesAndTabs(value.toLower().remove(QStringLiteral("!important")));
+  const QString normalized =
+      textutil::trimmedSpacesAndTabs(value.toLower().remove(QStringLiteral("!important"))).toString();
   if (normalized == u"left") return Alignment::left;
   if (normalized == u"center") return Alignment::center;
   if (normalized == u"right") return Alignment::right;
@@ -111,7 +109,7 @@ Alignment cellAlignment(const Node& cell) {
 QString cellText(const Node& cell) {
   QString text = renderInlines(cell.children);
   text.replace(QStringLiteral("  \n"), QStringLiteral("<br>"));
-  text = trimmed(text);
+  text = textutil::trimmedWhitespaceAndNewlines(text).toString();
   text.replace(u'|', QStringLiteral("\\|"));
   text.replace(u'\n', u' ');
   if (text == u"<br>") text.clear();
@@ -129,7 +127,7 @@ std::optional<qint64> parseWholeNumber(QStringView text) {
                                  : quint64(std::numeric_limits<qint64>::max());
   for (; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
-    if (c < u'0' || c > u'9') return std::nullopt;
+    if (!charset::isAsciiDigit(c)) return std::nullopt;
     magnitude = magnitude * 10 + quint64(c - u'0');
     if (magnitude > limit) return std::nullopt;
   }
@@ -165,7 +163,7 @@ struct ListItemParts {
   NodeRefs pendingInline;
 
   void flush() {
-    const QString text = trimmed(renderInlines(pendingInline));
+    const QString text = textutil::trimmedWhitespaceAndNewlines(renderInlines(pendingInline)).toString();
     pendingInline.clear();
     if (text.isEmpty()) return;
     if (!firstLine) firstLine = text;
@@ -213,7 +211,7 @@ QString renderBlocks(const Node::List& nodes) {
   QString pendingInline;
   QStringList pendingItems;
   const auto flushInline = [&] {
-    const QString text = trimmed(pendingInline);
+    const QString text = textutil::trimmedWhitespaceAndNewlines(pendingInline).toString();
     if (!text.isEmpty()) blocks << text;
     pendingInline.clear();
   };
@@ -224,7 +222,7 @@ QString renderBlocks(const Node::List& nodes) {
   };
   for (const auto& node : nodes) {
     if (node->isText()) {
-      if (!pendingItems.isEmpty() && isBlank(node->text)) continue;
+      if (!pendingItems.isEmpty() && textutil::consistsOfWhitespaceAndNewlines(node->text)) continue;
       flushItems();
       pendingInline += renderInline(*node);
     } else if (node->name == u"li") {
@@ -249,9 +247,10 @@ QString renderBlocks(const Node::List& nodes) {
 std::optional<QString> renderBlock(const Node& element) {
   const QString& name = element.name;
   if (const int level = headingLevel(name)) {
-    return QString(level, u'#') + u' ' + trimmed(renderInlines(element.children));
+    return QString(level, u'#') + u' ' +
+           textutil::trimmedWhitespaceAndNewlines(renderInlines(element.children)).toString();
   }
-  if (name == u"p") return trimmed(renderInlines(element.children));
+  if (name == u"p") return textutil::trimmedWhitespaceAndNewlines(renderInlines(element.children)).toString();
   if (name == u"hr") return QStringLiteral("----");
   if (name == u"ul" || name == u"ol") return renderList(element, name == u"ol", 0);
   if (name == u"blockquote") {
@@ -441,7 +440,7 @@ QString renderImage(const Node& image) {
   const QString alt = image.attr(QStringLiteral("alt"));
   const QStringList classes = splitAtWhitespace(image.attr(QStringLiteral("class")));
   if (classes.contains(QStringLiteral("math-inline")) && !alt.isEmpty()) return u'$' + alt + u'$';
-  QString address = trimmed(image.attr(QStringLiteral("src")));
+  QString address = textutil::trimmedWhitespaceAndNewlines(image.attr(QStringLiteral("src"))).toString();
   if (!alt.isEmpty()) {
     bool emoji = address.contains(QStringLiteral("/emoji/"));
     for (const QString& token : classes) emoji = emoji || token.contains(QStringLiteral("emoji")) || token == u"wp-smiley";
@@ -466,7 +465,7 @@ QString collapseWhitespace(QStringView text) {
   bool inRun = false;
   for (qsizetype i = 0; i < chars.size(); ++i) {
     const QStringView c = chars.at(i);
-    if (isWhitespaceCharacter(c)) {
+    if (beginsWithWhitespaceOrNewline(c)) {
       if (!inRun) out += u' ';
       inRun = true;
     } else {
@@ -528,7 +527,7 @@ QString linkDestination(QStringView address) {
   int open = 0;
   const Characters chars(address);
   for (qsizetype i = 0; i < chars.size() && plain; ++i) {
-    if (isWhitespaceCharacter(chars.at(i))) plain = false;
+    if (beginsWithWhitespaceOrNewline(chars.at(i))) plain = false;
     else if (chars.is(i, u'(')) ++open;
     else if (chars.is(i, u')')) plain = open-- > 0;
   }

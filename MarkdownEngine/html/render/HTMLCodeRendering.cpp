@@ -2,8 +2,11 @@
 
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
 #include "Platform/text/HTMLEscape.h"
+#include "Platform/text/TextUtil.h"
 
 namespace nv::htmlrendering {
+
+namespace textutil = platform::textutil;
 
 void appendCodeBlockHTML(QString& out, QStringView source, const MarkdownHTMLHooks& hooks) {
   std::vector<QStringView> lines = htmlsource::lines(source);
@@ -19,7 +22,7 @@ void appendCodeBlockHTML(QString& out, QStringView source, const MarkdownHTMLHoo
     QStringView fence = lines.front();
     qsizetype ticks = 0;
     while (ticks < fence.size() && fence[ticks] == u'`') ++ticks;
-    const QStringView remainder = htmlsource::trimmedSpaces(fence.sliced(ticks));
+    const QStringView remainder = textutil::trimmedTabsAndSpaceSeparators(fence.sliced(ticks));
     if (!remainder.isEmpty()) language = remainder.toString();
     end = lines.size();
     if (end > 1 && lines.back().startsWith(u"```")) --end;
@@ -57,12 +60,14 @@ QString codeBlockHTML(QStringView source, const MarkdownHTMLHooks& hooks) {
 }
 
 QString blockMathHTML(QStringView source, const MarkdownHTMLHooks& hooks) {
-  const QStringView trimmed = htmlsource::trimmedBlanks(source);
+  const QStringView trimmed = textutil::trimmedWhitespaceAndNewlines(source);
   if (hooks.math) {
     QStringView tex = trimmed;
     if (tex.startsWith(u"$$")) tex = tex.sliced(2);
     if (tex.endsWith(u"$$")) tex.chop(2);
-    if (std::optional<QString> html = hooks.math(htmlsource::trimmedBlanks(tex).toString(), true)) return *html;
+    if (std::optional<QString> html = hooks.math(textutil::trimmedWhitespaceAndNewlines(tex).toString(), true)) {
+      return *html;
+    }
   }
   return QStringLiteral("<pre>") + htmlEscape(trimmed) + QStringLiteral("</pre>");
 }

@@ -5,22 +5,23 @@
 #include "MarkdownEngine/html/render/HTMLInlineRendering.h"
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
 #include "MarkdownEngine/syntax/theme/MarkdownCallout.h"
+#include "Platform/text/CharacterSets.h"
 #include "Platform/text/HTMLEscape.h"
 
 namespace nv::htmlrendering {
 
 namespace {
 
-bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
+namespace charset = platform::charset;
 
 // A quote line without up to three units of indent and every leading ">"
 // with one space or tab after it.
 QStringView strippedQuoteLine(QStringView line) {
   qsizetype i = 0;
-  while (i < 3 && i < line.size() && isSpaceOrTab(line[i])) ++i;
+  while (i < 3 && i < line.size() && charset::isSpaceOrTab(line[i].unicode())) ++i;
   while (i < line.size() && line[i] == u'>') {
     ++i;
-    if (i < line.size() && isSpaceOrTab(line[i])) ++i;
+    if (i < line.size() && charset::isSpaceOrTab(line[i].unicode())) ++i;
   }
   return line.sliced(i);
 }

@@ -2,23 +2,9 @@
 
 #include <algorithm>
 
-#include "Platform/text/CharacterSets.h"
-
 namespace nv::htmlsource {
 
 namespace {
-
-template <typename Predicate>
-QStringView trimmed(QStringView text, Predicate drop) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && drop(text[start])) ++start;
-  while (end > start && drop(text[end - 1])) --end;
-  return text.sliced(start, end - start);
-}
-
-bool isNewline(QChar c) { return platform::charset::isNewline(c.unicode()); }
-bool isBlank(QChar c) { return platform::charset::isWhitespaceOrNewline(c.unicode()); }
 
 // Length of the line end at `i`: 2 for CR LF, 1 for LF or a lone CR, else 0.
 qsizetype lineEndLength(QStringView text, qsizetype i) {
@@ -66,11 +52,5 @@ QString replacingLineEnds(QStringView text, QStringView replacement) {
   }
   return out;
 }
-
-bool isSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
-
-QStringView trimmedSpaces(QStringView text) { return trimmed(text, isSpace); }
-QStringView trimmedNewlines(QStringView text) { return trimmed(text, isNewline); }
-QStringView trimmedBlanks(QStringView text) { return trimmed(text, isBlank); }
 
 }  // namespace nv::htmlsource

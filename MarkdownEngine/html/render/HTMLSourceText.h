@@ -1,6 +1,5 @@
 #pragma once
-// Reading the Markdown source while rendering it: slices by range, lines,
-// and trimming by the character classes the HTML rules name.
+// Reading the Markdown source while rendering it: slices by range and lines.
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -17,13 +16,5 @@ QStringView slice(QStringView text, platform::Range range);
 std::vector<QStringView> lines(QStringView text);
 // Every line end (LF, CR LF or a lone CR) replaced by `replacement`.
 QString replacingLineEnds(QStringView text, QStringView replacement);
-
-// A tab or a Unicode space separator.
-bool isSpace(QChar c);
-// Trimmed of spaces, of newlines (U+000A to U+000D, U+0085, U+2028,
-// U+2029), or of both.
-QStringView trimmedSpaces(QStringView text);
-QStringView trimmedNewlines(QStringView text);
-QStringView trimmedBlanks(QStringView text);
 
 }  // namespace nv::htmlsource

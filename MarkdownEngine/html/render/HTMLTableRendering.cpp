@@ -7,6 +7,7 @@
 #include "Platform/text/HTMLEscape.h"
 #include "MarkdownEngine/syntax/tree/TableReading.h"
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/TextUtil.h"
 
 namespace nv::htmlrendering {
 
@@ -28,7 +29,7 @@ std::vector<MarkdownTableAlignment> alignments(QStringView source) {
     if (i < source.size() && !platform::charset::isNewline(source[i].unicode())) continue;
     const QStringView line = source.sliced(start, i - start);
     start = i + 1;
-    if (htmlsource::trimmedSpaces(line).isEmpty()) continue;
+    if (platform::textutil::trimmedTabsAndSpaceSeparators(line).isEmpty()) continue;
     if (++seen == 2) return readTableAlignments(line);
   }
   return {};
@@ -49,7 +50,9 @@ QString alignmentAttribute(const std::vector<MarkdownTableAlignment>& alignments
 
 QString tableHTML(QStringView source, const Env& env) {
   const std::optional<MarkdownTable> table = readMarkdownTable(source);
-  if (!table) return QStringLiteral("<pre>") + htmlEscape(htmlsource::trimmedNewlines(source)) + QStringLiteral("</pre>");
+  if (!table) {
+    return QStringLiteral("<pre>") + htmlEscape(platform::textutil::trimmedNewlines(source)) + QStringLiteral("</pre>");
+  }
   const std::vector<MarkdownTableAlignment> aligned = alignments(source);
 
   QString html = QStringLiteral("<table><thead><tr>");

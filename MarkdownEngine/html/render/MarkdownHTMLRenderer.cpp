@@ -87,11 +87,11 @@ void appendBlock(QString& out, bool first, const BlockNode& node, const QString&
 QString extensionBlockHTML(const ExtensionBlockNode& node, const QString& text, const Env& env) {
   const auto found = env.byID.constFind(node.extensionID);
   if (found == env.byID.constEnd() || !*found) {
-    return QStringLiteral("<p>") + htmlEscape(htmlsource::trimmedNewlines(slice(text, node.range))) +
+    return QStringLiteral("<p>") + htmlEscape(platform::textutil::trimmedNewlines(slice(text, node.range))) +
            QStringLiteral("</p>");
   }
   const QString content = htmlrendering::inlinesHTML(node.inlines, text, env, true);
-  return (*found)->html(htmlsource::replacingLineEnds(htmlsource::trimmedNewlines(content), u"<br>\n"));
+  return (*found)->html(htmlsource::replacingLineEnds(platform::textutil::trimmedNewlines(content), u"<br>\n"));
 }
 
 }  // namespace

@@ -2,25 +2,27 @@
 
 #include <algorithm>
 
+#include "Platform/text/CharacterSets.h"
+
 namespace nv {
 
 namespace {
 
+using platform::charset::isLineFeedOrCarriageReturn;
+
 // A longer walk to a line boundary means a full parse instead of a long scan.
 constexpr qsizetype walkLimit = 4096;
-
-bool isBreak(QChar c) { return c == u'\n' || c == u'\r'; }
 
 }  // namespace
 
 bool touchesBlockMarkers(QStringView chars, qsizetype start, qsizetype end, const std::vector<std::u16string>& fences) {
   const qsizetype length = chars.size();
   qsizetype from = std::clamp<qsizetype>(start - 3, 0, length);
-  for (qsizetype walked = 0; from > 0 && !isBreak(chars[from - 1]); --from) {
+  for (qsizetype walked = 0; from > 0 && !isLineFeedOrCarriageReturn(chars[from - 1].unicode()); --from) {
     if (++walked > walkLimit) return true;
   }
   qsizetype to = std::clamp<qsizetype>(end + 3, 0, length);
-  for (qsizetype walked = 0; to < length && !isBreak(chars[to]); ++to) {
+  for (qsizetype walked = 0; to < length && !isLineFeedOrCarriageReturn(chars[to].unicode()); ++to) {
     if (++walked > walkLimit) return true;
   }
 

@@ -26,8 +26,8 @@ LineShape shapeOf(QStringView line) {
   for (qsizetype i = 0; i < line.size(); i += length) {
     const char32_t c = scalarAt(line, i, length);
     if (i == 0) shape.first = c;
-    if (!shape.afterIndent && c != U' ' && c != U'\t') shape.afterIndent = c;
-    if (!isWhitespace(c)) {
+    if (!shape.afterIndent && !charset::isSpaceOrTab(c)) shape.afterIndent = c;
+    if (!charset::isWhitespaceOrNewline(c)) {
       shape.afterWhitespace = c;
       break;
     }
@@ -57,9 +57,9 @@ class Scanner {
     const qsizetype n = lineCount();
     while (a < n) {
       qsizetype last = none;
-      if (isBlank(a)) {
+      if (isBlankLine(a)) {
         last = a;
-        while (last + 1 < n && isBlank(last + 1)) ++last;
+        while (last + 1 < n && isBlankLine(last + 1)) ++last;
         addBlock(BlockKind::blank(), a, last);
       } else if ((last = fenceEnd(a)) != none) {
         addBlock(BlockKind::fencedCode(), a, last);
@@ -141,7 +141,8 @@ class Scanner {
     return last + 1;
   }
 
-  bool isBlank(qsizetype i) const { return !shape(i).afterWhitespace; }
+  // Whitespace and newlines only.
+  bool isBlankLine(qsizetype i) const { return !shape(i).afterWhitespace; }
 
   bool isCodeFenceLine(qsizetype i) const {
     return shape(i).first == U'`' && BlockLineRules::isCodeFenceLine(lineText(i));
@@ -219,7 +220,7 @@ class Scanner {
 
   // A blank line, or one that would start any other block.
   bool endsParagraph(qsizetype i) {
-    return isBlank(i) || fenceEnd(i) != none || isThematicBreak(i) || isHeading(i) || isQuote(i) || isListItem(i) ||
+    return isBlankLine(i) || fenceEnd(i) != none || isThematicBreak(i) || isHeading(i) || isQuote(i) || isListItem(i) ||
            opensTable(i) || mathEnd(i) != none || extensionOpener(i).has_value();
   }
 

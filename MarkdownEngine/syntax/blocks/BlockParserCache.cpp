@@ -1,16 +1,14 @@
 // The one-entry process-wide cache of the last block parse.
-#include <mutex>
-
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/model/MarkdownTokens.h"
+#include "Platform/runtime/LockedValue.h"
 
 namespace nv::BlockParser {
 
 namespace {
 
-struct BlockCache {
-  // Held only to read or write the entry, never while parsing.
-  std::mutex lock;
+// Locked only to read or write the entry, never while parsing.
+struct BlockCacheEntry {
   std::optional<QString> text;
   // The blocks as a plain list, or only as a parse state's table (made
   // into a list on the first read).
@@ -19,30 +17,30 @@ struct BlockCache {
   QString fingerprint;
 };
 
-BlockCache& blockCache() {
-  static BlockCache cache;
+platform::LockedValue<BlockCacheEntry>& blockCache() {
+  static platform::LockedValue<BlockCacheEntry> cache;
   return cache;
 }
 
 }  // namespace
 
 Blocks blocks(const QString& text, const ExtensionRegistry& registry) {
-  BlockCache& cache = blockCache();
+  platform::LockedValue<BlockCacheEntry>& cache = blockCache();
   std::optional<QString> cachedText;
   std::optional<Blocks> cachedBlocks;
   std::optional<BlockList> cachedTable;
-  {
-    std::lock_guard guard(cache.lock);
-    if (cache.fingerprint == registry.fingerprint()) {
-      cachedText = cache.text;
-      cachedBlocks = cache.blocks;
-      cachedTable = cache.table;
+  cache.read([&](const BlockCacheEntry& entry) {
+    if (entry.fingerprint == registry.fingerprint()) {
+      cachedText = entry.text;
+      cachedBlocks = entry.blocks;
+      cachedTable = entry.table;
     }
-  }
+  });
   if (cachedText && !cachedBlocks && cachedTable) {
     cachedBlocks = cachedTable->toList();
-    std::lock_guard guard(cache.lock);
-    if (cache.table && cache.table->isSharedWith(*cachedTable)) cache.blocks = cachedBlocks;
+    cache.write([&](BlockCacheEntry& entry) {
+      if (entry.table && entry.table->isSharedWith(*cachedTable)) entry.blocks = cachedBlocks;
+    });
   }
 
   std::optional<Blocks> result;
@@ -58,21 +56,21 @@ Blocks blocks(const QString& text, const ExtensionRegistry& registry) {
 }
 
 void storeCache(const QString& chars, const Blocks& blocks, const QString& fingerprint) {
-  BlockCache& cache = blockCache();
-  std::lock_guard guard(cache.lock);
-  cache.text = chars;
-  cache.blocks = blocks;
-  cache.table.reset();
-  cache.fingerprint = fingerprint;
+  blockCache().write([&](BlockCacheEntry& entry) {
+    entry.text = chars;
+    entry.blocks = blocks;
+    entry.table.reset();
+    entry.fingerprint = fingerprint;
+  });
 }
 
 void storeCache(const QString& chars, const BlockList& blocks, const QString& fingerprint) {
-  BlockCache& cache = blockCache();
-  std::lock_guard guard(cache.lock);
-  cache.text = chars;
-  cache.blocks.reset();
-  cache.table = blocks;
-  cache.fingerprint = fingerprint;
+  blockCache().write([&](BlockCacheEntry& entry) {
+    entry.text = chars;
+    entry.blocks.reset();
+    entry.table = blocks;
+    entry.fingerprint = fingerprint;
+  });
 }
 
 }  // namespace nv::BlockParser

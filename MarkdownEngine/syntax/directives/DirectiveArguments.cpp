@@ -12,16 +12,7 @@ using Kind = DirectiveParameter::Kind;
 
 namespace {
 
-// Spaces and tabs: the space separators and U+0009, no line breaks.
-bool isBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
-
-QStringView trimmedBlanks(QStringView text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && isBlank(text[start])) ++start;
-  while (end > start && isBlank(text[end - 1])) --end;
-  return text.sliced(start, end - start);
-}
+using platform::textutil::trimmedTabsAndSpaceSeparators;
 
 // The word diagnostics use for a kind.
 QString kindName(const Kind& kind) {
@@ -160,11 +151,12 @@ DirectiveArguments DirectiveArguments::parse(std::optional<Range> range, QString
       }
       const bool hasLabel = colon > piece.location;
       const Range valueRange = hasLabel ? Range::fromBounds(colon + 1, piece.end()) : piece;
-      const QStringView valueText = trimmedBlanks(text.sliced(valueRange.location, valueRange.length));
+      const QStringView valueText = trimmedTabsAndSpaceSeparators(text.sliced(valueRange.location, valueRange.length));
       if (valueText.isEmpty()) continue;
 
       if (hasLabel) {
-        const QString label = trimmedBlanks(text.sliced(piece.location, colon - piece.location)).toString();
+        const QString label =
+            trimmedTabsAndSpaceSeparators(text.sliced(piece.location, colon - piece.location)).toString();
         const auto parameter = std::find_if(parameters.begin(), parameters.end(),
                                             [&](const DirectiveParameter& p) { return p.label == label; });
         if (parameter == parameters.end()) {

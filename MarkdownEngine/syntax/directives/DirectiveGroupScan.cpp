@@ -1,5 +1,7 @@
 #include "MarkdownEngine/syntax/directives/DirectiveGroupScan.h"
 
+#include "Platform/text/CharacterSets.h"
+
 namespace nv {
 
 std::optional<qsizetype> closingGroupUnit(const char16_t* units, qsizetype start, qsizetype end, char16_t open,
@@ -11,7 +13,7 @@ std::optional<qsizetype> closingGroupUnit(const char16_t* units, qsizetype start
   qsizetype backslashes = 0;
   for (qsizetype i = start; i < end; ++i) {
     const char16_t c = units[i];
-    if (c == u'\n' || c == u'\r') return std::nullopt;
+    if (platform::charset::isLineFeedOrCarriageReturn(c)) return std::nullopt;
     const bool escaped = backslashes % 2 == 1;
     backslashes = c == u'\\' ? backslashes + 1 : 0;
     if (escaped) continue;

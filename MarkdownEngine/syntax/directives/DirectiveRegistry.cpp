@@ -1,6 +1,7 @@
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
 
 #include "MarkdownEngine/syntax/directives/DirectiveGroupScan.h"
+#include "Platform/text/CharacterSets.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -17,8 +18,7 @@ QString counted(const QString& text) { return QString::number(text.size()) + u'.
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 bool isNameUnit(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-         c == u'-' || c == u'.';
+  return platform::charset::isAsciiLetterOrDigit(c) || c == u'_' || c == u'-' || c == u'.';
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ std::optional<qsizetype> closingUnit(const InlineText& text, qsizetype start, ch
   return closingGroupUnit(text.chars, start, text.count, open, close);
 }
 
-bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
 }  // namespace
 
 std::optional<DirectiveMatch> matchDirective(const InlineText& text, qsizetype i, const DirectiveRegistry& registry) {
@@ -28,7 +26,7 @@ std::optional<DirectiveMatch> matchDirective(const InlineText& text, qsizetype i
   if (i > 0) {
     const char16_t before = text[i - 1];
     if (before == marker) return std::nullopt;
-    if (!isSurrogate(before) && platform::charset::isAlphanumeric(before)) return std::nullopt;
+    if (platform::charset::isAlphanumeric(before)) return std::nullopt;  // a lone surrogate never is
     if (isEscapedByBackslashes(text, i)) return std::nullopt;
   }
 

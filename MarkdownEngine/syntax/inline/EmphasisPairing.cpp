@@ -6,6 +6,7 @@
 
 #include "MarkdownEngine/syntax/scan/InlineCharacters.h"
 #include "MarkdownEngine/syntax/scan/RangeCursor.h"
+#include "Platform/text/CharacterSets.h"
 #include "Platform/text/UnitSearch.h"
 
 namespace nv::inlinescan {
@@ -33,7 +34,7 @@ struct DelimRun {
 using Neighbour = std::optional<char16_t>;
 
 bool isFlankWhitespace(Neighbour c) {
-  return !c || *c == u'\t' || *c == u'\n' || *c == u'\r' || *c == u' ';
+  return !c || platform::charset::isSpaceTabLineFeedOrCarriageReturn(*c);
 }
 
 bool isFlankPunctuation(Neighbour c) { return c && isAsciiPunctuation(*c); }

@@ -4,6 +4,7 @@
 
 #include "MarkdownEngine/syntax/scan/InlineCharacters.h"
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/TextUtil.h"
 
 namespace nv::inlinescan {
 
@@ -17,30 +18,6 @@ std::pair<char32_t, qsizetype> pointAt(QStringView s, qsizetype i) {
     return {QChar::surrogateToUcs4(s[i], s[i + 1]), 2};
   }
   return {s[i].unicode(), 1};
-}
-
-// The code point ending right before `end` and its length in units.
-std::pair<char32_t, qsizetype> pointBefore(QStringView s, qsizetype end) {
-  if (end >= 2 && QChar::isLowSurrogate(s[end - 1].unicode()) && QChar::isHighSurrogate(s[end - 2].unicode())) {
-    return {QChar::surrogateToUcs4(s[end - 2], s[end - 1]), 2};
-  }
-  return {s[end - 1].unicode(), 1};
-}
-
-QStringView trimmed(QStringView s) {
-  qsizetype start = 0;
-  qsizetype end = s.size();
-  while (start < end) {
-    const auto [c, length] = pointAt(s, start);
-    if (!isWhitespaceOrNewline(c)) break;
-    start += length;
-  }
-  while (end > start) {
-    const auto [c, length] = pointBefore(s, end);
-    if (!isWhitespaceOrNewline(c)) break;
-    end -= length;
-  }
-  return s.mid(start, end - start);
 }
 
 // Optional sign, digits, groups of "," and exactly three digits, and an
@@ -93,7 +70,7 @@ qsizetype wordCount(QStringView s) {
 }  // namespace
 
 bool isInlineMathContent(QStringView content) {
-  const QStringView text = trimmed(content);
+  const QStringView text = platform::textutil::trimmedWhitespaceAndNewlines(content);
   if (text.isEmpty() || isPlainNumber(text)) return false;
 
   qsizetype operators = 0;

@@ -1,30 +1,12 @@
 #include "MarkdownEngine/syntax/scan/BlockLineRules.h"
 
-#include <array>
-
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv::BlockLineRules {
 
-namespace {
-
 namespace charset = platform::charset;
 namespace textutil = platform::textutil;
-
-// Whitespace-and-newline flags of the ASCII range, built once per process.
-const std::array<bool, 128>& asciiWhitespace() {
-  static const std::array<bool, 128> table = [] {
-    std::array<bool, 128> flags{};
-    for (char32_t c = 0; c < 128; ++c) flags[c] = charset::isWhitespaceOrNewline(c);
-    return flags;
-  }();
-  return table;
-}
-
-}  // namespace
-
-bool isWhitespace(char32_t c) { return c < 128 ? asciiWhitespace()[c] : charset::isWhitespaceOrNewline(c); }
 
 // The scalar at `i` and its length in units; a lone surrogate reads as U+FFFD.
 char32_t scalarAt(QStringView s, qsizetype i, qsizetype& length) {
@@ -36,16 +18,6 @@ char32_t scalarAt(QStringView s, qsizetype i, qsizetype& length) {
   }
   if (c.isSurrogate()) return 0xFFFD;
   return c.unicode();
-}
-
-// Whitespace and newlines removed at both ends (no such character lies
-// outside the basic plane, so units can be tested one by one).
-QStringView trimmed(QStringView s) {
-  qsizetype from = 0;
-  qsizetype to = s.size();
-  while (from < to && !s[from].isSurrogate() && isWhitespace(s[from].unicode())) ++from;
-  while (to > from && !s[to - 1].isSurrogate() && isWhitespace(s[to - 1].unicode())) --to;
-  return s.sliced(from, to - from);
 }
 
 namespace {
@@ -92,7 +64,10 @@ class Characters {
 };
 
 bool is(QStringView character, char16_t c) { return character.size() == 1 && character[0] == c; }
-bool isSpaceOrTab(QStringView character) { return is(character, u' ') || is(character, u'\t'); }
+// A character that is one space or one tab.
+bool isSpaceOrTabCharacter(QStringView character) {
+  return character.size() == 1 && charset::isSpaceOrTab(character[0].unicode());
+}
 
 // A character whose first scalar has a Unicode numeric type.
 bool isNumeric(QStringView character) {
@@ -104,7 +79,7 @@ bool isNumeric(QStringView character) {
 
 // At least three characters, all "-", all "*" or all "_".
 bool isThematicBreakLine(QStringView line) {
-  Characters characters(trimmed(line));
+  Characters characters(textutil::trimmedWhitespaceAndNewlines(line));
   if (characters.atEnd()) return false;
   const QStringView first = characters.next();
   if (!is(first, u'-') && !is(first, u'*') && !is(first, u'_')) return false;
@@ -123,7 +98,7 @@ bool isHeadingLine(QStringView line) {
   do {
     if (characters.atEnd()) return false;
     c = characters.next();
-  } while (isSpaceOrTab(c));
+  } while (isSpaceOrTabCharacter(c));
   int hashes = 0;
   while (is(c, u'#')) {
     ++hashes;
@@ -138,7 +113,7 @@ bool isQuoteLine(QStringView line) {
   Characters characters(line);
   for (int skipped = 0; !characters.atEnd(); ++skipped) {
     const QStringView c = characters.next();
-    if (skipped < 3 && isSpaceOrTab(c)) continue;
+    if (skipped < 3 && isSpaceOrTabCharacter(c)) continue;
     return is(c, u'>');
   }
   return false;
@@ -152,7 +127,7 @@ bool isListItemLine(QStringView line) {
   do {
     if (characters.atEnd()) return false;
     c = characters.next();
-  } while (isSpaceOrTab(c));
+  } while (isSpaceOrTabCharacter(c));
   if (!is(c, u'-') && !is(c, u'*') && !is(c, u'+')) {
     int digits = 0;
     while (isNumeric(c)) {
@@ -162,14 +137,14 @@ bool isListItemLine(QStringView line) {
     }
     if (digits < 1 || digits > 9 || !(is(c, u'.') || is(c, u')'))) return false;
   }
-  return !characters.atEnd() && isSpaceOrTab(characters.next());
+  return !characters.atEnd() && isSpaceOrTabCharacter(characters.next());
 }
 
 
 // A row: at least three characters between an opening and a closing "|". A
 // delimiter row holds only "-", ":", "|", spaces and tabs between them.
 TableLine tableLine(QStringView line) {
-  Characters characters(trimmed(line));
+  Characters characters(textutil::trimmedWhitespaceAndNewlines(line));
   if (characters.atEnd() || !is(characters.next(), u'|')) return TableLine::none;
   int count = 1;
   bool delimiterSoFar = true;
@@ -177,7 +152,7 @@ TableLine tableLine(QStringView line) {
   while (!characters.atEnd()) {
     // The previous character is now known to lie between the ends.
     if (count > 1 && delimiterSoFar) {
-      delimiterSoFar = is(last, u'-') || is(last, u':') || is(last, u'|') || isSpaceOrTab(last);
+      delimiterSoFar = is(last, u'-') || is(last, u':') || is(last, u'|') || isSpaceOrTabCharacter(last);
     }
     last = characters.next();
     ++count;
@@ -188,7 +163,7 @@ TableLine tableLine(QStringView line) {
 
 
 MathOpener mathOpener(QStringView line) {
-  Characters characters(trimmed(line));
+  Characters characters(textutil::trimmedWhitespaceAndNewlines(line));
   for (int i = 0; i < 2; ++i) {
     if (characters.atEnd() || !is(characters.next(), u'$')) return MathOpener::none;
   }

@@ -6,12 +6,8 @@
 
 namespace nv::BlockLineRules {
 
-// In the whitespace-and-newline set.
-bool isWhitespace(char32_t c);
 // The scalar at `i` and its length in units; a lone surrogate reads as U+FFFD.
 char32_t scalarAt(QStringView s, qsizetype i, qsizetype& length);
-// Whitespace and newlines removed at both ends.
-QStringView trimmed(QStringView s);
 // Whether `s` begins with `prefix` as whole characters: "```" followed by a
 // combining mark does not begin with "```".
 bool beginsWith(QStringView s, QStringView prefix);

@@ -1,12 +1,13 @@
 #include "MarkdownEngine/syntax/scan/FrontMatterLines.h"
 
+#include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv::FrontMatterLines {
 
 bool isFenceLine(QStringView line, QStringView fence) {
   qsizetype end = line.size();
-  while (end > 0 && (line[end - 1] == u' ' || line[end - 1] == u'\t')) --end;
+  while (end > 0 && platform::charset::isSpaceOrTab(line[end - 1].unicode())) --end;
   return line.first(end) == fence;
 }
 

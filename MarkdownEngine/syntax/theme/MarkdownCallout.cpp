@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/TextUtil.h"
 
 namespace nv {
 
@@ -73,14 +74,9 @@ std::optional<std::pair<MarkdownCallout, QString>> calloutHeader(QStringView lin
   if (i == 2 || i >= n || line[i] != u']') return std::nullopt;
   const auto kind = callout::fromRawValue(line.mid(2, i - 2).toString().toLower());
   if (!kind) return std::nullopt;
-  // The title: the rest, trimmed of horizontal white space (tabs and space
-  // separators); line breaks stay.
-  const auto horizontal = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-  QStringView rest = line.mid(i + 1);
-  qsizetype s = 0, e = rest.size();
-  while (s < e && horizontal(rest[s])) ++s;
-  while (e > s && horizontal(rest[e - 1])) --e;
-  return std::make_pair(*kind, rest.mid(s, e - s).toString());
+  // The title: the rest, trimmed of tabs and space separators; line breaks
+  // stay.
+  return std::make_pair(*kind, platform::textutil::trimmedTabsAndSpaceSeparators(line.mid(i + 1)).toString());
 }
 
 }  // namespace nv

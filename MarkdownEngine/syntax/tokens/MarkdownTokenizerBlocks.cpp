@@ -3,6 +3,7 @@
 // token never disagrees with the block it comes from.
 #include "MarkdownEngine/syntax/scan/BlockLineRules.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv::MarkdownTokenizer {
@@ -12,12 +13,12 @@ namespace {
 using platform::Range;
 using namespace BlockLineRules;
 
-bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
+using platform::charset::isSpaceOrTab;
 
 // "#" run, one space, content to the end of the first line.
 void headingTokens(QStringView text, TokenList& tokens) {
   qsizetype i = 0;
-  while (i < text.size() && isSpaceOrTab(text[i])) ++i;
+  while (i < text.size() && isSpaceOrTab(text[i].unicode())) ++i;
   qsizetype j = i;
   while (j < text.size() && text[j] == u'#') ++j;
   if (j == i || j - i > 6 || j >= text.size() || text[j] != u' ') return;
@@ -35,12 +36,12 @@ void blockquoteTokens(QStringView text, TokenList& tokens) {
   for (qsizetype start = 0; start < text.size(); start = nextLineStart(text, start)) {
     const qsizetype end = lineContentsEnd(text, start);
     qsizetype i = start;
-    while (i < end && i - start < 3 && isSpaceOrTab(text[i])) ++i;
+    while (i < end && i - start < 3 && isSpaceOrTab(text[i].unicode())) ++i;
     if (i >= end || text[i] != u'>') continue;
     const qsizetype markerStart = i;
     while (i < end && text[i] == u'>') {
       ++i;
-      if (i < end && isSpaceOrTab(text[i])) ++i;
+      if (i < end && isSpaceOrTab(text[i].unicode())) ++i;
     }
     tokens.append(MarkdownToken{MarkdownTokenKind::blockquote(), Range::fromBounds(start, end),
                                 Range::fromBounds(i, end), {Range::fromBounds(markerStart, i)}, std::nullopt});

@@ -4,11 +4,11 @@
 // same block and the first result inserted stays.
 #include <QHash>
 #include <array>
-#include <mutex>
 #include <unordered_map>
 
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "Platform/runtime/LockedValue.h"
 
 namespace nv::MarkdownTokenizer {
 
@@ -26,50 +26,50 @@ struct BlockTokenKeyHash {
   }
 };
 
-struct BlockTokenCache {
-  std::mutex lock;
+struct BlockTokenStore {
   std::unordered_map<BlockTokenKey, TokenList, BlockTokenKeyHash> entries;
   // Keys in insertion order; the slot at `position` is the next to evict.
   std::array<std::optional<BlockTokenKey>, blockCacheCapacity> ring;
   qsizetype position = 0;
 };
 
-BlockTokenCache& blockTokenCache() {
-  static BlockTokenCache cache;
+platform::LockedValue<BlockTokenStore>& blockTokenCache() {
+  static platform::LockedValue<BlockTokenStore> cache;
   return cache;
 }
 
-struct TextTokenCache {
-  std::mutex lock;
+struct TextTokenEntry {
   std::optional<QString> text;
   std::optional<MarkdownTokens> tokens;
   QString fingerprint;
 };
 
-TextTokenCache& textTokenCache() {
-  static TextTokenCache cache;
+platform::LockedValue<TextTokenEntry>& textTokenCache() {
+  static platform::LockedValue<TextTokenEntry> cache;
   return cache;
 }
 
 }  // namespace
 
 TokenList cachedBlockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
-  BlockTokenCache& cache = blockTokenCache();
+  platform::LockedValue<BlockTokenStore>& cache = blockTokenCache();
   BlockTokenKey key{registry.fingerprint(), text.toString()};
-  {
-    std::lock_guard guard(cache.lock);
-    if (const auto hit = cache.entries.find(key); hit != cache.entries.end()) return hit->second;
-  }
+  const std::optional<TokenList> cached = cache.read([&](const BlockTokenStore& store) -> std::optional<TokenList> {
+    if (const auto hit = store.entries.find(key); hit != store.entries.end()) return hit->second;
+    return std::nullopt;
+  });
+  if (cached) return *cached;
 
   TokenList tokens = blockTokens(kind, text, registry);
 
-  std::lock_guard guard(cache.lock);
-  if (cache.entries.contains(key)) return tokens;
-  auto& slot = cache.ring[cache.position];
-  if (slot) cache.entries.erase(*slot);
-  slot = key;
-  cache.position = (cache.position + 1) % blockCacheCapacity;
-  cache.entries.emplace(std::move(key), tokens);
+  cache.write([&](BlockTokenStore& store) {
+    if (store.entries.contains(key)) return;
+    auto& slot = store.ring[store.position];
+    if (slot) store.entries.erase(*slot);
+    slot = key;
+    store.position = (store.position + 1) % blockCacheCapacity;
+    store.entries.emplace(std::move(key), tokens);
+  });
   return tokens;
 }
 
@@ -92,16 +92,14 @@ MarkdownTokens tokens(const Blocks& blocks, QStringView text, const ExtensionReg
 
 MarkdownTokens tokens(const QString& text, const ExtensionRegistry& registry) {
   const Blocks blocks = BlockParser::blocks(text, registry);
-  TextTokenCache& cache = textTokenCache();
   std::optional<QString> cachedText;
   std::optional<MarkdownTokens> cachedTokens;
-  {
-    std::lock_guard guard(cache.lock);
-    if (cache.fingerprint == registry.fingerprint()) {
-      cachedText = cache.text;
-      cachedTokens = cache.tokens;
+  textTokenCache().read([&](const TextTokenEntry& entry) {
+    if (entry.fingerprint == registry.fingerprint()) {
+      cachedText = entry.text;
+      cachedTokens = entry.tokens;
     }
-  }
+  });
 
   std::optional<MarkdownTokens> result;
   if (cachedText && cachedTokens) {
@@ -119,11 +117,11 @@ MarkdownTokens tokens(const QString& text, const ExtensionRegistry& registry) {
 }
 
 void storeTokenCache(const QString& chars, const MarkdownTokens& tokens, const QString& fingerprint) {
-  TextTokenCache& cache = textTokenCache();
-  std::lock_guard guard(cache.lock);
-  cache.text = chars;
-  cache.tokens = tokens;
-  cache.fingerprint = fingerprint;
+  textTokenCache().write([&](TextTokenEntry& entry) {
+    entry.text = chars;
+    entry.tokens = tokens;
+    entry.fingerprint = fingerprint;
+  });
 }
 
 }  // namespace nv::MarkdownTokenizer

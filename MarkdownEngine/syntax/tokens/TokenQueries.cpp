@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "MarkdownEngine/syntax/scan/BlockLineRules.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "Platform/text/TextUtil.h"
 
@@ -147,13 +146,11 @@ std::optional<Range> standaloneParagraphRange(const MarkdownToken& token, QStrin
   const Range range = token.range;
   if (range.location < 0 || range.length < 0 || range.end() > text.size()) return std::nullopt;
   const Range paragraph = textutil::paragraphRange(text, range);
-  const auto blank = [&](qsizetype from, qsizetype to) {
-    for (qsizetype i = from; i < to; ++i) {
-      if (!textutil::isWhitespaceOrNewline(text[i].unicode())) return false;
-    }
-    return true;
-  };
-  if (!blank(paragraph.location, range.location) || !blank(range.end(), paragraph.end())) return std::nullopt;
+  const QStringView before = text.sliced(paragraph.location, range.location - paragraph.location);
+  const QStringView after = text.sliced(range.end(), paragraph.end() - range.end());
+  if (!textutil::consistsOfWhitespaceAndNewlines(before) || !textutil::consistsOfWhitespaceAndNewlines(after)) {
+    return std::nullopt;
+  }
   return paragraph;
 }
 
@@ -161,7 +158,8 @@ std::optional<QString> codeBlockInfoString(const MarkdownToken& token, QStringVi
   if (token.kind.tag() != Tag::codeBlock || token.markerRanges.empty()) return std::nullopt;
   const Range opening = token.markerRanges.front();
   if (opening.length <= 4 || opening.location < 0 || opening.end() > text.size()) return std::nullopt;
-  const QStringView info = BlockLineRules::trimmed(text.sliced(opening.location + 3, opening.length - 4));
+  const QStringView info =
+      textutil::trimmedWhitespaceAndNewlines(text.sliced(opening.location + 3, opening.length - 4));
   if (info.isEmpty()) return std::nullopt;
   return info.toString();
 }

@@ -4,20 +4,13 @@
 #include <cmath>
 #include <vector>
 
-#include "Platform/text/CharacterSets.h"
 #include "Platform/text/NumberText.h"
+#include "Platform/text/TextUtil.h"
 #include "Platform/text/Uuid.h"
 
 namespace nv {
 
 namespace {
-
-QStringView trimmed(QStringView part) {
-  qsizetype s = 0, e = part.size();
-  while (s < e && platform::charset::isWhitespaceOrNewline(part[s].unicode())) ++s;
-  while (e > s && platform::charset::isWhitespaceOrNewline(part[e - 1].unicode())) --e;
-  return part.mid(s, e - s);
-}
 
 const QRegularExpression& embedPattern() {
   static const QRegularExpression pattern(QStringLiteral("!\\[\\[([^\\]\\r\\n]*)\\]\\]"));
@@ -29,11 +22,11 @@ const QRegularExpression& embedPattern() {
 std::optional<ImageEmbedReference> ImageEmbedReference::make(QStringView content) {
   const auto parts = content.split(u'|');
   if (parts.isEmpty()) return std::nullopt;
-  const QStringView name = trimmed(parts.first());
+  const QStringView name = platform::textutil::trimmedWhitespaceAndNewlines(parts.first());
   if (name.isEmpty()) return std::nullopt;
   ImageEmbedReference reference(name.toString(), std::nullopt, std::nullopt);
   for (qsizetype i = 1; i < parts.size(); ++i) {
-    const QStringView part = trimmed(parts[i]);
+    const QStringView part = platform::textutil::trimmedWhitespaceAndNewlines(parts[i]);
     if (part.isEmpty()) continue;
     if (!reference.nodeID) {
       if (const auto uuid = parseStrictUuid(part)) {

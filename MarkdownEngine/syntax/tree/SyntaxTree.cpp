@@ -4,6 +4,7 @@
 
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv {
@@ -12,6 +13,7 @@ namespace {
 
 using platform::Range;
 using namespace platform::textutil;
+namespace charset = platform::charset;
 
 // Non-empty ranges inside a text of `length` units, sorted and merged;
 // touching ranges merge.
@@ -39,18 +41,16 @@ std::vector<InlineNode> parseInlines(QStringView text, Range range, const Extens
   return InlineParser::parse(text.sliced(range.location, range.length), registry, range.location);
 }
 
-bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
-
 // `end` less trailing carriage returns and line feeds, never before `start`.
 qsizetype withoutTrailingBreaks(QStringView text, qsizetype start, qsizetype end) {
-  while (end > start && (text[end - 1] == u'\r' || text[end - 1] == u'\n')) --end;
+  while (end > start && charset::isLineFeedOrCarriageReturn(text[end - 1].unicode())) --end;
   return end;
 }
 
 BlockNode heading(QStringView text, Range block, const ExtensionRegistry& registry) {
   const qsizetype end = block.end();
   qsizetype i = block.location;
-  while (i < end && isSpaceOrTab(text[i])) ++i;
+  while (i < end && charset::isSpaceOrTab(text[i].unicode())) ++i;
   const qsizetype hashes = i;
   while (i < end && text[i] == u'#') ++i;
   const qint64 level = i - hashes;
@@ -66,7 +66,7 @@ ListItem listItem(QStringView text, Range line, const ExtensionRegistry& registr
   ListItem item;
   item.range = line;
   qsizetype i = line.location;
-  while (i < contentsEnd && isSpaceOrTab(text[i])) ++i;
+  while (i < contentsEnd && charset::isSpaceOrTab(text[i].unicode())) ++i;
   item.indent = i - line.location;
 
   if (i < contentsEnd && (text[i] == u'-' || text[i] == u'*' || text[i] == u'+')) {
@@ -76,7 +76,7 @@ ListItem listItem(QStringView text, Range line, const ExtensionRegistry& registr
     item.ordered = true;
     const qsizetype digits = i;
     qint64 number = 0;
-    while (i < contentsEnd && i - digits < 9 && text[i] >= u'0' && text[i] <= u'9') {
+    while (i < contentsEnd && i - digits < 9 && charset::isAsciiDigit(text[i].unicode())) {
       number = number * 10 + (text[i].unicode() - u'0');
       ++i;
     }
@@ -88,7 +88,7 @@ ListItem listItem(QStringView text, Range line, const ExtensionRegistry& registr
     }
     item.marker = Range::fromBounds(digits, i);
   }
-  if (i < contentsEnd && isSpaceOrTab(text[i])) ++i;
+  if (i < contentsEnd && charset::isSpaceOrTab(text[i].unicode())) ++i;
 
   if (contentsEnd - i >= 3 && text[i] == u'[' && text[i + 2] == u']') {
     const QChar mark = text[i + 1];
@@ -96,7 +96,7 @@ ListItem listItem(QStringView text, Range line, const ExtensionRegistry& registr
       item.checkbox = Range(i, 3);
       item.checked = mark != u' ';
       i += 3;
-      if (i < contentsEnd && isSpaceOrTab(text[i])) ++i;
+      if (i < contentsEnd && charset::isSpaceOrTab(text[i].unicode())) ++i;
     }
   }
 
@@ -178,23 +178,11 @@ BlockNode blockNode(QStringView text, const Block& block, const std::vector<Rang
   return BlockNode::blank(r);
 }
 
-bool isBlank(QStringView text) {
-  return std::all_of(text.begin(), text.end(), [](QChar c) { return isWhitespaceOrNewline(c.unicode()); });
-}
-
 // "[^label]:" at the start of a trimmed line.
 bool isFootnoteDefinition(QStringView line) {
   if (!line.startsWith(u"[^")) return false;
   const qsizetype close = line.indexOf(u']', 2);
   return close > 2 && close + 1 < line.size() && line[close + 1] == u':';
-}
-
-QStringView trimmed(QStringView text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && isWhitespaceOrNewline(text[start].unicode())) ++start;
-  while (end > start && isWhitespaceOrNewline(text[end - 1].unicode())) --end;
-  return text.sliced(start, end - start);
 }
 
 }  // namespace
@@ -246,7 +234,7 @@ bool isOrdinaryParagraph(const BlockNode& node, QStringView text, const Blocks& 
   if (range.location < 0 || range.location >= text.size()) return false;
   const Range firstLine = lineRange(text, Range(range.location, 0));
   const QStringView line = text.sliced(firstLine.location, firstLine.length);
-  const QStringView content = trimmed(line);
+  const QStringView content = trimmedWhitespaceAndNewlines(line);
   if (content.isEmpty()) return false;
   if (isWhitespaceOrNewline(line[0].unicode())) return false;
   if (isFootnoteDefinition(content)) return false;
@@ -258,8 +246,8 @@ bool isOrdinaryParagraph(const BlockNode& node, QStringView text, const Blocks& 
     }
     const Range r = inlineNode.range();
     if (!firstLine.contains(r)) continue;
-    if (isBlank(text.sliced(firstLine.location, r.location - firstLine.location)) &&
-        isBlank(text.sliced(r.end(), firstLine.end() - r.end()))) {
+    if (consistsOfWhitespaceAndNewlines(text.sliced(firstLine.location, r.location - firstLine.location)) &&
+        consistsOfWhitespaceAndNewlines(text.sliced(r.end(), firstLine.end() - r.end()))) {
       return false;
     }
   }

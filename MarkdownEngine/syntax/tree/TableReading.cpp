@@ -6,12 +6,7 @@ namespace nv {
 
 namespace {
 
-QStringView trimSpacesAndTabs(QStringView s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
-  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
-  return s.mid(b, e - b);
-}
+using platform::textutil::trimmedSpacesAndTabs;
 
 void pad(QStringList& cells, qsizetype count) {
   while (cells.size() < count) cells.append(QString());
@@ -20,23 +15,23 @@ void pad(QStringList& cells, qsizetype count) {
 }  // namespace
 
 QStringList splitTableRow(QStringView row, bool unescapingPipes) {
-  QStringView s = trimSpacesAndTabs(row);
+  QStringView s = trimmedSpacesAndTabs(row);
   if (s.startsWith(u'|')) s = s.mid(1);
   if (s.endsWith(u'|') && !(s.size() >= 2 && s[s.size() - 2] == u'\\')) s.chop(1);
   QStringList cells;
-  if (s.isEmpty() && trimSpacesAndTabs(row).isEmpty()) return cells;
+  if (s.isEmpty() && trimmedSpacesAndTabs(row).isEmpty()) return cells;
   QString cell;
   for (qsizetype i = 0; i < s.size(); ++i) {
     const QChar c = s[i];
     if (c == u'|' && (i == 0 || s[i - 1] != u'\\')) {
-      cells.append(trimSpacesAndTabs(cell).toString());
+      cells.append(trimmedSpacesAndTabs(cell).toString());
       cell.clear();
       continue;
     }
     if (unescapingPipes && c == u'\\' && i + 1 < s.size() && s[i + 1] == u'|') continue;
     cell.append(c);
   }
-  cells.append(trimSpacesAndTabs(cell).toString());
+  cells.append(trimmedSpacesAndTabs(cell).toString());
   return cells;
 }
 
@@ -52,7 +47,7 @@ std::optional<MarkdownTable> readMarkdownTable(QStringView text) {
       continue;
     }
     const QStringView line = text.mid(start, i - start);
-    if (!trimSpacesAndTabs(line).isEmpty()) lines.push_back(line);
+    if (!trimmedSpacesAndTabs(line).isEmpty()) lines.push_back(line);
     i += breakLength;
     start = i;
   }
