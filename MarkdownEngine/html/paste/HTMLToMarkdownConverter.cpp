@@ -9,7 +9,6 @@ namespace nv::HTMLToMarkdownConverter {
 using htmlpaste::Node;
 using htmlpaste::parse;
 using htmlpaste::renderBlocks;
-using htmlpaste::trimmed;
 
 namespace {
 

@@ -15,13 +15,6 @@ using platform::Range;
 using Tag = MarkdownTokenKind::Tag;
 namespace textutil = platform::textutil;
 
-// `location` in [start, end], ends included.
-bool holds(Range range, qsizetype location) { return range.location <= location && location <= range.end(); }
-
-bool isAny(const MarkdownToken& token, std::initializer_list<Tag> tags) {
-  return std::find(tags.begin(), tags.end(), token.kind.tag()) != tags.end();
-}
-
 // Whether the unit before `location` ends a line (or cannot be read).
 bool followsLineEnd(QStringView text, qsizetype location) {
   return location <= 0 || location > text.size() || textutil::isLineTerminator(text[location - 1].unicode());

@@ -21,11 +21,6 @@ bool isAny(const MarkdownToken& token, std::initializer_list<Tag> tags) {
   return std::find(tags.begin(), tags.end(), token.kind.tag()) != tags.end();
 }
 
-// Whether the unit before `location` ends a line (or cannot be read).
-bool followsLineEnd(QStringView text, qsizetype location) {
-  return location <= 0 || location > text.size() || textutil::isLineTerminator(text[location - 1].unicode());
-}
-
 }  // namespace
 
 bool tokensIntersect(Range range, const MarkdownTokens& tokens) {
