@@ -8,6 +8,8 @@ namespace nv::platform {
 
 TextViewFrame::TextViewFrame(TextView* view) : view_(view) {}
 
+TextView* TextViewFrame::textView() const { return view_.data(); }
+
 void TextViewFrame::setFrameSize(const QSizeF& size) {
   LogicalView::setFrameSize(size);
   if (TextView* view = view_.data()) {

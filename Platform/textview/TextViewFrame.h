@@ -15,7 +15,7 @@ class TextViewFrame : public LogicalView {
 
  public:
   explicit TextViewFrame(TextView* view);
-  TextView* textView() const { return view_.data(); }
+  TextView* textView() const;
 
   void setFrameSize(const QSizeF& size) override;
   void draw(QPainter& painter, const QRectF& dirtyRect) override;
