@@ -89,7 +89,6 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
 TextView::~TextView() {
   if (isTrackingMouse()) Scheduler::instance().endTracking();
   storage_->removeClient(this);
-  if (frameView_ && !frameView_->superview() && !frameView_->enclosingScrollView()) delete frameView_.data();
 }
 
 TextViewFrame* TextView::frameView() const { return frameView_.data(); }
