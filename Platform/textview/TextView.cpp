@@ -1,6 +1,7 @@
 #include "Platform/textview/TextView.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QStyleHints>
 
 #include "Platform/runtime/EffectiveAppearance.h"
@@ -46,9 +47,7 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
   frameView_ = new TextViewFrame(this);
   ownUndo_ = new UndoManager(this);
 
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(13);
-  typingAttributes_ = AttributeDict{{AttrKey::Font, font},
+  typingAttributes_ = AttributeDict{{AttrKey::Font, defaultTextFont()},
                                     {AttrKey::ForegroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))}};
   selectedTextAttributes_ =
       AttributeDict{{AttrKey::BackgroundColor, QVariant::fromValue(Color::system(SystemColor::selectedTextBackgroundColor))}};
@@ -124,6 +123,8 @@ QFont TextView::textFont() const {
   }
   return typingAttributes_.get<QFont>(AttrKey::Font).value_or(QFont());
 }
+
+QFont TextView::defaultTextFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
 
 void TextView::setTextFont(const QFont& font) {
   typingAttributes_ = typingAttributes_.with(AttrKey::Font, font);
