@@ -3,11 +3,11 @@
 // filter that hides paragraphs. Both default to doing nothing special.
 #include <memory>
 
+#include "Platform/layout/LayoutFragment.h"
 #include "Platform/layout/TextElement.h"
 
 namespace nv::platform {
 
-class LayoutFragment;
 class LayoutManager;
 
 class LayoutManagerDelegate {

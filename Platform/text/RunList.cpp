@@ -32,6 +32,7 @@ size_t RunList::chunkAt(qsizetype index) const {
 }
 
 RunList::Cursor RunList::find(qsizetype index) const {
+  Q_ASSERT_X(0 <= index && index < length_, "RunList::find", "index out of range");
   Cursor cursor;
   if (chunks_.empty()) return cursor;
   index = std::clamp<qsizetype>(index, 0, length_ - 1);

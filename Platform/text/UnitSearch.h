@@ -36,9 +36,10 @@ class UnitSet {
   }
 
   // The first position in [from, count) holding a unit of the set, or
-  // `count`. Inlined, so that a constant set's count and units are known
-  // where it is searched.
+  // `count`; `from` is not negative. Inlined, so that a constant set's count
+  // and units are known where it is searched.
   [[gnu::always_inline]] qsizetype find(const char16_t* text, qsizetype from, qsizetype count) const {
+    Q_ASSERT(from >= 0);
 #if defined(__SSE2__)
     if (count >= 8 && from < count) {
       // As many comparisons per block as there are units.

@@ -1,6 +1,7 @@
 #include "Platform/textview/TextView.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QStyleHints>
 
 #include "Platform/runtime/EffectiveAppearance.h"
@@ -46,9 +47,7 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
   frameView_ = new TextViewFrame(this);
   ownUndo_ = new UndoManager(this);
 
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(13);
-  typingAttributes_ = AttributeDict{{AttrKey::font, font},
+  typingAttributes_ = AttributeDict{{AttrKey::font, defaultTextFont()},
                                     {AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))}};
   selectedTextAttributes_ =
       AttributeDict{{AttrKey::backgroundColor, QVariant::fromValue(Color::system(SystemColor::selectedTextBackgroundColor))}};
@@ -89,7 +88,6 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
 TextView::~TextView() {
   if (isTrackingMouse()) Scheduler::instance().endTracking();
   storage_->removeClient(this);
-  if (frameView_ && !frameView_->superview() && !frameView_->enclosingScrollView()) delete frameView_.data();
 }
 
 TextViewFrame* TextView::frameView() const { return frameView_.data(); }
@@ -125,6 +123,8 @@ QFont TextView::textFont() const {
   }
   return typingAttributes_.get<QFont>(AttrKey::font).value_or(QFont());
 }
+
+QFont TextView::defaultTextFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
 
 void TextView::setTextFont(const QFont& font) {
   typingAttributes_ = typingAttributes_.with(AttrKey::font, font);

@@ -88,7 +88,11 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void setAllowsUndo(bool allows) { allowsUndo_ = allows; }
   QFont textFont() const;
   // Sets the font over the whole text (no undo) and in the typing attributes.
+  // The owner gives the view its font (the editor's from its theme); until
+  // then the view types in defaultTextFont().
   void setTextFont(const QFont& font);
+  // The system's general font.
+  static QFont defaultTextFont();
   const AttributeDict& typingAttributes() const { return typingAttributes_; }
   void setTypingAttributes(const AttributeDict& attributes) { typingAttributes_ = attributes; }
   // Only the background colour is used.

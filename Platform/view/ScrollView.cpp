@@ -116,6 +116,7 @@ void ScrollView::setDocumentView(LogicalView* view) {
   document_ = nullptr;
   if (view) {
     view->host_ = this;
+    view->setParent(this);
     document_ = view;
     view->subtreePlaceHostedWidgets();
   }

@@ -59,7 +59,7 @@ class ScrollView : public QAbstractScrollArea {
   ~ScrollView() override;
 
   LogicalView* documentView() const { return document_; }
-  // Takes ownership of `view` and deletes the previous document view.
+  // Becomes the parent of `view` and deletes the previous document view.
   void setDocumentView(LogicalView* view);
 
   // The clip: its origin in document coordinates and the viewport's size.

@@ -243,6 +243,7 @@ Blocks parse(QStringView text, const ExtensionRegistry& registry, bool atDocumen
 }
 
 Blocks scan(QStringView text, const ExtensionRegistry& registry, bool atDocumentStart) {
+  Q_ASSERT_X(!text.isEmpty(), "BlockParser::scan", "empty text");
   return Scanner(text, registry).run(atDocumentStart);
 }
 

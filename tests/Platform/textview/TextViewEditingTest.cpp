@@ -73,6 +73,17 @@ TEST_F(TextViewTest, ArrowsStepOverCrLfAsOneCharacter) {
   EXPECT_EQ(selection(), Range(2, 0));
 }
 
+TEST(TextViewFont, TypesInTheDefaultFontUntilGivenOne) {
+  TextView view;
+  view.setString("ab");
+  EXPECT_EQ(view.textFont(), TextView::defaultTextFont());
+  const QFont given = testing::testFont();
+  view.setTextFont(given);
+  EXPECT_EQ(view.textFont(), given);
+  view.setString("new text");
+  EXPECT_EQ(view.textStorage().attributeValue<QFont>(AttrKey::font, 4), given);
+}
+
 TEST_F(TextViewTest, ReadOnlySelectableViewMovesButNeverEdits) {
   setText("one two");
   view->setEditable(false);
