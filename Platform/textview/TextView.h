@@ -339,6 +339,8 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // Moves.
   void moveSelection(Command command);
   qsizetype verticalTarget(qsizetype from, bool down, qreal goalX, qreal* movedBy);
+  // How far a page move goes from `from`: the visible height less one line.
+  qreal pageDistance(qsizetype from);
   qsizetype pageTarget(qsizetype from, bool down, qreal goalX);
   qsizetype lineBoundary(qsizetype location, bool end, Affinity* affinity);
   qsizetype moveTarget(Command command, qsizetype from, Affinity* affinity);
