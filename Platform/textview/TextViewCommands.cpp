@@ -304,15 +304,10 @@ qsizetype TextView::verticalTarget(qsizetype from, bool down, qreal goalX, qreal
   return answer(*next, *target);
 }
 
-qreal TextView::pageDistance(qsizetype from) {
-  // A page is the visible height less one line, which stays in view.
-  const qreal line = std::max<qreal>(caretRectForLocation(from, affinity_).height(), 1);
-  return std::max(visibleRect().height() - line, line);
-}
-
 qsizetype TextView::pageTarget(qsizetype from, bool down, qreal goalX) {
-  // The line nearest to a page away.
-  const qreal page = pageDistance(from);
+  // The line nearest to a page away; a page is the visible height less one line, which stays in view.
+  const qreal line = std::max<qreal>(caretRectForLocation(from, affinity_).height(), 1);
+  const qreal page = std::max(visibleRect().height() - line, line);
   qreal moved = 0;
   qsizetype at = from;
   for (int guard = 0; guard < 10000; ++guard) {
@@ -474,8 +469,7 @@ void TextView::moveSelection(Command command) {
     moved = moveTarget(command, head, &affinity);
     result = Range(moved, 0);
   }
-  // A page move scrolls by the same page, so that the caret keeps its place on screen.
-  const qreal scrollBy = page ? (down ? 1 : -1) * pageDistance(head) : 0;
+  const QRectF before = page ? caretRectForLocation(head, affinity_) : QRectF();
   verticalMove_ = vertical;
   setSelectedRanges({result}, affinity, false);
   verticalMove_ = false;
@@ -484,9 +478,13 @@ void TextView::moveSelection(Command command) {
     requestAutomaticReveal();
     return;
   }
-  if (ScrollView* scrollView = enclosingScrollView(); scrollView && scrollBy != 0) {
+  // A page move scrolls as far as the caret moved, so that it keeps its place on screen.
+  const QRectF after = page ? caretRectForLocation(moved, affinity) : QRectF();
+  ScrollView* scrollView = enclosingScrollView();
+  if (scrollView && !before.isNull() && !after.isNull() && after.top() != before.top()) {
+    const QRectF clip = scrollView->clipBounds();
     scrollView->scrollToPoint(
-        scrollView->constrainBoundsRect(scrollView->clipBounds().translated(0, scrollBy)).topLeft());
+        scrollView->constrainBoundsRect(clip.translated(0, after.top() - before.top())).topLeft());
   }
   // The moved end shows at once, also when the scroll stopped at the document's edge.
   if (moved != NotFound) scrollRangeToVisible(Range(moved, 0));

@@ -67,9 +67,7 @@ class TextViewWindowTest : public ::testing::Test {
     for (QChar c : text) QTest::keyClick(handle(), c.toLatin1());
     testwait::turn();
   }
-  void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(handle(), key, modifiers);
-  }
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(handle(), key, modifiers); }
   void click(QWidget* widget, QPoint at) {
     QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(&window, at));
     testwait::turn();
@@ -145,15 +143,14 @@ TEST_F(TextViewWindowTest, PageDownMovesTheCaretWithTheViewAndDocumentKeysShowTh
   const qreal line = caret().height();
   const qreal viewport = scroll->viewport()->height();
   const qreal before = caretOnScreen();
-  key(Qt::Key_PageDown);
-  // Scrolled by a page less one line, the caret moved with it.
-  EXPECT_NEAR(scroll->clipOrigin().y(), viewport - line, 0.5);
-  EXPECT_NEAR(caretOnScreen(), before, line / 2 + 0.5);
+  // Each page down scrolls by a page less one line, to the nearest line, and the caret moves with the view.
+  for (int page = 1; page <= 2; ++page) {
+    const qreal origin = scroll->clipOrigin().y();
+    key(Qt::Key_PageDown);
+    EXPECT_NEAR(scroll->clipOrigin().y() - origin, viewport - line, line / 2 + 0.01) << page;
+    EXPECT_NEAR(caretOnScreen(), before, 0.01) << page;
+  }
   EXPECT_GT(view->selectedRange().location, 0);
-  const qreal page = scroll->clipOrigin().y();
-  key(Qt::Key_PageDown);
-  EXPECT_NEAR(scroll->clipOrigin().y(), 2 * page, 0.5);
-  EXPECT_NEAR(caretOnScreen(), before, line / 2 + 0.5);
   key(Qt::Key_PageUp);
   key(Qt::Key_PageUp);
   EXPECT_EQ(view->selectedRange(), Range(0, 0));
