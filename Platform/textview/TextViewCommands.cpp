@@ -6,6 +6,7 @@
 #include "Platform/textview/KeyBindings.h"
 #include "Platform/textview/TextView.h"
 #include "Platform/textview/TextViewPrivate.h"
+#include "Platform/view/ScrollView.h"
 
 namespace nv::platform {
 
@@ -304,13 +305,16 @@ qsizetype TextView::verticalTarget(qsizetype from, bool down, qreal goalX, qreal
 }
 
 qsizetype TextView::pageTarget(qsizetype from, bool down, qreal goalX) {
-  const qreal page = std::max<qreal>(visibleRect().height(), 1);
+  // The line nearest to a page away; a page is the visible height less one line, which stays in view.
+  const qreal line = std::max<qreal>(caretRectForLocation(from, affinity_).height(), 1);
+  const qreal page = std::max(visibleRect().height() - line, line);
   qreal moved = 0;
   qsizetype at = from;
   for (int guard = 0; guard < 10000; ++guard) {
     qreal step = 0;
     const qsizetype next = verticalTarget(at, down, goalX, &step);
     if (next == at || step <= 0) return next;
+    if (moved + step > page && moved + step - page > page - moved) break;
     at = next;
     moved += step;
     if (moved >= page) break;
@@ -437,13 +441,23 @@ void TextView::moveSelection(Command command) {
                         command == Command::moveUpAndModifySelection || command == Command::moveDownAndModifySelection ||
                         command == Command::pageUp || command == Command::pageDown ||
                         command == Command::pageUpAndModifySelection || command == Command::pageDownAndModifySelection;
+  const bool page = command == Command::pageUp || command == Command::pageDown ||
+                    command == Command::pageUpAndModifySelection || command == Command::pageDownAndModifySelection;
+  const bool document = command == Command::moveToBeginningOfDocument || command == Command::moveToEndOfDocument ||
+                        command == Command::moveToBeginningOfDocumentAndModifySelection ||
+                        command == Command::moveToEndOfDocumentAndModifySelection;
+  const bool down = command == Command::moveDown || command == Command::pageDown ||
+                    command == Command::moveDownAndModifySelection || command == Command::pageDownAndModifySelection;
   Affinity affinity = Affinity::downstream;
   Range result;
   bool headAtStart = false;
+  // The moving end, where the move starts and where it lands.
+  qsizetype head = selection.location;
+  qsizetype moved = NotFound;
   if (extend) {
     const qsizetype anchor = selection.isEmpty() ? selection.location : (headAtStart_ ? selection.end() : selection.location);
-    const qsizetype head = selection.isEmpty() ? selection.location : (headAtStart_ ? selection.location : selection.end());
-    const qsizetype moved = moveTarget(command, head, &affinity);
+    head = selection.isEmpty() ? selection.location : (headAtStart_ ? selection.location : selection.end());
+    moved = moveTarget(command, head, &affinity);
     result = Range::fromBounds(std::min(anchor, moved), std::max(anchor, moved));
     headAtStart = moved < anchor;
   } else if (!selection.isEmpty() && (command == Command::moveLeft || command == Command::moveBackward)) {
@@ -451,15 +465,29 @@ void TextView::moveSelection(Command command) {
   } else if (!selection.isEmpty() && (command == Command::moveRight || command == Command::moveForward)) {
     result = Range(selection.end(), 0);
   } else {
-    const bool down = command == Command::moveDown || command == Command::pageDown;
-    const qsizetype from = selection.isEmpty() ? selection.location : (vertical && down ? selection.end() : selection.location);
-    result = Range(moveTarget(command, from, &affinity), 0);
+    head = selection.isEmpty() ? selection.location : (vertical && down ? selection.end() : selection.location);
+    moved = moveTarget(command, head, &affinity);
+    result = Range(moved, 0);
   }
+  const QRectF before = page ? caretRectForLocation(head, affinity_) : QRectF();
   verticalMove_ = vertical;
   setSelectedRanges({result}, affinity, false);
   verticalMove_ = false;
   headAtStart_ = headAtStart;
-  requestAutomaticReveal();
+  if (!page && !document) {
+    requestAutomaticReveal();
+    return;
+  }
+  // A page move scrolls as far as the caret moved, so that it keeps its place on screen.
+  const QRectF after = page ? caretRectForLocation(moved, affinity) : QRectF();
+  ScrollView* scrollView = enclosingScrollView();
+  if (scrollView && !before.isNull() && !after.isNull() && after.top() != before.top()) {
+    const QRectF clip = scrollView->clipBounds();
+    scrollView->scrollToPoint(
+        scrollView->constrainBoundsRect(clip.translated(0, after.top() - before.top())).topLeft());
+  }
+  // The moved end shows at once, also when the scroll stopped at the document's edge.
+  if (moved != NotFound) scrollRangeToVisible(Range(moved, 0));
 }
 
 }  // namespace nv::platform

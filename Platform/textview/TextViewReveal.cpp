@@ -29,6 +29,9 @@ void TextView::scrollRangeToVisible(Range range) {
   QRectF target;
   if (range.isEmpty()) {
     target = caretRectForLocation(range.location, affinity_);
+    // The start and the end of the text show with the inset around them.
+    if (!target.isNull() && range.location == 0) target.setTop(std::min<qreal>(target.top(), 0));
+    if (!target.isNull() && range.location == storage_->length()) target.setBottom(target.bottom() + inset_.height());
   } else {
     layout_->ensureLayout(range);
     layout_->enumerateSegments(range, LayoutManager::SegmentType::standard, {}, [&](Range, QRectF frame, qreal) {

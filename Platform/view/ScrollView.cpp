@@ -257,6 +257,15 @@ void ScrollView::setViewportWidget(QWidget* widget) {
   }
   setViewport(widget);
   customViewport_ = widget != nullptr;
+  // A viewport that takes focus (a text view) is where the scroll view's
+  // focus goes: keys and input methods reach it, and a click on a scroll bar
+  // leaves focus with it. Any other viewport hands focus to the scroll view.
+  if (widget && widget->focusPolicy() != Qt::NoFocus) {
+    widget->setFocusProxy(nullptr);
+    setFocusProxy(widget);
+  } else {
+    setFocusProxy(nullptr);
+  }
   lastViewportSize_ = viewport()->size();
   if (document) {
     document->host_ = this;

@@ -92,7 +92,8 @@ class ScrollView : public QAbstractScrollArea {
   void setHorizontalScroller(QScrollBar* scrollBar);
   // Replaces the viewport widget, keeping the hosted widgets. A custom
   // viewport handles its own events, except wheel events (routed here) and
-  // resizes.
+  // resizes. One that accepts focus becomes this view's focus proxy, so that
+  // clicks on the scroll bars and window activation focus it.
   void setViewportWidget(QWidget* widget);
 
   // The layout pass; the base places nothing. Subclasses restore scroll positions here.

@@ -49,6 +49,7 @@ TEST(FragmentDrawing, BackgroundRunsOutsideExcludedRectangles) {
   AttributedString text(QStringLiteral("WWWWWWWW"), body());
   text.addAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(blue)), Range(0, 8));
   Stack s(text, 300);
+  s.manager.textContainer().setLineFragmentPadding(0);  // the run starts at the left edge
   const QImage plain = paint(s.manager);
   const qreal width = QFontMetricsF(sans()).horizontalAdvance(QStringLiteral("WWWWWWWW"));
   EXPECT_TRUE(isColor(plain.pixel(2, 2), blue));

@@ -126,7 +126,7 @@ TEST_F(TextViewDrawingTest, CaretAfterAFinalLineFeedSitsOnTheExtraLine) {
   const QRectF last = view.caretRectForLocation(end - 1, Affinity::downstream);
   const QRectF after = view.caretRectForLocation(end, Affinity::downstream);
   EXPECT_GE(after.top(), last.bottom() - 0.01);
-  EXPECT_EQ(after.x(), view.textContainerOrigin().x());
+  EXPECT_EQ(after.x(), view.textContainerOrigin().x() + view.textContainer().lineFragmentPadding());
   // Typing there goes onto that line.
   view.setSelectedRange(Range(end, 0));
   QTest::keyClicks(&view, "z");

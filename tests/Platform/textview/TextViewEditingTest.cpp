@@ -11,8 +11,9 @@ namespace {
 using testing::TextViewTest;
 
 TEST_F(TextViewTest, TypingDeletingAndMovingByKeys) {
-  // Without an inset the text starts at the view's left edge and spans its width.
-  EXPECT_EQ(view->caretRectForLocation(0, Affinity::downstream).topLeft(), QPointF(0, 0));
+  // Without an inset the text starts the line padding right of the view's left edge and spans its width.
+  EXPECT_EQ(view->caretRectForLocation(0, Affinity::downstream).topLeft(),
+            QPointF(TextContainer::defaultLineFragmentPadding, 0));
   EXPECT_EQ(view->textContainer().width(), view->width());
   type("hello world");
   EXPECT_EQ(view->string(), "hello world");
