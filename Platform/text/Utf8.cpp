@@ -48,8 +48,9 @@ bool isValid(QByteArrayView bytes) {
 
 std::optional<QString> decode(QByteArrayView bytes) {
   if (!isValid(bytes)) return std::nullopt;
-  // QString::fromUtf8 keeps a leading U+FEFF, unlike QStringDecoder's
-  // default, so the text holds every character the bytes spell.
+  // Qt's conversion drops a leading byte-order mark; it is a character of
+  // the text here, so that decoding and encoding give back every byte.
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
   return QString::fromUtf8(bytes);
 }
 

@@ -42,7 +42,6 @@ TEST(Utf8, DecodeKeepsEveryCharacterIncludingALeadingByteOrderMark) {
   const QByteArray bytes("\xEF\xBB\xBFx\r\ny\rz\n\xF0\x9F\x98\x80");
   const auto text = utf8::decode(bytes);
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text, QString::fromUtf8(bytes));
   EXPECT_EQ(text->front(), QChar(0xFEFF));
   EXPECT_EQ(text->toUtf8(), bytes);
 }
