@@ -34,6 +34,13 @@ FileResult<UniqueFd> lock(const QString& canonicalPath, int operation) {
   return fd;
 }
 
+FileResult<void> runLocked(const QString& path, int operation, const FileCoordinator::Accessor& accessor) {
+  const auto held = lock(paths::canonical(path), operation);
+  if (!held) return held.error();
+  accessor(path);
+  return {};
+}
+
 }  // namespace
 
 FileCoordinator& FileCoordinator::defaultCoordinator() {
@@ -59,18 +66,12 @@ FileResult<QString> LockFileCoordinator::lockFolder() {
 
 FileResult<void> LockFileCoordinator::coordinateReading(const QString& path, FileCoordinatorReadingOptions,
                                                         const Accessor& accessor) {
-  const auto held = lock(paths::canonical(path), LOCK_SH);
-  if (!held) return held.error();
-  accessor(path);
-  return {};
+  return runLocked(path, LOCK_SH, accessor);
 }
 
 FileResult<void> LockFileCoordinator::coordinateWriting(const QString& path, FileCoordinatorWritingOptions,
                                                         const Accessor& accessor) {
-  const auto held = lock(paths::canonical(path), LOCK_EX);
-  if (!held) return held.error();
-  accessor(path);
-  return {};
+  return runLocked(path, LOCK_EX, accessor);
 }
 
 FileResult<void> LockFileCoordinator::coordinateWriting(const QString& first, FileCoordinatorWritingOptions,
