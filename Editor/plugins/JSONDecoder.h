@@ -16,7 +16,6 @@
 #include <QStringView>
 #include <concepts>
 #include <initializer_list>
-#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,8 +48,7 @@ class JSONDecoder {
   template <std::integral T = qint64>
   T integer() const {
     const std::optional<qint64> value = value_->toInt64();
-    if (!value || *value < qint64(std::numeric_limits<T>::min()) || *value > qint64(std::numeric_limits<T>::max()))
-      throwShapeError();
+    if (!value || !std::in_range<T>(*value)) throwShapeError();
     return T(*value);
   }
   // Any number within the finite range of double.

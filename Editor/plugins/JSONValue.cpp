@@ -63,23 +63,24 @@ const QString& JSONValue::numberText() const {
   return type_ == Type::number ? text_ : empty;
 }
 
-std::optional<qint64> JSONValue::toInt64() const {
+// The whole token as a T, or none when it does not parse in full or is out of
+// T's range.
+template <typename T>
+std::optional<T> JSONValue::parseNumber() const {
   if (type_ != Type::number) return std::nullopt;
   const QByteArray token = text_.toLatin1();
-  qint64 value = 0;
+  T value = 0;
   const char* end = token.constData() + token.size();
   const auto [stop, error] = std::from_chars(token.constData(), end, value);
   if (error != std::errc() || stop != end) return std::nullopt;
   return value;
 }
 
+std::optional<qint64> JSONValue::toInt64() const { return parseNumber<qint64>(); }
+
 std::optional<double> JSONValue::toDouble() const {
-  if (type_ != Type::number) return std::nullopt;
-  const QByteArray token = text_.toLatin1();
-  double value = 0;
-  const char* end = token.constData() + token.size();
-  const auto [stop, error] = std::from_chars(token.constData(), end, value);
-  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  const std::optional<double> value = parseNumber<double>();
+  if (value && !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

@@ -53,6 +53,9 @@ class JSONValue {
   friend bool operator==(const JSONValue& a, const JSONValue& b);
 
  private:
+  template <typename T>
+  std::optional<T> parseNumber() const;
+
   Type type_ = Type::null;
   bool bool_ = false;
   QString text_;  // a string's value or a number's token
