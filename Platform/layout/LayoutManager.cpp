@@ -164,8 +164,7 @@ void LayoutManager::invalidateLayout(Range range) {
   if (!storage_ || range.isNotFound()) return;
   const qsizetype n = storage_->length();
   dropFragments([&](Range r) {
-    return range.isEmpty() ? r.contains(range.location) || (range.location == n && r.end() == n)
-                           : r.intersects(range);
+    return range.isEmpty() ? r.contains(range.location) || (range.location == n && r.end() == n) : r.intersects(range);
   });
   emit layoutInvalidated(range);
 }
@@ -300,8 +299,7 @@ void LayoutManager::enumerateSegments(Range range, SegmentType type, SegmentOpti
         }
       }
       const QRectF bounds = line.typographicBounds;
-      if (!visit(part, QRectF(left, frame.y() + bounds.y(), right - left, bounds.height()),
-                 line.baseline - bounds.y()))
+      if (!visit(part, QRectF(left, frame.y() + bounds.y(), right - left, bounds.height()), line.baseline - bounds.y()))
         return;
     }
   }

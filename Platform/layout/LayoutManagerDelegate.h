@@ -14,8 +14,7 @@ class LayoutManagerDelegate {
  public:
   virtual ~LayoutManagerDelegate() = default;
   // The fragment for a paragraph; null makes a plain LayoutFragment.
-  virtual std::unique_ptr<LayoutFragment> makeFragment(const TextElement& /*element*/,
-                                                       LayoutManager& /*manager*/) {
+  virtual std::unique_ptr<LayoutFragment> makeFragment(const TextElement& /*element*/, LayoutManager& /*manager*/) {
     return nullptr;
   }
 };

@@ -6,7 +6,7 @@ namespace nv::platform {
 
 namespace {
 
-constexpr size_t kChunkRuns = 64;     // runs per chunk when a stretch is re-cut
+constexpr size_t kChunkRuns = 64;       // runs per chunk when a stretch is re-cut
 constexpr size_t kSmallChunkRuns = 16;  // a smaller stretch takes in its next chunk
 
 void appendRun(std::vector<RunList::Run>& out, qsizetype length, const AttributeDict& attributes) {

@@ -44,15 +44,24 @@ class UnitSet {
     if (count >= 8 && from < count) {
       // As many comparisons per block as there are units.
       switch (count_) {
-        case 0: return count;
-        case 1: return findInBlocks<1>(text, from, count);
-        case 2: return findInBlocks<2>(text, from, count);
-        case 3: return findInBlocks<3>(text, from, count);
-        case 4: return findInBlocks<4>(text, from, count);
-        case 5: return findInBlocks<5>(text, from, count);
-        case 6: return findInBlocks<6>(text, from, count);
-        case 7: return findInBlocks<7>(text, from, count);
-        default: return findInBlocks<8>(text, from, count);
+        case 0:
+          return count;
+        case 1:
+          return findInBlocks<1>(text, from, count);
+        case 2:
+          return findInBlocks<2>(text, from, count);
+        case 3:
+          return findInBlocks<3>(text, from, count);
+        case 4:
+          return findInBlocks<4>(text, from, count);
+        case 5:
+          return findInBlocks<5>(text, from, count);
+        case 6:
+          return findInBlocks<6>(text, from, count);
+        case 7:
+          return findInBlocks<7>(text, from, count);
+        default:
+          return findInBlocks<8>(text, from, count);
       }
     }
 #endif

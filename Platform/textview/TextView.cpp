@@ -30,8 +30,9 @@ Range mapRange(Range range, Range old, qsizetype newLength) {
   const qsizetype start = mapLocation(range.location, old, newLength);
   // Text inserted right at a range's end stays outside it.
   const qsizetype end = range.isEmpty() ? start
-                        : old.isEmpty() && range.end() == old.location ? range.end()
-                                                                     : std::max(start, mapLocation(range.end(), old, newLength));
+                        : old.isEmpty() && range.end() == old.location
+                            ? range.end()
+                            : std::max(start, mapLocation(range.end(), old, newLength));
   return Range::fromBounds(start, end);
 }
 
@@ -47,14 +48,16 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
   frameView_ = new TextViewFrame(this);
   ownUndo_ = new UndoManager(this);
 
-  typingAttributes_ = AttributeDict{{AttrKey::font, defaultTextFont()},
-                                    {AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))}};
-  selectedTextAttributes_ =
-      AttributeDict{{AttrKey::backgroundColor, QVariant::fromValue(Color::system(SystemColor::selectedTextBackgroundColor))}};
+  typingAttributes_ =
+      AttributeDict{{AttrKey::font, defaultTextFont()},
+                    {AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))}};
+  selectedTextAttributes_ = AttributeDict{
+      {AttrKey::backgroundColor, QVariant::fromValue(Color::system(SystemColor::selectedTextBackgroundColor))}};
   markedTextAttributes_ = AttributeDict{{AttrKey::underlineStyle, 1}};
-  linkTextAttributes_ = AttributeDict{{AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::linkColor))},
-                                      {AttrKey::underlineStyle, 1},
-                                      {AttrKey::cursor, int(Qt::PointingHandCursor)}};
+  linkTextAttributes_ =
+      AttributeDict{{AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::linkColor))},
+                    {AttrKey::underlineStyle, 1},
+                    {AttrKey::cursor, int(Qt::PointingHandCursor)}};
 
   connect(storage_, &TextStorage::didProcessEditing, this, [this] { applyMappedSelection(); });
   // Inside a scroll view the document passes appearance changes on; on its own the view listens itself.
@@ -199,9 +202,7 @@ UndoManager* TextView::undoManager() {
 
 // --- Geometry
 
-ScrollView* TextView::enclosingScrollView() const {
-  return frameView_ ? frameView_->enclosingScrollView() : nullptr;
-}
+ScrollView* TextView::enclosingScrollView() const { return frameView_ ? frameView_->enclosingScrollView() : nullptr; }
 
 QRectF TextView::frame() const {
   if (enclosingScrollView()) return frameView_->frame();
@@ -481,8 +482,9 @@ QRectF TextView::caretRectForLocation(qsizetype location, Affinity affinity) {
   location = std::clamp<qsizetype>(location, 0, storage_->length());
   layout_->ensureLayout(Range(location, 0));
   QRectF rect;
-  const auto options = affinity == Affinity::upstream ? LayoutManager::SegmentOptions(LayoutManager::SegmentOption::upstreamAffinity)
-                                                      : LayoutManager::SegmentOptions();
+  const auto options = affinity == Affinity::upstream
+                           ? LayoutManager::SegmentOptions(LayoutManager::SegmentOption::upstreamAffinity)
+                           : LayoutManager::SegmentOptions();
   layout_->enumerateSegments(Range(location, 0), LayoutManager::SegmentType::standard, options,
                              [&](Range, QRectF frame, qreal) {
                                rect = QRectF(frame.x(), frame.y(), caretWidth, frame.height());
@@ -524,7 +526,8 @@ void TextView::scheduleCaretUpdate() {
   caretUpdateScheduled_ = true;
   QPointer<TextView> self(this);
   QMetaObject::invokeMethod(
-      this, [self] {
+      this,
+      [self] {
         if (!self || !self->caretUpdateScheduled_) return;
         self->caretUpdateScheduled_ = false;
         self->updateIndicatorsNow();

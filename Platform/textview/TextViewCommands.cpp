@@ -71,9 +71,8 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString text = event->text();
-  const bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
-    return c.category() == QChar::Other_Control;
-  });
+  const bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(),
+                                                         [](QChar c) { return c.category() == QChar::Other_Control; });
   // Alt and Meta with a letter belong to menus and the desktop.
   if (printable && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))) {
     if (editable_) insertText(text);
@@ -93,27 +92,61 @@ void TextView::doCommand(Command command) {
 
 void TextView::performCommand(Command command) {
   switch (command) {
-    case Command::insertNewline: insertNewline(); return;
-    case Command::insertLineBreak: insertLineBreak(); return;
-    case Command::insertTab: insertTab(); return;
-    case Command::insertBacktab: insertBacktab(); return;
-    case Command::cancelOperation: cancelOperation(); return;
-    case Command::deleteBackward: deleteBackward(); return;
-    case Command::deleteBackwardByDecomposingPreviousCharacter: deleteBackwardByDecomposingPreviousCharacter(); return;
-    case Command::deleteForward: deleteForward(); return;
-    case Command::deleteWordBackward: deleteWordBackward(); return;
-    case Command::deleteWordForward: deleteWordForward(); return;
+    case Command::insertNewline:
+      insertNewline();
+      return;
+    case Command::insertLineBreak:
+      insertLineBreak();
+      return;
+    case Command::insertTab:
+      insertTab();
+      return;
+    case Command::insertBacktab:
+      insertBacktab();
+      return;
+    case Command::cancelOperation:
+      cancelOperation();
+      return;
+    case Command::deleteBackward:
+      deleteBackward();
+      return;
+    case Command::deleteBackwardByDecomposingPreviousCharacter:
+      deleteBackwardByDecomposingPreviousCharacter();
+      return;
+    case Command::deleteForward:
+      deleteForward();
+      return;
+    case Command::deleteWordBackward:
+      deleteWordBackward();
+      return;
+    case Command::deleteWordForward:
+      deleteWordForward();
+      return;
     case Command::deleteToBeginningOfLine:
     case Command::deleteToEndOfLine:
       if (editable_) deleteRange(rangeForDeletion(command));
       return;
-    case Command::selectAll: selectAll(); return;
-    case Command::copy: copy(); return;
-    case Command::cut: cut(); return;
-    case Command::paste: paste(); return;
-    case Command::pasteAsPlainText: pasteAsPlainText(); return;
-    case Command::undo: undo(); return;
-    case Command::redo: redo(); return;
+    case Command::selectAll:
+      selectAll();
+      return;
+    case Command::copy:
+      copy();
+      return;
+    case Command::cut:
+      cut();
+      return;
+    case Command::paste:
+      paste();
+      return;
+    case Command::pasteAsPlainText:
+      pasteAsPlainText();
+      return;
+    case Command::undo:
+      undo();
+      return;
+    case Command::redo:
+      redo();
+      return;
     default:
       if (keybindings::isMove(command)) moveSelection(command);
       return;
@@ -274,14 +307,13 @@ qsizetype TextView::verticalTarget(qsizetype from, bool down, qreal goalX, qreal
                                   return false;
                                 });
   } else if (!down && paragraph.location > 0) {
-    layout_->enumerateFragments(
-        paragraph.location - 1,
-        LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::ensuresLayout) |
-            LayoutManager::EnumerationOption::reverse,
-        [&](LayoutFragment& f) {
-          if (f.rangeInElement().end() <= paragraph.location) next = &f;
-          return false;
-        });
+    layout_->enumerateFragments(paragraph.location - 1,
+                                LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::ensuresLayout) |
+                                    LayoutManager::EnumerationOption::reverse,
+                                [&](LayoutFragment& f) {
+                                  if (f.rangeInElement().end() <= paragraph.location) next = &f;
+                                  return false;
+                                });
   }
   if (!next || next->textLineFragments().empty()) {
     if (movedBy) *movedBy = 0;
@@ -437,10 +469,10 @@ void TextView::moveSelection(Command command) {
   if (hasMarkedText()) return;
   const Range selection = selectedRange();
   const bool extend = keybindings::extendsSelection(command);
-  const bool vertical = command == Command::moveUp || command == Command::moveDown ||
-                        command == Command::moveUpAndModifySelection || command == Command::moveDownAndModifySelection ||
-                        command == Command::pageUp || command == Command::pageDown ||
-                        command == Command::pageUpAndModifySelection || command == Command::pageDownAndModifySelection;
+  const bool vertical =
+      command == Command::moveUp || command == Command::moveDown || command == Command::moveUpAndModifySelection ||
+      command == Command::moveDownAndModifySelection || command == Command::pageUp || command == Command::pageDown ||
+      command == Command::pageUpAndModifySelection || command == Command::pageDownAndModifySelection;
   const bool page = command == Command::pageUp || command == Command::pageDown ||
                     command == Command::pageUpAndModifySelection || command == Command::pageDownAndModifySelection;
   const bool document = command == Command::moveToBeginningOfDocument || command == Command::moveToEndOfDocument ||
@@ -455,7 +487,8 @@ void TextView::moveSelection(Command command) {
   qsizetype head = selection.location;
   qsizetype moved = NotFound;
   if (extend) {
-    const qsizetype anchor = selection.isEmpty() ? selection.location : (headAtStart_ ? selection.end() : selection.location);
+    const qsizetype anchor =
+        selection.isEmpty() ? selection.location : (headAtStart_ ? selection.end() : selection.location);
     head = selection.isEmpty() ? selection.location : (headAtStart_ ? selection.location : selection.end());
     moved = moveTarget(command, head, &affinity);
     result = Range::fromBounds(std::min(anchor, moved), std::max(anchor, moved));

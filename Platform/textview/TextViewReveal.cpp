@@ -1,7 +1,7 @@
 // Automatic and explicit reveal of text in the enclosing scroll views.
 #include "Platform/textview/TextView.h"
-#include "Platform/view/ScrollView.h"
 #include "Platform/textview/TextViewFrame.h"
+#include "Platform/view/ScrollView.h"
 
 namespace nv::platform {
 
@@ -10,7 +10,8 @@ void TextView::requestAutomaticReveal() {
   revealRequested_ = true;
   QPointer<TextView> self(this);
   QMetaObject::invokeMethod(
-      this, [self] {
+      this,
+      [self] {
         if (self) self->runAutomaticReveal();
       },
       Qt::QueuedConnection);
@@ -55,9 +56,10 @@ void TextView::centerSelectionInVisibleArea() {
   if (caret.isNull()) return;
   const QPointF center = frameView_->mapToDocument(caret.center());
   const QSizeF clip = scrollView->clipBounds().size();
-  scrollView->scrollToPoint(scrollView->constrainBoundsRect(
-                                    QRectF(QPointF(scrollView->clipOrigin().x(), center.y() - clip.height() / 2), clip))
-                                .topLeft());
+  scrollView->scrollToPoint(
+      scrollView
+          ->constrainBoundsRect(QRectF(QPointF(scrollView->clipOrigin().x(), center.y() - clip.height() / 2), clip))
+          .topLeft());
 }
 
 }  // namespace nv::platform

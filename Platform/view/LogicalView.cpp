@@ -153,9 +153,7 @@ QPointF LogicalView::mapToDocument(const QPointF& point) const {
   return result;
 }
 
-QPointF LogicalView::mapFromDocument(const QPointF& point) const {
-  return point - mapToDocument(QPointF(0, 0));
-}
+QPointF LogicalView::mapFromDocument(const QPointF& point) const { return point - mapToDocument(QPointF(0, 0)); }
 
 QPointF LogicalView::mapToViewport(const QPointF& point) const {
   const ScrollView* scrollView = enclosingScrollView();

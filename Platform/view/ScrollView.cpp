@@ -1,8 +1,8 @@
 #include "Platform/view/ScrollView.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -387,8 +387,8 @@ bool ScrollView::scrollWheel(QWheelEvent* event) {
   const Qt::ScrollPhase phase = event->phase();
   bool consumed = false;
   if (delta.isNull()) {
-    consumed = wheelPhaseActive_ ||
-               (phase == Qt::ScrollBegin && (canScroll(Qt::Vertical) || canScroll(Qt::Horizontal)));
+    consumed =
+        wheelPhaseActive_ || (phase == Qt::ScrollBegin && (canScroll(Qt::Vertical) || canScroll(Qt::Horizontal)));
   } else {
     consumed = canScroll(std::abs(delta.y()) >= std::abs(delta.x()) ? Qt::Vertical : Qt::Horizontal);
   }

@@ -149,18 +149,19 @@ BlockTokenTable::Position BlockTokenTable::positionIn(const Data& data, qsizetyp
   if (index >= data.blockCount) {
     return {qsizetype(data.groups.size()), 0, 0, data.length, data.tokenCount};
   }
-  return descend(data, index, [](const auto& ref) { return ref.firstBlock; },
-                 [](const Chunk&, qsizetype rest) { return rest; });
+  return descend(
+      data, index, [](const auto& ref) { return ref.firstBlock; }, [](const Chunk&, qsizetype rest) { return rest; });
 }
 
 // Parts without tokens share their first token index with the next part, so
 // the last part whose first index is at most the token's is the one holding it.
 BlockTokenTable::Position BlockTokenTable::positionOfToken(const Data& data, qsizetype index) {
-  return descend(data, index, [](const auto& ref) { return ref.firstToken; },
-                 [](const Chunk& chunk, qsizetype rest) {
-                   return lastAtMost(chunk.firstTokens, qsizetype(chunk.firstTokens.size()) - 1, rest,
-                                     [](qsizetype first) { return first; });
-                 });
+  return descend(
+      data, index, [](const auto& ref) { return ref.firstToken; },
+      [](const Chunk& chunk, qsizetype rest) {
+        return lastAtMost(chunk.firstTokens, qsizetype(chunk.firstTokens.size()) - 1, rest,
+                          [](qsizetype first) { return first; });
+      });
 }
 
 const ParsedBlock& BlockTokenTable::blockAt(const Data& data, const Position& at) {
@@ -192,11 +193,12 @@ MarkdownToken BlockTokenTable::token(qsizetype index) const {
 
 qsizetype BlockTokenTable::blockHolding(qsizetype offset) const {
   if (!data_) return 0;
-  const Position at = descend(*data_, offset, [](const auto& ref) { return ref.start; },
-                              [](const Chunk& chunk, qsizetype rest) {
-                                return lastAtMost(chunk.starts, qsizetype(chunk.starts.size()) - 1, rest,
-                                                  [](qsizetype start) { return start; });
-                              });
+  const Position at = descend(
+      *data_, offset, [](const auto& ref) { return ref.start; },
+      [](const Chunk& chunk, qsizetype rest) {
+        return lastAtMost(chunk.starts, qsizetype(chunk.starts.size()) - 1, rest,
+                          [](qsizetype start) { return start; });
+      });
   return indexOf(*data_, at);
 }
 

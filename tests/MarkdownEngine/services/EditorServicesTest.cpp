@@ -3,8 +3,8 @@
 #include <QFontMetricsF>
 #include <cmath>
 
-#include "MarkdownEngine/syntax/model/AttributeKeys.h"
 #include "MarkdownEngine/services/EditorServices.h"
+#include "MarkdownEngine/syntax/model/AttributeKeys.h"
 
 using namespace nv;
 

@@ -73,9 +73,9 @@ TEST(Segments, CaretSegments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto caret = segments(s.manager, Range(c.at, 0), LayoutManager::SegmentType::standard,
-                                c.upstream ? LayoutManager::SegmentOption::upstreamAffinity
-                                           : LayoutManager::SegmentOptions());
+    const auto caret =
+        segments(s.manager, Range(c.at, 0), LayoutManager::SegmentType::standard,
+                 c.upstream ? LayoutManager::SegmentOption::upstreamAffinity : LayoutManager::SegmentOptions());
     ASSERT_EQ(caret.size(), 1u);
     EXPECT_EQ(caret[0].frame.width(), 0);
     EXPECT_DOUBLE_EQ(caret[0].frame.top(), c.top);

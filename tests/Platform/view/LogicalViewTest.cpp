@@ -7,7 +7,6 @@
 #include <QStyleOptionSlider>
 #include <QWidget>
 
-#include "tests/support/EventLoopWait.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/NotificationCenter.h"
 #include "Platform/textview/TextView.h"
@@ -15,6 +14,7 @@
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
 #include "Platform/view/ThinScrollBar.h"
+#include "tests/support/EventLoopWait.h"
 
 using namespace nv::platform;
 
@@ -83,8 +83,8 @@ TEST(LogicalView, SetFrameNotifiesOnceAndOnlyOnChange) {
   int frameSignals = 0;
   int posts = 0;
   QObject::connect(&view, &LogicalView::frameDidChange, [&] { ++frameSignals; });
-  const auto token = NotificationCenter::defaultCenter().addObserver(
-      LogicalView::FrameDidChangeNotification.toString(), &view, [&](const Notification&) { ++posts; });
+  const auto token = NotificationCenter::defaultCenter().addObserver(LogicalView::FrameDidChangeNotification.toString(),
+                                                                     &view, [&](const Notification&) { ++posts; });
   view.setFrame(QRectF(1, 2, 30, 40));
   view.setFrame(QRectF(1, 2, 30, 40));
   view.setFrameOrigin(QPointF(1, 3));
@@ -274,6 +274,6 @@ TEST(ThinScrollBar, PaintsNoSlotAndATranslucentKnob) {
   ASSERT_GT(knob.width(), 10);
   const QColor middle = image.pixelColor(knob.center().x(), ThinScrollBar::Extent / 2);
   EXPECT_NEAR(middle.alphaF(), ThinScrollBar::KnobAlpha, 0.02);
-  EXPECT_EQ(image.pixelColor(knob.center().x(), 0).alpha(), 0);  // above the bar: no slot
+  EXPECT_EQ(image.pixelColor(knob.center().x(), 0).alpha(), 0);                    // above the bar: no slot
   EXPECT_EQ(image.pixelColor(knob.left(), ThinScrollBar::Extent / 2).alpha(), 0);  // inside the end inset
 }
