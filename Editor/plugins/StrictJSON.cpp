@@ -5,6 +5,7 @@
 
 #include "Editor/plugins/PluginErrorCodes.h"
 #include "Editor/plugins/PluginKitError.h"
+#include "Platform/text/Utf8.h"
 
 namespace nv {
 
@@ -12,12 +13,6 @@ namespace {
 
 // Strict UTF-8: overlong forms, encoded surrogates and values above U+10FFFF
 // are refused along with every malformed sequence.
-bool isValidUtf8(QByteArrayView bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString ignored = decoder.decode(bytes);
-  return !decoder.hasError();
-}
-
 struct Malformed {};
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -243,7 +238,7 @@ class Scanner {
 
 JSONValue readStrictJSON(QByteArrayView bytes, qsizetype limit) {
   if (bytes.size() > limit) throw PluginKitError(plugincode::byteLimit, "JSON exceeds its byte limit.");
-  if (!isValidUtf8(bytes)) throw PluginKitError(plugincode::invalidUtf8, "JSON must be valid UTF-8.");
+  if (!platform::utf8::isValid(bytes)) throw PluginKitError(plugincode::invalidUtf8, "JSON must be valid UTF-8.");
   try {
     return Scanner(bytes).document();
   } catch (const Malformed&) {
