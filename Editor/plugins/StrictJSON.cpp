@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringDecoder>
+#include <utility>
 
 #include "Editor/plugins/PluginErrorCodes.h"
 #include "Editor/plugins/PluginKitError.h"
@@ -165,36 +166,16 @@ class Scanner {
   // index after it.
   static qsizetype decodeEscape(QByteArrayView body, qsizetype i, QString& text) {
     if (i >= body.size()) throw Malformed{};
-    switch (body[i]) {
-      case '"':
-        text.append(u'"');
+    // The single-character escapes and what they stand for.
+    constexpr std::pair<char, char16_t> simple[] = {{'"', u'"'},  {'\\', u'\\'}, {'/', u'/'},  {'b', u'\b'},
+                                                    {'f', u'\f'}, {'n', u'\n'},  {'r', u'\r'}, {'t', u'\t'}};
+    for (const auto& [escape, unit] : simple) {
+      if (body[i] == escape) {
+        text.append(unit);
         return i + 1;
-      case '\\':
-        text.append(u'\\');
-        return i + 1;
-      case '/':
-        text.append(u'/');
-        return i + 1;
-      case 'b':
-        text.append(u'\b');
-        return i + 1;
-      case 'f':
-        text.append(u'\f');
-        return i + 1;
-      case 'n':
-        text.append(u'\n');
-        return i + 1;
-      case 'r':
-        text.append(u'\r');
-        return i + 1;
-      case 't':
-        text.append(u'\t');
-        return i + 1;
-      case 'u':
-        break;
-      default:
-        throw Malformed{};
+      }
     }
+    if (body[i] != 'u') throw Malformed{};
     const char16_t unit = unicodeEscape(body, i + 1);
     i += 5;
     if (QChar::isLowSurrogate(unit)) throw Malformed{};
