@@ -36,7 +36,7 @@ struct Ctx {
   QFont inlineMarkerFont;  // the tiny font hidden markers are set in
   qsizetype caret = -1;    // -1 when the view is not editable: no span is active
   std::optional<platform::Range> selection;
-  MarkdownEditorConfiguration config;
+  MarkdownEditorConfiguration config = MarkdownEditorConfiguration::defaults();
   QHash<QString, MarkdownExtensionRef> extensionsByID;
   std::function<std::optional<QString>(platform::Range)> wikiLinkID;
   std::optional<std::vector<platform::Range>> scopedRanges;  // absent: the whole text

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/SymbolDrawings.h"
 #include "Platform/layout/TextMeasure.h"
@@ -32,6 +33,18 @@ double pointSize(const QFont& font) { return font.pointSizeF() > 0 ? font.pointS
 // its size, as a PostScript name and a size would.
 QString fontName(const QFont& font) { return font.key(); }
 
+// The parts joined by "|".
+QString joined(std::initializer_list<QStringView> parts) {
+  QString key;
+  bool first = true;
+  for (QStringView part : parts) {
+    if (!first) key += u'|';
+    key += part;
+    first = false;
+  }
+  return key;
+}
+
 QString describe(const platform::Color& color) {
   if (const auto system = color.systemColor())
     return QStringLiteral("system(%1,%2)").arg(int(*system)).arg(platform::formatDouble(color.alphaComponent()));
@@ -41,7 +54,7 @@ QString describe(const platform::Color& color) {
 }  // namespace
 
 double textWidth(QStringView text, const QFont& font) {
-  const QString key = fontName(font) + u'|' + platform::formatDouble(pointSize(font)) + u'|' + text;
+  const QString key = joined({fontName(font), platform::formatDouble(pointSize(font)), text});
   if (const auto width = widthCache().value(key)) return *width;
   const double width = platform::textmeasure::advance(text.toString(), font);
   widthCache().insert(key, width);
@@ -51,7 +64,7 @@ double textWidth(QStringView text, const QFont& font) {
 PictureRef symbolImage(QStringView name, const std::optional<platform::Color>& tint, const QFont& font) {
   const double size = pointSize(font);
   const QString key =
-      u"sym|" + name + u'|' + platform::formatDouble(size) + u'|' + (tint ? describe(*tint) : QStringLiteral("-"));
+      joined({u"sym", name, platform::formatDouble(size), tint ? describe(*tint) : QStringLiteral("-")});
   if (const auto image = imageCache().value(key)) return *image;
   const auto drawing = symboldrawings::svg(name, tint ? tint->toQColor() : QColor(Qt::black));
   if (!drawing) return nullptr;
@@ -63,11 +76,11 @@ PictureRef symbolImage(QStringView name, const std::optional<platform::Color>& t
 
 PictureRef textImage(QStringView text, const QFont& font) {
   if (text.isEmpty()) return nullptr;
-  const QString key = u"txt|" + text + u'|' + fontName(font) + u'|' + platform::formatDouble(pointSize(font));
+  const QString key = joined({u"txt", text, fontName(font), platform::formatDouble(pointSize(font))});
   if (const auto image = imageCache().value(key)) return *image;
   const QString string = text.toString();
-  const QSizeF measured =
-      platform::textmeasure::size(platform::AttributedString(string, {{platform::AttrKey::font, font}}));
+  // One line's advance and height, as the string would be drawn.
+  const QSizeF measured(platform::textmeasure::advance(string, font), naturalLineHeight(font));
   if (!(measured.width() > 0) || !(measured.height() > 0)) return nullptr;
   const QSizeF size(std::ceil(measured.width()), std::ceil(measured.height()));
   PictureRef image =

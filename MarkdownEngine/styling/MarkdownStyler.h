@@ -34,7 +34,7 @@ struct StylingContext {
   double baseDefaultLineHeight = 0;  // ceil(ascent + descent + leading) of baseFont
   platform::Color codeBackgroundColor;
   QFont latexMarkerFont;  // every hidden source character is set in it
-  MarkdownEditorConfiguration configuration;
+  MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
   std::function<std::optional<QString>(platform::Range)> wikiLinkIDProvider;
   std::optional<std::pair<qsizetype, qsizetype>> scopeBounds;  // half-open
 };

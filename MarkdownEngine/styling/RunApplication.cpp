@@ -22,7 +22,7 @@ constexpr qsizetype diffMinimumLength = 1024;
 constexpr qsizetype diffMaximumLength = 400000;
 
 qsizetype saturatingEnd(Range range) {
-  if (range.length > std::numeric_limits<qsizetype>::max() - range.location)
+  if (range.location > 0 && range.length > std::numeric_limits<qsizetype>::max() - range.location)
     return std::numeric_limits<qsizetype>::max();
   return range.location + range.length;
 }

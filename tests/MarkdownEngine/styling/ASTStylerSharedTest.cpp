@@ -12,7 +12,8 @@ using platform::AttrKey;
 using platform::Range;
 
 MarkdownASTStyler::Ctx contextWith(const QString& text, qsizetype caret) {
-  MarkdownASTStyler::Ctx ctx{.ns = text, .config = MarkdownEditorConfiguration::defaults()};
+  MarkdownASTStyler::Ctx ctx;
+  ctx.ns = text;
   ctx.caret = caret;
   return ctx;
 }
@@ -138,7 +139,8 @@ TEST(ImageCache, TextImagesOfTextOnly) {
   ASSERT_TRUE(image);
   EXPECT_EQ(MarkdownASTStyler::textImage(u"Ag", font), image);
   EXPECT_EQ(image->size().width(), std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("Ag"))));
-  EXPECT_GE(image->size().height(), std::floor(QFontMetricsF(font).height()));
+  const QFontMetricsF metrics(font);
+  EXPECT_EQ(image->size().height(), std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()));
   const QImage pixels = image->toImage(1);
   bool ink = false;
   for (int y = 0; y < pixels.height() && !ink; ++y)

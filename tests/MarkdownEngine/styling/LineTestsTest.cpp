@@ -7,10 +7,10 @@ namespace {
 
 using platform::Range;
 
-enum class Test { task, thematicBreak, bullet };
+enum class LineTest { task, thematicBreak, bullet };
 
 struct Case {
-  Test test;
+  LineTest test;
   const char16_t* text;
   qsizetype location;
   std::optional<Range> expected;
@@ -19,55 +19,55 @@ struct Case {
 TEST(LineTests, AnswerForTheLineHoldingTheLocation) {
   const Case cases[] = {
       // Task boxes: from the marker to the box, at the box's end too, not past it.
-      {Test::task, u"- [ ] word", 0, Range(0, 5)},
-      {Test::task, u"- [ ] word", 3, Range(0, 5)},
-      {Test::task, u"- [ ] word", 5, Range(0, 5)},
-      {Test::task, u"- [ ] word", 6, std::nullopt},
-      {Test::task, u"1. [x] a", 2, Range(0, 6)},
-      {Test::task, u"1) [x] a", 2, std::nullopt},
-      {Test::task, u"- [x]", 1, std::nullopt},
-      {Test::task, u"- [ ]\nnext", 1, std::nullopt},
-      {Test::task, u"-[ ] a", 1, std::nullopt},
-      {Test::task, u"\u2022 [ ] a", 0, Range(0, 5)},
-      {Test::task, u"  * [X]\tb", 4, Range(2, 5)},
-      {Test::task, u"x\n+ [ ] a", 7, Range(2, 5)},
-      {Test::task, u"x\r\n- [ ] a", 3, Range(3, 5)},
-      {Test::task, u"plain", 0, std::nullopt},
+      {LineTest::task, u"- [ ] word", 0, Range(0, 5)},
+      {LineTest::task, u"- [ ] word", 3, Range(0, 5)},
+      {LineTest::task, u"- [ ] word", 5, Range(0, 5)},
+      {LineTest::task, u"- [ ] word", 6, std::nullopt},
+      {LineTest::task, u"1. [x] a", 2, Range(0, 6)},
+      {LineTest::task, u"1) [x] a", 2, std::nullopt},
+      {LineTest::task, u"- [x]", 1, std::nullopt},
+      {LineTest::task, u"- [ ]\nnext", 1, std::nullopt},
+      {LineTest::task, u"-[ ] a", 1, std::nullopt},
+      {LineTest::task, u"\u2022 [ ] a", 0, Range(0, 5)},
+      {LineTest::task, u"  * [X]\tb", 4, Range(2, 5)},
+      {LineTest::task, u"x\n+ [ ] a", 7, Range(2, 5)},
+      {LineTest::task, u"x\r\n- [ ] a", 3, Range(3, 5)},
+      {LineTest::task, u"plain", 0, std::nullopt},
       // Thematic breaks: the whole line with its terminator.
-      {Test::thematicBreak, u"---", 1, Range(0, 3)},
-      {Test::thematicBreak, u"***\nabc", 0, Range(0, 4)},
-      {Test::thematicBreak, u"  ___  \n", 7, Range(0, 8)},
-      {Test::thematicBreak, u"\t*****\t", 0, Range(0, 7)},
-      {Test::thematicBreak, u"- - -", 0, std::nullopt},
-      {Test::thematicBreak, u"--", 0, std::nullopt},
-      {Test::thematicBreak, u"-*-", 0, std::nullopt},
-      {Test::thematicBreak, u"----\nabc", 6, std::nullopt},
-      {Test::thematicBreak, u"abc\n---", 100, Range(4, 3)},
+      {LineTest::thematicBreak, u"---", 1, Range(0, 3)},
+      {LineTest::thematicBreak, u"***\nabc", 0, Range(0, 4)},
+      {LineTest::thematicBreak, u"  ___  \n", 7, Range(0, 8)},
+      {LineTest::thematicBreak, u"\t*****\t", 0, Range(0, 7)},
+      {LineTest::thematicBreak, u"- - -", 0, std::nullopt},
+      {LineTest::thematicBreak, u"--", 0, std::nullopt},
+      {LineTest::thematicBreak, u"-*-", 0, std::nullopt},
+      {LineTest::thematicBreak, u"----\nabc", 6, std::nullopt},
+      {LineTest::thematicBreak, u"abc\n---", 100, Range(4, 3)},
       // Bullet markers: the marker and its spaces, compared unclamped.
-      {Test::bullet, u"- word", 0, Range(0, 2)},
-      {Test::bullet, u"- word", 1, Range(0, 2)},
-      {Test::bullet, u"- word", 2, std::nullopt},
-      {Test::bullet, u"  * word", 1, std::nullopt},
-      {Test::bullet, u"  * word", 2, Range(2, 2)},
-      {Test::bullet, u"- [ ] task", 0, std::nullopt},
-      {Test::bullet, u"- [X] task", 0, std::nullopt},
-      {Test::bullet, u"-word", 0, std::nullopt},
-      {Test::bullet, u"1. item", 0, std::nullopt},
-      {Test::bullet, u"- a", 10, std::nullopt},
-      {Test::bullet, u"a\u2028+\t\tb", 2, Range(2, 3)},
+      {LineTest::bullet, u"- word", 0, Range(0, 2)},
+      {LineTest::bullet, u"- word", 1, Range(0, 2)},
+      {LineTest::bullet, u"- word", 2, std::nullopt},
+      {LineTest::bullet, u"  * word", 1, std::nullopt},
+      {LineTest::bullet, u"  * word", 2, Range(2, 2)},
+      {LineTest::bullet, u"- [ ] task", 0, std::nullopt},
+      {LineTest::bullet, u"- [X] task", 0, std::nullopt},
+      {LineTest::bullet, u"-word", 0, std::nullopt},
+      {LineTest::bullet, u"1. item", 0, std::nullopt},
+      {LineTest::bullet, u"- a", 10, std::nullopt},
+      {LineTest::bullet, u"a\u2028+\t\tb", 2, Range(2, 3)},
   };
   for (const Case& c : cases) {
     const QString text = QString::fromUtf16(c.text);
     SCOPED_TRACE(testing::Message() << int(c.test) << " \"" << text.toStdString() << "\" at " << c.location);
     std::optional<Range> answer;
     switch (c.test) {
-      case Test::task:
+      case LineTest::task:
         answer = MarkdownStyler::taskCheckboxMatch(c.location, text);
         break;
-      case Test::thematicBreak:
+      case LineTest::thematicBreak:
         answer = MarkdownStyler::isThematicBreakLine(c.location, text);
         break;
-      case Test::bullet:
+      case LineTest::bullet:
         answer = MarkdownStyler::bulletMarkerMatch(c.location, text);
         break;
     }

@@ -5,6 +5,7 @@
 #include "MarkdownEngine/styling/AttributeKeys.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
+#include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
 #include "MarkdownEngine/styling/TableHitMap.h"
 
@@ -19,7 +20,8 @@ using platform::Range;
 QFont sans(double size) { return QFont(QStringLiteral("DejaVu Sans"), int(size)); }
 
 MarkdownStyler::StylingContext contextFor(const QString& text) {
-  MarkdownStyler::StylingContext context{.nsText = text, .configuration = MarkdownEditorConfiguration::defaults()};
+  MarkdownStyler::StylingContext context;
+  context.nsText = text;
   context.baseFont = sans(16);
   context.latexMarkerFont = QFont(QStringLiteral("DejaVu Sans"));
   context.latexMarkerFont.setPointSizeF(0.1);

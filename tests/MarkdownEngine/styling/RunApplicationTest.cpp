@@ -169,7 +169,7 @@ TEST(RunApplication, OverlapIndexAndPlainLoopLeaveTheSameStorage) {
 
 TEST(FlattenRuns, GivesNonOverlappingPiecesWithBase) {
   const AttributeDict x{{AttrKey::kern, 1.0}, {AttrKey::foregroundColor, QVariant::fromValue(Color::black())}};
-  const AttributeDict a = colored(0.2);
+  const AttributeDict a = colored(0.2).with(AttrKey::kern, 5.0);
   const AttributeDict b = colored(0.8).with(AttrKey::underlineStyle, 1);
   EXPECT_EQ(
       flattenRuns({{Range(0, 4), a}, {Range(2, 4), b}}, x, 10),
