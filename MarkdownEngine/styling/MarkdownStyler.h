@@ -17,12 +17,31 @@
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/styling/AttributeRun.h"
+#include "MarkdownEngine/styling/RestyleScope.h"
 #include "MarkdownEngine/syntax/model/MarkdownTokens.h"
 #include "Platform/graphics/Color.h"
 #include "Platform/graphics/Picture.h"
 #include "Platform/text/ParagraphStyle.h"
 
+namespace nv {
+class LayoutBridge;
+class TableOccurrences;
+}  // namespace nv
+
 namespace nv::MarkdownStyler {
+
+// The tokens of one parse by kind, in text order, with their positions in
+// the parse's token list; made in one pass when the text is parsed.
+struct ClassifiedStyleTokens {
+  std::vector<IndexedToken> inlineLatex;
+  std::vector<IndexedToken> blockLatex;
+  std::vector<IndexedToken> imageEmbed;
+  std::vector<IndexedToken> imageLink;
+  std::vector<IndexedToken> table;
+  TokenList code;  // code blocks and inline code
+  std::vector<IndexedToken> codeBlock;
+  std::shared_ptr<TableOccurrences> tableOccurrences;  // numbers the tables of the parse
+};
 
 // Built once per restyle and handed to every token pass.
 struct StylingContext {
@@ -31,13 +50,28 @@ struct StylingContext {
   TokenList codeTokens;  // code blocks and inline code, in text order
   QSet<qsizetype> activeTokenIndices;
   QFont baseFont;
-  double baseDefaultLineHeight = 0;  // ceil(ascent + descent + leading) of baseFont
+  std::shared_ptr<LayoutBridge> layoutBridge;  // the view's, when there is one
+  double baseDefaultLineHeight = 0;            // ceil(ascent + descent + leading) of baseFont
   platform::Color codeBackgroundColor;
   QFont latexMarkerFont;  // every hidden source character is set in it
   MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
   std::function<std::optional<QString>(platform::Range)> wikiLinkIDProvider;
   std::optional<std::pair<qsizetype, qsizetype>> scopeBounds;  // half-open
+  std::optional<ClassifiedStyleTokens> classified;
+
+  // The tokens of one kind: the classified list when there is one, else
+  // found in `tokens`.
+  std::vector<IndexedToken> indexedCodeBlocks() const;
+  std::vector<IndexedToken> indexedImageLinks() const;
+  std::vector<IndexedToken> indexedImageEmbeds() const;
+  std::vector<IndexedToken> indexedBlockLatex() const;
+  std::vector<IndexedToken> indexedInlineLatex() const;
+  std::vector<IndexedToken> indexedTables() const;
 };
+
+// The half-open span from the first start to the last end of the ranges
+// with characters; nothing when there is none.
+std::optional<std::pair<qsizetype, qsizetype>> scopeBounds(const std::vector<platform::Range>& ranges);
 
 // A clear colour, `markerFont` and a kern that cancels each character's
 // advance: source text that stays but takes no room.

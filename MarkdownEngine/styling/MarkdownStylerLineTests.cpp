@@ -47,14 +47,24 @@ const QRegularExpression& orderedMarkerRegex() {
 
 #undef NV_LINE_START
 
-std::optional<Range> taskCheckboxMatch(qsizetype location, QStringView text) {
+namespace {
+
+// From the start of group `first` to the end of group `last` of the first
+// match on the line holding `location`, in text offsets.
+std::optional<Range> spanOnLine(const QRegularExpression& pattern, int first, int last, qsizetype location,
+                                QStringView text) {
   const Range line = lineAt(location, text);
-  const QRegularExpressionMatch match = taskCheckboxRegex().match(text.sliced(line.location, line.length).toString());
-  if (!match.hasMatch() || match.capturedStart(2) < 0 || match.capturedStart(4) < 0) return std::nullopt;
-  const qsizetype start = line.location + match.capturedStart(2);
-  const qsizetype end = line.location + match.capturedEnd(4);
+  const QRegularExpressionMatch match = pattern.match(text.sliced(line.location, line.length).toString());
+  if (!match.hasMatch() || match.capturedStart(first) < 0 || match.capturedStart(last) < 0) return std::nullopt;
+  return Range::fromBounds(line.location + match.capturedStart(first), line.location + match.capturedEnd(last));
+}
+
+}  // namespace
+
+std::optional<Range> taskCheckboxMatch(qsizetype location, QStringView text) {
+  const auto span = spanOnLine(taskCheckboxRegex(), 2, 4, location, text);
   const qsizetype at = std::clamp<qsizetype>(location, 0, text.size());
-  if (start <= at && at <= end) return Range(start, end - start);
+  if (span && span->location <= at && at <= span->end()) return span;
   return std::nullopt;
 }
 
@@ -66,12 +76,8 @@ std::optional<Range> isThematicBreakLine(qsizetype location, QStringView text) {
 }
 
 std::optional<Range> bulletMarkerMatch(qsizetype location, QStringView text) {
-  const Range line = lineAt(location, text);
-  const QRegularExpressionMatch match = bulletMarkerRegex().match(text.sliced(line.location, line.length).toString());
-  if (!match.hasMatch() || match.capturedStart(2) < 0 || match.capturedStart(3) < 0) return std::nullopt;
-  const qsizetype start = line.location + match.capturedStart(2);
-  const qsizetype end = line.location + match.capturedEnd(3);
-  if (start <= location && location < end) return Range(start, end - start);
+  const auto span = spanOnLine(bulletMarkerRegex(), 2, 3, location, text);
+  if (span && span->contains(location)) return span;
   return std::nullopt;
 }
 
