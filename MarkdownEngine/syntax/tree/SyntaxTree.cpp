@@ -229,17 +229,25 @@ std::optional<BlockNode> buildBlockNode(QStringView text, const Block& block, co
   return blockNode(text, block, nullptr, registry);
 }
 
-bool isOrdinaryParagraph(const BlockNode& node, QStringView text, const Blocks& blocks) {
-  const Range range = node.range();
-  if (node.tag() != BlockNode::Tag::paragraph || range.length <= 0) return false;
+namespace {
 
-  // The last block that starts before the paragraph.
-  const auto after = std::lower_bound(blocks.begin(), blocks.end(), range.location,
-                                      [](const Block& b, qsizetype start) { return b.range.location < start; });
-  if (after != blocks.begin()) {
-    const BlockKind::Tag before = std::prev(after)->kind.tag();
-    if (before == BlockKind::Tag::blockquote || before == BlockKind::Tag::list) return false;
+// Index of the first block starting at or after `location`.
+qsizetype firstBlockStartingAt(const BlockList& blocks, qsizetype location) {
+  qsizetype low = 0, high = blocks.size();
+  while (low < high) {
+    const qsizetype mid = low + (high - low) / 2;
+    if (blocks.at(mid).range.location < location)
+      low = mid + 1;
+    else
+      high = mid;
   }
+  return low;
+}
+
+// `before`: the kind of the last block starting before the paragraph.
+bool isOrdinaryParagraphAfter(const BlockNode& node, QStringView text, std::optional<BlockKind::Tag> before) {
+  const Range range = node.range();
+  if (before && (*before == BlockKind::Tag::blockquote || *before == BlockKind::Tag::list)) return false;
 
   if (range.location < 0 || range.location >= text.size()) return false;
   const Range firstLine = lineRange(text, Range(range.location, 0));
@@ -262,6 +270,49 @@ bool isOrdinaryParagraph(const BlockNode& node, QStringView text, const Blocks& 
     }
   }
   return true;
+}
+
+}  // namespace
+
+std::vector<BlockNode> buildBlockNodes(const QString& text, const std::vector<Range>& ranges, const BlockList& blocks,
+                                       const ExtensionRegistry& registry) {
+  // Indices of the blocks the ranges meet, each once, in block order.
+  std::vector<qsizetype> meeting;
+  for (const Range& range : ranges) {
+    if (range.location == platform::NotFound || range.length <= 0) continue;
+    qsizetype low = 0, high = blocks.size();
+    while (low < high) {  // first block ending after the range's start
+      const qsizetype mid = low + (high - low) / 2;
+      if (blocks.at(mid).range.end() <= range.location)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    for (qsizetype i = low; i < blocks.size() && blocks.at(i).range.location < range.end(); ++i) meeting.push_back(i);
+  }
+  std::sort(meeting.begin(), meeting.end());
+  meeting.erase(std::unique(meeting.begin(), meeting.end()), meeting.end());
+  Blocks subset;
+  subset.reserve(qsizetype(meeting.size()));
+  for (qsizetype i : meeting) subset.append(blocks.at(i));
+  return buildBlockNodes(text, ranges, subset, registry);
+}
+
+bool isOrdinaryParagraph(const BlockNode& node, QStringView text, const Blocks& blocks) {
+  if (node.tag() != BlockNode::Tag::paragraph || node.range().length <= 0) return false;
+  const auto after = std::lower_bound(blocks.begin(), blocks.end(), node.range().location,
+                                      [](const Block& b, qsizetype start) { return b.range.location < start; });
+  std::optional<BlockKind::Tag> before;
+  if (after != blocks.begin()) before = std::prev(after)->kind.tag();
+  return isOrdinaryParagraphAfter(node, text, before);
+}
+
+bool isOrdinaryParagraph(const BlockNode& node, QStringView text, const BlockList& blocks) {
+  if (node.tag() != BlockNode::Tag::paragraph || node.range().length <= 0) return false;
+  const qsizetype after = firstBlockStartingAt(blocks, node.range().location);
+  std::optional<BlockKind::Tag> before;
+  if (after > 0) before = blocks.at(after - 1).kind.tag();
+  return isOrdinaryParagraphAfter(node, text, before);
 }
 
 }  // namespace nv

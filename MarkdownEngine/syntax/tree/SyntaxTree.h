@@ -9,6 +9,7 @@
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
+#include "MarkdownEngine/syntax/model/MarkdownTokens.h"
 #include "Platform/text/Range.h"
 
 namespace nv {
@@ -20,6 +21,11 @@ namespace nv {
 std::vector<BlockNode> buildBlockNodes(const QString& text, const std::optional<std::vector<platform::Range>>& ranges,
                                        const std::optional<Blocks>& blocks, const ExtensionRegistry& registry);
 
+// The same over a parse state's blocks: the blocks the ranges meet are found
+// by bisection, so the cost follows the ranges, not the document.
+std::vector<BlockNode> buildBlockNodes(const QString& text, const std::vector<platform::Range>& ranges,
+                                       const BlockList& blocks, const ExtensionRegistry& registry);
+
 // The node of one block as `buildBlockNodes` gives it without ranges; none
 // for a block that reaches past the text.
 std::optional<BlockNode> buildBlockNode(QStringView text, const Block& block, const ExtensionRegistry& registry);
@@ -29,5 +35,6 @@ std::optional<BlockNode> buildBlockNode(QStringView text, const Block& block, co
 // definition, and not opening with a line that holds only an image, an
 // image embed or a formula.
 bool isOrdinaryParagraph(const BlockNode& node, QStringView text, const Blocks& blocks);
+bool isOrdinaryParagraph(const BlockNode& node, QStringView text, const BlockList& blocks);
 
 }  // namespace nv

@@ -249,7 +249,7 @@ TEST(SyntaxTree, OrdinaryParagraphs) {
   }
   const QString heading = "# H";
   EXPECT_FALSE(isOrdinaryParagraph(build(heading)[0], heading, BlockParser::parse(heading, test::builtInRegistry())));
-  EXPECT_FALSE(isOrdinaryParagraph(BlockNode::paragraph(Range(0, 0), {}), u"", {}));
+  EXPECT_FALSE(isOrdinaryParagraph(BlockNode::paragraph(Range(0, 0), {}), u"", Blocks{}));
 }
 
 namespace {
@@ -278,4 +278,28 @@ TEST(SyntaxTree, DeepInlineNestingBuildsCopiesComparesAndFreesOnASmallStack) {
     const std::vector<BlockNode> copy = nodes;
     EXPECT_EQ(copy, nodes);
   });
+}
+
+TEST(SyntaxTree, ParseStateBlocksGiveTheSameNodesAndParagraphTests) {
+  const QString text = QStringLiteral(
+      "# Title\n\npara one\n\n> quote\ntail\n\n- item\n- item two\n\nafter list\n\n```\ncode\n```\n\n  "
+      "indented\n\nlast");
+  const ExtensionRegistry& registry = test::builtInRegistry();
+  const Blocks blocks = BlockParser::parse(text, registry);
+  const BlockList list(blocks);
+  const std::vector<std::vector<Range>> cases{
+      {},
+      {Range(0, 1)},
+      {Range(20, 0), Range(platform::NotFound, 3)},
+      {Range(30, 5), Range(0, 3), Range(30, 5)},
+      {Range(text.size() - 2, 10)},
+      {Range(0, text.size())},
+      {Range(45, 1), Range(10, 40)},
+  };
+  for (const auto& ranges : cases) {
+    const auto expected = buildBlockNodes(text, ranges, blocks, registry);
+    EXPECT_EQ(buildBlockNodes(text, ranges, list, registry), expected) << ranges.size();
+  }
+  for (const BlockNode& node : buildBlockNodes(text, std::nullopt, blocks, registry))
+    EXPECT_EQ(isOrdinaryParagraph(node, text, list), isOrdinaryParagraph(node, text, blocks)) << node.range().location;
 }

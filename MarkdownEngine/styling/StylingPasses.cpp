@@ -1,0 +1,59 @@
+#include "MarkdownEngine/styling/StylingPasses.h"
+
+#include "MarkdownEngine/styling/MarkdownASTStyler.h"
+#include "MarkdownEngine/styling/MarkdownStyler.h"
+#include "MarkdownEngine/syntax/model/BlockNode.h"
+
+namespace nv {
+
+namespace {
+
+using platform::Range;
+
+bool meetsScope(Range range, const MarkdownASTStyler::Ctx& ctx) {
+  if (!ctx.scopedRanges) return true;
+  for (const Range& scope : *ctx.scopedRanges) {
+    if (range.intersects(scope)) return true;
+  }
+  return false;
+}
+
+// The passes below style nothing yet; each keeps its place in the order.
+void styleBlock(const BlockNode&, const MarkdownASTStyler::Ctx&, AttributeRuns&) {}
+void styleInlineContent(const std::vector<BlockNode>&, const MarkdownASTStyler::Ctx&, AttributeRuns&) {}
+void styleBareURLs(const std::vector<BlockNode>&, const MarkdownASTStyler::Ctx&, AttributeRuns&) {}
+void dimIncompleteLinkSyntax(const std::vector<BlockNode>&, const MarkdownASTStyler::Ctx&, AttributeRuns&) {}
+void styleBlockLatex(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
+void styleInlineLatex(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
+void styleImageEmbeds(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
+void styleImageLinks(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
+void styleTables(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
+void styleCodeBlocks(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
+
+}  // namespace
+
+AttributeRuns runStylingPasses(const std::vector<BlockNode>& ast, const MarkdownASTStyler::Ctx& ctx,
+                               const MarkdownStyler::StylingContext& context, bool tablesOnly) {
+  AttributeRuns runs;
+  if (tablesOnly) {
+    styleTables(context, runs);
+    return runs;
+  }
+  for (const BlockNode& node : ast) {
+    if (meetsScope(node.range(), ctx)) styleBlock(node, ctx, runs);
+  }
+  styleInlineContent(ast, ctx, runs);
+  styleBareURLs(ast, ctx, runs);
+  dimIncompleteLinkSyntax(ast, ctx, runs);
+
+  // Token passes: later ones win over earlier ones and over the tree passes.
+  styleBlockLatex(context, runs);
+  styleInlineLatex(context, runs);
+  styleImageEmbeds(context, runs);
+  styleImageLinks(context, runs);
+  styleTables(context, runs);
+  styleCodeBlocks(context, runs);
+  return runs;
+}
+
+}  // namespace nv
