@@ -2,6 +2,7 @@
 
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
+#include "MarkdownEngine/styling/SyntaxTreePasses.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
 
 namespace nv {
@@ -19,8 +20,6 @@ bool meetsScope(Range range, const MarkdownASTStyler::Ctx& ctx) {
 }
 
 // The passes below style nothing yet; each keeps its place in the order.
-void styleBlock(const BlockNode&, const MarkdownASTStyler::Ctx&, AttributeRuns&) {}
-void styleInlineContent(const std::vector<BlockNode>&, const MarkdownASTStyler::Ctx&, AttributeRuns&) {}
 void styleBareURLs(const std::vector<BlockNode>&, const MarkdownASTStyler::Ctx&, AttributeRuns&) {}
 void dimIncompleteLinkSyntax(const std::vector<BlockNode>&, const MarkdownASTStyler::Ctx&, AttributeRuns&) {}
 void styleBlockLatex(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
@@ -40,9 +39,9 @@ AttributeRuns runStylingPasses(const std::vector<BlockNode>& ast, const Markdown
     return runs;
   }
   for (const BlockNode& node : ast) {
-    if (meetsScope(node.range(), ctx)) styleBlock(node, ctx, runs);
+    if (meetsScope(node.range(), ctx)) MarkdownASTStyler::styleBlock(node, ctx.baseFont, ctx, runs);
   }
-  styleInlineContent(ast, ctx, runs);
+  MarkdownASTStyler::styleInlineContent(ast, ctx, runs);
   styleBareURLs(ast, ctx, runs);
   dimIncompleteLinkSyntax(ast, ctx, runs);
 
