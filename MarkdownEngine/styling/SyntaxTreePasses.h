@@ -30,4 +30,9 @@ void styleInlines(const std::vector<InlineNode>& inlines, const QFont& font, con
 // markers of spans the caret is not in.
 void styleInlineContent(const std::vector<BlockNode>& ast, const Ctx& ctx, AttributeRuns& runs);
 
+// Hides the markers of `inlines` that are neither in a span holding the
+// caret nor, with `forceShow`, inside one; a highlight's colour comment is
+// always hidden.
+void hideInlineMarkers(const std::vector<InlineNode>& inlines, const Ctx& ctx, bool forceShow, AttributeRuns& runs);
+
 }  // namespace nv::MarkdownASTStyler
