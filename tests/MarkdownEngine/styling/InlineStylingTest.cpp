@@ -95,6 +95,18 @@ TEST_F(InlineStyling, InlineCodePaddingIsSharedByTheBackticks) {
   EXPECT_FALSE(attr::inlineCodeBackgroundIn(at(1)).has_value());
 }
 
+TEST_F(InlineStyling, CodeClearsSpellingMarksOverItsWholeRangeBeyondTheScope) {
+  const QString text = QStringLiteral("ab `code` cd");
+  setText(text);
+  view->textStorage().addAttribute(AttrKey::spellingState, 1, Range(0, text.size()));
+  const auto [font, style] = baseParagraphStyle(u"DejaVu Sans", 15, configuration);
+  restyleRanges(*view, nullptr, {Range(0, 4)}, font, style, 0, Range(0, 0), {}, {}, nullptr, nullptr, nullptr,
+                configuration);
+  for (qsizetype i = 3; i < 9; ++i) EXPECT_EQ(at(i).get<int>(AttrKey::spellingState), 0) << i;
+  for (qsizetype i : {10, 11}) EXPECT_EQ(at(i).get<int>(AttrKey::spellingState), 1) << i;  // outside both
+  EXPECT_FALSE(kernAt(5).has_value());  // outside the scope: not restyled
+}
+
 TEST_F(InlineStyling, HighlightCommentStaysHiddenAndTheButtonRoomNeedsTheCaretInside) {
   const QString text = QStringLiteral("x ==hi==<!--norvel:highlight=green--> y\n\nz");
   const qsizetype close = 6, commentEnd = 37;
