@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "Platform/runtime/UndoManager.h"
+#include "Platform/text/TextStorage.h"
 #include "Platform/textview/TextView.h"
 #include "tests/support/EventLoopWait.h"
 
@@ -52,6 +54,12 @@ class TextViewTest : public ::testing::Test {
     testwait::turn();
   }
   Range selection() const { return view->selectedRange(); }
+  // The attributes of every character of the view's text, in order.
+  std::vector<AttributeDict> characterAttributes() const {
+    std::vector<AttributeDict> all;
+    for (qsizetype i = 0; i < view->textStorage().length(); ++i) all.push_back(view->textStorage().attributesAt(i));
+    return all;
+  }
   // The view point of the middle of character `index`'s line, `dx` right of its caret x.
   QPointF pointAt(qsizetype index, qreal dx = 0) {
     const QRectF caret = view->caretRectForLocation(index, Affinity::downstream);

@@ -38,11 +38,6 @@ class RestyleAfterTyping : public platform::testing::TextViewTest {
     restyleRanges(*view, nullptr, ranges, font, style, view->selectedRange().location, view->selectedRange(), {}, {},
                   &parse.tokens, nullptr, &parse.blocks, configuration);
   }
-  std::vector<AttributeDict> attributes() const {
-    std::vector<AttributeDict> all;
-    for (qsizetype i = 0; i < view->textStorage().length(); ++i) all.push_back(view->textStorage().attributesAt(i));
-    return all;
-  }
 
   MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
   ExtensionRegistry registry;
@@ -59,16 +54,16 @@ TEST_F(RestyleAfterTyping, OnlyTheTypedParagraphChangesInOneBatch) {
     const QString typed = QStringLiteral("Line %1 has **bxold**").arg(line);
     ASSERT_EQ(view->string().mid(start, typed.size()), typed);
     const Range paragraph = platform::textutil::paragraphRange(view->string(), view->selectedRange());
-    const auto before = attributes();
+    const auto before = characterAttributes();
     edits = 0;
     restyle({paragraph});
     EXPECT_EQ(edits, 1);
-    const auto incremental = attributes();
+    const auto incremental = characterAttributes();
     for (qsizetype i = 0; i < qsizetype(before.size()); ++i) {
       if (!paragraph.contains(i)) ASSERT_EQ(incremental[size_t(i)], before[size_t(i)]) << line << " at " << i;
     }
     restyle({Range(0, view->string().size())});
-    const auto full = attributes();
+    const auto full = characterAttributes();
     for (qsizetype i = paragraph.location; i < paragraph.end(); ++i)
       ASSERT_EQ(incremental[size_t(i)], full[size_t(i)]) << line << " at " << i;
   }

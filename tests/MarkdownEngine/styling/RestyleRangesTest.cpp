@@ -35,11 +35,6 @@ class RestyleRanges : public platform::testing::TextViewTest {
                          configuration, std::nullopt, tablesOnly);
   }
   AttributeDict base() const { return baseAttributes(font, style, configuration.theme); }
-  std::vector<AttributeDict> attributes() const {
-    std::vector<AttributeDict> all;
-    for (qsizetype i = 0; i < view->textStorage().length(); ++i) all.push_back(view->textStorage().attributesAt(i));
-    return all;
-  }
 
   MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
   QFont font;
@@ -48,7 +43,7 @@ class RestyleRanges : public platform::testing::TextViewTest {
 };
 
 TEST_F(RestyleRanges, NoRangeWithCharactersOnlyResetsTheTypingAttributes) {
-  const auto before = attributes();
+  const auto before = characterAttributes();
   for (const std::vector<Range>& ranges :
        {std::vector<Range>{}, std::vector{Range(3, 0)}, std::vector{Range::notFound(), Range(9, 0)}}) {
     view->setTypingAttributes({});
@@ -56,15 +51,15 @@ TEST_F(RestyleRanges, NoRangeWithCharactersOnlyResetsTheTypingAttributes) {
     EXPECT_EQ(view->typingAttributes(), base());
   }
   EXPECT_EQ(edits, 0);
-  EXPECT_EQ(attributes(), before);
+  EXPECT_EQ(characterAttributes(), before);
 }
 
 TEST_F(RestyleRanges, WritesOnlyInsideTheScopeInOneBatch) {
-  const auto before = attributes();
+  const auto before = characterAttributes();
   const Range scope(30, 10);  // inside the second paragraph
   EXPECT_TRUE(restyle({scope, scope, Range(60, 0)}).empty());
   EXPECT_EQ(edits, 1);
-  const auto after = attributes();
+  const auto after = characterAttributes();
   for (qsizetype i = 0; i < qsizetype(after.size()); ++i) {
     if (scope.contains(i))
       EXPECT_EQ(after[size_t(i)], base()) << i;
@@ -77,7 +72,7 @@ TEST_F(RestyleRanges, AGivenParseStylesAsParsingAnew) {
   const QString text = view->string();
   const std::vector<Range> scope{Range(0, 5), Range(100, 30)};
   restyle(scope);
-  const auto parsed = attributes();
+  const auto parsed = characterAttributes();
 
   view->textStorage().addAttribute(AttrKey::kern, 5.0, Range(0, text.size()));
   const ExtensionRegistry registry(configuration.extensions,
@@ -85,7 +80,7 @@ TEST_F(RestyleRanges, AGivenParseStylesAsParsingAnew) {
   const MarkdownTokens tokens = MarkdownTokenizer::tokens(text, registry);
   const BlockList blocks(tokens.table());
   restyle(scope, &tokens, &blocks);
-  EXPECT_EQ(attributes(), parsed);
+  EXPECT_EQ(characterAttributes(), parsed);
   EXPECT_EQ(edits, 3);  // two restyles and the kern between them
 }
 
