@@ -1,6 +1,7 @@
 #include "Editor/plugins/PluginMessageRules.h"
 
 #include <QLatin1StringView>
+#include <QStringTokenizer>
 
 #include "Editor/plugins/PluginTextRules.h"
 #include "Platform/text/UnicodeScalars.h"
