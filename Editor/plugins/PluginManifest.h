@@ -43,18 +43,18 @@ class PluginManifest {
   static constexpr QLatin1StringView markdownCheckId{"app.norvel.markdown-check"};
 
   struct Declaration {
-    QString id;
-    QString version;
-    QString name;
+    QString id{};
+    QString version{};
+    QString name{};
     PluginScope scope = PluginScope::document;
-    std::optional<PluginForm> ui;
-    std::optional<Runtime> runtime;
-    std::optional<std::vector<Permission>> permissions;
+    std::optional<PluginForm> ui = std::nullopt;
+    std::optional<Runtime> runtime = std::nullopt;
+    std::optional<std::vector<Permission>> permissions = std::nullopt;
     // When absent: 3 with permissions, else 2 with a form, else 1.
-    std::optional<int> api;
-    std::optional<QStringList> networkHosts;
-    std::optional<std::vector<PluginHostEvent::Kind>> triggers;
-    std::optional<PluginContributions> contributions;
+    std::optional<int> api = std::nullopt;
+    std::optional<QStringList> networkHosts = std::nullopt;
+    std::optional<std::vector<PluginHostEvent::Kind>> triggers = std::nullopt;
+    std::optional<PluginContributions> contributions = std::nullopt;
     friend bool operator==(const Declaration&, const Declaration&) = default;
   };
 
