@@ -85,9 +85,7 @@ std::vector<E> decodeRawValues(const JSONDecoder& decoder) {
 
 PluginManifest PluginManifest::make(Declaration d) {
   const int api = d.api.value_or(d.permissions ? 3 : d.ui ? 2 : 1);
-  using platform::textutil::utf8Length;
-  if (utf8Length(d.id) > 253 || !isPluginId(d.id))
-    throw PluginKitError(plugincode::invalidId, "Use a lowercase ASCII reverse-DNS id.");
+  if (!isPluginId(d.id)) throw PluginKitError(plugincode::invalidId, "Use a lowercase ASCII reverse-DNS id.");
   if (!isPluginVersion(d.version))
     throw PluginKitError(plugincode::invalidVersion, "Use three SemVer decimal components without leading zeroes.");
   if (platform::textutil::scalarCount(d.name) > 80)
