@@ -76,9 +76,9 @@ TEST_F(PluginNetworkRequest, PostIsSentExactlyAsApproved) {
   EXPECT_EQ(approval.url, "https://api.test.example/v1/notes?tag=a%20b");
   EXPECT_EQ(approval.method, "POST");
   EXPECT_EQ(approval.body, body);
-  EXPECT_EQ(approval.bodyBytes, 19);
+  EXPECT_EQ(approval.bodyBytes, 18);
 
-  server_->setReply({reply("201 Created", "Content-Type: application/json\r\nContent-Length: 17\r\n",
+  server_->setReply({reply("201 Created", "Content-Type: application/json\r\nContent-Length: 14\r\n",
                            "{\"id\":\"\xc3\xa9t\xc3\xa9\"}")});
   const auto result = outcome(request, options());
   ASSERT_TRUE(std::holds_alternative<network::Response>(result)) << std::get<QString>(result).toStdString();
@@ -94,7 +94,7 @@ TEST_F(PluginNetworkRequest, PostIsSentExactlyAsApproved) {
                                                           {"Cache-Control", "no-store"},
                                                           {"Content-Type", "application/json; charset=utf-8"},
                                                           {"Accept", "application/json"},
-                                                          {"Content-Length", "19"}};
+                                                          {"Content-Length", "18"}};
   EXPECT_EQ(seen->headers, expected);
 }
 
@@ -149,15 +149,15 @@ TEST_F(PluginNetworkRequest, ResponsesAreCheckedBeforeTheirBodyIsKept) {
 }
 
 TEST_F(PluginNetworkRequest, TransportFailures) {
-  server_->setReply({{}, true});
-  EXPECT_EQ(outcome(get("/silent"), options(1s)), (std::variant<QString, network::Response>("network-timeout")));
-
   // The system store does not trust the test's authority.
   server_->setReply({reply("200 OK", "Content-Length: 2\r\n", "ok")});
   TransportOptions untrusted = options();
   untrusted.caFile.clear();
   EXPECT_EQ(outcome(get("/"), untrusted), (std::variant<QString, network::Response>("network-failure")));
   EXPECT_FALSE(server_->lastRequest());
+
+  server_->setReply({{}, true});
+  EXPECT_EQ(outcome(get("/silent"), options(1s)), (std::variant<QString, network::Response>("network-timeout")));
 
   server_->stop();
   EXPECT_EQ(outcome(get("/"), options()), (std::variant<QString, network::Response>("network-failure")));
