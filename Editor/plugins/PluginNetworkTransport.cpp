@@ -231,10 +231,10 @@ PluginNetworkAccess::Response HttpsExchange::perform(const PluginNetworkAccess::
   option(CURLOPT_TIMEOUT_MS, long(options.timeout.count()));
   option(CURLOPT_HTTPHEADER, headers.get());
   if (prepared.method_ == "POST") {
-    const QByteArray& body = prepared.body_ ? *prepared.body_ : QByteArray();
+    // A POST without a body sends an empty one.
     option(CURLOPT_POST, 1L);
-    option(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    option(CURLOPT_POSTFIELDS, body.constData());
+    option(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(prepared.body_ ? prepared.body_->size() : 0));
+    option(CURLOPT_POSTFIELDS, prepared.body_ ? prepared.body_->constData() : "");
   } else {
     option(CURLOPT_HTTPGET, 1L);
   }

@@ -100,14 +100,18 @@ TEST_F(PluginNetworkRequest, PostIsSentExactlyAsApproved) {
 
 TEST_F(PluginNetworkRequest, GetWithoutHeadersSendsNoDefaults) {
   server_->setReply({reply("200 OK", "Content-Length: 2\r\n", "ok")});
-  const auto result = outcome(get("/a/../b"), options());
+  // The transport reads the URL as the checks did: any case of the scheme
+  // and the host, an explicit default port, the path as written.
+  const network::PreparedRequest request =
+      network::prepare("HTTPS://API.test.example:443/a/../b", "GET", std::nullopt, {"api.test.example"}, {});
+  const auto result = outcome(request, options());
   EXPECT_EQ(std::get<network::Response>(result), (network::Response{200, "ok"}));
   const std::optional<HttpsTestServer::Request> seen = server_->lastRequest();
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->method, "GET");
   EXPECT_EQ(seen->target, "/a/../b");
   EXPECT_EQ(seen->headers,
-            (QList<std::pair<QByteArray, QByteArray>>{{"Host", "api.test.example"}, {"Cache-Control", "no-store"}}));
+            (QList<std::pair<QByteArray, QByteArray>>{{"Host", "API.test.example"}, {"Cache-Control", "no-store"}}));
 }
 
 TEST_F(PluginNetworkRequest, ResponsesAreCheckedBeforeTheirBodyIsKept) {
