@@ -238,6 +238,8 @@ PluginNetworkAccess::Response HttpsExchange::perform(const PluginNetworkAccess::
   } else {
     option(CURLOPT_HTTPGET, 1L);
   }
+  // A proxy's answer to CONNECT is not the server's response head.
+  option(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   option(CURLOPT_HEADERFUNCTION, &onHeader);
   option(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
   option(CURLOPT_WRITEFUNCTION, &onBody);
