@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <thread>
 
@@ -33,9 +34,13 @@ class JsString {
   JSStringRef ref_;
 };
 
-QString fromJsString(JSStringRef string) {
-  return QString(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(string)),
-                 qsizetype(JSStringGetLength(string)));
+// JavaScript's ToString of `value`; empty when it throws.
+QString convertToString(JSContextRef context, JSValueRef value, JSValueRef* exception) {
+  JSStringRef string = JSValueToStringCopy(context, value, exception);
+  if (!string) return {};
+  QString text(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(string)), qsizetype(JSStringGetLength(string)));
+  JSStringRelease(string);
+  return text;
 }
 
 }  // namespace
@@ -165,7 +170,13 @@ JSValueRef State::callNative(JSContextRef, JSObjectRef function, JSObjectRef, si
   auto* native = static_cast<Native*>(JSObjectGetPrivate(function));
   State& state = *native->state;
   JsCall call(state, std::vector<const OpaqueJSValue*>(arguments, arguments + count));
-  const JsData result = native->callback(call);
+  JsData result;
+  // A C++ exception must not unwind through the engine's frames.
+  try {
+    result = native->callback(call);
+  } catch (const std::exception& error) {
+    call.throwError(QString::fromLocal8Bit(error.what()));
+  }
   if (call.thrown_) {
     *exception = call.thrown_;
     JSValueUnprotect(state.context, call.thrown_);
@@ -225,11 +236,8 @@ QString JsValue::toString() const {
   if (!state_) return QStringLiteral("undefined");
   const State::Use use(*state_);
   JSValueRef exception = nullptr;
-  JSStringRef string = JSValueToStringCopy(state_->context, value_, &exception);
+  QString text = convertToString(state_->context, value_, &exception);
   state_->take(exception);
-  if (!string) return {};
-  QString text = fromJsString(string);
-  JSStringRelease(string);
   return text;
 }
 
@@ -264,11 +272,8 @@ JsValue JsValue::property(const QString& name) const {
 QString JsCall::string(int index) const {
   JSValueRef value = index < count() ? arguments_[size_t(index)] : JSValueMakeUndefined(state_.context);
   JSValueRef exception = nullptr;
-  JSStringRef string = JSValueToStringCopy(state_.context, value, &exception);
+  QString text = convertToString(state_.context, value, &exception);
   keepThrown(exception);
-  if (!string) return {};
-  QString text = fromJsString(string);
-  JSStringRelease(string);
   return text;
 }
 
@@ -382,11 +387,7 @@ QString JsContext::exceptionMessage() const {
   if (!hasException()) return {};
   const State::Use use(*state_);
   // A message that throws in turn is left unread rather than made pending.
-  JSStringRef string = JSValueToStringCopy(state_->context, state_->pending, nullptr);
-  if (!string) return {};
-  QString text = fromJsString(string);
-  JSStringRelease(string);
-  return text;
+  return convertToString(state_->context, state_->pending, nullptr);
 }
 
 void JsContext::clearException() {

@@ -119,7 +119,8 @@ class JsContext {
   JsValue call(const JsValue& function, const std::vector<JsData>& arguments = {});
   // The method `name` of `object` called with `this` the object.
   JsValue callMethod(const JsValue& object, const QString& name, const std::vector<JsData>& arguments = {});
-  // A global function that runs `callback` on the calling thread.
+  // A global function that runs `callback` on the calling thread. A C++
+  // exception it lets out reaches the script as an Error.
   void installFunction(const QString& name, JsFunction callback);
 
   bool hasException() const;

@@ -335,7 +335,8 @@ export function flattenSvg(svg) {
       if (!rule.classes.every((c) => classes.includes(c))) continue;
       for (const [property, value] of rule.declarations) setAttribute(attributes, property, value);
     }
-    for (const pair of attributes) pair[1] = themed(pair[1]);
+    // Data attributes carry the diagram's own text, never a colour.
+    for (const pair of attributes) if (!pair[0].startsWith("data-")) pair[1] = themed(pair[1]);
     return writeTag(name, attributes, selfClosing);
   });
 

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "Platform/script/JsContext.h"
 #include "Platform/script/Resources.h"
@@ -132,6 +133,11 @@ TEST(JsContext, NativeFunctionsConvertArgumentsAndThrowErrors) {
   EXPECT_FALSE(js.hasException());
   js.evaluate("refuse('y')");
   EXPECT_EQ(js.exceptionMessage(), QStringLiteral("Error: refused: y"));
+  js.clearException();
+
+  js.installFunction("fail", [](JsCall&) -> JsData { throw std::runtime_error("out of range"); });
+  js.evaluate("fail()");
+  EXPECT_EQ(js.exceptionMessage(), QStringLiteral("Error: out of range"));
   js.clearException();
 
   // A conversion that throws makes the native call throw the same error.
