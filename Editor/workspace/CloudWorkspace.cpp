@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Editor/workspace/SecurityScopedAccess.h"
+#include "Editor/workspace/Workspace.h"
 #include "Platform/files/FileCoordinator.h"
 #include "Platform/files/FileManager.h"
 #include "Platform/files/FileWriting.h"
@@ -27,13 +28,6 @@ bool hasStrictPrefix(const QStringList& list, const QStringList& prefix) {
   return list.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), list.begin());
 }
 
-bool isMarkdownName(const QString& name) {
-  const qsizetype dot = name.lastIndexOf(u'.');
-  if (dot <= 0) return false;
-  const QString extension = name.mid(dot + 1).toLower();
-  return extension == u"md" || extension == u"markdown" || extension == u"mdown";
-}
-
 // Regular files with a Markdown extension below `folder`; hidden names are
 // skipped and links neither listed nor entered.
 void collectDocuments(FileManager& files, const QList<platform::DirectoryEntry>& entries, QList<QString>& out) {
@@ -42,7 +36,7 @@ void collectDocuments(FileManager& files, const QList<platform::DirectoryEntry>&
     if (entry.attributes.type == platform::FileType::directory) {
       // A folder that cannot be read is passed over.
       if (const auto inner = files.contentsOfDirectory(entry.path)) collectDocuments(files, inner.value(), out);
-    } else if (entry.attributes.type == platform::FileType::regular && isMarkdownName(entry.name)) {
+    } else if (entry.attributes.type == platform::FileType::regular && Workspace::isDocument(entry.name)) {
       out.append(entry.path);
     }
   }
