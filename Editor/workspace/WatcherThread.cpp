@@ -28,7 +28,10 @@ class Reader {
     event.events = EPOLLIN;
     event.data.fd = wake_.get();
     ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &event);
-    std::thread([this] { run(); }).detach();
+    std::thread reading([this] { run(); });
+    // Named before anyone can look for it.
+    ::pthread_setname_np(reading.native_handle(), QByteArray(threadName).left(15).constData());
+    reading.detach();
   }
 
   void serve(const std::shared_ptr<Stream>& stream) {
@@ -71,7 +74,6 @@ class Reader {
   }
 
   void run() {
-    ::pthread_setname_np(::pthread_self(), QByteArray(threadName).left(15).constData());
     epoll_event ready[16];
     for (;;) {
       int wait = -1;
