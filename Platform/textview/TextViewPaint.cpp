@@ -124,7 +124,9 @@ void TextView::drawText(QPainter& painter, const QRectF& dirty) {
   const Range viewport = layout_->viewportRange();
   if (storage_->length() > 0 || viewport.location == 0) {
     layout_->enumerateFragments(std::min(viewport.location, storage_->length()), {}, [&](LayoutFragment& fragment) {
-      if (fragment.state() != LayoutFragment::State::layoutAvailable) return true;
+      // Past the area the walk ends, laid out or not.
+      if (fragment.state() != LayoutFragment::State::layoutAvailable)
+        return layout_->paragraphFrame(fragment.rangeInElement().location).top() <= area.bottom();
       const QRectF frame = fragment.layoutFragmentFrame();
       if (frame.top() > area.bottom() && frame.top() > 0) return false;
       const QRectF surface = fragment.renderingSurfaceBounds().translated(frame.topLeft());
