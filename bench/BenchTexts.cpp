@@ -9,9 +9,7 @@ namespace {
 
 constexpr std::size_t largeSize = 10u * 1024 * 1024;
 
-QString corpusFolder() {
-  return QStringLiteral(NORVEL_CORPUS_DIR);
-}
+QString corpusFolder() { return QStringLiteral(NORVEL_CORPUS_DIR); }
 
 std::string readCorpus() {
   const QDir folder(corpusFolder());

@@ -1,6 +1,7 @@
 #include "EditBenchmarks.h"
 
 #include <benchmark/benchmark.h>
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -8,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/ApplicationRegistry.h"
 #include "BenchTexts.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "tests/support/ApplicationRegistry.h"
 
 namespace nv::bench {
 
@@ -27,7 +28,8 @@ constexpr char16_t typed[] = u"etaoinshr *_`[]#>-|\n";
 // Where a one-character edit at `at` begins and ends: surrogate pairs whole.
 std::pair<qsizetype, qsizetype> characterAt(const QString& text, qsizetype at) {
   if (at > 0 && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate()) --at;
-  const qsizetype length = (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) ? 2 : 1;
+  const qsizetype length =
+      (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) ? 2 : 1;
   return {at, length};
 }
 

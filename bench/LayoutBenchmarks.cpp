@@ -1,6 +1,7 @@
 #include "LayoutBenchmarks.h"
 
 #include <benchmark/benchmark.h>
+
 #include <malloc.h>
 
 #include <QFont>
@@ -13,9 +14,9 @@ namespace nv::bench {
 
 namespace {
 
-using platform::AttrKey;
 using platform::AttributeDict;
 using platform::AttributedString;
+using platform::AttrKey;
 using platform::LayoutManager;
 using platform::Range;
 using platform::TextStorage;

@@ -2,13 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "tests/support/ApplicationRegistry.h"
 #include "BenchTexts.h"
 #include "Competitors.h"
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
+#include "tests/support/ApplicationRegistry.h"
 
 namespace nv::bench {
 
@@ -48,7 +48,8 @@ void utf8Benchmark(benchmark::State& state, const BenchText* text, Work work) {
 void registerFor(const BenchText& text) {
   const std::string suffix = "/" + text.name;
   benchmark::RegisterBenchmark(("parse/norvel" + suffix).c_str(), norvelTokens, &text)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(("parse/norvel+tree" + suffix).c_str(), norvelTree, &text)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("parse/norvel+tree" + suffix).c_str(), norvelTree, &text)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("parse/md4c" + suffix).c_str(), [&text](benchmark::State& state) {
     utf8Benchmark(state, &text, [](const std::string& markdown) { md4cParse(markdown); });
   })->Unit(benchmark::kMillisecond);

@@ -49,9 +49,10 @@ void printThroughput(const std::map<std::string, RunResult>& results, const std:
   std::printf("  %-18s %10s %10s %12s %12s\n", "", texts.corpus.name.c_str(), texts.large.name.c_str(), "vs md4c",
               "vs cmark-gfm");
   for (const std::string& who : std::vector<std::string>{"md4c", "cmark-gfm"}) {
-    std::printf("  %-18s %10s %10s\n", who.c_str(),
-                figure(megabytesPerSecond(results, kind + "/" + who + "/" + texts.corpus.name, texts.corpus), "%.1f").c_str(),
-                figure(megabytesPerSecond(results, kind + "/" + who + "/" + texts.large.name, texts.large), "%.1f").c_str());
+    std::printf(
+        "  %-18s %10s %10s\n", who.c_str(),
+        figure(megabytesPerSecond(results, kind + "/" + who + "/" + texts.corpus.name, texts.corpus), "%.1f").c_str(),
+        figure(megabytesPerSecond(results, kind + "/" + who + "/" + texts.large.name, texts.large), "%.1f").c_str());
   }
   for (const std::string& who : ours) {
     const auto corpus = megabytesPerSecond(results, kind + "/" + who + "/" + texts.corpus.name, texts.corpus);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/support/ApplicationRegistry.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "tests/support/ApplicationRegistry.h"
 
 namespace nv::fuzz {
 

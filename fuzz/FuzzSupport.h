@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStringView>
 
-#include "MarkdownEngine/syntax/model/Block.h"
-#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/directives/MarkdownDirective.h"
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
+#include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/model/MarkdownTokens.h"
 
 namespace nv::fuzz {

@@ -44,8 +44,8 @@ void exercise(const QString& text) {
     return url.size() % 2 ? std::optional(url) : std::optional<QString>();
   };
   hooks.wikiLinkDestination = [](const QString& target) { return std::optional(target); };
-  MarkdownHTMLRenderer::html(text, fuzz::extensions(), fuzz::directives(), DirectiveRegistrySettings::defaults(),
-                             hooks, std::nullopt);
+  MarkdownHTMLRenderer::html(text, fuzz::extensions(), fuzz::directives(), DirectiveRegistrySettings::defaults(), hooks,
+                             std::nullopt);
 }
 
 }  // namespace

@@ -19,14 +19,17 @@ namespace {
 
 // Insertions that make and break blocks and inline constructs.
 constexpr std::array<const char16_t*, 40> insertions = {
-    u"a",  u" ",  u"\n", u"\r\n", u"\r", u"\u2028", u"\t", u"#",  u"# ",  u">",  u"- ",   u"1. ", u"|",  u"| x |",
-    u"|-|", u"`", u"```", u"$",   u"$$", u"---",    u"---\n", u":::", u"*", u"**", u"_",   u"~~", u"==", u"==<!--red-->",
-    u"[",  u"]",  u"](", u")",    u"[^", u"[[",     u"]]",  u"![",  u"@color(", u"){", u"}", u"\\",
+    u"a",   u" ",  u"\n", u"\r\n",         u"\r",      u"\u2028", u"\t",  u"#",
+    u"# ",  u">",  u"- ", u"1. ",          u"|",       u"| x |",  u"|-|", u"`",
+    u"```", u"$",  u"$$", u"---",          u"---\n",   u":::",    u"*",   u"**",
+    u"_",   u"~~", u"==", u"==<!--red-->", u"[",       u"]",      u"](",  u")",
+    u"[^",  u"[[", u"]]", u"![",           u"@color(", u"){",     u"}",   u"\\",
 };
 
 // Single units for the rest: line and paragraph separators, both halves of
 // a surrogate pair, a combining mark, a space, a digit, NUL.
-constexpr std::array<char16_t, 10> units = {0x0085, 0x2029, 0xD83D, 0xDE00, 0x0301, 0x00A0, 0xFEFF, 0x0661, 0x0000, 0x000B};
+constexpr std::array<char16_t, 10> units = {0x0085, 0x2029, 0xD83D, 0xDE00, 0x0301,
+                                            0x00A0, 0xFEFF, 0x0661, 0x0000, 0x000B};
 
 struct Edit {
   qsizetype position;
@@ -63,9 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Edit& edit : edits) {
     const qsizetype at = edit.position % (text.size() + 1);
     const qsizetype removed = std::min(edit.removed, text.size() - at);
-    const QString inserted = edit.insertion < insertions.size()
-                                 ? QString::fromUtf16(insertions[edit.insertion])
-                                 : QString(QChar(units[edit.insertion % units.size()]));
+    const QString inserted = edit.insertion < insertions.size() ? QString::fromUtf16(insertions[edit.insertion])
+                                                                : QString(QChar(units[edit.insertion % units.size()]));
     const QString before = text;
     text.remove(at, removed).insert(at, inserted);
 

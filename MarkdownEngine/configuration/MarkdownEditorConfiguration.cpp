@@ -47,11 +47,11 @@ MarkdownEditorConfiguration MarkdownEditorConfiguration::defaults() {
   static const MarkdownEditorConfiguration configuration(
       MarkdownEditorTheme::defaults(), MarkdownEditorServices::defaults(), MarkerStyle::defaults(),
       CodeBlockStyle::defaults(), InlineCodeStyle::defaults(), TableStyle::defaults(), ListStyle::defaults(),
-      TaskCheckboxStyle::defaults(), HeadingStyle::defaults(), ImageEmbedStyle::defaults(),
-      BlockLatexStyle::defaults(), InlineLatexStyle::defaults(), BlockquoteStyle::defaults(),
-      ThematicBreakStyle::defaults(), LinkStyle::defaults(), ParagraphStyle::defaults(), OverscrollPolicy::defaults(),
-      DragSelectionPolicy::defaults(), SafeAreaInsets::defaults(), ScrollersPolicy::defaults(), TextInsets::defaults(),
-      std::nullopt, true, SpellCheckingPolicy::defaults(), HeightBehavior::scrolls, false, {}, false, {},
+      TaskCheckboxStyle::defaults(), HeadingStyle::defaults(), ImageEmbedStyle::defaults(), BlockLatexStyle::defaults(),
+      InlineLatexStyle::defaults(), BlockquoteStyle::defaults(), ThematicBreakStyle::defaults(), LinkStyle::defaults(),
+      ParagraphStyle::defaults(), OverscrollPolicy::defaults(), DragSelectionPolicy::defaults(),
+      SafeAreaInsets::defaults(), ScrollersPolicy::defaults(), TextInsets::defaults(), std::nullopt, true,
+      SpellCheckingPolicy::defaults(), HeightBehavior::scrolls, false, {}, false, {},
       DirectiveRegistrySettings::defaults());
   return configuration;
 }

@@ -11,11 +11,11 @@
 #include "MarkdownEngine/configuration/MarkdownCompletion.h"
 #include "MarkdownEngine/services/EditorServices.h"
 #include "MarkdownEngine/syntax/directives/DirectiveRegistrySettings.h"
+#include "MarkdownEngine/syntax/directives/MarkdownDirective.h"
+#include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
 #include "MarkdownEngine/syntax/theme/EditorViewPolicies.h"
 #include "MarkdownEngine/syntax/theme/ElementStyles.h"
-#include "MarkdownEngine/syntax/directives/MarkdownDirective.h"
 #include "MarkdownEngine/syntax/theme/MarkdownEditorTheme.h"
-#include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
 
 namespace nv {
 
@@ -80,7 +80,8 @@ struct MarkdownEditorConfiguration {
                               std::optional<double> readingWidth, bool rendersTablesDuringLiveResize,
                               SpellCheckingPolicy spellChecking, HeightBehavior heightBehavior, bool rawSourceMode,
                               std::vector<MarkdownExtensionRef> extensions, bool cursorFollowsSpanInk,
-                              std::vector<MarkdownDirectiveRef> directives, DirectiveRegistrySettings directiveSettings);
+                              std::vector<MarkdownDirectiveRef> directives,
+                              DirectiveRegistrySettings directiveSettings);
 
   // Built once, on first use; every call returns a copy.
   static MarkdownEditorConfiguration defaults();

@@ -76,11 +76,10 @@ void start(const QString& text, const MarkdownEditorConfiguration& configuration
     p.entries.push_back(entry);
   }
 
-  workqueue::async(workqueue::QualityOfService::userInteractive,
-                   [state = entry->state, text, registry, finished] {
-                     MarkdownTokenizer::update(*state, text, std::nullopt, *registry);
-                     finished->set_value();
-                   });
+  workqueue::async(workqueue::QualityOfService::userInteractive, [state = entry->state, text, registry, finished] {
+    MarkdownTokenizer::update(*state, text, std::nullopt, *registry);
+    finished->set_value();
+  });
   // Drop the entry when nobody took it in time, even if no later call comes.
   workqueue::asyncAfter(workqueue::QualityOfService::utility, lifetime, [] {
     Pending& p = pending();

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
+#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 
 namespace nv::ParsePrefetch {
 

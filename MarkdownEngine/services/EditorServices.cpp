@@ -31,8 +31,7 @@ MarkdownEditorServices::MarkdownEditorServices(std::shared_ptr<WikiLinkResolver>
                                                std::shared_ptr<EmbeddedImageProvider> images,
                                                std::shared_ptr<SyntaxHighlighter> syntaxHighlighter,
                                                std::shared_ptr<LatexRenderer> latex,
-                                               std::shared_ptr<DiagramImageRenderer> diagrams,
-                                               MarkdownEditorBus bus)
+                                               std::shared_ptr<DiagramImageRenderer> diagrams, MarkdownEditorBus bus)
     : wikiLinks(std::move(wikiLinks)),
       images(std::move(images)),
       syntaxHighlighter(std::move(syntaxHighlighter)),

@@ -30,9 +30,9 @@ struct WikiLinkResolution {
 };
 
 struct EmbeddedImageRequest {
-  QString name;                           // the image reference as written
-  std::optional<QString> id;              // node identifier text
-  std::optional<double> requestedWidth;   // points
+  QString name;                          // the image reference as written
+  std::optional<QString> id;             // node identifier text
+  std::optional<double> requestedWidth;  // points
   // A NaN width equals nothing.
   friend bool operator==(const EmbeddedImageRequest&, const EmbeddedImageRequest&) = default;
 };
@@ -162,17 +162,17 @@ struct MarkdownEditorBus {
   std::optional<QString> applyBlockquoteRequest;
   std::optional<QString> applyUnorderedListRequest;
   std::optional<QString> applyOrderedListRequest;
-  std::optional<QString> applyLinkRequest;        // user info "url"
+  std::optional<QString> applyLinkRequest;  // user info "url"
   std::optional<QString> applyCodeBlockRequest;
   std::optional<QString> applyHorizontalRuleRequest;
-  std::optional<QString> applyImageRequest;       // user info "url"
+  std::optional<QString> applyImageRequest;            // user info "url"
   std::optional<QString> selectionBoldDidChange;       // posted, "isBold"
   std::optional<QString> selectionItalicDidChange;     // posted, "isItalic"
   std::optional<QString> selectionHighlightDidChange;  // posted, "isHighlight"
   std::optional<QString> findScrollToRange;
   std::optional<QString> findClearHighlights;
   std::optional<QString> findQuery;
-  std::optional<QString> findResults;                  // posted, "count"
+  std::optional<QString> findResults;  // posted, "count"
   std::optional<QString> replaceCurrent;
   std::optional<QString> replaceAll;
 

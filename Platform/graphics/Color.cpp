@@ -14,32 +14,32 @@ struct Entry {
 // One table for every system colour: light and dark resolutions as ARGB.
 const Entry& entry(SystemColor name) {
   static const std::array<Entry, 26> table = {{
-      {qRgba(0, 0, 0, 217), qRgba(255, 255, 255, 217)},        // labelColor
-      {qRgba(0, 0, 0, 128), qRgba(255, 255, 255, 140)},        // secondaryLabelColor
-      {qRgba(0, 0, 0, 66), qRgba(255, 255, 255, 64)},          // tertiaryLabelColor
-      {qRgba(0, 0, 0, 26), qRgba(255, 255, 255, 26)},          // quaternaryLabelColor
-      {qRgb(0, 0, 0), qRgb(255, 255, 255)},                    // textColor
-      {qRgb(255, 255, 255), qRgb(30, 30, 30)},                 // textBackgroundColor
-      {qRgba(0, 0, 0, 64), qRgba(255, 255, 255, 64)},          // placeholderTextColor
-      {qRgb(0, 104, 218), qRgb(65, 156, 255)},                 // linkColor
-      {qRgb(179, 215, 255), qRgb(63, 99, 139)},                // selectedTextBackgroundColor
-      {qRgb(220, 220, 220), qRgb(70, 70, 70)},                 // unemphasizedSelectedTextBackgroundColor
-      {qRgba(0, 0, 0, 26), qRgba(255, 255, 255, 26)},          // separatorColor
-      {qRgb(236, 236, 236), qRgb(50, 50, 50)},                 // windowBackgroundColor
-      {qRgb(0, 122, 255), qRgb(10, 132, 255)},                 // controlAccentColor
-      {qRgb(0, 122, 255), qRgb(10, 132, 255)},                 // systemBlue
-      {qRgb(40, 205, 65), qRgb(50, 215, 75)},                  // systemGreen
-      {qRgb(175, 82, 222), qRgb(191, 90, 242)},                // systemPurple
-      {qRgb(255, 149, 0), qRgb(255, 159, 10)},                 // systemOrange
-      {qRgb(255, 59, 48), qRgb(255, 69, 58)},                  // systemRed
-      {qRgb(255, 204, 0), qRgb(255, 214, 10)},                 // systemYellow
-      {qRgb(142, 142, 147), qRgb(152, 152, 157)},              // systemGray
-      {qRgb(255, 45, 85), qRgb(255, 55, 95)},                  // systemPink
-      {qRgb(89, 173, 196), qRgb(106, 196, 220)},               // systemTeal
-      {qRgb(88, 86, 214), qRgb(94, 92, 230)},                  // systemIndigo
-      {qRgb(162, 132, 94), qRgb(172, 142, 104)},               // systemBrown
-      {qRgb(0, 199, 190), qRgb(99, 230, 226)},                 // systemMint
-      {qRgb(50, 173, 230), qRgb(100, 210, 255)},               // systemCyan
+      {qRgba(0, 0, 0, 217), qRgba(255, 255, 255, 217)},  // labelColor
+      {qRgba(0, 0, 0, 128), qRgba(255, 255, 255, 140)},  // secondaryLabelColor
+      {qRgba(0, 0, 0, 66), qRgba(255, 255, 255, 64)},    // tertiaryLabelColor
+      {qRgba(0, 0, 0, 26), qRgba(255, 255, 255, 26)},    // quaternaryLabelColor
+      {qRgb(0, 0, 0), qRgb(255, 255, 255)},              // textColor
+      {qRgb(255, 255, 255), qRgb(30, 30, 30)},           // textBackgroundColor
+      {qRgba(0, 0, 0, 64), qRgba(255, 255, 255, 64)},    // placeholderTextColor
+      {qRgb(0, 104, 218), qRgb(65, 156, 255)},           // linkColor
+      {qRgb(179, 215, 255), qRgb(63, 99, 139)},          // selectedTextBackgroundColor
+      {qRgb(220, 220, 220), qRgb(70, 70, 70)},           // unemphasizedSelectedTextBackgroundColor
+      {qRgba(0, 0, 0, 26), qRgba(255, 255, 255, 26)},    // separatorColor
+      {qRgb(236, 236, 236), qRgb(50, 50, 50)},           // windowBackgroundColor
+      {qRgb(0, 122, 255), qRgb(10, 132, 255)},           // controlAccentColor
+      {qRgb(0, 122, 255), qRgb(10, 132, 255)},           // systemBlue
+      {qRgb(40, 205, 65), qRgb(50, 215, 75)},            // systemGreen
+      {qRgb(175, 82, 222), qRgb(191, 90, 242)},          // systemPurple
+      {qRgb(255, 149, 0), qRgb(255, 159, 10)},           // systemOrange
+      {qRgb(255, 59, 48), qRgb(255, 69, 58)},            // systemRed
+      {qRgb(255, 204, 0), qRgb(255, 214, 10)},           // systemYellow
+      {qRgb(142, 142, 147), qRgb(152, 152, 157)},        // systemGray
+      {qRgb(255, 45, 85), qRgb(255, 55, 95)},            // systemPink
+      {qRgb(89, 173, 196), qRgb(106, 196, 220)},         // systemTeal
+      {qRgb(88, 86, 214), qRgb(94, 92, 230)},            // systemIndigo
+      {qRgb(162, 132, 94), qRgb(172, 142, 104)},         // systemBrown
+      {qRgb(0, 199, 190), qRgb(99, 230, 226)},           // systemMint
+      {qRgb(50, 173, 230), qRgb(100, 210, 255)},         // systemCyan
   }};
   return table[static_cast<size_t>(name)];
 }

@@ -45,8 +45,7 @@ std::shared_ptr<const Picture> Picture::fromImage(QImage image) {
   return std::make_shared<ImagePicture>(std::move(image));
 }
 
-std::shared_ptr<const Picture> Picture::fromDrawing(QSizeF size,
-                                                   std::function<void(QPainter&, const QRectF&)> draw) {
+std::shared_ptr<const Picture> Picture::fromDrawing(QSizeF size, std::function<void(QPainter&, const QRectF&)> draw) {
   return std::make_shared<DrawingPicture>(size, std::move(draw));
 }
 

@@ -21,8 +21,7 @@ class Picture {
   // A bitmap; its size in points is its pixel size over its device pixel ratio.
   static std::shared_ptr<const Picture> fromImage(QImage image);
   // A drawing of the given size in points.
-  static std::shared_ptr<const Picture> fromDrawing(QSizeF size,
-                                                    std::function<void(QPainter&, const QRectF&)> draw);
+  static std::shared_ptr<const Picture> fromDrawing(QSizeF size, std::function<void(QPainter&, const QRectF&)> draw);
 
   // Rasterises the picture at `scale` pixels per point.
   QImage toImage(qreal scale = 1.0) const;

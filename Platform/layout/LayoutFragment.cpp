@@ -138,8 +138,10 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
     if (a.get<bool>(AttrKey::zeroAdvance).value_or(false)) return;
     const QFontMetricsF fm(paragraphtypesetter::fontOf(a));
     QColor color = Qt::black;
-    if (auto c = a.get<Color>(AttrKey::strikethroughColor)) color = c->resolved(appearance);
-    else if (auto f = a.get<Color>(AttrKey::foregroundColor)) color = f->resolved(appearance);
+    if (auto c = a.get<Color>(AttrKey::strikethroughColor))
+      color = c->resolved(appearance);
+    else if (auto f = a.get<Color>(AttrKey::foregroundColor))
+      color = f->resolved(appearance);
     const qreal thickness = std::max<qreal>(fm.lineWidth(), 1.0);
     for (const TypesetLine& line : p.lines) {
       if (line.layoutLine < 0 || !r.intersects(line.characterRange)) continue;
@@ -158,8 +160,8 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
       if (line.layoutLine < 0 || !line.characterRange.contains(a.index)) continue;
       const QRectF b = a.attachment->bounds;
       const qreal x = p.xForIndex(line, a.index);
-      a.attachment->picture->draw(painter, QRectF(x, line.baseline - b.y() - b.height(), b.width(), b.height())
-                                               .translated(point));
+      a.attachment->picture->draw(
+          painter, QRectF(x, line.baseline - b.y() - b.height(), b.width(), b.height()).translated(point));
     }
   }
   painter.restore();

@@ -223,8 +223,8 @@ void LayoutManager::invalidateLayout(Range range) {
   for (qsizetype index = first; index < table_.count(); ++index) {
     const Range r = rangeOf(index);
     if (index > first && r.location >= range.end()) break;
-    const bool touched = range.isEmpty() ? r.contains(range.location) || (range.location == n && r.end() == n)
-                                         : r.intersects(range);
+    const bool touched =
+        range.isEmpty() ? r.contains(range.location) || (range.location == n && r.end() == n) : r.intersects(range);
     if (touched) dropLayout(index, false);
   }
   noteUsedHeight();
@@ -412,8 +412,7 @@ void LayoutManager::enumerateSegments(Range range, SegmentType type, SegmentOpti
         }
       }
       const QRectF bounds = line.typographicBounds;
-      if (!visit(part, QRectF(left, frame.y() + bounds.y(), right - left, bounds.height()),
-                 line.baseline - bounds.y()))
+      if (!visit(part, QRectF(left, frame.y() + bounds.y(), right - left, bounds.height()), line.baseline - bounds.y()))
         return;
     }
   }

@@ -3,19 +3,18 @@
 // filter that hides paragraphs. Both default to doing nothing special.
 #include <memory>
 
+#include "Platform/layout/LayoutFragment.h"
 #include "Platform/layout/TextElement.h"
 
 namespace nv::platform {
 
-class LayoutFragment;
 class LayoutManager;
 
 class LayoutManagerDelegate {
  public:
   virtual ~LayoutManagerDelegate() = default;
   // The fragment for a paragraph; null makes a plain LayoutFragment.
-  virtual std::unique_ptr<LayoutFragment> makeFragment(const TextElement& /*element*/,
-                                                       LayoutManager& /*manager*/) {
+  virtual std::unique_ptr<LayoutFragment> makeFragment(const TextElement& /*element*/, LayoutManager& /*manager*/) {
     return nullptr;
   }
 };

@@ -19,7 +19,7 @@ class ParagraphTable {
     qsizetype length = 0;  // terminator included
     qreal height = 0;      // measured, or an estimate
     bool measured = false;
-    bool hidden = false;   // the element filter hid it (height 0)
+    bool hidden = false;  // the element filter hid it (height 0)
     quint64 lastShown = 0;
     std::unique_ptr<LayoutFragment> fragment;
   };

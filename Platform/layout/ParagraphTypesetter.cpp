@@ -82,14 +82,26 @@ std::pair<qreal, qreal> lineEdges(const ParagraphStyle& style, const TypesetOpti
 QTextOption textOption(const ParagraphStyle& style, const QFont& font) {
   QTextOption option;
   switch (style.lineBreakMode) {
-    case LineBreakMode::wordWrap: option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); break;
-    case LineBreakMode::charWrap: option.setWrapMode(QTextOption::WrapAnywhere); break;
-    case LineBreakMode::clip: option.setWrapMode(QTextOption::NoWrap); break;
+    case LineBreakMode::wordWrap:
+      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      break;
+    case LineBreakMode::charWrap:
+      option.setWrapMode(QTextOption::WrapAnywhere);
+      break;
+    case LineBreakMode::clip:
+      option.setWrapMode(QTextOption::NoWrap);
+      break;
   }
   switch (style.alignment) {
-    case TextAlignment::left: option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
-    case TextAlignment::center: option.setAlignment(Qt::AlignHCenter); break;
-    case TextAlignment::right: option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
+    case TextAlignment::left:
+      option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+      break;
+    case TextAlignment::center:
+      option.setAlignment(Qt::AlignHCenter);
+      break;
+    case TextAlignment::right:
+      option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+      break;
   }
   // Stops count from the line's start before indents; Qt counts from the
   // indented start, which is right for the first line (a wrapped line with
@@ -126,8 +138,10 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
   const QString& s = paragraph.string();
   const qsizetype n = s.size();
   qsizetype contents = n;
-  if (n >= 2 && s[n - 2] == u'\r' && s[n - 1] == u'\n') contents = n - 2;
-  else if (n >= 1 && textutil::isParagraphTerminator(s[n - 1].unicode())) contents = n - 1;
+  if (n >= 2 && s[n - 2] == u'\r' && s[n - 1] == u'\n')
+    contents = n - 2;
+  else if (n >= 1 && textutil::isParagraphTerminator(s[n - 1].unicode()))
+    contents = n - 1;
   p.contentsLength = contents;
 
   const AttributeDict first = n > 0 ? paragraph.attributesAt(0) : AttributeDict();

@@ -30,11 +30,11 @@
 namespace nv::platform {
 
 struct TypesetLine {
-  Range characterRange;       // in the paragraph; the last line holds the terminator
-  QRectF typographicBounds;   // paragraph coordinates; height = line height
-  qreal baseline = 0;         // paragraph y of the baseline
+  Range characterRange;      // in the paragraph; the last line holds the terminator
+  QRectF typographicBounds;  // paragraph coordinates; height = line height
+  qreal baseline = 0;        // paragraph y of the baseline
   qreal descent = 0;
-  int layoutLine = -1;        // index of the QTextLine; -1 for the extra line
+  int layoutLine = -1;  // index of the QTextLine; -1 for the extra line
   friend bool operator==(const TypesetLine&, const TypesetLine&) = default;
 };
 
@@ -45,13 +45,13 @@ struct TypesetAttachment {
 };
 
 struct TypesetParagraph {
-  AttributedString text;          // the paragraph, terminator included
-  qsizetype contentsLength = 0;   // without the terminator
+  AttributedString text;                // the paragraph, terminator included
+  qsizetype contentsLength = 0;         // without the terminator
   std::unique_ptr<QTextLayout> layout;  // the contents, lines positioned
-  std::vector<TypesetLine> lines;  // the extra line last, when there is one
+  std::vector<TypesetLine> lines;       // the extra line last, when there is one
   std::vector<TypesetAttachment> attachments;
-  qreal height = 0;               // spacing and the extra line included
-  QRectF glyphBounds;             // union of the lines' glyph boxes
+  qreal height = 0;    // spacing and the extra line included
+  QRectF glyphBounds;  // union of the lines' glyph boxes
 
   bool hasExtraLine() const { return !lines.empty() && lines.back().layoutLine < 0; }
   // Paragraph x of the caret before `index` on `line` (clamped to the line).
@@ -59,10 +59,10 @@ struct TypesetParagraph {
 };
 
 struct TypesetOptions {
-  qreal width = 10'000'000.0;   // the container's width
-  qreal padding = 0;            // kept free at both ends of every line
+  qreal width = 10'000'000.0;  // the container's width
+  qreal padding = 0;           // kept free at both ends of every line
   bool usesFontLeading = true;
-  bool extraLine = false;       // the paragraph is the last and ends with a terminator
+  bool extraLine = false;             // the paragraph is the last and ends with a terminator
   AttributeDict extraLineAttributes;  // empty: the terminator's attributes
   Appearance appearance = Appearance::light;
   friend bool operator==(const TypesetOptions&, const TypesetOptions&) = default;

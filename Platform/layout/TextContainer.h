@@ -1,6 +1,7 @@
 #pragma once
 // The region lines are laid into: a width (the height is unlimited), the
-// padding kept free at both ends of every line, and whether the owning view
+// padding kept free at both ends of every line (5 by default, so that a caret
+// at the start of a line is not clipped), and whether the owning view
 // resizes it. The layout manager that owns the container drops every
 // fragment when the width or the padding changes.
 #include <QSizeF>
@@ -14,6 +15,7 @@ namespace nv::platform {
 class TextContainer {
  public:
   static constexpr qreal unlimited = std::numeric_limits<qreal>::max();
+  static constexpr qreal defaultLineFragmentPadding = 5;
 
   QSizeF size() const { return size_; }
   // Only the width takes part in layout.
@@ -37,7 +39,7 @@ class TextContainer {
 
  private:
   QSizeF size_{10'000'000.0, unlimited};
-  qreal padding_ = 0;
+  qreal padding_ = defaultLineFragmentPadding;
   bool widthTracksTextView_ = false;
   bool heightTracksTextView_ = false;
   QObject* textView_ = nullptr;

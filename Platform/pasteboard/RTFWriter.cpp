@@ -28,9 +28,10 @@ class Writer {
   explicit Writer(const QTextDocument& document) : document_(document) {}
 
   QByteArray run() {
-    out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"
-            "{\\fonttbl{\\f0\\fswiss\\fcharset0 Helvetica;}{\\f1\\fmodern\\fcharset0 Courier;}}\n"
-            "\\f0\\fs";
+    out_ +=
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"
+        "{\\fonttbl{\\f0\\fswiss\\fcharset0 Helvetica;}{\\f1\\fmodern\\fcharset0 Courier;}}\n"
+        "\\f0\\fs";
     out_ += QByteArray::number(kBodyHalfPoints);
     out_ += '\n';
     frame(*document_.rootFrame());
@@ -224,7 +225,7 @@ class Writer {
     if (!pixels.isValid() || pixels.isEmpty()) return;
     // A pixel is a point unless the document asks for another size.
     const qreal width = format.width() > 0 ? format.width() : pixels.width();
-    const qreal height = format.height() > 0 ? format.height()
+    const qreal height = format.height() > 0  ? format.height()
                          : format.width() > 0 ? pixels.height() * format.width() / pixels.width()
                                               : pixels.height();
     out_ += "{\\pict";

@@ -48,8 +48,7 @@ void Scheduler::runTurn() {
   }
 }
 
-std::vector<std::unique_ptr<Scheduler::Delayed>>::iterator Scheduler::find(const QObject* target,
-                                                                           const QString& key) {
+std::vector<std::unique_ptr<Scheduler::Delayed>>::iterator Scheduler::find(const QObject* target, const QString& key) {
   return std::find_if(delayed_.begin(), delayed_.end(), [&](const std::unique_ptr<Delayed>& d) {
     return d->key == key && d->hasTarget == (target != nullptr) && d->target.data() == target;
   });
@@ -66,8 +65,8 @@ void Scheduler::performAfter(QObject* target, const QString& key, double seconds
   entry->key = key;
   entry->mode = mode;
   entry->block = std::move(block);
-  const double ms = std::isfinite(seconds) ? std::clamp(seconds * 1000.0, 0.0, double(std::numeric_limits<int>::max()))
-                                           : 0.0;
+  const double ms =
+      std::isfinite(seconds) ? std::clamp(seconds * 1000.0, 0.0, double(std::numeric_limits<int>::max())) : 0.0;
   entry->timerId = startTimer(int(std::ceil(ms)), Qt::PreciseTimer);
   delayed_.push_back(std::move(entry));
 }

@@ -16,9 +16,9 @@
 //
 // Everything but mainAsync is main-thread only.
 #include <QObject>
-#include <QTimerEvent>
 #include <QPointer>
 #include <QString>
+#include <QTimerEvent>
 #include <deque>
 #include <functional>
 #include <memory>

@@ -24,9 +24,7 @@ const UndoManager::Step* UndoManager::topLive(const std::vector<Step>& stack) {
   return nullptr;
 }
 
-bool UndoManager::openGroupHasActions() const {
-  return mode_ == Mode::normal && level_ > 0 && isLive(openGroup_);
-}
+bool UndoManager::openGroupHasActions() const { return mode_ == Mode::normal && level_ > 0 && isLive(openGroup_); }
 
 void UndoManager::post(QStringView name) { NotificationCenter::defaultCenter().post(name.toString(), this); }
 

@@ -14,9 +14,9 @@ struct KeyTable {
   std::vector<QString> names;
 
   KeyTable() {
-    for (const char* name : {"Font", "ForegroundColor", "BackgroundColor", "ParagraphStyle", "Kern",
-                             "ZeroAdvance", "Link", "UnderlineStyle", "UnderlineColor", "StrikethroughStyle",
-                             "StrikethroughColor", "Attachment", "SpellingState", "Cursor", "ToolTip"}) {
+    for (const char* name : {"Font", "ForegroundColor", "BackgroundColor", "ParagraphStyle", "Kern", "ZeroAdvance",
+                             "Link", "UnderlineStyle", "UnderlineColor", "StrikethroughStyle", "StrikethroughColor",
+                             "Attachment", "SpellingState", "Cursor", "ToolTip"}) {
       ids.insert(QString::fromLatin1(name), int(names.size()));
       names.push_back(QString::fromLatin1(name));
     }

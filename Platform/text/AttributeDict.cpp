@@ -84,8 +84,7 @@ bool operator==(const AttributeDict& a, const AttributeDict& b) {
   if (a.isEmpty()) return true;
   return std::equal(a.entries_->begin(), a.entries_->end(), b.entries_->begin(),
                     [](const AttributeDict::Entry& x, const AttributeDict::Entry& y) {
-                      return x.first == y.first && x.second.metaType() == y.second.metaType() &&
-                             x.second == y.second;
+                      return x.first == y.first && x.second.metaType() == y.second.metaType() && x.second == y.second;
                     });
 }
 

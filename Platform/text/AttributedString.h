@@ -24,7 +24,7 @@ class AttributedString {
   using Run = RunList::Run;
 
   enum class EnumerationOption {
-    reverse = 0x1,                          // from the last run to the first
+    reverse = 0x1,                           // from the last run to the first
     longestEffectiveRangeNotRequired = 0x2,  // stored runs may be visited piecewise
   };
   Q_DECLARE_FLAGS(EnumerationOptions, EnumerationOption)
@@ -63,8 +63,7 @@ class AttributedString {
 
   // Visits the maximal stretches of equal value of `key` inside `range`,
   // absent values included, until `stop` is set.
-  void enumerateAttribute(AttrKey key, Range range, EnumerationOptions options,
-                          const AttributeVisitor& visit) const;
+  void enumerateAttribute(AttrKey key, Range range, EnumerationOptions options, const AttributeVisitor& visit) const;
   // Visits the stretches of equal dictionaries inside `range`.
   void enumerateAttributes(Range range, EnumerationOptions options, const AttributesVisitor& visit) const;
 

@@ -45,9 +45,7 @@ bool isHTMLSpaceOrSeparator(char32_t c) {
   return c == U'\t' || c == U'\n' || c == U'\f' || c == U'\r' || isSeparator(c);
 }
 
-bool isNewline(char32_t c) {
-  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool isNewline(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 bool isAlphanumeric(char32_t c) {
   if (isSurrogate(c) || c > 0x10FFFF) return false;
@@ -77,10 +75,14 @@ bool isLetter(char32_t c) {
 NumericType numericType(char32_t c) {
   if (isSurrogate(c) || c > 0x10FFFF) return NumericType::none;
   switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE)) {
-    case U_NT_DECIMAL: return NumericType::decimal;
-    case U_NT_DIGIT: return NumericType::digit;
-    case U_NT_NUMERIC: return NumericType::numeric;
-    default: return NumericType::none;
+    case U_NT_DECIMAL:
+      return NumericType::decimal;
+    case U_NT_DIGIT:
+      return NumericType::digit;
+    case U_NT_NUMERIC:
+      return NumericType::numeric;
+    default:
+      return NumericType::none;
   }
 }
 

@@ -47,8 +47,7 @@ constexpr bool isAsciiHexDigit(char32_t c) {
 }
 // U+0021 to U+002F, U+003A to U+0040, U+005B to U+0060, U+007B to U+007E.
 constexpr bool isAsciiPunctuation(char32_t c) {
-  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-         (c >= 0x7B && c <= 0x7E);
+  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
 }
 
 // Unicode Numeric_Type of a code point.

@@ -22,8 +22,7 @@ struct Patterns {
   QRegularExpression scheme{QStringLiteral(R"((?<![\w@.+\-])[A-Za-z][A-Za-z0-9+.\-]*://[^\s<>"]+)"),
                             QRegularExpression::UseUnicodePropertiesOption};
   QRegularExpression www{QStringLiteral(R"((?<![\w@./:\-])www\.[^\s<>"]+)"),
-                         QRegularExpression::UseUnicodePropertiesOption |
-                             QRegularExpression::CaseInsensitiveOption};
+                         QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption};
   QRegularExpression email{
       QStringLiteral(R"((?<![\w.+\-%@])[A-Za-z0-9._%+\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?)"
                      R"((?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?)*\.[A-Za-z]{2,}(?![\w@]))"),
@@ -35,9 +34,7 @@ const Patterns& patterns() {
   return p;
 }
 
-bool isTrailingPunctuation(QChar c) {
-  return QStringView(u".,;:!?'\"*_~").contains(c);
-}
+bool isTrailingPunctuation(QChar c) { return QStringView(u".,;:!?'\"*_~").contains(c); }
 
 // Drops trailing punctuation and closing brackets without a partner.
 qsizetype trimmedEnd(QStringView text, qsizetype start, qsizetype end) {

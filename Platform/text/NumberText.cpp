@@ -1,10 +1,11 @@
 #include "Platform/text/NumberText.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace nv::platform {
 

@@ -19,8 +19,8 @@ struct ParagraphStyle {
   qreal lineSpacing = 0;
   qreal paragraphSpacing = 0;
   qreal paragraphSpacingBefore = 0;
-  qreal minimumLineHeight = 0;  // 0: none
-  qreal maximumLineHeight = 0;  // 0: none
+  qreal minimumLineHeight = 0;   // 0: none
+  qreal maximumLineHeight = 0;   // 0: none
   qreal lineHeightMultiple = 0;  // 0: none
   LineBreakMode lineBreakMode = LineBreakMode::wordWrap;
   std::vector<TextTab> tabStops = defaultTabStops();

@@ -6,7 +6,7 @@ namespace nv::platform {
 
 namespace {
 
-constexpr size_t kChunkRuns = 64;     // runs per chunk when a stretch is re-cut
+constexpr size_t kChunkRuns = 64;       // runs per chunk when a stretch is re-cut
 constexpr size_t kSmallChunkRuns = 16;  // a smaller stretch takes in its next chunk
 
 void appendRun(std::vector<RunList::Run>& out, qsizetype length, const AttributeDict& attributes) {
@@ -32,6 +32,7 @@ size_t RunList::chunkAt(qsizetype index) const {
 }
 
 RunList::Cursor RunList::find(qsizetype index) const {
+  Q_ASSERT_X(0 <= index && index < length_, "RunList::find", "index out of range");
   Cursor cursor;
   if (chunks_.empty()) return cursor;
   index = std::clamp<qsizetype>(index, 0, length_ - 1);

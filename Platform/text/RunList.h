@@ -32,7 +32,11 @@ class RunList {
 
   // The run holding `index`, 0 <= index < length().
   Cursor find(qsizetype index) const;
-  const Run& at(const Cursor& cursor) const { return chunks_[cursor.chunk].runs[cursor.run]; }
+  // A cursor that find, next or previous gave since the last replace.
+  const Run& at(const Cursor& cursor) const {
+    Q_ASSERT(cursor.chunk < chunks_.size() && cursor.run < chunks_[cursor.chunk].runs.size());
+    return chunks_[cursor.chunk].runs[cursor.run];
+  }
   Range rangeOf(const Cursor& cursor) const { return Range(cursor.start, at(cursor).length); }
   // Step to the neighbouring run; false (cursor unchanged) at either end.
   bool next(Cursor& cursor) const;

@@ -62,9 +62,7 @@ void TextStorage::replaceCharacters(Range range, const AttributedString& text) {
   edited(EditedCharacters | EditedAttributes, Range(range.location, inserted), inserted - range.length);
 }
 
-void TextStorage::setAttributedString(const AttributedString& text) {
-  replaceCharacters(Range(0, length()), text);
-}
+void TextStorage::setAttributedString(const AttributedString& text) { replaceCharacters(Range(0, length()), text); }
 
 void TextStorage::beginEditing() { ++editingLevel_; }
 
@@ -81,11 +79,11 @@ void TextStorage::edited(EditMask mask, Range range, qsizetype delta) {
   mask &= EditedAttributes | EditedCharacters;
   if (mask == 0) return;
   const qsizetype oldLength = length() - delta;
-  if (range.location < 0 || range.length < 0 || range.end() > length() || range.length - delta < 0 ||
-      oldLength < 0) {
-    qWarning("TextStorage::edited: range (%lld, %lld) with change %lld does not fit the text of length %lld; "
-             "ignored",
-             qlonglong(range.location), qlonglong(range.length), qlonglong(delta), qlonglong(length()));
+  if (range.location < 0 || range.length < 0 || range.end() > length() || range.length - delta < 0 || oldLength < 0) {
+    qWarning(
+        "TextStorage::edited: range (%lld, %lld) with change %lld does not fit the text of length %lld; "
+        "ignored",
+        qlonglong(range.location), qlonglong(range.length), qlonglong(delta), qlonglong(length()));
     return;
   }
   if (!pending_.isPending()) {

@@ -1,13 +1,13 @@
 #include "Platform/text/TextUtil.h"
 
-#include <QTextBoundaryFinder>
 #include <unicode/ubrk.h>
+
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <memory>
 
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/UnitSearch.h"
-
-#include <algorithm>
-#include <memory>
 
 namespace nv::platform::textutil {
 
@@ -193,9 +193,7 @@ Range doubleClickWordRange(QStringView text, qsizetype index) {
   return Range::fromBounds(start, end);
 }
 
-bool isWhitespaceOrNewline(char16_t c) {
-  return !QChar::isSurrogate(c) && charset::isWhitespaceOrNewline(c);
-}
+bool isWhitespaceOrNewline(char16_t c) { return !QChar::isSurrogate(c) && charset::isWhitespaceOrNewline(c); }
 
 QStringView trimmedWhitespaceAndNewlines(QStringView text) { return trimmed(text, isWhitespaceOrNewline); }
 QStringView trimmedSpacesAndTabs(QStringView text) { return trimmed(text, charset::isSpaceOrTab); }

@@ -85,12 +85,9 @@ QList<qsizetype> lineBreakOpportunities(QStringView text);
 // Calls `visit` for each paragraph that `range` touches, in order, with the
 // paragraph's range (terminator included) and its contents' range, until it
 // answers false. A text ending with a terminator has no empty last paragraph.
-void forEachParagraph(QStringView text, Range range,
-                      const std::function<bool(Range paragraph, Range contents)>& visit);
+void forEachParagraph(QStringView text, Range range, const std::function<bool(Range paragraph, Range contents)>& visit);
 
 // Same length and the same UTF-16 units.
-inline bool sameContent(QStringView a, QStringView b) {
-  return a.size() == b.size() && a == b;
-}
+inline bool sameContent(QStringView a, QStringView b) { return a.size() == b.size() && a == b; }
 
 }  // namespace nv::platform::textutil

@@ -36,22 +36,32 @@ class UnitSet {
   }
 
   // The first position in [from, count) holding a unit of the set, or
-  // `count`. Inlined, so that a constant set's count and units are known
-  // where it is searched.
+  // `count`; `from` is not negative. Inlined, so that a constant set's count
+  // and units are known where it is searched.
   [[gnu::always_inline]] qsizetype find(const char16_t* text, qsizetype from, qsizetype count) const {
+    Q_ASSERT(from >= 0);
 #if defined(__SSE2__)
     if (count >= 8 && from < count) {
       // As many comparisons per block as there are units.
       switch (count_) {
-        case 0: return count;
-        case 1: return findInBlocks<1>(text, from, count);
-        case 2: return findInBlocks<2>(text, from, count);
-        case 3: return findInBlocks<3>(text, from, count);
-        case 4: return findInBlocks<4>(text, from, count);
-        case 5: return findInBlocks<5>(text, from, count);
-        case 6: return findInBlocks<6>(text, from, count);
-        case 7: return findInBlocks<7>(text, from, count);
-        default: return findInBlocks<8>(text, from, count);
+        case 0:
+          return count;
+        case 1:
+          return findInBlocks<1>(text, from, count);
+        case 2:
+          return findInBlocks<2>(text, from, count);
+        case 3:
+          return findInBlocks<3>(text, from, count);
+        case 4:
+          return findInBlocks<4>(text, from, count);
+        case 5:
+          return findInBlocks<5>(text, from, count);
+        case 6:
+          return findInBlocks<6>(text, from, count);
+        case 7:
+          return findInBlocks<7>(text, from, count);
+        default:
+          return findInBlocks<8>(text, from, count);
       }
     }
 #endif

@@ -69,9 +69,7 @@ std::optional<Command> commandFor(const QKeyEvent& event) {
   }
 }
 
-bool isMove(Command command) {
-  return command >= Command::moveLeft && command <= Command::pageDownAndModifySelection;
-}
+bool isMove(Command command) { return command >= Command::moveLeft && command <= Command::pageDownAndModifySelection; }
 
 bool extendsSelection(Command command) {
   switch (command) {

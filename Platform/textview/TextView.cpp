@@ -1,6 +1,7 @@
 #include "Platform/textview/TextView.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QStyleHints>
 
 #include "Platform/runtime/EffectiveAppearance.h"
@@ -29,8 +30,9 @@ Range mapRange(Range range, Range old, qsizetype newLength) {
   const qsizetype start = mapLocation(range.location, old, newLength);
   // Text inserted right at a range's end stays outside it.
   const qsizetype end = range.isEmpty() ? start
-                        : old.isEmpty() && range.end() == old.location ? range.end()
-                                                                     : std::max(start, mapLocation(range.end(), old, newLength));
+                        : old.isEmpty() && range.end() == old.location
+                            ? range.end()
+                            : std::max(start, mapLocation(range.end(), old, newLength));
   return Range::fromBounds(start, end);
 }
 
@@ -46,16 +48,16 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
   frameView_ = new TextViewFrame(this);
   ownUndo_ = new UndoManager(this);
 
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(13);
-  typingAttributes_ = AttributeDict{{AttrKey::font, font},
-                                    {AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))}};
-  selectedTextAttributes_ =
-      AttributeDict{{AttrKey::backgroundColor, QVariant::fromValue(Color::system(SystemColor::selectedTextBackgroundColor))}};
+  typingAttributes_ =
+      AttributeDict{{AttrKey::font, defaultTextFont()},
+                    {AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::textColor))}};
+  selectedTextAttributes_ = AttributeDict{
+      {AttrKey::backgroundColor, QVariant::fromValue(Color::system(SystemColor::selectedTextBackgroundColor))}};
   markedTextAttributes_ = AttributeDict{{AttrKey::underlineStyle, 1}};
-  linkTextAttributes_ = AttributeDict{{AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::linkColor))},
-                                      {AttrKey::underlineStyle, 1},
-                                      {AttrKey::cursor, int(Qt::PointingHandCursor)}};
+  linkTextAttributes_ =
+      AttributeDict{{AttrKey::foregroundColor, QVariant::fromValue(Color::system(SystemColor::linkColor))},
+                    {AttrKey::underlineStyle, 1},
+                    {AttrKey::cursor, int(Qt::PointingHandCursor)}};
 
   connect(storage_, &TextStorage::didProcessEditing, this, [this] {
     applyMappedSelection();
@@ -93,7 +95,6 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
 TextView::~TextView() {
   if (isTrackingMouse()) Scheduler::instance().endTracking();
   storage_->removeClient(this);
-  if (frameView_ && !frameView_->superview() && !frameView_->enclosingScrollView()) delete frameView_.data();
 }
 
 TextViewFrame* TextView::frameView() const { return frameView_.data(); }
@@ -129,6 +130,8 @@ QFont TextView::textFont() const {
   }
   return typingAttributes_.get<QFont>(AttrKey::font).value_or(QFont());
 }
+
+QFont TextView::defaultTextFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
 
 void TextView::setTextFont(const QFont& font) {
   typingAttributes_ = typingAttributes_.with(AttrKey::font, font);
@@ -203,9 +206,7 @@ UndoManager* TextView::undoManager() {
 
 // --- Geometry
 
-ScrollView* TextView::enclosingScrollView() const {
-  return frameView_ ? frameView_->enclosingScrollView() : nullptr;
-}
+ScrollView* TextView::enclosingScrollView() const { return frameView_ ? frameView_->enclosingScrollView() : nullptr; }
 
 QRectF TextView::frame() const {
   if (enclosingScrollView()) return frameView_->frame();
@@ -367,10 +368,13 @@ void TextView::processEditing(TextStorage& storage) {
   }
   refreshLinkAttributes(edited);
   if (!(storage.editedMask() & TextStorage::EditedCharacters)) return;
-  editedSinceLayout_ = editedSinceLayout_.isNotFound() ? edited : mapRange(editedSinceLayout_, old, edited.length).unionWith(edited);
+  editedSinceLayout_ =
+      editedSinceLayout_.isNotFound() ? edited : mapRange(editedSinceLayout_, old, edited.length).unionWith(edited);
   if (anchorLocation_ != NotFound) {
-    if (old.location < anchorLocation_ && old.end() <= anchorLocation_) anchorLocation_ += edited.length - old.length;
-    else if (old.location < anchorLocation_) anchorLocation_ = edited.location;
+    if (old.location < anchorLocation_ && old.end() <= anchorLocation_)
+      anchorLocation_ += edited.length - old.length;
+    else if (old.location < anchorLocation_)
+      anchorLocation_ = edited.location;
   }
   const qsizetype length = storage.length();
   if (!mappedSelection_) selectionBeforeMapping_ = selection_;
@@ -490,8 +494,9 @@ QRectF TextView::caretRectForLocation(qsizetype location, Affinity affinity) {
   location = std::clamp<qsizetype>(location, 0, storage_->length());
   layout_->ensureLayout(Range(location, 0));
   QRectF rect;
-  const auto options = affinity == Affinity::upstream ? LayoutManager::SegmentOptions(LayoutManager::SegmentOption::upstreamAffinity)
-                                                      : LayoutManager::SegmentOptions();
+  const auto options = affinity == Affinity::upstream
+                           ? LayoutManager::SegmentOptions(LayoutManager::SegmentOption::upstreamAffinity)
+                           : LayoutManager::SegmentOptions();
   layout_->enumerateSegments(Range(location, 0), LayoutManager::SegmentType::standard, options,
                              [&](Range, QRectF frame, qreal) {
                                rect = QRectF(frame.x(), frame.y(), caretWidth, frame.height());
@@ -533,7 +538,8 @@ void TextView::scheduleCaretUpdate() {
   caretUpdateScheduled_ = true;
   QPointer<TextView> self(this);
   QMetaObject::invokeMethod(
-      this, [self] {
+      this,
+      [self] {
         if (!self || !self->caretUpdateScheduled_) return;
         self->caretUpdateScheduled_ = false;
         self->updateIndicatorsNow();

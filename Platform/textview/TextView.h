@@ -7,8 +7,8 @@
 // Coordinates: "view coordinates" have the text view's frame origin at
 // (0, 0); text container coordinates are view coordinates less
 // textContainerOrigin(). Inside a ScrollView the widget is the scroll view's
-// viewport and the text view's frame is the logical view frameView() in the
-// document; on its own the widget's rectangle is the frame.
+// viewport and focus proxy, and the text view's frame is the logical view
+// frameView() in the document; on its own the widget's rectangle is the frame.
 //
 // Change protocol: shouldChangeText (delegate, undo registration) → storage
 // edit → didChangeText (delegate's textDidChange). Typed changes coalesce
@@ -17,7 +17,10 @@
 // through setSelectedRanges. Storage edits under the selection map it and
 // apply the result through setSelectedRanges after processing. The reveal
 // requested by an edit, a key move or a drag runs once, after the event, as
-// scrollRangeToVisible(selectedRange()).
+// scrollRangeToVisible(selectedRange()). Page Up and Down move the caret to
+// the line nearest a page away (the visible height less one line) and scroll
+// as far, so that it keeps its place on screen; they and the moves to the
+// start and end of the text reveal the moved end at once.
 //
 // Main thread only.
 #include <QList>
@@ -88,7 +91,11 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void setAllowsUndo(bool allows) { allowsUndo_ = allows; }
   QFont textFont() const;
   // Sets the font over the whole text (no undo) and in the typing attributes.
+  // The owner gives the view its font (the editor's from its theme); until
+  // then the view types in defaultTextFont().
   void setTextFont(const QFont& font);
+  // The system's general font.
+  static QFont defaultTextFont();
   const AttributeDict& typingAttributes() const { return typingAttributes_; }
   void setTypingAttributes(const AttributeDict& attributes) { typingAttributes_ = attributes; }
   // Only the background colour is used.

@@ -123,7 +123,8 @@ QMenu* TextView::menuForEvent(const MouseEventInfo& event) {
   menu->addSeparator();
   QMenu* spelling = menu->addMenu(tr("Spelling"));
   spelling->setObjectName(QStringLiteral("spelling"));
-  QAction* continuous = spelling->addAction(tr("Check Spelling While Typing"), this, [this] { toggleContinuousSpellChecking(); });
+  QAction* continuous =
+      spelling->addAction(tr("Check Spelling While Typing"), this, [this] { toggleContinuousSpellChecking(); });
   continuous->setObjectName(QStringLiteral("toggleContinuousSpellChecking"));
   continuous->setCheckable(true);
   continuous->setChecked(continuousSpelling_);
@@ -155,9 +156,12 @@ void TextView::contextMenuEvent(QContextMenuEvent* event) {
 namespace {
 
 constexpr std::pair<const char16_t*, StandardAction> actionNames[] = {
-    {u"undo", StandardAction::undo},   {u"redo", StandardAction::redo},
-    {u"cut", StandardAction::cut},     {u"copy", StandardAction::copy},
-    {u"paste", StandardAction::paste}, {u"pasteAsPlainText", StandardAction::pasteAsPlainText},
+    {u"undo", StandardAction::undo},
+    {u"redo", StandardAction::redo},
+    {u"cut", StandardAction::cut},
+    {u"copy", StandardAction::copy},
+    {u"paste", StandardAction::paste},
+    {u"pasteAsPlainText", StandardAction::pasteAsPlainText},
     {u"selectAll", StandardAction::selectAll},
 };
 
@@ -179,14 +183,29 @@ bool TextView::respondsToAction(const QString& action) const {
 void TextView::performAction(const QString& action, QObject* /*sender*/) {
   if (const auto standard = standardAction(action)) {
     switch (*standard) {
-      case StandardAction::undo: undo(); return;
-      case StandardAction::redo: redo(); return;
-      case StandardAction::cut: cut(); return;
-      case StandardAction::copy: copy(); return;
-      case StandardAction::paste: paste(); return;
-      case StandardAction::pasteAsPlainText: pasteAsPlainText(); return;
-      case StandardAction::selectAll: selectAll(); return;
-      case StandardAction::del: return;
+      case StandardAction::undo:
+        undo();
+        return;
+      case StandardAction::redo:
+        redo();
+        return;
+      case StandardAction::cut:
+        cut();
+        return;
+      case StandardAction::copy:
+        copy();
+        return;
+      case StandardAction::paste:
+        paste();
+        return;
+      case StandardAction::pasteAsPlainText:
+        pasteAsPlainText();
+        return;
+      case StandardAction::selectAll:
+        selectAll();
+        return;
+      case StandardAction::del:
+        return;
     }
   }
   if (action == u"centerSelectionInVisibleArea") centerSelectionInVisibleArea();

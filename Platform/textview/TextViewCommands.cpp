@@ -6,6 +6,7 @@
 #include "Platform/textview/KeyBindings.h"
 #include "Platform/textview/TextView.h"
 #include "Platform/textview/TextViewPrivate.h"
+#include "Platform/view/ScrollView.h"
 
 namespace nv::platform {
 
@@ -70,9 +71,8 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString text = event->text();
-  const bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
-    return c.category() == QChar::Other_Control;
-  });
+  const bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(),
+                                                         [](QChar c) { return c.category() == QChar::Other_Control; });
   // Alt and Meta with a letter belong to menus and the desktop.
   if (printable && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))) {
     if (editable_) insertText(text);
@@ -92,27 +92,61 @@ void TextView::doCommand(Command command) {
 
 void TextView::performCommand(Command command) {
   switch (command) {
-    case Command::insertNewline: insertNewline(); return;
-    case Command::insertLineBreak: insertLineBreak(); return;
-    case Command::insertTab: insertTab(); return;
-    case Command::insertBacktab: insertBacktab(); return;
-    case Command::cancelOperation: cancelOperation(); return;
-    case Command::deleteBackward: deleteBackward(); return;
-    case Command::deleteBackwardByDecomposingPreviousCharacter: deleteBackwardByDecomposingPreviousCharacter(); return;
-    case Command::deleteForward: deleteForward(); return;
-    case Command::deleteWordBackward: deleteWordBackward(); return;
-    case Command::deleteWordForward: deleteWordForward(); return;
+    case Command::insertNewline:
+      insertNewline();
+      return;
+    case Command::insertLineBreak:
+      insertLineBreak();
+      return;
+    case Command::insertTab:
+      insertTab();
+      return;
+    case Command::insertBacktab:
+      insertBacktab();
+      return;
+    case Command::cancelOperation:
+      cancelOperation();
+      return;
+    case Command::deleteBackward:
+      deleteBackward();
+      return;
+    case Command::deleteBackwardByDecomposingPreviousCharacter:
+      deleteBackwardByDecomposingPreviousCharacter();
+      return;
+    case Command::deleteForward:
+      deleteForward();
+      return;
+    case Command::deleteWordBackward:
+      deleteWordBackward();
+      return;
+    case Command::deleteWordForward:
+      deleteWordForward();
+      return;
     case Command::deleteToBeginningOfLine:
     case Command::deleteToEndOfLine:
       if (editable_) deleteRange(rangeForDeletion(command));
       return;
-    case Command::selectAll: selectAll(); return;
-    case Command::copy: copy(); return;
-    case Command::cut: cut(); return;
-    case Command::paste: paste(); return;
-    case Command::pasteAsPlainText: pasteAsPlainText(); return;
-    case Command::undo: undo(); return;
-    case Command::redo: redo(); return;
+    case Command::selectAll:
+      selectAll();
+      return;
+    case Command::copy:
+      copy();
+      return;
+    case Command::cut:
+      cut();
+      return;
+    case Command::paste:
+      paste();
+      return;
+    case Command::pasteAsPlainText:
+      pasteAsPlainText();
+      return;
+    case Command::undo:
+      undo();
+      return;
+    case Command::redo:
+      redo();
+      return;
     default:
       if (keybindings::isMove(command)) moveSelection(command);
       return;
@@ -273,14 +307,13 @@ qsizetype TextView::verticalTarget(qsizetype from, bool down, qreal goalX, qreal
                                   return false;
                                 });
   } else if (!down && paragraph.location > 0) {
-    layout_->enumerateFragments(
-        paragraph.location - 1,
-        LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::ensuresLayout) |
-            LayoutManager::EnumerationOption::reverse,
-        [&](LayoutFragment& f) {
-          if (f.rangeInElement().end() <= paragraph.location) next = &f;
-          return false;
-        });
+    layout_->enumerateFragments(paragraph.location - 1,
+                                LayoutManager::EnumerationOptions(LayoutManager::EnumerationOption::ensuresLayout) |
+                                    LayoutManager::EnumerationOption::reverse,
+                                [&](LayoutFragment& f) {
+                                  if (f.rangeInElement().end() <= paragraph.location) next = &f;
+                                  return false;
+                                });
   }
   if (!next || next->textLineFragments().empty()) {
     if (movedBy) *movedBy = 0;
@@ -304,13 +337,16 @@ qsizetype TextView::verticalTarget(qsizetype from, bool down, qreal goalX, qreal
 }
 
 qsizetype TextView::pageTarget(qsizetype from, bool down, qreal goalX) {
-  const qreal page = std::max<qreal>(visibleRect().height(), 1);
+  // The line nearest to a page away; a page is the visible height less one line, which stays in view.
+  const qreal line = std::max<qreal>(caretRectForLocation(from, affinity_).height(), 1);
+  const qreal page = std::max(visibleRect().height() - line, line);
   qreal moved = 0;
   qsizetype at = from;
   for (int guard = 0; guard < 10000; ++guard) {
     qreal step = 0;
     const qsizetype next = verticalTarget(at, down, goalX, &step);
     if (next == at || step <= 0) return next;
+    if (moved + step > page && moved + step - page > page - moved) break;
     at = next;
     moved += step;
     if (moved >= page) break;
@@ -433,17 +469,28 @@ void TextView::moveSelection(Command command) {
   if (hasMarkedText()) return;
   const Range selection = selectedRange();
   const bool extend = keybindings::extendsSelection(command);
-  const bool vertical = command == Command::moveUp || command == Command::moveDown ||
-                        command == Command::moveUpAndModifySelection || command == Command::moveDownAndModifySelection ||
-                        command == Command::pageUp || command == Command::pageDown ||
-                        command == Command::pageUpAndModifySelection || command == Command::pageDownAndModifySelection;
+  const bool vertical =
+      command == Command::moveUp || command == Command::moveDown || command == Command::moveUpAndModifySelection ||
+      command == Command::moveDownAndModifySelection || command == Command::pageUp || command == Command::pageDown ||
+      command == Command::pageUpAndModifySelection || command == Command::pageDownAndModifySelection;
+  const bool page = command == Command::pageUp || command == Command::pageDown ||
+                    command == Command::pageUpAndModifySelection || command == Command::pageDownAndModifySelection;
+  const bool document = command == Command::moveToBeginningOfDocument || command == Command::moveToEndOfDocument ||
+                        command == Command::moveToBeginningOfDocumentAndModifySelection ||
+                        command == Command::moveToEndOfDocumentAndModifySelection;
+  const bool down = command == Command::moveDown || command == Command::pageDown ||
+                    command == Command::moveDownAndModifySelection || command == Command::pageDownAndModifySelection;
   Affinity affinity = Affinity::downstream;
   Range result;
   bool headAtStart = false;
+  // The moving end, where the move starts and where it lands.
+  qsizetype head = selection.location;
+  qsizetype moved = NotFound;
   if (extend) {
-    const qsizetype anchor = selection.isEmpty() ? selection.location : (headAtStart_ ? selection.end() : selection.location);
-    const qsizetype head = selection.isEmpty() ? selection.location : (headAtStart_ ? selection.location : selection.end());
-    const qsizetype moved = moveTarget(command, head, &affinity);
+    const qsizetype anchor =
+        selection.isEmpty() ? selection.location : (headAtStart_ ? selection.end() : selection.location);
+    head = selection.isEmpty() ? selection.location : (headAtStart_ ? selection.location : selection.end());
+    moved = moveTarget(command, head, &affinity);
     result = Range::fromBounds(std::min(anchor, moved), std::max(anchor, moved));
     headAtStart = moved < anchor;
   } else if (!selection.isEmpty() && (command == Command::moveLeft || command == Command::moveBackward)) {
@@ -451,15 +498,29 @@ void TextView::moveSelection(Command command) {
   } else if (!selection.isEmpty() && (command == Command::moveRight || command == Command::moveForward)) {
     result = Range(selection.end(), 0);
   } else {
-    const bool down = command == Command::moveDown || command == Command::pageDown;
-    const qsizetype from = selection.isEmpty() ? selection.location : (vertical && down ? selection.end() : selection.location);
-    result = Range(moveTarget(command, from, &affinity), 0);
+    head = selection.isEmpty() ? selection.location : (vertical && down ? selection.end() : selection.location);
+    moved = moveTarget(command, head, &affinity);
+    result = Range(moved, 0);
   }
+  const QRectF before = page ? caretRectForLocation(head, affinity_) : QRectF();
   verticalMove_ = vertical;
   setSelectedRanges({result}, affinity, false);
   verticalMove_ = false;
   headAtStart_ = headAtStart;
-  requestAutomaticReveal();
+  if (!page && !document) {
+    requestAutomaticReveal();
+    return;
+  }
+  // A page move scrolls as far as the caret moved, so that it keeps its place on screen.
+  const QRectF after = page ? caretRectForLocation(moved, affinity) : QRectF();
+  ScrollView* scrollView = enclosingScrollView();
+  if (scrollView && !before.isNull() && !after.isNull() && after.top() != before.top()) {
+    const QRectF clip = scrollView->clipBounds();
+    scrollView->scrollToPoint(
+        scrollView->constrainBoundsRect(clip.translated(0, after.top() - before.top())).topLeft());
+  }
+  // The moved end shows at once, also when the scroll stopped at the document's edge.
+  if (moved != NotFound) scrollRangeToVisible(Range(moved, 0));
 }
 
 }  // namespace nv::platform

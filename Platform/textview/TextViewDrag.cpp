@@ -65,7 +65,8 @@ bool TextView::performDragOperation(const DragInfo& drag) {
     if (source.contains(at) || at == source.end()) return false;  // dropped onto itself
     const qsizetype target = at > source.location ? at - source.length : at;
     if (manager) manager->beginUndoGrouping();
-    const QList<Range> ranges = at > source.location ? QList<Range>{source, Range(at, 0)} : QList<Range>{Range(at, 0), source};
+    const QList<Range> ranges =
+        at > source.location ? QList<Range>{source, Range(at, 0)} : QList<Range>{Range(at, 0), source};
     const QStringList texts = at > source.location ? QStringList{QString(), text} : QStringList{text, QString()};
     bool done = false;
     if (shouldChangeText(ranges, texts)) {

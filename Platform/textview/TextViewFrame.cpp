@@ -6,7 +6,9 @@
 
 namespace nv::platform {
 
-TextViewFrame::TextViewFrame(TextView* view) : view_(view) {}
+TextViewFrame::TextViewFrame(TextView* view) : view_(view) { setParent(view); }
+
+TextView* TextViewFrame::textView() const { return view_.data(); }
 
 void TextViewFrame::setFrameSize(const QSizeF& size) {
   LogicalView::setFrameSize(size);

@@ -1,7 +1,8 @@
 #pragma once
 // The text view's frame as a logical view of a scroll view's document. The
 // text view is the scroll view's viewport widget; this view places it in the
-// document and draws it among its siblings.
+// document and draws it among its siblings. The text view is its parent
+// until a tree takes it.
 #include <QPointer>
 
 #include "Platform/view/LogicalView.h"
@@ -15,7 +16,7 @@ class TextViewFrame : public LogicalView {
 
  public:
   explicit TextViewFrame(TextView* view);
-  TextView* textView() const { return view_.data(); }
+  TextView* textView() const;
 
   void setFrameSize(const QSizeF& size) override;
   void draw(QPainter& painter, const QRectF& dirtyRect) override;

@@ -55,7 +55,8 @@ void TextView::setMarkedText(const AttributedString& text, Range selected, Range
       }
     }
   });
-  const qsizetype start = std::clamp<qsizetype>(selected.isNotFound() ? typed.length() : selected.location, 0, typed.length());
+  const qsizetype start =
+      std::clamp<qsizetype>(selected.isNotFound() ? typed.length() : selected.location, 0, typed.length());
   const qsizetype length = std::clamp<qsizetype>(selected.length, 0, typed.length() - start);
   setSelectedRanges({Range(marked_.location + start, length)}, Affinity::downstream, false);
   --ownEditDepth_;
@@ -78,7 +79,8 @@ void TextView::clearMarking() {
   marked_ = Range::notFound();
   compositionOriginal_ = AttributedString();
   if (!was.isNotFound() && !was.isEmpty()) {
-    for (AttrKey key : {AttrKey::underlineStyle, AttrKey::underlineColor, AttrKey::backgroundColor, AttrKey::foregroundColor}) {
+    for (AttrKey key :
+         {AttrKey::underlineStyle, AttrKey::underlineColor, AttrKey::backgroundColor, AttrKey::foregroundColor}) {
       layout_->removeRenderingAttribute(key, was);
     }
     for (const auto& [key, value] : markedTextAttributes_) {
@@ -159,9 +161,11 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
       const Range part = Range(attribute.start, attribute.length).intersection(Range(0, preedit.size()));
       if (part.isEmpty()) continue;
       if (format.hasProperty(QTextFormat::BackgroundBrush)) {
-        marked.addAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(format.background().color())), part);
+        marked.addAttribute(AttrKey::backgroundColor,
+                            QVariant::fromValue(Color::fromQColor(format.background().color())), part);
       }
-      if (format.underlineStyle() != QTextCharFormat::NoUnderline) marked.addAttribute(AttrKey::underlineStyle, 1, part);
+      if (format.underlineStyle() != QTextCharFormat::NoUnderline)
+        marked.addAttribute(AttrKey::underlineStyle, 1, part);
     }
     setMarkedText(marked, selected, replacement);
   }

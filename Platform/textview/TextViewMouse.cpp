@@ -1,10 +1,10 @@
 // The mouse session, link clicks, pointer cursors and autoscroll.
 #include <QApplication>
-#include <array>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QUrl>
+#include <array>
 
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/text/TextUtil.h"
@@ -123,7 +123,9 @@ Range TextView::rangeForGranularity(Range range, SelectionGranularity granularit
       const qsizetype at = range.location;
       Range word = textutil::doubleClickWordRange(text, at);
       if (word.isEmpty() && at > 0) word = textutil::doubleClickWordRange(text, at - 1);
-      return range.isEmpty() ? word : word.unionWith(textutil::doubleClickWordRange(text, std::max<qsizetype>(range.location, range.end() - 1)));
+      return range.isEmpty() ? word
+                             : word.unionWith(textutil::doubleClickWordRange(
+                                   text, std::max<qsizetype>(range.location, range.end() - 1)));
     }
     case SelectionGranularity::paragraph:
       return textutil::paragraphRange(text, range);
@@ -156,7 +158,8 @@ void TextView::mouseDown(const MouseEventInfo& event) {
   }
   if (event.clickCount == 1) {
     session.link = linkAt(event.location);
-    session.mayDragText = !selection.isEmpty() && selection.contains(index) && characterIndexAtPoint(event.location) != NotFound;
+    session.mayDragText =
+        !selection.isEmpty() && selection.contains(index) && characterIndexAtPoint(event.location) != NotFound;
     if (session.mayDragText) {
       session.anchor = unit;
       return;
@@ -211,7 +214,8 @@ void TextView::autoscrollTick() {
     autoscrollTimer_.stop();
     return;
   }
-  CurrentEventScope scope(*this, {EventInfo::Type::periodic, mouse_->down.clickCount, QGuiApplication::keyboardModifiers(), {}});
+  CurrentEventScope scope(
+      *this, {EventInfo::Type::periodic, mouse_->down.clickCount, QGuiApplication::keyboardModifiers(), {}});
   // The pointer stays where it was on the widget; the text moves under it.
   if (!autoscroll(viewFromWidget(mouse_->lastWidgetLocation))) {
     autoscrollTimer_.stop();

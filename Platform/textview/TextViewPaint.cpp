@@ -74,14 +74,15 @@ void TextView::sizeToUsedHeight() {
   if (!verticallyResizable_ || !scrollView || !frameView_) return;
   const QRectF frame = frameView_->frame();
   const qreal topInDocument = frameView_->mapToDocument(QPointF()).y();
-  const qreal height = std::max(layout_->usedHeight() + 2 * inset_.height(),
-                                scrollView->clipBounds().height() - topInDocument);
+  const qreal height =
+      std::max(layout_->usedHeight() + 2 * inset_.height(), scrollView->clipBounds().height() - topInDocument);
   if (height != frame.height()) frameView_->setFrameSize(QSizeF(frame.width(), height));
   LogicalView* document = scrollView->documentView();
   if (!document || document == frameView_.data()) return;
   qreal bottom = 0;
   for (const LogicalView* view : document->subviews()) bottom = std::max(bottom, view->frame().bottom());
-  if (frameView_->superview() != document) bottom = std::max(bottom, frameView_->convertRect(frameView_->bounds(), document).bottom());
+  if (frameView_->superview() != document)
+    bottom = std::max(bottom, frameView_->convertRect(frameView_->bounds(), document).bottom());
   if (bottom != document->frame().height()) document->setFrameSize(QSizeF(document->frame().width(), bottom));
 }
 

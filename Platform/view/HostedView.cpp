@@ -23,9 +23,7 @@ void HostedView::setClickThrough(bool clickThrough) {
   if (widget_) widget_->setAttribute(Qt::WA_TransparentForMouseEvents, clickThrough);
 }
 
-bool HostedView::isClickThrough() const {
-  return widget_ && widget_->testAttribute(Qt::WA_TransparentForMouseEvents);
-}
+bool HostedView::isClickThrough() const { return widget_ && widget_->testAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void HostedView::placeHostedWidgets() {
   if (!widget_) return;

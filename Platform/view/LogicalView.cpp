@@ -87,6 +87,7 @@ void LogicalView::addSubview(LogicalView* view) {
   if (!view || view == this || isDescendantOf(view)) return;
   if (view->superview_ || view->host_) view->removeFromSuperview();
   view->superview_ = this;
+  view->setParent(this);
   subviews_.push_back(view);
   view->subtreePlaceHostedWidgets();
   setNeedsDisplay(view->frame_);
@@ -98,6 +99,7 @@ void LogicalView::removeFromSuperview() {
     ScrollView* scrollView = host_;
     host_ = nullptr;
     scrollView->document_ = nullptr;
+    setParent(nullptr);
     scrollView->viewport()->update();
     subtreePlaceHostedWidgets();
     return;
@@ -108,6 +110,7 @@ void LogicalView::removeFromSuperview() {
   auto& siblings = parent->subviews_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   superview_ = nullptr;
+  setParent(nullptr);
   subtreePlaceHostedWidgets();
 }
 
@@ -150,9 +153,7 @@ QPointF LogicalView::mapToDocument(const QPointF& point) const {
   return result;
 }
 
-QPointF LogicalView::mapFromDocument(const QPointF& point) const {
-  return point - mapToDocument(QPointF(0, 0));
-}
+QPointF LogicalView::mapFromDocument(const QPointF& point) const { return point - mapToDocument(QPointF(0, 0)); }
 
 QPointF LogicalView::mapToViewport(const QPointF& point) const {
   const ScrollView* scrollView = enclosingScrollView();

@@ -6,8 +6,15 @@
 // A tree of logical views is the document of a ScrollView. No widget is
 // ever as large as the document: the scroll view's viewport shows the part
 // under its clip origin, draws the views there and moves hosted widgets
-// (see HostedView) with every scroll and every frame change. Views own their
-// subviews. Main thread only.
+// (see HostedView) with every scroll and every frame change. Main thread only.
+//
+// Ownership: a view is owned by its QObject parent, kept equal to its place
+// in a tree. addSubview makes the superview the parent, and a scroll view
+// is the parent of its document view; removeFromSuperview leaves the view
+// without a parent, owned by the caller. A view outside any tree may have
+// any parent (a text view is its frame's). Destroying a view destroys its
+// subviews, each once, and takes it out of its superview. A hosted view owns
+// its widget, whichever widget shows it.
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -48,9 +55,9 @@ class LogicalView : public QObject {
 
   LogicalView* superview() const { return superview_; }
   const std::vector<LogicalView*>& subviews() const { return subviews_; }
-  // Takes ownership; the view moves from any other superview. Later subviews lie above earlier ones.
+  // Becomes the view's parent; the view moves from any other superview. Later subviews lie above earlier ones.
   void addSubview(LogicalView* view);
-  // The caller owns the view afterwards.
+  // The view is left without a parent: the caller owns it afterwards.
   void removeFromSuperview();
   bool isDescendantOf(const LogicalView* view) const;
 

@@ -1,8 +1,8 @@
 #include "Platform/view/ScrollView.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -116,6 +116,7 @@ void ScrollView::setDocumentView(LogicalView* view) {
   document_ = nullptr;
   if (view) {
     view->host_ = this;
+    view->setParent(this);
     document_ = view;
     view->subtreePlaceHostedWidgets();
   }
@@ -256,6 +257,15 @@ void ScrollView::setViewportWidget(QWidget* widget) {
   }
   setViewport(widget);
   customViewport_ = widget != nullptr;
+  // A viewport that takes focus (a text view) is where the scroll view's
+  // focus goes: keys and input methods reach it, and a click on a scroll bar
+  // leaves focus with it. Any other viewport hands focus to the scroll view.
+  if (widget && widget->focusPolicy() != Qt::NoFocus) {
+    widget->setFocusProxy(nullptr);
+    setFocusProxy(widget);
+  } else {
+    setFocusProxy(nullptr);
+  }
   lastViewportSize_ = viewport()->size();
   if (document) {
     document->host_ = this;
@@ -377,8 +387,8 @@ bool ScrollView::scrollWheel(QWheelEvent* event) {
   const Qt::ScrollPhase phase = event->phase();
   bool consumed = false;
   if (delta.isNull()) {
-    consumed = wheelPhaseActive_ ||
-               (phase == Qt::ScrollBegin && (canScroll(Qt::Vertical) || canScroll(Qt::Horizontal)));
+    consumed =
+        wheelPhaseActive_ || (phase == Qt::ScrollBegin && (canScroll(Qt::Vertical) || canScroll(Qt::Horizontal)));
   } else {
     consumed = canScroll(std::abs(delta.y()) >= std::abs(delta.x()) ? Qt::Vertical : Qt::Horizontal);
   }

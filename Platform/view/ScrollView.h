@@ -59,7 +59,7 @@ class ScrollView : public QAbstractScrollArea {
   ~ScrollView() override;
 
   LogicalView* documentView() const { return document_; }
-  // Takes ownership of `view` and deletes the previous document view.
+  // Becomes the parent of `view` and deletes the previous document view.
   void setDocumentView(LogicalView* view);
 
   // The clip: its origin in document coordinates and the viewport's size.
@@ -92,7 +92,8 @@ class ScrollView : public QAbstractScrollArea {
   void setHorizontalScroller(QScrollBar* scrollBar);
   // Replaces the viewport widget, keeping the hosted widgets. A custom
   // viewport handles its own events, except wheel events (routed here) and
-  // resizes.
+  // resizes. One that accepts focus becomes this view's focus proxy, so that
+  // clicks on the scroll bars and window activation focus it.
   void setViewportWidget(QWidget* widget);
 
   // The layout pass; the base places nothing. Subclasses restore scroll positions here.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "MarkdownEngine/syntax/directives/ColorDirective.h"
-#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/directives/FontDirective.h"
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/extensions/FootnoteExtension.h"
 #include "MarkdownEngine/syntax/extensions/FrontMatterExtension.h"
 #include "MarkdownEngine/syntax/extensions/HighlightExtension.h"

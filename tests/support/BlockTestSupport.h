@@ -21,16 +21,26 @@ inline const ExtensionRegistry& blockRegistry() {
 
 inline QString kindName(const BlockKind& kind) {
   switch (kind.tag()) {
-    case BlockKind::Tag::ext: return "ext(" + kind.extensionID() + ")";
-    case BlockKind::Tag::paragraph: return "paragraph";
-    case BlockKind::Tag::heading: return "heading";
-    case BlockKind::Tag::blockquote: return "blockquote";
-    case BlockKind::Tag::list: return "list";
-    case BlockKind::Tag::fencedCode: return "fencedCode";
-    case BlockKind::Tag::blockLatex: return "blockLatex";
-    case BlockKind::Tag::table: return "table";
-    case BlockKind::Tag::thematicBreak: return "thematicBreak";
-    case BlockKind::Tag::blank: return "blank";
+    case BlockKind::Tag::ext:
+      return "ext(" + kind.extensionID() + ")";
+    case BlockKind::Tag::paragraph:
+      return "paragraph";
+    case BlockKind::Tag::heading:
+      return "heading";
+    case BlockKind::Tag::blockquote:
+      return "blockquote";
+    case BlockKind::Tag::list:
+      return "list";
+    case BlockKind::Tag::fencedCode:
+      return "fencedCode";
+    case BlockKind::Tag::blockLatex:
+      return "blockLatex";
+    case BlockKind::Tag::table:
+      return "table";
+    case BlockKind::Tag::thematicBreak:
+      return "thematicBreak";
+    case BlockKind::Tag::blank:
+      return "blank";
   }
   return "?";
 }

@@ -26,8 +26,7 @@ inline std::vector<std::pair<QString, QString>> corpusDocuments() {
   if (documents.empty()) {
     static std::once_flag said;
     std::call_once(said, [] {
-      std::fprintf(stderr, "no Markdown corpus at %s: tests that read it are skipped\n",
-                   qPrintable(corpusFolder()));
+      std::fprintf(stderr, "no Markdown corpus at %s: tests that read it are skipped\n", qPrintable(corpusFolder()));
     });
   }
   return documents;

@@ -13,12 +13,32 @@ namespace nv::test {
 // line terminators appear.
 inline const std::vector<QString>& documentPieces() {
   static const std::vector<QString> pieces = {
-      "A paragraph line with words.\n", "Another line\r\n", "# Heading one\n", "### Third level\n",
-      "- item one\n- item two\n", "1. first\n2) second\n", "> quoted\n> more\n", "\n", "\n\n", "  \t\n",
-      "| a | b |\n| - |:-:|\n| 1 | 2 |\n", "| row | only |\n", "```\ncode line\n```\n", "```js\nlet x;\n",
-      "$$\nx^2\n$$\n", "$$ inline display $$\n", "$$\nunclosed math\n", ":::\ncontainer body\n:::\n",
-      ":::note\nopen container\n", "***\n", "---\n", "text\u2028more\u0085end\n", "plain text\rCR line\r",
-      "\u0661. arabic item\n", "combining \u0301 mark\n", "emoji \U0001F600 line\n",
+      "A paragraph line with words.\n",
+      "Another line\r\n",
+      "# Heading one\n",
+      "### Third level\n",
+      "- item one\n- item two\n",
+      "1. first\n2) second\n",
+      "> quoted\n> more\n",
+      "\n",
+      "\n\n",
+      "  \t\n",
+      "| a | b |\n| - |:-:|\n| 1 | 2 |\n",
+      "| row | only |\n",
+      "```\ncode line\n```\n",
+      "```js\nlet x;\n",
+      "$$\nx^2\n$$\n",
+      "$$ inline display $$\n",
+      "$$\nunclosed math\n",
+      ":::\ncontainer body\n:::\n",
+      ":::note\nopen container\n",
+      "***\n",
+      "---\n",
+      "text\u2028more\u0085end\n",
+      "plain text\rCR line\r",
+      "\u0661. arabic item\n",
+      "combining \u0301 mark\n",
+      "emoji \U0001F600 line\n",
   };
   return pieces;
 }
@@ -26,9 +46,9 @@ inline const std::vector<QString>& documentPieces() {
 // Insertions favour the characters that make and break blocks.
 inline const std::vector<QString>& insertions() {
   static const std::vector<QString> texts = {
-      "a",    "word ", " ",  "\t",  "\n",  "\r\n",   "\r",  "\u2028", "\u0085", "-",     "- ",   "*", "_", "#",
-      "# ",   ">",     "> ", "|",   "| x |", "|-|", "`",   "``",     "```",    "$",     "$$",   ":", ":::", "1. ",
-      "9) ",  "\u0661. ", "\u0301", "---", "\n\n", "x\n", "---\n", "+ ", "  ", "\U0001F600",
+      "a",   "word ", " ",   "\t",       "\n",     "\r\n",  "\r",   "\u2028", "\u0085", "-",   "- ", "*",          "_",
+      "#",   "# ",    ">",   "> ",       "|",      "| x |", "|-|",  "`",      "``",     "```", "$",  "$$",         ":",
+      ":::", "1. ",   "9) ", "\u0661. ", "\u0301", "---",   "\n\n", "x\n",    "---\n",  "+ ",  "  ", "\U0001F600",
   };
   return texts;
 }

@@ -30,11 +30,10 @@ inline ExtensionRegistry inlineTestRegistry() {
                                       directive("icon", DirectiveSyntax::Form::selfContained, std::nullopt, false),
                                       directive("font", DirectiveSyntax::Form::either)},
                                      DirectiveRegistrySettings::defaults());
-  return ExtensionRegistry({spanExtension("mark", "==", true, true, true, true),
-                            spanExtension("strike", "~~", true, false, false, false),
-                            std::make_shared<FakeExtension>(
-                                "footnote", InlineSyntax("[^", "]", false, true, false, false), std::nullopt)},
-                           directives);
+  return ExtensionRegistry(
+      {spanExtension("mark", "==", true, true, true, true), spanExtension("strike", "~~", true, false, false, false),
+       std::make_shared<FakeExtension>("footnote", InlineSyntax("[^", "]", false, true, false, false), std::nullopt)},
+      directives);
 }
 
 // text: "…"; code(content); i[…] b[…] bi[…]; link(url)[…]; image(alt|url);
@@ -75,8 +74,8 @@ inline QString describe(const std::vector<InlineNode>& nodes, const QString& tex
         parts << "esc(" + cut(node.character()) + ")";
         break;
       case InlineNode::Tag::ext:
-        parts << "ext:" + node.extensionID() + "(" + cut(node.contentRange()) + ")[" +
-                     describe(node.children(), text) + "]";
+        parts << "ext:" + node.extensionID() + "(" + cut(node.contentRange()) + ")[" + describe(node.children(), text) +
+                     "]";
         break;
     }
   }

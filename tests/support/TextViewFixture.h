@@ -1,13 +1,14 @@
 #pragma once
 // A shown, focused text view for driving with QTest events.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 
-#include "tests/support/EventLoopWait.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/textview/TextView.h"
+#include "tests/support/EventLoopWait.h"
 
 namespace nv::platform::testing {
 
@@ -63,7 +64,9 @@ class TextViewTest : public ::testing::Test {
 }  // namespace nv::platform::testing
 
 namespace nv::platform {
-inline void PrintTo(const Range& range, std::ostream* out) { *out << "(" << range.location << ", " << range.length << ")"; }
+inline void PrintTo(const Range& range, std::ostream* out) {
+  *out << "(" << range.location << ", " << range.length << ")";
+}
 }  // namespace nv::platform
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

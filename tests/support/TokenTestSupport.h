@@ -6,31 +6,48 @@
 #include <ostream>
 #include <string>
 
-#include "tests/support/BlockTestSupport.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "tests/support/BlockTestSupport.h"
 
 namespace nv::test {
 
 inline QString tokenKindName(const MarkdownTokenKind& kind) {
   using Tag = MarkdownTokenKind::Tag;
   switch (kind.tag()) {
-    case Tag::extensionSpan: return "extensionSpan(" + kind.extensionID() + ")";
-    case Tag::extensionBlock: return "extensionBlock(" + kind.extensionID() + ")";
-    case Tag::italic: return "italic";
-    case Tag::boldItalic: return "boldItalic";
-    case Tag::bold: return "bold";
-    case Tag::link: return "link";
-    case Tag::wikiLink: return "wikiLink";
-    case Tag::heading: return "heading";
-    case Tag::blockquote: return "blockquote";
-    case Tag::codeBlock: return "codeBlock";
-    case Tag::inlineCode: return "inlineCode";
-    case Tag::blockLatex: return "blockLatex";
-    case Tag::inlineLatex: return "inlineLatex";
-    case Tag::imageEmbed: return "imageEmbed";
-    case Tag::imageLink: return "imageLink";
-    case Tag::table: return "table";
-    case Tag::backslashEscape: return "backslashEscape";
+    case Tag::extensionSpan:
+      return "extensionSpan(" + kind.extensionID() + ")";
+    case Tag::extensionBlock:
+      return "extensionBlock(" + kind.extensionID() + ")";
+    case Tag::italic:
+      return "italic";
+    case Tag::boldItalic:
+      return "boldItalic";
+    case Tag::bold:
+      return "bold";
+    case Tag::link:
+      return "link";
+    case Tag::wikiLink:
+      return "wikiLink";
+    case Tag::heading:
+      return "heading";
+    case Tag::blockquote:
+      return "blockquote";
+    case Tag::codeBlock:
+      return "codeBlock";
+    case Tag::inlineCode:
+      return "inlineCode";
+    case Tag::blockLatex:
+      return "blockLatex";
+    case Tag::inlineLatex:
+      return "inlineLatex";
+    case Tag::imageEmbed:
+      return "imageEmbed";
+    case Tag::imageLink:
+      return "imageLink";
+    case Tag::table:
+      return "table";
+    case Tag::backslashEscape:
+      return "backslashEscape";
   }
   return "?";
 }

@@ -4,9 +4,7 @@
 
 namespace nv::htmlpaste {
 
-Characters::Characters(QStringView text) : text_(text) {
-  bounds_ = platform::textutil::graphemeBoundaries(text);
-}
+Characters::Characters(QStringView text) : text_(text) { bounds_ = platform::textutil::graphemeBoundaries(text); }
 
 // No whitespace lies outside the basic plane: the first unit decides.
 bool beginsWithWhitespaceOrNewline(QStringView character) {

@@ -13,13 +13,26 @@ class Characters {
   explicit Characters(QStringView text);
 
   qsizetype size() const { return qsizetype(bounds_.size()) - 1; }
-  QStringView at(qsizetype i) const { return text_.mid(bounds_[i], bounds_[i + 1] - bounds_[i]); }
-  // True when character `i` is exactly the single unit `c`.
-  bool is(qsizetype i, char16_t c) const { return bounds_[i + 1] - bounds_[i] == 1 && text_[bounds_[i]] == c; }
-  // Characters [from, to).
-  QStringView slice(qsizetype from, qsizetype to) const { return text_.mid(bounds_[from], bounds_[to] - bounds_[from]); }
-  // Characters [from, end).
-  QStringView from(qsizetype from) const { return text_.mid(bounds_[from]); }
+  // Character `i`, 0 <= i < size().
+  QStringView at(qsizetype i) const {
+    Q_ASSERT(i >= 0 && i < size());
+    return text_.mid(bounds_[i], bounds_[i + 1] - bounds_[i]);
+  }
+  // True when character `i` (0 <= i < size()) is exactly the single unit `c`.
+  bool is(qsizetype i, char16_t c) const {
+    Q_ASSERT(i >= 0 && i < size());
+    return bounds_[i + 1] - bounds_[i] == 1 && text_[bounds_[i]] == c;
+  }
+  // Characters [from, to), 0 <= from <= to <= size().
+  QStringView slice(qsizetype from, qsizetype to) const {
+    Q_ASSERT(0 <= from && from <= to && to <= size());
+    return text_.mid(bounds_[from], bounds_[to] - bounds_[from]);
+  }
+  // Characters [from, end), 0 <= from <= size().
+  QStringView from(qsizetype from) const {
+    Q_ASSERT(from >= 0 && from <= size());
+    return text_.mid(bounds_[from]);
+  }
 
  private:
   QStringView text_;

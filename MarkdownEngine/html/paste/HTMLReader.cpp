@@ -13,11 +13,11 @@ namespace {
 namespace charset = platform::charset;
 
 const QSet<QString>& voidElements() {
-  static const QSet<QString> names = {
-      QStringLiteral("br"),   QStringLiteral("hr"),    QStringLiteral("img"),    QStringLiteral("input"),
-      QStringLiteral("meta"), QStringLiteral("link"),  QStringLiteral("source"), QStringLiteral("col"),
-      QStringLiteral("area"), QStringLiteral("base"),  QStringLiteral("wbr"),    QStringLiteral("embed"),
-      QStringLiteral("param"), QStringLiteral("track")};
+  static const QSet<QString> names = {QStringLiteral("br"),     QStringLiteral("hr"),   QStringLiteral("img"),
+                                      QStringLiteral("input"),  QStringLiteral("meta"), QStringLiteral("link"),
+                                      QStringLiteral("source"), QStringLiteral("col"),  QStringLiteral("area"),
+                                      QStringLiteral("base"),   QStringLiteral("wbr"),  QStringLiteral("embed"),
+                                      QStringLiteral("param"),  QStringLiteral("track")};
   return names;
 }
 
@@ -91,10 +91,14 @@ std::optional<quint32> parseUInt32(QStringView text, int radix) {
   for (; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
     int digit;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    else if (c >= u'a' && c <= u'z') digit = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'Z') digit = c - u'A' + 10;
-    else return std::nullopt;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (c >= u'a' && c <= u'z')
+      digit = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'Z')
+      digit = c - u'A' + 10;
+    else
+      return std::nullopt;
     if (digit >= radix) return std::nullopt;
     value = value * quint64(radix) + quint64(digit);
     if (value > 0xFFFFFFFFull) return std::nullopt;
@@ -130,7 +134,8 @@ std::optional<QString> decodeReference(const Characters& name) {
 void appendText(Node& parent, QStringView run) {
   QString text = decodeEntities(run);
   if (text.isEmpty()) return;
-  parent.children.push_back(std::make_unique<Node>(QString(), QHash<QString, QString>(), Node::List(), std::move(text)));
+  parent.children.push_back(
+      std::make_unique<Node>(QString(), QHash<QString, QString>(), Node::List(), std::move(text)));
 }
 
 // The first index >= from at which `needle` (single-unit characters) starts.

@@ -17,11 +17,11 @@ namespace textutil = platform::textutil;
 namespace {
 
 const QSet<QString>& blockElements() {
-  static const QSet<QString> names = {
-      QStringLiteral("p"),  QStringLiteral("ul"), QStringLiteral("ol"), QStringLiteral("li"),
-      QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"),
-      QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("table"), QStringLiteral("blockquote"),
-      QStringLiteral("pre"), QStringLiteral("hr"), QStringLiteral("div")};
+  static const QSet<QString> names = {QStringLiteral("p"),   QStringLiteral("ul"),    QStringLiteral("ol"),
+                                      QStringLiteral("li"),  QStringLiteral("h1"),    QStringLiteral("h2"),
+                                      QStringLiteral("h3"),  QStringLiteral("h4"),    QStringLiteral("h5"),
+                                      QStringLiteral("h6"),  QStringLiteral("table"), QStringLiteral("blockquote"),
+                                      QStringLiteral("pre"), QStringLiteral("hr"),    QStringLiteral("div")};
   return names;
 }
 
@@ -123,8 +123,8 @@ std::optional<qint64> parseWholeNumber(QStringView text) {
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
   if (i == text.size()) return std::nullopt;
   quint64 magnitude = 0;
-  const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                 : quint64(std::numeric_limits<qint64>::max());
+  const quint64 limit =
+      negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
   for (; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
     if (!charset::isAsciiDigit(c)) return std::nullopt;
@@ -166,8 +166,10 @@ struct ListItemParts {
     const QString text = textutil::trimmedWhitespaceAndNewlines(renderInlines(pendingInline)).toString();
     pendingInline.clear();
     if (text.isEmpty()) return;
-    if (!firstLine) firstLine = text;
-    else furtherBlocks << text;
+    if (!firstLine)
+      firstLine = text;
+    else
+      furtherBlocks << text;
   }
 
   void process(const Node::List& children) {
@@ -285,7 +287,8 @@ std::optional<QString> renderBlock(const Node& element) {
 QString renderInline(const Node& node) {
   const QString& name = node.name;
   if (node.isText()) return escapeText(collapseWhitespace(node.text));
-  if (name == u"strong" || name == u"b") return QStringLiteral("**") + renderInlines(node.children) + QStringLiteral("**");
+  if (name == u"strong" || name == u"b")
+    return QStringLiteral("**") + renderInlines(node.children) + QStringLiteral("**");
   if (name == u"em" || name == u"i") return u'*' + renderInlines(node.children) + u'*';
   if (name == u"del" || name == u"s" || name == u"strike") {
     return QStringLiteral("~~") + renderInlines(node.children) + QStringLiteral("~~");
@@ -376,7 +379,8 @@ QString renderListItem(const Node& item, bool ordered, qint64 number, int depth)
   const QString continuation = indent + QString(marker.size(), u' ');
   const QStringList lines = firstLine.split(u'\n');
   QString out = indent + marker + lines.first();
-  for (qsizetype i = 1; i < lines.size(); ++i) out += u'\n' + (lines[i].isEmpty() ? QString() : continuation + lines[i]);
+  for (qsizetype i = 1; i < lines.size(); ++i)
+    out += u'\n' + (lines[i].isEmpty() ? QString() : continuation + lines[i]);
   for (const QString& block : parts.furtherBlocks) out += QStringLiteral("\n\n") + indentLines(block, continuation);
   for (const QString& nested : parts.nestedLists) out += u'\n' + nested;
   return out;
@@ -424,10 +428,18 @@ QString renderTable(const Node& table) {
   for (qsizetype c = 0; c < columns; ++c) {
     const Alignment alignment = c < qsizetype(alignments.size()) ? alignments[size_t(c)] : Alignment::none;
     switch (alignment) {
-      case Alignment::left: separators << QStringLiteral(":---"); break;
-      case Alignment::center: separators << QStringLiteral(":---:"); break;
-      case Alignment::right: separators << QStringLiteral("---:"); break;
-      case Alignment::none: separators << QStringLiteral("---"); break;
+      case Alignment::left:
+        separators << QStringLiteral(":---");
+        break;
+      case Alignment::center:
+        separators << QStringLiteral(":---:");
+        break;
+      case Alignment::right:
+        separators << QStringLiteral("---:");
+        break;
+      case Alignment::none:
+        separators << QStringLiteral("---");
+        break;
     }
   }
   QStringList lines;
@@ -443,7 +455,8 @@ QString renderImage(const Node& image) {
   QString address = textutil::trimmedWhitespaceAndNewlines(image.attr(QStringLiteral("src"))).toString();
   if (!alt.isEmpty()) {
     bool emoji = address.contains(QStringLiteral("/emoji/"));
-    for (const QString& token : classes) emoji = emoji || token.contains(QStringLiteral("emoji")) || token == u"wp-smiley";
+    for (const QString& token : classes)
+      emoji = emoji || token.contains(QStringLiteral("emoji")) || token == u"wp-smiley";
     if (emoji) return escapeText(collapseWhitespace(alt));
   }
   if (image.attrs.contains(QStringLiteral("width")) && image.attrs.contains(QStringLiteral("height")) &&
@@ -505,7 +518,8 @@ QString escapeText(QStringView text) {
       };
       qsizetype run = 0;
       while (run < n && isNumeric(run)) ++run;
-      if (run > 0 && run < n && (chars.is(run, u'.') || chars.is(run, u')')) && (run + 1 == n || followedBySpace(run))) {
+      if (run > 0 && run < n && (chars.is(run, u'.') || chars.is(run, u')')) &&
+          (run + 1 == n || followedBySpace(run))) {
         out += chars.slice(0, run);
         out += u'\\';
         out += chars.at(run);
@@ -527,9 +541,12 @@ QString linkDestination(QStringView address) {
   int open = 0;
   const Characters chars(address);
   for (qsizetype i = 0; i < chars.size() && plain; ++i) {
-    if (beginsWithWhitespaceOrNewline(chars.at(i))) plain = false;
-    else if (chars.is(i, u'(')) ++open;
-    else if (chars.is(i, u')')) plain = open-- > 0;
+    if (beginsWithWhitespaceOrNewline(chars.at(i)))
+      plain = false;
+    else if (chars.is(i, u'('))
+      ++open;
+    else if (chars.is(i, u')'))
+      plain = open-- > 0;
   }
   if (plain && open == 0) return address.toString();
   QString escaped = address.toString();
@@ -562,9 +579,12 @@ QString textContent(const Node& node, QStringView lineBreak) {
   while (!pending.empty()) {
     const Node* current = pending.back();
     pending.pop_back();
-    if (current->isText()) out += current->text;
-    else if (current->name == u"br") out += lineBreak;
-    else for (auto it = current->children.rbegin(); it != current->children.rend(); ++it) pending.push_back(it->get());
+    if (current->isText())
+      out += current->text;
+    else if (current->name == u"br")
+      out += lineBreak;
+    else
+      for (auto it = current->children.rbegin(); it != current->children.rend(); ++it) pending.push_back(it->get());
   }
   return out;
 }

@@ -3,16 +3,16 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "MarkdownEngine/html/pasteboard/PasteboardFormats.h"
+#include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "Platform/pasteboard/FileTypes.h"
 #include "Platform/pasteboard/PropertyList.h"
 
 namespace nv::MarkdownPasteboardWriter {
 
-void write(const QString& source, platform::Pasteboard& pasteboard,
-           const std::vector<MarkdownExtensionRef>& extensions, const std::vector<MarkdownDirectiveRef>& directives,
-           const DirectiveRegistrySettings& directiveSettings, std::shared_ptr<EmbeddedImageProvider> images) {
+void write(const QString& source, platform::Pasteboard& pasteboard, const std::vector<MarkdownExtensionRef>& extensions,
+           const std::vector<MarkdownDirectiveRef>& directives, const DirectiveRegistrySettings& directiveSettings,
+           std::shared_ptr<EmbeddedImageProvider> images) {
   auto item = std::make_unique<platform::PasteboardItem>();
   CopiedImages copied(std::move(images));
 
@@ -25,15 +25,13 @@ void write(const QString& source, platform::Pasteboard& pasteboard,
 
   std::vector<CopiedFile> resources;
   MarkdownHTMLHooks archiveHooks;
-  archiveHooks.imageSource = [&](const QString& reference) {
-    return archiveImageSource(reference, copied, resources);
-  };
+  archiveHooks.imageSource = [&](const QString& reference) { return archiveImageSource(reference, copied, resources); };
   const QString archivePage =
       pasteboardformats::wrapDocument(copyHTML(source, extensions, directives, directiveSettings, archiveHooks));
   item->setDataForType(pasteboardformats::webArchive(), webArchive(archivePage, resources));
 
-  const QString html = MarkdownHTMLRenderer::html(source, extensions, directives, directiveSettings,
-                                                  MarkdownHTMLHooks(), std::nullopt);
+  const QString html =
+      MarkdownHTMLRenderer::html(source, extensions, directives, directiveSettings, MarkdownHTMLHooks(), std::nullopt);
   item->setDataForType(pasteboardformats::html(), pasteboardformats::wrapDocument(html).toUtf8());
   item->setStringForType(pasteboardformats::rawMarkdown(), source);
   item->setStringForType(pasteboardformats::plainText(), source);
@@ -58,14 +56,14 @@ void registerRichText(std::shared_ptr<RichTextPromise> promise, platform::Pasteb
 QByteArray webArchive(const QString& document, const std::vector<CopiedFile>& resources) {
   using platform::PropertyList;
   std::vector<std::pair<QString, PropertyList>> archive;
-  archive.emplace_back(QStringLiteral("WebMainResource"),
-                       PropertyList::fromDictionary({
-                           {QStringLiteral("WebResourceData"), PropertyList::fromData(document.toUtf8())},
-                           {QStringLiteral("WebResourceMIMEType"), PropertyList::fromString(QStringLiteral("text/html"))},
-                           {QStringLiteral("WebResourceTextEncodingName"),
-                            PropertyList::fromString(QStringLiteral("UTF-8"))},
-                           {QStringLiteral("WebResourceURL"), PropertyList::fromString(QStringLiteral("about:blank"))},
-                       }));
+  archive.emplace_back(
+      QStringLiteral("WebMainResource"),
+      PropertyList::fromDictionary({
+          {QStringLiteral("WebResourceData"), PropertyList::fromData(document.toUtf8())},
+          {QStringLiteral("WebResourceMIMEType"), PropertyList::fromString(QStringLiteral("text/html"))},
+          {QStringLiteral("WebResourceTextEncodingName"), PropertyList::fromString(QStringLiteral("UTF-8"))},
+          {QStringLiteral("WebResourceURL"), PropertyList::fromString(QStringLiteral("about:blank"))},
+      }));
   if (!resources.empty()) {
     std::vector<PropertyList> subresources;
     for (const CopiedFile& file : resources) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "MarkdownEngine/html/pasteboard/CopiedImages.h"
-#include "MarkdownEngine/html/render/MarkdownHTMLHooks.h"
 #include "MarkdownEngine/html/pasteboard/RichTextPromise.h"
+#include "MarkdownEngine/html/render/MarkdownHTMLHooks.h"
 #include "MarkdownEngine/services/EditorServices.h"
 #include "MarkdownEngine/syntax/directives/DirectiveRegistrySettings.h"
 #include "MarkdownEngine/syntax/directives/MarkdownDirective.h"
@@ -31,9 +31,9 @@ inline constexpr char16_t kOpenTaskBox[] = u"<input type=\"checkbox\" disabled> 
 // that order. The clipboard is cleared only once the item is complete.
 // Every form is rendered with `extensions`, `directives` and
 // `directiveSettings`; images are found through `images`.
-void write(const QString& source, platform::Pasteboard& pasteboard,
-           const std::vector<MarkdownExtensionRef>& extensions, const std::vector<MarkdownDirectiveRef>& directives,
-           const DirectiveRegistrySettings& directiveSettings, std::shared_ptr<EmbeddedImageProvider> images);
+void write(const QString& source, platform::Pasteboard& pasteboard, const std::vector<MarkdownExtensionRef>& extensions,
+           const std::vector<MarkdownDirectiveRef>& directives, const DirectiveRegistrySettings& directiveSettings,
+           std::shared_ptr<EmbeddedImageProvider> images);
 
 // The fragment for copying: rendered with `hooks` and no paragraph class,
 // without task checkboxes.

@@ -119,16 +119,15 @@ void restoreMarkerCharacters(QTextDocument& document) {
 
 }  // namespace
 
-RichTextPromise::RichTextPromise(CopiedImages& images,
-                                 const std::function<QString(const MarkdownHTMLHooks&)>& render) {
+RichTextPromise::RichTextPromise(CopiedImages& images, const std::function<QString(const MarkdownHTMLHooks&)>& render) {
   MarkdownHTMLHooks hooks;
   hooks.imageSource = [&images, this](const QString& reference) {
     return MarkdownPasteboardWriter::richTextImageSource(reference, images, files_);
   };
   QString html = escapeMarkerCharacters(render(hooks));
   html.replace(placeholderPattern(), QString(QChar(kMarkerStart)) + QStringLiteral("\\1") + QChar(kMarkerEnd));
-  html.replace(QStringLiteral("<hr>"), QStringLiteral("<p>") + QString(kRuleLength, QChar(0x2500)) +
-                                           QStringLiteral("</p>"));
+  html.replace(QStringLiteral("<hr>"),
+               QStringLiteral("<p>") + QString(kRuleLength, QChar(0x2500)) + QStringLiteral("</p>"));
   body_ = std::move(html);
 }
 

@@ -4,10 +4,10 @@
 
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
 #include "MarkdownEngine/syntax/tree/ImageEmbedReference.h"
-#include "Platform/text/Uuid.h"
 #include "Platform/text/HTMLEscape.h"
 #include "Platform/text/LinkDetector.h"
 #include "Platform/text/NumberText.h"
+#include "Platform/text/Uuid.h"
 
 namespace nv::htmlrendering {
 
@@ -85,10 +85,10 @@ QString imageEmbedHTML(const InlineNode& embed, QStringView text, const Markdown
     if (std::optional<QString> replaced = hooks.imageSource(reference->name)) source = std::move(*replaced);
   }
   if (source.isEmpty() && hooks.unavailableImage) return hooks.unavailableImage(reference->name);
-  const QString width = reference->requestedWidth
-                            ? QStringLiteral(" width=\"") + htmlEscape(widthText(*reference->requestedWidth)) +
-                                  QStringLiteral("\"")
-                            : QString();
+  const QString width =
+      reference->requestedWidth
+          ? QStringLiteral(" width=\"") + htmlEscape(widthText(*reference->requestedWidth)) + QStringLiteral("\"")
+          : QString();
   return imageElement(source, reference->name, width);
 }
 

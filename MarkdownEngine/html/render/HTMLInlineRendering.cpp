@@ -4,8 +4,8 @@
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
 #include "MarkdownEngine/syntax/directives/DirectiveArguments.h"
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
-#include "Platform/text/HTMLEscape.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "Platform/text/HTMLEscape.h"
 
 namespace nv::htmlrendering {
 
@@ -133,9 +133,15 @@ class InlineWalk {
         pushChildren(node, frame, false, QStringLiteral("</a>"));
         return;
       }
-      case InlineNode::Tag::image: out(frame) += imageHTML(node, text_, hooks); return;
-      case InlineNode::Tag::wikiLink: out(frame) += wikiLinkHTML(node, text_, hooks); return;
-      case InlineNode::Tag::imageEmbed: out(frame) += imageEmbedHTML(node, text_, hooks); return;
+      case InlineNode::Tag::image:
+        out(frame) += imageHTML(node, text_, hooks);
+        return;
+      case InlineNode::Tag::wikiLink:
+        out(frame) += wikiLinkHTML(node, text_, hooks);
+        return;
+      case InlineNode::Tag::imageEmbed:
+        out(frame) += imageEmbedHTML(node, text_, hooks);
+        return;
       case InlineNode::Tag::inlineLatex:
         if (hooks.math) {
           if (std::optional<QString> html = hooks.math(source(node.content()), false)) {
@@ -145,8 +151,12 @@ class InlineWalk {
         }
         out(frame) += htmlEscape(slice(text_, node.range()));
         return;
-      case InlineNode::Tag::escape: appendHTMLEscaped(out(frame), slice(text_, node.character())); return;
-      case InlineNode::Tag::ext: visitExtension(node, frame, autolinks); return;
+      case InlineNode::Tag::escape:
+        appendHTMLEscaped(out(frame), slice(text_, node.character()));
+        return;
+      case InlineNode::Tag::ext:
+        visitExtension(node, frame, autolinks);
+        return;
     }
   }
 
@@ -185,8 +195,7 @@ class InlineWalk {
   QString directiveHTML(const InlineNode& node, const MarkdownDirective& directive, const QString& bodyHTML) const {
     const platform::Range scanned = node.markers().empty() ? node.range() : node.markers().front();
     const std::optional<platform::Range> argumentRange = DirectiveRegistry::scanNameAndArguments(scanned, text_);
-    const DirectiveArguments arguments =
-        DirectiveArguments::parse(argumentRange, text_, directive.syntax().parameters);
+    const DirectiveArguments arguments = DirectiveArguments::parse(argumentRange, text_, directive.syntax().parameters);
     return directive.html(arguments, bodyHTML);
   }
 

@@ -11,16 +11,14 @@
 namespace nv::htmlrendering {
 
 // The nodes' HTML concatenated; their ranges refer to `text`.
-QString inlinesHTML(const InlineNode* nodes, size_t count, QStringView text, const Env& env,
-                    bool autolinks);
-inline QString inlinesHTML(const std::vector<InlineNode>& nodes, QStringView text,
-                           const Env& env, bool autolinks) {
+QString inlinesHTML(const InlineNode* nodes, size_t count, QStringView text, const Env& env, bool autolinks);
+inline QString inlinesHTML(const std::vector<InlineNode>& nodes, QStringView text, const Env& env, bool autolinks) {
   return inlinesHTML(nodes.data(), nodes.size(), text, env, autolinks);
 }
 
 // The same appended to `out`.
-void appendInlinesHTML(QString& out, const InlineNode* nodes, size_t count, QStringView text,
-                       const Env& env, bool autolinks);
+void appendInlinesHTML(QString& out, const InlineNode* nodes, size_t count, QStringView text, const Env& env,
+                       bool autolinks);
 
 // `markdown` parsed as inline Markdown and rendered with automatic links.
 QString parsedInlineHTML(QStringView markdown, const Env& env);

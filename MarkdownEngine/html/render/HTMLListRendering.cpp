@@ -77,8 +77,7 @@ void appendItemContent(QString& out, const ListItem& item, QStringView text, con
 
 }  // namespace
 
-void appendListHTML(QString& out, const std::vector<ListItem>& items, QStringView text,
-                    const Env& env) {
+void appendListHTML(QString& out, const std::vector<ListItem>& items, QStringView text, const Env& env) {
   qint64 base = 0;
   if (!items.empty()) {
     base = std::min_element(items.begin(), items.end(), [](const ListItem& a, const ListItem& b) {

@@ -13,7 +13,6 @@ namespace nv::htmlrendering {
 
 QString listHTML(const std::vector<ListItem>& items, QStringView text, const Env& env);
 // The same appended to `out`.
-void appendListHTML(QString& out, const std::vector<ListItem>& items, QStringView text,
-                    const Env& env);
+void appendListHTML(QString& out, const std::vector<ListItem>& items, QStringView text, const Env& env);
 
 }  // namespace nv::htmlrendering

@@ -6,14 +6,15 @@
 #include <QStringView>
 #include <optional>
 #include <vector>
+
 #include "MarkdownEngine/html/render/MarkdownHTMLHooks.h"
+#include "MarkdownEngine/syntax/directives/DirectiveRegistrySettings.h"
+#include "MarkdownEngine/syntax/directives/MarkdownDirective.h"
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
 #include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
-#include "MarkdownEngine/syntax/directives/DirectiveRegistrySettings.h"
-#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/model/InlineNode.h"
-#include "MarkdownEngine/syntax/directives/MarkdownDirective.h"
-#include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
 
 namespace nv::htmlrendering {
 

@@ -17,7 +17,8 @@ qsizetype lineEndLength(QStringView text, qsizetype i) {
 
 QStringView slice(QStringView text, platform::Range range) {
   const qsizetype start = std::clamp<qsizetype>(range.location, 0, text.size());
-  const qsizetype end = std::clamp<qsizetype>(range.location + std::max<qsizetype>(range.length, 0), start, text.size());
+  const qsizetype end =
+      std::clamp<qsizetype>(range.location + std::max<qsizetype>(range.length, 0), start, text.size());
   return text.sliced(start, end - start);
 }
 

@@ -4,9 +4,9 @@
 
 #include "MarkdownEngine/html/render/HTMLInlineRendering.h"
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
-#include "Platform/text/HTMLEscape.h"
 #include "MarkdownEngine/syntax/tree/TableReading.h"
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/HTMLEscape.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv::htmlrendering {
@@ -15,9 +15,9 @@ namespace {
 
 // "<br>", "<BR/>", "<br />" and the like; absent if it cannot be compiled.
 const QRegularExpression* lineBreakTag() {
-  static const QRegularExpression expression(QStringLiteral("<br\\s*/?>"),
-                                             QRegularExpression::CaseInsensitiveOption |
-                                                 QRegularExpression::UseUnicodePropertiesOption);
+  static const QRegularExpression expression(
+      QStringLiteral("<br\\s*/?>"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
   return expression.isValid() ? &expression : nullptr;
 }
 
@@ -38,10 +38,14 @@ std::vector<MarkdownTableAlignment> alignments(QStringView source) {
 QString alignmentAttribute(const std::vector<MarkdownTableAlignment>& alignments, qsizetype column) {
   if (column >= qsizetype(alignments.size())) return {};
   switch (alignments[size_t(column)]) {
-    case MarkdownTableAlignment::none: return {};
-    case MarkdownTableAlignment::left: return QStringLiteral(" style=\"text-align: left\"");
-    case MarkdownTableAlignment::center: return QStringLiteral(" style=\"text-align: center\"");
-    case MarkdownTableAlignment::right: return QStringLiteral(" style=\"text-align: right\"");
+    case MarkdownTableAlignment::none:
+      return {};
+    case MarkdownTableAlignment::left:
+      return QStringLiteral(" style=\"text-align: left\"");
+    case MarkdownTableAlignment::center:
+      return QStringLiteral(" style=\"text-align: center\"");
+    case MarkdownTableAlignment::right:
+      return QStringLiteral(" style=\"text-align: right\"");
   }
   return {};
 }

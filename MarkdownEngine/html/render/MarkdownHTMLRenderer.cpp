@@ -1,7 +1,5 @@
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 
-#include "Platform/text/TextUtil.h"
-
 #include <QStringList>
 #include <algorithm>
 
@@ -12,8 +10,9 @@
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
 #include "MarkdownEngine/html/render/HTMLTableRendering.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
-#include "Platform/text/HTMLEscape.h"
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
+#include "Platform/text/HTMLEscape.h"
+#include "Platform/text/TextUtil.h"
 
 namespace nv::MarkdownHTMLRenderer {
 
@@ -72,9 +71,15 @@ void appendBlock(QString& out, bool first, const BlockNode& node, const QString&
   if (!first) out += u'\n';
   const qsizetype start = out.size();
   switch (node.tag()) {
-    case BlockNode::Tag::paragraph: appendParagraph(out, node, text, env); break;
-    case BlockNode::Tag::heading: appendHeading(out, node, text, env); break;
-    case BlockNode::Tag::list: htmlrendering::appendListHTML(out, node.items(), text, env); break;
+    case BlockNode::Tag::paragraph:
+      appendParagraph(out, node, text, env);
+      break;
+    case BlockNode::Tag::heading:
+      appendHeading(out, node, text, env);
+      break;
+    case BlockNode::Tag::list:
+      htmlrendering::appendListHTML(out, node.items(), text, env);
+      break;
     case BlockNode::Tag::codeBlock:
       htmlrendering::appendCodeBlockHTML(out, slice(text, node.range()), env.hooks);
       break;
@@ -125,16 +130,26 @@ QString html(const QString& from, const std::vector<MarkdownExtensionRef>& exten
 
 std::optional<QString> renderBlock(const BlockNode& node, const QString& text, const Env& env) {
   switch (node.tag()) {
-    case BlockNode::Tag::paragraph: return paragraphHTML(node, text, env);
-    case BlockNode::Tag::heading: return headingHTML(node, text, env);
-    case BlockNode::Tag::blockquote: return htmlrendering::quoteHTML(slice(text, node.range()), env);
-    case BlockNode::Tag::list: return htmlrendering::listHTML(node.items(), text, env);
-    case BlockNode::Tag::codeBlock: return htmlrendering::codeBlockHTML(slice(text, node.range()), env.hooks);
-    case BlockNode::Tag::blockLatex: return htmlrendering::blockMathHTML(slice(text, node.range()), env.hooks);
-    case BlockNode::Tag::table: return htmlrendering::tableHTML(slice(text, node.range()), env);
-    case BlockNode::Tag::thematicBreak: return QStringLiteral("<hr>");
-    case BlockNode::Tag::blank: return std::nullopt;
-    case BlockNode::Tag::ext: return extensionBlockHTML(node.extension(), text, env);
+    case BlockNode::Tag::paragraph:
+      return paragraphHTML(node, text, env);
+    case BlockNode::Tag::heading:
+      return headingHTML(node, text, env);
+    case BlockNode::Tag::blockquote:
+      return htmlrendering::quoteHTML(slice(text, node.range()), env);
+    case BlockNode::Tag::list:
+      return htmlrendering::listHTML(node.items(), text, env);
+    case BlockNode::Tag::codeBlock:
+      return htmlrendering::codeBlockHTML(slice(text, node.range()), env.hooks);
+    case BlockNode::Tag::blockLatex:
+      return htmlrendering::blockMathHTML(slice(text, node.range()), env.hooks);
+    case BlockNode::Tag::table:
+      return htmlrendering::tableHTML(slice(text, node.range()), env);
+    case BlockNode::Tag::thematicBreak:
+      return QStringLiteral("<hr>");
+    case BlockNode::Tag::blank:
+      return std::nullopt;
+    case BlockNode::Tag::ext:
+      return extensionBlockHTML(node.extension(), text, env);
   }
   return std::nullopt;
 }

@@ -12,13 +12,13 @@
 
 #include "MarkdownEngine/html/render/HTMLRenderEnv.h"
 #include "MarkdownEngine/html/render/MarkdownHTMLHooks.h"
+#include "MarkdownEngine/syntax/directives/DirectiveRegistrySettings.h"
+#include "MarkdownEngine/syntax/directives/MarkdownDirective.h"
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
 #include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
-#include "MarkdownEngine/syntax/directives/DirectiveRegistrySettings.h"
-#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/model/InlineNode.h"
-#include "MarkdownEngine/syntax/directives/MarkdownDirective.h"
-#include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
 
 namespace nv::MarkdownHTMLRenderer {
 

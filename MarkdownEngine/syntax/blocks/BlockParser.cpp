@@ -185,9 +185,12 @@ class Scanner {
   qsizetype mathEnd(qsizetype a) {
     if (shape(a).afterWhitespace != U'$') return none;
     switch (mathOpener(lineText(a))) {
-      case MathOpener::none: return none;
-      case MathOpener::openAndClosed: return a;
-      case MathOpener::open: break;
+      case MathOpener::none:
+        return none;
+      case MathOpener::openAndClosed:
+        return a;
+      case MathOpener::open:
+        break;
     }
     if (nextDollarLine_.empty()) {
       nextDollarLine_.assign(lines_.size(), none);
@@ -201,7 +204,8 @@ class Scanner {
 
   std::optional<ExtensionRegistry::BlockEntry> extensionOpener(qsizetype i) const {
     const QStringView line = lineText(i);
-    if (line.isEmpty() || std::find(fenceStarts_.begin(), fenceStarts_.end(), line[0].unicode()) == fenceStarts_.end()) {
+    if (line.isEmpty() ||
+        std::find(fenceStarts_.begin(), fenceStarts_.end(), line[0].unicode()) == fenceStarts_.end()) {
       return std::nullopt;
     }
     return registry_.blockEntryForLine(line);
@@ -243,6 +247,7 @@ Blocks parse(QStringView text, const ExtensionRegistry& registry, bool atDocumen
 }
 
 Blocks scan(QStringView text, const ExtensionRegistry& registry, bool atDocumentStart) {
+  Q_ASSERT_X(!text.isEmpty(), "BlockParser::scan", "empty text");
   return Scanner(text, registry).run(atDocumentStart);
 }
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <optional>
 
-#include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/scan/TextDifference.h"
 
 namespace nv {
@@ -90,8 +90,7 @@ std::optional<ReparseWindow> reparseWindow(QStringView oldText, const OldBlocks&
 // place both parses agree. Absent when the change may touch the front matter
 // or brings a first marker of a kind near an unpartnered one further up, or
 // does not fit the texts.
-std::optional<ReparseWindow> widenedReparseWindow(QStringView oldText, const OldBlocks& oldBlocks,
-                                                  QStringView newText, const TextDifference& edit,
-                                                  const ExtensionRegistry& registry);
+std::optional<ReparseWindow> widenedReparseWindow(QStringView oldText, const OldBlocks& oldBlocks, QStringView newText,
+                                                  const TextDifference& edit, const ExtensionRegistry& registry);
 
 }  // namespace nv::BlockParser

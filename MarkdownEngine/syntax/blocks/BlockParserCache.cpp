@@ -47,7 +47,8 @@ Blocks blocks(const QString& text, const ExtensionRegistry& registry) {
   if (cachedText && cachedBlocks) {
     const auto edit = commonPrefixAndSuffix(*cachedText, text);
     if (!edit) return *cachedBlocks;
-    if (auto reparsed = reparse(*cachedText, *cachedBlocks, text, *edit, registry)) result = std::move(reparsed->blocks);
+    if (auto reparsed = reparse(*cachedText, *cachedBlocks, text, *edit, registry))
+      result = std::move(reparsed->blocks);
   }
   if (!result) result = parse(text, registry, true);
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "MarkdownEngine/syntax/scan/BlockLineRules.h"
 #include "MarkdownEngine/syntax/blocks/BlockMarkers.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/scan/BlockLineRules.h"
 
 namespace nv::BlockParser {
 
@@ -146,9 +146,8 @@ std::optional<ReparseWindow> reparseWindow(QStringView oldText, const OldBlocks&
   return windowAround(oldText, oldBlocks, newText, edit, registry, false);
 }
 
-std::optional<ReparseWindow> widenedReparseWindow(QStringView oldText, const OldBlocks& oldBlocks,
-                                                  QStringView newText, const TextDifference& edit,
-                                                  const ExtensionRegistry& registry) {
+std::optional<ReparseWindow> widenedReparseWindow(QStringView oldText, const OldBlocks& oldBlocks, QStringView newText,
+                                                  const TextDifference& edit, const ExtensionRegistry& registry) {
   return windowAround(oldText, oldBlocks, newText, edit, registry, true);
 }
 
@@ -156,9 +155,9 @@ std::optional<Reparse> reparse(QStringView oldText, const Blocks& oldBlocks, QSt
                                const TextDifference& edit, const ExtensionRegistry& registry) {
   const OldBlocks old{oldBlocks.size(), [&](qsizetype i) { return oldBlocks[i]; },
                       [&](qsizetype offset) {
-                        const auto after = std::upper_bound(
-                            oldBlocks.begin(), oldBlocks.end(), offset,
-                            [](qsizetype o, const Block& b) { return o < b.range.location; });
+                        const auto after =
+                            std::upper_bound(oldBlocks.begin(), oldBlocks.end(), offset,
+                                             [](qsizetype o, const Block& b) { return o < b.range.location; });
                         return qsizetype(after - oldBlocks.begin()) - 1;
                       }};
   const auto window = reparseWindow(oldText, old, newText, edit, registry);

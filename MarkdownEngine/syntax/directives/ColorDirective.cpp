@@ -2,8 +2,8 @@
 
 #include <QHash>
 
-#include "Platform/text/HTMLEscape.h"
 #include "Platform/graphics/NamedColors.h"
+#include "Platform/text/HTMLEscape.h"
 
 namespace nv {
 

@@ -19,10 +19,14 @@ QString kindName(const Kind& kind) {
   switch (kind.tag()) {
     case Kind::Tag::keyword:
       return kind.allowedWords().isEmpty() ? QStringLiteral("keyword") : kind.allowedWords().join(u'|');
-    case Kind::Tag::string: return QStringLiteral("string");
-    case Kind::Tag::number: return QStringLiteral("number");
-    case Kind::Tag::length: return QStringLiteral("length");
-    case Kind::Tag::boolean: return QStringLiteral("boolean");
+    case Kind::Tag::string:
+      return QStringLiteral("string");
+    case Kind::Tag::number:
+      return QStringLiteral("number");
+    case Kind::Tag::length:
+      return QStringLiteral("length");
+    case Kind::Tag::boolean:
+      return QStringLiteral("boolean");
   }
   return QString();
 }
@@ -64,19 +68,23 @@ std::optional<DirectiveValue> convertLength(QStringView text) {
 std::optional<DirectiveValue> convert(QStringView text, const Kind& kind) {
   if (const auto content = quotedContent(text)) {
     switch (kind.tag()) {
-      case Kind::Tag::string: return DirectiveValue::string(content->toString());
+      case Kind::Tag::string:
+        return DirectiveValue::string(content->toString());
       case Kind::Tag::keyword:
         if (allows(kind, *content)) return DirectiveValue::keyword(content->toString());
         return std::nullopt;
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
   }
   switch (kind.tag()) {
-    case Kind::Tag::string: return DirectiveValue::string(text.toString());
+    case Kind::Tag::string:
+      return DirectiveValue::string(text.toString());
     case Kind::Tag::number:
       if (const auto value = platform::parseDouble(text)) return DirectiveValue::number(*value);
       return std::nullopt;
-    case Kind::Tag::length: return convertLength(text);
+    case Kind::Tag::length:
+      return convertLength(text);
     case Kind::Tag::boolean:
       if (text == u"true") return DirectiveValue::boolean(true);
       if (text == u"false") return DirectiveValue::boolean(false);

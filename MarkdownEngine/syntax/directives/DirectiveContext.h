@@ -19,7 +19,10 @@ struct DirectiveContext {
   QString marker;
 
   DirectiveContext(MarkdownEditorTheme theme, QFont inheritedFont, bool isActive, QString marker)
-      : theme(std::move(theme)), inheritedFont(std::move(inheritedFont)), isActive(isActive), marker(std::move(marker)) {}
+      : theme(std::move(theme)),
+        inheritedFont(std::move(inheritedFont)),
+        isActive(isActive),
+        marker(std::move(marker)) {}
 };
 
 }  // namespace nv

@@ -1,10 +1,10 @@
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
 
-#include "MarkdownEngine/syntax/directives/DirectiveGroupScan.h"
-#include "Platform/text/CharacterSets.h"
-
 #include <QStringList>
 #include <algorithm>
+
+#include "MarkdownEngine/syntax/directives/DirectiveGroupScan.h"
+#include "Platform/text/CharacterSets.h"
 
 namespace nv {
 
@@ -33,7 +33,8 @@ DirectiveRegistry::DirectiveRegistry(const std::vector<MarkdownDirectiveRef>& di
     if (!directive) continue;
     const DirectiveSyntax syntax = directive->syntax();
     const QString id = directive->id();
-    components << QStringList{counted(id), counted(syntax.name), counted(syntax.marker.value_or(settings.defaultMarker)),
+    components << QStringList{counted(id), counted(syntax.name),
+                              counted(syntax.marker.value_or(settings.defaultMarker)),
                               directiveform::rawValue(syntax.form), flag(syntax.parsesBody)}
                       .join(u',');
 
@@ -67,8 +68,7 @@ std::optional<Range> DirectiveRegistry::scanNameAndArguments(Range range, QStrin
   const qsizetype start = i + 1;
   if (start >= end) return std::nullopt;
 
-  const auto close =
-      closingGroupUnit(reinterpret_cast<const char16_t*>(text.utf16()), start, end, u'(', u')');
+  const auto close = closingGroupUnit(reinterpret_cast<const char16_t*>(text.utf16()), start, end, u'(', u')');
   if (!close) return std::nullopt;
   return Range::fromBounds(start, *close);
 }

@@ -4,16 +4,19 @@ namespace nv::directiveform {
 
 QString rawValue(DirectiveSyntax::Form form) {
   switch (form) {
-    case DirectiveSyntax::Form::selfContained: return QStringLiteral("selfContained");
-    case DirectiveSyntax::Form::container: return QStringLiteral("container");
-    case DirectiveSyntax::Form::either: return QStringLiteral("either");
+    case DirectiveSyntax::Form::selfContained:
+      return QStringLiteral("selfContained");
+    case DirectiveSyntax::Form::container:
+      return QStringLiteral("container");
+    case DirectiveSyntax::Form::either:
+      return QStringLiteral("either");
   }
   return QString();
 }
 
 std::optional<DirectiveSyntax::Form> fromRawValue(QStringView raw) {
-  for (auto form : {DirectiveSyntax::Form::selfContained, DirectiveSyntax::Form::container,
-                    DirectiveSyntax::Form::either}) {
+  for (auto form :
+       {DirectiveSyntax::Form::selfContained, DirectiveSyntax::Form::container, DirectiveSyntax::Form::either}) {
     if (raw == rawValue(form)) return form;
   }
   return std::nullopt;

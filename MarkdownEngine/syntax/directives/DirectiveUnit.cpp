@@ -10,10 +10,14 @@ const std::array<DirectiveUnit, 4>& allCases() {
 
 QString rawValue(DirectiveUnit unit) {
   switch (unit) {
-    case DirectiveUnit::none: return QString();
-    case DirectiveUnit::point: return QStringLiteral("pt");
-    case DirectiveUnit::em: return QStringLiteral("em");
-    case DirectiveUnit::percent: return QStringLiteral("%");
+    case DirectiveUnit::none:
+      return QString();
+    case DirectiveUnit::point:
+      return QStringLiteral("pt");
+    case DirectiveUnit::em:
+      return QStringLiteral("em");
+    case DirectiveUnit::percent:
+      return QStringLiteral("%");
   }
   return QString();
 }

@@ -32,9 +32,12 @@ std::optional<QString> cssSize(const DirectiveValue& size) {
   const QString number = platform::formatDouble(size.value());
   switch (size.unit()) {
     case DirectiveUnit::none:
-    case DirectiveUnit::point: return number + QStringLiteral("px");
-    case DirectiveUnit::em: return number + QStringLiteral("em");
-    case DirectiveUnit::percent: return number + QStringLiteral("%");
+    case DirectiveUnit::point:
+      return number + QStringLiteral("px");
+    case DirectiveUnit::em:
+      return number + QStringLiteral("em");
+    case DirectiveUnit::percent:
+      return number + QStringLiteral("%");
   }
   return std::nullopt;
 }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
-#include "MarkdownEngine/syntax/scan/InlineSpanStarts.h"
 #include "MarkdownEngine/syntax/extensions/InlineSyntax.h"
 #include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
+#include "MarkdownEngine/syntax/scan/InlineSpanStarts.h"
 
 namespace nv {
 

@@ -54,8 +54,8 @@ QString HighlightExtension::html(const QString& childrenHTML) const {
   const QColor own(highlightcolor::hex(*color));
   const QString css = QStringLiteral("rgba(%1, %2, %3, 0.22)").arg(own.red()).arg(own.green()).arg(own.blue());
   return QStringLiteral("<mark data-norvel-highlight=\"") + highlightcolor::rawValue(*color) +
-         QStringLiteral("\" style=\"background-color: ") + css + QStringLiteral("; color: inherit\">") +
-         childrenHTML + QStringLiteral("</mark>");
+         QStringLiteral("\" style=\"background-color: ") + css + QStringLiteral("; color: inherit\">") + childrenHTML +
+         QStringLiteral("</mark>");
 }
 
 }  // namespace nv

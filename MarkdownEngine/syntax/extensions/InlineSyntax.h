@@ -18,8 +18,8 @@ struct InlineSyntax {
   // A closer directly followed by its own last unit is not accepted.
   bool rejectsCloserRun = false;
 
-  InlineSyntax(QString open, QString close, bool parsesContent, bool requiresNonEmptyContent,
-               bool rejectsOpenerRun, bool rejectsCloserRun)
+  InlineSyntax(QString open, QString close, bool parsesContent, bool requiresNonEmptyContent, bool rejectsOpenerRun,
+               bool rejectsCloserRun)
       : open(std::move(open)),
         close(std::move(close)),
         parsesContent(parsesContent),

@@ -1,7 +1,6 @@
 #include "MarkdownEngine/syntax/inline/DirectiveScanner.h"
 
 #include "MarkdownEngine/syntax/directives/DirectiveGroupScan.h"
-
 #include "MarkdownEngine/syntax/scan/InlineCharacters.h"
 #include "Platform/text/CharacterSets.h"
 

@@ -33,14 +33,11 @@ struct DelimRun {
 // text, which count as whitespace.
 using Neighbour = std::optional<char16_t>;
 
-bool isFlankWhitespace(Neighbour c) {
-  return !c || platform::charset::isSpaceTabLineFeedOrCarriageReturn(*c);
-}
+bool isFlankWhitespace(Neighbour c) { return !c || platform::charset::isSpaceTabLineFeedOrCarriageReturn(*c); }
 
 bool isFlankPunctuation(Neighbour c) { return c && isAsciiPunctuation(*c); }
 
-DelimRun classify(char16_t unit, qsizetype start, qsizetype end, Neighbour before, Neighbour after,
-                  qsizetype lineIdx) {
+DelimRun classify(char16_t unit, qsizetype start, qsizetype end, Neighbour before, Neighbour after, qsizetype lineIdx) {
   const bool beforeSpace = isFlankWhitespace(before);
   const bool afterSpace = isFlankWhitespace(after);
   const bool beforePunct = isFlankPunctuation(before);

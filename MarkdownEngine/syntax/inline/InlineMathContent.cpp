@@ -46,8 +46,18 @@ bool isPlainNumber(QStringView s) {
 
 constexpr bool isOperator(char16_t c) {
   switch (c) {
-    case u'\\': case u'^': case u'_': case u'{': case u'}': case u'=':
-    case u'+': case u'-': case u'*': case u'/': case u'<': case u'>':
+    case u'\\':
+    case u'^':
+    case u'_':
+    case u'{':
+    case u'}':
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'<':
+    case u'>':
       return true;
     default:
       return false;

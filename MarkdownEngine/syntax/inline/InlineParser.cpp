@@ -10,8 +10,8 @@
 
 namespace nv {
 
-using platform::Range;
 using inlinescan::Span;
+using platform::Range;
 
 namespace {
 
@@ -181,8 +181,8 @@ class InlineTreeAssembly {
       Frame done = std::move(frame);
       frames.pop_back();
       const Span& span = spans[done.owner];
-      frames.back().nodes.push_back(InlineNode::emphasis(
-          span.emphasisKind, span.range.shifted(shift), shiftedMarkers(span, shift), std::move(done.nodes)));
+      frames.back().nodes.push_back(InlineNode::emphasis(span.emphasisKind, span.range.shifted(shift),
+                                                         shiftedMarkers(span, shift), std::move(done.nodes)));
       finishSpan(frames.back(), span);
     }
   }

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "MarkdownEngine/syntax/inline/DirectiveScanner.h"
-#include "MarkdownEngine/syntax/scan/InlineCharacters.h"
 #include "MarkdownEngine/syntax/inline/InlineMathContent.h"
+#include "MarkdownEngine/syntax/scan/InlineCharacters.h"
 #include "MarkdownEngine/syntax/scan/RangeCursor.h"
 #include "Platform/text/UnitSearch.h"
 

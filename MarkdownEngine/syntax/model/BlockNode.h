@@ -38,7 +38,7 @@ class BlockNode {
 
   // Payloads; each belongs to the cases named with it, the others answer
   // 0 or an empty list.
-  qint64 level() const;                                // heading
+  qint64 level() const;                                 // heading
   const std::vector<platform::Range>& markers() const;  // heading
   const std::vector<InlineNode>& inlines() const;       // paragraph, heading, blockquote
   const std::vector<ListItem>& items() const;           // list

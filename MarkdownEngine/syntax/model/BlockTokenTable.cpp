@@ -61,6 +61,7 @@ void BlockTokenTable::place(std::vector<PartRef<Part>>& parts, PartRef<Part> par
 }
 
 BlockTokenTable::ChunkRef BlockTokenTable::makeChunk(std::vector<ParsedBlock> blocks) {
+  Q_ASSERT(qsizetype(blocks.size()) < 2 * partSize);
   auto chunk = std::make_shared<Chunk>();
   chunk->starts.reserve(blocks.size() + 1);
   chunk->firstTokens.reserve(blocks.size() + 1);
@@ -85,6 +86,7 @@ BlockTokenTable::ChunkRef BlockTokenTable::makeChunk(std::vector<ParsedBlock> bl
 }
 
 BlockTokenTable::GroupRef BlockTokenTable::makeGroup(std::vector<ChunkRef> chunks) {
+  Q_ASSERT(qsizetype(chunks.size()) < 2 * partSize);
   auto group = std::make_shared<Group>();
   group->chunks.reserve(chunks.size());
   for (ChunkRef& chunk : chunks) place(group->chunks, std::move(chunk));
@@ -138,6 +140,7 @@ BlockTokenTable::Position BlockTokenTable::descend(const Data& data, qsizetype v
   const qsizetype c = lastAtMost(chunks, qsizetype(chunks.size()), inGroup, key);
   const ChunkRef& chunk = chunks[c];
   const qsizetype j = within(*chunk.part, inGroup - key(chunk));
+  Q_ASSERT(j >= 0 && j < chunk.blockCount);
   return {g, c, j, group.start + chunk.start + chunk.part->starts[j],
           group.firstToken + chunk.firstToken + chunk.part->firstTokens[j]};
 }
@@ -146,18 +149,19 @@ BlockTokenTable::Position BlockTokenTable::positionIn(const Data& data, qsizetyp
   if (index >= data.blockCount) {
     return {qsizetype(data.groups.size()), 0, 0, data.length, data.tokenCount};
   }
-  return descend(data, index, [](const auto& ref) { return ref.firstBlock; },
-                 [](const Chunk&, qsizetype rest) { return rest; });
+  return descend(
+      data, index, [](const auto& ref) { return ref.firstBlock; }, [](const Chunk&, qsizetype rest) { return rest; });
 }
 
 // Parts without tokens share their first token index with the next part, so
 // the last part whose first index is at most the token's is the one holding it.
 BlockTokenTable::Position BlockTokenTable::positionOfToken(const Data& data, qsizetype index) {
-  return descend(data, index, [](const auto& ref) { return ref.firstToken; },
-                 [](const Chunk& chunk, qsizetype rest) {
-                   return lastAtMost(chunk.firstTokens, qsizetype(chunk.firstTokens.size()) - 1, rest,
-                                     [](qsizetype first) { return first; });
-                 });
+  return descend(
+      data, index, [](const auto& ref) { return ref.firstToken; },
+      [](const Chunk& chunk, qsizetype rest) {
+        return lastAtMost(chunk.firstTokens, qsizetype(chunk.firstTokens.size()) - 1, rest,
+                          [](qsizetype first) { return first; });
+      });
 }
 
 const ParsedBlock& BlockTokenTable::blockAt(const Data& data, const Position& at) {
@@ -165,31 +169,41 @@ const ParsedBlock& BlockTokenTable::blockAt(const Data& data, const Position& at
 }
 
 Block BlockTokenTable::block(qsizetype index) const {
+  Q_ASSERT_X(index >= 0 && index < blockCount(), "BlockTokenTable::block", "index out of range");
   const Position at = position(index);
   const ParsedBlock& stored = blockAt(*data_, at);
   return Block{stored.kind, platform::Range(at.start, stored.length)};
 }
 
-const ParsedBlock& BlockTokenTable::parsedBlock(qsizetype index) const { return blockAt(*data_, position(index)); }
+const ParsedBlock& BlockTokenTable::parsedBlock(qsizetype index) const {
+  Q_ASSERT_X(index >= 0 && index < blockCount(), "BlockTokenTable::parsedBlock", "index out of range");
+  return blockAt(*data_, position(index));
+}
 
 BlockTokenTable::Position BlockTokenTable::position(qsizetype index) const {
+  Q_ASSERT_X(index >= 0 && index <= blockCount(), "BlockTokenTable::position", "index out of range");
   if (!data_) return {};
   return positionIn(*data_, index);
 }
 
-MarkdownToken BlockTokenTable::token(qsizetype index) const { return *TokenIterator(*this, index); }
+MarkdownToken BlockTokenTable::token(qsizetype index) const {
+  Q_ASSERT_X(index >= 0 && index < tokenCount(), "BlockTokenTable::token", "index out of range");
+  return *TokenIterator(*this, index);
+}
 
 qsizetype BlockTokenTable::blockHolding(qsizetype offset) const {
   if (!data_) return 0;
-  const Position at = descend(*data_, offset, [](const auto& ref) { return ref.start; },
-                              [](const Chunk& chunk, qsizetype rest) {
-                                return lastAtMost(chunk.starts, qsizetype(chunk.starts.size()) - 1, rest,
-                                                  [](qsizetype start) { return start; });
-                              });
+  const Position at = descend(
+      *data_, offset, [](const auto& ref) { return ref.start; },
+      [](const Chunk& chunk, qsizetype rest) {
+        return lastAtMost(chunk.starts, qsizetype(chunk.starts.size()) - 1, rest,
+                          [](qsizetype start) { return start; });
+      });
   return indexOf(*data_, at);
 }
 
 qsizetype BlockTokenTable::blockOfToken(qsizetype index) const {
+  Q_ASSERT_X(index >= 0 && index < tokenCount(), "BlockTokenTable::blockOfToken", "index out of range");
   if (!data_) return 0;
   return indexOf(*data_, positionOfToken(*data_, index));
 }
@@ -288,6 +302,7 @@ BlockTokenTable::BlockIterator::BlockIterator(const Data* data, qsizetype index)
 }
 
 Block BlockTokenTable::BlockIterator::operator*() const {
+  Q_ASSERT_X(data_ && index_ >= 0 && index_ < data_->blockCount, "BlockIterator", "dereferenced out of range");
   const ParsedBlock& stored = blockAt(*data_, at_);
   return Block{stored.kind, platform::Range(at_.start, stored.length)};
 }
@@ -308,6 +323,7 @@ BlockTokenTable::TokenIterator::TokenIterator(const Data* data, qsizetype index)
 }
 
 MarkdownToken BlockTokenTable::TokenIterator::operator*() const {
+  Q_ASSERT_X(data_ && index_ >= 0 && index_ < data_->tokenCount, "TokenIterator", "dereferenced out of range");
   const MarkdownToken& stored = blockAt(*data_, at_).tokens[inBlock_];
   return at_.start == 0 ? stored : stored.shifted(at_.start);
 }
@@ -321,6 +337,7 @@ BlockTokenTable::TokenIterator& BlockTokenTable::TokenIterator::operator++() {
   at_.firstToken = index_;
   do {
     stepBlock(*data_, at_, blockAt(*data_, at_).length);
+    Q_ASSERT(at_.group < qsizetype(data_->groups.size()));
   } while (blockAt(*data_, at_).tokens.isEmpty());
   return *this;
 }

@@ -57,17 +57,17 @@ class InlineNode {
 
   // Each payload below belongs to the cases named with it; other cases
   // answer an empty range, no id, no markers or no children.
-  EmphasisKind kind() const { return kind_; }                   // emphasis
-  platform::Range content() const { return first_; }            // code, inlineLatex
-  platform::Range textRange() const { return first_; }          // link
-  platform::Range alt() const { return first_; }                // image
-  platform::Range name() const { return first_; }               // wikiLink
-  platform::Range target() const { return first_; }             // imageEmbed
+  EmphasisKind kind() const { return kind_; }                  // emphasis
+  platform::Range content() const { return first_; }           // code, inlineLatex
+  platform::Range textRange() const { return first_; }         // link
+  platform::Range alt() const { return first_; }               // image
+  platform::Range name() const { return first_; }              // wikiLink
+  platform::Range target() const { return first_; }            // imageEmbed
   platform::Range character() const { return first_; }         // escape
   platform::Range contentRange() const { return first_; }      // ext
-  platform::Range url() const { return second_; }               // link, image
-  platform::Range marker() const { return second_; }            // escape
-  std::optional<platform::Range> id() const { return id_; }     // wikiLink
+  platform::Range url() const { return second_; }              // link, image
+  platform::Range marker() const { return second_; }           // escape
+  std::optional<platform::Range> id() const { return id_; }    // wikiLink
   const QString& extensionID() const { return extensionID_; }  // ext
   const std::vector<platform::Range>& markers() const { return markers_; }
   // emphasis, link, ext

@@ -24,9 +24,7 @@ MarkdownTokens::MarkdownTokens(TokenList tokens) {
   table_ = BlockTokenTable(std::move(blocks));
 }
 
-bool operator==(const MarkdownTokens& a, const MarkdownTokens& b) {
-  return a.isSharedWith(b) || sameElements(a, b);
-}
+bool operator==(const MarkdownTokens& a, const MarkdownTokens& b) { return a.isSharedWith(b) || sameElements(a, b); }
 
 BlockList::BlockList(const Blocks& blocks) {
   std::vector<ParsedBlock> parsed;

@@ -140,7 +140,6 @@ bool isListItemLine(QStringView line) {
   return !characters.atEnd() && isSpaceOrTabCharacter(characters.next());
 }
 
-
 // A row: at least three characters between an opening and a closing "|". A
 // delimiter row holds only "-", ":", "|", spaces and tabs between them.
 TableLine tableLine(QStringView line) {
@@ -160,7 +159,6 @@ TableLine tableLine(QStringView line) {
   if (count < 3 || !is(last, u'|')) return TableLine::none;
   return delimiterSoFar ? TableLine::delimiter : TableLine::row;
 }
-
 
 MathOpener mathOpener(QStringView line) {
   Characters characters(textutil::trimmedWhitespaceAndNewlines(line));

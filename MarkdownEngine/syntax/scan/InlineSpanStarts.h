@@ -25,8 +25,10 @@ class InlineSpanStarts {
     }
     return false;
   }
-  // The first position in [from, count) where a span may start, or `count`.
+  // The first position in [from, count) where a span may start, or `count`;
+  // `from` is not negative.
   qsizetype find(const char16_t* text, qsizetype from, qsizetype count) const {
+    Q_ASSERT(from >= 0);
     if (all_) return all_->find(text, from, count);
     while (from < count && !mayStart(text[from])) ++from;
     return from;

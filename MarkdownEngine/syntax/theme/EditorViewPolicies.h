@@ -76,11 +76,11 @@ struct SafeAreaInsets {
 
 // Empty space allowed below the last line.
 struct OverscrollPolicy {
-  double percent = 0.5;                    // of the visible height
+  double percent = 0.5;  // of the visible height
   double maxPoints = 450;
-  double minPoints = 40;                   // wins over maxPoints
-  double activationStartFraction = 0.15;   // content taller than this starts the space
-  double activationRangeFraction = 0.85;   // full size this much later
+  double minPoints = 40;                  // wins over maxPoints
+  double activationStartFraction = 0.15;  // content taller than this starts the space
+  double activationRangeFraction = 0.85;  // full size this much later
 
   static OverscrollPolicy defaults() { return {}; }
 };

@@ -89,7 +89,7 @@ struct ThematicBreakStyle {
     // Keeps max(scale, 0.01); a scale that is not a number becomes 0.01.
     Mark(QString text, double scale);
     // A plain literal: the text at scale 1.0.
-    Mark(QString text) : text(std::move(text)) {}  // NOLINT(google-explicit-constructor)
+    Mark(QString text) : text(std::move(text)) {}              // NOLINT(google-explicit-constructor)
     Mark(const char* text) : text(QString::fromUtf8(text)) {}  // NOLINT(google-explicit-constructor)
     friend bool operator==(const Mark&, const Mark&) = default;
   };

@@ -10,19 +10,24 @@ namespace nv {
 namespace callout {
 
 const std::array<MarkdownCallout, 5>& allCases() {
-  static constexpr std::array<MarkdownCallout, 5> cases = {
-      MarkdownCallout::note, MarkdownCallout::tip, MarkdownCallout::important, MarkdownCallout::warning,
-      MarkdownCallout::caution};
+  static constexpr std::array<MarkdownCallout, 5> cases = {MarkdownCallout::note, MarkdownCallout::tip,
+                                                           MarkdownCallout::important, MarkdownCallout::warning,
+                                                           MarkdownCallout::caution};
   return cases;
 }
 
 QString rawValue(MarkdownCallout kind) {
   switch (kind) {
-    case MarkdownCallout::note: return QStringLiteral("note");
-    case MarkdownCallout::tip: return QStringLiteral("tip");
-    case MarkdownCallout::important: return QStringLiteral("important");
-    case MarkdownCallout::warning: return QStringLiteral("warning");
-    case MarkdownCallout::caution: return QStringLiteral("caution");
+    case MarkdownCallout::note:
+      return QStringLiteral("note");
+    case MarkdownCallout::tip:
+      return QStringLiteral("tip");
+    case MarkdownCallout::important:
+      return QStringLiteral("important");
+    case MarkdownCallout::warning:
+      return QStringLiteral("warning");
+    case MarkdownCallout::caution:
+      return QStringLiteral("caution");
   }
   return {};
 }
@@ -36,8 +41,10 @@ std::optional<MarkdownCallout> fromRawValue(QStringView raw) {
 
 QString title(MarkdownCallout kind) {
   switch (kind) {
-    case MarkdownCallout::note: return QCoreApplication::translate("MarkdownCallout", "Note", "Callout type");
-    case MarkdownCallout::tip: return QCoreApplication::translate("MarkdownCallout", "Tip", "Callout type");
+    case MarkdownCallout::note:
+      return QCoreApplication::translate("MarkdownCallout", "Note", "Callout type");
+    case MarkdownCallout::tip:
+      return QCoreApplication::translate("MarkdownCallout", "Tip", "Callout type");
     case MarkdownCallout::important:
       return QCoreApplication::translate("MarkdownCallout", "Important", "Callout type");
     case MarkdownCallout::warning:
@@ -50,11 +57,16 @@ QString title(MarkdownCallout kind) {
 
 QString cssColor(MarkdownCallout kind) {
   switch (kind) {
-    case MarkdownCallout::note: return QStringLiteral("#0969da");
-    case MarkdownCallout::tip: return QStringLiteral("#1a7f37");
-    case MarkdownCallout::important: return QStringLiteral("#8250df");
-    case MarkdownCallout::warning: return QStringLiteral("#9a6700");
-    case MarkdownCallout::caution: return QStringLiteral("#cf222e");
+    case MarkdownCallout::note:
+      return QStringLiteral("#0969da");
+    case MarkdownCallout::tip:
+      return QStringLiteral("#1a7f37");
+    case MarkdownCallout::important:
+      return QStringLiteral("#8250df");
+    case MarkdownCallout::warning:
+      return QStringLiteral("#9a6700");
+    case MarkdownCallout::caution:
+      return QStringLiteral("#cf222e");
   }
   return {};
 }

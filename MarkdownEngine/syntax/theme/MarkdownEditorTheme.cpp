@@ -38,11 +38,16 @@ Color MarkdownEditorTheme::color(MarkdownCallout kind) const {
     if (it != calloutColors.constEnd()) return *it;
   }
   switch (kind) {
-    case MarkdownCallout::note: return Color::system(SystemColor::systemBlue);
-    case MarkdownCallout::tip: return Color::system(SystemColor::systemGreen);
-    case MarkdownCallout::important: return Color::system(SystemColor::systemPurple);
-    case MarkdownCallout::warning: return Color::system(SystemColor::systemOrange);
-    case MarkdownCallout::caution: return Color::system(SystemColor::systemRed);
+    case MarkdownCallout::note:
+      return Color::system(SystemColor::systemBlue);
+    case MarkdownCallout::tip:
+      return Color::system(SystemColor::systemGreen);
+    case MarkdownCallout::important:
+      return Color::system(SystemColor::systemPurple);
+    case MarkdownCallout::warning:
+      return Color::system(SystemColor::systemOrange);
+    case MarkdownCallout::caution:
+      return Color::system(SystemColor::systemRed);
   }
   return Color::system(SystemColor::systemBlue);
 }
@@ -50,8 +55,7 @@ Color MarkdownEditorTheme::color(MarkdownCallout kind) const {
 bool operator==(const MarkdownEditorTheme& a, const MarkdownEditorTheme& b) {
   return a.bodyText == b.bodyText && a.mutedText == b.mutedText && a.disabledText == b.disabledText &&
          a.headingMarker == b.headingMarker && a.link == b.link && a.incompleteLink == b.incompleteLink &&
-         a.findMatchHighlight == b.findMatchHighlight &&
-         a.findCurrentMatchHighlight == b.findCurrentMatchHighlight &&
+         a.findMatchHighlight == b.findMatchHighlight && a.findCurrentMatchHighlight == b.findCurrentMatchHighlight &&
          a.latexLightModeText == b.latexLightModeText && a.latexDarkModeText == b.latexDarkModeText &&
          a.strikethroughColor == b.strikethroughColor && a.highlightColor == b.highlightColor &&
          a.calloutColors == b.calloutColors;

@@ -15,13 +15,20 @@ struct Rgb {
 
 constexpr Rgb rgb(MarkdownHighlightColor color) {
   switch (color) {
-    case MarkdownHighlightColor::red: return {203, 27, 69};
-    case MarkdownHighlightColor::orange: return {255, 177, 27};
-    case MarkdownHighlightColor::yellow: return {251, 226, 81};
-    case MarkdownHighlightColor::green: return {93, 172, 129};
-    case MarkdownHighlightColor::blue: return {46, 169, 223};
-    case MarkdownHighlightColor::indigo: return {86, 84, 162};
-    case MarkdownHighlightColor::purple: return {139, 129, 195};
+    case MarkdownHighlightColor::red:
+      return {203, 27, 69};
+    case MarkdownHighlightColor::orange:
+      return {255, 177, 27};
+    case MarkdownHighlightColor::yellow:
+      return {251, 226, 81};
+    case MarkdownHighlightColor::green:
+      return {93, 172, 129};
+    case MarkdownHighlightColor::blue:
+      return {46, 169, 223};
+    case MarkdownHighlightColor::indigo:
+      return {86, 84, 162};
+    case MarkdownHighlightColor::purple:
+      return {139, 129, 195};
   }
   return {0, 0, 0};
 }
@@ -31,8 +38,7 @@ struct Components {
 };
 
 // background × 0.78 + own colour × 0.22 per component, in sRGB.
-Components mixed(MarkdownHighlightColor color, const platform::Color& background,
-                 platform::Appearance appearance) {
+Components mixed(MarkdownHighlightColor color, const platform::Color& background, platform::Appearance appearance) {
   Components base{1.0, 1.0, 1.0};
   const QColor resolved = background.resolved(appearance).toRgb();
   if (resolved.isValid()) base = {resolved.redF(), resolved.greenF(), resolved.blueF()};
@@ -45,21 +51,28 @@ Components mixed(MarkdownHighlightColor color, const platform::Color& background
 
 const std::array<MarkdownHighlightColor, 7>& allCases() {
   static constexpr std::array<MarkdownHighlightColor, 7> cases = {
-      MarkdownHighlightColor::red,  MarkdownHighlightColor::orange, MarkdownHighlightColor::yellow,
-      MarkdownHighlightColor::green, MarkdownHighlightColor::blue,  MarkdownHighlightColor::indigo,
+      MarkdownHighlightColor::red,   MarkdownHighlightColor::orange, MarkdownHighlightColor::yellow,
+      MarkdownHighlightColor::green, MarkdownHighlightColor::blue,   MarkdownHighlightColor::indigo,
       MarkdownHighlightColor::purple};
   return cases;
 }
 
 QString rawValue(MarkdownHighlightColor color) {
   switch (color) {
-    case MarkdownHighlightColor::red: return QStringLiteral("red");
-    case MarkdownHighlightColor::orange: return QStringLiteral("orange");
-    case MarkdownHighlightColor::yellow: return QStringLiteral("yellow");
-    case MarkdownHighlightColor::green: return QStringLiteral("green");
-    case MarkdownHighlightColor::blue: return QStringLiteral("blue");
-    case MarkdownHighlightColor::indigo: return QStringLiteral("indigo");
-    case MarkdownHighlightColor::purple: return QStringLiteral("purple");
+    case MarkdownHighlightColor::red:
+      return QStringLiteral("red");
+    case MarkdownHighlightColor::orange:
+      return QStringLiteral("orange");
+    case MarkdownHighlightColor::yellow:
+      return QStringLiteral("yellow");
+    case MarkdownHighlightColor::green:
+      return QStringLiteral("green");
+    case MarkdownHighlightColor::blue:
+      return QStringLiteral("blue");
+    case MarkdownHighlightColor::indigo:
+      return QStringLiteral("indigo");
+    case MarkdownHighlightColor::purple:
+      return QStringLiteral("purple");
   }
   return {};
 }

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <optional>
 
-#include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/model/MarkdownTokens.h"
 #include "Platform/text/Range.h"
 

@@ -11,8 +11,8 @@
 #include <set>
 #include <vector>
 
-#include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/model/InlineNode.h"
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
 #include "MarkdownEngine/syntax/model/MarkdownTokens.h"
@@ -89,14 +89,12 @@ std::optional<TableUpdate> updateTable(QStringView oldText, const BlockTokenTabl
 // Replaces the whole-text cache entry.
 void storeTokenCache(const QString& chars, const MarkdownTokens& tokens, const QString& fingerprint);
 
-
 // Brings `state` up to `text` (incrementally when it can), seeds the shared
 // block and token caches, and returns the new tokens. An unchanged text
 // returns the stored tokens and touches nothing. An edit that does not fit
 // the stored text is ignored and the change found by comparing texts.
 MarkdownTokens update(DocumentParseState& state, const QString& text, std::optional<TextEdit> edit,
                       const ExtensionRegistry& registry);
-
 
 // The indices of the tokens that show their markers for a selection at
 // `selection`: those the caret or the selection's start is in (or right
@@ -105,8 +103,8 @@ MarkdownTokens update(DocumentParseState& state, const QString& text, std::optio
 // `suppressed`.
 std::set<qsizetype> activeTokenIndices(platform::Range selection, const MarkdownTokens& tokens, const Blocks& blocks,
                                        QStringView text, bool suppressed);
-std::set<qsizetype> activeTokenIndices(platform::Range selection, const MarkdownTokens& tokens,
-                                       const BlockList& blocks, QStringView text, bool suppressed);
+std::set<qsizetype> activeTokenIndices(platform::Range selection, const MarkdownTokens& tokens, const BlockList& blocks,
+                                       QStringView text, bool suppressed);
 
 }  // namespace MarkdownTokenizer
 

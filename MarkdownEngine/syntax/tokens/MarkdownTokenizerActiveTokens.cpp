@@ -1,9 +1,8 @@
-#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
-
 #include <algorithm>
 #include <vector>
 
 #include "MarkdownEngine/syntax/scan/BlockLineRules.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tokens/TokenQueries.h"
 #include "Platform/text/TextUtil.h"
 
@@ -21,7 +20,6 @@ bool followsLineEnd(QStringView text, qsizetype location) {
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -86,6 +84,5 @@ std::set<qsizetype> activeTokenIndices(Range selection, const MarkdownTokens& to
                                        QStringView text, bool suppressed) {
   return activeTokenIndicesIn(selection, tokens, blocks, text, suppressed);
 }
-
 
 }  // namespace nv::MarkdownTokenizer

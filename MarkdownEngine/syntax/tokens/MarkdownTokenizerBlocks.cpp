@@ -26,8 +26,11 @@ void headingTokens(QStringView text, TokenList& tokens) {
   while (k < text.size() && text[k] == u' ') ++k;
   const qsizetype b = lineContentsEnd(text, 0);
   const Range content = k < b ? Range::fromBounds(k, b) : Range(b, 0);
-  tokens.append(MarkdownToken{MarkdownTokenKind::heading(), Range::fromBounds(i, b), content,
-                              {Range::fromBounds(i, j), Range(j, 1)}, std::nullopt});
+  tokens.append(MarkdownToken{MarkdownTokenKind::heading(),
+                              Range::fromBounds(i, b),
+                              content,
+                              {Range::fromBounds(i, j), Range(j, 1)},
+                              std::nullopt});
 }
 
 // One token per quote line: up to three spaces or tabs, then a run of ">",
@@ -43,8 +46,11 @@ void blockquoteTokens(QStringView text, TokenList& tokens) {
       ++i;
       if (i < end && isSpaceOrTab(text[i].unicode())) ++i;
     }
-    tokens.append(MarkdownToken{MarkdownTokenKind::blockquote(), Range::fromBounds(start, end),
-                                Range::fromBounds(i, end), {Range::fromBounds(markerStart, i)}, std::nullopt});
+    tokens.append(MarkdownToken{MarkdownTokenKind::blockquote(),
+                                Range::fromBounds(start, end),
+                                Range::fromBounds(i, end),
+                                {Range::fromBounds(markerStart, i)},
+                                std::nullopt});
   }
 }
 
@@ -55,8 +61,11 @@ void codeBlockTokens(QStringView text, TokenList& tokens) {
   const qsizetype a = nextLineStart(text, 0);
   for (qsizetype b = a; b < text.size(); b = nextLineStart(text, b)) {
     if (!isCodeFenceLine(text.sliced(b))) continue;
-    tokens.append(MarkdownToken{MarkdownTokenKind::codeBlock(), Range(0, b + 3), Range::fromBounds(a, b),
-                                {Range(0, a), Range(b, 3)}, std::nullopt});
+    tokens.append(MarkdownToken{MarkdownTokenKind::codeBlock(),
+                                Range(0, b + 3),
+                                Range::fromBounds(a, b),
+                                {Range(0, a), Range(b, 3)},
+                                std::nullopt});
     return;
   }
 }
@@ -73,16 +82,18 @@ void blockLatexTokens(QStringView text, TokenList& tokens) {
       ++i;
       continue;
     }
-    tokens.append(MarkdownToken{MarkdownTokenKind::blockLatex(), Range::fromBounds(i, k + 2),
-                                Range::fromBounds(i + 2, k), {Range(i, 2), Range(k, 2)}, std::nullopt});
+    tokens.append(MarkdownToken{MarkdownTokenKind::blockLatex(),
+                                Range::fromBounds(i, k + 2),
+                                Range::fromBounds(i + 2, k),
+                                {Range(i, 2), Range(k, 2)},
+                                std::nullopt});
     i = k + 2;
   }
 }
 
 // The whole block, its opening line and its closing line when the last line
 // begins with the fence.
-void extensionBlockTokens(const QString& id, QStringView text, const ExtensionRegistry& registry,
-                          TokenList& tokens) {
+void extensionBlockTokens(const QString& id, QStringView text, const ExtensionRegistry& registry, TokenList& tokens) {
   if (text.isEmpty()) return;
   const auto entry = registry.blockEntry(id);
   const QStringView fence = entry ? QStringView(entry->fence) : QStringView();
@@ -135,16 +146,28 @@ void tableTokens(QStringView text, TokenList& tokens) {
 TokenList blockLevelTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
   TokenList tokens;
   switch (kind.tag()) {
-    case BlockKind::Tag::heading: headingTokens(text, tokens); break;
-    case BlockKind::Tag::blockquote: blockquoteTokens(text, tokens); break;
-    case BlockKind::Tag::fencedCode: codeBlockTokens(text, tokens); break;
-    case BlockKind::Tag::blockLatex: blockLatexTokens(text, tokens); break;
-    case BlockKind::Tag::ext: extensionBlockTokens(kind.extensionID(), text, registry, tokens); break;
+    case BlockKind::Tag::heading:
+      headingTokens(text, tokens);
+      break;
+    case BlockKind::Tag::blockquote:
+      blockquoteTokens(text, tokens);
+      break;
+    case BlockKind::Tag::fencedCode:
+      codeBlockTokens(text, tokens);
+      break;
+    case BlockKind::Tag::blockLatex:
+      blockLatexTokens(text, tokens);
+      break;
+    case BlockKind::Tag::ext:
+      extensionBlockTokens(kind.extensionID(), text, registry, tokens);
+      break;
     case BlockKind::Tag::paragraph:
     case BlockKind::Tag::list:
     case BlockKind::Tag::table:
     case BlockKind::Tag::thematicBreak:
-    case BlockKind::Tag::blank: tableTokens(text, tokens); break;
+    case BlockKind::Tag::blank:
+      tableTokens(text, tokens);
+      break;
   }
   return tokens;
 }

@@ -79,9 +79,9 @@ std::vector<ParsedBlock> parsedBlocks(const Blocks& blocks, QStringView text, co
   parsed.reserve(blocks.size());
   for (const Block& block : blocks) {
     const QStringView blockText = text.sliced(block.range.location, block.range.length);
-    parsed.push_back({block.kind, block.range.length,
-                      useCache ? cachedBlockTokens(block.kind, blockText, registry)
-                               : blockTokens(block.kind, blockText, registry)});
+    parsed.push_back(
+        {block.kind, block.range.length,
+         useCache ? cachedBlockTokens(block.kind, blockText, registry) : blockTokens(block.kind, blockText, registry)});
   }
   return parsed;
 }

@@ -19,23 +19,29 @@ MarkdownToken token(MarkdownTokenKind kind, const InlineNode& node, Range conten
 
 std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
   switch (node.tag()) {
-    case Tag::text: return std::nullopt;
+    case Tag::text:
+      return std::nullopt;
     case Tag::code: {
       const Range range = node.range();
       const Range content = node.content();
-      return MarkdownToken{MarkdownTokenKind::inlineCode(), range, content,
-                           {Range::fromBounds(range.location, content.location),
-                            Range::fromBounds(content.end(), range.end())},
-                           std::nullopt};
+      return MarkdownToken{
+          MarkdownTokenKind::inlineCode(),
+          range,
+          content,
+          {Range::fromBounds(range.location, content.location), Range::fromBounds(content.end(), range.end())},
+          std::nullopt};
     }
     case Tag::emphasis: {
       const auto& markers = node.markers();
-      const Range content = markers.size() >= 2 ? Range::fromBounds(markers[0].end(), markers[1].location)
-                                                : node.range();
+      const Range content =
+          markers.size() >= 2 ? Range::fromBounds(markers[0].end(), markers[1].location) : node.range();
       switch (node.kind()) {
-        case EmphasisKind::italic: return token(MarkdownTokenKind::italic(), node, content);
-        case EmphasisKind::bold: return token(MarkdownTokenKind::bold(), node, content);
-        case EmphasisKind::boldItalic: return token(MarkdownTokenKind::boldItalic(), node, content);
+        case EmphasisKind::italic:
+          return token(MarkdownTokenKind::italic(), node, content);
+        case EmphasisKind::bold:
+          return token(MarkdownTokenKind::bold(), node, content);
+        case EmphasisKind::boldItalic:
+          return token(MarkdownTokenKind::boldItalic(), node, content);
       }
       return std::nullopt;
     }
@@ -44,21 +50,25 @@ std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
       link.linkDestinationRange = node.url();
       return link;
     }
-    case Tag::image: return token(MarkdownTokenKind::imageLink(), node, node.alt());
-    case Tag::wikiLink: return token(MarkdownTokenKind::wikiLink(), node, node.name());
-    case Tag::imageEmbed: return token(MarkdownTokenKind::imageEmbed(), node, node.target());
-    case Tag::inlineLatex: return token(MarkdownTokenKind::inlineLatex(), node, node.content());
+    case Tag::image:
+      return token(MarkdownTokenKind::imageLink(), node, node.alt());
+    case Tag::wikiLink:
+      return token(MarkdownTokenKind::wikiLink(), node, node.name());
+    case Tag::imageEmbed:
+      return token(MarkdownTokenKind::imageEmbed(), node, node.target());
+    case Tag::inlineLatex:
+      return token(MarkdownTokenKind::inlineLatex(), node, node.content());
     case Tag::escape:
-      return MarkdownToken{MarkdownTokenKind::backslashEscape(), node.range(), node.character(), {node.marker()},
-                           std::nullopt};
-    case Tag::ext: return token(MarkdownTokenKind::extensionSpan(node.extensionID()), node, node.contentRange());
+      return MarkdownToken{
+          MarkdownTokenKind::backslashEscape(), node.range(), node.character(), {node.marker()}, std::nullopt};
+    case Tag::ext:
+      return token(MarkdownTokenKind::extensionSpan(node.extensionID()), node, node.contentRange());
   }
   return std::nullopt;
 }
 
 // The inline tokens of `text`, moved by `offset`.
-void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegistry& registry,
-                        TokenList& tokens) {
+void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegistry& registry, TokenList& tokens) {
   if (text.isEmpty()) return;
   const qsizetype first = tokens.size();
   appendTokens(InlineParser::parse(text, registry), tokens);
@@ -88,7 +98,8 @@ void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
 TokenList blockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
   TokenList tokens = blockLevelTokens(kind, text, registry);
   switch (kind.tag()) {
-    case BlockKind::Tag::fencedCode: break;
+    case BlockKind::Tag::fencedCode:
+      break;
     case BlockKind::Tag::ext: {
       const auto entry = registry.blockEntry(kind.extensionID());
       if (entry && entry->documentStartOnly) break;
@@ -100,7 +111,9 @@ TokenList blockTokens(const BlockKind& kind, QStringView text, const ExtensionRe
       }
       break;
     }
-    default: appendInlineTokens(text, 0, registry, tokens); break;
+    default:
+      appendInlineTokens(text, 0, registry, tokens);
+      break;
   }
   return tokens;
 }

@@ -23,8 +23,7 @@ bool fitsTexts(QStringView oldText, QStringView newText, const TextDifference& e
 // block) that lies inside the content of the tokens holding it and away
 // from every marker: those tokens stretch by `delta`, what follows moves.
 // Absent when the edit meets a marker or a token's edge.
-std::optional<TokenList> stretchedTokens(const TokenList& tokens, qsizetype start, qsizetype oldEnd,
-                                         qsizetype delta) {
+std::optional<TokenList> stretchedTokens(const TokenList& tokens, qsizetype start, qsizetype oldEnd, qsizetype delta) {
   if (tokens.isEmpty()) return std::nullopt;
   TokenList result;
   result.reserve(tokens.size());
@@ -57,9 +56,8 @@ std::optional<TokenList> stretchedTokens(const TokenList& tokens, qsizetype star
 // marker, moves no block boundary: that block grows or shrinks by the change
 // and its one token stretches; nothing else changes. (Other blocks, display
 // math included, hold inline tokens that the edit may change.)
-std::optional<BlockTokenTable> stretchedBody(QStringView oldText, const BlockTokenTable& oldTable,
-                                             QStringView newText, const TextDifference& edit,
-                                             const ExtensionRegistry& registry) {
+std::optional<BlockTokenTable> stretchedBody(QStringView oldText, const BlockTokenTable& oldTable, QStringView newText,
+                                             const TextDifference& edit, const ExtensionRegistry& registry) {
   if (oldTable.blockCount() == 0) return std::nullopt;
   const qsizetype index = oldTable.blockHolding(edit.start);
   const Block block = oldTable.block(index);
@@ -67,8 +65,8 @@ std::optional<BlockTokenTable> stretchedBody(QStringView oldText, const BlockTok
   if (edit.start <= block.range.location || edit.oldEnd >= block.range.end()) return std::nullopt;
   if (editMayReshapeBlocks(oldText, newText, edit, registry)) return std::nullopt;
   const ParsedBlock& stored = oldTable.parsedBlock(index);
-  auto tokens = stretchedTokens(stored.tokens, edit.start - block.range.location, edit.oldEnd - block.range.location,
-                                edit.delta);
+  auto tokens =
+      stretchedTokens(stored.tokens, edit.start - block.range.location, edit.oldEnd - block.range.location, edit.delta);
   if (!tokens) return std::nullopt;
   std::vector<ParsedBlock> replaced;
   replaced.push_back({block.kind, block.range.length + edit.delta, std::move(*tokens)});
@@ -89,9 +87,7 @@ std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& 
 
   // Blocks before the change that kept their kind and range, and blocks
   // after it that kept their kind and length, hold the same text as before.
-  const auto same = [](const ParsedBlock& a, const Block& b) {
-    return a.length == b.range.length && a.kind == b.kind;
-  };
+  const auto same = [](const ParsedBlock& a, const Block& b) { return a.length == b.range.length && a.kind == b.kind; };
   qsizetype prefix = 0;
   for (auto it = BlockTokenTable::BlockIterator(old, 0); prefix < std::min(n, k); ++it, ++prefix) {
     const Block block = *it;
@@ -105,8 +101,7 @@ std::optional<Retokenize> retokenize(QStringView oldText, const MarkdownTokens& 
     const Block& block = newBlocks[n - 1 - suffix];
     const Block oldBlock = old.block(k - 1 - suffix);
     if (block.range.location < edit.newEnd || oldBlock.range.location < edit.oldEnd ||
-        oldBlock.range.location + edit.delta != block.range.location ||
-        !same(old.parsedBlock(k - 1 - suffix), block)) {
+        oldBlock.range.location + edit.delta != block.range.location || !same(old.parsedBlock(k - 1 - suffix), block)) {
       break;
     }
     ++suffix;
@@ -159,9 +154,9 @@ std::optional<TableUpdate> updateTable(QStringView oldText, const BlockTokenTabl
       }
     }
     const QStringView blockText = newText.sliced(block.range.location, block.range.length);
-    parsed.push_back({block.kind, block.range.length,
-                      useCache ? cachedBlockTokens(block.kind, blockText, registry)
-                               : blockTokens(block.kind, blockText, registry)});
+    parsed.push_back(
+        {block.kind, block.range.length,
+         useCache ? cachedBlockTokens(block.kind, blockText, registry) : blockTokens(block.kind, blockText, registry)});
     ++tokenized;
   }
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <utility>
 
-#include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/model/MarkdownTokens.h"
 #include "Platform/text/Range.h"
 
@@ -29,8 +29,7 @@ bool tokensContain(qsizetype location, const MarkdownTokens& tokens);
 qsizetype firstTokenIndex(qsizetype location, const MarkdownTokens& tokens);
 // The half-open interval of token indices that `range` can touch: the tokens
 // of the blocks from the one before the range's start to the one at its end.
-std::pair<qsizetype, qsizetype> tokenWindow(platform::Range range, const MarkdownTokens& tokens,
-                                            const Blocks& blocks);
+std::pair<qsizetype, qsizetype> tokenWindow(platform::Range range, const MarkdownTokens& tokens, const Blocks& blocks);
 std::pair<qsizetype, qsizetype> tokenWindow(platform::Range range, const MarkdownTokens& tokens,
                                             const BlockList& blocks);
 // In code or math (ends included) or in a link, wiki link or embed (end excluded).

@@ -48,7 +48,7 @@ std::optional<ImageEmbedReference> ImageEmbedReference::parse(QStringView markdo
 }
 
 QString ImageEmbedReference::replacingEmbeds(const QString& text,
-                                            const std::function<QString(const ImageEmbedReference&)>& transform) {
+                                             const std::function<QString(const ImageEmbedReference&)>& transform) {
   std::vector<QRegularExpressionMatch> matches;
   for (auto it = embedPattern().globalMatch(text); it.hasNext();) matches.push_back(it.next());
   QString result = text;

@@ -1,10 +1,10 @@
 #include "MarkdownEngine/syntax/tree/MarkdownSourceReference.h"
 
-#include "MarkdownEngine/syntax/tree/ImageEmbedReference.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "MarkdownEngine/syntax/tree/ImageEmbedReference.h"
 
 namespace nv {
 

@@ -21,8 +21,8 @@ struct MarkdownSourceReference {
   // At most `limit` references in document order. Throws CancellationError
   // when `stop` is requested, on entry or before any token.
   static std::vector<MarkdownSourceReference> collect(const QString& text,
-                                                      const std::vector<MarkdownExtensionRef>& extensions,
-                                                      qint64 limit, std::stop_token stop = {});
+                                                      const std::vector<MarkdownExtensionRef>& extensions, qint64 limit,
+                                                      std::stop_token stop = {});
 
   friend bool operator==(const MarkdownSourceReference&, const MarkdownSourceReference&) = default;
 };

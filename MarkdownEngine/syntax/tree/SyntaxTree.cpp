@@ -164,16 +164,26 @@ BlockNode blockNode(QStringView text, const Block& block, const std::vector<Rang
                     const ExtensionRegistry& registry) {
   const Range r = block.range;
   switch (block.kind.tag()) {
-    case BlockKind::Tag::paragraph: return BlockNode::paragraph(r, parseInlines(text, r, registry));
-    case BlockKind::Tag::blockquote: return BlockNode::blockquote(r, parseInlines(text, r, registry));
-    case BlockKind::Tag::heading: return heading(text, r, registry);
-    case BlockKind::Tag::list: return list(text, r, ranges, registry);
-    case BlockKind::Tag::fencedCode: return BlockNode::codeBlock(r);
-    case BlockKind::Tag::blockLatex: return BlockNode::blockLatex(r);
-    case BlockKind::Tag::table: return BlockNode::table(r);
-    case BlockKind::Tag::thematicBreak: return BlockNode::thematicBreak(r);
-    case BlockKind::Tag::blank: return BlockNode::blank(r);
-    case BlockKind::Tag::ext: return extensionBlock(text, r, block.kind.extensionID(), registry);
+    case BlockKind::Tag::paragraph:
+      return BlockNode::paragraph(r, parseInlines(text, r, registry));
+    case BlockKind::Tag::blockquote:
+      return BlockNode::blockquote(r, parseInlines(text, r, registry));
+    case BlockKind::Tag::heading:
+      return heading(text, r, registry);
+    case BlockKind::Tag::list:
+      return list(text, r, ranges, registry);
+    case BlockKind::Tag::fencedCode:
+      return BlockNode::codeBlock(r);
+    case BlockKind::Tag::blockLatex:
+      return BlockNode::blockLatex(r);
+    case BlockKind::Tag::table:
+      return BlockNode::table(r);
+    case BlockKind::Tag::thematicBreak:
+      return BlockNode::thematicBreak(r);
+    case BlockKind::Tag::blank:
+      return BlockNode::blank(r);
+    case BlockKind::Tag::ext:
+      return extensionBlock(text, r, block.kind.extensionID(), registry);
   }
   return BlockNode::blank(r);
 }

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/model/Block.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
-#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "Platform/text/Range.h"
 
 namespace nv {

@@ -31,8 +31,8 @@ TEST(MarkdownEditorConfiguration, InitialiserResetsTheFiveOtherMembers) {
   source.paragraph.spacingPoints = 4;
   const MarkdownEditorConfiguration c(
       source.theme, source.services, source.markers, source.codeBlock, source.inlineCode, source.table, source.lists,
-      source.taskCheckbox, source.headings, source.imageEmbed, source.blockLatex, source.inlineLatex,
-      source.blockquote, source.thematicBreak, source.link, source.paragraph, source.overscroll, source.dragSelection,
+      source.taskCheckbox, source.headings, source.imageEmbed, source.blockLatex, source.inlineLatex, source.blockquote,
+      source.thematicBreak, source.link, source.paragraph, source.overscroll, source.dragSelection,
       source.safeAreaInsets, source.scrollers, source.textInsets, source.readingWidth,
       source.rendersTablesDuringLiveResize, source.spellChecking, source.heightBehavior, source.rawSourceMode,
       source.extensions, source.cursorFollowsSpanInk, source.directives, source.directiveSettings);
@@ -55,9 +55,9 @@ TEST(MarkdownEditorConfiguration, CopiesLeaveTheDefaultAlone) {
 }
 
 TEST(MarkdownEditorConfiguration, VerticalScrollerAndHeightHash) {
-  for (const ScrollersPolicy& policy : {ScrollersPolicy::defaults(), ScrollersPolicy::hidden(),
-                                        ScrollersPolicy::vertical(), ScrollersPolicy::both(),
-                                        ScrollersPolicy::alwaysVisible()}) {
+  for (const ScrollersPolicy& policy :
+       {ScrollersPolicy::defaults(), ScrollersPolicy::hidden(), ScrollersPolicy::vertical(), ScrollersPolicy::both(),
+        ScrollersPolicy::alwaysVisible()}) {
     EXPECT_FALSE(MarkdownEditorConfiguration::wantsVerticalScroller(HeightBehavior::fitsContent, policy));
   }
   EXPECT_FALSE(MarkdownEditorConfiguration::wantsVerticalScroller(HeightBehavior::scrolls, ScrollersPolicy::hidden()));
@@ -76,15 +76,14 @@ TEST(ReadingColumn, WidthAndCentring) {
     ReadingColumn expected;
   };
   const Case cases[] = {
-      {700, 10, 1000, 1000, {720, 140, 700}},
-      {700, 10, 600, 600, {544, 28, 524}},      // W - 56 wins
-      {700, 10, 100, 100, {180, 0, 160}},       // 2h + 160 floor, never a negative origin
-      {inf, 10, 1000, 1000, {944, 28, 924}},    // as wide as the view allows
-      {700, 10, 0, 0, {720, 0, 700}},           // no width known yet
-      {inf, 10, 0, 0, {680, 0, 660}},
-      {0, 0, 1000, 1001, {0, 500, 1}},          // text container at least 1
+      {700, 10, 1000, 1000, {720, 140, 700}}, {700, 10, 600, 600, {544, 28, 524}},  // W - 56 wins
+      {700, 10, 100, 100, {180, 0, 160}},     // 2h + 160 floor, never a negative origin
+      {inf, 10, 1000, 1000, {944, 28, 924}},  // as wide as the view allows
+      {700, 10, 0, 0, {720, 0, 700}},         // no width known yet
+      {inf, 10, 0, 0, {680, 0, 660}},         {0, 0, 1000, 1001, {0, 500, 1}},  // text container at least 1
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(readingColumn(c.readingWidth, c.inset, c.clip, c.container), c.expected) << c.readingWidth << " " << c.clip;
+    EXPECT_EQ(readingColumn(c.readingWidth, c.inset, c.clip, c.container), c.expected)
+        << c.readingWidth << " " << c.clip;
   }
 }

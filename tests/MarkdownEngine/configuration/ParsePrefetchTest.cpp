@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 
 using namespace nv;
 using namespace std::chrono_literals;
@@ -55,8 +55,8 @@ TEST(ParsePrefetch, ThresholdAndAdoption) {
   const auto snapshot = state->snapshot();
   EXPECT_TRUE(snapshot.valid);
   EXPECT_EQ(snapshot.chars, big);
-  EXPECT_EQ(snapshot.tokens, MarkdownTokenizer::tokens(big, ExtensionRegistry(config.extensions,
-                                                                              DirectiveRegistry::empty())));
+  EXPECT_EQ(snapshot.tokens,
+            MarkdownTokenizer::tokens(big, ExtensionRegistry(config.extensions, DirectiveRegistry::empty())));
   EXPECT_EQ(ParsePrefetch::pendingCount(), 0);
 }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <cmath>
 
-#include "MarkdownEngine/syntax/model/AttributeKeys.h"
 #include "MarkdownEngine/services/EditorServices.h"
+#include "MarkdownEngine/syntax/model/AttributeKeys.h"
 
 using namespace nv;
 
@@ -21,7 +21,9 @@ TEST(EditorServices, DefaultsDoNothing) {
   EXPECT_FALSE(services.images->fileURL(request));
   EXPECT_EQ(services.images->fingerprint(), 0u);
 
-  EXPECT_TRUE(QFontInfo(services.syntaxHighlighter->codeFont(11)).fixedPitch());
+  // Monospaced by its advances: a monospaced face may still not flag itself as fixed pitch.
+  const QFontMetricsF code(services.syntaxHighlighter->codeFont(11));
+  EXPECT_EQ(code.horizontalAdvance(u'i'), code.horizontalAdvance(u'M'));
   EXPECT_EQ(services.syntaxHighlighter->codeFont(11).pointSizeF(), 11);
   EXPECT_EQ(services.syntaxHighlighter->backgroundColor().alphaComponent(), 0);
   EXPECT_FALSE(services.syntaxHighlighter->highlight(QStringLiteral("x"), QStringLiteral("c")));

@@ -49,6 +49,7 @@ TEST(FragmentDrawing, BackgroundRunsOutsideExcludedRectangles) {
   AttributedString text(QStringLiteral("WWWWWWWW"), body());
   text.addAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(blue)), Range(0, 8));
   Stack s(text, 300);
+  s.manager.textContainer().setLineFragmentPadding(0);  // the run starts at the left edge
   const QImage plain = paint(s.manager);
   const qreal width = QFontMetricsF(sans()).horizontalAdvance(QStringLiteral("WWWWWWWW"));
   EXPECT_TRUE(isColor(plain.pixel(2, 2), blue));
@@ -67,8 +68,7 @@ TEST(FragmentDrawing, RenderingAttributesDrawWithoutRelayout) {
   const QRect firstWord(0, 0, 40, 30);
   const int secondStart = int(fm.horizontalAdvance(QStringLiteral("mmmm "))) + 1;
   const QRect underSecond(secondStart, 15, int(fm.horizontalAdvance(QStringLiteral("mmmm"))) - 2, 20);
-  s.manager.addRenderingAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(green)),
-                                  Range(0, 4));
+  s.manager.addRenderingAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(green)), Range(0, 4));
   s.manager.addRenderingAttribute(AttrKey::spellingState, 1, Range(5, 4));
   const QImage marked = paint(s.manager);
   EXPECT_EQ(s.manager.fragmentForLocation(0), before);  // still the same layout

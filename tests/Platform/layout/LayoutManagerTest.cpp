@@ -155,8 +155,7 @@ TEST(LayoutManager, FilteredParagraphsDisappear) {
   EXPECT_EQ(s.manager.fragmentForLocation(3), nullptr);
   EXPECT_DOUBLE_EQ(s.frame(0).bottom(), s.frame(8).top());  // hidden ones take no height
   EXPECT_EQ(visited(s.manager, 2, {}), (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{8, Laid}}));
-  EXPECT_EQ(visited(s.manager, 6, Opt::reverse),
-            (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{0, Laid}}));
+  EXPECT_EQ(visited(s.manager, 6, Opt::reverse), (std::vector<std::pair<qsizetype, LayoutFragment::State>>{{0, Laid}}));
   int segments = 0;
   s.manager.enumerateSegments(Range(2, 6), LayoutManager::SegmentType::standard, {},
                               [&](Range, QRectF, qreal) { return ++segments, true; });
@@ -198,11 +197,14 @@ TEST(LayoutManager, DelegateMakesFragmentsAndContainerWidthDropsLayout) {
 
 TEST(LayoutManager, KeptFragmentsAgreeWithAFreshLayoutAfterRandomEdits) {
   // Paragraphs of varied heights so that a fragment kept at a wrong offset shows.
-  const QString pieces[] = {QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
-                            QStringLiteral("xyz "), QString(), QStringLiteral("\u2029")};
+  const QString pieces[] = {QStringLiteral("a"),     QStringLiteral("\n"),   QStringLiteral("\r"),
+                            QStringLiteral("\r\n"),  QStringLiteral("xyz "), QString(),
+                            QStringLiteral("\u2029")};
   Stack s(QStringLiteral("one\ntwo\r\nthree\rfour\n\nsix"));
   quint32 seed = 7;
-  const auto next = [&](quint32 bound) { return (seed = seed * 1664525u + 1013904223u) >> 8 == 0 ? 0 : (seed >> 8) % bound; };
+  const auto next = [&](quint32 bound) {
+    return (seed = seed * 1664525u + 1013904223u) >> 8 == 0 ? 0 : (seed >> 8) % bound;
+  };
   for (int round = 0; round < 300; ++round) {
     s.manager.ensureLayout(Range(next(quint32(s.storage.length() + 1)), next(8)));
     const qsizetype at = next(quint32(s.storage.length() + 1));

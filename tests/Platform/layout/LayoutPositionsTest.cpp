@@ -23,8 +23,13 @@ std::vector<std::pair<Range, QRectF>> frames(LayoutManager& manager) {
 }  // namespace
 
 TEST(LayoutPositions, EditedLayoutEqualsAFreshLayoutOfTheFinalText) {
-  const QString pieces[] = {QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
-                            QStringLiteral("wrapping words here and there "), QString(), QStringLiteral("\u2029"),
+  const QString pieces[] = {QStringLiteral("a"),
+                            QStringLiteral("\n"),
+                            QStringLiteral("\r"),
+                            QStringLiteral("\r\n"),
+                            QStringLiteral("wrapping words here and there "),
+                            QString(),
+                            QStringLiteral("\u2029"),
                             QStringLiteral("x\ny\n")};
   for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     quint32 state = seed;
@@ -46,14 +51,17 @@ TEST(LayoutPositions, EditedLayoutEqualsAFreshLayoutOfTheFinalText) {
       } else if (kind == 1 && !removedAll.isEmpty() && length == 0) {
         s.storage.replaceCharacters(Range(0, 0), AttributedString(removedAll, body()));
       } else if (kind == 2) {  // Return at the start, middle or end of a paragraph
-        const qsizetype at = std::min(length, paragraphStart + qsizetype(next(3)) * (paragraphEnd - paragraphStart) / 2);
+        const qsizetype at =
+            std::min(length, paragraphStart + qsizetype(next(3)) * (paragraphEnd - paragraphStart) / 2);
         s.storage.replaceCharacters(Range(at, 0), AttributedString(QStringLiteral("\n"), body()));
       } else if (kind == 3 && paragraphStart > 0) {  // BackSpace at a paragraph's start
         s.storage.replaceCharacters(Range(paragraphStart - 1, 1), QString());
       } else if (kind == 4 && paragraphStart > 0) {  // CR LF split or joined at a paragraph edge
         const bool crlf = s.storage.string().mid(paragraphStart - 2, 2) == QStringLiteral("\r\n");
-        if (crlf) s.storage.replaceCharacters(Range(paragraphStart - 1, 0), AttributedString(QStringLiteral("z"), body()));
-        else s.storage.replaceCharacters(Range(paragraphStart, 0), AttributedString(QStringLiteral("\n"), body()));
+        if (crlf)
+          s.storage.replaceCharacters(Range(paragraphStart - 1, 0), AttributedString(QStringLiteral("z"), body()));
+        else
+          s.storage.replaceCharacters(Range(paragraphStart, 0), AttributedString(QStringLiteral("\n"), body()));
       } else {
         const qsizetype at = next(quint32(length + 1));
         const qsizetype removed = std::min<qsizetype>(next(5), length - at);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/LayoutTestSupport.h"
 #include "Platform/layout/ParagraphTypesetter.h"
 #include "Platform/text/TextAttachment.h"
+#include "tests/support/LayoutTestSupport.h"
 
 using namespace nv::platform;
 using namespace nv::platform::test;
@@ -74,8 +74,9 @@ TEST(ParagraphTypesetter, FixedHeightHoldsForEveryWrappedLine) {
   ParagraphStyle fixed;
   fixed.minimumLineHeight = fixed.maximumLineHeight = 20;
   fixed.lineSpacing = 3;
-  const auto p = set(AttributedString(QString(40, u'x').append(u' ').append(QString(40, u'y')), withStyle(body(), fixed)),
-                     wrappedAt(300));
+  const auto p =
+      set(AttributedString(QString(40, u'x').append(u' ').append(QString(40, u'y')), withStyle(body(), fixed)),
+          wrappedAt(300));
   ASSERT_GE(p->lines.size(), 2u);
   for (size_t i = 0; i < p->lines.size(); ++i) {
     EXPECT_DOUBLE_EQ(p->lines[i].typographicBounds.height(), 20);
@@ -137,8 +138,8 @@ TEST(ParagraphTypesetter, TabStopsAndIndents) {
   indented.firstLineHeadIndent = 10;
   indented.headIndent = 30;
   indented.tailIndent = -50;
-  const auto p = set(AttributedString(QString(60, u'w').replace(30, 1, u' '), withStyle(body(), indented)),
-                     wrappedAt(400, 5));
+  const auto p =
+      set(AttributedString(QString(60, u'w').replace(30, 1, u' '), withStyle(body(), indented)), wrappedAt(400, 5));
   ASSERT_GE(p->lines.size(), 2u);
   EXPECT_DOUBLE_EQ(p->lines[0].typographicBounds.x(), 15);
   EXPECT_DOUBLE_EQ(p->lines[1].typographicBounds.x(), 35);
@@ -182,7 +183,7 @@ TEST(ParagraphTypesetter, WrapModes) {
   const auto word = set(AttributedString(text, body()), wrappedAt(200));
   const auto chars = set(AttributedString(text, withStyle(body(), charWrap)), wrappedAt(200));
   const auto clipped = set(AttributedString(text, withStyle(body(), clip)), wrappedAt(200));
-  EXPECT_EQ(word->lines[1].characterRange.location, 3);  // breaks before the word
+  EXPECT_EQ(word->lines[1].characterRange.location, 3);   // breaks before the word
   EXPECT_GT(chars->lines[1].characterRange.location, 3);  // fills the first line
   EXPECT_EQ(clipped->lines.size(), 1u);
   // A break inside a run with a negative kern still wraps at the word.

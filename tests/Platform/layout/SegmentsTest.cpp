@@ -29,6 +29,7 @@ std::vector<Segment> segments(LayoutManager& manager, Range range,
 struct Wrapped : Stack {
   Wrapped() : Stack(QStringLiteral("aaaa bbbb\nccc"), 0) {
     const qreal width = QFontMetricsF(sans()).horizontalAdvance(QStringLiteral("aaaa bb"));
+    manager.textContainer().setLineFragmentPadding(0);  // lines start at x = 0 and wrap at the width
     manager.textContainer().setSize(QSizeF(width, TextContainer::unlimited));
     manager.ensureLayout(manager.documentRange());
   }
@@ -72,9 +73,9 @@ TEST(Segments, CaretSegments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto caret = segments(s.manager, Range(c.at, 0), LayoutManager::SegmentType::standard,
-                                c.upstream ? LayoutManager::SegmentOption::upstreamAffinity
-                                           : LayoutManager::SegmentOptions());
+    const auto caret =
+        segments(s.manager, Range(c.at, 0), LayoutManager::SegmentType::standard,
+                 c.upstream ? LayoutManager::SegmentOption::upstreamAffinity : LayoutManager::SegmentOptions());
     ASSERT_EQ(caret.size(), 1u);
     EXPECT_EQ(caret[0].frame.width(), 0);
     EXPECT_DOUBLE_EQ(caret[0].frame.top(), c.top);
@@ -97,7 +98,7 @@ TEST(Segments, FinalTerminatorAndBlankLines) {
   const LayoutFragment* last = s.manager.fragmentForLocation(6);
   EXPECT_DOUBLE_EQ(caret[0].frame.top(),
                    last->layoutFragmentFrame().top() + last->textLineFragments().back().typographicBounds().top());
-  EXPECT_DOUBLE_EQ(caret[0].frame.left(), 0);
+  EXPECT_DOUBLE_EQ(caret[0].frame.left(), s.manager.textContainer().lineFragmentPadding());
   // A selection over a blank line gives it the width of a space at least.
   const auto selection = segments(s.manager, Range(3, 1), LayoutManager::SegmentType::selection);
   ASSERT_EQ(selection.size(), 1u);

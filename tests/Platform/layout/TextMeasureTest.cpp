@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QThread>
 
-#include "tests/support/LayoutTestSupport.h"
 #include "Platform/layout/TextMeasure.h"
+#include "tests/support/LayoutTestSupport.h"
 
 using namespace nv::platform;
 using namespace nv::platform::test;

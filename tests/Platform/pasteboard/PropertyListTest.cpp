@@ -12,7 +12,9 @@ TEST(BinaryPropertyList, SmallDictionaryHasTheExactLayout) {
   // Dictionary, key, data; offsets 8, 11, 13; table at 16.
   const QByteArray expected = QByteArray("bplist00") + QByteArray::fromHex("d10102") + QByteArray::fromHex("516b") +
                               QByteArray::fromHex("426162") + QByteArray::fromHex("080b0d") +
-                              QByteArray::fromHex("000000000000" "0101") +
+                              QByteArray::fromHex(
+                                  "000000000000"
+                                  "0101") +
                               QByteArray::fromHex("0000000000000003") + QByteArray::fromHex("0000000000000000") +
                               QByteArray::fromHex("0000000000000010");
   EXPECT_EQ(bytes.toHex(), expected.toHex());
@@ -27,9 +29,8 @@ TEST(BinaryPropertyList, NestedValuesReadBackThroughTheOffsetTable) {
       {QStringLiteral("empty"), PropertyList::fromString(QString())},
       {QStringLiteral("long"), PropertyList::fromString(QString(70000, QLatin1Char('x')))},
       {QStringLiteral("data"), PropertyList::fromData(QByteArray(300, '\x7f'))},
-      {QStringLiteral("nested"),
-       PropertyList::fromArray({PropertyList::fromDictionary({}), PropertyList::fromArray({}),
-                                PropertyList::fromString(QStringLiteral("ascii"))})},
+      {QStringLiteral("nested"), PropertyList::fromArray({PropertyList::fromDictionary({}), PropertyList::fromArray({}),
+                                                          PropertyList::fromString(QStringLiteral("ascii"))})},
       {QStringLiteral("many"), PropertyList::fromArray(many)},
   });
   const QByteArray bytes = bplist::write(root);
@@ -37,14 +38,14 @@ TEST(BinaryPropertyList, NestedValuesReadBackThroughTheOffsetTable) {
   const nv::testing::PropertyListReader reader(bytes);
   const auto trailer = reader.trailer();
   ASSERT_TRUE(trailer);
-  EXPECT_EQ(trailer->refSize, 2);    // more than 255 objects
+  EXPECT_EQ(trailer->refSize, 2);     // more than 255 objects
   EXPECT_EQ(trailer->offsetSize, 4);  // the long string pushes offsets past 65535
   EXPECT_EQ(reader.read(), root);
 }
 
 TEST(BinaryPropertyList, EqualStringsAreWrittenOnce) {
-  const PropertyList entry = PropertyList::fromDictionary({{QStringLiteral("WebResourceURL"),
-                                                            PropertyList::fromString(QStringLiteral("same"))}});
+  const PropertyList entry = PropertyList::fromDictionary(
+      {{QStringLiteral("WebResourceURL"), PropertyList::fromString(QStringLiteral("same"))}});
   const QByteArray bytes = bplist::write(PropertyList::fromArray({entry, entry, entry}));
   const nv::testing::PropertyListReader reader(bytes);
   ASSERT_TRUE(reader.trailer());

@@ -46,16 +46,11 @@ TEST(RTFWriter, WritesParagraphsAndCharacterStyles) {
   EXPECT_TRUE(out.startsWith("{\\rtf1\\ansi")) << out.constData();
   EXPECT_TRUE(bracesBalance(out)) << out.constData();
   const char* expected[] = {
-      "{\\b\\fs48 Title}",
-      "{\\b\\fs32 Third}",
-      "{\\b b}",
-      "{\\i i}",
-      "{\\ul u}",
-      "{\\strike s}",
-      "{\\f1 c}",
-      "{\\field{\\*\\fldinst{HYPERLINK \"https://x.org/?a=%5C%22\"}}{\\fldrslt{\\ul link}}}",
-      "\\{br\\\\ace\\}",
-      "{\\f1 one}\\par",
+      "{\\b\\fs48 Title}", "{\\b\\fs32 Third}",
+      "{\\b b}",           "{\\i i}",
+      "{\\ul u}",          "{\\strike s}",
+      "{\\f1 c}",          "{\\field{\\*\\fldinst{HYPERLINK \"https://x.org/?a=%5C%22\"}}{\\fldrslt{\\ul link}}}",
+      "\\{br\\\\ace\\}",   "{\\f1 one}\\par",
       "{\\f1 two}\\par",
   };
   for (const char* piece : expected) EXPECT_TRUE(out.contains(piece)) << piece << "\n" << out.constData();

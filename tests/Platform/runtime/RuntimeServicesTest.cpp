@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "tests/support/EventLoopWait.h"
 #include "Platform/graphics/DynamicColor.h"
 #include "Platform/runtime/ActionRouter.h"
 #include "Platform/runtime/ActionTarget.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/InputIdle.h"
 #include "Platform/runtime/NotificationCenter.h"
+#include "tests/support/EventLoopWait.h"
 
 using namespace nv::platform;
 
@@ -90,8 +90,8 @@ TEST(EffectiveAppearance, FollowsThePaletteUnlessTheSettingNamesOne) {
   const QPalette original = QApplication::palette();
   std::vector<Appearance> signalled;
   std::vector<QString> posted;
-  auto connection = QObject::connect(&appearance, &EffectiveAppearance::changed,
-                                     [&](Appearance a) { signalled.push_back(a); });
+  auto connection =
+      QObject::connect(&appearance, &EffectiveAppearance::changed, [&](Appearance a) { signalled.push_back(a); });
   auto token = NotificationCenter::defaultCenter().addObserver(
       EffectiveAppearance::DidChangeNotification.toString(), &appearance,
       [&](const Notification& n) { posted.push_back(n.userInfo.value(s("appearance")).toString()); });

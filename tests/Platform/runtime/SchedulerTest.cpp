@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/EventLoopWait.h"
 #include "Platform/runtime/Scheduler.h"
+#include "tests/support/EventLoopWait.h"
 
 using namespace nv::platform;
 
@@ -147,7 +147,8 @@ TEST(Scheduler, OpenMenuCountsAsTracking) {
 
 TEST(Scheduler, MainAsyncFromAWorkerRunsOnTheMainThread) {
   std::atomic<QThread*> ranOn{nullptr};
-  std::unique_ptr<QThread> worker(QThread::create([&] { Scheduler::mainAsync([&] { ranOn = QThread::currentThread(); }); }));
+  std::unique_ptr<QThread> worker(
+      QThread::create([&] { Scheduler::mainAsync([&] { ranOn = QThread::currentThread(); }); }));
   worker->start();
   worker->wait();
   ASSERT_TRUE(testwait::until([&] { return ranOn.load() != nullptr; }));

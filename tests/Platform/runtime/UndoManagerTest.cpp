@@ -99,9 +99,7 @@ TEST(UndoManager, UndoingRegistersRedoAndNewWorkClearsRedo) {
   Document doc(undo);
   bool undoingSeen = false;
   doc.set(QStringLiteral("v1"));
-  undo.registerUndo(&doc, [&] {
-    undoingSeen = undo.isUndoing() && !undo.isRedoing();
-  });
+  undo.registerUndo(&doc, [&] { undoingSeen = undo.isUndoing() && !undo.isRedoing(); });
   undo.setActionName(QStringLiteral("Typing"));
   idle();
   undo.undo();
@@ -170,17 +168,19 @@ TEST(UndoManager, NotifiesAfterTheStepAndActionNamesFollowIt) {
   Document doc(undo);
   std::vector<QString> log;
   QObject::connect(&undo, &UndoManager::didUndoChange, [&] {
-    log.push_back(QStringLiteral("undo signal: ") + doc.text + (undo.isUndoing() ? QStringLiteral(" undoing") : QString()));
+    log.push_back(QStringLiteral("undo signal: ") + doc.text +
+                  (undo.isUndoing() ? QStringLiteral(" undoing") : QString()));
   });
-  QObject::connect(&undo, &UndoManager::didRedoChange, [&] { log.push_back(QStringLiteral("redo signal: ") + doc.text); });
+  QObject::connect(&undo, &UndoManager::didRedoChange,
+                   [&] { log.push_back(QStringLiteral("redo signal: ") + doc.text); });
   auto& centre = NotificationCenter::defaultCenter();
   const auto t1 = centre.addObserver(UndoManager::DidUndoChangeNotification.toString(), &undo,
                                      [&](const Notification&) { log.push_back(QStringLiteral("undo posted")); });
-  const auto t2 = centre.addObserver(UndoManager::DidRedoChangeNotification.toString(), nullptr,
-                                     [&](const Notification& n) {
-                                       EXPECT_EQ(n.object, &undo);
-                                       log.push_back(QStringLiteral("redo posted"));
-                                     });
+  const auto t2 =
+      centre.addObserver(UndoManager::DidRedoChangeNotification.toString(), nullptr, [&](const Notification& n) {
+        EXPECT_EQ(n.object, &undo);
+        log.push_back(QStringLiteral("redo posted"));
+      });
   doc.set(QStringLiteral("one"));
   undo.setActionName(QStringLiteral("First"));
   doc.set(QStringLiteral("two"));

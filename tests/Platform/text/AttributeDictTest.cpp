@@ -47,8 +47,8 @@ TEST(AttributeDict, SharedObjectsCompareByIdentity) {
   EXPECT_EQ(s.string(), QString(QChar(0xFFFC)));
   EXPECT_EQ(s.attributeValue<TextAttachmentRef>(AttrKey::attachment, 0), attachment);
   EXPECT_EQ(s.attributeValue<double>(AttrKey::kern, 0), 2.0);
-  EXPECT_NE(s, TextAttachment::attributedString(std::make_shared<const TextAttachment>(*attachment),
-                                                {{AttrKey::kern, 2.0}}));
+  EXPECT_NE(
+      s, TextAttachment::attributedString(std::make_shared<const TextAttachment>(*attachment), {{AttrKey::kern, 2.0}}));
 }
 
 TEST(AttributeDict, WithWithoutMergedKeepKeyOrderAndLaterValues) {

@@ -60,7 +60,8 @@ TEST(AttributedString, EnumerateAttributeVisitsMaximalRunsOfEqualValueIncludingA
             (std::vector<Visit>{{2, {8, 4}}}));
   // Without the longest-range requirement the stored runs may come piecewise,
   // but they still tile the range.
-  const auto pieces = visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::longestEffectiveRangeNotRequired);
+  const auto pieces =
+      visits(s, keyA(), Range(0, 12), AttributedString::EnumerationOption::longestEffectiveRangeNotRequired);
   qsizetype covered = 0;
   for (const Visit& v : pieces) covered += v.range.length;
   EXPECT_EQ(covered, 12);
@@ -122,7 +123,8 @@ TEST(AttributedString, AttributedReplacementSubstringAndEquality) {
   AttributedString copy = s;
   copy.replaceCharacters(Range(0, 0), middle);
   EXPECT_EQ(s.length(), 6);  // the original is untouched by writes to its copy
-  EXPECT_EQ(copy.runs(), (std::vector<AttributedString::Run>{{1, dictA(1)}, {1, dictA(2)}, {3, dictA(1)}, {3, dictA(2)}}));
+  EXPECT_EQ(copy.runs(),
+            (std::vector<AttributedString::Run>{{1, dictA(1)}, {1, dictA(2)}, {3, dictA(1)}, {3, dictA(2)}}));
   copy.replaceCharacters(Range(0, 2), AttributedString());
   EXPECT_EQ(copy, s);
   copy.replaceCharacters(Range(0, copy.length()), copy);  // itself as the replacement
@@ -198,7 +200,7 @@ TEST(AttributedString, RandomEditsAgreeWithAPerCharacterModel) {
         break;
       case 2: {
         const int inserted = pick(8);
-        const int inherit = length > 0 ? model[size_t(start)]
+        const int inherit = length > 0  ? model[size_t(start)]
                             : start > 0 ? model[size_t(start - 1)]
                             : n > 0     ? model[0]
                                         : -1;

@@ -119,7 +119,7 @@ TEST(CharacterClasses, TrimHelpers) {
       {whitespace, u"  a b", u"a b"},
       {whitespace, u"a b\u2029\u0085", u"a b"},
       {whitespace, u"\uFEFFx\u200B", u"\uFEFFx\u200B"},  // no whitespace
-      {whitespace, u" \U0001F600 ", u"\U0001F600"},       // the pair stays whole
+      {whitespace, u" \U0001F600 ", u"\U0001F600"},      // the pair stays whole
       {spacesAndTabs, u"", u""},
       {spacesAndTabs, u"\t \t", u""},
       {spacesAndTabs, u"\u00A0 a\t", u"\u00A0 a"},

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <locale.h>
-#include <string>
+
+#include <clocale>
 #include <cmath>
+#include <string>
 
 #include "Platform/text/NumberText.h"
 
@@ -18,10 +19,21 @@ void expectConversions() {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {u"12", 12.0},      {u"1.5", 1.5},      {u"-2.25", -2.25}, {u"1e3", 1000.0}, {u"1E-2", 0.01},
-      {u"+4", 4.0},       {u".5", 0.5},       {u"0x1p3", 8.0},   {u"1,5", std::nullopt},
-      {u"", std::nullopt}, {u" 1", std::nullopt}, {u"1 ", std::nullopt}, {u"12pt", std::nullopt},
-      {u"abc", std::nullopt}, {u"１２", std::nullopt},
+      {u"12", 12.0},
+      {u"1.5", 1.5},
+      {u"-2.25", -2.25},
+      {u"1e3", 1000.0},
+      {u"1E-2", 0.01},
+      {u"+4", 4.0},
+      {u".5", 0.5},
+      {u"0x1p3", 8.0},
+      {u"1,5", std::nullopt},
+      {u"", std::nullopt},
+      {u" 1", std::nullopt},
+      {u"1 ", std::nullopt},
+      {u"12pt", std::nullopt},
+      {u"abc", std::nullopt},
+      {u"１２", std::nullopt},
   };
   for (const Case& c : cases) {
     const auto parsed = parseDouble(QStringView(c.text));

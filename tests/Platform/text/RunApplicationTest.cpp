@@ -76,7 +76,7 @@ std::vector<StyleRun> styleRuns() {
       {Range(5, 10), {{AttrKey::foregroundColor, QVariant::fromValue(blue)}, {AttrKey::underlineStyle, 1}}},
       {Range(8, 4), {{AttrKey::foregroundColor, QVariant::fromValue(Color::clear())}}},  // later run wins
       {Range(20, 10), {{AttrKey::link, QStringLiteral("target")}}},
-      {Range(30, 5), {{AttrKey::kern, 3.0}}},   // touches the range end only
+      {Range(30, 5), {{AttrKey::kern, 3.0}}},           // touches the range end only
       {Range(28, 20), {{AttrKey::zeroAdvance, true}}},  // reaches beyond the range
   };
 }
@@ -134,8 +134,9 @@ TEST(RunApplication, ReappliedRunsWriteNothingOnTheDiffPath) {
   std::vector<StyleRun> changed = styleRuns();
   changed[0].attributes = {{AttrKey::kern, 2.0}};
   Range written;
-  auto connection = QObject::connect(&storage, &TextStorage::didProcessEditing,
-                                     [&](TextStorage* s) { written = written.length ? written.unionWith(s->editedRange()) : s->editedRange(); });
+  auto connection = QObject::connect(&storage, &TextStorage::didProcessEditing, [&](TextStorage* s) {
+    written = written.length ? written.unionWith(s->editedRange()) : s->editedRange();
+  });
   applyDiff(storage, changed, range, baseAttributes());
   QObject::disconnect(connection);
   EXPECT_EQ(written, Range(3, 9));

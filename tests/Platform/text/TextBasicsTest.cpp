@@ -7,8 +7,8 @@ using namespace nv::platform;
 
 TEST(CharacterSets, Classes) {
   // Whitespace and newlines: Zs, Zl, Zp, U+0009 to U+000D and U+0085.
-  for (char32_t c : {U' ', U'\t', U'\n', U'\v', U'\f', U'\r', U'\u0085', U'\u00a0', U'\u2003', U'\u2028', U'\u2029',
-                     U'\u3000'}) {
+  for (char32_t c :
+       {U' ', U'\t', U'\n', U'\v', U'\f', U'\r', U'\u0085', U'\u00a0', U'\u2003', U'\u2028', U'\u2029', U'\u3000'}) {
     EXPECT_TRUE(charset::isWhitespaceOrNewline(c)) << int(c);
   }
   for (char32_t c : {U'a', U'\u200b', U'\u0008', char32_t(0xD800)}) EXPECT_FALSE(charset::isWhitespaceOrNewline(c));
@@ -35,11 +35,11 @@ TEST(TextUtil, LineAndParagraphRanges) {
     Range paragraph;
   };
   const Case cases[] = {
-      {{0, 0}, {0, 4}, {0, 4}},     {{3, 0}, {0, 4}, {0, 4}},  // the LF of CR LF stays on its line
-      {{2, 0}, {0, 4}, {0, 4}},     {{4, 0}, {4, 3}, {4, 9}},  // U+2028 and U+0085 only end lines
-      {{8, 1}, {7, 3}, {4, 9}},     {{10, 0}, {10, 3}, {4, 9}}, {{13, 0}, {13, 2}, {13, 2}},
+      {{0, 0}, {0, 4}, {0, 4}},    {{3, 0}, {0, 4}, {0, 4}},  // the LF of CR LF stays on its line
+      {{2, 0}, {0, 4}, {0, 4}},    {{4, 0}, {4, 3}, {4, 9}},  // U+2028 and U+0085 only end lines
+      {{8, 1}, {7, 3}, {4, 9}},    {{10, 0}, {10, 3}, {4, 9}},  {{13, 0}, {13, 2}, {13, 2}},
       {{15, 3}, {15, 6}, {15, 6}},  // U+000B and U+000C end nothing
-      {{21, 0}, {21, 1}, {21, 1}},  {{22, 0}, {21, 1}, {21, 1}}, {{1, 5}, {0, 7}, {0, 13}},
+      {{21, 0}, {21, 1}, {21, 1}}, {{22, 0}, {21, 1}, {21, 1}}, {{1, 5}, {0, 7}, {0, 13}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(textutil::lineRange(text, c.query), c.line) << c.query.location;

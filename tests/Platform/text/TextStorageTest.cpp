@@ -76,7 +76,7 @@ TEST(TextStorage, BatchOfEditsIsProcessedOnceWithUnionDeltaAndMask) {
   storage.beginEditing();
   storage.replaceCharacters(Range(8, 1), QStringLiteral("abc"));  // "01234567abc9"
   storage.addAttribute(keyA(), 1, Range(1, 2));
-  storage.beginEditing();  // nested: still one pass
+  storage.beginEditing();                             // nested: still one pass
   storage.replaceCharacters(Range(4, 2), QString());  // "012367abc9"
   storage.endEditing();
   EXPECT_TRUE(recorder.edits.empty());
@@ -95,28 +95,33 @@ TEST(TextStorage, EditedRangesAreCarriedThroughLaterEdits) {
     Processed expected;
   };
   const std::vector<Case> cases = {
-      {"insertion before an earlier edit shifts it", QStringLiteral("abcdef"),
+      {"insertion before an earlier edit shifts it",
+       QStringLiteral("abcdef"),
        [](TextStorage& s) {
          s.addAttribute(keyA(), 1, Range(4, 1));
          s.replaceCharacters(Range(0, 0), QStringLiteral("XY"));
        },
        {Range(0, 7), 2, Chars | Attrs, QStringLiteral("XYabcdef")}},
-      {"deletion covering an earlier edit", QStringLiteral("abcdef"),
+      {"deletion covering an earlier edit",
+       QStringLiteral("abcdef"),
        [](TextStorage& s) {
          s.replaceCharacters(Range(2, 1), QStringLiteral("123"));  // ab123def
          s.replaceCharacters(Range(1, 5), QString());              // aef
        },
        {Range(1, 0), -3, Chars, QStringLiteral("aef")}},
-      {"edits at offset 0 and at the end", QStringLiteral("mid"),
+      {"edits at offset 0 and at the end",
+       QStringLiteral("mid"),
        [](TextStorage& s) {
          s.replaceCharacters(Range(3, 0), QStringLiteral(">"));
          s.replaceCharacters(Range(0, 0), QStringLiteral("<"));
        },
        {Range(0, 5), 2, Chars, QStringLiteral("<mid>")}},
-      {"empty text filled", QString(),
+      {"empty text filled",
+       QString(),
        [](TextStorage& s) { s.replaceCharacters(Range(0, 0), QStringLiteral("new")); },
        {Range(0, 3), 3, Chars, QStringLiteral("new")}},
-      {"whole text replaced by an attributed string", QStringLiteral("old"),
+      {"whole text replaced by an attributed string",
+       QStringLiteral("old"),
        [](TextStorage& s) { s.setAttributedString(AttributedString(QStringLiteral("fresh"))); },
        {Range(0, 5), 2, Chars | Attrs, QStringLiteral("fresh")}},
   };
@@ -169,9 +174,9 @@ TEST(TextStorage, AnyStorageObserversHearEveryStorage) {
   TextStorage first;
   TextStorage second;
   std::vector<const QObject*> senders;
-  const auto token = NotificationCenter::defaultCenter().addObserver(
-      TextStorage::DidProcessEditingNotification.toString(), nullptr,
-      [&](const Notification& n) { senders.push_back(n.object); });
+  const auto token =
+      NotificationCenter::defaultCenter().addObserver(TextStorage::DidProcessEditingNotification.toString(), nullptr,
+                                                      [&](const Notification& n) { senders.push_back(n.object); });
   first.replaceCharacters(Range(0, 0), QStringLiteral("a"));
   second.replaceCharacters(Range(0, 0), QStringLiteral("b"));
   NotificationCenter::defaultCenter().removeObserver(token);

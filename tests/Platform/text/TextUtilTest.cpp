@@ -54,17 +54,17 @@ TEST(TextUtil, DoubleClickWordRanges) {
   };
   const Case cases[] = {
       {u"don't stop", 1, Range(0, 5)},
-      {u"foo_bar x2y", 4, Range(0, 7)},     // "_" joins
-      {u"foo_bar x2y", 9, Range(8, 3)},     // digits join
-      {u"foo_bar x2y", 7, Range(7, 1)},     // a space run
+      {u"foo_bar x2y", 4, Range(0, 7)},  // "_" joins
+      {u"foo_bar x2y", 9, Range(8, 3)},  // digits join
+      {u"foo_bar x2y", 7, Range(7, 1)},  // a space run
       {u"a  \tb", 2, Range(1, 3)},
-      {u"hello, world!", 5, Range(5, 1)},   // punctuation alone
+      {u"hello, world!", 5, Range(5, 1)},  // punctuation alone
       {u"pi 3.14!", 4, Range(3, 4)},
-      {u"a\U0001F600b", 2, Range(1, 2)},    // emoji: its whole surrogate pair
+      {u"a\U0001F600b", 2, Range(1, 2)},             // emoji: its whole surrogate pair
       {u"\U0001D400\U0001D401c d", 1, Range(0, 5)},  // letters outside the BMP
       {u"\U0001F44D\U0001F3FD!", 3, Range(0, 4)},    // emoji with a modifier: one character
       {u"\u65E5\u672C\u8A9E", 1, Range(0, 3)},
-      {u"word", 4, Range(4, 0)},            // the end of the text
+      {u"word", 4, Range(4, 0)},  // the end of the text
       {u"", 0, Range(0, 0)},
   };
   for (const Case& c : cases) {

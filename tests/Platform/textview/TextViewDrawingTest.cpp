@@ -54,11 +54,13 @@ class TextViewDrawingTest : public ::testing::Test {
   void SetUp() override {
     view.setTypingAttributes(AttributeDict{{AttrKey::font, testing::testFont()}});
     view.setBackgroundColor(Color::whiteColor());
-    view.setSelectedTextAttributes(AttributeDict{{AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(QColor(blue)))}});
+    view.setSelectedTextAttributes(
+        AttributeDict{{AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(QColor(blue)))}});
     view.setInsertionPointColor(Color::fromQColor(QColor(green)));
     view.setTextContainerInset(QSizeF(5, 5));
     view.setString("hello world\nsecond\n");
-    view.textStorage().addAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(QColor(red))), Range(0, 5));
+    view.textStorage().addAttribute(AttrKey::backgroundColor, QVariant::fromValue(Color::fromQColor(QColor(red))),
+                                    Range(0, 5));
     testing::showFocused(view, view, QSize(300, 100));
   }
   QImage render() {
@@ -71,10 +73,11 @@ class TextViewDrawingTest : public ::testing::Test {
   // The top-left corner area of the segment of `range`, just inside it.
   QPoint probe(Range range) {
     QPoint point;
-    view.layoutManager().enumerateSegments(range, LayoutManager::SegmentType::standard, {}, [&](Range, QRectF frame, qreal) {
-      point = (frame.translated(view.textContainerOrigin()).topLeft() + QPointF(frame.width() / 2, 1)).toPoint();
-      return false;
-    });
+    view.layoutManager().enumerateSegments(
+        range, LayoutManager::SegmentType::standard, {}, [&](Range, QRectF frame, qreal) {
+          point = (frame.translated(view.textContainerOrigin()).topLeft() + QPointF(frame.width() / 2, 1)).toPoint();
+          return false;
+        });
     return point;
   }
   int greenPixelsInColumn(const QImage& image, int x) {
@@ -126,7 +129,7 @@ TEST_F(TextViewDrawingTest, CaretAfterAFinalLineFeedSitsOnTheExtraLine) {
   const QRectF last = view.caretRectForLocation(end - 1, Affinity::downstream);
   const QRectF after = view.caretRectForLocation(end, Affinity::downstream);
   EXPECT_GE(after.top(), last.bottom() - 0.01);
-  EXPECT_EQ(after.x(), view.textContainerOrigin().x());
+  EXPECT_EQ(after.x(), view.textContainerOrigin().x() + view.textContainer().lineFragmentPadding());
   // Typing there goes onto that line.
   view.setSelectedRange(Range(end, 0));
   QTest::keyClicks(&view, "z");
@@ -151,7 +154,8 @@ namespace {
 
 TEST_F(TextViewDrawingTest, LinkRunsCarryTheLinkTextAttributesWhileTheyAreLinks) {
   const auto colours = [&] {
-    return view.layoutManager().renderingAttributes().entries(AttrKey::foregroundColor, Range(0, view.textStorage().length()));
+    return view.layoutManager().renderingAttributes().entries(AttrKey::foregroundColor,
+                                                              Range(0, view.textStorage().length()));
   };
   view.textStorage().addAttribute(AttrKey::link, QStringLiteral("https://a.example"), Range(6, 5));
   ASSERT_EQ(colours().size(), 1u);

@@ -11,8 +11,9 @@ namespace {
 using testing::TextViewTest;
 
 TEST_F(TextViewTest, TypingDeletingAndMovingByKeys) {
-  // Without an inset the text starts at the view's left edge and spans its width.
-  EXPECT_EQ(view->caretRectForLocation(0, Affinity::downstream).topLeft(), QPointF(0, 0));
+  // Without an inset the text starts the line padding right of the view's left edge and spans its width.
+  EXPECT_EQ(view->caretRectForLocation(0, Affinity::downstream).topLeft(),
+            QPointF(TextContainer::defaultLineFragmentPadding, 0));
   EXPECT_EQ(view->textContainer().width(), view->width());
   type("hello world");
   EXPECT_EQ(view->string(), "hello world");
@@ -73,6 +74,17 @@ TEST_F(TextViewTest, ArrowsStepOverCrLfAsOneCharacter) {
   EXPECT_EQ(selection(), Range(2, 0));
 }
 
+TEST(TextViewFont, TypesInTheDefaultFontUntilGivenOne) {
+  TextView view;
+  view.setString("ab");
+  EXPECT_EQ(view.textFont(), TextView::defaultTextFont());
+  const QFont given = testing::testFont();
+  view.setTextFont(given);
+  EXPECT_EQ(view.textFont(), given);
+  view.setString("new text");
+  EXPECT_EQ(view.textStorage().attributeValue<QFont>(AttrKey::font, 4), given);
+}
+
 TEST_F(TextViewTest, ReadOnlySelectableViewMovesButNeverEdits) {
   setText("one two");
   view->setEditable(false);
@@ -97,7 +109,8 @@ class RecordingDelegate : public TextViewDelegate {
   std::function<bool(TextView*, Command)> onCommand;
 
   bool shouldChangeText(TextView*, Range range, const std::optional<QString>& text) override {
-    log.push_back(QStringLiteral("shouldChange %1,%2 %3").arg(range.location).arg(range.length).arg(text.value_or("-")));
+    log.push_back(
+        QStringLiteral("shouldChange %1,%2 %3").arg(range.location).arg(range.length).arg(text.value_or("-")));
     return !refuse;
   }
   void textViewDidChangeSelection(TextView* view) override {
@@ -178,13 +191,16 @@ TEST_F(ChangeProtocolTest, OneKeystrokeRunsInOrderAndRevealsOnceAfterTheEvent) {
   view.suppressRevealOnce = true;
   testwait::turn();
   EXPECT_EQ(delegate.log.back(), "reveal swallowed");
-  EXPECT_EQ(std::count_if(delegate.log.begin(), delegate.log.end(), [](const QString& s) { return s.startsWith("reveal"); }), 1);
+  EXPECT_EQ(
+      std::count_if(delegate.log.begin(), delegate.log.end(), [](const QString& s) { return s.startsWith("reveal"); }),
+      1);
 
   // A programmatic selection change alone reveals nothing.
   delegate.log.clear();
   view.setSelectedRange(Range(0, 0));
   testwait::turn();
-  EXPECT_TRUE(std::none_of(delegate.log.begin(), delegate.log.end(), [](const QString& s) { return s.startsWith("reveal"); }));
+  EXPECT_TRUE(
+      std::none_of(delegate.log.begin(), delegate.log.end(), [](const QString& s) { return s.startsWith("reveal"); }));
 }
 
 TEST_F(ChangeProtocolTest, ARefusedChangeLeavesTextAndUndoAlone) {
@@ -200,8 +216,8 @@ TEST_F(ChangeProtocolTest, ARefusedChangeLeavesTextAndUndoAlone) {
 TEST_F(ChangeProtocolTest, TheDelegateSeesCommandsFirstAndOverridesRunWhenItDeclines) {
   std::vector<Command> taken;
   delegate.onCommand = [&](TextView*, Command command) {
-    const bool take = command == Command::insertNewline || command == Command::insertTab || command == Command::moveDown ||
-                      command == Command::deleteForward;
+    const bool take = command == Command::insertNewline || command == Command::insertTab ||
+                      command == Command::moveDown || command == Command::deleteForward;
     if (take) taken.push_back(command);
     return take;
   };
@@ -211,7 +227,8 @@ TEST_F(ChangeProtocolTest, TheDelegateSeesCommandsFirstAndOverridesRunWhenItDecl
   QTest::keyClick(&view, Qt::Key_Delete);
   EXPECT_EQ(view.string(), "ab");
   EXPECT_EQ(view.selectedRange(), Range(1, 0));
-  EXPECT_EQ(taken, (std::vector<Command>{Command::insertNewline, Command::insertTab, Command::moveDown, Command::deleteForward}));
+  EXPECT_EQ(taken, (std::vector<Command>{Command::insertNewline, Command::insertTab, Command::moveDown,
+                                         Command::deleteForward}));
   QTest::keyClick(&view, Qt::Key_Backspace);
   EXPECT_EQ(view.deleteBackwardCalls, 1);
   EXPECT_EQ(view.string(), "b");
@@ -244,11 +261,11 @@ TEST_F(TextViewTest, SelectionFollowsStorageEditsThroughTheSetter) {
   };
   // The selection is "world" (6, 5) in "hello world".
   const Case cases[] = {
-      {Range(0, 5), "hi", Range(3, 5)},       // before: shifts
-      {Range(7, 2), "XYZW", Range(6, 7)},     // inside: the end follows
-      {Range(4, 4), "--", Range(6, 3)},       // over the start: it goes to the replacement's end
-      {Range(11, 0), ".", Range(6, 5)},       // at its end: the range does not grow
-      {Range(0, 11), "", Range(0, 0)},        // all gone
+      {Range(0, 5), "hi", Range(3, 5)},    // before: shifts
+      {Range(7, 2), "XYZW", Range(6, 7)},  // inside: the end follows
+      {Range(4, 4), "--", Range(6, 3)},    // over the start: it goes to the replacement's end
+      {Range(11, 0), ".", Range(6, 5)},    // at its end: the range does not grow
+      {Range(0, 11), "", Range(0, 0)},     // all gone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.replacement);
@@ -297,7 +314,8 @@ TEST(TextViewSelectionPath, KeyboardMouseProgrammaticAndMappedChangesAllPassTheO
   EXPECT_EQ(view.selectedRange(), Range(4, 0));
   QTest::keyClick(&view, Qt::Key_Left);
   EXPECT_EQ(view.selectedRange(), Range(2, 0));
-  QTest::mouseClick(&view, Qt::LeftButton, {}, view.widgetFromView(view.caretRectForLocation(5, Affinity::downstream).center()).toPoint());
+  QTest::mouseClick(&view, Qt::LeftButton, {},
+                    view.widgetFromView(view.caretRectForLocation(5, Affinity::downstream).center()).toPoint());
   EXPECT_EQ(view.selectedRange(), Range(5, 0));
   view.textStorage().replaceCharacters(Range(0, 1), QString());
   EXPECT_EQ(view.selectedRange(), Range(4, 0));
@@ -353,10 +371,10 @@ TEST_F(TextViewTest, DeletionCommands) {
       {u"one two", 4, Command::deleteWordBackward, u"two"},
       {u"one two", 3, Command::deleteWordForward, u"one"},
       {u"one  two", 8, Command::deleteWordBackward, u"one  "},
-      {u"e\u0301x", 2, Command::deleteBackward, u"x"},                                  // a whole cluster
+      {u"e\u0301x", 2, Command::deleteBackward, u"x"},                                 // a whole cluster
       {u"e\u0301x", 2, Command::deleteBackwardByDecomposingPreviousCharacter, u"ex"},  // just the accent
-      {u"a\r\nb", 3, Command::deleteBackwardByDecomposingPreviousCharacter, u"ab"},     // CR LF stays one
-      {u"a\U0001F600", 3, Command::deleteBackward, u"a"},                               // a surrogate pair
+      {u"a\r\nb", 3, Command::deleteBackwardByDecomposingPreviousCharacter, u"ab"},    // CR LF stays one
+      {u"a\U0001F600", 3, Command::deleteBackward, u"a"},                              // a surrogate pair
       {u"ab\ncd", 4, Command::deleteToBeginningOfLine, u"ab\nd"},
       {u"ab\ncd", 1, Command::deleteToEndOfLine, u"a\ncd"},
       {u"ab", 0, Command::deleteBackward, u"ab"},

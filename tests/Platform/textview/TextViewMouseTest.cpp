@@ -2,9 +2,9 @@
 #include <QMouseEvent>
 
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/textview/TextViewFrame.h"
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
-#include "Platform/textview/TextViewFrame.h"
 #include "tests/support/TextViewFixture.h"
 
 namespace nv::platform {
@@ -219,7 +219,8 @@ TEST(TextViewMouseTracking, ATrackerTakesTheDragsAndTheReleaseFromQtOrAnotherSou
   testing::showFocused(view, view);
   view.setSelectedRange(Range(2, 0));
   QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(30, 5));
-  QMouseEvent move(QEvent::MouseMove, QPointF(60, 5), view.mapToGlobal(QPointF(60, 5)), Qt::NoButton, Qt::LeftButton, {});
+  QMouseEvent move(QEvent::MouseMove, QPointF(60, 5), view.mapToGlobal(QPointF(60, 5)), Qt::NoButton, Qt::LeftButton,
+                   {});
   QApplication::sendEvent(&view, &move);
   // Events from elsewhere reach the same tracker.
   MouseEventInfo injected;
@@ -227,7 +228,8 @@ TEST(TextViewMouseTracking, ATrackerTakesTheDragsAndTheReleaseFromQtOrAnotherSou
   injected.location = QPointF(80, 5);
   view.mouseDragged(injected);
   QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(80, 5));
-  EXPECT_EQ(view.log, (std::vector<EventInfo::Type>{EventInfo::Type::dragging, EventInfo::Type::dragging, EventInfo::Type::mouseUp}));
+  EXPECT_EQ(view.log, (std::vector<EventInfo::Type>{EventInfo::Type::dragging, EventInfo::Type::dragging,
+                                                    EventInfo::Type::mouseUp}));
   EXPECT_EQ(view.selectedRange(), Range(2, 0));
   EXPECT_EQ(view.finished, 1);
   EXPECT_FALSE(view.isTrackingMouse());

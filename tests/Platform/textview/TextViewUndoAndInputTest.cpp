@@ -197,7 +197,8 @@ struct PairingDelegate : TextViewDelegate {
   bool shouldChangeText(TextView* view, Range range, const std::optional<QString>& text) override {
     if (view->hasMarkedText() || !text || *text != "(") return true;
     paired = true;
-    QMetaObject::invokeMethod(view, [view, range] { view->replaceCharacters(Range(range.location + 1, 0), ")"); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        view, [view, range] { view->replaceCharacters(Range(range.location + 1, 0), ")"); }, Qt::QueuedConnection);
     return true;
   }
   bool paired = false;

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWidget>
 
-#include "tests/support/EventLoopWait.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/NotificationCenter.h"
+#include "Platform/textview/TextView.h"
+#include "Platform/textview/TextViewFrame.h"
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
 #include "Platform/view/ThinScrollBar.h"
+#include "tests/support/EventLoopWait.h"
 
 using namespace nv::platform;
 
@@ -80,8 +83,8 @@ TEST(LogicalView, SetFrameNotifiesOnceAndOnlyOnChange) {
   int frameSignals = 0;
   int posts = 0;
   QObject::connect(&view, &LogicalView::frameDidChange, [&] { ++frameSignals; });
-  const auto token = NotificationCenter::defaultCenter().addObserver(
-      LogicalView::FrameDidChangeNotification.toString(), &view, [&](const Notification&) { ++posts; });
+  const auto token = NotificationCenter::defaultCenter().addObserver(LogicalView::FrameDidChangeNotification.toString(),
+                                                                     &view, [&](const Notification&) { ++posts; });
   view.setFrame(QRectF(1, 2, 30, 40));
   view.setFrame(QRectF(1, 2, 30, 40));
   view.setFrameOrigin(QPointF(1, 3));
@@ -109,6 +112,97 @@ TEST(LogicalView, SubviewsAreOwnedAndLeaveTheirSuperviewWhenDeleted) {
   EXPECT_TRUE(second.subviews().empty());
   delete child;
   EXPECT_TRUE(grandchild.isNull());
+}
+
+namespace {
+
+// Counts the destructions of the objects it watches.
+struct Destructions {
+  void watch(QObject* object) {
+    QObject::connect(object, &QObject::destroyed, [this, object] { ++counts[object]; });
+  }
+  int of(QObject* object) const { return counts.value(object); }
+  int total() const {
+    int sum = 0;
+    for (int count : counts) sum += count;
+    return sum;
+  }
+  QHash<QObject*, int> counts;
+};
+
+}  // namespace
+
+TEST(LogicalView, TheParentInTheTreeOwnsEachViewAndARemovedViewIsTheCallers) {
+  Destructions destructions;
+  auto* parent = new LogicalView;
+  auto* kept = new LogicalView;
+  auto* removed = new LogicalView;
+  auto* grandchild = new LogicalView;
+  for (LogicalView* view : {parent, kept, removed, grandchild}) destructions.watch(view);
+  parent->addSubview(kept);
+  parent->addSubview(removed);
+  kept->addSubview(grandchild);
+  EXPECT_EQ(kept->parent(), parent);
+  EXPECT_EQ(grandchild->parent(), kept);
+
+  removed->removeFromSuperview();
+  EXPECT_EQ(removed->parent(), nullptr);
+  delete parent;
+  EXPECT_EQ(destructions.of(kept), 1);
+  EXPECT_EQ(destructions.of(grandchild), 1);
+  EXPECT_EQ(destructions.of(removed), 0);
+  EXPECT_EQ(removed->superview(), nullptr);
+  delete removed;
+  EXPECT_EQ(destructions.total(), 4);
+}
+
+TEST(LogicalView, ScrollViewOwnsItsDocumentAndHostedViewsTheirWidgets) {
+  Destructions destructions;
+  auto* hosted = new QWidget;
+  QPointer<QWidget> widget(hosted);
+  auto* document = new LogicalView(QRectF(0, 0, 100, 100));
+  destructions.watch(hosted);
+  destructions.watch(document);
+  {
+    ScrollView scroll;
+    scroll.setDocumentView(document);
+    EXPECT_EQ(document->parent(), &scroll);
+    document->addHostedWidget(widget, QRectF(0, 0, 10, 10));
+    EXPECT_EQ(widget->parentWidget(), scroll.viewport());
+    document->removeFromSuperview();
+    EXPECT_EQ(document->parent(), nullptr);
+    EXPECT_EQ(scroll.documentView(), nullptr);
+    scroll.setDocumentView(document);
+  }
+  // The document and the widget it hosts go once each, the widget with its
+  // hosted view though the viewport showed it.
+  EXPECT_EQ(destructions.of(document), 1);
+  EXPECT_EQ(destructions.of(hosted), 1);
+  EXPECT_TRUE(widget.isNull());
+}
+
+TEST(LogicalView, TextViewFrameIsTheTextViewsUntilATreeTakesIt) {
+  Destructions destructions;
+  auto* alone = new TextView;
+  TextViewFrame* aloneFrame = alone->frameView();
+  destructions.watch(aloneFrame);
+  EXPECT_EQ(aloneFrame->parent(), alone);
+  delete alone;
+  EXPECT_EQ(destructions.of(aloneFrame), 1);
+
+  // In a tree the frame outlives its text view and goes with the tree.
+  auto* document = new LogicalView;
+  auto* view = new TextView;
+  QPointer<TextViewFrame> frame(view->frameView());
+  destructions.watch(frame);
+  document->addSubview(frame);
+  EXPECT_EQ(frame->parent(), document);
+  delete view;
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_EQ(frame->textView(), nullptr);
+  delete document;
+  EXPECT_TRUE(frame.isNull());
+  EXPECT_EQ(destructions.total(), 2);
 }
 
 TEST(LogicalView, DrawsAtTheFractionalClipOriginAndHearsAppearanceChanges) {
@@ -180,6 +274,6 @@ TEST(ThinScrollBar, PaintsNoSlotAndATranslucentKnob) {
   ASSERT_GT(knob.width(), 10);
   const QColor middle = image.pixelColor(knob.center().x(), ThinScrollBar::Extent / 2);
   EXPECT_NEAR(middle.alphaF(), ThinScrollBar::KnobAlpha, 0.02);
-  EXPECT_EQ(image.pixelColor(knob.center().x(), 0).alpha(), 0);  // above the bar: no slot
+  EXPECT_EQ(image.pixelColor(knob.center().x(), 0).alpha(), 0);                    // above the bar: no slot
   EXPECT_EQ(image.pixelColor(knob.left(), ThinScrollBar::Extent / 2).alpha(), 0);  // inside the end inset
 }

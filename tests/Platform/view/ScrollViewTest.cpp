@@ -9,11 +9,11 @@
 #include <QWheelEvent>
 #include <memory>
 
-#include "tests/support/EventLoopWait.h"
 #include "Platform/runtime/NotificationCenter.h"
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/HostedView.h"
 #include "Platform/view/ScrollView.h"
+#include "tests/support/EventLoopWait.h"
 
 using namespace nv::platform;
 
@@ -103,11 +103,10 @@ TEST(ScrollView, ScrollToPointDoesNotClampAndConstrainBoundsRectDoes) {
   };
   // Clip 300 high.
   const Case cases[] = {
-      {1000, 0, 5000, 700},   // beyond the end
-      {1000, 0, -50, 0},      // above the start
-      {1000, 20, -50, -20},   // a top inset allows y = -inset
-      {1000, 20, -20, -20},
-      {100, 20, 50, -20},     // content shorter than the clip stays at the top
+      {1000, 0, 5000, 700},                      // beyond the end
+      {1000, 0, -50, 0},                         // above the start
+      {1000, 20, -50, -20},                      // a top inset allows y = -inset
+      {1000, 20, -20, -20}, {100, 20, 50, -20},  // content shorter than the clip stays at the top
       {100, 0, 400, 0},
   };
   for (const Case& c : cases) {

@@ -47,7 +47,8 @@ TEST(DeepNesting, OrdinaryDepthIsKeptAndDeeperElementsAreUnwrapped) {
 TEST(DeepNesting, TheReaderKeepsEveryLevel) {
   const qsizetype levels = 100000;
   bool foundTag = false;
-  const paste::Node root = paste::parse(repeated("<i>", levels) + "x" + repeated("</i>", levels) + "<b>y</b>", foundTag);
+  const paste::Node root =
+      paste::parse(repeated("<i>", levels) + "x" + repeated("</i>", levels) + "<b>y</b>", foundTag);
   ASSERT_EQ(root.children.size(), 2u);
   EXPECT_EQ(root.children[1]->name, "b");
   qsizetype depth = 0;
@@ -62,7 +63,7 @@ TEST(DeepNesting, ATreeBuiltByHandIsFreedWithoutRecursion) {
   paste::Node* tip = root.get();
   for (int i = 0; i < 1000000; ++i) {
     tip->children.push_back(std::make_unique<paste::Node>(QStringLiteral("div"), QHash<QString, QString>(),
-                                                         paste::Node::List(), QString()));
+                                                          paste::Node::List(), QString()));
     tip = tip->children.back().get();
   }
   root.reset();

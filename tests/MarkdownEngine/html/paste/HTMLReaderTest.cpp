@@ -54,8 +54,7 @@ TEST(HTMLReader, BuildsTheTreeAsWrittenWithoutImpliedTags) {
 TEST(HTMLReader, ReadsAttributes) {
   bool foundTag = false;
   const paste::Node root = paste::parse(
-      u"<IMG SRC='a.png' ALT=x><input type=checkbox checked><a href='x' href=\"y\" title='&lt;t&gt;' = '>",
-      foundTag);
+      u"<IMG SRC='a.png' ALT=x><input type=checkbox checked><a href='x' href=\"y\" title='&lt;t&gt;' = '>", foundTag);
   ASSERT_EQ(root.children.size(), 3u);
   const QHash<QString, QString> image{{"src", "a.png"}, {"alt", "x"}};
   const QHash<QString, QString> input{{"type", "checkbox"}, {"checked", ""}};
@@ -73,7 +72,8 @@ TEST(HTMLReader, ReadsAttributes) {
             (QHash<QString, QString>{{"href", "\"x"}, {"y", ""}, {"z", "w="}}));
   // Text that is not valid UTF-16 is still read.
   const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
-  EXPECT_EQ(paste::parseAttributes(QStringLiteral("img alt='") + lone + QStringLiteral("'"), u"img").value("alt"), lone);
+  EXPECT_EQ(paste::parseAttributes(QStringLiteral("img alt='") + lone + QStringLiteral("'"), u"img").value("alt"),
+            lone);
   EXPECT_EQ(paste::tagName(u"Div\nclass=x"), "div");
   EXPECT_EQ(paste::tagName(u" p"), "");
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/ImageFiles.h"
 #include "MarkdownEngine/html/pasteboard/CopiedImages.h"
+#include "tests/support/ImageFiles.h"
 
 using nv::CopiedImages;
 using nv::testing::ImageFiles;
@@ -69,6 +69,5 @@ TEST(CopiedImages, LoadsAReferenceOnceAndAsksAgainForFailedOnes) {
   // Another reference to the same file is loaded and counted again.
   EXPECT_EQ(images.fileURL(QStringLiteral("same.png")), images.fileURL(QStringLiteral("a.png")));
   EXPECT_EQ(images.total(), 2 * one);
-  EXPECT_EQ(files.provider->asked,
-            (QStringList{"a.png", "big.png", "big.png", "big.png", "same.png"}));
+  EXPECT_EQ(files.provider->asked, (QStringList{"a.png", "big.png", "big.png", "big.png", "same.png"}));
 }

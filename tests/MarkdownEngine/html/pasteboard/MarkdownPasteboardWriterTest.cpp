@@ -3,10 +3,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "tests/support/ImageFiles.h"
 #include "MarkdownEngine/html/pasteboard/MarkdownPasteboardWriter.h"
 #include "MarkdownEngine/html/pasteboard/PasteboardFormats.h"
 #include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/PropertyListReader.h"
 
 namespace writer = nv::MarkdownPasteboardWriter;
@@ -103,21 +103,22 @@ TEST(MarkdownPasteboardWriter, CopiesEveryFormOntoOneItem) {
                                "<p><img src=\"%1\" alt=\"one\"> <img src=\"%1\" alt=\"two\"> "
                                "<img src=\"missing.png\" alt=\"gone\"> <kbd>k</kbd></p>")
                                .arg(url);
-  EXPECT_EQ(web, PropertyList::fromDictionary({
-                     {QStringLiteral("WebMainResource"),
-                      PropertyList::fromDictionary({
-                          {QStringLiteral("WebResourceData"), PropertyList::fromData(page(fragment).toUtf8())},
-                          {QStringLiteral("WebResourceMIMEType"), PropertyList::fromString(QStringLiteral("text/html"))},
-                          {QStringLiteral("WebResourceTextEncodingName"), PropertyList::fromString(QStringLiteral("UTF-8"))},
-                          {QStringLiteral("WebResourceURL"), PropertyList::fromString(QStringLiteral("about:blank"))},
-                      })},
-                     {QStringLiteral("WebSubresources"),
-                      PropertyList::fromArray({PropertyList::fromDictionary({
-                          {QStringLiteral("WebResourceData"), PropertyList::fromData(bytes)},
-                          {QStringLiteral("WebResourceMIMEType"), PropertyList::fromString(QStringLiteral("image/png"))},
-                          {QStringLiteral("WebResourceURL"), PropertyList::fromString(url)},
-                      })})},
-                 }));
+  EXPECT_EQ(web,
+            PropertyList::fromDictionary({
+                {QStringLiteral("WebMainResource"),
+                 PropertyList::fromDictionary({
+                     {QStringLiteral("WebResourceData"), PropertyList::fromData(page(fragment).toUtf8())},
+                     {QStringLiteral("WebResourceMIMEType"), PropertyList::fromString(QStringLiteral("text/html"))},
+                     {QStringLiteral("WebResourceTextEncodingName"), PropertyList::fromString(QStringLiteral("UTF-8"))},
+                     {QStringLiteral("WebResourceURL"), PropertyList::fromString(QStringLiteral("about:blank"))},
+                 })},
+                {QStringLiteral("WebSubresources"),
+                 PropertyList::fromArray({PropertyList::fromDictionary({
+                     {QStringLiteral("WebResourceData"), PropertyList::fromData(bytes)},
+                     {QStringLiteral("WebResourceMIMEType"), PropertyList::fromString(QStringLiteral("image/png"))},
+                     {QStringLiteral("WebResourceURL"), PropertyList::fromString(url)},
+                 })})},
+            }));
 
   // Rich text: two pictures, the rule as a paragraph, no checkboxes.
   const QByteArray rtf = contents.data(QStringLiteral("text/rtf"));
@@ -166,9 +167,9 @@ class NearMissExtension final : public nv::MarkdownExtension {
 TEST(MarkdownPasteboardWriter, CopyHTMLRemovesOnlyTheTaskCheckboxes) {
   MarkdownHTMLHooks hooks;
   hooks.imageSource = [](const QString& source) { return QStringLiteral("/") + source; };
-  EXPECT_EQ(writer::copyHTML(QStringLiteral("- [x] a\n- [ ] b ![i](p.png)\n\n%%c%%"),
-                             {std::make_shared<NearMissExtension>()}, {}, nv::DirectiveRegistrySettings::defaults(),
-                             hooks),
-            QStringLiteral("<ul>\n<li>a</li>\n<li>b <img src=\"/p.png\" alt=\"i\"></li>\n</ul>\n"
-                           "<p><input type=\"checkbox\" disabled>c<input type=\"checkbox\"> d</p>"));
+  EXPECT_EQ(
+      writer::copyHTML(QStringLiteral("- [x] a\n- [ ] b ![i](p.png)\n\n%%c%%"), {std::make_shared<NearMissExtension>()},
+                       {}, nv::DirectiveRegistrySettings::defaults(), hooks),
+      QStringLiteral("<ul>\n<li>a</li>\n<li>b <img src=\"/p.png\" alt=\"i\"></li>\n</ul>\n"
+                     "<p><input type=\"checkbox\" disabled>c<input type=\"checkbox\"> d</p>"));
 }

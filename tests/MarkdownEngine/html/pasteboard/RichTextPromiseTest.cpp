@@ -3,9 +3,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "tests/support/ImageFiles.h"
-#include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "MarkdownEngine/html/pasteboard/RichTextPromise.h"
+#include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
+#include "tests/support/ImageFiles.h"
 
 using nv::CopiedImages;
 using nv::MarkdownHTMLHooks;
@@ -64,8 +64,8 @@ TEST(RichTextPromise, MarksLoadedImagesAndTurnsRulesIntoParagraphs) {
   ASSERT_TRUE(text);
   EXPECT_EQ(promise.text(), text);  // imported once
   // No trailing space: the paragraph's own line end is not written.
-  EXPECT_EQ(describe(*text), QStringLiteral("[norvel-copied-image:0] [] [norvel-copied-image:1]\n") +
-                                 QString(40, QChar(0x2500)));
+  EXPECT_EQ(describe(*text),
+            QStringLiteral("[norvel-copied-image:0] [] [norvel-copied-image:1]\n") + QString(40, QChar(0x2500)));
   EXPECT_EQ(text->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("norvel-copied-image:1"))).toByteArray(),
             bytes);
 
@@ -80,8 +80,8 @@ TEST(RichTextPromise, TextThatLooksLikeAMarkerIsKeptAsTyped) {
   ImageFiles files;
   files.png(QStringLiteral("a.png"));
   const QString typed[] = {
-      QStringLiteral("\uE0000\uE040"),          // the form of attachment 0
-      QStringLiteral("\uE0007\uE040"),          // an index without attachment
+      QStringLiteral("\uE0000\uE040"),             // the form of attachment 0
+      QStringLiteral("\uE0007\uE040"),             // an index without attachment
       QStringLiteral("\uE001\uE002\uE001\uE001"),  // the escaped forms
       QStringLiteral("\uE000\uE000\uE040\uE001"),
   };
@@ -107,8 +107,9 @@ TEST(RichTextPromise, TextThatLooksLikeAMarkerIsKeptAsTyped) {
 TEST(RichTextPromise, PlaceholdersWithoutAnAttachmentAreDropped) {
   CopiedImages images(nullptr);
   RichTextPromise promise(images, [](const MarkdownHTMLHooks&) {
-    return QStringLiteral("<p>a<img src=\"norvel-copied-image:7\" alt=\"x\">b"
-                          "<img src=\"norvel-copied-image:99999999999999999999999\">c</p>");
+    return QStringLiteral(
+        "<p>a<img src=\"norvel-copied-image:7\" alt=\"x\">b"
+        "<img src=\"norvel-copied-image:99999999999999999999999\">c</p>");
   });
   EXPECT_TRUE(promise.files().empty());
   ASSERT_TRUE(promise.text());
@@ -121,8 +122,9 @@ TEST(RichTextPromise, AttachmentsInTableCellsLandWhereTheirMarkersWere) {
   CopiedImages images(files.provider);
   RichTextPromise promise(images, [](const MarkdownHTMLHooks& hooks) {
     const QString source = *hooks.imageSource(QStringLiteral("a.png"));
-    return QStringLiteral("<table><tr><td>\uE001</td><td>b<img src=\"%1\" alt=\"\">c</td></tr></table>\n"
-                          "<p>\uE000 d <img src=\"%1\" alt=\"\"></p>")
+    return QStringLiteral(
+               "<table><tr><td>\uE001</td><td>b<img src=\"%1\" alt=\"\">c</td></tr></table>\n"
+               "<p>\uE000 d <img src=\"%1\" alt=\"\"></p>")
         .arg(source);
   });
   ASSERT_TRUE(promise.text());

@@ -7,8 +7,8 @@
 
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
-#include "tests/support/BuiltInTestSupport.h"
 #include "MarkdownEngine/syntax/directives/ColorDirective.h"
+#include "tests/support/BuiltInTestSupport.h"
 #include "tests/support/SyntaxFakes.h"
 
 using namespace nv;
@@ -153,8 +153,7 @@ TEST(MarkdownHTMLRenderer, Lists) {
       // after the line feed the first left before "</li>".
       {"- a\n    - b\n  - c\n- d",
        "<ul>\n<li>a\n<ul>\n<li>b</li>\n</ul>\n\n<ul>\n<li>c</li>\n</ul>\n</li>\n<li>d</li>\n</ul>"},
-      {"- a\n  1. b\n  - c",
-       "<ul>\n<li>a\n<ol>\n<li>b</li>\n</ol>\n<ul>\n<li>c</li>\n</ul>\n</li>\n</ul>"},
+      {"- a\n  1. b\n  - c", "<ul>\n<li>a\n<ol>\n<li>b</li>\n</ol>\n<ul>\n<li>c</li>\n</ul>\n</li>\n</ul>"},
       {"- see www.example.com", "<ul>\n<li>see <a href=\"http://www.example.com\">www.example.com</a></li>\n</ul>"},
   });
 }
@@ -172,10 +171,12 @@ TEST(MarkdownHTMLRenderer, QuotesAndCallouts) {
       {"> [!TIP]\n> one *x*\n>\n> two",
        "<div class=\"callout callout-tip\" style=\"--callout: #1a7f37\"><p class=\"callout-title\">Tip</p>"
        "<p>one <em>x</em><br>\ntwo</p></div>"},
-      {"> [!IMPORTANT]\n> i", "<div class=\"callout callout-important\" style=\"--callout: #8250df\">"
-                               "<p class=\"callout-title\">Important</p><p>i</p></div>"},
-      {"> [!CAUTION]\n> c", "<div class=\"callout callout-caution\" style=\"--callout: #cf222e\">"
-                             "<p class=\"callout-title\">Caution</p><p>c</p></div>"},
+      {"> [!IMPORTANT]\n> i",
+       "<div class=\"callout callout-important\" style=\"--callout: #8250df\">"
+       "<p class=\"callout-title\">Important</p><p>i</p></div>"},
+      {"> [!CAUTION]\n> c",
+       "<div class=\"callout callout-caution\" style=\"--callout: #cf222e\">"
+       "<p class=\"callout-title\">Caution</p><p>c</p></div>"},
       {"> [!foo] x", "<blockquote>[!foo] x</blockquote>"},
       {"> a\n>> b\n> > c\n>\n>   d", "<blockquote>a\nb\nc\n  d</blockquote>"},
       {"   > *a* www.example.com",
@@ -286,15 +287,16 @@ TEST(MarkdownHTMLRenderer, HooksAnsweringNothing) {
     return std::nullopt;
   };
   hooks.wikiLinkDestination = [](const QString&) { return std::nullopt; };
-  expectAll({
-                {"```js\nx\n```", "<pre><code class=\"language-js\">x</code></pre>"},
-                {"$$\nx\n$$", "<pre>$$\nx\n$$</pre>"},
-                {"$x$", "<p>$x$</p>"},
-                // A link the host turns down is its text alone.
-                {"[a *b*](drop) [c](keep)", "<p>a <em>b</em> <a href=\"kept\">c</a></p>"},
-                {"[[Page|alias]]", "<p>Page</p>"},
-            },
-            hooks);
+  expectAll(
+      {
+          {"```js\nx\n```", "<pre><code class=\"language-js\">x</code></pre>"},
+          {"$$\nx\n$$", "<pre>$$\nx\n$$</pre>"},
+          {"$x$", "<p>$x$</p>"},
+          // A link the host turns down is its text alone.
+          {"[a *b*](drop) [c](keep)", "<p>a <em>b</em> <a href=\"kept\">c</a></p>"},
+          {"[[Page|alias]]", "<p>Page</p>"},
+      },
+      hooks);
 
   // Images whose source ends up empty go to the unavailable-image hook;
   // without it they keep their element.
@@ -347,8 +349,8 @@ TEST(MarkdownHTMLRenderer, DirectivesAndExtensionSpans) {
   // A "directive." id that names no directive falls back to an extension
   // of that full id, then to the escaped source.
   const QString text = "@gone{<b>}";
-  const InlineNode span = InlineNode::ext(
-      ExtensionInlineNode{"directive.gone", Range(0, 10), Range(6, 3), {Range(0, 6), Range(9, 1)}, {}});
+  const InlineNode span =
+      InlineNode::ext(ExtensionInlineNode{"directive.gone", Range(0, 10), Range(6, 3), {Range(0, 6), Range(9, 1)}, {}});
   renderer::Env env = environment();
   EXPECT_EQ(renderer::renderInline(span, text, env, true), "@gone{&lt;b&gt;}");
   env.byID.insert("directive.gone", std::make_shared<TagExtension>("directive.gone", std::nullopt, std::nullopt));
@@ -405,14 +407,15 @@ TEST(MarkdownHTMLRenderer, CarriageReturnLineEnds) {
     EXPECT_EQ(render(QString(lf).replace("\n", "\r")), expected) << lf.toStdString();
   }
   EXPECT_EQ(render("```js\r\nx\r\n```\r\n"), "<pre><code class=\"language-js\">x</code></pre>");
-  EXPECT_EQ(render("> [!NOTE]\r\n> b\r\n"), "<div class=\"callout callout-note\" style=\"--callout: #0969da\">"
-                                            "<p class=\"callout-title\">Note</p><p>b</p></div>");
+  EXPECT_EQ(render("> [!NOTE]\r\n> b\r\n"),
+            "<div class=\"callout callout-note\" style=\"--callout: #0969da\">"
+            "<p class=\"callout-title\">Note</p><p>b</p></div>");
 
   const std::vector<MarkdownExtensionRef> box = {
       std::make_shared<TagExtension>("box", std::nullopt, BlockSyntax(":::", false))};
-  EXPECT_EQ(renderer::html("::: x\r\na\r\nb\r\n:::\r\n", box, {}, DirectiveRegistrySettings::defaults(), {},
-                           std::nullopt),
-            "<x>a<br>\nb</x>");
+  EXPECT_EQ(
+      renderer::html("::: x\r\na\r\nb\r\n:::\r\n", box, {}, DirectiveRegistrySettings::defaults(), {}, std::nullopt),
+      "<x>a<br>\nb</x>");
 }
 
 TEST(MarkdownHTMLRenderer, PathologicalNestingOnASmallStack) {

@@ -55,7 +55,8 @@ TEST(BlockCache, AnotherRegistryIgnoresAndReplacesTheEntry) {
 
 TEST(BlockCache, ConcurrentCallersEachGetTheirOwnText) {
   std::vector<QString> texts;
-  for (int i = 0; i < 4; ++i) texts.push_back(QString("# Thread %1\n\n- item\n- item\n\ntext %1\n").arg(i).repeated(50));
+  for (int i = 0; i < 4; ++i)
+    texts.push_back(QString("# Thread %1\n\n- item\n- item\n\ntext %1\n").arg(i).repeated(50));
   std::vector<std::thread> threads;
   std::vector<char> correct(texts.size(), 0);  // one byte per thread, no shared bits
   for (std::size_t i = 0; i < texts.size(); ++i) {

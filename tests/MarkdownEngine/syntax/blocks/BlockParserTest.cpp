@@ -58,7 +58,7 @@ TEST(BlockParser, CodeFences) {
   expectScans({
       {u"```\ncode\n```", "fencedCode:3"},
       {u"```swift\n\ncode\n````", "fencedCode:4"},
-      {u"```swift\ncode", "paragraph:2"},  // unclosed: no code block
+      {u"```swift\ncode", "paragraph:2"},   // unclosed: no code block
       {u" ```\ncode\n```", "paragraph:3"},  // indented by one space: no fence
       {u"para\n```\nmore", "paragraph:3"},  // a paragraph runs over an unclosed fence
       {u"para\n```\nx\n```\n", "paragraph:1 fencedCode:3"},

@@ -1,8 +1,8 @@
 // Text difference, the marker check and the incremental reparse.
 #include <gtest/gtest.h>
 
-#include "tests/support/BlockTestSupport.h"
 #include "MarkdownEngine/syntax/blocks/BlockMarkers.h"
+#include "tests/support/BlockTestSupport.h"
 
 namespace nv {
 namespace {
@@ -114,7 +114,8 @@ TEST(BlockReparse, GivesUpInsideOrJustAfterFrontMatter) {
 
   // Lines separated by U+2028 are lines of the front matter too.
   const QString separated = QString::fromUtf16(u"---\u2028title\u2028---\u2028body\n\nmore\n");
-  ASSERT_EQ(test::describe(separated, BlockParser::parse(separated, blockRegistry())), "ext(meta):3 paragraph:1 blank:1 paragraph:1");
+  ASSERT_EQ(test::describe(separated, BlockParser::parse(separated, blockRegistry())),
+            "ext(meta):3 paragraph:1 blank:1 paragraph:1");
   EXPECT_FALSE(reparseEdit(separated, QString(separated).replace("title", "titles")));
 
   // A first line with leading blanks opens nothing, for the scanner as for the guard.
@@ -138,11 +139,11 @@ TEST(BlockReparse, GivesUpWhenTheWindowsLastBlockMayRunOn) {
   // Stale blocks that split one paragraph in two: the window's paragraph
   // would run on into the next one.
   const QString oldText = "# a heading with words\nzz\nyy\n";
-  const Blocks stale{{BlockKind::heading(), {0, 23}}, {BlockKind::paragraph(), {23, 3}},
-                     {BlockKind::paragraph(), {26, 3}}};
+  const Blocks stale{
+      {BlockKind::heading(), {0, 23}}, {BlockKind::paragraph(), {23, 3}}, {BlockKind::paragraph(), {26, 3}}};
   const QString newText = QString(oldText).replace("with", "and");
-  EXPECT_FALSE(BlockParser::reparse(oldText, stale, newText, *commonPrefixAndSuffix(oldText, newText),
-                                    blockRegistry()));
+  EXPECT_FALSE(
+      BlockParser::reparse(oldText, stale, newText, *commonPrefixAndSuffix(oldText, newText), blockRegistry()));
 
   // Joining lines so that the window ends in a quote, a list or a table that
   // the next block continues.
@@ -159,8 +160,8 @@ TEST(BlockReparse, GivesUpOnInconsistentInput) {
   EXPECT_FALSE(BlockParser::reparse(text, blocks, u"a\n\nbc\n", {5, 4, 5, 1}, blockRegistry()));
   EXPECT_FALSE(BlockParser::reparse(text, blocks, u"a\n\nbc\n", {4, 9, 5, 1}, blockRegistry()));
   // Blocks of another text do not tile the new one.
-  EXPECT_FALSE(BlockParser::reparse(text, {{BlockKind::paragraph(), {0, 3}}}, u"a\n\nbc\n", {4, 4, 5, 1},
-                                    blockRegistry()));
+  EXPECT_FALSE(
+      BlockParser::reparse(text, {{BlockKind::paragraph(), {0, 3}}}, u"a\n\nbc\n", {4, 4, 5, 1}, blockRegistry()));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct EndCase {
 TEST(DocumentStartBlockEnd, Cases) {
   const EndCase cases[] = {
       {u"---\ntitle: x\n---\nbody", 17},  // the start of the body line
-      {u"--- \t\nx\n---\nbody", 12},       // trailing blanks still match
+      {u"--- \t\nx\n---\nbody", 12},      // trailing blanks still match
       {u" ---\nx\n---\n", std::nullopt},  // leading blanks do not
       {u"---", 3},                        // alone: the whole text
       {u"---\nx", 5},                     // unclosed: the whole text
@@ -32,7 +32,7 @@ TEST(DocumentStartBlockEnd, Cases) {
       {u"---\u2028title\u2028---\u2028body", 14},
       {u"---\u0085x\u2029--- \u2028y", 11},
       {u"---\u000Bx\n---\n", std::nullopt},  // U+000B ends no line
-      {u"---\nx\n ---\nbody", 15},            // a closing line keeps its leading blanks
+      {u"---\nx\n ---\nbody", 15},           // a closing line keeps its leading blanks
   };
   const auto registry = frontMatter();
   for (const auto& c : cases) {

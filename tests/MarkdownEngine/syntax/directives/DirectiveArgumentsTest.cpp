@@ -64,9 +64,7 @@ TEST(DirectiveArguments, DiagnosticsAndTheirRanges) {
       {"center",
        {positional(Kind::keyword({"left", "right"}))},
        {Diagnostic(Diagnostic::Kind::typeMismatch("#0", "left|right"), Range(at, 6))}},
-      {"x: 1",
-       {labeled("x", Kind::keyword({}))},
-       {}},
+      {"x: 1", {labeled("x", Kind::keyword({}))}, {}},
       {"x: maybe",
        {labeled("x", Kind::boolean())},
        {Diagnostic(Diagnostic::Kind::typeMismatch("x", "boolean"), Range(at + 2, 6))}},
@@ -101,11 +99,11 @@ TEST(DirectiveArguments, PieceSplittingAndLabels) {
     std::vector<DirectiveValue> positional;
   };
   const Case cases[] = {
-      {":red", {V::string(":red")}},            // a leading colon is no label
-      {"a(b, c)", {V::string("a(b, c)")}},      // nested commas do not split
+      {":red", {V::string(":red")}},        // a leading colon is no label
+      {"a(b, c)", {V::string("a(b, c)")}},  // nested commas do not split
       {"[a, b], {c, d}", {V::string("[a, b]"), V::string("{c, d}")}},
-      {R"("a, b)", {V::string(R"("a, b)")}},    // an unclosed quote takes the rest, unquoted
-      {R"(a\", b")", {V::string(R"(a\", b")")}},  // backslashes escape nothing
+      {R"("a, b)", {V::string(R"("a, b)")}},        // an unclosed quote takes the rest, unquoted
+      {R"(a\", b")", {V::string(R"(a\", b")")}},    // backslashes escape nothing
       {"a,,b,", {V::string("a"), V::string("b")}},  // empty pieces and a trailing comma add nothing
       {R"("")", {V::string("")}},
       {R"(" spaced ")", {V::string(" spaced ")}},
@@ -182,8 +180,9 @@ TEST(DirectiveArguments, PositionalDefaultsStopAtTheFirstWithout) {
                                                    positional(Kind::number(), true, V::number(3))};
   const auto none = parse("", parameters);
   EXPECT_EQ(none.positional, std::vector<DirectiveValue>{V::number(1)});
-  EXPECT_EQ(none.diagnostics, (std::vector<Diagnostic>{Diagnostic(Diagnostic::Kind::missingRequired("#1"), Range(at, 0)),
-                                                       Diagnostic(Diagnostic::Kind::missingRequired("#2"), Range(at, 0))}));
+  EXPECT_EQ(none.diagnostics,
+            (std::vector<Diagnostic>{Diagnostic(Diagnostic::Kind::missingRequired("#1"), Range(at, 0)),
+                                     Diagnostic(Diagnostic::Kind::missingRequired("#2"), Range(at, 0))}));
   const auto two = parse("7, 8", parameters);
   EXPECT_EQ(two.positional, (std::vector<DirectiveValue>{V::number(7), V::number(8), V::number(3)}));
   EXPECT_TRUE(two.isValid());

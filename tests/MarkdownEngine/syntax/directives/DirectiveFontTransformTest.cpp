@@ -32,9 +32,9 @@ TEST(DirectiveFontTransform, FamilySwitchKeepsTheSizeThenAbsoluteSize) {
   EXPECT_DOUBLE_EQ(switched.pointSizeF(), 12);
   EXPECT_FALSE(switched.italic());  // a fresh font of the named family
 
-  const QFont sized = Transform(Transform::Size::absolute(20), Transform::Traits(Transform::Trait::italic),
-                                "DejaVu Sans Mono", {})
-                          .apply(base());
+  const QFont sized =
+      Transform(Transform::Size::absolute(20), Transform::Traits(Transform::Trait::italic), "DejaVu Sans Mono", {})
+          .apply(base());
   EXPECT_EQ(sized.family(), "DejaVu Sans Mono");
   EXPECT_DOUBLE_EQ(sized.pointSizeF(), 20);
   EXPECT_TRUE(sized.italic());

@@ -33,8 +33,8 @@ TEST(ScanNameAndArguments, Cases) {
       {u"@(a)", "a"},  // the name is not checked here
       {u"@f(\"a)\" b) c", "\"a)\" b"},
       {u"@f(a\\) b) c", "a\\) b"},        // one backslash escapes
-      {u"@f(a\\\\) b)", "a\\\\"},          // two do not
-      {u"@f(a\\\\\\) b)", "a\\\\\\) b"},   // three do
+      {u"@f(a\\\\) b)", "a\\\\"},         // two do not
+      {u"@f(a\\\\\\) b)", "a\\\\\\) b"},  // three do
       {u"@f(\\\"a) b\") c", "\\\"a"},     // an escaped quote does not open a quoted part
       {u"@f(a (b) c) d", "a (b) c"},
       {u"@f(a\nb)", std::nullopt},

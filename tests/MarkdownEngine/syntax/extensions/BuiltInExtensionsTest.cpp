@@ -2,11 +2,11 @@
 // highlight ids, and the front matter range.
 #include <gtest/gtest.h>
 
-#include "tests/support/BuiltInTestSupport.h"
-#include "tests/support/InlineTestSupport.h"
-#include "MarkdownEngine/syntax/model/AttributeKeys.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "MarkdownEngine/syntax/model/AttributeKeys.h"
+#include "tests/support/BuiltInTestSupport.h"
+#include "tests/support/InlineTestSupport.h"
 
 using namespace nv;
 using nv::platform::AttrKey;
@@ -71,8 +71,8 @@ TEST(BuiltInExtensions, ContentAttributes) {
   const auto color = [](const Color& c) { return QVariant::fromValue(c); };
 
   EXPECT_EQ(StrikethroughExtension().contentAttributes(theme),
-            platform::AttributeDict({{AttrKey::strikethroughStyle, 1},
-                                     {AttrKey::strikethroughColor, color(theme.strikethroughColor)}}));
+            platform::AttributeDict(
+                {{AttrKey::strikethroughStyle, 1}, {AttrKey::strikethroughColor, color(theme.strikethroughColor)}}));
   EXPECT_EQ(HighlightExtension(std::nullopt).contentAttributes(theme),
             platform::AttributeDict({{attr::markdownBlockBackground(), color(theme.highlightColor)}}));
   const Color red = Color::srgb(203 / 255.0, 27 / 255.0, 69 / 255.0, 0.22);
@@ -150,8 +150,8 @@ TEST(BuiltInExtensions, FrontMatterRange) {
     EXPECT_EQ(range, c.end ? std::optional(Range(0, *c.end)) : std::nullopt);
     // The block scanner finds the same closed front matter.
     const Blocks blocks = BlockParser::parse(c.text, registry);
-    const bool scannerCloses = !blocks.isEmpty() && blocks[0].kind == BlockKind::ext("frontMatter") &&
-                               blocks[0].range.end() < c.text.size();
+    const bool scannerCloses =
+        !blocks.isEmpty() && blocks[0].kind == BlockKind::ext("frontMatter") && blocks[0].range.end() < c.text.size();
     if (range && range->end() < c.text.size()) {
       EXPECT_TRUE(scannerCloses);
       EXPECT_EQ(blocks[0].range, *range);

@@ -32,13 +32,13 @@ TEST(InlineMathContent, Cases) {
     bool math;
   };
   const Case cases[] = {
-      {u"x", true},          {u"abc", true},       {u"abcd", false},       {u"ab1", false},
-      {u"\u00e9", false},    {u"", false},         {u" \t\n", false},      {u"  x  ", true},
-      {u"\u2003x\u2003", true},                    // trimmed by the full whitespace set
-      {u"5", false},         {u"-12", false},      {u"+1,234.50", false},  {u"-1,234", false},
-      {u"-1,2345", true},    // a fourth digit after a group: not a number, one operator
-      {u"-3.", true},        {u"x^2", true},       {u"\\alpha", true},     {u"a < b", true},
-      {u"a b", false},
+      {u"x", true},       {u"abc", true},     {u"abcd", false},
+      {u"ab1", false},    {u"\u00e9", false}, {u"", false},
+      {u" \t\n", false},  {u"  x  ", true},   {u"\u2003x\u2003", true},  // trimmed by the full whitespace set
+      {u"5", false},      {u"-12", false},    {u"+1,234.50", false},
+      {u"-1,234", false}, {u"-1,2345", true},  // a fourth digit after a group: not a number, one operator
+      {u"-3.", true},     {u"x^2", true},     {u"\\alpha", true},
+      {u"a < b", true},   {u"a b", false},
   };
   for (const auto& c : cases) {
     const QString content = QString::fromUtf16(c.content);

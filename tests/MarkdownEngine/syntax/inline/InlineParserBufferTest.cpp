@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "tests/support/InlineTestSupport.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "tests/support/InlineTestSupport.h"
 
 namespace nv {
 namespace {
@@ -21,8 +21,7 @@ std::vector<InlineNode> parseInPlace(const QString& text, const ExtensionRegistr
 TEST(InlineParserBuffer, SameResultOnBothSidesOfTheStackLimit) {
   const auto registry = test::inlineTestRegistry();
   const QString tail = " [$x$ @icon](u) ==*m*== $a+b$";
-  for (qsizetype length = InlineParser::stackBufferLimit - 2; length <= InlineParser::stackBufferLimit + 2;
-       ++length) {
+  for (qsizetype length = InlineParser::stackBufferLimit - 2; length <= InlineParser::stackBufferLimit + 2; ++length) {
     // Emphasis around the whole text, with markup that needs substrings cut at its end.
     const QString text = "*" + QString(length - tail.size() - 2, u'a') + tail + "*";
     ASSERT_EQ(text.size(), length);

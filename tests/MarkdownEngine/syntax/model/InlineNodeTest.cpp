@@ -4,8 +4,8 @@
 #include <QThread>
 #include <functional>
 
-#include "tests/support/InlineTestSupport.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "tests/support/InlineTestSupport.h"
 
 namespace nv {
 namespace {
@@ -71,28 +71,27 @@ TEST(InlineNode, DeeplyNestedDirectiveBodies) {
 }
 
 TEST(InlineNode, ValueSemantics) {
-  const InlineNode link = InlineNode::link(Range(0, 6), Range(1, 1), Range(4, 1),
-                                           {Range(0, 1), Range(2, 1), Range(3, 1), Range(5, 1)},
-                                           {InlineNode::text(Range(1, 1))});
+  const InlineNode link =
+      InlineNode::link(Range(0, 6), Range(1, 1), Range(4, 1), {Range(0, 1), Range(2, 1), Range(3, 1), Range(5, 1)},
+                       {InlineNode::text(Range(1, 1))});
   InlineNode other = InlineNode::text(Range(0, 6));
   EXPECT_NE(other, link);
   other = link;
   EXPECT_EQ(other, link);
   // Same ranges, another case.
-  EXPECT_NE(InlineNode::code(Range(0, 3), Range(1, 1)),
-            InlineNode::inlineLatex(Range(0, 3), Range(1, 1), {}));
+  EXPECT_NE(InlineNode::code(Range(0, 3), Range(1, 1)), InlineNode::inlineLatex(Range(0, 3), Range(1, 1), {}));
   // Unused payload slots take no part in a shift.
   EXPECT_EQ(InlineNode::text(Range(1, 2)).shifted(3), InlineNode::text(Range(4, 2)));
   EXPECT_EQ(InlineNode::escape(Range(0, 2), Range(1, 1), Range(0, 1)).shifted(2),
             InlineNode::escape(Range(2, 2), Range(3, 1), Range(2, 1)));
 
-  const ExtensionInlineNode ext{"mark", Range(0, 5), Range(2, 1), {Range(0, 2), Range(3, 2)},
-                                {InlineNode::text(Range(2, 1))}};
+  const ExtensionInlineNode ext{
+      "mark", Range(0, 5), Range(2, 1), {Range(0, 2), Range(3, 2)}, {InlineNode::text(Range(2, 1))}};
   const InlineNode node = InlineNode::ext(ext);
   EXPECT_EQ(node.extension(), ext);
   EXPECT_EQ(node.shifted(10).extension(),
-            (ExtensionInlineNode{"mark", Range(10, 5), Range(12, 1), {Range(10, 2), Range(13, 2)},
-                                 {InlineNode::text(Range(12, 1))}}));
+            (ExtensionInlineNode{
+                "mark", Range(10, 5), Range(12, 1), {Range(10, 2), Range(13, 2)}, {InlineNode::text(Range(12, 1))}}));
 }
 
 }  // namespace

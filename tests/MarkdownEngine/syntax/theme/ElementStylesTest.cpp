@@ -9,7 +9,7 @@ using namespace nv;
 
 TEST(HeadingStyle, LookupsClampTheLevel) {
   const HeadingStyle style = HeadingStyle::defaults();
-  const std::pair<qint64, double> multipliers[] = {{0, 2.0}, {-3, 2.0}, {1, 2.0}, {3, 1.17},
+  const std::pair<qint64, double> multipliers[] = {{0, 2.0},  {-3, 2.0}, {1, 2.0},   {3, 1.17},
                                                    {6, 0.67}, {7, 0.67}, {100, 0.67}};
   for (const auto& [level, expected] : multipliers) EXPECT_EQ(style.fontMultiplier(level), expected) << level;
   EXPECT_EQ(style.topSpacingEmFor(0), 0.35);

@@ -31,12 +31,12 @@ TEST(MarkdownCallout, Header) {
       {u"[!tip]   Title here  ", MarkdownCallout::tip, u"Title here"},
       {u"[!tip]\u00a0\tTitle\u2003", MarkdownCallout::tip, u"Title"},
       {u"[!note] Title\n", MarkdownCallout::note, u"Title\n"},
-      {u"[!x]", std::nullopt, nullptr},           // not a kind
-      {u"[!]", std::nullopt, nullptr},            // fewer than 4 units
-      {u"[!note", std::nullopt, nullptr},         // the letters reach the end
-      {u"[! note]", std::nullopt, nullptr},       // no letter after "!"
+      {u"[!x]", std::nullopt, nullptr},      // not a kind
+      {u"[!]", std::nullopt, nullptr},       // fewer than 4 units
+      {u"[!note", std::nullopt, nullptr},    // the letters reach the end
+      {u"[! note]", std::nullopt, nullptr},  // no letter after "!"
       {u"[!custom] T", std::nullopt, nullptr},
-      {u" [!note]", std::nullopt, nullptr},       // not at the start
+      {u" [!note]", std::nullopt, nullptr},           // not at the start
       {u"[!no\U0001D41Ete]", std::nullopt, nullptr},  // a surrogate ends the letters
       {u"[!note2]", std::nullopt, nullptr},
   };

@@ -18,10 +18,11 @@ MarkdownEditorTheme plainTheme() {
 
 TEST(MarkdownEditorTheme, CalloutColoursFallBackPerKind) {
   MarkdownEditorTheme theme = plainTheme();
-  const std::pair<MarkdownCallout, SystemColor> fallbacks[] = {
-      {MarkdownCallout::note, SystemColor::systemBlue},     {MarkdownCallout::tip, SystemColor::systemGreen},
-      {MarkdownCallout::important, SystemColor::systemPurple}, {MarkdownCallout::warning, SystemColor::systemOrange},
-      {MarkdownCallout::caution, SystemColor::systemRed}};
+  const std::pair<MarkdownCallout, SystemColor> fallbacks[] = {{MarkdownCallout::note, SystemColor::systemBlue},
+                                                               {MarkdownCallout::tip, SystemColor::systemGreen},
+                                                               {MarkdownCallout::important, SystemColor::systemPurple},
+                                                               {MarkdownCallout::warning, SystemColor::systemOrange},
+                                                               {MarkdownCallout::caution, SystemColor::systemRed}};
   for (const auto& [kind, colour] : fallbacks) EXPECT_EQ(theme.color(kind), Color::system(colour));
 
   const Color mine = Color::srgb(0.1, 0.2, 0.3);

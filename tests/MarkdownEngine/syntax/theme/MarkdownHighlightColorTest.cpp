@@ -12,9 +12,9 @@ TEST(MarkdownHighlightColor, NamesHexAndTitlesInOrder) {
     const char* title;
   };
   const Case cases[] = {
-      {"red", "#CB1B45", "Red · Kurenai"},         {"orange", "#FFB11B", "Orange · Yamabuki"},
-      {"yellow", "#FBE251", "Yellow · Kihada"},    {"green", "#5DAC81", "Green · Wakatake"},
-      {"blue", "#2EA9DF", "Blue · Tsuyukusa"},     {"indigo", "#5654A2", "Indigo · Konkikyo"},
+      {"red", "#CB1B45", "Red · Kurenai"},      {"orange", "#FFB11B", "Orange · Yamabuki"},
+      {"yellow", "#FBE251", "Yellow · Kihada"}, {"green", "#5DAC81", "Green · Wakatake"},
+      {"blue", "#2EA9DF", "Blue · Tsuyukusa"},  {"indigo", "#5654A2", "Indigo · Konkikyo"},
       {"purple", "#8B81C3", "Purple · Fuji"},
   };
   ASSERT_EQ(hc::allCases().size(), std::size(cases));

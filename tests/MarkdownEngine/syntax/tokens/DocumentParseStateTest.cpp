@@ -4,8 +4,8 @@
 #include <atomic>
 #include <thread>
 
-#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "tests/support/SyntaxFakes.h"
 #include "tests/support/TokenTestSupport.h"
 
@@ -44,8 +44,7 @@ TEST(DocumentParseState, EditsThatDoNotFitFallBackToComparingTexts) {
       {platform::Range(18, 5), 5},   // true
       {platform::Range(18, 5), 4},   // wrong change in length
       {platform::Range(18, 50), 5},  // beyond the text
-      {platform::Range(-1, 5), 5},
-      {platform::Range::notFound(), 5},
+      {platform::Range(-1, 5), 5},  {platform::Range::notFound(), 5},
   };
   for (const TextEdit& edit : edits) {
     DocumentParseState state;

@@ -5,9 +5,9 @@
 
 #include <random>
 
-#include "tests/support/EditGenerators.h"
-#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "tests/support/EditGenerators.h"
 #include "tests/support/SyntaxFakes.h"
 #include "tests/support/TokenTestSupport.h"
 
@@ -53,7 +53,8 @@ Outcome edit(DocumentParseState& state, const QString& oldText, const QString& n
   const MarkdownTokens full = test::fullTokens(newText, registry());
   const auto snapshot = state.snapshot();
   if (snapshot.blocks != BlockParser::parse(newText, registry())) outcome.fault = "blocks differ";
-  if (tokens != full || snapshot.tokens != full) outcome.fault = "tokens differ:\n" + describe(full) + "\nupdate:\n" + describe(tokens);
+  if (tokens != full || snapshot.tokens != full)
+    outcome.fault = "tokens differ:\n" + describe(full) + "\nupdate:\n" + describe(tokens);
   if (direct && !(MarkdownTokens(direct->table) == full)) outcome.fault = "the table update differs";
   return outcome;
 }
@@ -95,7 +96,7 @@ TEST(ParseStateUpdate, EditsNearFencesAndMathEqualAFreshParse) {
   };
   for (const Case& c : cases) {
     DocumentParseState state;
-  parse(state, text);
+    parse(state, text);
     QString edited = text;
     qsizetype at = -1;
     for (int i = 0; i <= c.occurrence; ++i) at = edited.indexOf(c.before, at + 1);

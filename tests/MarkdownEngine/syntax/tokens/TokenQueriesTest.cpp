@@ -1,8 +1,8 @@
 // Queries over token lists and the marker-visibility rule.
 #include <gtest/gtest.h>
 
-#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tokens/TokenQueries.h"
 #include "tests/support/TokenTestSupport.h"
 
@@ -62,7 +62,7 @@ TEST(MarkerVisibility, SelectionsShowTheTokenTheyStartInAndMathTheyOverlap) {
   const Parsed p = parsed("x [l](u) y $m$ z\n");
   EXPECT_EQ(active(p, Range(3, 5)), (Tags{Tag::link}));  // starts inside the link
   EXPECT_EQ(active(p, Range(3, 10)), (Tags{Tag::link, Tag::inlineLatex}));
-  EXPECT_EQ(active(p, Range(1, 9)), Tags{});             // covers the link from before it
+  EXPECT_EQ(active(p, Range(1, 9)), Tags{});  // covers the link from before it
   EXPECT_EQ(active(p, Range(9, 3)), Tags{Tag::inlineLatex});
   EXPECT_EQ(active(p, Range(3, 0), true), Tags{});
 }
@@ -83,7 +83,8 @@ TEST(MarkerVisibility, ParseStateBlocksAnswerAsPlainBlocks) {
           << at;
       EXPECT_EQ(tokenWindow(selection, snapshot.tokens, snapshot.blocks), tokenWindow(selection, p.tokens, p.blocks));
     }
-    EXPECT_EQ(locationIsInCodeOrLink(at, snapshot.tokens, snapshot.blocks), locationIsInCodeOrLink(at, p.tokens, p.blocks));
+    EXPECT_EQ(locationIsInCodeOrLink(at, snapshot.tokens, snapshot.blocks),
+              locationIsInCodeOrLink(at, p.tokens, p.blocks));
   }
 }
 
@@ -115,12 +116,12 @@ TEST(TokenQueries, CodeBlockInfoString) {
 
 TEST(TokenQueries, CodeMathAndLinkLocations) {
   const Parsed p = parsed("a `c` [l](u) $m$\n\n```\nx\n```\n");
-  EXPECT_TRUE(locationIsInCodeOrLink(2, p.tokens, p.blocks));   // code start
-  EXPECT_TRUE(locationIsInCodeOrLink(5, p.tokens, p.blocks));   // code end, included
-  EXPECT_TRUE(locationIsInCodeOrLink(6, p.tokens, p.blocks));   // link start
-  EXPECT_FALSE(locationIsInCodeOrLink(12, p.tokens, p.blocks)); // link end, excluded
-  EXPECT_TRUE(locationIsInCodeOrLink(16, p.tokens, p.blocks));  // math end
-  EXPECT_TRUE(locationIsInCodeOrLink(20, p.tokens, p.blocks));  // code block
+  EXPECT_TRUE(locationIsInCodeOrLink(2, p.tokens, p.blocks));    // code start
+  EXPECT_TRUE(locationIsInCodeOrLink(5, p.tokens, p.blocks));    // code end, included
+  EXPECT_TRUE(locationIsInCodeOrLink(6, p.tokens, p.blocks));    // link start
+  EXPECT_FALSE(locationIsInCodeOrLink(12, p.tokens, p.blocks));  // link end, excluded
+  EXPECT_TRUE(locationIsInCodeOrLink(16, p.tokens, p.blocks));   // math end
+  EXPECT_TRUE(locationIsInCodeOrLink(20, p.tokens, p.blocks));   // code block
   EXPECT_FALSE(locationIsInCodeOrLink(1, p.tokens, p.blocks));
 
   EXPECT_TRUE(rangeIsInCode(Range(0, 3), p.text, registry()));

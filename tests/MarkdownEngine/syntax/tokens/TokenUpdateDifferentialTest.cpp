@@ -7,10 +7,10 @@
 #include <QFile>
 #include <random>
 
+#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/EditGenerators.h"
-#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
-#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "tests/support/SyntaxFakes.h"
 #include "tests/support/TokenTestSupport.h"
 
@@ -32,17 +32,23 @@ const ExtensionRegistry& updateRegistry() {
 // Lines rich in inline constructs, some spanning lines.
 const std::vector<QString>& inlinePieces() {
   static const std::vector<QString> pieces = {
-      "Some **bold** and *it* and ***both***.\n", "A `code` span, \\* escape, ==mark== here.\n",
-      "[a link](dest) and ![img](src) and [[Wiki|id]] and ![[embed.png]]\n", "Math $x^2$ inline.\n",
-      "> quoted *emphasis* line\n", "- item with `code`\n", "| *a* | [b](c) |\n|---|---|\n| `d` | $e$ |\n",
-      "[link across\nlines](x)\n", "`code across\nlines`\n", "unpaired ** and ` and [ here\n",
+      "Some **bold** and *it* and ***both***.\n",
+      "A `code` span, \\* escape, ==mark== here.\n",
+      "[a link](dest) and ![img](src) and [[Wiki|id]] and ![[embed.png]]\n",
+      "Math $x^2$ inline.\n",
+      "> quoted *emphasis* line\n",
+      "- item with `code`\n",
+      "| *a* | [b](c) |\n|---|---|\n| `d` | $e$ |\n",
+      "[link across\nlines](x)\n",
+      "`code across\nlines`\n",
+      "unpaired ** and ` and [ here\n",
   };
   return pieces;
 }
 
 const std::vector<QString>& inlineInsertions() {
-  static const std::vector<QString> texts = {"*", "**", "_", "`", "[", "]", "](", ")", "$", "\\", "==", "[[", "]]",
-                                             "![", "x", " ", "\n", "| ", "> "};
+  static const std::vector<QString> texts = {"*",  "**", "_",  "`",  "[", "]", "](", ")",  "$", "\\",
+                                             "==", "[[", "]]", "![", "x", " ", "\n", "| ", "> "};
   return texts;
 }
 
@@ -131,8 +137,8 @@ TEST(TokenUpdateDifferential, SyntheticDocuments) {
     ASSERT_EQ(fault, "") << "document " << document;
   }
   // Most edits stay incremental; a run that always gave up would prove nothing.
-  EXPECT_GT(outcome.retokenized, outcome.gaveUp / 4) << outcome.retokenized << " retokenized, " << outcome.gaveUp
-                                                     << " gave up";
+  EXPECT_GT(outcome.retokenized, outcome.gaveUp / 4)
+      << outcome.retokenized << " retokenized, " << outcome.gaveUp << " gave up";
 }
 
 TEST(TokenUpdateDifferential, CorpusDocuments) {

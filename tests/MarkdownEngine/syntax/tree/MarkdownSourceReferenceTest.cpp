@@ -43,8 +43,7 @@ TEST(MarkdownSourceReference, LimitAndCancellation) {
 
   std::stop_source stop;
   stop.request_stop();
-  EXPECT_THROW(MarkdownSourceReference::collect(QStringLiteral("[a](x)"), {}, 10, stop.get_token()),
-               CancellationError);
+  EXPECT_THROW(MarkdownSourceReference::collect(QStringLiteral("[a](x)"), {}, 10, stop.get_token()), CancellationError);
   // Cancelled with a limit that would return nothing: still cancelled.
   EXPECT_THROW(MarkdownSourceReference::collect(QString(), {}, 0, stop.get_token()), CancellationError);
 }

@@ -6,11 +6,11 @@
 #include <functional>
 #include <memory>
 
-#include "tests/support/BuiltInTestSupport.h"
-#include "tests/support/InlineTestSupport.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
+#include "tests/support/BuiltInTestSupport.h"
+#include "tests/support/InlineTestSupport.h"
 
 using namespace nv;
 using nv::platform::Range;

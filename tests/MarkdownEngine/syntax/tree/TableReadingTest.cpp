@@ -15,8 +15,8 @@ TEST(TableReading, SplitRow) {
       {u"  a | b  ", true, {"a", "b"}},
       {u"| x\\|y | z |", true, {"x|y", "z"}},
       {u"| x\\|y | z |", false, {"x\\|y", "z"}},
-      {u"| a \\|", true, {"a |"}},         // an escaped trailing pipe stays
-      {u"| a\\b |", true, {"a\\b"}},       // other backslashes stay
+      {u"| a \\|", true, {"a |"}},    // an escaped trailing pipe stays
+      {u"| a\\b |", true, {"a\\b"}},  // other backslashes stay
       {u"||", true, {""}},
       {u"| |", true, {""}},
       {u"", true, {}},

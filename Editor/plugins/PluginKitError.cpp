@@ -1,0 +1,10 @@
+#include "Editor/plugins/PluginKitError.h"
+
+#include <utility>
+
+namespace nv {
+
+PluginKitError::PluginKitError(QString code, QString message, QString path)
+    : code_(std::move(code)), message_(std::move(message)), path_(std::move(path)), messageUtf8_(message_.toUtf8()) {}
+
+}  // namespace nv

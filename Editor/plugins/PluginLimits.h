@@ -1,0 +1,15 @@
+#pragma once
+// The byte and count limits of the plugin contract. Sizes are UTF-8 bytes.
+#include <QtGlobal>
+
+namespace nv::PluginLimits {
+
+inline constexpr qsizetype manifestBytes = 16384;   // manifest.json
+inline constexpr qsizetype scriptBytes = 262144;    // command.js
+inline constexpr qsizetype wasmBytes = 1048576;     // command.wasm
+inline constexpr qsizetype textBytes = 1048576;     // document text given to or produced by a plugin
+inline constexpr qsizetype jsonBytes = 1048576;     // a result document, the encoded snapshot
+inline constexpr qsizetype parameterBytes = 65536;  // the parameter values of one run
+inline constexpr qsizetype edits = 256;             // edits in one result
+
+}  // namespace nv::PluginLimits

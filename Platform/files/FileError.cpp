@@ -1,0 +1,51 @@
+#include "Platform/files/FileError.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+namespace nv::platform {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("FileError", text); }
+
+QString fileMessage(FileErrorCode code, const QString& name) {
+  switch (code) {
+    case FileErrorCode::fileNoSuchFile:
+    case FileErrorCode::fileReadNoSuchFile:
+      return tr("The file “%1” couldn’t be opened because there is no such file.").arg(name);
+    case FileErrorCode::fileReadNoPermission:
+      return tr("The file “%1” couldn’t be opened because you don’t have permission to view it.").arg(name);
+    case FileErrorCode::fileReadCorruptFile:
+      return tr("The file “%1” couldn’t be opened because it isn’t in the correct format.").arg(name);
+    case FileErrorCode::fileReadUnknown:
+      return tr("The file “%1” couldn’t be opened.").arg(name);
+    case FileErrorCode::fileWriteNoPermission:
+      return tr("You don’t have permission to save the file “%1”.").arg(name);
+    case FileErrorCode::fileWriteInvalidFileName:
+      return tr("The file name “%1” is invalid.").arg(name);
+    case FileErrorCode::fileWriteFileExists:
+      return tr("The file “%1” couldn’t be saved because a file with the same name already exists.").arg(name);
+    case FileErrorCode::fileWriteUnknown:
+      break;
+  }
+  return tr("The file “%1” couldn’t be saved.").arg(name);
+}
+
+}  // namespace
+
+bool FileError::isNoSuchFile() const {
+  return is(FileErrorCode::fileNoSuchFile) || is(FileErrorCode::fileReadNoSuchFile) || isPosix(ENOENT) ||
+         isPosix(ENOTDIR);
+}
+
+QString FileError::localizedDescription() const {
+  const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
+  if (domain == Domain::file) return fileMessage(FileErrorCode(code), name);
+  // The system's own text for the errno, after the item's name.
+  return tr("The operation on “%1” couldn’t be completed. (%2)").arg(name, QString::fromLocal8Bit(std::strerror(code)));
+}
+
+}  // namespace nv::platform

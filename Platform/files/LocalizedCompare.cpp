@@ -1,0 +1,32 @@
+#include "Platform/files/LocalizedCompare.h"
+
+#include <QCollator>
+#include <QLocale>
+
+namespace nv::platform {
+
+namespace {
+
+// Qt collates the C locale by code points alone, without numbers or case,
+// so it stands for English there.
+QLocale collationLocale() {
+  const QLocale current;
+  return current.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : current;
+}
+
+}  // namespace
+
+int localizedStandardCompare(QStringView a, QStringView b) {
+  // A collator is not thread-safe: one per thread, renewed when the
+  // default locale changes.
+  thread_local QCollator collator = [] {
+    QCollator made{collationLocale()};
+    made.setNumericMode(true);
+    made.setCaseSensitivity(Qt::CaseInsensitive);
+    return made;
+  }();
+  if (const QLocale locale = collationLocale(); collator.locale() != locale) collator.setLocale(locale);
+  return collator.compare(a, b);
+}
+
+}  // namespace nv::platform

@@ -1,0 +1,12 @@
+#pragma once
+// File names in the order a file browser shows them.
+#include <QStringView>
+
+namespace nv::platform {
+
+// Negative, zero or positive as `a` sorts before, with or after `b`: by the
+// current locale's collation, digits compared as numbers ("file9" before
+// "file10"), letter case ignored. Safe from any thread.
+int localizedStandardCompare(QStringView a, QStringView b);
+
+}  // namespace nv::platform

@@ -1,0 +1,22 @@
+#pragma once
+// Path strings as the file layers compare them: absolute, "." and ".."
+// removed, no trailing slash, links resolved where asked.
+#include <QString>
+
+namespace nv::platform::paths {
+
+// "." and ".." components and repeated or trailing slashes removed; ".."
+// above the root stays at the root. Relative paths keep leading "..".
+QString standardized(const QString& path);
+// The longest existing leading part resolved through symbolic links, the
+// missing rest appended, then standardised.
+QString resolvingSymlinks(const QString& path);
+// Links resolved, then standardised: the one name of an item.
+QString canonical(const QString& path);
+
+// Whether `path` is `folder`, lies below it, or `folder` is "/".
+bool isInside(const QString& path, const QString& folder);
+// Whether `path` begins with `folder` followed by "/".
+bool isStrictlyBelow(const QString& path, const QString& folder);
+
+}  // namespace nv::platform::paths

@@ -1,0 +1,64 @@
+#include "Platform/text/UnicodeScalars.h"
+
+#include <QChar>
+
+namespace nv::platform::textutil {
+
+namespace {
+
+// Calls `visit(scalar, start, length)` for each scalar; a lone surrogate is
+// reported as itself with length 1.
+template <typename Visit>
+void forEachScalar(QStringView text, Visit visit) {
+  for (qsizetype i = 0; i < text.size();) {
+    const char16_t unit = text[i].unicode();
+    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      visit(QChar::surrogateToUcs4(unit, text[i + 1].unicode()), i, 2);
+      i += 2;
+    } else {
+      visit(char32_t(unit), i, 1);
+      i += 1;
+    }
+  }
+}
+
+}  // namespace
+
+qsizetype utf8Length(QStringView text) {
+  qsizetype bytes = 0;
+  forEachScalar(text, [&](char32_t scalar, qsizetype, qsizetype) {
+    bytes += scalar < 0x80 ? 1 : scalar < 0x800 ? 2 : scalar < 0x10000 ? 3 : 4;
+  });
+  return bytes;
+}
+
+qsizetype scalarCount(QStringView text) {
+  qsizetype count = 0;
+  forEachScalar(text, [&](char32_t, qsizetype, qsizetype) { ++count; });
+  return count;
+}
+
+bool isCcOrCf(char32_t scalar) {
+  const QChar::Category category = QChar::category(scalar);
+  return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
+QString removeCcCf(QStringView text) {
+  QString result;
+  result.reserve(text.size());
+  forEachScalar(text, [&](char32_t scalar, qsizetype start, qsizetype length) {
+    if (!isCcOrCf(scalar)) result.append(text.sliced(start, length));
+  });
+  return result;
+}
+
+bool isBoundary(QStringView text, qsizetype offset) {
+  if (offset < 0 || offset > text.size()) return false;
+  if (offset == 0 || offset == text.size()) return true;
+  const char16_t before = text[offset - 1].unicode();
+  const char16_t after = text[offset].unicode();
+  if (QChar::isHighSurrogate(before) && QChar::isLowSurrogate(after)) return false;
+  return !(before == u'\r' && after == u'\n');
+}
+
+}  // namespace nv::platform::textutil

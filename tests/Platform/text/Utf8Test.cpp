@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "Platform/text/Utf8.h"
+
+using namespace nv::platform;
+
+TEST(Utf8, AcceptsWellFormedAndRefusesEveryIllFormedShape) {
+  struct Case {
+    const char* bytes;
+    bool valid;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"", true, "empty"},
+      {"plain ASCII\r\n", true, "ASCII"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true, "two, three and four bytes"},
+      {"\xEF\xBB\xBFhead", true, "byte-order mark"},
+      {"\xED\x9F\xBF \xEE\x80\x80 \xF4\x8F\xBF\xBF", true, "U+D7FF, U+E000, U+10FFFF"},
+      {"caf\xE9s", false, "Latin-1 between letters"},
+      {"\x80", false, "stray continuation"},
+      {"ok \xE2\x82", false, "truncated at the end"},
+      {"\xE2\x82 ok", false, "truncated in the middle"},
+      {"\xF0\x9F\x98", false, "four-byte form cut short"},
+      {"\xC0\xAF", false, "overlong two bytes"},
+      {"\xC1\xBF", false, "overlong C1"},
+      {"\xE0\x80\xAF", false, "overlong three bytes"},
+      {"\xF0\x80\x80\xAF", false, "overlong four bytes"},
+      {"\xED\xA0\x80", false, "high surrogate"},
+      {"\xED\xBF\xBF", false, "low surrogate"},
+      {"\xF4\x90\x80\x80", false, "above U+10FFFF"},
+      {"\xF5\x80\x80\x80", false, "lead F5"},
+      {"\xFF", false, "FF"},
+  };
+  for (const Case& c : cases) {
+    const QByteArrayView bytes(c.bytes);
+    EXPECT_EQ(utf8::isValid(bytes), c.valid) << c.what;
+    EXPECT_EQ(utf8::decode(bytes).has_value(), c.valid) << c.what;
+  }
+}
+
+TEST(Utf8, DecodeKeepsEveryCharacterIncludingALeadingByteOrderMark) {
+  const QByteArray bytes("\xEF\xBB\xBFx\r\ny\rz\n\xF0\x9F\x98\x80");
+  const auto text = utf8::decode(bytes);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->front(), QChar(0xFEFF));
+  EXPECT_EQ(text->toUtf8(), bytes);
+}

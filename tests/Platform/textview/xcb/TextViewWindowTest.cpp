@@ -1,0 +1,184 @@
+// A text view in a scroll view in a main window on a real X server, driven
+// through the window's platform event path: keys and clicks go where the
+// window sends them, not straight to the view.
+#include <QDir>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QWindow>
+
+#include "Platform/textview/TextViewFrame.h"
+#include "Platform/view/DocumentView.h"
+#include "Platform/view/ScrollView.h"
+#include "tests/support/TextViewFixture.h"
+
+namespace nv::platform {
+namespace {
+
+class TextViewWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+    scroll = new ScrollView;
+    scroll->setHasVerticalScroller(true);
+    view = new TextView;
+    view->setTypingAttributes(AttributeDict{{AttrKey::font, testing::testFont()}});
+    QString text;
+    for (int i = 0; i < 200; ++i) text += QStringLiteral("Line %1 of the window text, some words to fill it.\n").arg(i);
+    view->setString(text);
+    view->setSelectedRange(Range(0, 0));
+    scroll->setViewportWidget(view);
+    document = new DocumentView(QRectF(0, 0, 10, 10));
+    document->addSubview(view->frameView());
+    scroll->setDocumentView(document);
+    window.setCentralWidget(scroll);
+    // Another widget that takes focus, made after the text so that the text comes first.
+    field = new QLineEdit;
+    window.statusBar()->addWidget(field);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    sizeFrameToText();
+  }
+
+  // The owner sizes the text view to its laid-out text.
+  void sizeFrameToText() {
+    const qreal width = scroll->viewport()->width();
+    view->frameView()->setFrame(QRectF(0, 0, width, 10));
+    view->layoutManager().ensureLayout(Range(0, view->textStorage().length()));
+    qreal height = 0;
+    view->layoutManager().enumerateFragments(0, {}, [&](LayoutFragment& f) {
+      height = std::max(height, f.layoutFragmentFrame().bottom());
+      return true;
+    });
+    view->frameView()->setFrame(QRectF(0, 0, width, height));
+    document->setFrame(QRectF(0, 0, width, height));
+    testwait::turn();
+  }
+
+  QWindow* handle() { return window.windowHandle(); }
+  void type(const QString& text) {
+    for (QChar c : text) QTest::keyClick(handle(), c.toLatin1());
+    testwait::turn();
+  }
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(handle(), key, modifiers); }
+  void click(QWidget* widget, QPoint at) {
+    QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(&window, at));
+    testwait::turn();
+  }
+  QRectF caret() { return view->caretRectForLocation(view->selectedRange().location, view->selectionAffinity()); }
+  // The caret's top in the viewport.
+  qreal caretOnScreen() { return view->widgetFromView(caret().topLeft()).y(); }
+  QString lineAt(qsizetype location) {
+    const QString& text = view->string();
+    const qsizetype start = text.lastIndexOf(u'\n', location - 1) + 1;
+    return text.mid(start, text.indexOf(u'\n', location) - start);
+  }
+
+  QMainWindow window;
+  ScrollView* scroll = nullptr;
+  TextView* view = nullptr;
+  DocumentView* document = nullptr;
+  QLineEdit* field = nullptr;
+};
+
+TEST_F(TextViewWindowTest, ActivationFocusesTheTextAndKeysTypeIntoIt) {
+  EXPECT_EQ(QApplication::focusWidget(), view);
+  EXPECT_EQ(handle()->focusObject(), view);
+  type("Hello ");
+  EXPECT_TRUE(view->string().startsWith("Hello Line 0 of"));
+  EXPECT_EQ(view->selectedRange(), Range(6, 0));
+  EXPECT_TRUE(field->text().isEmpty());
+
+  // Shortcuts sent to the window go to the text: undo the typing, then select all.
+  key(Qt::Key_Z, Qt::ControlModifier);
+  testwait::turn();
+  EXPECT_TRUE(view->string().startsWith("Line 0 of"));
+  key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view->selectedRange(), Range(0, view->textStorage().length()));
+  key(Qt::Key_Home, Qt::ControlModifier);
+
+  // The input method commits into the focus object.
+  QInputMethodEvent preedit(QStringLiteral("ü"), {});
+  QCoreApplication::sendEvent(handle()->focusObject(), &preedit);
+  EXPECT_TRUE(view->hasMarkedText());
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("ä"));
+  QCoreApplication::sendEvent(handle()->focusObject(), &commit);
+  EXPECT_TRUE(view->string().startsWith(QStringLiteral("äLine 0")));
+  EXPECT_FALSE(view->hasMarkedText());
+}
+
+TEST_F(TextViewWindowTest, ScrollBarClicksScrollAndLeaveFocusWithTheText) {
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  ASSERT_GT(bar->maximum(), 0);
+  // A click on the track below the knob pages down.
+  click(bar, QPoint(bar->width() / 2, bar->height() - 30));
+  EXPECT_GT(scroll->clipOrigin().y(), 100);
+  EXPECT_EQ(QApplication::focusWidget(), view);
+  EXPECT_FALSE(bar->hasFocus());
+  type("ab");
+  EXPECT_TRUE(view->string().startsWith("abLine 0"));
+
+  // From another widget, a click anywhere in the viewport brings focus back.
+  click(field, QPoint(5, 5));
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  type("x");
+  EXPECT_EQ(field->text(), "x");
+  click(view, QPoint(view->width() / 2, view->height() / 2));
+  EXPECT_EQ(QApplication::focusWidget(), view);
+  type("y");
+  EXPECT_EQ(field->text(), "x");
+  EXPECT_EQ(view->string().count(u'y'), 1);
+}
+
+TEST_F(TextViewWindowTest, PageDownMovesTheCaretWithTheViewAndDocumentKeysShowTheEnds) {
+  const qreal line = caret().height();
+  const qreal viewport = scroll->viewport()->height();
+  const qreal before = caretOnScreen();
+  // Each page down scrolls by a page less one line, to the nearest line, and the caret moves with the view.
+  for (int page = 1; page <= 2; ++page) {
+    const qreal origin = scroll->clipOrigin().y();
+    key(Qt::Key_PageDown);
+    EXPECT_NEAR(scroll->clipOrigin().y() - origin, viewport - line, line / 2 + 0.01) << page;
+    EXPECT_NEAR(caretOnScreen(), before, 0.01) << page;
+  }
+  EXPECT_GT(view->selectedRange().location, 0);
+  key(Qt::Key_PageUp);
+  key(Qt::Key_PageUp);
+  EXPECT_EQ(view->selectedRange(), Range(0, 0));
+  EXPECT_EQ(scroll->clipOrigin().y(), 0);
+
+  // At once, without waiting for the turn: the end shows, with the last line.
+  key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(view->selectedRange(), Range(view->textStorage().length(), 0));
+  EXPECT_TRUE(view->visibleRect().contains(caret()));
+  EXPECT_GE(scroll->clipBounds().bottom() + line, document->frame().bottom());
+  EXPECT_EQ(lineAt(view->characterIndexForInsertionAtPoint(caret().center() - QPointF(0, line))),
+            QStringLiteral("Line 199 of the window text, some words to fill it."));
+  key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(view->selectedRange(), Range(0, 0));
+  EXPECT_EQ(scroll->clipOrigin().y(), 0);
+
+  // The caret is not clipped at the left edge of the viewport.
+  EXPECT_GE(view->widgetFromView(caret().topLeft()).x(), TextContainer::defaultLineFragmentPadding);
+
+  // For people to look at: the window after typing and a page down.
+  type("Typed through the window. ");
+  key(Qt::Key_PageDown);
+  testwait::run(50);
+  QPixmap shot = window.screen()->grabWindow(window.winId());
+  if (shot.isNull()) shot = window.grab();
+  ASSERT_TRUE(QDir().mkpath(QStringLiteral(NORVEL_SCREENSHOT_DIR)));
+  EXPECT_TRUE(shot.save(QStringLiteral(NORVEL_SCREENSHOT_DIR "/TextViewWindow.png")));
+}
+
+}  // namespace
+}  // namespace nv::platform
