@@ -233,8 +233,9 @@ void LayoutManager::invalidateLayout(Range range) {
 
 void LayoutManager::releaseLayout(Range range) {
   if (!storage_ || range.isNotFound() || table_.count() == 0) return;
-  for (qsizetype index = table_.indexAtLocation(range.location); index < table_.count(); ++index) {
-    if (index > table_.indexAtLocation(range.location) && table_.locationOf(index) >= range.end()) break;
+  const qsizetype first = table_.indexAtLocation(range.location);
+  for (qsizetype index = first; index < table_.count(); ++index) {
+    if (index > first && table_.locationOf(index) >= range.end()) break;
     dropLayout(index, true);
   }
 }
@@ -255,14 +256,15 @@ void LayoutManager::releaseDistant() {
   // Down to three quarters of the limit, so that sweeps stay rare.
   std::vector<std::pair<quint64, qsizetype>> laid;
   laid.reserve(size_t(laidOutCount_));
-  for (qsizetype i = 0; i < table_.count(); ++i) {
-    const ParagraphTable::Record& record = table_.at(i);
-    if (record.fragment) laid.emplace_back(record.lastShown, i);
-  }
+  qsizetype location = 0;
+  table_.forEach([&](qsizetype index, ParagraphTable::Record& record) {
+    if (record.fragment && !Range(location, record.length).intersects(viewportRange_))
+      laid.emplace_back(record.lastShown, index);
+    location += record.length;
+  });
   std::sort(laid.begin(), laid.end());
   for (const auto& [stamp, index] : laid) {
     if (laidOutLength_ <= retentionLimit_ * 3 / 4) break;
-    if (rangeOf(index).intersects(viewportRange_)) continue;
     dropLayout(index, true);
   }
 }

@@ -158,6 +158,13 @@ qreal ParagraphTable::topOf(qsizetype index) const {
   return top;
 }
 
+void ParagraphTable::forEach(const std::function<void(qsizetype index, Record& record)>& visit) {
+  qsizetype index = 0;
+  for (Chunk& chunk : chunks_) {
+    for (Record& record : chunk.records) visit(index++, record);
+  }
+}
+
 void ParagraphTable::replace(qsizetype first, qsizetype removed, std::vector<Record> records) {
   Q_ASSERT(first >= 0 && removed >= 0 && first + removed <= count_);
   if (chunks_.empty()) chunks_.emplace_back();
@@ -201,6 +208,19 @@ void ParagraphTable::replace(qsizetype first, qsizetype removed, std::vector<Rec
                    std::make_move_iterator(pieces.end()));
     last = chunk + qsizetype(pieces.size()) - 1 + (last - chunk);
     restructured = true;
+  }
+  // A chunk deletions left small joins its neighbour.
+  if (!restructured && qsizetype(target.size()) < chunkTarget / 4 && chunks_.size() > 1) {
+    const qsizetype into = chunk + 1 < qsizetype(chunks_.size()) ? chunk : chunk - 1;
+    std::vector<Record>& a = chunks_[size_t(into)].records;
+    std::vector<Record>& b = chunks_[size_t(into + 1)].records;
+    if (qsizetype(a.size() + b.size()) <= 2 * chunkTarget) {
+      a.insert(a.end(), std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()));
+      b.clear();
+      chunk = into;
+      last = into + 1;
+      restructured = true;
+    }
   }
   if (restructured || chunks_.size() != chunksBefore || tree_.size() != chunks_.size() + 1) {
     for (qsizetype c = chunk; c <= std::min<qsizetype>(last, qsizetype(chunks_.size()) - 1); ++c) resum(c);

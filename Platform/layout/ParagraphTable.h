@@ -6,6 +6,7 @@
 // a change, cost O(log chunks + chunk size); no record stores an absolute
 // position.
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,8 @@ class ParagraphTable {
   qsizetype indexAtY(qreal y) const;
   qsizetype locationOf(qsizetype index) const;
   qreal topOf(qsizetype index) const;
+  // Visits the records in text order with their indices.
+  void forEach(const std::function<void(qsizetype index, Record& record)>& visit);
 
  private:
   static constexpr qsizetype chunkTarget = 64;

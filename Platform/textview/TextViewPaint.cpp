@@ -16,22 +16,44 @@ void TextView::layoutViewport() {
     return;
   }
   keepAnchorSteady();
-  QRectF visible = visibleRect();
-  if (visible.isEmpty()) visible = enclosingScrollView() ? QRectF() : bounds();
-  if (visible.isEmpty()) return;
-  const QRectF area = visible.translated(-textContainerOrigin());
-  // Start at the paragraph at the top, measured or estimated; those above stay as they are.
-  const qsizetype from = layout_->paragraphAtY(std::max<qreal>(area.top(), 0)).location;
+  ScrollView* scrollView = enclosingScrollView();
   qsizetype first = NotFound, last = 0;
-  layout_->enumerateFragments(from, LayoutManager::EnumerationOption::ensuresLayout, [&](LayoutFragment& fragment) {
-    const QRectF frame = fragment.layoutFragmentFrame();
-    if (frame.top() > area.bottom()) return false;
-    if (frame.bottom() >= area.top()) {
-      if (first == NotFound) first = fragment.rangeInElement().location;
-      last = fragment.rangeInElement().end();
+  QRectF area;
+  // Laying out estimated paragraphs above one already shown moves it; the
+  // scroll origin follows it and the pass runs again for the moved area.
+  for (int pass = 0; pass < 4; ++pass) {
+    QRectF visible = visibleRect();
+    if (visible.isEmpty()) visible = scrollView ? QRectF() : bounds();
+    if (visible.isEmpty()) return;
+    area = visible.translated(-textContainerOrigin());
+    // Start at the paragraph at the top, measured or estimated; those above stay as they are.
+    const qsizetype from = layout_->paragraphAtY(std::max<qreal>(area.top(), 0)).location;
+    qsizetype steady = NotFound;
+    qreal steadyTop = 0;
+    for (qsizetype at = from; scrollView && at < storage_->length();) {
+      const QRectF frame = layout_->paragraphFrame(at);
+      if (frame.top() > area.bottom()) break;
+      if (layout_->fragmentForLocation(at)) {
+        steady = at;
+        steadyTop = frame.top();
+        break;
+      }
+      at = layout_->paragraphAt(at).end();
     }
-    return true;
-  });
+    first = NotFound;
+    layout_->enumerateFragments(from, LayoutManager::EnumerationOption::ensuresLayout, [&](LayoutFragment& fragment) {
+      const QRectF frame = fragment.layoutFragmentFrame();
+      if (frame.top() > area.bottom()) return false;
+      if (frame.bottom() >= area.top()) {
+        if (first == NotFound) first = fragment.rangeInElement().location;
+        last = fragment.rangeInElement().end();
+      }
+      return true;
+    });
+    const qreal delta = steady == NotFound ? 0 : layout_->paragraphFrame(steady).top() - steadyTop;
+    if (delta == 0) break;
+    scrollView->scrollToPoint(scrollView->clipOrigin() + QPointF(0, delta));
+  }
   if (first != NotFound) {
     anchorLocation_ = first;
     anchorTop_ = layout_->paragraphFrame(first).top();

@@ -5,8 +5,7 @@
 #include "Platform/view/ScrollView.h"
 #include "tests/support/TextViewFixture.h"
 
-using namespace nv::platform;
-
+namespace nv::platform {
 namespace {
 
 // Paragraphs of 0 to 59 words, each starting with its number.
@@ -133,3 +132,5 @@ TEST_F(LargeTextView, ReturnAndBackSpaceInTheFirstParagraphKeepItAtTheTop) {
         << at;
   }
 }
+
+}  // namespace nv::platform
