@@ -60,15 +60,22 @@ void keystroke(benchmark::State& state, qsizetype laid) {
   for (qsizetype n = 0; n < laid && end < t.storage.length(); ++n) end = t.manager.paragraphAt(end).end();
   t.manager.ensureLayout(Range(0, end));
   const qsizetype at = t.storage.length() - 1;
+  // The first edit copies the text the storage shares with the benchmark's; not a keystroke's cost.
+  t.storage.replaceCharacters(Range(at, 0), QStringLiteral("x"));
+  t.storage.replaceCharacters(Range(at, 1), QString());
+  double editTime = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     t.storage.replaceCharacters(Range(at, 0), QStringLiteral("x"));
+    const auto mid = std::chrono::steady_clock::now();
     t.manager.ensureLayout(Range(at, 1));
     const auto stop = std::chrono::steady_clock::now();
+    editTime += std::chrono::duration<double>(mid - start).count();
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     t.storage.replaceCharacters(Range(at, 1), QString());
   }
   state.counters["laid_out"] = double(t.manager.laidOutFragmentCount());
+  state.counters["storage_edit_us"] = editTime * 1e6 / double(state.iterations());
 }
 
 // From a text shown at its top, a jump to `fraction` of its height.

@@ -89,7 +89,8 @@ TEST(LayoutManager, UnlaidParagraphsTakeTheEstimateAndLaidOnesSitFlush) {
   EXPECT_DOUBLE_EQ(s.frame(50).top(), 100);  // ten estimated paragraphs above
   const qreal h = s.frame(50).height();
   EXPECT_DOUBLE_EQ(s.frame(55).top(), s.frame(50).bottom());  // after: flush below
-  EXPECT_DOUBLE_EQ(s.frame(45).bottom(), s.frame(50).top());  // before: flush above
+  const QRectF before = s.frame(45);
+  EXPECT_DOUBLE_EQ(before.bottom(), s.frame(50).top());  // before: flush above
   EXPECT_DOUBLE_EQ(s.frame(50).top(), 90 + h);
   EXPECT_DOUBLE_EQ(s.frame(80).top(), 3 * h + 130);
   EXPECT_DOUBLE_EQ(s.manager.usedHeight(), 4 * h + 160);

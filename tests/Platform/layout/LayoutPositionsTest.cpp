@@ -31,15 +31,17 @@ TEST(LayoutPositions, EditedLayoutEqualsAFreshLayoutOfTheFinalText) {
                             QString(),
                             QStringLiteral("\u2029"),
                             QStringLiteral("x\ny\n")};
-  for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+  for (quint32 seed = 1; seed <= 12; ++seed) {
     quint32 state = seed;
     const auto next = [&](quint32 bound) { return ((state = state * 1664525u + 1013904223u) >> 8) % bound; };
     QString start;
     for (quint32 i = 0, n = 3 + next(10); i < n; ++i) start += pieces[next(8)] + pieces[next(8)];
     Stack s(start, 120);
     QString removedAll;
-    for (int round = 0; round < 80; ++round) {
-      // Lay out a window, as a view would, so that kept and estimated paragraphs mix.
+    for (int round = 0; round < 120; ++round) {
+      // Release a stretch and lay out a window, as a view would, so that kept, released and estimated paragraphs mix.
+      const qsizetype released = next(quint32(s.storage.length() + 1));
+      s.manager.releaseLayout(Range(released, std::min<qsizetype>(next(40), s.storage.length() - released)));
       s.manager.ensureLayout(Range(next(quint32(s.storage.length() + 1)), next(12)));
       const qsizetype length = s.storage.length();
       const quint32 kind = next(10);
@@ -54,8 +56,10 @@ TEST(LayoutPositions, EditedLayoutEqualsAFreshLayoutOfTheFinalText) {
         const qsizetype at =
             std::min(length, paragraphStart + qsizetype(next(3)) * (paragraphEnd - paragraphStart) / 2);
         s.storage.replaceCharacters(Range(at, 0), AttributedString(QStringLiteral("\n"), body()));
-      } else if (kind == 3 && paragraphStart > 0) {  // BackSpace at a paragraph's start
-        s.storage.replaceCharacters(Range(paragraphStart - 1, 1), QString());
+      } else if (kind == 3) {  // BackSpace at the start, middle or end of a paragraph
+        const qsizetype at =
+            std::min(length, paragraphStart + qsizetype(next(3)) * (paragraphEnd - paragraphStart) / 2);
+        if (at > 0) s.storage.replaceCharacters(Range(at - 1, 1), QString());
       } else if (kind == 4 && paragraphStart > 0) {  // CR LF split or joined at a paragraph edge
         const bool crlf = s.storage.string().mid(paragraphStart - 2, 2) == QStringLiteral("\r\n");
         if (crlf)
