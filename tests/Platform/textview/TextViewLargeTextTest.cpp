@@ -72,6 +72,16 @@ TEST_F(LargeTextView, JumpsLayOutOnlyTheParagraphsTheyShow) {
   const Range shown = layout().viewportRange();
   EXPECT_GT(shown.location, length / 4);
   EXPECT_LT(shown.end(), length * 3 / 4);
+
+  // Scrolling up lays out the estimated paragraphs above; the text shown stays where the scroll puts it.
+  ASSERT_EQ(layout().fragmentForLocation(shown.location - 1), nullptr);
+  const qreal estimatedAbove = layout().paragraphFrame(shown.location - 1).height();
+  const qreal y = shownY(shown.location);
+  scroll.scrollToPoint(scroll.clipOrigin() - QPointF(0, 200));
+  paint();
+  EXPECT_LT(layout().viewportRange().location, shown.location);
+  EXPECT_NE(layout().paragraphFrame(shown.location - 1).height(), estimatedAbove);
+  EXPECT_DOUBLE_EQ(shownY(shown.location), y + 200);
 }
 
 TEST_F(LargeTextView, EditsAboveAndWidthChangesKeepTheVisibleTextStill) {
