@@ -97,50 +97,34 @@ void ParagraphTable::setHeight(qsizetype index, qreal height) {
   add(chunk, Sums{0, 0, c.height - before});
 }
 
-qsizetype ParagraphTable::indexAtLocation(qsizetype location) const {
+qsizetype ParagraphTable::indexPast(qreal target, bool byHeight) const {
   if (count_ == 0) return -1;
-  qsizetype pos = 0, rest = std::max<qsizetype>(location, 0), before = 0;
+  const auto sumOf = [byHeight](const Sums& sums) { return byHeight ? sums.height : qreal(sums.length); };
+  qsizetype pos = 0, before = 0;
+  qreal rest = std::max<qreal>(target, 0);
   const qsizetype n = qsizetype(chunks_.size());
   qsizetype step = 1;
   while (step * 2 <= n) step *= 2;
   for (; step > 0; step /= 2) {
-    if (pos + step <= n && tree_[size_t(pos + step)].length <= rest) {
+    if (pos + step <= n && sumOf(tree_[size_t(pos + step)]) <= rest) {
       pos += step;
-      rest -= tree_[size_t(pos)].length;
+      rest -= sumOf(tree_[size_t(pos)]);
       before += tree_[size_t(pos)].count;
     }
   }
   if (pos == n) return count_ - 1;
   const std::vector<Record>& records = chunks_[size_t(pos)].records;
   for (size_t i = 0; i < records.size(); ++i) {
-    if (rest < records[i].length) return before + qsizetype(i);
-    rest -= records[i].length;
+    const qreal size = byHeight ? records[i].height : qreal(records[i].length);
+    if (rest < size) return before + qsizetype(i);
+    rest -= size;
   }
   return std::min(before + qsizetype(records.size()), count_ - 1);
 }
 
-qsizetype ParagraphTable::indexAtY(qreal y) const {
-  if (count_ == 0) return -1;
-  qsizetype pos = 0, before = 0;
-  qreal rest = std::max<qreal>(y, 0);
-  const qsizetype n = qsizetype(chunks_.size());
-  qsizetype step = 1;
-  while (step * 2 <= n) step *= 2;
-  for (; step > 0; step /= 2) {
-    if (pos + step <= n && tree_[size_t(pos + step)].height <= rest) {
-      pos += step;
-      rest -= tree_[size_t(pos)].height;
-      before += tree_[size_t(pos)].count;
-    }
-  }
-  if (pos == n) return count_ - 1;
-  const std::vector<Record>& records = chunks_[size_t(pos)].records;
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (rest < records[i].height) return before + qsizetype(i);
-    rest -= records[i].height;
-  }
-  return std::min(before + qsizetype(records.size()), count_ - 1);
-}
+qsizetype ParagraphTable::indexAtLocation(qsizetype location) const { return indexPast(qreal(location), false); }
+
+qsizetype ParagraphTable::indexAtY(qreal y) const { return indexPast(y, true); }
 
 qsizetype ParagraphTable::locationOf(qsizetype index) const {
   const auto [chunk, offset] = locate(index);

@@ -64,6 +64,8 @@ class ParagraphTable {
   void add(qsizetype chunk, const Sums& delta);
   void resum(qsizetype chunk);
   void rebuildTree();
+  // The first paragraph whose running length (or height) passes `target`; the last one past the end.
+  qsizetype indexPast(qreal target, bool byHeight) const;
 
   std::vector<Chunk> chunks_;
   std::vector<Sums> tree_;  // Fenwick tree over chunks_, 1-based

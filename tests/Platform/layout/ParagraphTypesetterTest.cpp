@@ -237,7 +237,9 @@ TEST(ParagraphTypesetter, AReleasedQtLayoutIsMadeAgainWithTheSameLines) {
   for (size_t i = 0; i < paragraph->lines.size(); ++i) {
     const TypesetLine& line = paragraph->lines[i];
     EXPECT_DOUBLE_EQ(paragraph->xForIndex(line, line.characterRange.location + 2), caretXs[i]) << i;
-    if (line.layoutLine >= 0) EXPECT_DOUBLE_EQ(paragraph->layout().lineAt(line.layoutLine).y(), lineYs[i]) << i;
+    if (line.layoutLine >= 0) {
+      EXPECT_DOUBLE_EQ(paragraph->layout().lineAt(line.layoutLine).y(), lineYs[i]) << i;
+    }
   }
   EXPECT_TRUE(paragraph->holdsLayout());
 }
