@@ -1,0 +1,70 @@
+#include "MarkdownEngine/styling/SymbolDrawings.h"
+
+#include <array>
+#include <utility>
+
+namespace nv::symboldrawings {
+
+namespace {
+
+// Bodies on a 24-unit square; "C" stands for the colour.
+constexpr std::array<std::pair<const char16_t*, const char*>, 11> drawings{{
+    {u"info.circle",
+     R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="1.6"/>)"
+     R"(<circle cx="12" cy="7.6" r="1.2" fill="C"/>)"
+     R"(<path d="M10.2 10.6h2.4v6.2M10 16.8h4.6" fill="none" stroke="C" stroke-width="1.6" stroke-linecap="round"/>)"},
+    {u"lightbulb",
+     R"(<path d="M12 2.8a6.4 6.4 0 0 0-3.9 11.5c.8.7 1.3 1.6 1.3 2.6h5.2c0-1 .5-1.9 1.3-2.6A6.4 6.4 0 0 0 12 2.8z")"
+     R"( fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
+     R"(<path d="M9.6 19.2h4.8M10.4 21.4h3.2" fill="none" stroke="C" stroke-width="1.6" stroke-linecap="round"/>)"},
+    {u"exclamationmark.bubble",
+     R"(<path d="M4 4.5h16a1.5 1.5 0 0 1 1.5 1.5v10a1.5 1.5 0 0 1-1.5 1.5H10l-4.5 3.5v-3.5H4A1.5 1.5 0 0 1 2.5 16V6)"
+     R"(A1.5 1.5 0 0 1 4 4.5z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
+     R"(<path d="M12 7.5v4.5" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"
+     R"(<circle cx="12" cy="14.6" r="1.1" fill="C"/>)"},
+    {u"exclamationmark.triangle",
+     R"(<path d="M12 3.2 2.6 19.6a1 1 0 0 0 .9 1.5h17a1 1 0 0 0 .9-1.5z" fill="none" stroke="C")"
+     R"( stroke-width="1.6" stroke-linejoin="round"/>)"
+     R"(<path d="M12 9v5.5" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"
+     R"(<circle cx="12" cy="17.6" r="1.1" fill="C"/>)"},
+    {u"exclamationmark.octagon",
+     R"(<path d="M8.3 2.8h7.4l5.5 5.5v7.4l-5.5 5.5H8.3l-5.5-5.5V8.3z" fill="none" stroke="C" stroke-width="1.6")"
+     R"( stroke-linejoin="round"/>)"
+     R"(<path d="M12 7v6.2" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"
+     R"(<circle cx="12" cy="16.6" r="1.1" fill="C"/>)"},
+    {u"square", R"(<rect x="3.5" y="3.5" width="17" height="17" rx="3" fill="none" stroke="C" stroke-width="1.6"/>)"},
+    {u"checkmark.square.fill",
+     R"(<rect x="2.7" y="2.7" width="18.6" height="18.6" rx="3.6" fill="C"/>)"
+     R"(<path d="M7.4 12.4l3.2 3.2 6-7.2" fill="none" stroke="#ffffff" stroke-width="2.2" stroke-linecap="round")"
+     R"( stroke-linejoin="round"/>)"},
+    {u"chevron.down", R"(<path d="M5 9l7 7 7-7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
+                      R"( stroke-linejoin="round"/>)"},
+    {u"chevron.right", R"(<path d="M9 5l7 7-7 7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
+                       R"( stroke-linejoin="round"/>)"},
+    {u"highlighter",
+     R"(<path d="M14.5 3.5l6 6-8.5 8.5H6V12z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
+     R"(<path d="M6 18l-2.5 2.5h6L12 18M11 6.9l6.1 6.1" fill="none" stroke="C" stroke-width="1.6")"
+     R"( stroke-linejoin="round"/>)"},
+    {u"doc.on.doc",
+     R"(<rect x="8" y="7.5" width="12" height="14" rx="2" fill="none" stroke="C" stroke-width="1.6"/>)"
+     R"(<path d="M16 4.5V4.2a1.7 1.7 0 0 0-1.7-1.7H5.7A1.7 1.7 0 0 0 4 4.2v11.1a1.7 1.7 0 0 0 1.7 1.7H6")"
+     R"( fill="none" stroke="C" stroke-width="1.6"/>)"},
+}};
+
+}  // namespace
+
+std::optional<QByteArray> svg(QStringView name, const QColor& color) {
+  for (const auto& [drawingName, body] : drawings) {
+    if (name != QStringView(drawingName)) continue;
+    QByteArray text(body);
+    const QByteArray paint = color.name(QColor::HexRgb).toLatin1();
+    const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
+    text.replace("fill=\"C\"", "fill=\"" + paint + "\" fill-opacity=\"" + opacity + "\"");
+    text.replace("stroke=\"C\"", "stroke=\"" + paint + "\" stroke-opacity=\"" + opacity + "\"");
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" width=\"24\" height=\"24\">" + text +
+           "</svg>";
+  }
+  return std::nullopt;
+}
+
+}  // namespace nv::symboldrawings

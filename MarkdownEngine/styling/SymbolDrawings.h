@@ -1,0 +1,15 @@
+#pragma once
+// The small set of symbols the editor draws (callout icons, task boxes,
+// fold chevrons, the highlighter and copy buttons), as SVG documents in one
+// colour.
+#include <QByteArray>
+#include <QColor>
+#include <QStringView>
+#include <optional>
+
+namespace nv::symboldrawings {
+
+// The drawing named `name` in `color`; nothing for a name not in the set.
+std::optional<QByteArray> svg(QStringView name, const QColor& color);
+
+}  // namespace nv::symboldrawings

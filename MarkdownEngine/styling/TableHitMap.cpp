@@ -1,0 +1,9 @@
+#include "MarkdownEngine/styling/TableHitMap.h"
+
+namespace nv {
+
+TableHitMapRef tableHitMap(const platform::PictureRef& picture) {
+  return picture ? picture->attached<TableHitMap>() : nullptr;
+}
+
+}  // namespace nv

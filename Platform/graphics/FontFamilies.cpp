@@ -1,0 +1,58 @@
+#include "Platform/graphics/FontFamilies.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QFontDatabase>
+#include <QRegularExpression>
+
+namespace nv::platform::fontfamilies {
+
+namespace {
+
+QString familyOf(FcPattern* pattern, int index) {
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(pattern, FC_FAMILY, index, &family) != FcResultMatch || !family) return {};
+  return QString::fromUtf8(reinterpret_cast<const char*>(family));
+}
+
+}  // namespace
+
+std::optional<QString> generic(Generic design) {
+  const char* name = design == Generic::serif ? "serif" : "monospace";
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+  if (!pattern) return std::nullopt;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  // The families configured for the design come before the generic name.
+  QStringList preferred;
+  for (int i = 0;; ++i) {
+    const QString family = familyOf(pattern, i);
+    if (family.isEmpty() || family == QLatin1String(name)) break;
+    preferred.append(family);
+  }
+  std::optional<QString> result;
+  FcResult status = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &status)) {
+    const QString family = familyOf(match, 0);
+    if (!family.isEmpty() && preferred.contains(family, Qt::CaseInsensitive)) result = family;
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return result;
+}
+
+std::optional<QString> rounded() {
+  static const QRegularExpression pattern(QStringLiteral("\\bRounded\\b| Round$"));
+  QStringList families = QFontDatabase::families();
+  families.sort();
+  for (const QString& family : families)
+    if (pattern.match(family).hasMatch()) return family;
+  return std::nullopt;
+}
+
+bool hasFamily(QStringView name) {
+  const QStringList families = QFontDatabase::families();
+  return std::any_of(families.begin(), families.end(), [&](const QString& family) { return family == name; });
+}
+
+}  // namespace nv::platform::fontfamilies

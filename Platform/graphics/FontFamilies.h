@@ -1,0 +1,23 @@
+#pragma once
+// The font families of this machine as fontconfig classifies them: the
+// family that serves a generic design (serif, monospace), when one of the
+// families configured for it is installed, and exact family lookup.
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace nv::platform::fontfamilies {
+
+enum class Generic { serif, monospace };
+
+// The installed family fontconfig prefers for the design; nothing when none
+// of the families configured for it is installed (fontconfig would then
+// answer a font of another design).
+std::optional<QString> generic(Generic design);
+// The first installed family, in sorted order, whose name holds the word
+// "Rounded" or ends in " Round"; fontconfig has no rounded design.
+std::optional<QString> rounded();
+// True when a family of exactly this name (letter case included) is installed.
+bool hasFamily(QStringView name);
+
+}  // namespace nv::platform::fontfamilies
