@@ -55,7 +55,8 @@ class ObservationRegistrar {
 void withObservationTracking(const std::function<void()>& apply, std::function<void()> onChange);
 
 // A stored value read through the registrar. `set` always tells observers;
-// `setIfChanged` stores an equal value without telling anyone.
+// `setIfChanged` stores a value that `same` finds equal to the current one
+// without telling anyone.
 template <class T>
 class Observed {
  public:
@@ -74,9 +75,13 @@ class Observed {
     value_ = std::move(value);
     registrar_.didSet(property_);
   }
-  // True when the value changed.
-  bool setIfChanged(T value) {
-    if (value_ == value) return false;
+  // True when observers were told.
+  template <class Same = std::equal_to<>>
+  bool setIfChanged(T value, Same same = {}) {
+    if (same(value_, value)) {
+      value_ = std::move(value);
+      return false;
+    }
     set(std::move(value));
     return true;
   }
