@@ -56,8 +56,9 @@ std::optional<QString> WorkspaceTree::root(const QString& containing) const {
 }
 
 std::optional<QString> WorkspaceTree::rootContainingPath(const QString& canonicalPath) const {
+  const QList<QString>& clouds = cloudFolders();  // read even when the answer does not need it
   if (isInside(canonicalPath, root_)) return root_;
-  for (const QString& folder : cloudFolders()) {
+  for (const QString& folder : clouds) {
     if (isInside(canonicalPath, folder)) return folder;
   }
   return std::nullopt;
@@ -132,7 +133,7 @@ void WorkspaceTree::restoreExpanded(const QList<QString>& paths) {
                    [](const QString& a, const QString& b) { return a.size() < b.size(); });
   for (const QString& stored : sorted) {
     // Relative lists were stored against the workspace folder.
-    const QString absolute = stored.startsWith(QLatin1Char('/')) || !QUrl(stored).scheme().isEmpty()
+    const QString absolute = stored.startsWith(QLatin1Char('/')) || stored.startsWith(QLatin1String("file:"))
                                  ? stored
                                  : root_ + QLatin1Char('/') + stored;
     const auto path = canonicalPath(absolute);
