@@ -46,13 +46,16 @@ std::vector<ObservationTracker*>& scopes() {
 ObservationRegistrar::ObservationRegistrar(ObservableObject* owner) : owner_(owner) {}
 
 ObservationRegistrar::~ObservationRegistrar() {
-  // Trackers outlive a freed object without pointing into it.
-  for (const auto& tracker : trackers_) {
-    auto& entries = tracker->entries;
+  // Trackers, registered or still recording, outlive a freed object
+  // without pointing into it.
+  const auto forget = [this](ObservationTracker& tracker) {
+    auto& entries = tracker.entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [this](const ObservationTracker::Entry& e) { return e.registrar == this; }),
                   entries.end());
-  }
+  };
+  for (const auto& tracker : trackers_) forget(*tracker);
+  for (ObservationTracker* scope : scopes()) forget(*scope);
 }
 
 void ObservationRegistrar::access(const QString& property) const {

@@ -92,4 +92,16 @@ TEST(Observation, AnObjectFreedByTheCallbackOrBeforeAChangeIsSafe) {
   first.reset();
   second.count.set(1);
   EXPECT_EQ(fired, 2);
+
+  // An object read and freed while the tracking still records.
+  Model kept;
+  withObservationTracking(
+      [&] {
+        Model temporary;
+        (void)temporary.count.get();
+        (void)kept.name.get();
+      },
+      [&] { ++fired; });
+  kept.name.set(QStringLiteral("x"));
+  EXPECT_EQ(fired, 3);
 }
