@@ -17,7 +17,7 @@ using platform::FileCoordinator;
 using platform::FileError;
 
 WorkspaceDocument::WorkspaceDocument(const QString& url, const std::optional<CloudWorkspace>& cloud)
-    : url_(platform::paths::canonical(url)),
+    : url_(registrar_, QStringLiteral("url"), platform::paths::canonical(url)),
       cloud_(cloud),
       writer_(QUuid::createUuid()),
       pendingSave_(std::make_unique<QTimer>()) {
@@ -48,15 +48,14 @@ bool WorkspaceDocument::isSaveScheduled() const { return pendingSave_->isActive(
 bool WorkspaceDocument::usesRevisionStore() const { return cloud_ && (cloudSnapshot_ || cloud_->isEnabled()); }
 
 std::optional<WorkspaceDocument::Error> WorkspaceDocument::cloudError() const {
-  return usesRevisionStore() ? error_ : std::nullopt;
+  return usesRevisionStore() ? error_.peek() : std::nullopt;
 }
 
 void WorkspaceDocument::setText(const QString& text) {
-  const QString previous = text_;
-  const bool equivalent = previous == text || previous.normalized(QString::NormalizationForm_D) ==
-                                                  text.normalized(QString::NormalizationForm_D);
-  text_ = text;
-  if (!equivalent) emit textChanged();
+  const QString previous = text_.peek();
+  text_.setIfChanged(text, [](const QString& a, const QString& b) {
+    return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+  });
   // While loading only a change of the bytes counts; the counter wraps.
   if (!isLoading_ || (previous != text && previous.toUtf8() != text.toUtf8())) ++textRevision_;
   if (!isLoading_) {
@@ -65,24 +64,14 @@ void WorkspaceDocument::setText(const QString& text) {
   }
 }
 
-void WorkspaceDocument::setDirty(bool dirty) {
-  if (isDirty_ == dirty) return;
-  isDirty_ = dirty;
-  emit isDirtyChanged();
-}
+void WorkspaceDocument::setDirty(bool dirty) { isDirty_.setIfChanged(dirty); }
 
-void WorkspaceDocument::setError(std::optional<Error> error) {
-  error_ = std::move(error);
-  emit errorChanged();
-}
+void WorkspaceDocument::setError(std::optional<Error> error) { error_.set(std::move(error)); }
 
-void WorkspaceDocument::setCloudVersions(const QList<CloudDocumentVersion>& versions) {
-  cloudVersions_ = versions;
-  emit cloudVersionsChanged();
-}
+void WorkspaceDocument::setCloudVersions(const QList<CloudDocumentVersion>& versions) { cloudVersions_.set(versions); }
 
 std::optional<WorkspaceDocument::DiskStamp> WorkspaceDocument::modificationDate() const {
-  const auto attributes = platform::FileManager::defaultManager().attributes(url_, true);
+  const auto attributes = platform::FileManager::defaultManager().attributes(url_.peek(), true);
   if (!attributes) return std::nullopt;
   const platform::FileAttributes& a = attributes.value();
   return DiskStamp{a.modificationTimeNs, a.size, a.device, a.inode};
@@ -109,7 +98,7 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::load() {
   // Only a regular file is read, so a FIFO or a device by a Markdown name
   // fails at once instead of blocking.
   const auto coordinated = FileCoordinator::defaultCoordinator().coordinateReading(
-      url_, platform::FileCoordinatorReadingOptions::none,
+      url_.peek(), platform::FileCoordinatorReadingOptions::none,
       [&](const QString& granted) { read = platform::readWholeFile(granted, true); });
   std::optional<FileError> failure;
   if (!coordinated) {
@@ -125,7 +114,7 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::load() {
 }
 
 WorkspaceDocument::Outcome<void> WorkspaceDocument::loadFromCloud() {
-  const auto loaded = cloud_->load(url_);
+  const auto loaded = cloud_->load(url_.peek());
   if (!loaded) return Error(loaded.error());
   const CloudDocumentSnapshot& fresh = loaded.value();
   // A document showing a version that lost the file keeps showing it while
@@ -145,14 +134,14 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::loadFromCloud() {
 
 WorkspaceDocument::Outcome<void> WorkspaceDocument::save() {
   pendingSave_->stop();
-  if (!isDirty_) return {};
-  const QByteArray bytes = MarkdownFile::encode(text_);
+  if (!isDirty_.peek()) return {};
+  const QByteArray bytes = MarkdownFile::encode(text_.peek());
   std::optional<FileError> failure;
   if (usesRevisionStore()) {
     const SecurityScopedAccess access(cloud_->root());
     std::optional<CloudDocumentSnapshot> base = cloudSnapshot_;
     if (!base) {
-      const auto path = cloud_->relativePath(url_);
+      const auto path = cloud_->relativePath(url_.peek());
       const auto built = path ? cloud_->snapshot(path.value(), lastRead_.value_or(bytes))
                               : platform::FileResult<CloudDocumentSnapshot>(path.error());
       if (built) {
@@ -162,7 +151,7 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::save() {
       }
     }
     if (base) {
-      if (const auto saved = cloud_->save(bytes, url_, *base, writer_)) {
+      if (const auto saved = cloud_->save(bytes, url_.peek(), *base, writer_)) {
         cloudSnapshot_ = saved.value();
         setCloudVersions(saved.value().versions);
         finishSave(bytes);
@@ -174,7 +163,7 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::save() {
   } else {
     std::optional<platform::FileResult<void>> written;
     const auto coordinated = FileCoordinator::defaultCoordinator().coordinateWriting(
-        url_, platform::FileCoordinatorWritingOptions::forReplacing,
+        url_.peek(), platform::FileCoordinatorWritingOptions::forReplacing,
         [&](const QString& granted) { written = platform::writeAtomically(granted, bytes); });
     if (!coordinated) {
       failure = coordinated.error();
@@ -194,11 +183,11 @@ void WorkspaceDocument::finishSave(const QByteArray& bytes) {
   setDirty(false);
   setError(std::nullopt);
   diskDate_ = modificationDate();
-  platform::NotificationCenter::defaultCenter().postValue(didSaveNotification(), QUrl::fromLocalFile(url_));
+  platform::NotificationCenter::defaultCenter().postValue(didSaveNotification(), QUrl::fromLocalFile(url_.peek()));
 }
 
 bool WorkspaceDocument::reloadIfChangedOnDisk() {
-  if (isDirty_) return false;
+  if (isDirty_.peek()) return false;
   if (usesRevisionStore()) {
     const quint64 before = textRevision_;
     if (const auto loaded = loadFromCloud(); !loaded) setError(loaded.error());
@@ -213,10 +202,7 @@ bool WorkspaceDocument::reloadIfChangedOnDisk() {
 
 void WorkspaceDocument::moved(const QString& url) {
   const QString normalised = platform::paths::canonical(url);
-  if (normalised != url_) {
-    url_ = normalised;
-    emit urlChanged();
-  }
+  url_.setIfChanged(normalised);
   cloudSnapshot_.reset();
   setCloudVersions({});
   diskDate_ = modificationDate();

@@ -5,11 +5,10 @@
 // the revision store so that diverging saves are kept and offered.
 //
 // A main-thread object. The observed properties (url, isDirty,
-// cloudVersions, error, text) each announce a change with their signal; a
-// write of an equal url, isDirty or text (text compared as canonically
-// equivalent) announces nothing, while cloudVersions and error always do.
+// cloudVersions, error, text) register their readers and tell observers of
+// every change; a write of an equal url, isDirty or text (text compared as
+// canonically equivalent) tells no one, while cloudVersions and error always do.
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QUuid>
 #include <memory>
@@ -20,12 +19,13 @@
 #include "Editor/workspace/CloudDocumentSnapshot.h"
 #include "Editor/workspace/CloudWorkspace.h"
 #include "Platform/files/FileError.h"
+#include "Platform/runtime/Observation.h"
 
 class QTimer;
 
 namespace nv {
 
-class WorkspaceDocument : public QObject {
+class WorkspaceDocument : public platform::ObservableObject {
   Q_OBJECT
 
  public:
@@ -52,11 +52,12 @@ class WorkspaceDocument : public QObject {
   // document's file URL (a QUrl) as the value sender.
   static QString didSaveNotification();
 
-  const QString& url() const { return url_; }
-  bool isDirty() const { return isDirty_; }
-  const QList<CloudDocumentVersion>& cloudVersions() const { return cloudVersions_; }
-  const std::optional<Error>& error() const { return error_; }
-  const QString& text() const { return text_; }
+  platform::ObservationRegistrar& registrar() { return registrar_; }
+  const QString& url() const { return url_.get(); }
+  bool isDirty() const { return isDirty_.get(); }
+  const QList<CloudDocumentVersion>& cloudVersions() const { return cloudVersions_.get(); }
+  const std::optional<Error>& error() const { return error_.get(); }
+  const QString& text() const { return text_.get(); }
   // Every assignment is an edit: it counts, marks dirty and re-arms the autosave.
   void setText(const QString& text);
   quint64 textRevision() const { return textRevision_; }
@@ -76,13 +77,6 @@ class WorkspaceDocument : public QObject {
   // The file now lives at `url`.
   void moved(const QString& url);
 
- signals:
-  void urlChanged();
-  void isDirtyChanged();
-  void cloudVersionsChanged();
-  void errorChanged();
-  void textChanged();
-
  private:
   WorkspaceDocument(const QString& url, const std::optional<CloudWorkspace>& cloud);
 
@@ -97,11 +91,12 @@ class WorkspaceDocument : public QObject {
   void setError(std::optional<Error> error);
   void setCloudVersions(const QList<CloudDocumentVersion>& versions);
 
-  QString url_;
-  bool isDirty_ = false;
-  QList<CloudDocumentVersion> cloudVersions_;
-  std::optional<Error> error_;
-  QString text_;
+  platform::ObservationRegistrar registrar_{this};
+  platform::Observed<QString> url_{registrar_, QStringLiteral("url")};
+  platform::Observed<bool> isDirty_{registrar_, QStringLiteral("isDirty"), false};
+  platform::Observed<QList<CloudDocumentVersion>> cloudVersions_{registrar_, QStringLiteral("cloudVersions")};
+  platform::Observed<std::optional<Error>> error_{registrar_, QStringLiteral("error")};
+  platform::Observed<QString> text_{registrar_, QStringLiteral("text")};
   quint64 textRevision_ = 0;
   std::optional<DiskStamp> diskDate_;
   bool isLoading_ = false;

@@ -16,6 +16,13 @@
 namespace nv {
 namespace {
 
+// Counts the did-change notices of one observed property.
+void countChanges(WorkspaceDocument& document, const QString& property, int& count) {
+  QObject::connect(&document, &platform::ObservableObject::didChange, [&count, property](const QString& changed) {
+    if (changed == property) ++count;
+  });
+}
+
 using platform::FileErrorCode;
 using platform::NotificationCenter;
 
@@ -63,7 +70,7 @@ TEST_F(WorkspaceDocumentTest, AutosavesOnceAfterABurstAndSeesRewritesThatKeepThe
   EXPECT_EQ(document->textRevision(), 1u);
   document->setSaveDelay(0.05);
   int dirtyChanges = 0;
-  QObject::connect(document.get(), &WorkspaceDocument::isDirtyChanged, [&] { ++dirtyChanges; });
+  countChanges(*document, QStringLiteral("isDirty"), dirtyChanges);
   for (const char* text : {"n", "ne", "new"}) document->setText(QString::fromUtf8(text));
   EXPECT_TRUE(document->isDirty());
   EXPECT_EQ(document->textRevision(), 4u);
@@ -99,11 +106,14 @@ TEST_F(WorkspaceDocumentTest, TextSetterCountsEveryEditButNotifiesOnlyRealChange
   ASSERT_TRUE(document);
   EXPECT_EQ(document->textRevision(), 0u);
   int textChanges = 0;
-  QObject::connect(document.get(), &WorkspaceDocument::textChanged, [&] { ++textChanges; });
+  countChanges(*document, QStringLiteral("text"), textChanges);
+  int tracked = 0;
+  platform::withObservationTracking([&] { (void)document->text(); }, [&] { ++tracked; });
   document->setText(QStringLiteral("caf\u00e9"));
   document->setText(QStringLiteral("cafe\u0301"));  // canonically the same
   document->setText(QStringLiteral("cafe\u0301"));
   EXPECT_EQ(textChanges, 1);
+  EXPECT_EQ(tracked, 1);
   EXPECT_EQ(document->textRevision(), 3u);
   EXPECT_TRUE(document->isSaveScheduled());
   ASSERT_TRUE(document->save());
@@ -180,7 +190,7 @@ TEST_F(WorkspaceDocumentTest, AMovedDocumentSavesAtItsNewPlace) {
   const QString renamed = root + QStringLiteral("/renamed.md");
   ASSERT_TRUE(QFile::rename(note, renamed));
   int urlChanges = 0;
-  QObject::connect(document.get(), &WorkspaceDocument::urlChanged, [&] { ++urlChanges; });
+  countChanges(*document, QStringLiteral("url"), urlChanges);
   document->moved(root + QStringLiteral("/./renamed.md"));
   EXPECT_EQ(document->url(), renamed);
   EXPECT_EQ(urlChanges, 1);
