@@ -1,5 +1,6 @@
 #include "Summary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -13,6 +14,11 @@ namespace {
 constexpr double medianTargetMicroseconds = 100;
 constexpr double p99TargetMicroseconds = 1000;
 constexpr double bytesPerUnitTarget = 40;
+// Layout targets: keystroke, jumps and laid-out memory in the 10 MB text.
+constexpr double keystrokeTargetMicroseconds = 2000;
+constexpr double keystrokeGrowthTarget = 2;
+constexpr double jumpTargetMilliseconds = 50;
+constexpr double layoutBytesPerUnitTarget = 60;
 
 std::optional<RunResult> find(const std::map<std::string, RunResult>& results, const std::string& name) {
   const auto found = results.find(name);
@@ -106,6 +112,28 @@ void printSummary(const std::map<std::string, RunResult>& results) {
                 memory->counters.at("bytes_per_unit"), memory->counters.at("blocks"));
   }
 
+  const auto fewLaid = find(results, "layout/keystroke/1000-laid");
+  const auto manyLaid = find(results, "layout/keystroke/100000-laid");
+  const auto jumpEnd = find(results, "layout/jump/end/10MB");
+  const auto jumpMiddle = find(results, "layout/jump/middle/10MB");
+  const auto kept = find(results, "layout/memory/release-off/10MB");
+  const auto released = find(results, "layout/memory/release-on/10MB");
+  if (fewLaid || manyLaid || jumpEnd || jumpMiddle || kept || released) {
+    std::printf("layout of the %s text\n", texts.large.name.c_str());
+    if (fewLaid && manyLaid) {
+      std::printf("  keystroke with 1k / 100k paragraphs laid out: %.1f / %.1f us\n", fewLaid->seconds * 1e6,
+                  manyLaid->seconds * 1e6);
+    }
+    if (jumpEnd && jumpMiddle) {
+      std::printf("  jump to the end / the middle: %.2f / %.2f ms\n", jumpEnd->seconds * 1e3,
+                  jumpMiddle->seconds * 1e3);
+    }
+    if (kept && released) {
+      std::printf("  layout after scrolling through: %.1f bytes per UTF-16 unit kept, %.1f with release\n",
+                  kept->counters.at("bytes_per_unit"), released->counters.at("bytes_per_unit"));
+    }
+  }
+
   std::printf("targets\n");
   const auto ours = megabytesPerSecond(results, "parse/norvel/" + texts.corpus.name, texts.corpus);
   const auto cmark = megabytesPerSecond(results, "parse/cmark-gfm/" + texts.corpus.name, texts.corpus);
@@ -123,6 +151,20 @@ void printSummary(const std::map<std::string, RunResult>& results) {
     std::printf("  %s in %s: median < %.0f us %s, p99 < %.0f us %s\n", action, texts.large.name.c_str(),
                 medianTargetMicroseconds, verdict(result->counters.at("median_us") < medianTargetMicroseconds),
                 p99TargetMicroseconds, verdict(result->counters.at("p99_us") < p99TargetMicroseconds));
+  }
+  if (fewLaid && manyLaid) {
+    const double few = fewLaid->seconds * 1e6, many = manyLaid->seconds * 1e6;
+    std::printf("  keystroke: within %.0fx between 1k and 100k laid out %s, under %.0f us %s\n", keystrokeGrowthTarget,
+                verdict(many <= keystrokeGrowthTarget * few && few <= keystrokeGrowthTarget * many),
+                keystrokeTargetMicroseconds, verdict(std::max(few, many) < keystrokeTargetMicroseconds));
+  }
+  if (jumpEnd && jumpMiddle) {
+    std::printf("  jumps under %.0f ms: %s\n", jumpTargetMilliseconds,
+                verdict(std::max(jumpEnd->seconds, jumpMiddle->seconds) * 1e3 < jumpTargetMilliseconds));
+  }
+  if (kept) {
+    std::printf("  layout under %.0f bytes per UTF-16 unit with nothing released: %s\n", layoutBytesPerUnitTarget,
+                verdict(kept->counters.at("bytes_per_unit") < layoutBytesPerUnitTarget));
   }
   if (memory) {
     std::printf("  parse state under %.0f bytes per UTF-16 unit: %s\n", bytesPerUnitTarget,

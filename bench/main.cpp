@@ -2,20 +2,24 @@
 // line selects, then prints the summary.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "EditBenchmarks.h"
+#include "LayoutBenchmarks.h"
 #include "ParseBenchmarks.h"
 #include "Summary.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  // Layout needs fonts: a windowless platform unless one is chosen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // Memory first, while the allocator holds little else.
   nv::bench::registerMemoryBenchmark();
   nv::bench::registerParseBenchmarks();
   nv::bench::registerEditBenchmarks();
+  nv::bench::registerLayoutBenchmarks();
   nv::bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   nv::bench::printSummary(reporter.results());

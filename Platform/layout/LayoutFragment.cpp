@@ -130,7 +130,7 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
     }
     selections = renderingSelections(manager_->renderingAttributes(), paragraph, p.contentsLength, appearance);
   }
-  p.layout->draw(&painter, point, selections);
+  p.layout().draw(&painter, point, selections);
 
   // Strikethroughs, in their own colour.
   p.text.enumerateAttributes(contents, {}, [&](const AttributeDict& a, Range r, bool&) {

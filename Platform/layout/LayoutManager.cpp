@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
 
 #include "Platform/text/TextUtil.h"
 
@@ -20,8 +21,9 @@ void LayoutManager::setTextStorage(TextStorage* storage) {
   if (storage_) storage_->removeClient(this);
   storage_ = storage;
   if (storage_) storage_->addClient(this);
-  fragments_.clear();
   rendering_ = RenderingAttributes();
+  rebuild();
+  noteUsedHeight();
 }
 
 Range LayoutManager::documentRange() const { return Range(0, storage_ ? storage_->length() : 0); }
@@ -32,23 +34,41 @@ void LayoutManager::setUsesFontLeading(bool uses) {
   dropAll();
 }
 
+void LayoutManager::setHeightEstimateProvider(HeightEstimateProvider provider) {
+  estimate_ = std::move(provider);
+  for (qsizetype i = 0; i < table_.count(); ++i) {
+    if (!table_.at(i).measured) table_.setHeight(i, estimateHeight(rangeOf(i)));
+  }
+  noteUsedHeight();
+}
+
 void LayoutManager::setAppearance(Appearance appearance) {
   if (appearance == appearance_) return;
   appearance_ = appearance;
   // Colours are part of the typeset runs; the geometry stays the same.
-  for (auto& [start, fragment] : fragments_) {
-    const qreal y = fragment->layoutFragmentFrame().y();
-    typeset(*fragment);
-    fragment->setOrigin(y);
+  for (qsizetype i = 0; i < table_.count(); ++i) {
+    if (table_.at(i).fragment) typeset(*placed(i));
   }
   emit renderingAttributesChanged(documentRange());
 }
 
 Range LayoutManager::paragraphAt(qsizetype location) const {
-  const qsizetype n = storage_ ? storage_->length() : 0;
-  if (n == 0) return Range();
-  return textutil::paragraphRange(storage_->string(), Range(std::clamp<qsizetype>(location, 0, n - 1), 0));
+  const qsizetype index = table_.indexAtLocation(location);
+  return index < 0 ? Range() : rangeOf(index);
 }
+
+QRectF LayoutManager::paragraphFrame(qsizetype location) const {
+  const qsizetype index = table_.indexAtLocation(location);
+  if (index < 0) return QRectF();
+  return QRectF(0, table_.topOf(index), container_.width(), table_.at(index).height);
+}
+
+Range LayoutManager::paragraphAtY(qreal y) const {
+  const qsizetype index = table_.indexAtY(y);
+  return index < 0 ? Range() : rangeOf(index);
+}
+
+Range LayoutManager::rangeOf(qsizetype index) const { return Range(table_.locationOf(index), table_.at(index).length); }
 
 TextElement LayoutManager::elementFor(Range paragraph) const {
   return TextElement{paragraph, storage_->substring(paragraph)};
@@ -56,17 +76,6 @@ TextElement LayoutManager::elementFor(Range paragraph) const {
 
 bool LayoutManager::isVisible(Range paragraph) const {
   return !filter_ || filter_->shouldEnumerate(elementFor(paragraph));
-}
-
-bool LayoutManager::onlyHiddenBetween(qsizetype from, qsizetype to) const {
-  if (from == to) return true;
-  if (from > to || !filter_) return false;
-  for (qsizetype at = from; at < to;) {
-    const Range paragraph = paragraphAt(at);
-    if (isVisible(paragraph)) return false;
-    at = paragraph.end();
-  }
-  return true;
 }
 
 std::unique_ptr<LayoutFragment> LayoutManager::makeFragment(const TextElement& element) {
@@ -91,49 +100,100 @@ void LayoutManager::typeset(LayoutFragment& fragment) {
   fragment.setWidth(container_.width());
 }
 
-LayoutFragment* LayoutManager::layOut(Range paragraph) {
-  const auto existing = fragments_.find(paragraph.location);
-  if (existing != fragments_.end()) return existing->second.get();
+LayoutFragment* LayoutManager::placed(qsizetype index) const {
+  LayoutFragment* fragment = table_.at(index).fragment.get();
+  if (fragment) {
+    fragment->element_.elementRange.location = table_.locationOf(index);
+    fragment->setOrigin(table_.topOf(index));
+  }
+  return fragment;
+}
 
-  std::unique_ptr<LayoutFragment> fragment = makeFragment(elementFor(paragraph));
+qreal LayoutManager::estimateHeight(Range paragraph) const {
+  if (estimate_) {
+    if (const auto height = estimate_(paragraph)) return *height;
+  }
+  if (lineHeight_ == 0) {
+    QFont font;
+    if (storage_ && storage_->length() > 0) {
+      if (auto f = storage_->attributeValue<QFont>(AttrKey::font, 0)) font = *f;
+    }
+    const QFontMetricsF metrics(font);
+    lineHeight_ = usesFontLeading_ ? metrics.lineSpacing() : metrics.height();
+    averageAdvance_ = metrics.averageCharWidth();
+  }
+  const qreal usable = std::max<qreal>(1, container_.width() - 2 * container_.lineFragmentPadding());
+  const QString& text = storage_->string();
+  qsizetype contents = paragraph.length;
+  while (contents > 0 && textutil::isParagraphTerminator(text[paragraph.location + contents - 1].unicode())) --contents;
+  const qreal lines = std::max<qreal>(1, std::ceil(qreal(contents) * averageAdvance_ / usable));
+  const bool extraLine = paragraph.end() == text.size() && contents < paragraph.length;
+  return (lines + (extraLine ? 1 : 0)) * lineHeight_;
+}
+
+std::vector<ParagraphTable::Record> LayoutManager::recordsFor(qsizetype from, qsizetype to) const {
+  std::vector<ParagraphTable::Record> records;
+  const QString& text = storage_->string();
+  for (qsizetype at = from; at < to;) {
+    qsizetype end = at;
+    while (end < text.size() && !textutil::isParagraphTerminator(text[end].unicode())) ++end;
+    if (end < text.size()) end += text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1;
+    ParagraphTable::Record record;
+    record.length = end - at;
+    record.height = estimateHeight(Range(at, end - at));
+    records.push_back(std::move(record));
+    at = end;
+  }
+  return records;
+}
+
+void LayoutManager::rebuild() {
+  table_.clear();
+  laidOutCount_ = laidOutLength_ = 0;
+  lineHeight_ = 0;
+  if (storage_) table_.replace(0, 0, recordsFor(0, storage_->length()));
+}
+
+void LayoutManager::forget(ParagraphTable::Record& record) {
+  if (!record.fragment) return;
+  record.fragment.reset();
+  --laidOutCount_;
+  laidOutLength_ -= record.length;
+}
+
+void LayoutManager::dropLayout(qsizetype index, bool keepHeight) {
+  ParagraphTable::Record& record = table_.at(index);
+  forget(record);
+  if (keepHeight && record.measured) return;
+  // Without a measurement the last known height stands in, except a hidden paragraph's 0.
+  const bool hidden = record.hidden;
+  record.measured = record.hidden = false;
+  if (hidden) table_.setHeight(index, estimateHeight(rangeOf(index)));
+}
+
+LayoutFragment* LayoutManager::layOut(qsizetype index) {
+  ParagraphTable::Record& record = table_.at(index);
+  if (record.fragment) return placed(index);
+  if (record.measured && record.hidden) return nullptr;
+  const Range paragraph = rangeOf(index);
+  const TextElement element = elementFor(paragraph);
+  if (filter_ && !filter_->shouldEnumerate(element)) {
+    record.measured = record.hidden = true;
+    table_.setHeight(index, 0);
+    return nullptr;
+  }
+  std::unique_ptr<LayoutFragment> fragment = makeFragment(element);
   typeset(*fragment);
   const qreal height = fragment->layoutFragmentFrame().height();
-
-  const auto after = fragments_.lower_bound(paragraph.location);
-  LayoutFragment* next = nullptr;
-  LayoutFragment* before = nullptr;
-  bool adjacentBefore = false;
-  if (after != fragments_.end() && onlyHiddenBetween(paragraph.end(), after->first)) next = after->second.get();
-  if (after != fragments_.begin()) {
-    before = std::prev(after)->second.get();
-    adjacentBefore = onlyHiddenBetween(before->rangeInElement().end(), paragraph.location);
-  }
-  qreal y = 0;
-  if (adjacentBefore) {
-    y = before->layoutFragmentFrame().bottom();
-  } else if (next) {
-    y = next->layoutFragmentFrame().top() - height;
-  } else if (const auto top = orphanTop_ ? orphanTop_(paragraph.location) : std::nullopt) {
-    y = *top;
-  } else if (before) {
-    y = before->layoutFragmentFrame().bottom();
-  }
-  fragment->setOrigin(y);
-
-  // The run below, up to its next gap, follows a new height.
-  if (adjacentBefore && next) {
-    const qreal delta = y + height - next->layoutFragmentFrame().top();
-    if (delta != 0) {
-      for (auto it = after; it != fragments_.end(); ++it) {
-        LayoutFragment& f = *it->second;
-        f.setOrigin(f.layoutFragmentFrame().top() + delta);
-        const auto following = std::next(it);
-        if (following == fragments_.end() || !onlyHiddenBetween(f.rangeInElement().end(), following->first)) break;
-      }
-    }
-  }
-  LayoutFragment* result = fragment.get();
-  fragments_.emplace(paragraph.location, std::move(fragment));
+  ParagraphTable::Record& laid = table_.at(index);
+  laid.fragment = std::move(fragment);
+  laid.measured = true;
+  laid.hidden = false;
+  laid.lastShown = ++shownStamp_;
+  ++laidOutCount_;
+  laidOutLength_ += laid.length;
+  table_.setHeight(index, height);
+  LayoutFragment* result = placed(index);
   emit fragmentsLaidOut(paragraph);
   return result;
 }
@@ -141,32 +201,79 @@ LayoutFragment* LayoutManager::layOut(Range paragraph) {
 void LayoutManager::ensureLayout(Range range) {
   if (!storage_ || storage_->length() == 0 || range.isNotFound()) return;
   const qsizetype n = storage_->length();
-  Range paragraph = paragraphAt(range.location);
-  while (true) {
-    if (isVisible(paragraph)) layOut(paragraph);
-    if (paragraph.end() >= std::min(range.end(), n)) break;
-    paragraph = paragraphAt(paragraph.end());
+  for (qsizetype index = table_.indexAtLocation(range.location); index < table_.count(); ++index) {
+    layOut(index);
+    if (table_.locationOf(index) + table_.at(index).length >= std::min(range.end(), n)) break;
   }
-}
-
-void LayoutManager::dropFragments(const std::function<bool(Range)>& touched) {
-  for (auto it = fragments_.begin(); it != fragments_.end();)
-    it = touched(it->second->rangeInElement()) ? fragments_.erase(it) : std::next(it);
+  noteUsedHeight();
 }
 
 void LayoutManager::dropAll() {
-  if (fragments_.empty()) return;
-  fragments_.clear();
+  if (!storage_) return;
+  for (qsizetype i = 0; i < table_.count(); ++i) forget(table_.at(i));
+  rebuild();
+  noteUsedHeight();
   emit layoutInvalidated(documentRange());
 }
 
 void LayoutManager::invalidateLayout(Range range) {
-  if (!storage_ || range.isNotFound()) return;
+  if (!storage_ || range.isNotFound() || table_.count() == 0) return;
   const qsizetype n = storage_->length();
-  dropFragments([&](Range r) {
-    return range.isEmpty() ? r.contains(range.location) || (range.location == n && r.end() == n) : r.intersects(range);
-  });
+  const qsizetype first = table_.indexAtLocation(range.location);
+  for (qsizetype index = first; index < table_.count(); ++index) {
+    const Range r = rangeOf(index);
+    if (index > first && r.location >= range.end()) break;
+    const bool touched =
+        range.isEmpty() ? r.contains(range.location) || (range.location == n && r.end() == n) : r.intersects(range);
+    if (touched) dropLayout(index, false);
+  }
+  noteUsedHeight();
   emit layoutInvalidated(range);
+}
+
+void LayoutManager::releaseLayout(Range range) {
+  if (!storage_ || range.isNotFound() || table_.count() == 0) return;
+  const qsizetype first = table_.indexAtLocation(range.location);
+  for (qsizetype index = first; index < table_.count(); ++index) {
+    if (index > first && table_.locationOf(index) >= range.end()) break;
+    dropLayout(index, true);
+  }
+}
+
+void LayoutManager::setViewportRange(Range range) {
+  viewportRange_ = range;
+  if (table_.count() == 0 || range.isNotFound()) return;
+  for (qsizetype index = table_.indexAtLocation(range.location); index < table_.count(); ++index) {
+    ParagraphTable::Record& record = table_.at(index);
+    record.lastShown = ++shownStamp_;
+    if (table_.locationOf(index) + record.length >= range.end()) break;
+  }
+  releaseDistant();
+}
+
+void LayoutManager::releaseDistant() {
+  if (retentionLimit_ <= 0 || laidOutLength_ <= retentionLimit_) return;
+  // Down to three quarters of the limit, so that sweeps stay rare.
+  std::vector<std::pair<quint64, qsizetype>> laid;
+  laid.reserve(size_t(laidOutCount_));
+  qsizetype location = 0;
+  table_.forEach([&](qsizetype index, ParagraphTable::Record& record) {
+    if (record.fragment && !Range(location, record.length).intersects(viewportRange_))
+      laid.emplace_back(record.lastShown, index);
+    location += record.length;
+  });
+  std::sort(laid.begin(), laid.end());
+  for (const auto& [stamp, index] : laid) {
+    if (laidOutLength_ <= retentionLimit_ * 3 / 4) break;
+    dropLayout(index, true);
+  }
+}
+
+void LayoutManager::noteUsedHeight() {
+  const qreal height = usedHeight();
+  if (height == reportedHeight_) return;
+  reportedHeight_ = height;
+  emit usedHeightChanged(height);
 }
 
 void LayoutManager::processEditing(TextStorage& storage) {
@@ -177,67 +284,75 @@ void LayoutManager::processEditing(TextStorage& storage) {
     const Range old(edited.location, edited.length - delta);
     const qsizetype oldLength = storage.length() - delta;
     const QString& text = storage.string();
-    // The paragraphs the edit reaches, a neighbour whose CR may join an LF,
-    // and the paragraph that stops or starts being the last.
-    dropFragments([&](Range r) {
-      if (r.location <= old.end() && r.end() > old.location) return true;
-      return r.end() == old.location &&
-             (old.end() == oldLength || (old.location > 0 && text[old.location - 1] == u'\r'));
-    });
-    FragmentMap shifted;
-    for (auto& [start, fragment] : fragments_) {
-      if (start >= old.end()) fragment->shiftRange(delta);
-      shifted.emplace(fragment->rangeInElement().location, std::move(fragment));
+    if (old.location == 0 && old.length == oldLength) {
+      for (qsizetype i = 0; i < table_.count(); ++i) forget(table_.at(i));
+      rebuild();
+    } else {
+      // The paragraphs the edit reaches, a neighbour whose CR may join an LF,
+      // and the paragraph that stops or starts being the last.
+      qsizetype first = table_.indexAtLocation(old.location);
+      const qsizetype last = table_.indexAtLocation(old.end());
+      if (first > 0 && table_.locationOf(first) == old.location &&
+          (old.end() == oldLength || text[old.location - 1] == u'\r'))
+        --first;
+      const qsizetype from = table_.locationOf(first);
+      const qsizetype to = table_.locationOf(last) + table_.at(last).length + delta;
+      for (qsizetype i = first; i <= last; ++i) forget(table_.at(i));
+      table_.replace(first, last - first + 1, recordsFor(from, to));
     }
-    fragments_ = std::move(shifted);
     rendering_.applyEdit(old, edited.length);
-  } else {
-    dropFragments([&](Range r) { return edited.isEmpty() ? r.contains(edited.location) : r.intersects(edited); });
+  } else if (table_.count() > 0) {
+    const qsizetype first = table_.indexAtLocation(edited.location);
+    for (qsizetype index = first; index < table_.count(); ++index) {
+      const Range r = rangeOf(index);
+      if (index > first && r.location >= edited.end()) break;
+      if (edited.isEmpty() ? r.contains(edited.location) : r.intersects(edited)) dropLayout(index, false);
+    }
   }
+  noteUsedHeight();
   emit layoutInvalidated(edited);
 }
 
 void LayoutManager::enumerateFragments(qsizetype from, EnumerationOptions options, const FragmentVisitor& visit) {
   if (!storage_ || storage_->length() == 0) return;
   const bool reverse = options.testFlag(EnumerationOption::reverse);
-  Range paragraph = paragraphAt(from);
-  while (true) {
-    if (isVisible(paragraph)) {
-      std::unique_ptr<LayoutFragment> placeholder;
-      LayoutFragment* fragment = nullptr;
-      if (options.testFlag(EnumerationOption::ensuresLayout)) {
-        fragment = layOut(paragraph);
-      } else if (const auto it = fragments_.find(paragraph.location); it != fragments_.end()) {
-        fragment = it->second.get();
-      } else {
+  qsizetype index = table_.indexAtLocation(from);
+  while (index >= 0 && index < table_.count()) {
+    LayoutFragment* fragment = nullptr;
+    std::unique_ptr<LayoutFragment> placeholder;
+    if (options.testFlag(EnumerationOption::ensuresLayout)) {
+      fragment = layOut(index);
+    } else if (table_.at(index).fragment) {
+      fragment = placed(index);
+    } else if (!table_.at(index).hidden) {
+      const Range paragraph = rangeOf(index);
+      if (isVisible(paragraph)) {
         placeholder = makeFragment(elementFor(paragraph));
         fragment = placeholder.get();
       }
-      if (!visit(*fragment)) return;
     }
-    if (!storage_ || storage_->length() == 0) return;
-    if (reverse) {
-      if (paragraph.location <= 0) return;
-      paragraph = paragraphAt(paragraph.location - 1);
-    } else {
-      if (paragraph.end() >= storage_->length()) return;
-      paragraph = paragraphAt(paragraph.end());
+    if (fragment) {
+      const qsizetype count = table_.count();
+      const bool goOn = visit(*fragment);
+      if (options.testFlag(EnumerationOption::ensuresLayout)) noteUsedHeight();
+      if (!goOn) return;
+      // A visitor that edits the text ends the walk.
+      if (!storage_ || storage_->length() == 0 || table_.count() != count) return;
     }
+    index += reverse ? -1 : 1;
   }
+  if (options.testFlag(EnumerationOption::ensuresLayout)) noteUsedHeight();
 }
 
 LayoutFragment* LayoutManager::fragmentForLocation(qsizetype location) const {
   if (!storage_ || location < 0 || location > storage_->length()) return nullptr;
-  const auto it = fragments_.find(paragraphAt(location).location);
-  return it == fragments_.end() ? nullptr : it->second.get();
+  const qsizetype index = table_.indexAtLocation(location);
+  return index < 0 ? nullptr : placed(index);
 }
 
 LayoutFragment* LayoutManager::fragmentForPoint(QPointF point) const {
-  for (const auto& [start, fragment] : fragments_) {
-    const QRectF frame = fragment->layoutFragmentFrame();
-    if (point.y() >= frame.top() && point.y() < frame.bottom()) return fragment.get();
-  }
-  return nullptr;
+  if (table_.count() == 0 || point.y() < 0 || point.y() >= usedHeight()) return nullptr;
+  return placed(table_.indexAtY(point.y()));
 }
 
 void LayoutManager::enumerateSegments(Range range, SegmentType type, SegmentOptions options,
@@ -270,10 +385,10 @@ void LayoutManager::enumerateSegments(Range range, SegmentType type, SegmentOpti
     visit(range, QRectF(x, top, 0, bounds.height()), chosen->baseline - bounds.y());
     return;
   }
-  auto it = fragments_.upper_bound(range.location);
-  if (it != fragments_.begin()) --it;
-  for (; it != fragments_.end() && it->first < range.end(); ++it) {
-    const LayoutFragment& fragment = *it->second;
+  for (qsizetype index = table_.indexAtLocation(range.location);
+       index >= 0 && index < table_.count() && table_.locationOf(index) < range.end(); ++index) {
+    if (!table_.at(index).fragment) continue;
+    const LayoutFragment& fragment = *placed(index);
     const Range paragraph = fragment.rangeInElement();
     if (!paragraph.intersects(range)) continue;
     const TypesetParagraph& p = *fragment.typesetParagraph();

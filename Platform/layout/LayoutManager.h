@@ -5,14 +5,17 @@
 // invalidation. The layout is a cache: nothing is laid out while an edit is
 // processed.
 //
-// Where a paragraph laid out apart from the others goes: directly after a
-// laid-out neighbour it sits flush below it, directly before one flush above
-// it; with no laid-out neighbour at the orphan-top provider's answer, else
-// flush below the nearest laid-out fragment before it, else at 0. When a
-// paragraph is laid out flush below its neighbour and the following
-// paragraphs are laid out, those up to the next gap move to sit flush below
-// it. Neighbours are the nearest visible paragraphs (the element filter hides
-// the others).
+// Every paragraph of the text has a record in a ParagraphTable: its length
+// and its height, measured once laid out, else estimated (the estimate
+// provider's answer, else lines from the length and the container width
+// times the line height of the text's first font). A paragraph's y is the
+// sum of the heights above it, so frames follow text order and stay
+// contiguous; hidden paragraphs (the element filter) have height 0. An edit
+// re-splits only the paragraphs it touched.
+//
+// Layout of paragraphs far from the viewport is released, least recently
+// shown first, once the laid-out text exceeds the retention limit; a
+// released paragraph keeps its measured height.
 //
 // A manager without a view may live on a worker thread with its own storage.
 #include <QFlags>
@@ -20,13 +23,13 @@
 #include <QPointF>
 #include <QPointer>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
 #include "Platform/graphics/Color.h"
 #include "Platform/layout/LayoutFragment.h"
 #include "Platform/layout/LayoutManagerDelegate.h"
+#include "Platform/layout/ParagraphTable.h"
 #include "Platform/layout/RenderingAttributes.h"
 #include "Platform/layout/TextContainer.h"
 #include "Platform/text/TextStorage.h"
@@ -48,7 +51,8 @@ class LayoutManager : public QObject, public StorageClient {
   // A segment's range, its frame in container coordinates and the baseline's
   // offset from the frame's top; answers true to go on.
   using SegmentVisitor = std::function<bool(Range range, QRectF frame, qreal baseline)>;
-  using OrphanTopProvider = std::function<std::optional<qreal>(qsizetype paragraphStart)>;
+  // The height a paragraph not laid out is given; nullopt: the built-in estimate.
+  using HeightEstimateProvider = std::function<std::optional<qreal>(Range paragraph)>;
 
   explicit LayoutManager(QObject* parent = nullptr);
   ~LayoutManager() override;
@@ -68,13 +72,20 @@ class LayoutManager : public QObject, public StorageClient {
   // Changing the filter lays nothing out again by itself.
   void setElementFilter(ElementFilter* filter) { filter_ = filter; }
   ElementFilter* elementFilter() const { return filter_; }
-  void setOrphanTopProvider(OrphanTopProvider provider) { orphanTop_ = std::move(provider); }
+  // Re-estimates every paragraph not laid out.
+  void setHeightEstimateProvider(HeightEstimateProvider provider);
 
   // Lays out every visible paragraph `range` touches (for an empty range,
   // the paragraph holding its location).
   void ensureLayout(Range range);
   // Drops the fragments of the paragraphs `range` touches.
   void invalidateLayout(Range range);
+  // Frees the layout of the paragraphs `range` touches; they keep their measured heights.
+  void releaseLayout(Range range);
+  // Laid-out UTF-16 units kept outside the viewport before the least recently
+  // shown are released (when the viewport range is set); 0 keeps everything.
+  qsizetype retentionLimit() const { return retentionLimit_; }
+  void setRetentionLimit(qsizetype units) { retentionLimit_ = units; }
 
   // Visits the visible paragraphs from the one holding `from`, forwards or
   // backwards. Without ensuresLayout an unlaid paragraph is visited as a
@@ -85,7 +96,18 @@ class LayoutManager : public QObject, public StorageClient {
   // The laid-out fragment whose frame holds `point`'s y.
   LayoutFragment* fragmentForPoint(QPointF point) const;
   // Number of laid-out fragments.
-  qsizetype laidOutFragmentCount() const { return qsizetype(fragments_.size()); }
+  qsizetype laidOutFragmentCount() const { return laidOutCount_; }
+  // UTF-16 units of the laid-out paragraphs.
+  qsizetype laidOutLength() const { return laidOutLength_; }
+
+  // The paragraph holding `location` and its frame, measured or estimated (no layout happens).
+  Range paragraphAt(qsizetype location) const;
+  QRectF paragraphFrame(qsizetype location) const;
+  // The paragraph whose frame holds `y` (the last one below the end); empty when the text is.
+  Range paragraphAtY(qreal y) const;
+  // The height of all paragraphs, measured or estimated.
+  qreal usedHeight() const { return table_.totalHeight(); }
+  QRectF usedRect() const { return QRectF(0, 0, container_.width(), usedHeight()); }
 
   // Per laid-out line, the part of `range` on it. An empty range gives the
   // caret's zero-width segment (with upstreamAffinity at the end of the
@@ -106,7 +128,8 @@ class LayoutManager : public QObject, public StorageClient {
   // The character range of the laid-out fragments the view shows; the view
   // sets it when it paints.
   Range viewportRange() const { return viewportRange_; }
-  void setViewportRange(Range range) { viewportRange_ = range; }
+  // Marks its paragraphs shown and releases distant layout beyond the retention limit.
+  void setViewportRange(Range range);
   // Asks the view to lay out its visible area again and repaint.
   void layoutViewport() { emit viewportLayoutRequested(); }
 
@@ -117,30 +140,44 @@ class LayoutManager : public QObject, public StorageClient {
   void fragmentsLaidOut(nv::platform::Range range);
   void renderingAttributesChanged(nv::platform::Range range);
   void viewportLayoutRequested();
+  void usedHeightChanged(qreal height);
 
  private:
-  using FragmentMap = std::map<qsizetype, std::unique_ptr<LayoutFragment>>;
-
-  // The paragraph holding `location` (the last one at the end); empty when
-  // the text is.
-  Range paragraphAt(qsizetype location) const;
   TextElement elementFor(Range paragraph) const;
   bool isVisible(Range paragraph) const;
   std::unique_ptr<LayoutFragment> makeFragment(const TextElement& element);
-  LayoutFragment* layOut(Range paragraph);
+  // The fragment of paragraph `index`, laid out if needed; null when hidden.
+  LayoutFragment* layOut(qsizetype index);
   void typeset(LayoutFragment& fragment);
-  // True when only hidden paragraphs lie in [from, to).
-  bool onlyHiddenBetween(qsizetype from, qsizetype to) const;
-  void dropFragments(const std::function<bool(Range)>& touched);
+  // The fragment of paragraph `index` with its range and origin brought up to date.
+  LayoutFragment* placed(qsizetype index) const;
+  Range rangeOf(qsizetype index) const;
+  qreal estimateHeight(Range paragraph) const;
+  // Records with estimates for the paragraphs of [from, to) of the text.
+  std::vector<ParagraphTable::Record> recordsFor(qsizetype from, qsizetype to) const;
+  void rebuild();
+  void forget(ParagraphTable::Record& record);
+  // Drops (or releases, keeping the height) the layout of paragraph `index`.
+  void dropLayout(qsizetype index, bool keepHeight);
   void dropAll();
+  void releaseDistant();
+  void noteUsedHeight();
 
   QPointer<TextStorage> storage_;
   TextContainer container_;
   bool usesFontLeading_ = true;
   LayoutManagerDelegate* delegate_ = nullptr;
   ElementFilter* filter_ = nullptr;
-  OrphanTopProvider orphanTop_;
-  FragmentMap fragments_;
+  HeightEstimateProvider estimate_;
+  ParagraphTable table_;
+  qsizetype laidOutCount_ = 0;
+  qsizetype laidOutLength_ = 0;
+  qsizetype retentionLimit_ = 256 * 1024;
+  quint64 shownStamp_ = 0;
+  qreal reportedHeight_ = 0;
+  // Line height and average advance of the estimate (0: not measured yet).
+  mutable qreal lineHeight_ = 0;
+  mutable qreal averageAdvance_ = 0;
   RenderingAttributes rendering_;
   Appearance appearance_ = Appearance::light;
   Range viewportRange_;

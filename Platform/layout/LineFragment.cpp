@@ -12,7 +12,7 @@ QPointF LineFragment::locationForCharacterAtIndex(qsizetype index) const {
 qsizetype LineFragment::characterIndexForPoint(QPointF point) const {
   const TypesetLine& l = line();
   if (l.layoutLine < 0) return l.characterRange.location;
-  const QTextLine qline = paragraph_->layout->lineAt(l.layoutLine);
+  const QTextLine qline = paragraph_->layout().lineAt(l.layoutLine);
   const qsizetype index = qline.xToCursor(point.x() + l.typographicBounds.x(), QTextLine::CursorBetweenCharacters);
   const qsizetype end = std::min(l.characterRange.end(), paragraph_->contentsLength);
   return std::clamp(index, l.characterRange.location, std::max(end, l.characterRange.location));
@@ -20,7 +20,7 @@ qsizetype LineFragment::characterIndexForPoint(QPointF point) const {
 
 QTextLine LineFragment::textLine() const {
   const TypesetLine& l = line();
-  return l.layoutLine < 0 ? QTextLine() : paragraph_->layout->lineAt(l.layoutLine);
+  return l.layoutLine < 0 ? QTextLine() : paragraph_->layout().lineAt(l.layoutLine);
 }
 
 }  // namespace nv::platform

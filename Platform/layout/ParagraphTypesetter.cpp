@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QTextOption>
 #include <algorithm>
+#include <deque>
 
 #include "Platform/text/TextUtil.h"
 
@@ -131,26 +132,37 @@ QTextCharFormat charFormat(const AttributeDict& attributes, Appearance appearanc
   return formatWithFont(attributes, appearance, font);
 }
 
-std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragraph, const TypesetOptions& o) {
-  auto result = std::make_shared<TypesetParagraph>();
-  TypesetParagraph& p = *result;
-  p.text = paragraph;
+namespace {
+
+// Terminator length, the first line's paragraph style and the terminator's attributes.
+struct ParagraphParts {
+  qsizetype contents = 0;
+  AttributeDict terminator;
+  ParagraphStyle style;
+};
+
+ParagraphParts partsOf(const AttributedString& paragraph) {
+  ParagraphParts parts;
   const QString& s = paragraph.string();
   const qsizetype n = s.size();
-  qsizetype contents = n;
+  parts.contents = n;
   if (n >= 2 && s[n - 2] == u'\r' && s[n - 1] == u'\n')
-    contents = n - 2;
+    parts.contents = n - 2;
   else if (n >= 1 && textutil::isParagraphTerminator(s[n - 1].unicode()))
-    contents = n - 1;
-  p.contentsLength = contents;
-
+    parts.contents = n - 1;
   const AttributeDict first = n > 0 ? paragraph.attributesAt(0) : AttributeDict();
-  const AttributeDict terminator = n > 0 ? paragraph.attributesAt(contents < n ? contents : n - 1) : AttributeDict();
-  const ParagraphStyle style = paragraphStyleOf(first);
-  const QFont terminatorFont = fontOf(terminator);
+  parts.terminator = n > 0 ? paragraph.attributesAt(parts.contents < n ? parts.contents : n - 1) : AttributeDict();
+  parts.style = paragraphStyleOf(first);
+  return parts;
+}
 
+// The contents on a QTextLayout broken into lines at x; the attachments found on the way go to `attachments`.
+std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, const ParagraphParts& parts,
+                                         const TypesetOptions& o, std::vector<TypesetAttachment>& attachments) {
+  const QString& s = paragraph.string();
+  const QFont terminatorFont = fontOf(parts.terminator);
   QList<QTextLayout::FormatRange> formats;
-  paragraph.enumerateAttributes(Range(0, contents), {}, [&](const AttributeDict& a, Range r, bool&) {
+  paragraph.enumerateAttributes(Range(0, parts.contents), {}, [&](const AttributeDict& a, Range r, bool&) {
     const QTextCharFormat format = charFormat(a, o.appearance);
     const auto attachment = a.get<TextAttachmentRef>(AttrKey::attachment);
     qsizetype from = r.location;
@@ -162,7 +174,7 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
         if (s[i] != QChar(TextAttachment::character)) continue;
         if (i > from) formats.append({int(from), int(i - from), format});
         formats.append({int(i), 1, roomFormat});
-        p.attachments.push_back({i, *attachment});
+        attachments.push_back({i, *attachment});
         from = i + 1;
       }
     }
@@ -171,27 +183,62 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
 
   // Qt takes U+FFFC for an object of a text document and gives it no room;
   // a word joiner in its place carries the reserved width instead.
-  QString shaped = s.left(contents);
-  for (const TypesetAttachment& a : p.attachments) shaped[a.index] = QChar(0x2060);
-  p.layout = std::make_unique<QTextLayout>(shaped, terminatorFont);
-  p.layout->setTextOption(textOption(style, terminatorFont));
-  p.layout->setFormats(formats);
-  p.layout->setCacheEnabled(true);
-  p.layout->beginLayout();
+  QString shaped = s.left(parts.contents);
+  for (const TypesetAttachment& a : attachments) shaped[a.index] = QChar(0x2060);
+  auto layout = std::make_unique<QTextLayout>(shaped, terminatorFont);
+  layout->setTextOption(textOption(parts.style, terminatorFont));
+  layout->setFormats(formats);
+  // Without the glyph cache Qt frees the shaped glyphs once the lines are
+  // made and after each draw, and shapes again when asked.
+  layout->setCacheEnabled(false);
+  layout->beginLayout();
   for (int i = 0;; ++i) {
-    QTextLine line = p.layout->createLine();
+    QTextLine line = layout->createLine();
     if (!line.isValid()) break;
-    const auto [left, right] = lineEdges(style, o, i == 0);
+    const auto [left, right] = lineEdges(parts.style, o, i == 0);
     line.setLineWidth(right - left);
     line.setPosition(QPointF(left, 0));
   }
-  p.layout->endLayout();
+  layout->endLayout();
+  return layout;
+}
+
+// Paragraphs holding a Qt layout, oldest first, with the stamp of the
+// layout's making; past the bound the oldest give theirs up.
+void noteLayoutMade(const TypesetParagraph& paragraph, quint64& stamp) {
+  constexpr size_t bound = 512;
+  thread_local std::deque<std::pair<std::weak_ptr<const TypesetParagraph>, quint64>> made;
+  thread_local quint64 next = 0;
+  stamp = ++next;
+  made.emplace_back(paragraph.weak_from_this(), stamp);
+  while (made.size() > bound) {
+    const auto [weak, madeStamp] = made.front();
+    made.pop_front();
+    if (const auto held = weak.lock()) held->releaseLayoutMadeAt(madeStamp);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragraph, const TypesetOptions& o) {
+  auto result = std::make_shared<TypesetParagraph>();
+  TypesetParagraph& p = *result;
+  p.text = paragraph;
+  p.options = o;
+  const ParagraphParts parts = partsOf(paragraph);
+  const qsizetype n = paragraph.length();
+  const qsizetype contents = parts.contents;
+  p.contentsLength = contents;
+  const AttributeDict& terminator = parts.terminator;
+  const ParagraphStyle& style = parts.style;
+  const QFont terminatorFont = fontOf(terminator);
+  p.layout_ = layOutLines(paragraph, parts, o, p.attachments);
 
   const QFontMetricsF terminatorMetrics(terminatorFont);
   qreal y = style.paragraphSpacingBefore;
-  const int lineCount = p.layout->lineCount();
+  const int lineCount = p.layout_->lineCount();
   for (int i = 0; i < lineCount; ++i) {
-    QTextLine line = p.layout->lineAt(i);
+    QTextLine line = p.layout_->lineAt(i);
     const bool last = i == lineCount - 1;
     LineMetrics m;
     if (line.textLength() > 0) m = {line.ascent(), line.descent(), line.leading()};
@@ -240,6 +287,7 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
     y += h + extraStyle.paragraphSpacing;
   }
   p.height = y;
+  noteLayoutMade(p, p.layoutStamp_);
   return result;
 }
 
@@ -247,10 +295,28 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
 
 qreal TypesetParagraph::xForIndex(const TypesetLine& line, qsizetype index) const {
   if (line.layoutLine < 0) return line.typographicBounds.x();
-  const QTextLine l = layout->lineAt(line.layoutLine);
+  const QTextLine l = layout().lineAt(line.layoutLine);
   const qsizetype end = std::min<qsizetype>(l.textStart() + l.textLength(), contentsLength);
   int cursor = int(std::clamp<qsizetype>(index, l.textStart(), std::max<qsizetype>(end, l.textStart())));
   return l.cursorToX(&cursor);
+}
+
+const QTextLayout& TypesetParagraph::layout() const {
+  if (!layout_) {
+    std::vector<TypesetAttachment> attachments;
+    layout_ = paragraphtypesetter::layOutLines(text, paragraphtypesetter::partsOf(text), options, attachments);
+    for (const TypesetLine& t : lines) {
+      if (t.layoutLine < 0) continue;
+      QTextLine line = layout_->lineAt(t.layoutLine);
+      line.setPosition(QPointF(line.position().x(), t.baseline - line.ascent()));
+    }
+    paragraphtypesetter::noteLayoutMade(*this, layoutStamp_);
+  }
+  return *layout_;
+}
+
+void TypesetParagraph::releaseLayoutMadeAt(quint64 stamp) const {
+  if (stamp == layoutStamp_) layout_.reset();
 }
 
 }  // namespace nv::platform

@@ -44,20 +44,6 @@ struct TypesetAttachment {
   friend bool operator==(const TypesetAttachment&, const TypesetAttachment&) = default;
 };
 
-struct TypesetParagraph {
-  AttributedString text;                // the paragraph, terminator included
-  qsizetype contentsLength = 0;         // without the terminator
-  std::unique_ptr<QTextLayout> layout;  // the contents, lines positioned
-  std::vector<TypesetLine> lines;       // the extra line last, when there is one
-  std::vector<TypesetAttachment> attachments;
-  qreal height = 0;    // spacing and the extra line included
-  QRectF glyphBounds;  // union of the lines' glyph boxes
-
-  bool hasExtraLine() const { return !lines.empty() && lines.back().layoutLine < 0; }
-  // Paragraph x of the caret before `index` on `line` (clamped to the line).
-  qreal xForIndex(const TypesetLine& line, qsizetype index) const;
-};
-
 struct TypesetOptions {
   qreal width = 10'000'000.0;  // the container's width
   qreal padding = 0;           // kept free at both ends of every line
@@ -68,9 +54,43 @@ struct TypesetOptions {
   friend bool operator==(const TypesetOptions&, const TypesetOptions&) = default;
 };
 
+struct TypesetParagraph;
 namespace paragraphtypesetter {
-
+// Lays out `paragraph` with `options`.
 std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragraph, const TypesetOptions& options);
+}  // namespace paragraphtypesetter
+
+// A typeset paragraph keeps its lines' geometry. The Qt layout behind them
+// (needed to draw and to hit-test) is made on demand from the text and the
+// options; only the most recently made ones are kept, the others are freed
+// and made again when asked.
+struct TypesetParagraph : std::enable_shared_from_this<TypesetParagraph> {
+  AttributedString text;           // the paragraph, terminator included
+  qsizetype contentsLength = 0;    // without the terminator
+  std::vector<TypesetLine> lines;  // the extra line last, when there is one
+  std::vector<TypesetAttachment> attachments;
+  qreal height = 0;    // spacing and the extra line included
+  QRectF glyphBounds;  // union of the lines' glyph boxes
+  TypesetOptions options;
+
+  // The contents on a QTextLayout, lines positioned.
+  const QTextLayout& layout() const;
+  bool holdsLayout() const { return layout_ != nullptr; }
+  // Frees the layout if it is still the one made at `stamp`.
+  void releaseLayoutMadeAt(quint64 stamp) const;
+
+  bool hasExtraLine() const { return !lines.empty() && lines.back().layoutLine < 0; }
+  // Paragraph x of the caret before `index` on `line` (clamped to the line).
+  qreal xForIndex(const TypesetLine& line, qsizetype index) const;
+
+ private:
+  friend std::shared_ptr<const TypesetParagraph> paragraphtypesetter::typeset(const AttributedString&,
+                                                                              const TypesetOptions&);
+  mutable std::unique_ptr<QTextLayout> layout_;
+  mutable quint64 layoutStamp_ = 0;
+};
+
+namespace paragraphtypesetter {
 
 // The font of these attributes (the default font when there is none).
 QFont fontOf(const AttributeDict& attributes);

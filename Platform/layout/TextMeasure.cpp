@@ -60,7 +60,7 @@ QRectF inkBounds(const AttributedString& text, Range range) {
   const Range r = range.intersection(Range(0, text.length()));
   if (r.isEmpty()) return QRectF();
   const auto paragraph = singleLine(text);
-  const QTextLayout* layout = paragraph->layout.get();
+  const QTextLayout* layout = &paragraph->layout();
   if (layout->lineCount() == 0) return QRectF();
   const QTextLine first = layout->lineAt(0);
   const QPointF origin(first.x(), paragraph->lines[0].baseline);

@@ -44,6 +44,13 @@ UniqueFd openFile(const QString& path, int flags, mode_t mode, int& error) {
   return UniqueFd(fd);
 }
 
+UniqueFd openFileAt(int dirFd, const QString& name, int flags, mode_t mode, int& error) {
+  const QByteArray encoded = QFile::encodeName(name);
+  const int fd = retrying([&] { return ::openat(dirFd, encoded.constData(), flags | O_CLOEXEC, mode); });
+  error = fd < 0 ? errno : 0;
+  return UniqueFd(fd);
+}
+
 int writeAll(int fd, QByteArrayView bytes) {
   const char* data = bytes.data();
   qsizetype left = bytes.size();

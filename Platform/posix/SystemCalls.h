@@ -16,6 +16,8 @@ namespace nv::platform::posix {
 
 // open(2) with O_CLOEXEC added; `error` gets the errno when it fails.
 UniqueFd openFile(const QString& path, int flags, mode_t mode, int& error);
+// openat(2) relative to `dirFd`, likewise with O_CLOEXEC added.
+UniqueFd openFileAt(int dirFd, const QString& name, int flags, mode_t mode, int& error);
 
 // Writes all of `bytes`, across short writes and interruptions.
 int writeAll(int fd, QByteArrayView bytes);

@@ -19,14 +19,29 @@ NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter::Token NotificationCenter::addObserver(const QString& name, const QObject* object,
                                                           Observer observer) {
-  std::lock_guard lock(mutex_);
   Entry entry;
-  entry.token = nextToken_++;
   entry.name = name;
   entry.filtered = object != nullptr;
   entry.object = object;
   entry.alive = const_cast<QObject*>(object);
   entry.observer = std::make_shared<Observer>(std::move(observer));
+  return insert(std::move(entry));
+}
+
+NotificationCenter::Token NotificationCenter::addValueObserver(const QString& name, const QVariant& value,
+                                                               Observer observer) {
+  Q_ASSERT(value.isValid());
+  Entry entry;
+  entry.name = name;
+  entry.filtered = true;
+  entry.value = value;
+  entry.observer = std::make_shared<Observer>(std::move(observer));
+  return insert(std::move(entry));
+}
+
+NotificationCenter::Token NotificationCenter::insert(Entry entry) {
+  std::lock_guard lock(mutex_);
+  entry.token = nextToken_++;
   entries_.push_back(std::move(entry));
   return entries_.back().token;
 }
@@ -43,7 +58,14 @@ bool NotificationCenter::isRegistered(Token token) {
 }
 
 void NotificationCenter::post(const QString& name, const QObject* object, const QVariantMap& userInfo) {
-  Notification notification{name, object, userInfo};
+  dispatch(Notification{name, object, userInfo, {}});
+}
+
+void NotificationCenter::postValue(const QString& name, const QVariant& value, const QVariantMap& userInfo) {
+  dispatch(Notification{name, nullptr, userInfo, value});
+}
+
+void NotificationCenter::dispatch(const Notification& notification) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app && QThread::currentThread() != app->thread()) {
     QMetaObject::invokeMethod(
@@ -59,7 +81,11 @@ void NotificationCenter::deliver(const Notification& notification) {
     std::lock_guard lock(mutex_);
     for (const Entry& e : entries_) {
       if (e.name != notification.name) continue;
-      if (e.filtered && (e.object != notification.object || e.alive.isNull())) continue;
+      if (e.value.isValid()) {
+        if (!notification.value.isValid() || e.value != notification.value) continue;
+      } else if (e.filtered && (e.object != notification.object || e.alive.isNull())) {
+        continue;
+      }
       targets.emplace_back(e.token, e.observer);
     }
   }

@@ -2,13 +2,16 @@
 // Named notifications with an optional sender filter and user info.
 //
 // Observers registered for a name hear every post of that name, or only the
-// posts whose object is the one they named. Delivery is synchronous on the
+// posts whose object is the one they named. A sender may also be a value
+// (a file's URL, say), heard by observers that named an equal value.
+// Delivery is synchronous on the
 // main thread, in registration order; a post from another thread is queued
 // to the main thread. An observer removed during a delivery is not called
 // afterwards; one added during a delivery hears only later posts.
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -21,6 +24,7 @@ struct Notification {
   QString name;
   const QObject* object = nullptr;
   QVariantMap userInfo;
+  QVariant value;  // a value sender; invalid when the sender is an object or none
 };
 
 class NotificationCenter {
@@ -42,6 +46,12 @@ class NotificationCenter {
 
   void post(const QString& name, const QObject* object = nullptr, const QVariantMap& userInfo = {});
 
+  // Observes only the posts whose value sender equals `value` (a valid QVariant).
+  Token addValueObserver(const QString& name, const QVariant& value, Observer observer);
+  // Posts with a value sender, heard by observers of every sender and by
+  // value observers of an equal value.
+  void postValue(const QString& name, const QVariant& value, const QVariantMap& userInfo = {});
+
  private:
   struct Entry {
     Token token = 0;
@@ -49,9 +59,12 @@ class NotificationCenter {
     bool filtered = false;
     const QObject* object = nullptr;
     QPointer<QObject> alive;
+    QVariant value;  // valid: the entry hears only this value sender
     std::shared_ptr<Observer> observer;
   };
   void deliver(const Notification& notification);
+  void dispatch(const Notification& notification);
+  Token insert(Entry entry);
   bool isRegistered(Token token);
 
   std::unique_ptr<QObject> mainThreadContext_;  // queued deliveries die with the centre

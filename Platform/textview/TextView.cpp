@@ -59,7 +59,11 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
                     {AttrKey::underlineStyle, 1},
                     {AttrKey::cursor, int(Qt::PointingHandCursor)}};
 
-  connect(storage_, &TextStorage::didProcessEditing, this, [this] { applyMappedSelection(); });
+  connect(storage_, &TextStorage::didProcessEditing, this, [this] {
+    applyMappedSelection();
+    afterEditProcessed();
+  });
+  connect(layout_, &LayoutManager::usedHeightChanged, this, [this] { sizeToUsedHeight(); });
   // Inside a scroll view the document passes appearance changes on; on its own the view listens itself.
   connect(&EffectiveAppearance::instance(), &EffectiveAppearance::changed, this, [this] {
     if (!enclosingScrollView()) viewDidChangeEffectiveAppearance();
@@ -364,6 +368,14 @@ void TextView::processEditing(TextStorage& storage) {
   }
   refreshLinkAttributes(edited);
   if (!(storage.editedMask() & TextStorage::EditedCharacters)) return;
+  editedSinceLayout_ =
+      editedSinceLayout_.isNotFound() ? edited : mapRange(editedSinceLayout_, old, edited.length).unionWith(edited);
+  if (anchorLocation_ != NotFound) {
+    if (old.location < anchorLocation_ && old.end() <= anchorLocation_)
+      anchorLocation_ += edited.length - old.length;
+    else if (old.location < anchorLocation_)
+      anchorLocation_ = edited.location;
+  }
   const qsizetype length = storage.length();
   if (!mappedSelection_) selectionBeforeMapping_ = selection_;
   QList<Range> mapped;

@@ -290,8 +290,16 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void setWritingToolsBehavior(int behavior) { writingToolsBehavior_ = behavior; }
 
   // --- Drawing
-  // Lays out the fragments the visible rectangle shows and sets the viewport range.
+  // Lays out the fragments the visible rectangle shows, from the paragraph at
+  // its top down, and sets the viewport range. The first paragraph shown is
+  // the anchor: when heights above it change (an edit, a container width
+  // change) the scroll origin moves with it, so the visible text stays still.
   void layoutViewport();
+  // In a scroll view the frame's height follows the layout's used height (at
+  // least the visible height below the frame's top), and the document view
+  // grows to hold the frame. On by default.
+  bool isVerticallyResizable() const { return verticallyResizable_; }
+  void setVerticallyResizable(bool resizable);
   // Draws the text view in view coordinates.
   virtual void drawText(QPainter& painter, const QRectF& dirty);
   // Extra accessible children (in-text controls).
@@ -366,6 +374,11 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // After an edit made by others: the caret is placed on a later turn, once.
   void scheduleCaretUpdate();
   void runAutomaticReveal();
+  void sizeToUsedHeight();
+  // Lays out what an edit touched and keeps the anchor paragraph in place.
+  void afterEditProcessed();
+  // Moves the scroll origin by the change of the anchor's top since the last viewport pass.
+  void keepAnchorSteady();
   // Puts the link text attributes on the link runs of the paragraphs `range` touches.
   void refreshLinkAttributes(Range range);
   void removeLinkAttributes(Range run);
@@ -441,6 +454,14 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   bool blinkOn_ = true;
 
   bool revealRequested_ = false;
+  bool verticallyResizable_ = true;
+  // The first paragraph shown by the last viewport pass, its top then and
+  // the visible top (both in container coordinates).
+  qsizetype anchorLocation_ = NotFound;
+  qreal anchorTop_ = 0;
+  qreal anchorVisibleTop_ = 0;
+  // The text the edits being processed touched.
+  Range editedSinceLayout_ = Range::notFound();
   EventInfo currentEvent_;
   std::unique_ptr<MouseSession> mouse_;
   std::unique_ptr<MouseTracker> tracker_;

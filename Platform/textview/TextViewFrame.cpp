@@ -18,6 +18,8 @@ void TextViewFrame::setFrameSize(const QSizeF& size) {
       const qreal width = std::max<qreal>(1, size.width() - 2 * view->textContainerInset().width());
       container.setSize(QSizeF(width, container.size().height()));
     }
+    // The height follows the text's used height.
+    view->sizeToUsedHeight();
     view->scheduleCaretUpdate();
     view->update();
   }

@@ -1,8 +1,10 @@
 // The viewport pass and drawing.
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "Platform/textview/TextView.h"
+#include "Platform/textview/TextViewFrame.h"
 #include "Platform/view/ScrollView.h"
 
 namespace nv::platform {
@@ -13,26 +15,97 @@ void TextView::layoutViewport() {
     layout_->setViewportRange(Range(0, 0));
     return;
   }
-  QRectF visible = visibleRect();
-  if (visible.isEmpty()) visible = enclosingScrollView() ? QRectF() : bounds();
-  if (visible.isEmpty()) return;
-  const QRectF area = visible.translated(-textContainerOrigin());
-  // Start at the laid-out fragment at the top, else lay out from the text's top.
-  qsizetype from = 0;
-  if (LayoutFragment* top = layout_->fragmentForPoint(QPointF(0, std::max<qreal>(area.top(), 0)))) {
-    from = top->rangeInElement().location;
-  }
+  keepAnchorSteady();
+  ScrollView* scrollView = enclosingScrollView();
   qsizetype first = NotFound, last = 0;
-  layout_->enumerateFragments(from, LayoutManager::EnumerationOption::ensuresLayout, [&](LayoutFragment& fragment) {
-    const QRectF frame = fragment.layoutFragmentFrame();
-    if (frame.top() > area.bottom()) return false;
-    if (frame.bottom() >= area.top()) {
-      if (first == NotFound) first = fragment.rangeInElement().location;
-      last = fragment.rangeInElement().end();
+  QRectF area;
+  // Laying out estimated paragraphs above one already shown moves it; the
+  // scroll origin follows it and the pass runs again for the moved area.
+  for (int pass = 0; pass < 4; ++pass) {
+    QRectF visible = visibleRect();
+    if (visible.isEmpty()) visible = scrollView ? QRectF() : bounds();
+    if (visible.isEmpty()) return;
+    area = visible.translated(-textContainerOrigin());
+    // Start at the paragraph at the top, measured or estimated; those above stay as they are.
+    const qsizetype from = layout_->paragraphAtY(std::max<qreal>(area.top(), 0)).location;
+    qsizetype steady = NotFound;
+    qreal steadyTop = 0;
+    for (qsizetype at = from; scrollView && at < storage_->length();) {
+      const QRectF frame = layout_->paragraphFrame(at);
+      if (frame.top() > area.bottom()) break;
+      if (layout_->fragmentForLocation(at)) {
+        steady = at;
+        steadyTop = frame.top();
+        break;
+      }
+      at = layout_->paragraphAt(at).end();
     }
-    return true;
-  });
+    first = NotFound;
+    layout_->enumerateFragments(from, LayoutManager::EnumerationOption::ensuresLayout, [&](LayoutFragment& fragment) {
+      const QRectF frame = fragment.layoutFragmentFrame();
+      if (frame.top() > area.bottom()) return false;
+      if (frame.bottom() >= area.top()) {
+        if (first == NotFound) first = fragment.rangeInElement().location;
+        last = fragment.rangeInElement().end();
+      }
+      return true;
+    });
+    const qreal delta = steady == NotFound ? 0 : layout_->paragraphFrame(steady).top() - steadyTop;
+    if (delta == 0) break;
+    scrollView->scrollToPoint(scrollView->clipOrigin() + QPointF(0, delta));
+  }
+  if (first != NotFound) {
+    anchorLocation_ = first;
+    anchorTop_ = layout_->paragraphFrame(first).top();
+    anchorVisibleTop_ = area.top();
+  }
   layout_->setViewportRange(first == NotFound ? Range(0, 0) : Range::fromBounds(first, last));
+}
+
+void TextView::keepAnchorSteady() {
+  ScrollView* scrollView = enclosingScrollView();
+  if (!scrollView || anchorLocation_ == NotFound || storage_->length() == 0) return;
+  anchorLocation_ = std::min(anchorLocation_, storage_->length());
+  const qreal top = layout_->paragraphFrame(anchorLocation_).top();
+  const qreal delta = top - anchorTop_;
+  anchorTop_ = top;
+  if (delta == 0) return;
+  // After a scroll of the user's the paragraph at the new top decides.
+  const qreal visibleTop = visibleRect().top() - textContainerOrigin().y();
+  if (std::abs(visibleTop - anchorVisibleTop_) > 0.5) return;
+  anchorVisibleTop_ += delta;
+  scrollView->scrollToPoint(scrollView->clipOrigin() + QPointF(0, delta));
+}
+
+void TextView::afterEditProcessed() {
+  const Range edited = editedSinceLayout_;
+  editedSinceLayout_ = Range::notFound();
+  // Typing relays its paragraph at once, so that positions below it are measured, not estimated.
+  constexpr qsizetype eagerLimit = 16 * 1024;
+  if (!edited.isNotFound() && edited.length <= eagerLimit) layout_->ensureLayout(edited);
+  keepAnchorSteady();
+}
+
+void TextView::setVerticallyResizable(bool resizable) {
+  verticallyResizable_ = resizable;
+  sizeToUsedHeight();
+}
+
+void TextView::sizeToUsedHeight() {
+  ScrollView* scrollView = enclosingScrollView();
+  if (!verticallyResizable_ || !scrollView || !frameView_) return;
+  const QRectF frame = frameView_->frame();
+  const qreal topInDocument = frameView_->mapToDocument(QPointF()).y();
+  const qreal height =
+      std::max(layout_->usedHeight() + 2 * inset_.height(), scrollView->clipBounds().height() - topInDocument);
+  if (height != frame.height()) frameView_->setFrameSize(QSizeF(frame.width(), height));
+  LogicalView* document = scrollView->documentView();
+  if (!document || document == frameView_.data()) return;
+  qreal bottom = 0;
+  for (const LogicalView* view : document->subviews()) bottom = std::max(bottom, view->frame().bottom());
+  if (frameView_->superview() != document)
+    bottom = std::max(bottom, frameView_->convertRect(frameView_->bounds(), document).bottom());
+  if (bottom != document->frame().height()) document->setFrameSize(QSizeF(document->frame().width(), bottom));
 }
 
 void TextView::paintEvent(QPaintEvent* event) {
@@ -74,7 +147,9 @@ void TextView::drawText(QPainter& painter, const QRectF& dirty) {
   const Range viewport = layout_->viewportRange();
   if (storage_->length() > 0 || viewport.location == 0) {
     layout_->enumerateFragments(std::min(viewport.location, storage_->length()), {}, [&](LayoutFragment& fragment) {
-      if (fragment.state() != LayoutFragment::State::layoutAvailable) return true;
+      // Past the area the walk ends, laid out or not.
+      if (fragment.state() != LayoutFragment::State::layoutAvailable)
+        return layout_->paragraphFrame(fragment.rangeInElement().location).top() <= area.bottom();
       const QRectF frame = fragment.layoutFragmentFrame();
       if (frame.top() > area.bottom() && frame.top() > 0) return false;
       const QRectF surface = fragment.renderingSurfaceBounds().translated(frame.topLeft());

@@ -26,7 +26,21 @@ void TextView::runAutomaticReveal() {
 void TextView::scrollRangeToVisible(Range range) {
   if (range.isNotFound()) return;
   range = range.intersection(Range(0, storage_->length()));
-  layout_->ensureLayout(Range(range.location, 0));
+  // Lays out what the scroll may show: a visible height above the range's start and below its end.
+  const qreal reach = enclosingScrollView() ? enclosingScrollView()->clipBounds().height() : 0;
+  qreal covered = 0;
+  layout_->enumerateFragments(
+      range.location, LayoutManager::EnumerationOption::ensuresLayout | LayoutManager::EnumerationOption::reverse,
+      [&](LayoutFragment& fragment) {
+        covered += fragment.layoutFragmentFrame().height();
+        return covered < reach;
+      });
+  covered = 0;
+  layout_->enumerateFragments(range.end(), LayoutManager::EnumerationOption::ensuresLayout,
+                              [&](LayoutFragment& fragment) {
+                                covered += fragment.layoutFragmentFrame().height();
+                                return covered < reach;
+                              });
   QRectF target;
   if (range.isEmpty()) {
     target = caretRectForLocation(range.location, affinity_);

@@ -80,16 +80,22 @@ TEST(LayoutManager, EnumerationWithLayoutGoesBothWays) {
   EXPECT_DOUBLE_EQ(s.frame(2).bottom(), s.frame(5).top());
 }
 
-TEST(LayoutManager, OrphansLandAtTheProviderAndNeighboursSitFlush) {
+TEST(LayoutManager, UnlaidParagraphsTakeTheEstimateAndLaidOnesSitFlush) {
   QString text;
   for (int i = 0; i < 20; ++i) text += QStringLiteral("line\n");
   Stack s(text);
-  s.manager.setOrphanTopProvider([](qsizetype start) { return std::optional<qreal>(start * 10.0); });
-  const QRectF orphan = s.frame(50);
-  EXPECT_DOUBLE_EQ(orphan.top(), 500);
-  EXPECT_DOUBLE_EQ(s.frame(55).top(), orphan.bottom());  // after: flush below
-  EXPECT_DOUBLE_EQ(s.frame(45).bottom(), orphan.top());  // before: flush above
-  EXPECT_DOUBLE_EQ(s.frame(80).top(), 800);              // another orphan
+  s.manager.setHeightEstimateProvider([](Range) { return std::optional<qreal>(10.0); });
+  EXPECT_DOUBLE_EQ(s.manager.usedHeight(), 200);
+  EXPECT_DOUBLE_EQ(s.frame(50).top(), 100);  // ten estimated paragraphs above
+  const qreal h = s.frame(50).height();
+  EXPECT_DOUBLE_EQ(s.frame(55).top(), s.frame(50).bottom());  // after: flush below
+  const QRectF before = s.frame(45);
+  EXPECT_DOUBLE_EQ(before.bottom(), s.frame(50).top());  // before: flush above
+  EXPECT_DOUBLE_EQ(s.frame(50).top(), 90 + h);
+  EXPECT_DOUBLE_EQ(s.frame(80).top(), 3 * h + 130);
+  EXPECT_DOUBLE_EQ(s.manager.usedHeight(), 4 * h + 160);
+  EXPECT_EQ(s.manager.paragraphAtY(s.frame(50).bottom() + 1), Range(55, 5));
+  EXPECT_EQ(s.manager.paragraphAtY(s.frame(50).top() - 1), Range(45, 5));
 }
 
 TEST(LayoutManager, EditsDropOnlyTheTouchedParagraphs) {
@@ -122,7 +128,7 @@ TEST(LayoutManager, EditsDropOnlyTheTouchedParagraphs) {
   EXPECT_EQ(s.manager.fragmentForLocation(last), nullptr);
 }
 
-TEST(LayoutManager, ARelaidParagraphMovesTheRunBelowUpToTheGap) {
+TEST(LayoutManager, ARelaidParagraphMovesEverythingBelow) {
   QString text;
   for (int i = 0; i < 6; ++i) text += QStringLiteral("p\n");
   Stack s(text);
@@ -138,7 +144,7 @@ TEST(LayoutManager, ARelaidParagraphMovesTheRunBelowUpToTheGap) {
   EXPECT_DOUBLE_EQ(s.frame(4).top(), 2 * h + 30);  // moved with it
   EXPECT_DOUBLE_EQ(s.frame(6).top(), 3 * h + 30);
   EXPECT_EQ(s.manager.fragmentForLocation(8), nullptr);
-  EXPECT_DOUBLE_EQ(s.frame(10).top(), gapTop);  // beyond the gap: untouched
+  EXPECT_DOUBLE_EQ(s.frame(10).top(), gapTop + 30);  // beyond the unlaid paragraph too: y follows text order
 }
 
 TEST(LayoutManager, FilteredParagraphsDisappear) {

@@ -215,3 +215,31 @@ TEST(ParagraphTypesetter, AttachmentReservesItsWidthAndRaisesTheLine) {
   const QFontMetricsF fm(sans());
   EXPECT_NEAR(p->height, 50 + std::max(10.0, fm.descent()), 1e-9);
 }
+
+TEST(ParagraphTypesetter, AReleasedQtLayoutIsMadeAgainWithTheSameLines) {
+  ParagraphStyle style;
+  style.firstLineHeadIndent = 12;
+  style.lineHeightMultiple = 1.5;
+  const AttributedString text(QStringLiteral("Several words in a row that wrap onto more lines at this width\n"),
+                              withStyle(body(), style));
+  const auto paragraph = set(text, wrappedAt(150, 5));
+  ASSERT_GT(paragraph->lines.size(), 2u);
+  std::vector<qreal> caretXs, lineYs;
+  for (const TypesetLine& line : paragraph->lines) {
+    caretXs.push_back(paragraph->xForIndex(line, line.characterRange.location + 2));
+    if (line.layoutLine >= 0) lineYs.push_back(paragraph->layout().lineAt(line.layoutLine).y());
+  }
+  // Many paragraphs typeset since: only the most recent keep their Qt layouts.
+  std::vector<std::shared_ptr<const TypesetParagraph>> others;
+  for (int i = 0; i < 600; ++i) others.push_back(set(AttributedString(QStringLiteral("other"), body())));
+  EXPECT_FALSE(paragraph->holdsLayout());
+  EXPECT_TRUE(others.back()->holdsLayout());
+  for (size_t i = 0; i < paragraph->lines.size(); ++i) {
+    const TypesetLine& line = paragraph->lines[i];
+    EXPECT_DOUBLE_EQ(paragraph->xForIndex(line, line.characterRange.location + 2), caretXs[i]) << i;
+    if (line.layoutLine >= 0) {
+      EXPECT_DOUBLE_EQ(paragraph->layout().lineAt(line.layoutLine).y(), lineYs[i]) << i;
+    }
+  }
+  EXPECT_TRUE(paragraph->holdsLayout());
+}

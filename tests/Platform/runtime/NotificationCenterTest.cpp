@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 #include "Platform/runtime/NotificationCenter.h"
@@ -29,6 +30,25 @@ TEST(NotificationCenter, SenderFilterUserInfoAndRemoval) {
   heard.clear();
   centre.post(QStringLiteral("Changed"), &a);
   EXPECT_TRUE(heard.empty());
+}
+
+TEST(NotificationCenter, ValueSendersAreComparedByEquality) {
+  NotificationCenter centre;
+  QObject object;
+  std::vector<QString> heard;
+  const QUrl plan = QUrl::fromLocalFile(QStringLiteral("/w/plan.md"));
+  centre.addObserver(QStringLiteral("Saved"), nullptr,
+                     [&](const Notification& n) { heard.push_back(QStringLiteral("any:") + n.value.toUrl().path()); });
+  centre.addValueObserver(QStringLiteral("Saved"), plan,
+                          [&](const Notification&) { heard.push_back(QStringLiteral("plan")); });
+  centre.addObserver(QStringLiteral("Saved"), &object,
+                     [&](const Notification&) { heard.push_back(QStringLiteral("object")); });
+  centre.postValue(QStringLiteral("Saved"), QUrl::fromLocalFile(QStringLiteral("/w/plan.md")));
+  centre.postValue(QStringLiteral("Saved"), QUrl::fromLocalFile(QStringLiteral("/w/other.md")));
+  centre.post(QStringLiteral("Saved"), &object);
+  EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("any:/w/plan.md"), QStringLiteral("plan"),
+                                         QStringLiteral("any:/w/other.md"), QStringLiteral("any:"),
+                                         QStringLiteral("object")}));
 }
 
 TEST(NotificationCenter, ObserversRemovedDuringDeliveryAreNotCalled) {

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWindow>
 
 #include "Platform/textview/TextViewFrame.h"
@@ -47,19 +49,28 @@ class TextViewWindowTest : public ::testing::Test {
     sizeFrameToText();
   }
 
-  // The owner sizes the text view to its laid-out text.
+  // The owner sets the width; the text view sizes its height and the document's to the text.
   void sizeFrameToText() {
     const qreal width = scroll->viewport()->width();
+    document->setFrame(QRectF(0, 0, width, 10));
     view->frameView()->setFrame(QRectF(0, 0, width, 10));
-    view->layoutManager().ensureLayout(Range(0, view->textStorage().length()));
-    qreal height = 0;
-    view->layoutManager().enumerateFragments(0, {}, [&](LayoutFragment& f) {
-      height = std::max(height, f.layoutFragmentFrame().bottom());
-      return true;
-    });
-    view->frameView()->setFrame(QRectF(0, 0, width, height));
-    document->setFrame(QRectF(0, 0, width, height));
     testwait::turn();
+  }
+  void screenshot(const QString& name) {
+    testwait::run(50);
+    QPixmap shot = window.screen()->grabWindow(window.winId());
+    if (shot.isNull()) shot = window.grab();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(NORVEL_SCREENSHOT_DIR)));
+    EXPECT_TRUE(shot.save(QStringLiteral(NORVEL_SCREENSHOT_DIR "/") + name));
+  }
+  // Dark pixels in the viewport's band of view rectangle `rect`, as drawn on screen.
+  int inkIn(QRectF rect) {
+    const QRect band = QRectF(view->widgetFromView(rect.topLeft()), rect.size()).toAlignedRect();
+    const QImage image = view->grab(band).toImage();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
   }
 
   QWindow* handle() { return window.windowHandle(); }
@@ -173,11 +184,78 @@ TEST_F(TextViewWindowTest, PageDownMovesTheCaretWithTheViewAndDocumentKeysShowTh
   // For people to look at: the window after typing and a page down.
   type("Typed through the window. ");
   key(Qt::Key_PageDown);
-  testwait::run(50);
-  QPixmap shot = window.screen()->grabWindow(window.winId());
-  if (shot.isNull()) shot = window.grab();
-  ASSERT_TRUE(QDir().mkpath(QStringLiteral(NORVEL_SCREENSHOT_DIR)));
-  EXPECT_TRUE(shot.save(QStringLiteral(NORVEL_SCREENSHOT_DIR "/TextViewWindow.png")));
+  screenshot(QStringLiteral("TextViewWindow.png"));
+}
+
+TEST_F(TextViewWindowTest, LargeTextShowsItsEndAndMiddleWithoutLayingOutWhatIsAbove) {
+  QString text;
+  text.reserve(4'200'000);
+  for (int i = 0; text.size() < 4'000'000; ++i) {
+    text += QStringLiteral("Paragraph %1 of the generated text,").arg(i);
+    for (int w = 0, n = (i * 7) % 40; w < n; ++w) text += QStringLiteral(" word");
+    text += u'\n';
+  }
+  text += QStringLiteral("The last line of the text.");
+  view->setString(text);
+  view->setSelectedRange(Range(0, 0));
+  testwait::turn();
+  LayoutManager& layout = view->layoutManager();
+  ASSERT_LT(layout.laidOutFragmentCount(), 100);
+  // The frame and the document follow the text's estimated height.
+  EXPECT_GE(view->frameView()->frame().height(), layout.usedHeight());
+  EXPECT_GE(document->frame().height(), layout.usedHeight());
+
+  key(Qt::Key_End, Qt::ControlModifier);
+  testwait::turn();
+  const qsizetype length = view->textStorage().length();
+  EXPECT_EQ(view->selectedRange(), Range(length, 0));
+  EXPECT_TRUE(view->visibleRect().contains(caret()));
+  EXPECT_EQ(lineAt(view->characterIndexForInsertionAtPoint(caret().center())),
+            QStringLiteral("The last line of the text."));
+  EXPECT_LT(layout.laidOutFragmentCount(), 200);
+
+  // Typing at the end draws the typed text left of the caret.
+  const QRectF before = caret();
+  type(" Typed");
+  EXPECT_TRUE(view->string().endsWith(QStringLiteral("text. Typed")));
+  EXPECT_TRUE(view->visibleRect().contains(caret()));
+  EXPECT_GT(caret().x(), before.x());
+  view->repaint();
+  EXPECT_GT(inkIn(QRectF(before.x() + 4, before.y(), caret().x() - before.x() - 4, before.height())), 20);
+  EXPECT_LT(layout.laidOutFragmentCount(), 200);
+  screenshot(QStringLiteral("TextViewWindowLargeEnd.png"));
+
+  // The thumb dragged to the middle of the bar shows the middle of the text.
+  QScrollBar* bar = scroll->verticalScrollBar();
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = Qt::Vertical;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = option.sliderValue = bar->value();
+  option.pageStep = bar->pageStep();
+  option.singleStep = bar->singleStep();
+  const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+  ASSERT_FALSE(thumb.isEmpty());
+  const QPoint grab = bar->mapTo(&window, thumb.center());
+  const QPoint middle = bar->mapTo(&window, QPoint(thumb.center().x(), bar->height() / 2));
+  const qsizetype laidBefore = layout.laidOutFragmentCount();
+  QTest::mousePress(handle(), Qt::LeftButton, Qt::NoModifier, grab);
+  for (int step = 1; step <= 4; ++step) {
+    QTest::mouseMove(handle(), grab + (middle - grab) * step / 4);
+    testwait::turn();
+  }
+  QTest::mouseRelease(handle(), Qt::LeftButton, Qt::NoModifier, middle);
+  testwait::turn();
+  view->repaint();
+  const Range shown = layout.viewportRange();
+  EXPECT_GT(shown.location, length * 2 / 5);
+  EXPECT_LT(shown.end(), length * 3 / 5);
+  EXPECT_LT(layout.laidOutFragmentCount() - laidBefore, 100);
+  EXPECT_TRUE(view->string().mid(shown.location, 10).startsWith(QStringLiteral("Paragraph ")));
+  EXPECT_GT(inkIn(view->visibleRect()), 1000);
+  EXPECT_EQ(QApplication::focusWidget(), view);
+  screenshot(QStringLiteral("TextViewWindowLargeMiddle.png"));
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// The rules every view of a workspace shares: which files are documents,
+// images and videos, the canonical form of a path, the listing of one
+// folder, and free names for new items. Safe from any thread.
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "Editor/workspace/WorkspaceItem.h"
+#include "Editor/workspace/WorkspaceSortOrder.h"
+
+namespace nv::platform {
+class FileManager;
+}
+
+namespace nv::Workspace {
+
+// "md", "markdown", "mdown".
+const QSet<QString>& documentExtensions();
+// "mp4", "mov", "m4v".
+const QSet<QString>& videoExtensions();
+
+// The text after the last name's last dot, or empty for a name without
+// one (or one that only begins with a dot).
+QString pathExtension(const QString& path);
+
+// By the lower-cased extension.
+bool isDocument(const QString& path);
+bool isImage(const QString& path);
+bool isVideo(const QString& path);
+
+// Links resolved, then "." and ".." removed.
+QString canonical(const QString& path);
+
+// The documents, images, videos and folders directly in `folder`, folders
+// first, in the chosen order. A folder that cannot be read lists as empty.
+QList<WorkspaceItem> listing(const QString& folder, const WorkspaceListingOptions& options,
+                             platform::FileManager& fileManager);
+
+// "base" for 1, else "base N"; then "." and the extension when there is one.
+QString numberedName(const QString& base, quint64 number, const std::optional<QString>& extension);
+// The first of base, base 2, base 3… (with the extension) that `exists`
+// says is free, asking once per candidate in that order.
+QString uniqueName(const QString& base, const std::optional<QString>& extension,
+                   const std::function<bool(const QString&)>& exists);
+
+}  // namespace nv::Workspace

@@ -1,0 +1,211 @@
+#include "Editor/workspace/WorkspaceDocument.h"
+
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+
+#include "Editor/workspace/SecurityScopedAccess.h"
+#include "Platform/files/FileCoordinator.h"
+#include "Platform/files/FileManager.h"
+#include "Platform/files/FileWriting.h"
+#include "Platform/files/Paths.h"
+#include "Platform/runtime/NotificationCenter.h"
+
+namespace nv {
+
+using platform::FileCoordinator;
+using platform::FileError;
+
+WorkspaceDocument::WorkspaceDocument(const QString& url, const std::optional<CloudWorkspace>& cloud)
+    : url_(registrar_, QStringLiteral("url"), platform::paths::canonical(url)),
+      cloud_(cloud),
+      writer_(QUuid::createUuid()),
+      pendingSave_(std::make_unique<QTimer>()) {
+  pendingSave_->setSingleShot(true);
+  pendingSave_->setTimerType(Qt::PreciseTimer);
+  // The timer belongs to the document: a document that is gone saves nothing.
+  connect(pendingSave_.get(), &QTimer::timeout, this, [this] { (void)save(); });
+}
+
+WorkspaceDocument::~WorkspaceDocument() = default;
+
+WorkspaceDocument::Outcome<std::unique_ptr<WorkspaceDocument>> WorkspaceDocument::make(
+    const QString& url, const std::optional<CloudWorkspace>& cloud) {
+  std::unique_ptr<WorkspaceDocument> document(new WorkspaceDocument(url, cloud));
+  if (const auto loaded = document->load(); !loaded) return loaded.error();
+  return document;
+}
+
+QString WorkspaceDocument::didSaveNotification() { return QStringLiteral("Norvel.WorkspaceDocument.didSave"); }
+
+std::optional<qint64> WorkspaceDocument::diskDate() const {
+  if (!diskDate_) return std::nullopt;
+  return diskDate_->modificationTimeNs;
+}
+
+bool WorkspaceDocument::isSaveScheduled() const { return pendingSave_->isActive(); }
+
+bool WorkspaceDocument::usesRevisionStore() const { return cloud_ && (cloudSnapshot_ || cloud_->isEnabled()); }
+
+std::optional<WorkspaceDocument::Error> WorkspaceDocument::cloudError() const {
+  return usesRevisionStore() ? error_.peek() : std::nullopt;
+}
+
+void WorkspaceDocument::setText(const QString& text) {
+  const QString previous = text_.peek();
+  text_.setIfChanged(text, [](const QString& a, const QString& b) {
+    return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+  });
+  // While loading only a change of the bytes counts; the counter wraps.
+  if (!isLoading_ || (previous != text && previous.toUtf8() != text.toUtf8())) ++textRevision_;
+  if (!isLoading_) {
+    setDirty(true);
+    scheduleSave();
+  }
+}
+
+void WorkspaceDocument::setDirty(bool dirty) { isDirty_.setIfChanged(dirty); }
+
+void WorkspaceDocument::setError(std::optional<Error> error) { error_.set(std::move(error)); }
+
+void WorkspaceDocument::setCloudVersions(const QList<CloudDocumentVersion>& versions) { cloudVersions_.set(versions); }
+
+std::optional<WorkspaceDocument::DiskStamp> WorkspaceDocument::modificationDate() const {
+  const auto attributes = platform::FileManager::defaultManager().attributes(url_.peek(), true);
+  if (!attributes) return std::nullopt;
+  const platform::FileAttributes& a = attributes.value();
+  return DiskStamp{a.modificationTimeNs, a.size, a.device, a.inode};
+}
+
+void WorkspaceDocument::scheduleSave() { pendingSave_->start(std::max(0, qRound(saveDelay_ * 1000))); }
+
+WorkspaceDocument::Outcome<void> WorkspaceDocument::install(const QByteArray& bytes) {
+  const auto decoded = MarkdownFile::decode(bytes);
+  if (!decoded) return Error(decoded.error());
+  if (cloud_) lastRead_ = bytes;
+  isLoading_ = true;
+  setText(decoded.value());
+  isLoading_ = false;
+  setDirty(false);
+  setError(std::nullopt);
+  diskDate_ = modificationDate();
+  return {};
+}
+
+WorkspaceDocument::Outcome<void> WorkspaceDocument::load() {
+  if (usesRevisionStore()) return loadFromCloud();
+  std::optional<platform::FileResult<QByteArray>> read;
+  // Only a regular file is read, so a FIFO or a device by a Markdown name
+  // fails at once instead of blocking.
+  const auto coordinated = FileCoordinator::defaultCoordinator().coordinateReading(
+      url_.peek(), platform::FileCoordinatorReadingOptions::none,
+      [&](const QString& granted) { read = platform::readWholeFile(granted, true); });
+  std::optional<FileError> failure;
+  if (!coordinated) {
+    failure = coordinated.error();
+  } else if (read && !*read) {
+    failure = read->error();
+  }
+  if (failure) {
+    setError(*failure);
+    return Error(*failure);
+  }
+  return install(read ? read->value() : QByteArray());
+}
+
+WorkspaceDocument::Outcome<void> WorkspaceDocument::loadFromCloud() {
+  const auto loaded = cloud_->load(url_.peek());
+  if (!loaded) return Error(loaded.error());
+  const CloudDocumentSnapshot& fresh = loaded.value();
+  // A document showing a version that lost the file keeps showing it while
+  // it is still one of the versions on offer.
+  if (cloudSnapshot_ && !cloudSnapshot_->isPrimary && cloudSnapshot_->data != fresh.data &&
+      std::any_of(fresh.versions.begin(), fresh.versions.end(),
+                  [&](const CloudDocumentVersion& v) { return v.data == cloudSnapshot_->data; })) {
+    setCloudVersions(fresh.versions);
+    setError(std::nullopt);
+    return {};
+  }
+  if (const auto installed = install(fresh.data); !installed) return installed;
+  cloudSnapshot_ = fresh;
+  setCloudVersions(fresh.versions);
+  return {};
+}
+
+WorkspaceDocument::Outcome<void> WorkspaceDocument::save() {
+  pendingSave_->stop();
+  if (!isDirty_.peek()) return {};
+  const QByteArray bytes = MarkdownFile::encode(text_.peek());
+  std::optional<FileError> failure;
+  if (usesRevisionStore()) {
+    const SecurityScopedAccess access(cloud_->root());
+    std::optional<CloudDocumentSnapshot> base = cloudSnapshot_;
+    if (!base) {
+      const auto path = cloud_->relativePath(url_.peek());
+      const auto built = path ? cloud_->snapshot(path.value(), lastRead_.value_or(bytes))
+                              : platform::FileResult<CloudDocumentSnapshot>(path.error());
+      if (built) {
+        base = built.value();
+      } else {
+        failure = built.error();
+      }
+    }
+    if (base) {
+      if (const auto saved = cloud_->save(bytes, url_.peek(), *base, writer_)) {
+        cloudSnapshot_ = saved.value();
+        setCloudVersions(saved.value().versions);
+        finishSave(bytes);
+        return {};
+      } else {
+        failure = saved.error();
+      }
+    }
+  } else {
+    std::optional<platform::FileResult<void>> written;
+    const auto coordinated = FileCoordinator::defaultCoordinator().coordinateWriting(
+        url_.peek(), platform::FileCoordinatorWritingOptions::forReplacing,
+        [&](const QString& granted) { written = platform::writeAtomically(granted, bytes); });
+    if (!coordinated) {
+      failure = coordinated.error();
+    } else if (written && !*written) {
+      failure = written->error();
+    } else {
+      finishSave(bytes);
+      return {};
+    }
+  }
+  setError(*failure);
+  return Error(*failure);
+}
+
+void WorkspaceDocument::finishSave(const QByteArray& bytes) {
+  if (cloud_) lastRead_ = bytes;
+  setDirty(false);
+  setError(std::nullopt);
+  diskDate_ = modificationDate();
+  platform::NotificationCenter::defaultCenter().postValue(didSaveNotification(), QUrl::fromLocalFile(url_.peek()));
+}
+
+bool WorkspaceDocument::reloadIfChangedOnDisk() {
+  if (isDirty_.peek()) return false;
+  if (usesRevisionStore()) {
+    const quint64 before = textRevision_;
+    if (const auto loaded = loadFromCloud(); !loaded) setError(loaded.error());
+    return textRevision_ != before;
+  }
+  // Any difference of time, size or inode counts: a rewrite that keeps the
+  // modification time is still seen.
+  const auto stamp = modificationDate();
+  if (!stamp || stamp == diskDate_) return false;
+  return load().ok();
+}
+
+void WorkspaceDocument::moved(const QString& url) {
+  const QString normalised = platform::paths::canonical(url);
+  url_.setIfChanged(normalised);
+  cloudSnapshot_.reset();
+  setCloudVersions({});
+  diskDate_ = modificationDate();
+}
+
+}  // namespace nv

@@ -1,0 +1,111 @@
+#pragma once
+// One open Markdown file of a workspace: its text for the editor, saved
+// atomically a short quiet time after the last edit, re-read when the file
+// changed on disk, and in a synchronised workspace read and saved through
+// the revision store so that diverging saves are kept and offered.
+//
+// A main-thread object. The observed properties (url, isDirty,
+// cloudVersions, error, text) register their readers and tell observers of
+// every change; a write of an equal url, isDirty or text (text compared as
+// canonically equivalent) tells no one, while cloudVersions and error always do.
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "Editor/documents/MarkdownFile.h"
+#include "Editor/workspace/CloudDocumentSnapshot.h"
+#include "Editor/workspace/CloudWorkspace.h"
+#include "Platform/files/FileError.h"
+#include "Platform/runtime/Observation.h"
+
+class QTimer;
+
+namespace nv {
+
+class WorkspaceDocument : public platform::ObservableObject {
+  Q_OBJECT
+
+ public:
+  using Error = std::variant<platform::FileError, MarkdownFileError>;
+  template <class T>
+  using Outcome = platform::Result<T, Error>;
+
+  // What identifies the file's content on disk: a rewrite that keeps the
+  // modification time still changes the size or the inode.
+  struct DiskStamp {
+    qint64 modificationTimeNs = 0;
+    qint64 size = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const DiskStamp&) const = default;
+  };
+
+  // Opens the file at `url` (or its store snapshot) and reads it at once.
+  static Outcome<std::unique_ptr<WorkspaceDocument>> make(const QString& url,
+                                                          const std::optional<CloudWorkspace>& cloud);
+  ~WorkspaceDocument() override;
+
+  // "Norvel.WorkspaceDocument.didSave", posted after every save with the
+  // document's file URL (a QUrl) as the value sender.
+  static QString didSaveNotification();
+
+  platform::ObservationRegistrar& registrar() { return registrar_; }
+  const QString& url() const { return url_.get(); }
+  bool isDirty() const { return isDirty_.get(); }
+  const QList<CloudDocumentVersion>& cloudVersions() const { return cloudVersions_.get(); }
+  const std::optional<Error>& error() const { return error_.get(); }
+  const QString& text() const { return text_.get(); }
+  // Every assignment is an edit: it counts, marks dirty and re-arms the autosave.
+  void setText(const QString& text);
+  quint64 textRevision() const { return textRevision_; }
+  std::optional<qint64> diskDate() const;
+  double saveDelay() const { return saveDelay_; }
+  // Applies from the next edit on.
+  void setSaveDelay(double seconds) { saveDelay_ = seconds; }
+  bool isSaveScheduled() const;
+
+  // `error`, when the document goes through the revision store.
+  std::optional<Error> cloudError() const;
+  // Writes a dirty document now; a clean one only loses its armed autosave.
+  Outcome<void> save();
+  // Re-reads a clean document whose file or store changed; true when new
+  // content was installed.
+  bool reloadIfChangedOnDisk();
+  // The file now lives at `url`.
+  void moved(const QString& url);
+
+ private:
+  WorkspaceDocument(const QString& url, const std::optional<CloudWorkspace>& cloud);
+
+  bool usesRevisionStore() const;
+  Outcome<void> load();
+  Outcome<void> loadFromCloud();
+  Outcome<void> install(const QByteArray& bytes);
+  void finishSave(const QByteArray& bytes);
+  void scheduleSave();
+  std::optional<DiskStamp> modificationDate() const;
+  void setDirty(bool dirty);
+  void setError(std::optional<Error> error);
+  void setCloudVersions(const QList<CloudDocumentVersion>& versions);
+
+  platform::ObservationRegistrar registrar_{this};
+  platform::Observed<QString> url_{registrar_, QStringLiteral("url")};
+  platform::Observed<bool> isDirty_{registrar_, QStringLiteral("isDirty"), false};
+  platform::Observed<QList<CloudDocumentVersion>> cloudVersions_{registrar_, QStringLiteral("cloudVersions")};
+  platform::Observed<std::optional<Error>> error_{registrar_, QStringLiteral("error")};
+  platform::Observed<QString> text_{registrar_, QStringLiteral("text")};
+  quint64 textRevision_ = 0;
+  std::optional<DiskStamp> diskDate_;
+  bool isLoading_ = false;
+  const std::optional<CloudWorkspace> cloud_;
+  std::optional<CloudDocumentSnapshot> cloudSnapshot_;
+  std::optional<QByteArray> lastRead_;
+  const QUuid writer_;
+  std::unique_ptr<QTimer> pendingSave_;
+  double saveDelay_ = 1.0;
+};
+
+}  // namespace nv

@@ -1,0 +1,15 @@
+#pragma once
+// The resource folders of the modules ("MarkdownEngineCodeBlocks/highlight",
+// "MarkdownEngineLatex", "Editor/Dravo", ...): scripts, style sheets and data
+// read at run time.
+#include <QString>
+#include <optional>
+
+namespace nv::platform::Resources {
+
+// The module's folder, the first that exists of: $NORVEL_RESOURCES/<name>,
+// <prefix>/share/norvel/<name> where the running program is <prefix>/bin/...,
+// and the build tree's share/norvel/<name>. None when no such folder exists.
+std::optional<QString> folder(const QString& name);
+
+}  // namespace nv::platform::Resources

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QUrl>
+
+#include "Editor/workspace/WorkspaceDocument.h"
+#include "Platform/files/FileManager.h"
+#include "Platform/runtime/NotificationCenter.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/FileSandbox.h"
+
+namespace nv {
+namespace {
+
+// Counts the did-change notices of one observed property.
+void countChanges(WorkspaceDocument& document, const QString& property, int& count) {
+  QObject::connect(&document, &platform::ObservableObject::didChange, [&count, property](const QString& changed) {
+    if (changed == property) ++count;
+  });
+}
+
+using platform::FileErrorCode;
+using platform::NotificationCenter;
+
+class WorkspaceDocumentTest : public testing::FileSandbox {
+ protected:
+  void SetUp() override {
+    FileSandbox::SetUp();
+    root = path(QStringLiteral("root"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    note = root + QStringLiteral("/note.md");
+    token = NotificationCenter::defaultCenter().addObserver(WorkspaceDocument::didSaveNotification(), nullptr,
+                                                            [this](const platform::Notification& n) {
+                                                              saves.append(n.value.toUrl());
+                                                              EXPECT_TRUE(n.userInfo.isEmpty());
+                                                            });
+  }
+  void TearDown() override {
+    NotificationCenter::defaultCenter().removeObserver(token);
+    FileSandbox::TearDown();
+  }
+  std::unique_ptr<WorkspaceDocument> open(const QString& file, const std::optional<CloudWorkspace>& cloud = {}) {
+    auto made = WorkspaceDocument::make(file, cloud);
+    EXPECT_TRUE(made);
+    return made ? std::move(made).value() : nullptr;
+  }
+  static platform::FileAttributes stat(const QString& file) {
+    return platform::FileManager::defaultManager().attributes(file, false).value();
+  }
+  static bool isFileError(const std::optional<WorkspaceDocument::Error>& e, FileErrorCode code) {
+    return e && std::holds_alternative<platform::FileError>(*e) && std::get<platform::FileError>(*e).is(code);
+  }
+
+  QString root;
+  QString note;
+  NotificationCenter::Token token = 0;
+  QList<QUrl> saves;
+};
+
+TEST_F(WorkspaceDocumentTest, AutosavesOnceAfterABurstAndSeesRewritesThatKeepTheTime) {
+  write(note, "old");
+  ASSERT_EQ(::chmod(QFile::encodeName(note).constData(), 0640), 0);
+  auto document = open(note);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->text(), QStringLiteral("old"));
+  EXPECT_EQ(document->textRevision(), 1u);
+  document->setSaveDelay(0.05);
+  int dirtyChanges = 0;
+  countChanges(*document, QStringLiteral("isDirty"), dirtyChanges);
+  for (const char* text : {"n", "ne", "new"}) document->setText(QString::fromUtf8(text));
+  EXPECT_TRUE(document->isDirty());
+  EXPECT_EQ(document->textRevision(), 4u);
+  EXPECT_EQ(read(note), QByteArray("old"));
+  ASSERT_TRUE(testwait::until([&] { return !saves.isEmpty(); }));
+  testwait::run(150);
+  EXPECT_EQ(saves, QList<QUrl>{QUrl::fromLocalFile(note)});
+  EXPECT_EQ(dirtyChanges, 2);
+  EXPECT_FALSE(document->isDirty());
+  EXPECT_EQ(read(note), QByteArray("new"));
+  EXPECT_EQ(stat(note).permissions, 0640u);
+  EXPECT_EQ(document->diskDate(), stat(note).modificationTimeNs);
+  EXPECT_FALSE(document->reloadIfChangedOnDisk());
+
+  // Another program rewrites the file and puts the old time back.
+  QProcess child;
+  child.setWorkingDirectory(root);
+  child.start(
+      QStringLiteral("sh"),
+      {QStringLiteral("-c"),
+       QStringLiteral("touch -r note.md stamp && printf 'rewritten text' > note.md && touch -r stamp note.md")});
+  ASSERT_TRUE(child.waitForFinished(10000));
+  ASSERT_EQ(child.exitCode(), 0);
+  ASSERT_EQ(document->diskDate(), stat(note).modificationTimeNs);
+  EXPECT_TRUE(document->reloadIfChangedOnDisk());
+  EXPECT_EQ(document->text(), QStringLiteral("rewritten text"));
+  EXPECT_FALSE(document->reloadIfChangedOnDisk());
+}
+
+TEST_F(WorkspaceDocumentTest, TextSetterCountsEveryEditButNotifiesOnlyRealChanges) {
+  write(note, "");
+  auto document = open(note);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->textRevision(), 0u);
+  int textChanges = 0;
+  countChanges(*document, QStringLiteral("text"), textChanges);
+  int tracked = 0;
+  platform::withObservationTracking([&] { (void)document->text(); }, [&] { ++tracked; });
+  document->setText(QStringLiteral("caf\u00e9"));
+  document->setText(QStringLiteral("cafe\u0301"));  // canonically the same
+  document->setText(QStringLiteral("cafe\u0301"));
+  EXPECT_EQ(textChanges, 1);
+  EXPECT_EQ(tracked, 1);
+  EXPECT_EQ(document->textRevision(), 3u);
+  EXPECT_TRUE(document->isSaveScheduled());
+  ASSERT_TRUE(document->save());
+  EXPECT_FALSE(document->isSaveScheduled());
+  EXPECT_EQ(read(note), QByteArray("cafe\xcc\x81"));
+  EXPECT_EQ(saves.size(), 1);
+  // A clean document writes and posts nothing.
+  ASSERT_TRUE(document->save());
+  EXPECT_EQ(saves.size(), 1);
+}
+
+TEST_F(WorkspaceDocumentTest, OpeningFailures) {
+  write(note, "bad \xff");
+  const auto invalid = WorkspaceDocument::make(note, std::nullopt);
+  ASSERT_FALSE(invalid);
+  EXPECT_TRUE(std::holds_alternative<MarkdownFileError>(invalid.error()));
+
+  const QString pipe = root + QStringLiteral("/pipe.md");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  for (const QString& file : {pipe, root + QStringLiteral("/missing.md")}) {
+    const auto refused = WorkspaceDocument::make(file, std::nullopt);
+    ASSERT_FALSE(refused);
+    ASSERT_TRUE(std::holds_alternative<platform::FileError>(refused.error()));
+  }
+  EXPECT_TRUE(std::get<platform::FileError>(WorkspaceDocument::make(pipe, std::nullopt).error())
+                  .is(FileErrorCode::fileReadNoPermission));
+}
+
+TEST_F(WorkspaceDocumentTest, FailuresKeepStateAndReloadLeavesDirtyOrVanishedFilesAlone) {
+  const QString folder = root + QStringLiteral("/sub");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + QStringLiteral("/a.md");
+  write(file, "one");
+  auto document = open(file);
+  ASSERT_TRUE(document);
+  const auto date = document->diskDate();
+
+  write(file, "changed elsewhere");
+  document->setText(QStringLiteral("mine"));
+  EXPECT_FALSE(document->reloadIfChangedOnDisk());
+  EXPECT_EQ(document->text(), QStringLiteral("mine"));
+
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  const auto failed = document->save();
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(document->isDirty());
+  EXPECT_TRUE(document->error());
+  EXPECT_FALSE(document->isSaveScheduled());
+  EXPECT_TRUE(saves.isEmpty());
+  EXPECT_FALSE(document->cloudError());
+
+  // A clean document whose file vanished, or turned to bytes that are not
+  // UTF-8, keeps its error and its date.
+  ASSERT_TRUE(QDir().mkpath(folder));
+  write(file, "one");
+  auto clean = open(file);
+  ASSERT_TRUE(clean);
+  ASSERT_TRUE(QFile::remove(file));
+  EXPECT_FALSE(clean->reloadIfChangedOnDisk());
+  EXPECT_FALSE(clean->error());
+  write(file, "not \xff utf-8, longer");
+  const auto before = clean->diskDate();
+  EXPECT_FALSE(clean->reloadIfChangedOnDisk());
+  EXPECT_FALSE(clean->error());
+  EXPECT_EQ(clean->diskDate(), before);
+  EXPECT_EQ(clean->text(), QStringLiteral("one"));
+  (void)date;
+}
+
+TEST_F(WorkspaceDocumentTest, AMovedDocumentSavesAtItsNewPlace) {
+  write(note, "text");
+  auto document = open(note);
+  ASSERT_TRUE(document);
+  const QString renamed = root + QStringLiteral("/renamed.md");
+  ASSERT_TRUE(QFile::rename(note, renamed));
+  int urlChanges = 0;
+  countChanges(*document, QStringLiteral("url"), urlChanges);
+  document->moved(root + QStringLiteral("/./renamed.md"));
+  EXPECT_EQ(document->url(), renamed);
+  EXPECT_EQ(urlChanges, 1);
+  document->setText(QStringLiteral("moved text"));
+  ASSERT_TRUE(document->save());
+  EXPECT_EQ(read(renamed), QByteArray("moved text"));
+  EXPECT_FALSE(QFile::exists(note));
+  EXPECT_EQ(saves, QList<QUrl>{QUrl::fromLocalFile(renamed)});
+}
+
+TEST_F(WorkspaceDocumentTest, TwoWritersOfOneStoredNoteKeepBothTexts) {
+  const CloudWorkspace cloud(root);
+  ASSERT_TRUE(cloud.enable());
+  write(note, "base");
+  auto first = open(note, cloud);
+  auto second = open(note, cloud);
+  ASSERT_TRUE(first && second);
+
+  first->setText(QStringLiteral("first text"));
+  ASSERT_TRUE(first->save());
+  second->setText(QStringLiteral("second"));
+  ASSERT_TRUE(second->save());
+  EXPECT_EQ(read(note), QByteArray("first text"));
+  EXPECT_EQ(second->cloudVersions().size(), 2);
+
+  const auto fresh = cloud.load(note);
+  ASSERT_TRUE(fresh);
+  ASSERT_EQ(fresh.value().versions.size(), 2);
+  EXPECT_EQ(fresh.value().versions[0].data, QByteArray("second"));
+  EXPECT_EQ(fresh.value().versions[1].data, QByteArray("first text"));
+  write(note, "third");
+  ASSERT_EQ(cloud.load(note).value().versions.size(), 3);
+  EXPECT_EQ(cloud.load(note).value().versions[0].data, QByteArray("third"));
+
+  // The second document goes on showing its own text, one of the versions.
+  const quint64 revision = second->textRevision();
+  EXPECT_FALSE(second->reloadIfChangedOnDisk());
+  EXPECT_EQ(second->text(), QStringLiteral("second"));
+  EXPECT_EQ(second->textRevision(), revision);
+  EXPECT_EQ(second->cloudVersions().size(), 3);
+  EXPECT_FALSE(second->cloudError());
+
+  // The first reloads the file's new bytes; a reload of the same bytes does nothing.
+  EXPECT_TRUE(first->reloadIfChangedOnDisk());
+  EXPECT_EQ(first->text(), QStringLiteral("third"));
+  const quint64 firstRevision = first->textRevision();
+  EXPECT_FALSE(first->reloadIfChangedOnDisk());
+  EXPECT_EQ(first->textRevision(), firstRevision);
+
+  // A store that turned corrupt is the store's error.
+  write(root + QStringLiteral("/.norvel-sync/format"), "other");
+  EXPECT_FALSE(first->reloadIfChangedOnDisk());
+  EXPECT_TRUE(isFileError(first->cloudError(), FileErrorCode::fileReadCorruptFile));
+}
+
+}  // namespace
+}  // namespace nv
