@@ -1,7 +1,9 @@
 # The fuzz targets as an external project built with clang and sanitizers,
-# and a smoke run of each as a test, when clang with libFuzzer is there.
+# when clang with libFuzzer is there. They are built by `make fuzz`, not by
+# `all`; NORVEL_FUZZ_TESTS adds a smoke run of each to the tests.
 find_program(NORVEL_FUZZ_CXX NAMES clang++-14 clang++)
 set(NORVEL_FUZZ_SECONDS 30 CACHE STRING "Seconds each fuzz target runs as a test")
+option(NORVEL_FUZZ_TESTS "Build the fuzz targets with `all` and run each as a test" OFF)
 if(NOT NORVEL_FUZZ_CXX)
   message(STATUS "Fuzz targets left out: no clang")
   return()
@@ -17,13 +19,21 @@ if(NOT probe_result EQUAL 0)
   return()
 endif()
 
+set(fuzz_outside_all ON)
+if(NORVEL_FUZZ_TESTS)
+  set(fuzz_outside_all OFF)
+endif()
 include(ExternalProject)
 ExternalProject_Add(norvel-fuzz
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/fuzz
   BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz
   CMAKE_ARGS -DCMAKE_CXX_COMPILER=${NORVEL_FUZZ_CXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
   BUILD_ALWAYS ON
+  EXCLUDE_FROM_ALL ${fuzz_outside_all}
   INSTALL_COMMAND "")
+if(NOT NORVEL_FUZZ_TESTS)
+  return()
+endif()
 
 foreach(target parse update)
   add_test(NAME FuzzSmoke.${target}

@@ -1,9 +1,9 @@
 BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
+BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test run bench bench-run fuzz clean
+.PHONY: deps configure build test check run bench bench-run fuzz clean
 
 deps:
 	scripts/setup-deps
@@ -17,6 +17,10 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Every header of the layers compiled on its own, without the precompiled header.
+check: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-lone-headers
+
 # There is no program with a window to start: build everything and say so.
 run: build
 	@echo "Norvel: the Markdown engine and the text platform layer are built (make test tests them);"
@@ -29,8 +33,9 @@ bench: configure
 bench-run: bench
 	$(BUILD_DIR)/bench/norvel-bench $(BENCH_ARGS)
 
-# Each fuzz target for FUZZ_SECONDS; `test` runs them for 30 seconds.
+# Each fuzz target for FUZZ_SECONDS.
 fuzz: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-fuzz
 	for target in parse update; do \
 	  fuzz/run-fuzzer $(BUILD_DIR)/fuzz/fuzz-$$target $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-runs/$$target \
 	    "$$(sed -n 's/^NORVEL_CORPUS_DIR:PATH=//p' $(BUILD_DIR)/CMakeCache.txt)" || exit 1; \

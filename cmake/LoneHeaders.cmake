@@ -48,7 +48,7 @@ $<$<BOOL:${definitions}>:\"-D$<JOIN:${definitions},\"\n\"-D>\"\n>")
       VERBATIM)
     list(APPEND stamps ${stamp})
   endforeach()
-  add_custom_target(${name} ALL DEPENDS ${stamps})
+  add_custom_target(${name} DEPENDS ${stamps})
 endfunction()
 
 # Writes `<base>.cpp`, a source that includes only `header` (a path from the
