@@ -27,7 +27,7 @@ const QList<WorkspaceFile>& syntheticFiles() {
       if (i % 20 == 0) name += u' ' + words[5 + (next() % 2) * 8];
       const QString relative = folders[next() % folders.size()] + u'/' + words[next() % 14] + u'/' + name + u' ' +
                                QString::number(i) + ".md";
-      made.append(WorkspaceFile(u"/home/user/Notes/" + relative, relative));
+      made.append(WorkspaceFile(QStringLiteral("/home/user/Notes/") + relative, relative));
     }
     return made;
   }();

@@ -42,7 +42,9 @@ QList<WorkspaceFile> documents(const QString& root, qsizetype limit) {
       continue;
     }
     if (!isDocument(entry.name)) continue;
-    const QString path = canonical(entry.path);
+    // Reached through real folders from a canonical root, only a link
+    // needs resolving.
+    const QString path = entry.attributes.type == platform::FileType::symbolicLink ? canonical(entry.path) : entry.path;
     // A link that leads out of the workspace keeps its own name.
     found.append(WorkspaceFile(path, path.startsWith(prefix) ? path.mid(prefix.size()) : entry.name));
   }

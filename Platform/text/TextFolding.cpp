@@ -17,44 +17,16 @@ namespace nv::platform::textutil {
 namespace {
 
 constexpr bool isAscii(char16_t c) { return c < 0x80; }
+
+// Units that always stand alone as characters between others of their
+// kind: ASCII but CR, Latin letters with their accents precomposed, kana
+// and CJK ideographs (none of them joins, extends or prepends). Two of
+// them in a row are always apart.
+constexpr bool isPlain(char16_t c) {
+  return (c < 0x80 && c != u'\r') || (c >= 0x00C0 && c <= 0x024F) || (c >= 0x3041 && c <= 0x3096) ||
+         (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x4E00 && c <= 0x9FFF);
+}
 constexpr char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
-// Walks the user-perceived characters of a text. Two ASCII units are always
-// apart unless they are CR LF, so plain text never reaches ICU; anything
-// else asks a grapheme break iterator (one per thread) set on the text.
-class Characters {
- public:
-  explicit Characters(QStringView text) : text_(text) {}
-
-  // The end of the character that begins at `i`.
-  qsizetype next(qsizetype i) {
-    const qsizetype size = text_.size();
-    const char16_t c = text_[i].unicode();
-    if (isAscii(c)) {
-      if (i + 1 == size) return size;
-      const char16_t d = text_[i + 1].unicode();
-      if (isAscii(d)) return c == u'\r' && d == u'\n' ? i + 2 : i + 1;
-    }
-    const int32_t end = ubrk_following(breaks(), int32_t(i));
-    return end == UBRK_DONE ? size : end;
-  }
-
- private:
-  UBreakIterator* breaks() {
-    thread_local std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> iterator(nullptr, &ubrk_close);
-    if (!isSet_) {
-      UErrorCode status = U_ZERO_ERROR;
-      if (!iterator) iterator.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
-      status = U_ZERO_ERROR;
-      ubrk_setText(iterator.get(), reinterpret_cast<const UChar*>(text_.utf16()), int32_t(text_.size()), &status);
-      isSet_ = true;
-    }
-    return iterator.get();
-  }
-
-  QStringView text_;
-  bool isSet_ = false;
-};
 
 using Buffer = QVarLengthArray<UChar, 32>;
 
@@ -125,7 +97,7 @@ void appendFolded(QStringView character, Folding folding, QString& out) {
 template <typename Visit>
 void foldCharacters(QStringView text, Folding folding, QString& out, Visit visit) {
   out.reserve(out.size() + text.size());
-  Characters characters(text);
+  CharacterWalk characters(text);
   qsizetype index = 0;
   for (qsizetype start = 0; start < text.size(); ++index) {
     const qsizetype end = characters.next(start);
@@ -136,7 +108,42 @@ void foldCharacters(QStringView text, Folding folding, QString& out, Visit visit
   }
 }
 
+// The thread's break iterator and the walk it is set for.
+struct WalkIterator {
+  std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> iterator{nullptr, &ubrk_close};
+  quint64 setFor = 0;
+  quint64 lastWalk = 0;
+};
+
+WalkIterator& walkIterator() {
+  thread_local WalkIterator shared;
+  return shared;
+}
+
 }  // namespace
+
+CharacterWalk::CharacterWalk(QStringView text) : text_(text), walk_(++walkIterator().lastWalk) {}
+
+qsizetype CharacterWalk::next(qsizetype start) {
+  const qsizetype size = text_.size();
+  const char16_t c = text_[start].unicode();
+  if (start + 1 == size && !QChar::isSurrogate(c)) return size;
+  const char16_t d = start + 1 < size ? text_[start + 1].unicode() : 0;
+  if (isPlain(c) && isPlain(d)) return start + 1;
+  if (c == u'\r' && isAscii(d)) return d == u'\n' ? start + 2 : start + 1;
+  // Set again whenever another walk has used it since.
+  WalkIterator& shared = walkIterator();
+  UErrorCode status = U_ZERO_ERROR;
+  if (!shared.iterator) shared.iterator.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+  if (!shared.iterator) return start + (QChar::isHighSurrogate(c) && start + 1 < size ? 2 : 1);
+  if (shared.setFor != walk_) {
+    status = U_ZERO_ERROR;
+    ubrk_setText(shared.iterator.get(), reinterpret_cast<const UChar*>(text_.utf16()), int32_t(size), &status);
+    shared.setFor = walk_;
+  }
+  const int32_t end = ubrk_following(shared.iterator.get(), int32_t(start));
+  return end == UBRK_DONE ? size : end;
+}
 
 FoldedText foldedText(QStringView text, Folding folding) {
   FoldedText result;

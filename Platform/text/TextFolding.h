@@ -36,6 +36,19 @@ struct FoldedText {
   }
 };
 
+// Steps through the user-perceived characters of a text. Plain ASCII never
+// reaches ICU; walks may interleave on one thread.
+class CharacterWalk {
+ public:
+  explicit CharacterWalk(QStringView text);
+  // The end of the character that begins at `start` (a boundary).
+  qsizetype next(qsizetype start);
+
+ private:
+  QStringView text_;
+  quint64 walk_;  // which walk the thread's break iterator was last set for
+};
+
 FoldedText foldedText(QStringView text, Folding folding);
 // The same text as foldedText(text, folding).text, without the maps.
 QString folded(QStringView text, Folding folding);

@@ -5,7 +5,9 @@
 namespace nv {
 namespace {
 
-WorkspaceFile doc(const QString& relativePath) { return WorkspaceFile(u"/ws/" + relativePath, relativePath); }
+WorkspaceFile doc(const QString& relativePath) {
+  return WorkspaceFile(QStringLiteral("/ws/") + relativePath, relativePath);
+}
 
 QStringList paths(const QList<QuickOpenRanking::Match>& matches) {
   QStringList out;
@@ -54,8 +56,9 @@ TEST(QuickOpenRankingTest, ScoresOneFileAtATime) {
 }
 
 TEST(QuickOpenRankingTest, RanksNamesAbovePathsThenByPath) {
-  const QList<WorkspaceFile> files{doc("archive/Plan old.md"), doc("archive/Notes.md"), doc("b/Plan.md"),
-                                   doc("a/Plan.md"),           doc("Plan.md"),          doc("Unrelated.md")};
+  const QList<WorkspaceFile> files{
+      doc("archive/Plan old.md"), doc("archive/Notes.md"), doc("b/Plan.md"), doc("a/Plan.md"), doc("Plan.md"),
+      doc("Unrelated.md"),        doc("Search.md")};
   const auto ranked = QuickOpenRanking::rank(QStringLiteral("plan"), files, 10);
   EXPECT_EQ(paths(ranked), (QStringList{"a/Plan.md", "b/Plan.md", "Plan.md", "archive/Plan old.md"}));
   // "arch" lies in the name "Search" and otherwise only in folders, far below.
