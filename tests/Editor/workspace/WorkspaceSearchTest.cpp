@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "Editor/workspace/QuickOpenRanking.h"
+#include "Editor/workspace/Workspace.h"
 #include "Editor/workspace/WorkspaceSearch.h"
 #include "Platform/files/Paths.h"
 #include "tests/support/FileSandbox.h"
@@ -61,6 +63,28 @@ TEST_F(WorkspaceSearchTest, FindsAcrossCaseAndDiacriticsAndPassesOverWhatItCanno
                                               {1, QStringLiteral("resume again"), Range(0, 6)}}));
   EXPECT_EQ(result.hitCount(), 3);
   EXPECT_EQ(WorkspaceSearch::Result().hitCount(), 0);
+}
+
+TEST_F(WorkspaceSearchTest, ListsRanksAndSearchesAWorkspace) {
+  document(QStringLiteral("Plan.md"), "Mon Résumé\n");
+  ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/archive")));
+  document(QStringLiteral("archive/Plan old.md"), "old\nRESUME\n");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/stuck.md")).constData(), 0600), 0);
+  const QList<WorkspaceFile> files = Workspace::documents(root, 20000);
+  ASSERT_EQ(files.size(), 3);
+
+  const auto ranked = QuickOpenRanking::rank(QStringLiteral("plan"), files, 60);
+  ASSERT_EQ(ranked.size(), 2);
+  EXPECT_EQ(ranked[0].file.relativePath, QStringLiteral("Plan.md"));
+  EXPECT_EQ(ranked[0].score, 1036);
+  EXPECT_EQ(ranked[1].file.relativePath, QStringLiteral("archive/Plan old.md"));
+  EXPECT_EQ(ranked[1].score, 1032);
+
+  const auto found = search(QStringLiteral("resume"), files);
+  ASSERT_EQ(found.files.size(), 2);
+  EXPECT_EQ(found.files[0].hits, (QList<Hit>{{0, QStringLiteral("Mon Résumé"), Range(4, 6)}}));
+  EXPECT_EQ(found.files[1].hits, (QList<Hit>{{1, QStringLiteral("RESUME"), Range(0, 6)}}));
+  EXPECT_EQ(asked, 3);
 }
 
 TEST_F(WorkspaceSearchTest, BuildsPreviewsAroundTheMatch) {
