@@ -82,8 +82,9 @@ TEST_F(WorkspaceSearchTest, ListsRanksAndSearchesAWorkspace) {
 
   const auto found = search(QStringLiteral("resume"), files);
   ASSERT_EQ(found.files.size(), 2);
-  EXPECT_EQ(found.files[0].hits, (QList<Hit>{{0, QStringLiteral("Mon Résumé"), Range(4, 6)}}));
-  EXPECT_EQ(found.files[1].hits, (QList<Hit>{{1, QStringLiteral("RESUME"), Range(0, 6)}}));
+  // In listing order: "archive/…", "Plan.md", then the FIFO, passed over.
+  EXPECT_EQ(found.files[0].hits, (QList<Hit>{{1, QStringLiteral("RESUME"), Range(0, 6)}}));
+  EXPECT_EQ(found.files[1].hits, (QList<Hit>{{0, QStringLiteral("Mon Résumé"), Range(4, 6)}}));
   EXPECT_EQ(asked, 3);
 }
 
