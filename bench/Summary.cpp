@@ -19,6 +19,8 @@ constexpr double keystrokeTargetMicroseconds = 2000;
 constexpr double keystrokeGrowthTarget = 2;
 constexpr double jumpTargetMilliseconds = 50;
 constexpr double layoutBytesPerUnitTarget = 60;
+// Quick open ranks every listed file on each keystroke: within one frame.
+constexpr double rankingTargetMilliseconds = 16;
 
 std::optional<RunResult> find(const std::map<std::string, RunResult>& results, const std::string& name) {
   const auto found = results.find(name);
@@ -165,6 +167,13 @@ void printSummary(const std::map<std::string, RunResult>& results) {
   if (kept) {
     std::printf("  layout under %.0f bytes per UTF-16 unit with nothing released: %s\n", layoutBytesPerUnitTarget,
                 verdict(kept->counters.at("bytes_per_unit") < layoutBytesPerUnitTarget));
+  }
+  for (const char* query : {"five", "one"}) {
+    const auto ranking = find(results, std::string("quickopen/rank/20000/") + query);
+    if (!ranking) continue;
+    std::printf("  quick open ranking of 20000 paths (%s-character query) under %.0f ms: %.2f ms %s\n", query,
+                rankingTargetMilliseconds, ranking->seconds * 1e3,
+                verdict(ranking->seconds * 1e3 < rankingTargetMilliseconds));
   }
   if (memory) {
     std::printf("  parse state under %.0f bytes per UTF-16 unit: %s\n", bytesPerUnitTarget,

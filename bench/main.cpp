@@ -8,6 +8,7 @@
 #include "LayoutBenchmarks.h"
 #include "ParseBenchmarks.h"
 #include "Summary.h"
+#include "WorkspaceBenchmarks.h"
 
 int main(int argc, char** argv) {
   // Layout needs fonts: a windowless platform unless one is chosen.
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   nv::bench::registerParseBenchmarks();
   nv::bench::registerEditBenchmarks();
   nv::bench::registerLayoutBenchmarks();
+  nv::bench::registerWorkspaceBenchmarks();
   nv::bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   nv::bench::printSummary(reporter.results());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "Editor/workspace/WorkspaceFile.h"
 #include "Editor/workspace/WorkspaceItem.h"
 #include "Editor/workspace/WorkspaceSortOrder.h"
 
@@ -38,6 +39,10 @@ QString canonical(const QString& path);
 // first, in the chosen order. A folder that cannot be read lists as empty.
 QList<WorkspaceItem> listing(const QString& folder, const WorkspaceListingOptions& options,
                              platform::FileManager& fileManager);
+
+// The Markdown documents below `root`, hidden names and linked folders left
+// out, at most `limit` (positive) of them, by relative path (WorkspaceDocuments.cpp).
+QList<WorkspaceFile> documents(const QString& root, qsizetype limit);
 
 // "base" for 1, else "base N"; then "." and the extension when there is one.
 QString numberedName(const QString& base, quint64 number, const std::optional<QString>& extension);

@@ -1,0 +1,61 @@
+// The flat list of a workspace's documents that quick open, wiki links and
+// folder search start from.
+#include <algorithm>
+#include <vector>
+
+#include "Editor/workspace/Workspace.h"
+#include "Platform/files/FileManager.h"
+#include "Platform/files/LocalizedCompare.h"
+#include "Platform/files/Paths.h"
+
+namespace nv::Workspace {
+
+QList<WorkspaceFile> documents(const QString& root, qsizetype limit) {
+  Q_ASSERT(limit > 0);
+  platform::FileManager& fileManager = platform::FileManager::defaultManager();
+  const QString base = canonical(root);
+  const QString prefix = base.endsWith(u'/') ? base : base + u'/';
+  auto top = fileManager.contentsOfDirectory(base);
+  if (!top) return {};
+
+  // Depth first, each folder's entries right after the folder itself. The
+  // entries are those of the items themselves: a linked folder is a link,
+  // never walked into, so the walk cannot loop.
+  struct Level {
+    QList<platform::DirectoryEntry> entries;
+    qsizetype next = 0;
+  };
+  std::vector<Level> stack;
+  stack.push_back({std::move(top).value(), 0});
+  QList<WorkspaceFile> found;
+  while (!stack.empty() && found.size() < limit) {
+    Level& level = stack.back();
+    if (level.next == level.entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const platform::DirectoryEntry entry = level.entries[level.next++];
+    if (entry.name.startsWith(u'.')) continue;
+    if (entry.attributes.isDirectory()) {
+      // An unreadable folder is passed over.
+      if (auto inner = fileManager.contentsOfDirectory(entry.path)) stack.push_back({std::move(inner).value(), 0});
+      continue;
+    }
+    if (!isDocument(entry.name)) continue;
+    // Reached through real folders from a canonical root, only a link
+    // needs resolving.
+    const QString path = entry.attributes.type == platform::FileType::symbolicLink ? canonical(entry.path) : entry.path;
+    // A link that leads out of the workspace keeps its own name.
+    found.append(WorkspaceFile(path, path.startsWith(prefix) ? path.mid(prefix.size()) : entry.name));
+  }
+
+  std::sort(found.begin(), found.end(), [](const WorkspaceFile& a, const WorkspaceFile& b) {
+    if (const int order = platform::localizedStandardCompare(a.relativePath, b.relativePath)) return order < 0;
+    // Names alike but for case: a fixed order all the same.
+    if (a.relativePath != b.relativePath) return a.relativePath < b.relativePath;
+    return a.url < b.url;
+  });
+  return found;
+}
+
+}  // namespace nv::Workspace
