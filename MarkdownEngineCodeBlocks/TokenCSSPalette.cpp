@@ -26,12 +26,17 @@ constexpr double baseFontSize = 14;
 // desktop's fixed-pitch font; 14 points, regular weight.
 QFont baseFont() {
   const QString courier = QStringLiteral("courier");
-  QFont font = platform::fontfamilies::hasFamily(courier) ? QFont(courier)
-                                                           : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont font =
+      platform::fontfamilies::hasFamily(courier) ? QFont(courier) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPointSizeF(baseFontSize);
   font.setWeight(QFont::Normal);
   font.setItalic(false);
   return font;
+}
+
+const QRegularExpression& commentExpression() {
+  static const QRegularExpression expression(QStringLiteral(R"(/\*[\s\S]*?\*/)"));
+  return expression;
 }
 
 // A comment, or one rule: its selector text and its declarations.
@@ -76,7 +81,7 @@ void appendRules(QStringView selectors, QStringView declarations, std::vector<To
       if (end == index) break;
       const QStringView part = selector.mid(index, end - index);
       index = end;
-      if (!classPartExpression().matchView(part).hasMatch()) {
+      if (!classPartExpression().match(part).hasMatch()) {
         usable = false;
         break;
       }
@@ -202,7 +207,7 @@ void apply(const QHash<QString, QString>& properties, const QFont& base, Style& 
   }
   if (auto value = properties.find(QStringLiteral("font-weight")); value != properties.end()) {
     static const QStringList boldWeights = {QStringLiteral("bold"), QStringLiteral("bolder"), QStringLiteral("600"),
-                                            QStringLiteral("700"),  QStringLiteral("800"),   QStringLiteral("900")};
+                                            QStringLiteral("700"),  QStringLiteral("800"),    QStringLiteral("900")};
     style.font = withTraits(base, boldWeights.contains(*value), style.font.italic());
   }
   if (auto value = properties.find(QStringLiteral("font-style")); value != properties.end()) {
@@ -215,14 +220,18 @@ void apply(const QHash<QString, QString>& properties, const QFont& base, Style& 
 
 std::optional<TokenCSSPalette> TokenCSSPalette::make(const QString& theme, const QString& bundle) {
   // The theme names a style sheet of the folder, never a path.
-  if (theme.isEmpty() || theme.contains(u'/') || theme.contains(QChar(0)) || theme.startsWith(u'.')) return std::nullopt;
+  if (theme.isEmpty() || theme.contains(u'/') || theme.contains(QChar(0)) || theme.startsWith(u'.'))
+    return std::nullopt;
   QFile file(QDir(bundle).filePath(theme + QStringLiteral(".css")));
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const std::optional<QString> text = platform::utf8::decode(file.readAll());
   if (!text) return std::nullopt;
 
+  // Comments go first: a rule's selector text may begin with the white
+  // space before a comment, and would take the comment in.
+  const QString sheet = QString(*text).remove(commentExpression());
   std::vector<Rule> rules;
-  for (auto it = ruleExpression().globalMatch(*text); it.hasNext();) {
+  for (auto it = ruleExpression().globalMatch(sheet); it.hasNext();) {
     const QRegularExpressionMatch match = it.next();
     if (match.capturedStart(1) < 0 || match.capturedStart(2) < 0) continue;
     appendRules(match.capturedView(1), match.capturedView(2), rules);

@@ -99,6 +99,9 @@ std::optional<TokenHighlightRenderer> TokenHighlightRenderer::make(const QString
   if (!context) return std::nullopt;
   context->evaluate(*library, QStringLiteral("highlight.min.js"));
   context->evaluate(tokenizerSource);
+  // Detection compiles every grammar on first use, which takes long enough
+  // to run into the limit; it is done here, where loading is not limited.
+  context->evaluate(QStringLiteral("hljs.highlightAuto('');"));
   if (context->hasException()) return std::nullopt;
   JsValue tokenize = context->global(QStringLiteral("__norvelHighlightTokens"));
   if (!tokenize.isObject()) return std::nullopt;
@@ -133,8 +136,7 @@ std::optional<AttributedString> TokenHighlightRenderer::highlight(const QString&
     const std::optional<qint64> length = integer(tokens.at(index + 1));
     const QJsonValue scopes = tokens.at(index + 2);
     if (!position || !length || !scopes.isString()) return std::nullopt;
-    if (*position < 0 || *length < 1 || *position > codeLength || *length > codeLength - *position)
-      return std::nullopt;
+    if (*position < 0 || *length < 1 || *position > codeLength || *length > codeLength - *position) return std::nullopt;
     highlighted.addAttributes(palette_.attributes(scopes.toString().split(u' ', Qt::SkipEmptyParts)),
                               {*position, *length});
   }

@@ -1,11 +1,10 @@
-#include "MarkdownEngineCodeBlocks/TokenCSSPalette.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "MarkdownEngineCodeBlocks/TokenCSSPalette.h"
 #include "Platform/graphics/Color.h"
 #include "Platform/script/Resources.h"
 #include "Platform/text/ParagraphStyle.h"
@@ -82,12 +81,8 @@ pre code.hljs { display: block }
   std::vector<std::vector<QSet<QString>>> chains;
   for (const TokenCSSPalette::Rule& rule : sheet.rules()) chains.push_back(rule.chain);
   const std::vector<std::vector<QSet<QString>>> expected = {
-      {{"hljs"}},
-      {{"hljs-keyword"}},
-      {{"hljs-built_in"}},
-      {{"hljs-literal"}},
-      {{"hljs-title", "class_"}},
-      {{"hljs-meta"}, {"hljs-string"}},
+      {{"hljs"}},         {{"hljs-keyword"}},         {{"hljs-built_in"}},
+      {{"hljs-literal"}}, {{"hljs-title", "class_"}}, {{"hljs-meta"}, {"hljs-string"}},
   };
   EXPECT_EQ(chains, expected);
   // The names are lower-cased, and the later declaration of one wins.
@@ -243,9 +238,24 @@ TEST(TokenCSSPalette, ShippedStyleSheetsLoad) {
   ASSERT_TRUE(bundle.has_value());
   const QStringList sheets = QDir(*bundle).entryList({"*.css"}, QDir::Files);
   ASSERT_GT(sheets.size(), 50);
+  // One of them gives the class "hljs" no colour of its own.
+  QStringList refused;
   for (const QString& name : sheets)
-    EXPECT_TRUE(TokenCSSPalette::make(name.chopped(4), *bundle).has_value()) << qPrintable(name);
+    if (!TokenCSSPalette::make(name.chopped(4), *bundle)) refused << name;
+  EXPECT_EQ(refused, QStringList{"equinox.css"});
   std::optional<TokenCSSPalette> github = TokenCSSPalette::make("github", *bundle);
   ASSERT_TRUE(github.has_value());
   EXPECT_EQ(foreground(github->attributes({"keyword"})), *Color::fromHex(u"#d73a49"));
+}
+
+TEST(TokenCSSPalette, ACommentAfterWhiteSpaceLeavesTheNextRuleWhole) {
+  StyleSheets sheets;
+  std::optional<TokenCSSPalette> sheet = sheets.load(
+      "pre code.hljs {\n  display: block\n}\n/*!\n  Theme: Example\n*/\n"
+      ".hljs {\n  color: #102030\n}\n  /* keywords */ .hljs-keyword"
+      "/* and */, .hljs-built_in { color: #405060 }");
+  ASSERT_TRUE(sheet.has_value());
+  EXPECT_EQ(foreground(sheet->attributes({})), *Color::fromHex(u"#102030"));
+  EXPECT_EQ(foreground(sheet->attributes({"keyword"})), *Color::fromHex(u"#405060"));
+  EXPECT_EQ(foreground(sheet->attributes({"built_in"})), *Color::fromHex(u"#405060"));
 }

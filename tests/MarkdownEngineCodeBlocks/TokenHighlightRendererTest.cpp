@@ -1,5 +1,3 @@
-#include "MarkdownEngineCodeBlocks/TokenHighlightRenderer.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,7 +6,9 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "MarkdownEngineCodeBlocks/TokenHighlightRenderer.h"
 #include "Platform/graphics/Color.h"
+#include "Platform/script/Resources.h"
 
 using namespace nv;
 using nv::platform::AttributedString;
@@ -23,14 +23,20 @@ TokenHighlightRenderer renderer() {
   return std::move(*made);
 }
 
-// A renderer whose tokenizing function answers `answer` (a script
-// expression of `code`) instead of running highlight.js.
-TokenHighlightRenderer answering(const QString& answer) {
-  const TokenHighlightRenderer shipped = renderer();
-  std::optional<TokenHighlightRenderer> made = TokenHighlightRenderer::make(
-      shipped.bundle(), "function __norvelHighlightTokens(code, language) { return " + answer + "; }");
+// A renderer whose tokenizing function is `source` instead of ours.
+TokenHighlightRenderer scripted(const QString& source) {
+  const std::optional<QString> bundle =
+      platform::Resources::folderHolding("MarkdownEngineCodeBlocks/highlight", "highlight.min.js");
+  if (!bundle) throw std::runtime_error("no highlight.js resources");
+  std::optional<TokenHighlightRenderer> made = TokenHighlightRenderer::make(*bundle, source);
   if (!made) throw std::runtime_error("the scripted renderer cannot be made");
   return std::move(*made);
+}
+
+// A renderer whose tokenizing function answers `answer`, a script
+// expression of `code`.
+TokenHighlightRenderer answering(const QString& answer) {
+  return scripted("function __norvelHighlightTokens(code, language) { return " + answer + "; }");
 }
 
 Color foregroundAt(const AttributedString& text, qsizetype index) {
@@ -63,6 +69,7 @@ class Report:
 
     def describe(self):
         message = "return if while"
+        print(message)
         return message + str(count_lines(self.folder))
 )py";
 
@@ -102,7 +109,9 @@ TEST(TokenHighlightRenderer, HighlightsPythonWithTheGithubSheet) {
   // Outside every scope: spaces, the operator and the names being assigned.
   for (const QString& plain : {QStringLiteral("total = 0"), QStringLiteral("        message = ")})
     for (qsizetype i : indicesOf(code, plain.left(plain.indexOf('=') - 1)))
-      if (!code[i].isSpace()) EXPECT_EQ(foregroundAt(*highlighted, i), root) << i;
+      if (!code[i].isSpace()) {
+        EXPECT_EQ(foregroundAt(*highlighted, i), root) << i;
+      }
 
   EXPECT_FALSE(highlighter.highlight(code, QStringLiteral("nope")).has_value());
   const std::optional<AttributedString> detected = highlighter.highlight(code, std::nullopt);
@@ -114,7 +123,8 @@ TEST(TokenHighlightRenderer, HighlightsPythonWithTheGithubSheet) {
 TEST(TokenHighlightRenderer, NestedScopesAndPositionsBeyondTheBasicPlane) {
   TokenHighlightRenderer highlighter = renderer();
   // Each character outside the basic plane is two UTF-16 units on both sides.
-  const QString code = QString::fromUtf8("let s = \"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\"; // \xF0\x9F\x98\x80 x\nlet n = 42;");
+  const QString code =
+      QString::fromUtf8("let s = \"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\"; // \xF0\x9F\x98\x80 x\nlet n = 42;");
   const std::optional<AttributedString> highlighted = highlighter.highlight(code, QStringLiteral("javascript"));
   ASSERT_TRUE(highlighted.has_value());
   const Color number = *highlighter.palette().attributes({"number"}).get<Color>(AttrKey::foregroundColor);
@@ -127,7 +137,6 @@ TEST(TokenHighlightRenderer, NestedScopesAndPositionsBeyondTheBasicPlane) {
   EXPECT_EQ(foregroundAt(*highlighted, code.indexOf('"') + 5), string);
   EXPECT_EQ(foregroundAt(*highlighted, code.indexOf('\n') - 1), comment);
   EXPECT_NE(foregroundAt(*highlighted, code.indexOf('\n') + 1), comment);
-
 }
 
 TEST(TokenHighlightRenderer, PiecesInsideNestedScopesNameTheOuterScopeFirst) {
@@ -135,8 +144,9 @@ TEST(TokenHighlightRenderer, PiecesInsideNestedScopesNameTheOuterScopeFirst) {
   QTemporaryDir folder;
   QFile sheet(QDir(folder.path()).filePath("nested.css"));
   ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
-  sheet.write(".hljs { color: #000000 } .hljs-string .hljs-subst { color: #123456 } "
-              ".hljs-subst .hljs-string { color: #654321 }");
+  sheet.write(
+      ".hljs { color: #000000 } .hljs-string .hljs-subst { color: #123456 } "
+      ".hljs-subst .hljs-string { color: #654321 }");
   sheet.close();
   std::optional<TokenCSSPalette> nested = TokenCSSPalette::make("nested", folder.path());
   ASSERT_TRUE(nested.has_value());
@@ -169,7 +179,8 @@ TEST(TokenHighlightRenderer, MalformedTokenListsGiveNoResult) {
       {"other length", "JSON.stringify({length: code.length + 1, tokens: []})", false},
       {"length as text", "JSON.stringify({length: String(code.length), tokens: []})", false},
       {"no length", "JSON.stringify({tokens: []})", false},
-      {"no tokens", "JSON.stringify({length: code.length})", false},
+      {"no tokens", "JSON.stringify({length: code.length, tokens: []})", true},
+      {"no token list", "JSON.stringify({length: code.length})", false},
       {"tokens no array", "JSON.stringify({length: code.length, tokens: {}})", false},
       {"not JSON", "'length: 5'", false},
       {"an array", "'[]'", false},
@@ -177,26 +188,32 @@ TEST(TokenHighlightRenderer, MalformedTokenListsGiveNoResult) {
       {"null", "null", false},
       {"a throw", "(function () { throw new Error('broken'); })()", false},
   };
+  // The case's name, passed as the language, picks its answer.
+  QString answers = "var answers = {";
+  for (const Case& c : cases)
+    answers += QStringLiteral("'%1': function (code) { return %2; },").arg(c.name, QString::fromUtf8(c.answer));
+  TokenHighlightRenderer table =
+      scripted(answers + "}; function __norvelHighlightTokens(code, language) { return answers[language](code); }");
   for (const Case& c : cases) {
-    TokenHighlightRenderer scripted = answering(QString::fromUtf8(c.answer));
-    const std::optional<AttributedString> result = scripted.highlight("while x", QStringLiteral("python"));
+    const std::optional<AttributedString> result = table.highlight("while x", QString::fromUtf8(c.name));
     EXPECT_EQ(result.has_value(), c.accepted) << c.name;
-    if (result) EXPECT_EQ(result->string(), "while x");
+    if (result) {
+      EXPECT_EQ(result->string(), "while x");
+    }
   }
 
   // Empty code with an empty list is an empty text, not a failure.
-  TokenHighlightRenderer empty = answering("JSON.stringify({length: code.length, tokens: []})");
-  const std::optional<AttributedString> nothing = empty.highlight({}, std::nullopt);
+  const std::optional<AttributedString> nothing = table.highlight({}, QStringLiteral("no tokens"));
   ASSERT_TRUE(nothing.has_value());
   EXPECT_EQ(nothing->length(), 0);
 }
 
 TEST(TokenHighlightRenderer, TokensTakeThePaletteAttributesOverTheBaseOnes) {
-  TokenHighlightRenderer scripted =
+  TokenHighlightRenderer tokens =
       answering("JSON.stringify({length: code.length, tokens: [0, 5, 'keyword', 6, 3, 'string  subst', 8, 1, '']})");
-  const std::optional<AttributedString> result = scripted.highlight("while abc;", std::nullopt);
+  const std::optional<AttributedString> result = tokens.highlight("while abc;", std::nullopt);
   ASSERT_TRUE(result.has_value());
-  TokenCSSPalette& palette = scripted.palette();
+  TokenCSSPalette& palette = tokens.palette();
   EXPECT_EQ(result->attributesAt(0), palette.attributes({"keyword"}));
   EXPECT_EQ(result->attributesAt(5), palette.attributes({}));
   EXPECT_EQ(result->attributesAt(6), palette.attributes({"string", "subst"}));
@@ -205,14 +222,24 @@ TEST(TokenHighlightRenderer, TokensTakeThePaletteAttributesOverTheBaseOnes) {
 }
 
 TEST(TokenHighlightRenderer, ARunawayScriptIsCutOffAndTheNextCallWorks) {
-  TokenHighlightRenderer scripted =
-      answering("code === 'spin' ? (function () { for (;;) {} })() : "
-                "JSON.stringify({length: code.length, tokens: [0, code.length, 'keyword']})");
+  TokenHighlightRenderer runaway = answering(
+      "code === 'spin' ? (function () { for (;;) {} })() : "
+      "JSON.stringify({length: code.length, tokens: [0, code.length, 'keyword']})");
   QElapsedTimer timer;
   timer.start();
-  EXPECT_FALSE(scripted.highlight("spin", std::nullopt).has_value());
+  EXPECT_FALSE(runaway.highlight("spin", std::nullopt).has_value());
   EXPECT_GE(timer.elapsed(), 900);
-  const std::optional<AttributedString> next = scripted.highlight("fine", std::nullopt);
+  const std::optional<AttributedString> next = runaway.highlight("fine", std::nullopt);
   ASSERT_TRUE(next.has_value());
-  EXPECT_EQ(next->attributesAt(0), scripted.palette().attributes({"keyword"}));
+  EXPECT_EQ(next->attributesAt(0), runaway.palette().attributes({"keyword"}));
+}
+
+TEST(TokenHighlightRenderer, InputTheGrammarForbidsIsShownPlain) {
+  TokenHighlightRenderer highlighter = renderer();
+  const QString code = "{\"a\": 1} @@@";
+  const std::optional<AttributedString> plain = highlighter.highlight(code, QStringLiteral("json"));
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->string(), code);
+  ASSERT_EQ(plain->runs().size(), 1u);
+  EXPECT_EQ(plain->attributesAt(0), highlighter.palette().attributes({}));
 }
