@@ -15,9 +15,8 @@ QString installedResources() {
   return QFileInfo(path).dir().filePath(QStringLiteral("../share/norvel"));
 }
 
-}  // namespace
-
-std::optional<QString> folder(const QString& name) {
+// The module's folder under each resource root, in the order of preference.
+QStringList candidates(const QString& name) {
   QStringList roots;
   const QString fromEnvironment = qEnvironmentVariable("NORVEL_RESOURCES");
   if (!fromEnvironment.isEmpty()) roots << fromEnvironment;
@@ -25,11 +24,23 @@ std::optional<QString> folder(const QString& name) {
 #ifdef NORVEL_BUILD_RESOURCES
   roots << QStringLiteral(NORVEL_BUILD_RESOURCES);
 #endif
-  for (const QString& root : roots) {
-    if (root.isEmpty()) continue;
-    const QFileInfo candidate(QDir(root).filePath(name));
-    if (candidate.isDir()) return QDir::cleanPath(candidate.absoluteFilePath());
-  }
+  QStringList folders;
+  for (const QString& root : roots)
+    if (!root.isEmpty()) folders << QDir::cleanPath(QFileInfo(QDir(root).filePath(name)).absoluteFilePath());
+  return folders;
+}
+
+}  // namespace
+
+std::optional<QString> folder(const QString& name) {
+  for (const QString& candidate : candidates(name))
+    if (QFileInfo(candidate).isDir()) return candidate;
+  return std::nullopt;
+}
+
+std::optional<QString> folderHolding(const QString& name, const QString& file) {
+  for (const QString& candidate : candidates(name))
+    if (QFileInfo(QDir(candidate).filePath(file)).isFile()) return candidate;
   return std::nullopt;
 }
 

@@ -11,5 +11,8 @@ namespace nv::platform::Resources {
 // <prefix>/share/norvel/<name> where the running program is <prefix>/bin/...,
 // and the build tree's share/norvel/<name>. None when no such folder exists.
 std::optional<QString> folder(const QString& name);
+// The first of the same folders that holds the file `file`; none when no
+// folder does.
+std::optional<QString> folderHolding(const QString& name, const QString& file);
 
 }  // namespace nv::platform::Resources

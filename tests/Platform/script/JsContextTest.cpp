@@ -185,6 +185,17 @@ TEST(Resources, FindsAModuleFolderOrAnswersNone) {
   QFile file(QDir(root.path()).filePath("Plain"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   EXPECT_EQ(Resources::folder("Plain"), std::nullopt);
+  // A folder that lacks the file gives way to a later one that holds it.
+  ASSERT_TRUE(QDir(root.path()).mkpath("MarkdownEngineCodeBlocks/highlight"));
+  const std::optional<QString> holding =
+      Resources::folderHolding("MarkdownEngineCodeBlocks/highlight", "highlight.min.js");
+  ASSERT_TRUE(holding.has_value());
+  EXPECT_NE(*holding, QDir(root.path()).filePath("MarkdownEngineCodeBlocks/highlight"));
+  EXPECT_TRUE(QFile::exists(QDir(*holding).filePath("highlight.min.js")));
+  EXPECT_EQ(Resources::folderHolding("Module", "missing.js"), std::nullopt);
+  QFile script(QDir(root.path()).filePath("Module/present.js"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  EXPECT_EQ(Resources::folderHolding("Module", "present.js"), QDir(root.path()).filePath("Module"));
   if (saved.isNull())
     qunsetenv("NORVEL_RESOURCES");
   else
