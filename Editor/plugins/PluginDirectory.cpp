@@ -126,4 +126,14 @@ void PluginDirectory::publishAtomically(const QString& target, QByteArrayView da
   posix::syncFile(fd());
 }
 
+void PluginDirectory::removePackageDirectory(const QString& name) const noexcept {
+  if (!isSingleName(name)) return;
+  int error = 0;
+  const posix::UniqueFd folder = posix::openFileAt(fd(), name, directoryFlags, 0, error);
+  if (folder) {
+    for (const char* file : {"manifest.json", "command.js", "command.wasm"}) ::unlinkat(folder.get(), file, 0);
+  }
+  ::unlinkat(fd(), QFile::encodeName(name).constData(), AT_REMOVEDIR);
+}
+
 }  // namespace nv

@@ -45,6 +45,10 @@ class PluginDirectory {
   void createFile(const QString& name, QByteArrayView data) const;
   // Writes `data` to a hidden temporary and renames it over `target`.
   void publishAtomically(const QString& target, QByteArrayView data) const;
+  // Best effort: removes the package files (manifest.json, command.js,
+  // command.wasm) of the child folder `name`, then the folder if that left
+  // it empty. Anything else in it stays, and so does the folder.
+  void removePackageDirectory(const QString& name) const noexcept;
 
   int fd() const;
 

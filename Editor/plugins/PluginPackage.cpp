@@ -56,19 +56,6 @@ void appendFramed(QByteArray& out, const QString& name, QByteArrayView bytes) {
   out.append(bytes);
 }
 
-// Removes a staging folder and whatever packing put into it.
-void removeStaging(int parentFd, const QString& name) {
-  const QByteArray encoded = QFile::encodeName(name);
-  int error = 0;
-  const posix::UniqueFd staging = posix::openFileAt(parentFd, name, O_RDONLY | O_NOFOLLOW | O_DIRECTORY, 0, error);
-  if (staging) {
-    for (const QString* file : {&manifestName(), &scriptName(), &wasmName()}) {
-      ::unlinkat(staging.get(), QFile::encodeName(*file).constData(), 0);
-    }
-  }
-  ::unlinkat(parentFd, encoded.constData(), AT_REMOVEDIR);
-}
-
 }  // namespace
 
 PluginPackage::PluginPackage(PluginManifest manifest, QByteArray manifestData, Payload payload, QByteArray payloadData,
@@ -155,7 +142,7 @@ void PluginPackage::pack(const QUrl& to) const {
       fail(plugincode::ioFailure, QStringLiteral("Cannot atomically publish output."));
     }
   } catch (...) {
-    removeStaging(parent.fd(), stagingName);
+    parent.removePackageDirectory(stagingName);
     throw;
   }
   posix::syncFile(parent.fd());
