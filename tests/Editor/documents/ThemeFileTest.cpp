@@ -38,75 +38,93 @@ TEST(ThemeFile, ReadsEachTextToItsThemeOrItsOneExactError) {
       {"no name", R"({"appearance": "dark"})", "The theme has no “name”."},
       {"numeric name", R"({"name": 3})", "The theme has no “name”."},
       {"name of spaces, tabs and a no-break space", "{\"name\": \" \\t\\u00a0 \"}", "The theme has no “name”."},
-      {"name keeps its spaces", R"({"name": "  Paper \t"})", {},
+      {"name keeps its spaces",
+       R"({"name": "  Paper \t"})",
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.name, "  Paper \t"); }},
+      {"name with a line break is a name",
+       R"({"name": "\n"})",
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.name, "\n"); }},
+      {"name is never a reference",
+       R"({"name": "$editor.text", "editor": {"text": "#000"}})",
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.name, "$editor.text"); }},
+      {"only a name",
+       R"({"name": "T"})",
+       {},
        [](const ThemeFile& t) {
-    EXPECT_EQ(t.name, "  Paper \t"); }},
-      {"name with a line break is a name", R"({"name": "\n"})", {}, [](const ThemeFile& t) {
-    EXPECT_EQ(t.name, "\n"); }},
-      {"name is never a reference", R"({"name": "$editor.text", "editor": {"text": "#000"}})", {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.name, "$editor.text"); }},
-      {"only a name", R"({"name": "T"})", {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.colors, ThemeFile::Colors());
-    EXPECT_EQ(t.chrome, ThemeFile::Chrome());
-    EXPECT_FALSE(t.appearance || t.headingFont || t.syntaxTheme || t.textFont || t.codeFont);
-    EXPECT_TRUE(t.headingIsBold);
+         EXPECT_EQ(t.colors, ThemeFile::Colors());
+         EXPECT_EQ(t.chrome, ThemeFile::Chrome());
+         EXPECT_FALSE(t.appearance || t.headingFont || t.syntaxTheme || t.textFont || t.codeFont);
+         EXPECT_TRUE(t.headingIsBold);
        }},
 
       // Appearance.
-      {"Dark", named(R"("appearance": "Dark")"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.appearance, ThemeFile::Appearance::dark); }},
-      {"LIGHT", named(R"("appearance": "LIGHT")"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.appearance, ThemeFile::Appearance::light); }},
+      {"Dark",
+       named(R"("appearance": "Dark")"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.appearance, ThemeFile::Appearance::dark); }},
+      {"LIGHT",
+       named(R"("appearance": "LIGHT")"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.appearance, ThemeFile::Appearance::light); }},
       {"sepia", named(R"("appearance": "sepia")"), "“appearance” must be “light” or “dark”, not “sepia”."},
       {"leading space", named(R"("appearance": " dark")"), "“appearance” must be “light” or “dark”, not “ dark”."},
       {"reference is not followed", named(R"("appearance": "$x", "x": "dark")"),
        "“appearance” must be “light” or “dark”, not “$x”."},
-      {"numeric appearance", named(R"("appearance": 1)"), {}, [](const ThemeFile& t) {
-    EXPECT_FALSE(t.appearance); }},
+      {"numeric appearance", named(R"("appearance": 1)"), {}, [](const ThemeFile& t) { EXPECT_FALSE(t.appearance); }},
 
       // Key paths go through nested objects only.
-      {"dotted top-level member", named(R"("editor.background": "#fff")"), {},
+      {"dotted top-level member",
+       named(R"("editor.background": "#fff")"),
+       {},
+       [](const ThemeFile& t) { EXPECT_FALSE(t.colors.background); }},
+      {"nested member",
+       named(R"("editor": {"background": "#fff", "muted text": "#000"})"),
+       {},
        [](const ThemeFile& t) {
-    EXPECT_FALSE(t.colors.background); }},
-      {"nested member", named(R"("editor": {"background": "#fff", "muted text": "#000"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.colors.background, rgb(255, 255, 255));
-    EXPECT_EQ(t.colors.mutedText, rgb(0, 0, 0));
+         EXPECT_EQ(t.colors.background, rgb(255, 255, 255));
+         EXPECT_EQ(t.colors.mutedText, rgb(0, 0, 0));
        }},
 
       // Colour notation at a colour key.
-      {"#abc", named(R"("editor": {"text": "#abc"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.colors.text, rgb(0xaa, 0xbb, 0xcc)); }},
-      {"#AABBCC80", named(R"("editor": {"text": "#AABBCC80"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.colors.text, rgb(0xaa, 0xbb, 0xcc, 0x80)); }},
-      {"spaces around", named(R"("editor": {"text": " #fff\t"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.colors.text, rgb(255, 255, 255)); }},
+      {"#abc",
+       named(R"("editor": {"text": "#abc"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.colors.text, rgb(0xaa, 0xbb, 0xcc)); }},
+      {"#AABBCC80",
+       named(R"("editor": {"text": "#AABBCC80"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.colors.text, rgb(0xaa, 0xbb, 0xcc, 0x80)); }},
+      {"spaces around",
+       named(R"("editor": {"text": " #fff\t"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.colors.text, rgb(255, 255, 255)); }},
       {"#abcd", named(R"("editor": {"text": "#abcd"})"), "“editor.text” isn’t a color: #abcd"},
       {"#ab", named(R"("editor": {"text": "#ab"})"), "“editor.text” isn’t a color: #ab"},
       {"red", named(R"("editor": {"text": "red"})"), "“editor.text” isn’t a color: red"},
-      {"rgb()", named(R"("editor": {"text": "rgb(1,2,3)"})"), "“editor.text” isn’t a color: rgb(1,2,3)"},
+      {"rgb()", named(R"j("editor": {"text": "rgb(1,2,3)"})j"), "“editor.text” isn’t a color: rgb(1,2,3)"},
       {"empty colour", named(R"("editor": {"text": ""})"), "“editor.text” isn’t a color: "},
       {"untrimmed in the message", named(R"("window": {"line": " #ggg "})"), "“window.line” isn’t a color:  #ggg "},
-      {"numeric colour", named(R"("editor": {"text": 12})"), {}, [](const ThemeFile& t) {
-    EXPECT_FALSE(t.colors.text); }},
-      {"system:SecondaryLabel", named(R"("editor": {"text": "system:SecondaryLabel"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.colors.text, Color::system(SystemColor::secondaryLabelColor)); }},
+      {"numeric colour",
+       named(R"("editor": {"text": 12})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_FALSE(t.colors.text); }},
+      {"system:SecondaryLabel",
+       named(R"("editor": {"text": "system:SecondaryLabel"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.colors.text, Color::system(SystemColor::secondaryLabelColor)); }},
       {"System:red", named(R"("editor": {"text": "System:red"})"), "“editor.text” isn’t a color: System:red"},
       {"system:grey", named(R"("editor": {"text": "system:grey"})"), "“editor.text” isn’t a color: system:grey"},
 
       // References.
-      {"$editor.text", named(R"("editor": {"text": "#123456", "link": "$editor.text"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.colors.link, rgb(0x12, 0x34, 0x56)); }},
-      {"$nowhere", named(R"("editor": {"link": "$nowhere"})"), "“editor.link” refers to nothing, or to itself: $nowhere"},
+      {"$editor.text",
+       named(R"("editor": {"text": "#123456", "link": "$editor.text"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.colors.link, rgb(0x12, 0x34, 0x56)); }},
+      {"$nowhere", named(R"("editor": {"link": "$nowhere"})"),
+       "“editor.link” refers to nothing, or to itself: $nowhere"},
       {"self", named(R"("editor": {"link": "$editor.link"})"),
        "“editor.link” refers to nothing, or to itself: $editor.link"},
       {"loop of two names the key reached second",
@@ -119,45 +137,59 @@ TEST(ThemeFile, ReadsEachTextToItsThemeOrItsOneExactError) {
       {"dead end names the last referring key", named(R"("editor": {"link": "$p.a"}, "p": {"a": "$p.b"})"),
        "“p.a” refers to nothing, or to itself: $p.b"},
       {"chain through a private object, with stray dots",
-       named(R"("p": {"ink": "$p.base", "base": "#010203"}, "editor": {"code": {"background": "$.p..ink."}})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.colors.codeBackground, rgb(1, 2, 3)); }},
+       named(R"("p": {"ink": "$p.base", "base": "#010203"}, "editor": {"code": {"background": "$.p..ink."}})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.colors.codeBackground, rgb(1, 2, 3)); }},
       {"bad colour behind a reference names the key read", named(R"("p": {"x": " nope"}, "editor": {"text": "$p.x"})"),
        "“editor.text” isn’t a color:  nope"},
 
       // Heading weight.
-      {"Regular", named(R"("fonts": {"heading weight": "Regular"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_FALSE(t.headingIsBold); }},
-      {"regular by reference", named(R"("w": "regular", "fonts": {"heading weight": "$w"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_FALSE(t.headingIsBold); }},
-      {"bold", named(R"("fonts": {"heading weight": "bold"})"), {}, [](const ThemeFile& t) {
-    EXPECT_TRUE(t.headingIsBold); }},
-      {"light", named(R"("fonts": {"heading weight": "light"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_TRUE(t.headingIsBold); }},
-      {"300", named(R"("fonts": {"heading weight": "300"})"), {}, [](const ThemeFile& t) {
-    EXPECT_TRUE(t.headingIsBold); }},
-      {"regular with a space", named(R"("fonts": {"heading weight": "regular "})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_TRUE(t.headingIsBold); }},
-      {"empty weight", named(R"("fonts": {"heading weight": ""})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_TRUE(t.headingIsBold); }},
+      {"Regular",
+       named(R"("fonts": {"heading weight": "Regular"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_FALSE(t.headingIsBold); }},
+      {"regular by reference",
+       named(R"("w": "regular", "fonts": {"heading weight": "$w"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_FALSE(t.headingIsBold); }},
+      {"bold",
+       named(R"("fonts": {"heading weight": "bold"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_TRUE(t.headingIsBold); }},
+      {"light",
+       named(R"("fonts": {"heading weight": "light"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_TRUE(t.headingIsBold); }},
+      {"300",
+       named(R"("fonts": {"heading weight": "300"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_TRUE(t.headingIsBold); }},
+      {"regular with a space",
+       named(R"("fonts": {"heading weight": "regular "})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_TRUE(t.headingIsBold); }},
+      {"empty weight",
+       named(R"("fonts": {"heading weight": ""})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_TRUE(t.headingIsBold); }},
 
       // Window radius.
-      {"radius 8", named(R"("window": {"radius": 8})"), {}, [](const ThemeFile& t) {
-    EXPECT_EQ(t.chrome.radius, 8.0); }},
-      {"radius 6.5", named(R"("window": {"radius": 6.5})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.chrome.radius, 6.5); }},
-      {"radius as text", named(R"("window": {"radius": "8"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_FALSE(t.chrome.radius); }},
-      {"radius as reference", named(R"("r": 8, "window": {"radius": "$r"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_FALSE(t.chrome.radius); }},
+      {"radius 8",
+       named(R"("window": {"radius": 8})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.chrome.radius, 8.0); }},
+      {"radius 6.5",
+       named(R"("window": {"radius": 6.5})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.chrome.radius, 6.5); }},
+      {"radius as text",
+       named(R"("window": {"radius": "8"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_FALSE(t.chrome.radius); }},
+      {"radius as reference",
+       named(R"("r": 8, "window": {"radius": "$r"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_FALSE(t.chrome.radius); }},
 
       // Reading order: the first problem is the one reported.
       {"appearance before colour", named(R"("appearance": "sepia", "editor": {"text": "red"})"),
@@ -174,38 +206,42 @@ TEST(ThemeFile, ReadsEachTextToItsThemeOrItsOneExactError) {
 
       // Callouts.
       {"the five kinds only",
-       named(R"("editor": {"callouts": {"note": "#111", "Note": "bad", "tip": "#222", "hint": "bad", "caution": "#333"}})"),
+       named(
+           R"("editor": {"callouts": {"note": "#111", "Note": "bad", "tip": "#222", "hint": "bad", "caution": "#333"}})"),
        {},
        [](const ThemeFile& t) {
-    const QMap<QString, Color> expected{
-        {"note", rgb(0x11, 0x11, 0x11)}, {"tip", rgb(0x22, 0x22, 0x22)}, {"caution", rgb(0x33, 0x33, 0x33)}};
-    EXPECT_EQ(t.colors.callouts, expected);
+         const QMap<QString, Color> expected{
+             {"note", rgb(0x11, 0x11, 0x11)}, {"tip", rgb(0x22, 0x22, 0x22)}, {"caution", rgb(0x33, 0x33, 0x33)}};
+         EXPECT_EQ(t.colors.callouts, expected);
        }},
       {"a bad callout names its key", named(R"("editor": {"callouts": {"warning": "amber"}})"),
        "“editor.callouts.warning” isn’t a color: amber"},
 
       // Texts.
       {"fonts and code theme",
-       named(R"("fonts": {"text": "", "code": " ", "heading": "Serif"}, "editor": {"code": {"syntax theme": "github"}})"),
+       named(
+           R"("fonts": {"text": "", "code": " ", "heading": "Serif"}, "editor": {"code": {"syntax theme": "github"}})"),
        {},
        [](const ThemeFile& t) {
-    EXPECT_FALSE(t.textFont);
-    EXPECT_EQ(t.codeFont, " ");
-    EXPECT_EQ(t.headingFont, "Serif");
-    EXPECT_EQ(t.syntaxTheme, "github");
+         EXPECT_FALSE(t.textFont);
+         EXPECT_EQ(t.codeFont, " ");
+         EXPECT_EQ(t.headingFont, "Serif");
+         EXPECT_EQ(t.syntaxTheme, "github");
        }},
       {"empty code theme and an object at a font key",
-       named(R"("fonts": {"text": {"family": "x"}}, "editor": {"code": {"syntax theme": ""}})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_FALSE(t.syntaxTheme || t.textFont); }},
-      {"a text key follows references", named(R"("f": "Mono", "fonts": {"code": "$f"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.codeFont, "Mono"); }},
+       named(R"("fonts": {"text": {"family": "x"}}, "editor": {"code": {"syntax theme": ""}})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_FALSE(t.syntaxTheme || t.textFont); }},
+      {"a text key follows references",
+       named(R"("f": "Mono", "fonts": {"code": "$f"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.codeFont, "Mono"); }},
       {"a text key fails on a dead reference", named(R"("fonts": {"code": "$f"})"),
        "“fonts.code” refers to nothing, or to itself: $f"},
-      {"window hairline from window.line", named(R"("window": {"line": "#000", "hairline": "bad"})"), {},
-       [](const ThemeFile& t) {
-    EXPECT_EQ(t.chrome.hairline, rgb(0, 0, 0)); }},
+      {"window hairline from window.line",
+       named(R"("window": {"line": "#000", "hairline": "bad"})"),
+       {},
+       [](const ThemeFile& t) { EXPECT_EQ(t.chrome.hairline, rgb(0, 0, 0)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,7 +14,7 @@ using namespace nv;
 
 namespace {
 
-class ThemeLibraryTest : public testing::FileSandbox {
+class ThemeLibraryTest : public nv::testing::FileSandbox {
  protected:
   void SetUp() override {
     FileSandbox::SetUp();
