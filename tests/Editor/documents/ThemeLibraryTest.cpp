@@ -14,7 +14,7 @@ using namespace nv;
 
 namespace {
 
-class ThemeLibraryTest : public nv::testing::FileSandbox {
+class ThemeLibraryFiles : public nv::testing::FileSandbox {
  protected:
   void SetUp() override {
     FileSandbox::SetUp();
@@ -78,7 +78,7 @@ TEST(ThemeLibrary, BuiltInThemesLoadFromTheResourcesAndNameShippedCodeThemes) {
             entries[1].theme()->colors.text->toQColor().lightness());
 }
 
-TEST_F(ThemeLibraryTest, EachIdGetsItsEntryWithTheThemeOrTheProblem) {
+TEST_F(ThemeLibraryFiles, EachIdGetsItsEntryWithTheThemeOrTheProblem) {
   put("kinari.json", R"({"name": "Paper", "appearance": "light"})");
   put("extra.json", R"({"name": "Extra"})");
   QList<ThemeEntry> entries = ThemeLibrary::load(folder());
@@ -102,7 +102,7 @@ TEST_F(ThemeLibraryTest, EachIdGetsItsEntryWithTheThemeOrTheProblem) {
   EXPECT_EQ(entries[1].problem(), "The theme has no “name”.");
 }
 
-TEST_F(ThemeLibraryTest, UnreadableFilesAndFoldersBecomeProblems) {
+TEST_F(ThemeLibraryFiles, UnreadableFilesAndFoldersBecomeProblems) {
   put("sumi.json", R"({"name": "Ink"})");
   QDir().mkpath(path("themes/kinari.json"));  // a folder where the file should be
   QList<ThemeEntry> entries = ThemeLibrary::load(folder());
