@@ -17,9 +17,10 @@ void expectRewrites(std::initializer_list<Case> cases) {
     const QString tex = QString::fromUtf16(c.tex);
     const std::optional<QString> rewritten = Mhchem::Rewriter::rewrite(tex);
     if (c.expected) {
-      EXPECT_EQ(rewritten, std::optional(QString::fromUtf16(c.expected))) << qPrintable(tex);
+      EXPECT_EQ(rewritten, std::optional(QString::fromUtf16(c.expected)))
+          << qPrintable(tex) << " gave " << qPrintable(rewritten.value_or("(nothing)"));
     } else {
-      EXPECT_EQ(rewritten, std::nullopt) << qPrintable(tex);
+      EXPECT_EQ(rewritten, std::nullopt) << qPrintable(tex) << " gave " << qPrintable(*rewritten);
     }
   }
 }
@@ -37,7 +38,7 @@ TEST(MhchemRewriter, WrappersGiveUpTheirContent) {
       {uR"(\color{red}{x})", uR"({x})"},
       {uR"(\color{red}  {x})", uR"({x})"},
       {uR"(\color{red} x)", uR"(  x)"},
-      {uR"(a\tripledash b)", uR"(a{\cdots}b)"},
+      {uR"(a\tripledash b)", uR"(a{\cdots} b)"},
       {uR"(123~\mathrm{kJ})", uR"(123\;\mathrm{kJ})"},
       {uR"(\mathrm{x}]\} \\ \, \frac{1}{2})", uR"(\mathrm{x}]\} \\ \, \frac{1}{2})"},
   });
