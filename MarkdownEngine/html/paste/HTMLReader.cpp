@@ -3,10 +3,13 @@
 #include <QSet>
 #include <optional>
 
-#include "MarkdownEngine/html/paste/Characters.h"
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/Characters.h"
 
 namespace nv::htmlpaste {
+
+using platform::textutil::beginsWithWhitespaceOrNewline;
+using platform::textutil::Characters;
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
 
-#include "MarkdownEngine/html/paste/Characters.h"
 #include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
 #include "Platform/text/TextUtil.h"
 

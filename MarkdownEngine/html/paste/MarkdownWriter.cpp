@@ -4,15 +4,17 @@
 #include <QStringList>
 #include <limits>
 
-#include "MarkdownEngine/html/paste/Characters.h"
 #include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/Characters.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv::htmlpaste {
 
 namespace charset = platform::charset;
 namespace textutil = platform::textutil;
+using platform::textutil::beginsWithWhitespaceOrNewline;
+using platform::textutil::Characters;
 
 namespace {
 

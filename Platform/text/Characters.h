@@ -1,11 +1,11 @@
 #pragma once
 // User-perceived characters (grapheme clusters; CR LF is one) of a text, by
-// index, plus the character test the HTML converter shares.
+// index, and the whitespace test of one such character.
 #include <QString>
 #include <QStringView>
 #include <vector>
 
-namespace nv::htmlpaste {
+namespace nv::platform::textutil {
 
 class Characters {
  public:
@@ -43,4 +43,14 @@ class Characters {
 // (charset::isWhitespaceOrNewline: the no-break space included).
 bool beginsWithWhitespaceOrNewline(QStringView character);
 
-}  // namespace nv::htmlpaste
+// The first code point of the character (a surrogate pair read whole); 0 for
+// an empty text.
+inline char32_t firstScalar(QStringView character) {
+  if (character.isEmpty()) return 0;
+  if (character.size() >= 2 && character[0].isHighSurrogate() && character[1].isLowSurrogate()) {
+    return QChar::surrogateToUcs4(character[0], character[1]);
+  }
+  return character[0].unicode();
+}
+
+}  // namespace nv::platform::textutil
