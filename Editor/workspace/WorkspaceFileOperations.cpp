@@ -93,12 +93,16 @@ WorkspaceFileOperations::Outcome<void> WorkspaceFileOperations::coordinateMove(c
       [&](const QString& source, const QString& destination) {
         FileResult<void> moved;
         if (source != destination && equalIgnoringCase(source, destination)) {
-          // Both steps refuse to replace anything; a failed second step
-          // leaves the item under the temporary name.
+          // Both steps refuse to replace anything. When the second fails the
+          // item goes back to its name; only if that fails too does it stay
+          // under the temporary one.
           const QString temporary =
               inFolder(parentFolder(source), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
           moved = fileManager->moveItem(source, temporary);
-          if (moved) moved = fileManager->moveItem(temporary, destination);
+          if (moved) {
+            moved = fileManager->moveItem(temporary, destination);
+            if (!moved) fileManager->moveItem(temporary, source);
+          }
         } else {
           moved = fileManager->moveItem(source, destination);
         }

@@ -25,11 +25,13 @@ class ScriptedFileManager : public platform::PosixFileManager {
   QList<std::pair<QString, QString>> moves;
   QString hidden;
   int failingMove = -1;  // index into `moves`
+  int failAllFrom = -1;  // every move from this index on fails
 
   bool itemExists(const QString& path) override { return path != hidden && PosixFileManager::itemExists(path); }
   platform::FileResult<void> moveItem(const QString& from, const QString& to) override {
     moves.append({from, to});
-    if (moves.size() - 1 == failingMove) return FileError::posix(EIO, to);
+    const int index = int(moves.size()) - 1;
+    if (index == failingMove || (failAllFrom >= 0 && index >= failAllFrom)) return FileError::posix(EIO, to);
     return PosixFileManager::moveItem(from, to);
   }
 };
@@ -243,9 +245,16 @@ TEST_F(WorkspaceFileOperationsTest, ChangingOnlyTheLetterCase) {
   EXPECT_EQ(QFileInfo(files.moves[0].second).path(), ws);
   EXPECT_EQ(files.moves[1].second, at(QStringLiteral("Notes.md")));
 
-  // A failing second step leaves the item under the temporary name.
+  // A failing second step takes the item back to its name, and only a
+  // failing way back leaves it under the temporary one.
   files.moves.clear();
   files.failingMove = 1;
+  EXPECT_TRUE(fileError(operations.rename(renamed.value(), QStringLiteral("NOTES"))).isPosix(EIO));
+  EXPECT_EQ(names(), QStringList{QStringLiteral("Notes.md")});
+  EXPECT_EQ(files.moves.size(), 3);
+  files.moves.clear();
+  files.failingMove = 100;
+  files.failAllFrom = 1;
   EXPECT_TRUE(fileError(operations.rename(renamed.value(), QStringLiteral("NOTES"))).isPosix(EIO));
   EXPECT_TRUE(uuid.match(names().value(0)).hasMatch());
 }
@@ -266,9 +275,12 @@ TEST_F(WorkspaceFileOperationsTest, ATargetAppearingAfterTheCheckStopsTheMove) {
   const QString b = file(QStringLiteral("b.md"), "b");
   files.hidden = b;
   EXPECT_TRUE(fileError(operations.relocate(a, b)).is(FileErrorCode::fileWriteFileExists));
+  // Also in the second step of a change of letter case, after which the
+  // item is back under its name.
   const QString upper = file(QStringLiteral("A.md"), "upper");
   files.hidden = upper;
-  EXPECT_FALSE(operations.rename(a, QStringLiteral("A")).ok());
+  EXPECT_TRUE(fileError(operations.rename(a, QStringLiteral("A"))).is(FileErrorCode::fileWriteFileExists));
+  EXPECT_EQ(names(), (QStringList{QStringLiteral("A.md"), QStringLiteral("a.md"), QStringLiteral("b.md")}));
   EXPECT_EQ(read(a), "a");
   EXPECT_EQ(read(b), "b");
   EXPECT_EQ(read(upper), "upper");
