@@ -86,22 +86,24 @@ class WorkspaceFileOperationsTest : public testing::FileSandbox {
   QString ws;
 };
 
-template <class T>
-WorkspaceFileError ownError(const WorkspaceFileOperations::Outcome<T>& outcome) {
+// The error of a failed outcome, of the kind expected.
+template <class E, class T>
+E errorOf(const WorkspaceFileOperations::Outcome<T>& outcome) {
   EXPECT_FALSE(outcome.ok());
   if (outcome.ok()) return {};
-  const auto* error = std::get_if<WorkspaceFileError>(&outcome.error());
+  const auto* error = std::get_if<E>(&outcome.error());
   EXPECT_NE(error, nullptr) << localizedDescription(outcome.error()).toStdString();
-  return error ? *error : WorkspaceFileError{};
+  return error ? *error : E{};
+}
+
+template <class T>
+WorkspaceFileError ownError(const WorkspaceFileOperations::Outcome<T>& outcome) {
+  return errorOf<WorkspaceFileError>(outcome);
 }
 
 template <class T>
 FileError fileError(const WorkspaceFileOperations::Outcome<T>& outcome) {
-  EXPECT_FALSE(outcome.ok());
-  if (outcome.ok()) return {};
-  const auto* error = std::get_if<FileError>(&outcome.error());
-  EXPECT_NE(error, nullptr) << localizedDescription(outcome.error()).toStdString();
-  return error ? *error : FileError{};
+  return errorOf<FileError>(outcome);
 }
 
 TEST(WorkspaceFileErrorTest, MessagesQuoteTheNameAsItStands) {
