@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <cerrno>
 
 #include "Editor/workspace/WorkspaceFileOperations.h"
@@ -154,9 +155,19 @@ TEST_F(WorkspaceFileOperationsTest, NewItemsRenameMoveTrashAndBackAgain) {
                                 QStringLiteral(".trashinfo")));
   EXPECT_FALSE(QFileInfo::exists(moved.value()));
 
+  // Out of the Trash and in again, as undo and redo do it: the info file
+  // goes with the item and comes back with it.
+  const QString info =
+      dataHome() + QStringLiteral("/Trash/info/") + QFileInfo(inTrash).fileName() + QStringLiteral(".trashinfo");
   ASSERT_TRUE(operations.relocate(inTrash, moved.value()).ok());
   EXPECT_EQ(read(moved.value()), "my notes");
   EXPECT_FALSE(QFileInfo::exists(inTrash));
+  EXPECT_FALSE(QFileInfo::exists(info));
+  ASSERT_TRUE(operations.relocate(moved.value(), inTrash).ok());
+  EXPECT_TRUE(read(info).contains("\nPath=" + QUrl::toPercentEncoding(moved.value(), "/") + "\n"));
+  ASSERT_TRUE(operations.relocate(inTrash, moved.value()).ok());
+  EXPECT_FALSE(QFileInfo::exists(info));
+  EXPECT_EQ(read(moved.value()), "my notes");
 }
 
 TEST_F(WorkspaceFileOperationsTest, RenameCompletesOrKeepsTheExtension) {
