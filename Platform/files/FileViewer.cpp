@@ -1,0 +1,37 @@
+#include "Platform/files/FileViewer.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+
+namespace nv::platform {
+
+namespace {
+
+bool showItemsOnSessionBus(const QList<QUrl>& items) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  QStringList uris;
+  for (const QUrl& item : items) uris.append(item.toString(QUrl::FullyEncoded));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  call << uris << QString();
+  // A file manager started on demand may take a moment.
+  const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+  return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+}  // namespace
+
+FileViewerRoutes FileViewerRoutes::system() {
+  return {showItemsOnSessionBus, [](const QUrl& folder) { return QDesktopServices::openUrl(folder); }};
+}
+
+void activateFileViewerSelecting(const QString& path, const FileViewerRoutes& routes) {
+  if (routes.showItems && routes.showItems({QUrl::fromLocalFile(path)})) return;
+  if (routes.openFolder) routes.openFolder(QUrl::fromLocalFile(QFileInfo(path).path()));
+}
+
+}  // namespace nv::platform
