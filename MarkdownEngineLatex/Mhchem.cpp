@@ -39,9 +39,8 @@ std::optional<qsizetype> groupEnd(const Characters& chars, qsizetype open) {
 }  // namespace
 
 QString rewrite(const QString& formula, int level) {
-  return rewrite(formula, level, [](const QString& content, const QString& kind) {
-    return Parser::shared().toTex(content, kind);
-  });
+  return rewrite(formula, level,
+                 [](const QString& content, const QString& kind) { return Parser::shared().toTex(content, kind); });
 }
 
 QString rewrite(const QString& formula, int level, const ToTex& toTex) {
@@ -93,20 +92,18 @@ void registerArrowSymbols(MathSymbolTable& table) {
   static std::once_flag once;
   std::call_once(once, [&table] {
     if (const std::optional<MathAtom> arrow = table.symbol(QStringLiteral("rightarrow"))) {
-      for (const auto& [name, character] : {std::pair{u"rightleftharpoons", u"\u21CC"},
-                                            std::pair{u"leftrightharpoons", u"\u21CB"},
-                                            std::pair{u"rightleftarrows", u"\u21C4"},
-                                            std::pair{u"leftrightarrows", u"\u21C6"}}) {
+      for (const auto& [name, character] :
+           {std::pair{u"rightleftharpoons", u"\u21CC"}, std::pair{u"leftrightharpoons", u"\u21CB"},
+            std::pair{u"rightleftarrows", u"\u21C4"}, std::pair{u"leftrightarrows", u"\u21C6"}}) {
         MathAtom relation = *arrow;
         relation.text = QString::fromUtf16(character);
         table.registerSymbol(QString::fromUtf16(name), relation);
       }
     }
-    for (const auto& [name, character] : {std::pair{u"mhchemrightarrow", u"\u27F6"},
-                                          std::pair{u"mhchemleftarrow", u"\u27F5"},
-                                          std::pair{u"mhchemleftrightarrow", u"\u27F7"},
-                                          std::pair{u"mhchemleftrightarrows", u"\u21C6"},
-                                          std::pair{u"mhchemrightleftharpoons", u"\u21CC"}}) {
+    for (const auto& [name, character] :
+         {std::pair{u"mhchemrightarrow", u"\u27F6"}, std::pair{u"mhchemleftarrow", u"\u27F5"},
+          std::pair{u"mhchemleftrightarrow", u"\u27F7"}, std::pair{u"mhchemleftrightarrows", u"\u21C6"},
+          std::pair{u"mhchemrightleftharpoons", u"\u21CC"}}) {
       table.registerSymbol(QString::fromUtf16(name), MathAtom::largeOperator(QString::fromUtf16(character), true));
     }
   });

@@ -117,7 +117,8 @@ std::optional<QString> replacement(const QString& name, const Call& call, const 
     return sized(open, group(0), close);
   }
   if (name == u"eval") return sized(QStringLiteral("."), group(0), QStringLiteral("|"));
-  if (name == u"order") return QStringLiteral("\\mathcal{O}") + sized(QStringLiteral("("), group(0), QStringLiteral(")"));
+  if (name == u"order")
+    return QStringLiteral("\\mathcal{O}") + sized(QStringLiteral("("), group(0), QStringLiteral(")"));
   if (name == u"comm") return sized(QStringLiteral("["), group(0) + u',' + group(1), QStringLiteral("]"));
   if (name == u"acomm" || name == u"pb") {
     return sized(QStringLiteral("\\{"), group(0) + u',' + group(1), QStringLiteral("\\}"));
