@@ -17,6 +17,7 @@
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
 #include "tests/support/TextViewFixture.h"
+#include "tests/support/WindowScreenshot.h"
 
 namespace nv::platform {
 namespace {
@@ -56,13 +57,7 @@ class TextViewWindowTest : public ::testing::Test {
     view->frameView()->setFrame(QRectF(0, 0, width, 10));
     testwait::turn();
   }
-  void screenshot(const QString& name) {
-    testwait::run(50);
-    QPixmap shot = window.screen()->grabWindow(window.winId());
-    if (shot.isNull()) shot = window.grab();
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral(NORVEL_SCREENSHOT_DIR)));
-    EXPECT_TRUE(shot.save(QStringLiteral(NORVEL_SCREENSHOT_DIR "/") + name));
-  }
+  void screenshot(const QString& name) { testshot::save(window, name); }
   // Dark pixels in the viewport's band of view rectangle `rect`, as drawn on screen.
   int inkIn(QRectF rect) {
     const QRect band = QRectF(view->widgetFromView(rect.topLeft()), rect.size()).toAlignedRect();
