@@ -1,10 +1,8 @@
 // The editor's text view in a window on a real X server, styled by the
 // incremental restyle: a click goes through the window to the view, and the
 // paragraph it lands in shows its markers once it is restyled.
-#include <QDir>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QScreen>
 #include <QWindow>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"

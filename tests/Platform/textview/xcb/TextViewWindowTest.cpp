@@ -1,12 +1,10 @@
 // A text view in a scroll view in a main window on a real X server, driven
 // through the window's platform event path: keys and clicks go where the
 // window sends them, not straight to the view.
-#include <QDir>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
