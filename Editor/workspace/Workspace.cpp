@@ -72,13 +72,6 @@ const QSet<QString>& videoExtensions() {
   return extensions;
 }
 
-QString pathExtension(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  const qsizetype dot = path.lastIndexOf(u'.');
-  if (dot <= slash + 1) return {};
-  return path.mid(dot + 1);
-}
-
 bool isDocument(const QString& path) { return hasExtensionIn(path, documentExtensions()); }
 bool isImage(const QString& path) { return hasExtensionIn(path, ImageAssets::imageExtensions()); }
 bool isVideo(const QString& path) { return hasExtensionIn(path, videoExtensions()); }
@@ -113,20 +106,6 @@ QList<WorkspaceItem> listing(const QString& folder, const WorkspaceListingOption
   items.reserve(kept.size());
   for (const Listed& listed : kept) items.append(listed.item);
   return items;
-}
-
-QString numberedName(const QString& base, quint64 number, const std::optional<QString>& extension) {
-  QString name = number == 1 ? base : base + u' ' + QString::number(number);
-  if (extension) name += u'.' + *extension;
-  return name;
-}
-
-QString uniqueName(const QString& base, const std::optional<QString>& extension,
-                   const std::function<bool(const QString&)>& exists) {
-  for (quint64 number = 1;; ++number) {
-    QString candidate = numberedName(base, number, extension);
-    if (!exists(candidate)) return candidate;
-  }
 }
 
 }  // namespace nv::Workspace

@@ -11,6 +11,8 @@
 #include "Editor/workspace/WorkspaceFile.h"
 #include "Editor/workspace/WorkspaceItem.h"
 #include "Editor/workspace/WorkspaceSortOrder.h"
+#include "Platform/files/Paths.h"
+#include "Platform/files/UniqueNames.h"
 
 namespace nv::platform {
 class FileManager;
@@ -23,9 +25,7 @@ const QSet<QString>& documentExtensions();
 // "mp4", "mov", "m4v".
 const QSet<QString>& videoExtensions();
 
-// The text after the last name's last dot, or empty for a name without
-// one (or one that only begins with a dot).
-QString pathExtension(const QString& path);
+using platform::paths::pathExtension;
 
 // By the lower-cased extension.
 bool isDocument(const QString& path);
@@ -44,11 +44,7 @@ QList<WorkspaceItem> listing(const QString& folder, const WorkspaceListingOption
 // out, at most `limit` (positive) of them, by relative path (WorkspaceDocuments.cpp).
 QList<WorkspaceFile> documents(const QString& root, qsizetype limit);
 
-// "base" for 1, else "base N"; then "." and the extension when there is one.
-QString numberedName(const QString& base, quint64 number, const std::optional<QString>& extension);
-// The first of base, base 2, base 3… (with the extension) that `exists`
-// says is free, asking once per candidate in that order.
-QString uniqueName(const QString& base, const std::optional<QString>& extension,
-                   const std::function<bool(const QString&)>& exists);
+using platform::numberedName;
+using platform::uniqueName;
 
 }  // namespace nv::Workspace

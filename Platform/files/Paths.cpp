@@ -66,4 +66,24 @@ bool isStrictlyBelow(const QString& path, const QString& folder) {
   return path.size() > folder.size() + 1 && path.startsWith(folder) && path.at(folder.size()) == u'/';
 }
 
+QString pathExtension(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const qsizetype dot = path.lastIndexOf(u'.');
+  if (dot <= slash + 1) return {};
+  return path.mid(dot + 1);
+}
+
+QString lastComponent(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+QString deletingLastComponent(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  if (slash < 0) return {};
+  return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString deletingExtension(const QString& name) {
+  const QString extension = pathExtension(name);
+  return extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
+}
+
 }  // namespace nv::platform::paths

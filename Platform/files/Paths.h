@@ -19,4 +19,14 @@ bool isInside(const QString& path, const QString& folder);
 // Whether `path` begins with `folder` followed by "/".
 bool isStrictlyBelow(const QString& path, const QString& folder);
 
+// The text after the last name's last dot, or empty for a name without
+// one (or one that only begins with a dot).
+QString pathExtension(const QString& path);
+// The last name of `path`.
+QString lastComponent(const QString& path);
+// `path` without its last name ("/" for an item at the root).
+QString deletingLastComponent(const QString& path);
+// `name` without "." and its extension: "trip.plan.md" gives "trip.plan".
+QString deletingExtension(const QString& name);
+
 }  // namespace nv::platform::paths
