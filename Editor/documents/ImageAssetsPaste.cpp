@@ -4,11 +4,11 @@
 #include <QImage>
 #include <QMimeData>
 #include <QStringList>
-#include <QUrl>
 
 #include "Editor/documents/ImageAssets.h"
 #include "MarkdownEngine/html/pasteboard/PasteboardFormats.h"
 #include "Platform/files/Paths.h"
+#include "Platform/pasteboard/FileURLs.h"
 
 namespace nv::ImageAssets {
 
@@ -16,18 +16,6 @@ namespace {
 
 QString pngType() { return QStringLiteral("image/png"); }
 QString tiffType() { return QStringLiteral("image/tiff"); }
-
-// The local files among the URLs; none at all when an entry is no URL.
-QStringList fileURLs(const QMimeData& mime) {
-  if (!mime.hasUrls()) return {};
-  const QList<QUrl> urls = mime.urls();
-  QStringList files;
-  for (const QUrl& url : urls) {
-    if (!url.isValid()) return {};
-    if (url.isLocalFile()) files.append(url.toLocalFile());
-  }
-  return files;
-}
 
 bool isImageFile(const QString& path) {
   return imageExtensions().contains(platform::paths::pathExtension(path).toLower());
@@ -61,7 +49,7 @@ std::optional<QByteArray> pngFromTiff(const QByteArray& tiff) {
 }  // namespace
 
 bool pasteIsImage(const QMimeData& mime) {
-  for (const QString& path : fileURLs(mime)) {
+  for (const QString& path : platform::localFileURLs(mime)) {
     if (isImageFile(path)) return true;
   }
   if (!mime.hasFormat(pngType()) && !mime.hasFormat(tiffType())) return false;
@@ -78,7 +66,7 @@ platform::FileResult<std::optional<QString>> embed(const QMimeData& mime, const 
   using Answer = std::optional<QString>;
   if (!pasteIsImage(mime)) return Answer();
   QStringList texts;
-  for (const QString& path : fileURLs(mime)) {
+  for (const QString& path : platform::localFileURLs(mime)) {
     if (!isImageFile(path)) continue;
     auto text = embedFile(path, documentPath, location);
     if (!text) return text.error();

@@ -1,0 +1,39 @@
+#pragma once
+// The application's document windows as the shared library sees them: open
+// a file as a document and show it, the documents held, and per document
+// its file, unsaved changes and closing. The application installs its
+// controller; until then there is none. Main thread only.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace nv::platform {
+
+class DocumentController {
+ public:
+  class Document {
+   public:
+    virtual ~Document() = default;
+    // The file, or nothing for an untitled document never saved.
+    virtual std::optional<QString> fileURL() const = 0;
+    virtual bool hasUnsavedChanges() const = 0;
+    virtual void close() = 0;
+  };
+
+  // Reports the opened document (also one that was open already), or null
+  // when the file could not be opened; always later, on the main thread.
+  using OpenCompletion = std::function<void(Document* opened)>;
+
+  virtual ~DocumentController() = default;
+  virtual void openDocument(const QString& path, bool display, OpenCompletion completion) = 0;
+  // Every document held now, in no particular order.
+  virtual QList<Document*> documents() const = 0;
+
+  // The installed controller, or null.
+  static DocumentController* shared();
+  // Installs `controller` (null removes it); the caller keeps ownership.
+  static void setShared(DocumentController* controller);
+};
+
+}  // namespace nv::platform
