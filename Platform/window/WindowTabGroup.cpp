@@ -38,7 +38,7 @@ void WindowTabGroup::addTabbedWindow(TabbedWindow& anchor, TabbedWindow& window,
   if (window.group_ == group) {
     const qsizetype offset = group->indexOf(&window) - group->indexOf(&anchor);
     if (offset == (ordering == Ordering::above ? 1 : -1)) return;  // already there
-    group->take(&window);
+    group->windows_.removeAt(group->indexOf(&window));             // a move keeps the selection
   }
   if (const auto other = window.group_) other->removeWindow(&window);
   const qsizetype at = group->indexOf(&anchor);
@@ -78,7 +78,7 @@ void WindowTabGroup::insertWindow(TabbedWindow* window, qsizetype index) {
   if (windows_.isEmpty()) return;  // a dissolved group takes no windows
   const std::shared_ptr<WindowTabGroup> self = shared_from_this();
   if (window->group_ == self) {
-    take(window);
+    windows_.removeAt(indexOf(window));  // a move keeps the selection
   } else if (const auto other = window->group_) {
     other->removeWindow(window);
   }

@@ -32,7 +32,8 @@ class WindowTabGroup : public QObject, public std::enable_shared_from_this<Windo
   // Takes `window` out; it then has no group. A selected window hands the
   // selection to its neighbour.
   void removeWindow(TabbedWindow* window);
-  // Puts `window` at `index` (clamped), taking it out of where it stood.
+  // Puts `window` at `index` (clamped), taking it out of where it stood; a
+  // move within the group keeps the selection.
   void insertWindow(TabbedWindow* window, qsizetype index);
   // Nothing for a window outside the group.
   void setSelectedWindow(TabbedWindow* window);
