@@ -20,6 +20,9 @@ QString fileMessage(FileErrorCode code, const QString& name) {
       return tr("The file “%1” couldn’t be opened because you don’t have permission to view it.").arg(name);
     case FileErrorCode::fileReadCorruptFile:
       return tr("The file “%1” couldn’t be opened because it isn’t in the correct format.").arg(name);
+    case FileErrorCode::fileReadInapplicableStringEncoding:
+      return tr("The file “%1” couldn’t be opened because the text encoding of its contents can’t be determined.")
+          .arg(name);
     case FileErrorCode::fileReadUnknown:
       return tr("The file “%1” couldn’t be opened.").arg(name);
     case FileErrorCode::fileWriteNoPermission:

@@ -14,6 +14,7 @@ enum class FileErrorCode : int {
   fileReadNoPermission = 257,
   fileReadCorruptFile = 259,
   fileReadNoSuchFile = 260,
+  fileReadInapplicableStringEncoding = 261,
   fileWriteUnknown = 512,
   fileWriteNoPermission = 513,
   fileWriteInvalidFileName = 514,

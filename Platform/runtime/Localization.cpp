@@ -1,0 +1,41 @@
+#include "Platform/runtime/Localization.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+#include <memory>
+
+namespace nv::platform::Localization {
+
+namespace {
+
+std::unique_ptr<QTranslator>& installed() {
+  static std::unique_ptr<QTranslator> translator;
+  return translator;
+}
+
+// The translation file of a language code, or none.
+QString translationFor(const QString& code) {
+  if (code.startsWith(u"ja")) return QStringLiteral(":/i18n/norvel_ja.qm");
+  if (code == u"zh" || code == u"zh_CN" || code.startsWith(u"zh-Hans") || code.startsWith(u"zh_Hans") ||
+      code == u"zh-CN") {
+    return QStringLiteral(":/i18n/norvel_zh_CN.qm");
+  }
+  return {};
+}
+
+}  // namespace
+
+bool setLanguage(const QString& code) {
+  if (auto& current = installed()) {
+    QCoreApplication::removeTranslator(current.get());
+    current.reset();
+  }
+  const QString file = translationFor(code);
+  if (file.isEmpty()) return false;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(file) || !QCoreApplication::installTranslator(translator.get())) return false;
+  installed() = std::move(translator);
+  return true;
+}
+
+}  // namespace nv::platform::Localization

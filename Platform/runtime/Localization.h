@@ -1,0 +1,15 @@
+#pragma once
+// The language of the texts the library shows. Texts are looked up when they
+// are read, so a change shows in the next value. English texts are the keys
+// and the fallback; translations ship for Simplified Chinese and Japanese.
+// Main thread only.
+#include <QString>
+
+namespace nv::platform::Localization {
+
+// Installs the translations for `code` ("ja", "ja-JP", "zh-Hans", "zh_CN",
+// "zh"…), or removes them for English and for a language without any.
+// Answers whether a translation is installed now.
+bool setLanguage(const QString& code);
+
+}  // namespace nv::platform::Localization

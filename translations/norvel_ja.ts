@@ -1,0 +1,169 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja">
+<context>
+    <name>ExportText</name>
+    <message>
+        <source>This note is long, so the preview shows only its beginning. Open it in Norvel to see all of it.</source>
+        <comment>Starts the Quick Look preview of a note too long to render whole</comment>
+        <translation>このノートは長いため、プレビューには冒頭だけが表示されます。すべてを見るには Norvel で開いてください。</translation>
+    </message>
+    <message>
+        <source>Image unavailable in preview</source>
+        <translation>プレビューでは画像を表示できません</translation>
+    </message>
+</context>
+<context>
+    <name>FileError</name>
+    <message>
+        <source>The file “%1” couldn’t be opened because there is no such file.</source>
+        <translation>ファイル「%1」はありません。開けませんでした。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be opened because you don’t have permission to view it.</source>
+        <translation>ファイル「%1」を表示するためのアクセス権がないため、開けませんでした。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be opened because it isn’t in the correct format.</source>
+        <translation>ファイル「%1」は正しいフォーマットではないため、開けませんでした。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be opened because the text encoding of its contents can’t be determined.</source>
+        <translation>ファイル「%1」の内容のテキストエンコーディングを判別できないため、開けませんでした。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be opened.</source>
+        <translation>ファイル「%1」を開けませんでした。</translation>
+    </message>
+    <message>
+        <source>You don’t have permission to save the file “%1”.</source>
+        <translation>ファイル「%1」を保存するためのアクセス権がありません。</translation>
+    </message>
+    <message>
+        <source>The file name “%1” is invalid.</source>
+        <translation>ファイル名「%1」は無効です。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be saved because a file with the same name already exists.</source>
+        <translation>同じ名前のファイルがすでにあるため、ファイル「%1」を保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be saved.</source>
+        <translation>ファイル「%1」を保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>The operation on “%1” couldn’t be completed. (%2)</source>
+        <translation>「%1」に対する操作を完了できませんでした。（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>ItemNameMessages</name>
+    <message>
+        <source>“%1” can’t be used as a name.</source>
+        <translation>「%1」は名前として使用できません。</translation>
+    </message>
+    <message>
+        <source>There’s already an item named “%1” here.</source>
+        <translation>ここには「%1」という名前の項目がすでにあります。</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownCallout</name>
+    <message>
+        <source>Note</source>
+        <comment>Callout type</comment>
+        <translation>メモ</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <comment>Callout type</comment>
+        <translation>ヒント</translation>
+    </message>
+    <message>
+        <source>Important</source>
+        <comment>Callout type</comment>
+        <translation>重要</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>Callout type</comment>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Caution</source>
+        <comment>Callout type</comment>
+        <translation>注意</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownFile</name>
+    <message>
+        <source>The file isn’t valid UTF-8.</source>
+        <translation>このファイルは有効な UTF-8 ではありません。</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeFile</name>
+    <message>
+        <source>“%1” isn’t a color: %2</source>
+        <translation>「%1」は色ではありません: %2</translation>
+    </message>
+    <message>
+        <source>“%1” refers to nothing, or to itself: %2</source>
+        <translation>「%1」は何も参照していないか、自分自身を参照しています: %2</translation>
+    </message>
+    <message>
+        <source>“appearance” must be “light” or “dark”, not “%1”.</source>
+        <translation>「appearance」は「light」か「dark」でなければなりません（「%1」は使えません）。</translation>
+    </message>
+    <message>
+        <source>The file isn’t a JSON object.</source>
+        <translation>このファイルは JSON オブジェクトではありません。</translation>
+    </message>
+    <message>
+        <source>The theme has no “name”.</source>
+        <translation>このテーマには「name」がありません。</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceFileCommands</name>
+    <message>
+        <source>New Document</source>
+        <translation>新規書類</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>名称変更</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>移動</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>ゴミ箱に入れる</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceFileError</name>
+    <message>
+        <source>The name can’t be empty.</source>
+        <translation>名前を空にすることはできません。</translation>
+    </message>
+    <message>
+        <source>A folder can’t be moved into itself.</source>
+        <translation>フォルダをそれ自身の中に移動することはできません。</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceFileOperations</name>
+    <message>
+        <source>Untitled</source>
+        <translation>名称未設定</translation>
+    </message>
+    <message>
+        <source>New Folder</source>
+        <translation>新規フォルダ</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,169 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>ExportText</name>
+    <message>
+        <source>This note is long, so the preview shows only its beginning. Open it in Norvel to see all of it.</source>
+        <comment>Starts the Quick Look preview of a note too long to render whole</comment>
+        <translation>这篇笔记很长，预览只显示开头部分。请在 Norvel 中打开以查看全文。</translation>
+    </message>
+    <message>
+        <source>Image unavailable in preview</source>
+        <translation>预览中无法显示图像</translation>
+    </message>
+</context>
+<context>
+    <name>FileError</name>
+    <message>
+        <source>The file “%1” couldn’t be opened because there is no such file.</source>
+        <translation>无法打开文件“%1”，因为该文件不存在。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be opened because you don’t have permission to view it.</source>
+        <translation>无法打开文件“%1”，因为你没有查看它的权限。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be opened because it isn’t in the correct format.</source>
+        <translation>无法打开文件“%1”，因为它的格式不正确。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be opened because the text encoding of its contents can’t be determined.</source>
+        <translation>无法打开文件“%1”，因为无法确定其内容的文本编码。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be opened.</source>
+        <translation>无法打开文件“%1”。</translation>
+    </message>
+    <message>
+        <source>You don’t have permission to save the file “%1”.</source>
+        <translation>你没有存储文件“%1”的权限。</translation>
+    </message>
+    <message>
+        <source>The file name “%1” is invalid.</source>
+        <translation>文件名“%1”无效。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be saved because a file with the same name already exists.</source>
+        <translation>无法存储文件“%1”，因为已存在同名文件。</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be saved.</source>
+        <translation>无法存储文件“%1”。</translation>
+    </message>
+    <message>
+        <source>The operation on “%1” couldn’t be completed. (%2)</source>
+        <translation>无法完成对“%1”的操作。（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>ItemNameMessages</name>
+    <message>
+        <source>“%1” can’t be used as a name.</source>
+        <translation>“%1”不能用作名称。</translation>
+    </message>
+    <message>
+        <source>There’s already an item named “%1” here.</source>
+        <translation>此处已有名为“%1”的项目。</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownCallout</name>
+    <message>
+        <source>Note</source>
+        <comment>Callout type</comment>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <comment>Callout type</comment>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Important</source>
+        <comment>Callout type</comment>
+        <translation>重要</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>Callout type</comment>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Caution</source>
+        <comment>Callout type</comment>
+        <translation>小心</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownFile</name>
+    <message>
+        <source>The file isn’t valid UTF-8.</source>
+        <translation>此文件不是有效的 UTF-8。</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeFile</name>
+    <message>
+        <source>“%1” isn’t a color: %2</source>
+        <translation>“%1”不是颜色：%2</translation>
+    </message>
+    <message>
+        <source>“%1” refers to nothing, or to itself: %2</source>
+        <translation>“%1”没有引用任何内容，或引用了自身：%2</translation>
+    </message>
+    <message>
+        <source>“appearance” must be “light” or “dark”, not “%1”.</source>
+        <translation>“appearance”必须是“light”或“dark”，而不是“%1”。</translation>
+    </message>
+    <message>
+        <source>The file isn’t a JSON object.</source>
+        <translation>此文件不是 JSON 对象。</translation>
+    </message>
+    <message>
+        <source>The theme has no “name”.</source>
+        <translation>此主题没有“name”。</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceFileCommands</name>
+    <message>
+        <source>New Document</source>
+        <translation>新建文稿</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>移动</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>移到废纸篓</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceFileError</name>
+    <message>
+        <source>The name can’t be empty.</source>
+        <translation>名称不能为空。</translation>
+    </message>
+    <message>
+        <source>A folder can’t be moved into itself.</source>
+        <translation>文件夹不能移到它自身之中。</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceFileOperations</name>
+    <message>
+        <source>Untitled</source>
+        <translation>未命名</translation>
+    </message>
+    <message>
+        <source>New Folder</source>
+        <translation>新建文件夹</translation>
+    </message>
+</context>
+</TS>
