@@ -289,7 +289,8 @@ TEST_F(CodeHighlighterBridgeTest, EightRecentResultsAreKeptMostRecentlyUsedFirst
   CodeHighlighterBridge& highlighter = bridge();
   // Nine codes far apart: each differs from the others in its whole middle.
   std::vector<QString> codes;
-  for (char16_t c = u'A'; c <= u'I'; ++c) codes.push_back(u"start " + QString(1600, c) + u" end");
+  for (char16_t c = u'A'; c <= u'I'; ++c)
+    codes.push_back(QStringLiteral("start ") + QString(1600, QChar(c)) + QStringLiteral(" end"));
   auto isPatched = [&](const QString& code) {
     const std::size_t before = foregroundCalls();
     const bool answered = highlighter.highlight(inserted(code, 800, QStringLiteral("!")), std::nullopt).has_value();
