@@ -18,20 +18,20 @@ TEST(BoundedCache, EvictsTheLeastRecentlyUsedBeyondEitherLimit) {
   EXPECT_EQ(cache.object("b"), std::nullopt);
   EXPECT_EQ(cache.count(), 3);
 
-  // Cost: 60 more pushes out c and a, the least recently used.
-  cache.setObject("e", 5, 60);
+  // Cost: 85 more is one entry too many and over the cost limit: c, then a go.
+  cache.setObject("e", 5, 85);
   EXPECT_EQ(cache.object("c"), std::nullopt);
   EXPECT_EQ(cache.object("a"), std::nullopt);
   EXPECT_EQ(cache.object("d"), 4);
-  EXPECT_EQ(cache.totalCost(), 70);
+  EXPECT_EQ(cache.totalCost(), 95);
 
   // Replacing keeps one entry with the new cost; too costly an entry is not kept.
-  cache.setObject("d", 40, 30);
+  cache.setObject("d", 40, 5);
   EXPECT_EQ(cache.object("d"), 40);
   EXPECT_EQ(cache.totalCost(), 90);
   cache.setObject("e", 6, 101);
   EXPECT_EQ(cache.object("e"), std::nullopt);
-  EXPECT_EQ(cache.totalCost(), 30);
+  EXPECT_EQ(cache.totalCost(), 5);
 
   cache.remove("d");
   EXPECT_EQ(cache.count(), 0);
