@@ -21,6 +21,8 @@ constexpr double jumpTargetMilliseconds = 50;
 constexpr double layoutBytesPerUnitTarget = 60;
 // Quick open ranks every listed file on each keystroke: within one frame.
 constexpr double rankingTargetMilliseconds = 16;
+// A keystroke in a long code block never waits for highlight.js.
+constexpr double codeKeystrokeTargetMicroseconds = 2000;
 
 std::optional<RunResult> find(const std::map<std::string, RunResult>& results, const std::string& name) {
   const auto found = results.find(name);
@@ -174,6 +176,11 @@ void printSummary(const std::map<std::string, RunResult>& results) {
     std::printf("  quick open ranking of 20000 paths (%s-character query) under %.0f ms: %.2f ms %s\n", query,
                 rankingTargetMilliseconds, ranking->seconds * 1e3,
                 verdict(ranking->seconds * 1e3 < rankingTargetMilliseconds));
+  }
+  if (const auto code = find(results, "highlight/keystroke/3000")) {
+    std::printf("  keystroke in a 3000-unit code block: median %.0f us, p99 %.0f us, under %.0f us %s\n",
+                code->counters.at("median_us"), code->counters.at("p99_us"), codeKeystrokeTargetMicroseconds,
+                verdict(code->counters.at("p99_us") < codeKeystrokeTargetMicroseconds));
   }
   if (memory) {
     std::printf("  parse state under %.0f bytes per UTF-16 unit: %s\n", bytesPerUnitTarget,

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 
+#include "CodeHighlightBenchmarks.h"
 #include "EditBenchmarks.h"
 #include "LayoutBenchmarks.h"
 #include "ParseBenchmarks.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   nv::bench::registerEditBenchmarks();
   nv::bench::registerLayoutBenchmarks();
   nv::bench::registerWorkspaceBenchmarks();
+  nv::bench::registerCodeHighlightBenchmarks();
   nv::bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   nv::bench::printSummary(reporter.results());

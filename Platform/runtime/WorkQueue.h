@@ -1,7 +1,9 @@
 #pragma once
 // Background work on the process's thread pool, by quality of service.
+#include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace nv::platform::workqueue {
 
@@ -13,5 +15,23 @@ void async(QualityOfService qos, std::function<void()> job);
 // Runs `job` on a pool thread once `delay` has passed. The delay is timed by
 // the main event loop; without an application object the job runs at once.
 void asyncAfter(QualityOfService qos, std::chrono::milliseconds delay, std::function<void()> job);
+
+// Jobs run one at a time, in the order they were given, on the process's
+// thread pool. Jobs given before the queue is destroyed still run.
+class SerialQueue {
+ public:
+  SerialQueue(QString label, QualityOfService qos);
+  ~SerialQueue();
+  SerialQueue(const SerialQueue&) = delete;
+  SerialQueue& operator=(const SerialQueue&) = delete;
+
+  const QString& label() const { return label_; }
+  void async(std::function<void()> job);
+
+ private:
+  struct State;
+  QString label_;
+  std::shared_ptr<State> state_;
+};
 
 }  // namespace nv::platform::workqueue

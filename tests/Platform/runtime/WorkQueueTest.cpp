@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <numeric>
+#include <vector>
 
 #include "Platform/runtime/WorkQueue.h"
 
@@ -23,4 +25,32 @@ TEST(WorkQueue, RunsOffTheMainThreadAndAfterADelay) {
   EXPECT_NE(ranOn.load(), nullptr);
   EXPECT_NE(ranOn.load(), QThread::currentThread());
   EXPECT_TRUE(delayedRan);
+}
+
+TEST(WorkQueue, ASerialQueueRunsItsJobsOneAtATimeInOrder) {
+  std::vector<int> order;
+  std::atomic<int> running{0};
+  std::atomic<bool> overlapped{false};
+  std::atomic<int> done{0};
+  {
+    workqueue::SerialQueue queue(QStringLiteral("test.serial"), workqueue::QualityOfService::utility);
+    EXPECT_EQ(queue.label(), QStringLiteral("test.serial"));
+    for (int i = 0; i < 50; ++i) {
+      queue.async([&, i] {
+        if (++running > 1) overlapped = true;
+        QThread::usleep(200);
+        order.push_back(i);
+        --running;
+        ++done;
+      });
+    }
+  }  // jobs given before the queue went away still run
+  QElapsedTimer clock;
+  clock.start();
+  while (done < 50 && clock.elapsed() < 10000) QThread::msleep(1);
+  ASSERT_EQ(done, 50);
+  EXPECT_FALSE(overlapped);
+  std::vector<int> expected(50);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(order, expected);
 }
