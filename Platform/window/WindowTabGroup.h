@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <memory>
 
-namespace nv::platform {
+#include "Platform/window/TabbedWindow.h"
 
-class TabbedWindow;
+namespace nv::platform {
 
 class WindowTabGroup : public QObject, public std::enable_shared_from_this<WindowTabGroup> {
   Q_OBJECT
