@@ -3,28 +3,14 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <array>
-#include <string_view>
 
 #include "Platform/files/Paths.h"
+#include "Platform/text/PercentEncoding.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv {
 
 namespace {
-
-// The unreserved and reserved characters of URLs and the percent sign: what
-// may stand in a target as written; anything else is percent-encoded.
-const std::array<bool, 128>& urlCharacters() {
-  static const std::array<bool, 128> set = [] {
-    std::array<bool, 128> allowed{};
-    for (const char c :
-         std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%"))
-      allowed[size_t(c)] = true;
-    return allowed;
-  }();
-  return set;
-}
 
 // Trimmed, and an angle-bracket destination unwrapped ("<>" becomes empty).
 QString prepared(const QString& target) {
@@ -36,19 +22,8 @@ QString prepared(const QString& target) {
 // The target as URL components; nothing when a stray "%" or another fault
 // makes it unparsable.
 std::optional<QUrl> parsed(const QString& target) {
-  const std::array<bool, 128>& allowed = urlCharacters();
-  QByteArray encoded;
-  const QByteArray utf8 = target.toUtf8();
-  encoded.reserve(utf8.size());
-  for (const char byte : utf8) {
-    const auto unit = static_cast<unsigned char>(byte);
-    if (unit < 128 && allowed[unit]) {
-      encoded.append(byte);
-    } else {
-      encoded.append('%').append(QByteArray::number(unit, 16).toUpper().rightJustified(2, '0'));
-    }
-  }
-  QUrl url(QString::fromLatin1(encoded), QUrl::StrictMode);
+  // The unreserved and reserved characters of URLs and "%" stand as written.
+  const QUrl url(platform::percent::encoded(target, u"-._~:/?#[]@!$&'()*+,;=%"), QUrl::StrictMode);
   if (!url.isValid()) return std::nullopt;
   return url;
 }
