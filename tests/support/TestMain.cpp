@@ -8,6 +8,8 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  // Qt Multimedia's FFmpeg backend: the GStreamer one crashes without its plugins.
+  qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QApplication app(argc, argv);
   for (const char* path :
        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
