@@ -1,6 +1,7 @@
 #pragma once
 // Background work on the process's thread pool, by quality of service.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 namespace nv::platform::workqueue {
@@ -13,5 +14,10 @@ void async(QualityOfService qos, std::function<void()> job);
 // Runs `job` on a pool thread once `delay` has passed. The delay is timed by
 // the main event loop; without an application object the job runs at once.
 void asyncAfter(QualityOfService qos, std::chrono::milliseconds delay, std::function<void()> job);
+
+// Calls `body` once for each index below `iterations`, spread over pool
+// threads and the calling thread, and returns when every call has returned.
+// The caller takes part, so the loop finishes even when the pool is busy.
+void concurrentPerform(std::size_t iterations, const std::function<void(std::size_t)>& body);
 
 }  // namespace nv::platform::workqueue
