@@ -140,7 +140,9 @@ std::vector<Range> linkRanges(const std::vector<BlockNode>& ast) {
   std::vector<Range> ranges;
   for (const BlockNode& block : ast) {
     walkBlockInlines(block, [&](const InlineNode& node) {
-      if (node.tag() == InlineNode::Tag::link || node.tag() == InlineNode::Tag::wikiLink)
+      // "[[]]" names nothing yet: it stays unfinished syntax.
+      const bool emptyWikiLink = node.tag() == InlineNode::Tag::wikiLink && node.name().length == 0 && !node.id();
+      if (node.tag() == InlineNode::Tag::link || (node.tag() == InlineNode::Tag::wikiLink && !emptyWikiLink))
         ranges.push_back(node.range());
       return isSpanWithChildren(node.tag());
     });

@@ -24,7 +24,7 @@ std::vector<platform::Range> taskCheckboxRanges(const std::vector<BlockNode>& as
 std::vector<platform::Range> calloutHeaderRanges(const std::vector<BlockNode>& ast, const QString& ns);
 // The front matter's range when the first node is a document-start block.
 std::vector<platform::Range> frontMatterRanges(const std::vector<BlockNode>& ast, const Ctx& ctx);
-// Markdown links and wiki links.
+// Markdown links and wiki links; an empty "[[]]" is no link yet.
 std::vector<platform::Range> linkRanges(const std::vector<BlockNode>& ast);
 
 // Bracketed text that is no link (yet) in the faded incomplete-link colour,

@@ -143,8 +143,11 @@ State makeStorageState(const QString& display, const MetadataTable& existingMeta
     const qsizetype start = storage.text.size();
     storage.text += prefix;
     storage.text += inner;
-    if (id && !id->isEmpty()) storage.text += u'|' + *id;
-    storage.text += u"]]";
+    if (id && !id->isEmpty()) {
+      storage.text += u'|';
+      storage.text += *id;
+    }
+    storage.text += QStringView(u"]]");
     storage.metadata.insert(key, LinkMetadata{id, Range(start, storage.text.size() - start)});
     cursor = link.location + link.length;
   }

@@ -5,6 +5,7 @@
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/RangeCollectors.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
+#include "MarkdownEngine/syntax/tree/SyntaxTree.h"
 #include "tests/support/RestyleFixture.h"
 
 namespace nv {
@@ -41,8 +42,8 @@ TEST_F(Dimming, UnfinishedLinksAreDimmedPieceByPiece) {
       {u"[word] more", u"mffffm-----"},
       {u"x [word](", u"--mffffmm"},
       {u"x [word]()", u"--mffffmmm"},
-      {u"x [word](dest", u"--mffffmffff"},
-      {u"a[^1] b", u"-mfffm--"},    // a footnote reference is bracketed text
+      {u"x [word](dest", u"--mffffmmffff"},
+      {u"a[^1] b", u"-mffm--"},     // a footnote reference is bracketed text
       {u"[\u0301a] x", u"fffm--"},  // a bracket with a mark on it is no bracket
   };
   for (const auto& c : cases) {

@@ -85,10 +85,10 @@ TEST_F(LinkStyling, BareAddressesLinkButNotInsideCodeOrLinks) {
       QStringLiteral("Go to https://bare.example/x now, `https://code.example/y` or [z](https://dest.example/q).\n\nz");
   restyle(text, -1);
   const qsizetype bare = text.indexOf(u"https://bare");
-  for (qsizetype i = bare; i < bare + 23; ++i)
+  for (qsizetype i = bare; i < bare + 22; ++i)
     EXPECT_EQ(at(i).value(AttrKey::link).toUrl(), QUrl(QStringLiteral("https://bare.example/x"))) << i;
   EXPECT_FALSE(at(bare - 1).contains(AttrKey::link));
-  EXPECT_FALSE(at(bare + 23).contains(AttrKey::link));
+  EXPECT_FALSE(at(bare + 22).contains(AttrKey::link));
   // Bare addresses get nothing but the link.
   EXPECT_FALSE(at(bare).contains(AttrKey::underlineStyle));
   const qsizetype code = text.indexOf(u"https://code");
@@ -151,7 +151,8 @@ TEST(BareURLs, LongTextsSearchedInParallelGiveTheSameRunsAsOnOneThread) {
 TEST(BareURLs, ChunksEndAfterLineBreaksAndKeepLongLinesWhole) {
   const qsizetype limit = MarkdownASTStyler::bareURLChunkLength;
   const QString longLine = QString(limit + 500, u'x') + u'\n';
-  const QString text = QString(100, u'a') + u'\n' + longLine + QString(limit - 10, u'b') + u'\n' + u"tail";
+  const QString text =
+      QString(100, u'a') + u'\n' + longLine + QString(limit - 10, u'b') + u'\n' + QStringLiteral("tail");
   const std::vector<Range> chunks = MarkdownASTStyler::bareURLChunks(text, Range(0, text.size()));
   // The first line and the long one cannot be cut inside the long line.
   ASSERT_EQ(chunks.size(), 3u);

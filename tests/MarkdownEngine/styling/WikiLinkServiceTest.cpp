@@ -187,7 +187,7 @@ TEST(WikiLinkService, SmallHelpers) {
   const auto [fragment, id] = WikiLinkService::displayFragmentAndID(QStringLiteral("[[Plan|A1]]"));
   EXPECT_EQ(fragment, QStringLiteral("[[Plan]]"));
   EXPECT_EQ(id, QStringLiteral("A1"));
-  EXPECT_EQ(WikiLinkService::displayFragmentAndID(QStringLiteral("[[Plan]]")).second, std::nullopt);
+  EXPECT_FALSE(WikiLinkService::displayFragmentAndID(QStringLiteral("[[Plan]]")).second.has_value());
   EXPECT_EQ(WikiLinkService::caretRangeAfterReplacing(Range(5, 3), QStringLiteral("[[Plan|A1]]")), Range(13, 0));
 
   const auto hasIdentifier = [](const QString& storage) {
