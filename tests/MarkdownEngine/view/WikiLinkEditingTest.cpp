@@ -11,6 +11,7 @@
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/RestyleRanges.h"
 #include "MarkdownEngine/styling/WikiLinkService.h"
+#include "MarkdownEngine/syntax/model/AttributeKeys.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "tests/support/TextViewFixture.h"
 
@@ -43,6 +44,13 @@ class WikiLinkEditing : public ::testing::Test {
           return entry == table.constEnd() ? std::nullopt : entry->id;
         },
         nullptr, nullptr, nullptr, configuration);
+    // Embeds carry their identifier on their name, as the image embed pass writes it.
+    TextStorage& storage = view->textStorage();
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+      const WikiLinkService::RangeKey key = it.key();
+      if (it->id && key.length > 5 && storage.string().at(key.location) == u'!')
+        storage.addAttribute(attr::wikiLinkID(), *it->id, Range(key.location + 3, key.length - 5));
+    }
   }
 
   MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();

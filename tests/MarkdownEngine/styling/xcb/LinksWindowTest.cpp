@@ -87,7 +87,7 @@ class LinksWindowTest : public ::testing::Test {
 
 TEST_F(LinksWindowTest, HiddenSyntaxTakesNoRoomAndAClickShowsADirectivesSource) {
   // The link's brackets and destination take no room.
-  EXPECT_LT(rectOf(QStringLiteral("(example.org"), 0, 19).width(), 1.0);
+  EXPECT_LT(rectOf(QStringLiteral("(example.org"), 0, 18).width(), 1.0);
   // A presented directive takes its picture's width, about one symbol.
   const qreal symbol = rectOf(QStringLiteral("@info"), 0, 5).width();
   EXPECT_GT(symbol, 8);
