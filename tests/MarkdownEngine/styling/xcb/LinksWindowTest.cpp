@@ -2,19 +2,15 @@
 // in the editor's view on a real X server: what the styling hides takes no
 // room, and a click into a directive shows its source.
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QWindow>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/RestyleRanges.h"
-#include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/text/TextUtil.h"
-#include "Platform/textview/TextViewFrame.h"
-#include "Platform/view/DocumentView.h"
-#include "Platform/view/ScrollView.h"
 #include "tests/support/BuiltInTestSupport.h"
 #include "tests/support/DirectiveFakes.h"
+#include "tests/support/EditorWindow.h"
 #include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -41,29 +37,13 @@ class LinksWindowTest : public ::testing::Test {
                          DirectivePresentation::symbol(QStringLiteral("info.circle"), platform::Color::srgb(0, 0, 1))),
         test::presenting(QStringLiteral("sig"), DirectivePresentation::text(QStringLiteral("— Ann"))),
         test::doublingSize(QStringLiteral("big"), platform::Color::srgb(0.8, 0, 0))};
-    scroll = new platform::ScrollView;
-    view = new NativeTextView;
-    view->setConfiguration(configuration);
-    view->setString(
-        QStringLiteral("Read [the docs](example.org/docs) or https://bare.example/page now.\n\n"
-                       "Wiki [[Plan]] and [[Missing]] notes.\n\n"
-                       "Unfinished [word] and [] and [draft\n\n"
-                       "Note @info here, signed @sig and @big{large} text.\n\n"
-                       "End."));
-    view->setSelectedRange(Range(view->string().size(), 0));
-    scroll->setViewportWidget(view);
-    document = new platform::DocumentView(QRectF(0, 0, 10, 10));
-    document->addSubview(view->frameView());
-    scroll->setDocumentView(document);
-    window.setCentralWidget(scroll);
-    window.resize(760, 360);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const qreal width = scroll->viewport()->width();
-    document->setFrame(QRectF(0, 0, width, 10));
-    view->frameView()->setFrame(QRectF(0, 0, width, 10));
+    ASSERT_TRUE(editor.open(QStringLiteral("Read [the docs](example.org/docs) or https://bare.example/page now.\n\n"
+                                           "Wiki [[Plan]] and [[Missing]] notes.\n\n"
+                                           "Unfinished [word] and [] and [draft\n\n"
+                                           "Note @info here, signed @sig and @big{large} text.\n\n"
+                                           "End."),
+                            configuration, QSize(760, 360)));
+    view = editor.view;
     restyle(Range(0, view->string().size()));
   }
 
@@ -74,14 +54,11 @@ class LinksWindowTest : public ::testing::Test {
     testwait::turn();
   }
   QRectF rectOf(const QString& needle, qsizetype offset = 0, qsizetype length = 1) {
-    const qsizetype at = view->string().indexOf(needle) + offset;
-    return view->firstRectForCharacterRange(Range(at, length));
+    return editor.rectOf(needle, offset, length);
   }
 
   MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
-  QMainWindow window;
-  platform::ScrollView* scroll = nullptr;
-  platform::DocumentView* document = nullptr;
+  test::EditorWindow editor;
   NativeTextView* view = nullptr;
 };
 
@@ -92,11 +69,11 @@ TEST_F(LinksWindowTest, HiddenSyntaxTakesNoRoomAndAClickShowsADirectivesSource) 
   const qreal symbol = rectOf(QStringLiteral("@info"), 0, 5).width();
   EXPECT_GT(symbol, 8);
   EXPECT_LT(symbol, 30);
-  testshot::save(window, QStringLiteral("LinksCaretAway.png"));
+  testshot::save(editor.window, QStringLiteral("LinksCaretAway.png"));
 
   const QRectF info = rectOf(QStringLiteral("@info"), 0, 5);
   const QPoint global = QPointF(info.center().x(), info.center().y()).toPoint();
-  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, window.mapFromGlobal(global));
+  QTest::mouseClick(editor.window.windowHandle(), Qt::LeftButton, Qt::NoModifier, editor.window.mapFromGlobal(global));
   testwait::turn();
   const qsizetype at = view->string().indexOf(QStringLiteral("@info"));
   ASSERT_GE(view->selectedRange().location, at);
@@ -104,7 +81,7 @@ TEST_F(LinksWindowTest, HiddenSyntaxTakesNoRoomAndAClickShowsADirectivesSource) 
   restyle(platform::textutil::paragraphRange(view->string(), view->selectedRange()));
   // The source shows, wider than the symbol was.
   EXPECT_GT(rectOf(QStringLiteral("@info"), 0, 5).width(), symbol + 10);
-  testshot::save(window, QStringLiteral("LinksCaretInDirective.png"));
+  testshot::save(editor.window, QStringLiteral("LinksCaretInDirective.png"));
 }
 
 }  // namespace
