@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include "MarkdownEngine/styling/AttributeKeys.h"
+#include "MarkdownEngine/styling/DirectiveStyling.h"
+#include "MarkdownEngine/styling/LinkStyling.h"
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/SyntaxTreePasses.h"
 #include "MarkdownEngine/syntax/extensions/HighlightExtension.h"
@@ -15,10 +17,6 @@ using platform::AttrKey;
 using platform::Range;
 
 constexpr double highlightButtonRoom = 20.0;
-const QString& directivePrefix() {
-  static const QString prefix = QStringLiteral("directive.");
-  return prefix;
-}
 
 void colorMarkers(const std::vector<Range>& markers, const platform::Color& color, AttributeRuns& runs) {
   for (const Range& marker : markers)
@@ -66,13 +64,6 @@ quint32 traitsOf(EmphasisKind kind) {
   return 0;
 }
 
-bool isConfiguredDirective(const QString& id, const Ctx& ctx) {
-  if (!id.startsWith(directivePrefix())) return false;
-  const QStringView name = QStringView(id).sliced(directivePrefix().size());
-  return std::any_of(ctx.config.directives.begin(), ctx.config.directives.end(),
-                     [&](const MarkdownDirectiveRef& directive) { return directive && directive->id() == name; });
-}
-
 void hide(Range range, const Ctx& ctx, AttributeRuns& runs) { runs.push_back({range, hiddenMarkerAttributes(ctx)}); }
 
 // The colour comment is never shown; while the caret (and the whole
@@ -111,22 +102,25 @@ void styleInlines(const std::vector<InlineNode>& inlines, const QFont& font, con
         break;
       }
       case InlineNode::Tag::link:
+        styleLink(node, ctx, runs);
         styleInlines(node.children(), font, ctx, runs);
         break;
+      case InlineNode::Tag::wikiLink:
+        styleWikiLink(node, ctx, runs);
+        break;
       case InlineNode::Tag::ext: {
-        const QString& id = node.extensionID();
-        if (!isConfiguredDirective(id, ctx)) {
-          const auto extension = ctx.extensionsByID.constFind(id);
+        const std::optional<QFont> directiveFont = styleDirective(node, font, ctx, runs);
+        if (!directiveFont) {
+          const auto extension = ctx.extensionsByID.constFind(node.extensionID());
           if (extension != ctx.extensionsByID.constEnd() && *extension)
             runs.push_back({node.contentRange(), (*extension)->contentAttributes(ctx.config.theme)});
         }
         if (isActive(node.range(), ctx)) colorMarkers(node.markers(), muted, runs);
-        styleInlines(node.children(), font, ctx, runs);
+        styleInlines(node.children(), directiveFont.value_or(font), ctx, runs);
         break;
       }
       case InlineNode::Tag::text:
       case InlineNode::Tag::image:
-      case InlineNode::Tag::wikiLink:
       case InlineNode::Tag::imageEmbed:
       case InlineNode::Tag::inlineLatex:
       case InlineNode::Tag::escape:

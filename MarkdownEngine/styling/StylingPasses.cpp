@@ -1,7 +1,9 @@
 #include "MarkdownEngine/styling/StylingPasses.h"
 
+#include "MarkdownEngine/styling/BareURLs.h"
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
+#include "MarkdownEngine/styling/RangeCollectors.h"
 #include "MarkdownEngine/styling/SyntaxTreePasses.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
 
@@ -20,8 +22,6 @@ bool meetsScope(Range range, const MarkdownASTStyler::Ctx& ctx) {
 }
 
 // The passes below style nothing yet; each keeps its place in the order.
-void styleBareURLs(const std::vector<BlockNode>&, const MarkdownASTStyler::Ctx&, AttributeRuns&) {}
-void dimIncompleteLinkSyntax(const std::vector<BlockNode>&, const MarkdownASTStyler::Ctx&, AttributeRuns&) {}
 void styleBlockLatex(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
 void styleInlineLatex(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
 void styleImageEmbeds(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
@@ -42,8 +42,16 @@ AttributeRuns runStylingPasses(const std::vector<BlockNode>& ast, const Markdown
     if (meetsScope(node.range(), ctx)) MarkdownASTStyler::styleBlock(node, ctx.baseFont, ctx, runs);
   }
   MarkdownASTStyler::styleInlineContent(ast, ctx, runs);
-  styleBareURLs(ast, ctx, runs);
-  dimIncompleteLinkSyntax(ast, ctx, runs);
+  // The text searches leave code, links, task boxes, callout headers and
+  // front matter alone.
+  const std::vector<Range> code = MarkdownASTStyler::codeRanges(ast);
+  const std::vector<Range> links = MarkdownASTStyler::linkRanges(ast);
+  std::vector<Range> excluded = MarkdownASTStyler::taskCheckboxRanges(ast);
+  for (const std::vector<Range>& more :
+       {MarkdownASTStyler::calloutHeaderRanges(ast, ctx.ns), MarkdownASTStyler::frontMatterRanges(ast, ctx), links})
+    excluded.insert(excluded.end(), more.begin(), more.end());
+  MarkdownASTStyler::styleBareURLs(ctx, code, links, runs);
+  MarkdownASTStyler::dimIncompleteLinkSyntax(ctx, code, excluded, runs);
 
   // Token passes: later ones win over earlier ones and over the tree passes.
   styleBlockLatex(context, runs);

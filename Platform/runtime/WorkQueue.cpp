@@ -1,9 +1,14 @@
 #include "Platform/runtime/WorkQueue.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace nv::platform::workqueue {
@@ -67,6 +72,43 @@ void SerialQueue::async(std::function<void()> job) {
     state_->draining = true;
   }
   workqueue::async(state_->qos, [state = state_] { State::drain(state); });
+}
+
+namespace {
+
+// Shared with the pool jobs, which may start after the loop has returned:
+// they then find no index left and touch nothing else.
+struct LoopState {
+  std::function<void(std::size_t)> body;
+  std::size_t count = 0;
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::size_t done = 0;
+
+  void drain() {
+    for (;;) {
+      const std::size_t index = next.fetch_add(1);
+      if (index >= count) return;
+      body(index);
+      const std::lock_guard lock(mutex);
+      if (++done == count) finished.notify_all();
+    }
+  }
+};
+
+}  // namespace
+
+void concurrentPerform(std::size_t iterations, const std::function<void(std::size_t)>& body) {
+  if (iterations == 0) return;
+  auto state = std::make_shared<LoopState>();
+  state->body = body;
+  state->count = iterations;
+  const std::size_t helpers = std::min<std::size_t>(iterations - 1, std::max(QThread::idealThreadCount() - 1, 0));
+  for (std::size_t i = 0; i < helpers; ++i) async(QualityOfService::userInteractive, [state] { state->drain(); });
+  state->drain();
+  std::unique_lock lock(state->mutex);
+  state->finished.wait(lock, [&] { return state->done == state->count; });
 }
 
 }  // namespace nv::platform::workqueue

@@ -2,6 +2,7 @@
 // Background work on the process's thread pool, by quality of service.
 #include <QString>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,11 @@ void async(QualityOfService qos, std::function<void()> job);
 // Runs `job` on a pool thread once `delay` has passed. The delay is timed by
 // the main event loop; without an application object the job runs at once.
 void asyncAfter(QualityOfService qos, std::chrono::milliseconds delay, std::function<void()> job);
+
+// Calls `body` once for each index below `iterations`, spread over pool
+// threads and the calling thread, and returns when every call has returned.
+// The caller takes part, so the loop finishes even when the pool is busy.
+void concurrentPerform(std::size_t iterations, const std::function<void(std::size_t)>& body);
 
 // Jobs run one at a time, in the order they were given, on the process's
 // thread pool. Jobs given before the queue is destroyed still run.

@@ -2,7 +2,6 @@
 // incremental restyle: a click goes through the window to the view, and the
 // paragraph it lands in shows its markers once it is restyled.
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QWindow>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
@@ -12,10 +11,8 @@
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/text/TextUtil.h"
-#include "Platform/textview/TextViewFrame.h"
-#include "Platform/view/DocumentView.h"
-#include "Platform/view/ScrollView.h"
 #include "tests/support/BuiltInTestSupport.h"
+#include "tests/support/EditorWindow.h"
 #include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -31,27 +28,10 @@ class StyledTextWindowTest : public ::testing::Test {
     configuration.extensions = test::builtInExtensions();
     registry = ExtensionRegistry(configuration.extensions,
                                  DirectiveRegistry(configuration.directives, configuration.directiveSettings));
-    scroll = new platform::ScrollView;
-    scroll->setHasVerticalScroller(true);
-    view = new NativeTextView;
-    view->setConfiguration(configuration);
-    view->setString(
-        QStringLiteral("# Heading one\nSome **bold** and *italic* text.\n\n"
-                       "Code `x` and ==mark== end.\n\n## Small heading\nMore text here."));
-    view->setSelectedRange(Range(view->string().size(), 0));
-    scroll->setViewportWidget(view);
-    document = new platform::DocumentView(QRectF(0, 0, 10, 10));
-    document->addSubview(view->frameView());
-    scroll->setDocumentView(document);
-    window.setCentralWidget(scroll);
-    window.resize(700, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const qreal width = scroll->viewport()->width();
-    document->setFrame(QRectF(0, 0, width, 10));
-    view->frameView()->setFrame(QRectF(0, 0, width, 10));
+    ASSERT_TRUE(editor.open(QStringLiteral("# Heading one\nSome **bold** and *italic* text.\n\n"
+                                           "Code `x` and ==mark== end.\n\n## Small heading\nMore text here."),
+                            configuration, QSize(700, 400)));
+    view = editor.view;
     restyle(Range(0, view->string().size()));
   }
 
@@ -65,23 +45,21 @@ class StyledTextWindowTest : public ::testing::Test {
     testwait::turn();
   }
   QRectF rectOf(const QString& needle, qsizetype offset = 0, qsizetype length = 1) {
-    const qsizetype at = view->string().indexOf(needle) + offset;
-    return view->firstRectForCharacterRange(Range(at, length));
+    return editor.rectOf(needle, offset, length);
   }
   // Clicks just inside the left edge of `rect` (screen coordinates), through the window.
   void click(QRectF rect) {
     const QPoint global = QPointF(rect.left() + 1, rect.center().y()).toPoint();
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, window.mapFromGlobal(global));
+    QTest::mouseClick(editor.window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      editor.window.mapFromGlobal(global));
     testwait::turn();
   }
-  void screenshot(const QString& name) { testshot::save(window, name); }
+  void screenshot(const QString& name) { testshot::save(editor.window, name); }
 
   MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
   ExtensionRegistry registry;
   DocumentParseState state;
-  QMainWindow window;
-  platform::ScrollView* scroll = nullptr;
-  platform::DocumentView* document = nullptr;
+  test::EditorWindow editor;
   NativeTextView* view = nullptr;
 };
 
@@ -103,7 +81,7 @@ TEST_F(StyledTextWindowTest, AClickIntoAHighlightShowsItsMarkersAndTypingGoesThe
   EXPECT_GT(rectOf(QStringLiteral(" end.")).left(), endBefore + 20);
   EXPECT_LT(rectOf(QStringLiteral("**bold**"), 0, 2).width(), 0.5);
 
-  QTest::keyClick(window.windowHandle(), Qt::Key_Z);
+  QTest::keyClick(editor.window.windowHandle(), Qt::Key_Z);
   testwait::turn();
   EXPECT_TRUE(view->string().contains(QStringLiteral("==mazrk==")));
   restyle(platform::textutil::paragraphRange(view->string(), view->selectedRange()));

@@ -1,0 +1,34 @@
+#pragma once
+// The link steps of the inline walker: Markdown links and wiki links.
+#include <QStringView>
+#include <QUrl>
+#include <optional>
+
+#include "MarkdownEngine/styling/AttributeRun.h"
+
+namespace nv {
+class InlineNode;
+}
+
+namespace nv::MarkdownASTStyler {
+
+struct Ctx;
+
+// The address a link destination stands for: as written when it holds "://"
+// or starts with a scheme (a letter, then letters, digits, "+", "-" or ".",
+// then ":" not followed by a digit), else behind "https://". Nothing when
+// that is no valid URL (a space, for one).
+std::optional<QUrl> linkURL(QStringView destination);
+
+// A Markdown link: away from the caret its text is a link in the link
+// colour, underlined; with the caret in it the text is plain, faded link
+// colour and the destination is muted. Its markers are muted either way.
+// The walker then walks the children.
+void styleLink(const InlineNode& node, const Ctx& ctx, AttributeRuns& runs);
+
+// A wiki link of the display text: its stored identifier as "NodeLinkID" on
+// the target, and away from the caret a link to the resolved target, or the
+// disabled colour when the resolver finds none. Brackets are muted.
+void styleWikiLink(const InlineNode& node, const Ctx& ctx, AttributeRuns& runs);
+
+}  // namespace nv::MarkdownASTStyler
