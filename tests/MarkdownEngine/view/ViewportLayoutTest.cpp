@@ -101,9 +101,16 @@ TEST_F(ViewportLayoutTest, LaysOutOnlyTheVisibleWindowAndAQuarterAround) {
   const qsizetype top = *layout().index.paragraphAt(t);
   EXPECT_TRUE(layout().isParagraphSettled(top));
   EXPECT_NEAR(shownTop(top), estimatedShownTop(top), 0.01);
-  layout().setLiveScrolling(false);
+  layout().isLiveScrolling = false;
 
-  // Scrolling up by half a window re-places the run from two windows above; the new top paragraph stays put.
+  // A jump that is not live keeps the paragraph at the top where its estimate showed it.
+  const qreal quarter = layout().index.totalHeight() / 4;
+  const qsizetype quarterTop = *layout().index.paragraphAt(quarter);
+  const qreal quarterShown = stack.container->headerHeight + layout().index.top(quarterTop) - quarter;
+  stack.scroll->scrollToPoint(QPointF(0, quarter));
+  EXPECT_NEAR(shownTop(quarterTop), quarterShown, 0.01);
+
+  // Scrolling up by half a window, above the run, re-places it from two windows up; the new top paragraph stays put.
   const qreal upY = clipY() - 0.5 * h;
   const qreal upT = upY - stack.container->headerHeight;
   const qsizetype newTop = *layout().index.paragraphAt(upT);
