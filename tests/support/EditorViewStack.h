@@ -5,12 +5,14 @@
 // the viewport layout and live scrolls are reported to it.
 #include <QObject>
 #include <QPointer>
+#include <vector>
 
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/NativeTextViewContainer.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
 #include "Platform/textview/TextViewFrame.h"
 #include "Platform/view/ScrollView.h"
+#include "tests/support/TextViewFixture.h"
 
 namespace nv::test {
 
@@ -45,5 +47,35 @@ struct EditorViewStack {
   // Gives the container the viewport's width; the text view follows.
   void fitWidth() { container->setFrameSize(QSizeF(scroll->viewport()->width(), container->frame().height())); }
 };
+
+// The test font at another size.
+inline QFont sizedFont(int pixels) {
+  QFont font = platform::testing::testFont();
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// Headings every tenth paragraph at 30 px among paragraphs of 0 to 59 words
+// in the view's typing font: estimated heights are off both ways.
+inline void setMixedText(NativeTextView& view, int paragraphs) {
+  QString text;
+  std::vector<platform::Range> headings;
+  for (int i = 0; i < paragraphs; ++i) {
+    const qsizetype start = text.size();
+    if (i % 10 == 0) {
+      text += QStringLiteral("# Heading %1\n").arg(i);
+      headings.push_back(platform::Range::fromBounds(start, text.size()));
+      continue;
+    }
+    text += QStringLiteral("Paragraph %1").arg(i);
+    for (int w = 0, n = (i * 7) % 60; w < n; ++w) text += QStringLiteral(" word");
+    text += u'\n';
+  }
+  view.setString(text);
+  platform::TextStorage& storage = view.textStorage();
+  storage.beginEditing();
+  for (platform::Range heading : headings) storage.addAttribute(platform::AttrKey::font, sizedFont(30), heading);
+  storage.endEditing();
+}
 
 }  // namespace nv::test

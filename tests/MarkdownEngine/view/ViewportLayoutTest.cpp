@@ -13,35 +13,6 @@ namespace {
 using platform::LayoutManager;
 using platform::Range;
 
-QFont sizedFont(int pixels) {
-  QFont font = platform::testing::testFont();
-  font.setPixelSize(pixels);
-  return font;
-}
-
-// Headings every tenth paragraph at 30 px among paragraphs of 0 to 59 words at 16 px:
-// the estimates are off in both directions.
-void setMixedText(NativeTextView& view, int paragraphs) {
-  QString text;
-  std::vector<Range> headings;
-  for (int i = 0; i < paragraphs; ++i) {
-    const qsizetype start = text.size();
-    if (i % 10 == 0) {
-      text += QStringLiteral("# Heading %1\n").arg(i);
-      headings.push_back(Range::fromBounds(start, text.size()));
-      continue;
-    }
-    text += QStringLiteral("p%1").arg(i);
-    for (int w = 0, n = (i * 7) % 60; w < n; ++w) text += QStringLiteral(" word");
-    text += u'\n';
-  }
-  view.setString(text);
-  platform::TextStorage& storage = view.textStorage();
-  storage.beginEditing();
-  for (Range heading : headings) storage.addAttribute(platform::AttrKey::font, sizedFont(30), heading);
-  storage.endEditing();
-}
-
 class ViewportLayoutTest : public ::testing::Test {
  protected:
   void show(int paragraphs, MarkdownEditorConfiguration::HeightBehavior behavior =
@@ -53,7 +24,7 @@ class ViewportLayoutTest : public ::testing::Test {
     view().setTypingAttributes(platform::AttributeDict{{platform::AttrKey::font, view().baseFont}});
     platform::testing::showFocused(*stack.scroll, *stack.view, QSize(500, 600));
     stack.fitWidth();
-    if (paragraphs > 0) setMixedText(view(), paragraphs);
+    if (paragraphs > 0) test::setMixedText(view(), paragraphs);
     view().refreshViewportLayout();
   }
   NativeTextView& view() { return *stack.view; }
@@ -153,7 +124,7 @@ TEST_F(ViewportLayoutTest, ANewWrapWidthOrFontKeepsTheTopLineInItsParagraph) {
   EXPECT_NEAR(distanceIntoTop().second, before.second, 0.01);
 
   platform::TextStorage& storage = view().textStorage();
-  storage.addAttribute(platform::AttrKey::font, sizedFont(21), Range(0, storage.length()));
+  storage.addAttribute(platform::AttrKey::font, test::sizedFont(21), Range(0, storage.length()));
   layout().rebuildHeightIndexKeepingTopParagraph();
   view().refreshViewportLayout();
   EXPECT_EQ(distanceIntoTop().first, before.first);

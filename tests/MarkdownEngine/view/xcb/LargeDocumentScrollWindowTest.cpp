@@ -14,7 +14,6 @@
 namespace nv {
 namespace {
 
-using platform::Range;
 
 class LargeDocumentScrollWindowTest : public ::testing::Test {
  protected:
@@ -23,25 +22,7 @@ class LargeDocumentScrollWindowTest : public ::testing::Test {
     NativeTextView& view = *stack.view;
     view.baseFont = platform::testing::testFont();
     view.setTypingAttributes(platform::AttributeDict{{platform::AttrKey::font, view.baseFont}});
-    QFont heading = view.baseFont;
-    heading.setPixelSize(30);
-    QString text;
-    std::vector<Range> headings;
-    for (int i = 0; i < 50'000; ++i) {
-      const qsizetype start = text.size();
-      if (i % 10 == 0) {
-        text += QStringLiteral("Heading %1\n").arg(i);
-        headings.push_back(Range::fromBounds(start, text.size()));
-        continue;
-      }
-      text += QStringLiteral("Paragraph %1").arg(i);
-      for (int w = 0, n = (i * 7) % 60; w < n; ++w) text += QStringLiteral(" word");
-      text += u'\n';
-    }
-    view.setString(text);
-    view.textStorage().beginEditing();
-    for (Range range : headings) view.textStorage().addAttribute(platform::AttrKey::font, heading, range);
-    view.textStorage().endEditing();
+    test::setMixedText(view, 50'000);
     window.setCentralWidget(stack.scroll);
     window.resize(700, 600);
     window.show();
