@@ -378,7 +378,9 @@ void ViewportLayout::rebuildHeightIndex() {
   inFlight.reset();
   editsSinceCut.clear();
   wrapWidth = currentWrapWidth();
-  HeightEstimate estimate{&view->textStorage(), wrapWidth};
+  HeightEstimate estimate;
+  estimate.text = &view->textStorage().attributedString();
+  estimate.wrapWidth = wrapWidth;
   index = ParagraphHeightIndex::build(view->textStorage().string(),
                                       [&](qsizetype start, qreal ems) { return estimate.height(start, ems); });
   index.applyFolds(view->headingFolds.visibleBoundaries);
