@@ -187,7 +187,9 @@ class NaiveParagraphs {
       start += paragraphs[k].length;
       top += paragraphs[k].height;
     }
-    if (!paragraphs.empty()) ASSERT_EQ(index.paragraphContaining(textLength), qsizetype(paragraphs.size()) - 1);
+    if (!paragraphs.empty()) {
+      ASSERT_EQ(index.paragraphContaining(textLength), qsizetype(paragraphs.size()) - 1);
+    }
     for (qreal y = -1; y < top + 3; y += 0.5) ASSERT_EQ(index.paragraphAt(y), naiveAt(y)) << "y " << y;
   }
 
