@@ -40,6 +40,8 @@ NativeTextViewContainer* NativeTextViewContainer::of(const NativeTextView& view)
   return qobject_cast<NativeTextViewContainer*>(view.frameView()->superview());
 }
 
+NativeTextView* NativeTextViewContainer::textView() const { return textView_.data(); }
+
 void NativeTextViewContainer::setTextView(NativeTextView* view) {
   if (textView_) textView_->removeEventFilter(this);
   textView_ = view;

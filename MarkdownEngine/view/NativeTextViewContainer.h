@@ -26,7 +26,7 @@ class NativeTextViewContainer : public platform::DocumentView {
   // The container `view`'s frame lies in, if any.
   static NativeTextViewContainer* of(const NativeTextView& view);
 
-  NativeTextView* textView() const { return textView_.data(); }
+  NativeTextView* textView() const;
   // Puts the view's frame below the header and follows the pointer over the view, its scroll view's viewport.
   void setTextView(NativeTextView* view);
 
