@@ -51,6 +51,8 @@ class NativeTextView : public platform::TextView {
   void applyManagedFrameSize(qreal width);
   // The fold whose hidden body holds `offset` (the end of a text ending inside one counts).
   std::optional<HeadingFold> hiddenFold(qsizetype offset) const;
+  // Lays out the range's paragraph through the viewport layout before revealing it.
+  void scrollRangeToVisible(platform::Range range) override;
 
  private:
   MarkdownEditorConfiguration configuration_ = MarkdownEditorConfiguration::defaults();

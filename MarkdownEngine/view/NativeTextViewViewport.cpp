@@ -42,6 +42,12 @@ void NativeTextView::applyManagedFrameSize(qreal width) {
     container->restack();
 }
 
+void NativeTextView::scrollRangeToVisible(platform::Range range) {
+  // Revealed text is placed in estimated coordinates first, so that the scroll lands where it is shown.
+  if (viewportLayout_ && !range.isNotFound()) viewportLayout_->invalidateLayout(range.location);
+  platform::TextView::scrollRangeToVisible(range);
+}
+
 std::optional<HeadingFold> NativeTextView::hiddenFold(qsizetype offset) const {
   const HeadingFoldList& folds = headingFolds.visibleBoundaries;
   if (auto fold = HeadingFolds::foldContaining(offset, folds)) return fold;
