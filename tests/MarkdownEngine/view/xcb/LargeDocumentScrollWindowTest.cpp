@@ -14,7 +14,6 @@
 namespace nv {
 namespace {
 
-
 class LargeDocumentScrollWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
