@@ -68,6 +68,7 @@ TEST_F(ContainerTest, RestackPutsTheTextBelowTheHeaderAndSlideWithinTolerances) 
 
   container->headerHeight = 44;
   stack.layout().slide = 3.5;
+  container->calls.clear();
   container->restack();
   EXPECT_EQ(stack.view->frameView()->frame().topLeft(), QPointF(0, 47.5));
   ASSERT_EQ(container->calls.size(), 1u);
@@ -101,23 +102,36 @@ TEST_F(ContainerTest, ANewContainerWidthResizesTheTextView) {
 }
 
 TEST_F(ContainerTest, PointerOverTheViewportDrivesTheHoverHooks) {
+  const QPointF inWindow = stack.view->mapTo(stack.view->window(), QPointF(0, 0));
+  // The hooks one event called.
+  const auto callsOf = [&](QEvent& event) {
+    container->calls.clear();
+    QCoreApplication::sendEvent(stack.view, &event);
+    return container->calls;
+  };
   QEnterEvent enter(QPointF(30, 40), QPointF(30, 40), stack.view->mapToGlobal(QPointF(30, 40)));
-  QCoreApplication::sendEvent(stack.view, &enter);
+  auto calls = callsOf(enter);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].hook, QStringLiteral("fold"));
+  EXPECT_EQ(calls[0].point, inWindow + QPointF(30, 40));
+  EXPECT_FALSE(calls[0].hidesAll);
+  EXPECT_EQ(calls[1].hook, QStringLiteral("table"));
+  EXPECT_EQ(calls[1].point, inWindow + QPointF(30, 40));
+
   QMouseEvent move(QEvent::MouseMove, QPointF(50, 60), stack.view->mapToGlobal(QPointF(50, 60)), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(stack.view, &move);
+  calls = callsOf(move);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].hook, QStringLiteral("fold"));
+  EXPECT_EQ(calls[0].point, inWindow + QPointF(50, 60));
+  EXPECT_EQ(calls[1].hook, QStringLiteral("table"));
+
   QEvent leave(QEvent::Leave);
-  QCoreApplication::sendEvent(stack.view, &leave);
-  const QPointF inWindow = stack.view->mapTo(stack.view->window(), QPointF(0, 0));
-  std::vector<QString> hooks;
-  for (const auto& call : container->calls) hooks.push_back(call.hook);
-  ASSERT_EQ(hooks,
-            (std::vector<QString>{QStringLiteral("fold"), QStringLiteral("table"), QStringLiteral("fold"),
-                                  QStringLiteral("table"), QStringLiteral("fold"), QStringLiteral("hideTable")}));
-  EXPECT_EQ(container->calls[0].point, inWindow + QPointF(30, 40));
-  EXPECT_FALSE(container->calls[0].hidesAll);
-  EXPECT_EQ(container->calls[2].point, inWindow + QPointF(50, 60));
-  EXPECT_TRUE(container->calls[4].hidesAll);
+  calls = callsOf(leave);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].hook, QStringLiteral("fold"));
+  EXPECT_TRUE(calls[0].hidesAll);
+  EXPECT_EQ(calls[1].hook, QStringLiteral("hideTable"));
 
   container->calls.clear();
   container->refreshHeadingFoldHover();
