@@ -44,7 +44,11 @@ void NativeTextView::applyManagedFrameSize(qreal width) {
 
 void NativeTextView::scrollRangeToVisible(platform::Range range) {
   // Revealed text is placed in estimated coordinates first, so that the scroll lands where it is shown.
-  if (viewportLayout_ && !range.isNotFound()) viewportLayout_->invalidateLayout(range.location);
+  if (viewportLayout_ && !range.isNotFound()) {
+    viewportLayout_->invalidateLayout(range.location);
+    // Measured heights changed the content height the scroll is bounded by.
+    applyManagedFrameSize(frame().width());
+  }
   platform::TextView::scrollRangeToVisible(range);
 }
 

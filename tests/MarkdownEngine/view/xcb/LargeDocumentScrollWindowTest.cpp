@@ -14,6 +14,8 @@
 namespace nv {
 namespace {
 
+using platform::Range;
+
 class LargeDocumentScrollWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,6 +74,8 @@ TEST_F(LargeDocumentScrollWindowTest, WheelAndKeysScrollThroughLayingOutOnlyArou
 
   // Page Down moves the caret a page and scrolls with it.
   const qreal before = stack.scroll->clipOrigin().y();
+  const qsizetype shownTop = stack.layout().index.start(*stack.layout().index.paragraphAt(before + 50));
+  stack.view->setSelectedRange(Range(shownTop, 0));
   for (int i = 0; i < 5; ++i) {
     QTest::keyClick(stack.view, Qt::Key_PageDown);
     testwait::turn();
@@ -98,6 +102,9 @@ TEST_F(LargeDocumentScrollWindowTest, WheelAndKeysScrollThroughLayingOutOnlyArou
   testwait::run(50);
   const qsizetype length = stack.view->textStorage().length();
   EXPECT_TRUE(stack.layout().runContains(length));
+  // The caret at the end is on screen.
+  const QRectF caret = stack.view->caretRectForLocation(length, platform::Affinity::downstream);
+  EXPECT_TRUE(stack.view->visibleRect().contains(caret.center()));
   EXPECT_LT(manager.laidOutFragmentCount(), 1500);
   testshot::save(window, QStringLiteral("large-document-end.png"));
 }
