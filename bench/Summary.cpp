@@ -122,8 +122,14 @@ void printSummary(const std::map<std::string, RunResult>& results) {
   const auto jumpMiddle = find(results, "layout/jump/middle/10MB");
   const auto kept = find(results, "layout/memory/release-off/10MB");
   const auto released = find(results, "layout/memory/release-on/10MB");
-  if (fewLaid || manyLaid || jumpEnd || jumpMiddle || kept || released) {
+  const auto opened = find(results, "layout/open/10MB");
+  if (fewLaid || manyLaid || jumpEnd || jumpMiddle || kept || released || opened) {
     std::printf("layout of the %s text\n", texts.large.name.c_str());
+    if (opened) {
+      std::printf(
+          "  open in the editor view (height index and first window): %.1f ms, %.0f of %.0f paragraphs laid out\n",
+          opened->seconds * 1e3, opened->counters.at("laid_out"), opened->counters.at("paragraphs"));
+    }
     if (fewLaid && manyLaid) {
       std::printf("  keystroke with 1k / 100k paragraphs laid out: %.1f / %.1f us\n", fewLaid->seconds * 1e6,
                   manyLaid->seconds * 1e6);

@@ -2,19 +2,20 @@
 // line selects, then prints the summary.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include "CodeHighlightBenchmarks.h"
 #include "EditBenchmarks.h"
 #include "LayoutBenchmarks.h"
 #include "ParseBenchmarks.h"
 #include "Summary.h"
+#include "ViewportBenchmarks.h"
 #include "WorkspaceBenchmarks.h"
 
 int main(int argc, char** argv) {
-  // Layout needs fonts: a windowless platform unless one is chosen.
+  // Layout needs fonts, the editor view widgets: a windowless platform unless one is chosen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
+  QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // Memory first, while the allocator holds little else.
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   nv::bench::registerParseBenchmarks();
   nv::bench::registerEditBenchmarks();
   nv::bench::registerLayoutBenchmarks();
+  nv::bench::registerViewportBenchmarks();
   nv::bench::registerWorkspaceBenchmarks();
   nv::bench::registerCodeHighlightBenchmarks();
   nv::bench::CollectingReporter reporter;

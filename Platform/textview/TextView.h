@@ -300,6 +300,11 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // grows to hold the frame. On by default.
   bool isVerticallyResizable() const { return verticallyResizable_; }
   void setVerticallyResizable(bool resizable);
+  // Whether the view moves the scroll origin with the first paragraph shown
+  // when heights above it change (on by default; off for an owner that keeps
+  // the visible text in place itself).
+  bool anchorsVisibleText() const { return anchorsVisibleText_; }
+  void setAnchorsVisibleText(bool anchors) { anchorsVisibleText_ = anchors; }
   // Draws the text view in view coordinates.
   virtual void drawText(QPainter& painter, const QRectF& dirty);
   // Extra accessible children (in-text controls).
@@ -455,6 +460,7 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
 
   bool revealRequested_ = false;
   bool verticallyResizable_ = true;
+  bool anchorsVisibleText_ = true;
   // The first paragraph shown by the last viewport pass, its top then and
   // the visible top (both in container coordinates).
   qsizetype anchorLocation_ = NotFound;

@@ -64,7 +64,7 @@ void TextView::layoutViewport() {
 
 void TextView::keepAnchorSteady() {
   ScrollView* scrollView = enclosingScrollView();
-  if (!scrollView || anchorLocation_ == NotFound || storage_->length() == 0) return;
+  if (!anchorsVisibleText_ || !scrollView || anchorLocation_ == NotFound || storage_->length() == 0) return;
   anchorLocation_ = std::min(anchorLocation_, storage_->length());
   const qreal top = layout_->paragraphFrame(anchorLocation_).top();
   const qreal delta = top - anchorTop_;

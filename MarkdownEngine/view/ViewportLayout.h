@@ -1,0 +1,184 @@
+#pragma once
+// Keeps the layout manager from laying out the whole document: only one run
+// of paragraphs around the visible area is laid out; every other paragraph
+// is a height in a ParagraphHeightIndex, estimated from its length and font
+// until it is measured.
+//
+// Coordinates: the document's height, the scroll position and everything
+// placed on the text are "estimated" coordinates, the index's tops. The run
+// is real layout; estimated y = real y + `slide`, and the view's container
+// places the text view `slide` lower, so a fragment shows where its estimate
+// says. When estimates above the visible text turn into measurements, the
+// clip view scrolls by as much as the text moved, so nothing on screen jumps.
+//
+// The layout manager's height estimate for a paragraph not laid out is the
+// index's height (its "orphan" placement), so real and estimated tops agree
+// except where the manager kept heights the index never saw; `slide` takes
+// up that difference.
+//
+// One per NativeTextView, made by its `viewportLayout()`. Main thread only.
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "MarkdownEngine/view/ParagraphHeightIndex.h"
+#include "Platform/text/ParagraphStyle.h"
+#include "Platform/text/Range.h"
+
+namespace nv::platform {
+class AttributedString;
+class LayoutFragment;
+}  // namespace nv::platform
+
+namespace nv {
+
+class NativeTextView;
+
+class ViewportLayout : public QObject {
+ public:
+  // The styling callback's answer when nothing is left unstyled, and an unlimited y.
+  static constexpr qsizetype largestOffset = std::numeric_limits<qsizetype>::max();
+  static constexpr qreal unlimitedY = std::numeric_limits<qreal>::max();
+
+  // Line height and per-paragraph spacing of a font and paragraph style.
+  struct LineMetrics {
+    qreal pointSize = 0;
+    qreal lineHeight = 0;
+    qreal spacing = 0;
+    static LineMetrics of(const QFont& font, const platform::ParagraphStyle* style);
+  };
+
+  // The estimate of one build or edit: lines of the paragraph's width in ems
+  // at its font's size, wrapped at `wrapWidth`, times the line height, plus
+  // its paragraph spacing. Font and style are cached over their runs.
+  struct HeightEstimate {
+    const platform::AttributedString* text = nullptr;
+    qreal wrapWidth = 0;
+    platform::Range fontRun = platform::Range::notFound();
+    platform::Range styleRun = platform::Range::notFound();
+    std::optional<LineMetrics> metrics;
+    // What the metrics were computed from, so that equal runs reuse them.
+    QFont metricsFont;
+    std::optional<platform::ParagraphStyle> metricsStyle;
+    qreal height(qsizetype start, qreal ems);
+  };
+
+  // Top, bottom and height of the visible area in estimated coordinates.
+  struct VisibleWindow {
+    qreal top = 0;
+    qreal bottom = 0;
+    qreal height = 0;
+  };
+
+  // Styles the deferred text in the range; answers the first offset at or
+  // after its start that is still unstyled (largestOffset when none).
+  using StyleBeforeLayout = std::function<qsizetype(platform::Range)>;
+
+  struct StorageEdit {
+    qsizetype location = 0;
+    qsizetype oldLength = 0;
+    qsizetype delta = 0;
+  };
+
+  explicit ViewportLayout(NativeTextView* view);
+  ~ViewportLayout() override;
+
+  QPointer<NativeTextView> textView;
+  ParagraphHeightIndex index;
+  qreal slide = 0;
+  qsizetype runStart = 0;
+  qsizetype runEnd = 0;
+  qreal runMaxT = 0;  // real bottom of the last laid-out fragment
+  bool isRunValid = false;
+  // The paragraph start from which the run's layout is stale after an edit.
+  std::optional<qsizetype> dirtyFrom;
+  // A clip correction owed by edits above the run, applied by the next maintenance.
+  qreal pendingClipShift = 0;
+  bool isMaintenanceScheduled = false;
+  qreal wrapWidth = -1.0;
+  StyleBeforeLayout styleBeforeLayout;
+  bool isStylingAhead = false;
+  qsizetype cachedElementsEnd = 0;
+  bool isReleasing = false;
+  bool ignoresStorageEdits = false;
+  std::optional<qreal> pendingReleaseY;
+  // Background measuring: the generation of the index, the batch in flight
+  // (the copied text's range), the edits since it was copied, and where the
+  // next search for an unmeasured paragraph starts.
+  quint64 generation = 0;
+  std::optional<platform::Range> inFlight;
+  std::vector<StorageEdit> editsSinceCut;
+  qsizetype measureCursor = 0;
+  bool isLiveScrolling = false;
+
+  // One maintenance pass: keeps the run around the visible window.
+  void maintain();
+  // Runs the view's refreshViewportLayout on the next turn (once while pending).
+  void scheduleMaintenance();
+  // Makes sure the paragraph holding `offset` is laid out.
+  void invalidateLayout(qsizetype offset);
+  void rebuildHeightIndex();
+  // Rebuilds and scrolls so that the paragraph at the top of the visible
+  // area keeps its distance from the top (after a font change).
+  void rebuildHeightIndexKeepingTopParagraph();
+  // Rebuilds for a new line width, keeping the top visible line in place.
+  void wrapWidthDidChange();
+  bool isWrapWidthCurrent() const { return currentWrapWidth() == wrapWidth; }
+  // The text container's width less its padding on both sides, at least 0.
+  qreal currentWrapWidth() const;
+  // (content height with the trailing line, paragraphs' height).
+  std::pair<qreal, qreal> estimatedHeight();
+  std::optional<qreal> estimatedTop(qsizetype offset) const;
+  // The clip view's y of an estimated y.
+  std::optional<qreal> clipY(qreal y) const;
+  // The start of the paragraph at the visible top + dy.
+  std::optional<qsizetype> paragraphStartAtVisibleOffset(qreal dy);
+  // Lays out further paragraphs below the run down to a real y.
+  void extendRun(qreal y);
+  void setLiveScrolling(bool live);
+  std::optional<VisibleWindow> visibleWindow() const;
+
+  // The steps of maintenance.
+  // Discards the run and lays out a new one covering [top, bottom) (estimated),
+  // keeping `anchor`'s paragraph where it is on screen unless `noAnchor`.
+  void place(qsizetype anchor, bool noAnchor, qreal top, qreal bottom);
+  // Lays out fragments from `offset`, expected at real `expectedTop`, down to the real `limit`.
+  void layoutRun(qsizetype offset, qreal expectedTop, qreal limit);
+  // Styles ahead of layout; answers the first offset still unstyled (hidden text skipped).
+  qsizetype styleAhead(qsizetype offset, qsizetype length);
+  void relayoutDirty(qreal limit);
+  void invalidateRun();
+  bool runContains(qsizetype offset) const;
+  // Laid out, with its real top within half a point of its estimated top.
+  bool isParagraphSettled(qsizetype paragraph) const;
+  // Rebuilds when the index no longer describes the text.
+  void syncIndex();
+  void applyPendingClipShift();
+  void recordFragmentHeight(const platform::LayoutFragment& fragment, qsizetype start, qsizetype end);
+  void updateTrailingHeight();
+  qsizetype textLocation(qsizetype offset) const { return offset; }
+
+ private:
+  // Lays out the fragments of one pass of layoutRun; answers how it ended.
+  struct RunStop {
+    enum class Kind { done, resume, stale } kind = Kind::done;
+    qsizetype offset = 0;
+  };
+  RunStop layoutPass(qsizetype from, qsizetype frontier, qsizetype lastInvalidated, qreal limit, qreal& expected);
+  bool isHidden(qsizetype offset) const;
+  qsizetype textLength() const;
+  // Re-applies the view's frame and restacks its container (after `slide` moved).
+  void reapplyFrame();
+  // Scrolls the clip to `y`, keeping its x.
+  void scrollClipTo(qreal y);
+  void installEstimateProvider();
+
+  bool isMaintaining_ = false;
+};
+
+}  // namespace nv

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <algorithm>
+
+#include "Platform/layout/LayoutManager.h"
+#include "tests/support/EditorViewStack.h"
+#include "tests/support/TextViewFixture.h"
+
+namespace nv {
+namespace {
+
+using platform::LayoutManager;
+using platform::Range;
+
+class ViewportLayoutTest : public ::testing::Test {
+ protected:
+  void show(int paragraphs, MarkdownEditorConfiguration::HeightBehavior behavior =
+                                MarkdownEditorConfiguration::HeightBehavior::scrolls) {
+    auto configuration = MarkdownEditorConfiguration::defaults();
+    configuration.heightBehavior = behavior;
+    view().setConfiguration(configuration);
+    view().baseFont = platform::testing::testFont();
+    view().setTypingAttributes(platform::AttributeDict{{platform::AttrKey::font, view().baseFont}});
+    platform::testing::showFocused(*stack.scroll, *stack.view, QSize(500, 600));
+    stack.fitWidth();
+    if (paragraphs > 0) test::setMixedText(view(), paragraphs);
+    view().refreshViewportLayout();
+  }
+  NativeTextView& view() { return *stack.view; }
+  ViewportLayout& layout() { return stack.layout(); }
+  LayoutManager& manager() { return view().layoutManager(); }
+  qreal clipY() const { return stack.scroll->clipOrigin().y(); }
+  qreal windowHeight() const { return stack.scroll->clipBounds().height(); }
+  // Where paragraph k's text is on screen (viewport y): its real layout.
+  qreal shownTop(qsizetype k) {
+    const qsizetype start = layout().index.start(k);
+    manager().ensureLayout(Range(start, 0));
+    return view().frame().y() + manager().fragmentForLocation(start)->layoutFragmentFrame().top() - clipY();
+  }
+  // Where paragraph k is on screen by its estimate.
+  qreal estimatedShownTop(qsizetype k) { return stack.container->headerHeight + layout().index.top(k) - clipY(); }
+  // The estimated bottom of the run.
+  qreal runBottom() { return layout().runMaxT + layout().slide; }
+
+  test::EditorViewStack stack;
+};
+
+TEST_F(ViewportLayoutTest, LaysOutOnlyTheVisibleWindowAndAQuarterAround) {
+  show(50'000);
+  const qreal h = windowHeight();
+  ASSERT_EQ(h, 600);
+  ASSERT_EQ(layout().index.count(), 50'000);
+  EXPECT_TRUE(layout().isRunValid);
+  EXPECT_EQ(layout().runStart, 0);
+  EXPECT_GE(runBottom(), h + 0.25 * h);
+  EXPECT_LT(manager().laidOutFragmentCount(), 150);
+  // The frame follows the estimated height, the container holds it.
+  EXPECT_NEAR(view().frame().height(), std::ceil(layout().estimatedHeight().first) - layout().slide, 1);
+  EXPECT_NEAR(stack.container->frame().height(), view().frame().bottom(), 0.5);
+
+  // A jump while scrolling live: a window and a quarter each side, no correction of the scroll.
+  layout().isLiveScrolling = true;
+  const qreal target = layout().index.totalHeight() / 2;
+  stack.scroll->scrollToPoint(QPointF(0, target));
+  EXPECT_EQ(clipY(), target);
+  const qreal t = target - stack.container->headerHeight;
+  EXPECT_EQ(layout().runStart, layout().index.start(*layout().index.paragraphAt(t - 0.25 * h)));
+  EXPECT_GE(runBottom(), t + 1.25 * h);
+  EXPECT_LT(runBottom(), t + 1.25 * h + 200);
+  EXPECT_LT(manager().laidOutFragmentCount(), 300);
+  const qsizetype top = *layout().index.paragraphAt(t);
+  EXPECT_TRUE(layout().isParagraphSettled(top));
+  EXPECT_NEAR(shownTop(top), estimatedShownTop(top), 0.01);
+  layout().isLiveScrolling = false;
+
+  // A jump that is not live keeps the paragraph at the top where its estimate showed it.
+  const qreal quarter = layout().index.totalHeight() / 4;
+  const qsizetype quarterTop = *layout().index.paragraphAt(quarter);
+  const qreal quarterShown = stack.container->headerHeight + layout().index.top(quarterTop) - quarter;
+  stack.scroll->scrollToPoint(QPointF(0, quarter));
+  EXPECT_NEAR(shownTop(quarterTop), quarterShown, 0.01);
+
+  // Scrolling up by half a window, above the run, re-places it from two windows up; the new top paragraph stays put.
+  const qreal upY = clipY() - 0.5 * h;
+  const qreal upT = upY - stack.container->headerHeight;
+  const qsizetype newTop = *layout().index.paragraphAt(upT);
+  ASSERT_FALSE(layout().isParagraphSettled(newTop));
+  const qreal expectedY = stack.container->headerHeight + layout().index.top(newTop) - upY;
+  const qsizetype expectedStart = layout().index.start(*layout().index.paragraphAt(upT - 2 * h));
+  stack.scroll->scrollToPoint(QPointF(0, upY));
+  EXPECT_EQ(layout().runStart, expectedStart);
+  EXPECT_NE(clipY(), upY);  // measured heights above it moved the paragraph, and the clip with it
+  EXPECT_NEAR(shownTop(newTop), expectedY, 0.01);
+  EXPECT_LT(manager().laidOutFragmentCount(), 500);
+}
+
+TEST_F(ViewportLayoutTest, FittingTheContentLaysOutEveryParagraph) {
+  show(400, MarkdownEditorConfiguration::HeightBehavior::fitsContent);
+  EXPECT_EQ(layout().runStart, 0);
+  EXPECT_EQ(layout().runEnd, view().textStorage().length());
+  EXPECT_EQ(manager().laidOutFragmentCount(), 400);
+  EXPECT_EQ(std::count(layout().index.isMeasured.begin(), layout().index.isMeasured.end(), true), 400);
+  EXPECT_NEAR(stack.container->frame().height(), view().frame().bottom(), 0.5);
+}
+
+TEST_F(ViewportLayoutTest, ANewWrapWidthOrFontKeepsTheTopLineInItsParagraph) {
+  show(50'000);
+  stack.scroll->scrollToPoint(QPointF(0, 123'456.5));
+  view().refreshViewportLayout();
+  const auto distanceIntoTop = [&] {
+    const qreal t = clipY() - stack.container->headerHeight;
+    const qsizetype k = *layout().index.paragraphAt(t);
+    return std::make_pair(layout().index.start(k), t - layout().index.top(k));
+  };
+  const auto before = distanceIntoTop();
+  ASSERT_GT(before.second, 0);
+
+  stack.container->setFrameSize(QSizeF(350, stack.container->frame().height()));
+  EXPECT_FALSE(layout().isWrapWidthCurrent());
+  view().refreshViewportLayout();
+  EXPECT_TRUE(layout().isWrapWidthCurrent());
+  EXPECT_EQ(distanceIntoTop().first, before.first);
+  EXPECT_NEAR(distanceIntoTop().second, before.second, 0.01);
+
+  platform::TextStorage& storage = view().textStorage();
+  storage.addAttribute(platform::AttrKey::font, test::sizedFont(21), Range(0, storage.length()));
+  layout().rebuildHeightIndexKeepingTopParagraph();
+  view().refreshViewportLayout();
+  EXPECT_EQ(distanceIntoTop().first, before.first);
+  EXPECT_NEAR(distanceIntoTop().second, before.second, 0.01);
+}
+
+TEST_F(ViewportLayoutTest, EmptyTextKeepsAnEmptyRunAndOneTrailingLine) {
+  show(0);
+  layout().slide = 7;
+  view().refreshViewportLayout();
+  EXPECT_TRUE(layout().isRunValid);
+  EXPECT_EQ(layout().runStart, 0);
+  EXPECT_EQ(layout().runEnd, 0);
+  EXPECT_EQ(layout().slide, 0);
+  const QFontMetricsF metrics(view().baseFont);
+  const qreal line = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+  EXPECT_EQ(layout().index.trailingHeight, line + view().configuration().paragraph.lineHeightExtraSpacing);
+  EXPECT_EQ(layout().estimatedHeight().first, layout().index.trailingHeight);
+}
+
+TEST_F(ViewportLayoutTest, TheLastParagraphsHeightLeavesTheEmptyLastLineToTheTrailingHeight) {
+  show(0);
+  view().setString(QStringLiteral("one\ntwo\n"));
+  view().refreshViewportLayout();
+  ASSERT_EQ(layout().index.count(), 2);
+  const platform::LayoutFragment* last = manager().fragmentForLocation(4);
+  ASSERT_NE(last, nullptr);
+  ASSERT_GE(last->textLineFragments().size(), 2u);
+  EXPECT_TRUE(layout().index.isMeasured[1]);
+  EXPECT_EQ(layout().index.heights[1], last->textLineFragments().back().typographicBounds().top());
+  EXPECT_LT(layout().index.heights[1], last->layoutFragmentFrame().height());
+  EXPECT_GT(layout().index.trailingHeight, 0);
+
+  view().setString(QStringLiteral("one\ntwo"));
+  view().refreshViewportLayout();
+  EXPECT_EQ(layout().index.trailingHeight, 0);
+  EXPECT_EQ(layout().index.heights[1], manager().fragmentForLocation(4)->layoutFragmentFrame().height());
+}
+
+TEST_F(ViewportLayoutTest, AFragmentOffItsExpectedPlaceIsLaidOutOnceMore) {
+  show(3'000);
+  const qsizetype end = layout().runEnd;
+  ASSERT_LT(end, view().textStorage().length());
+  int invalidated = 0;
+  QObject::connect(&manager(), &LayoutManager::layoutInvalidated, [&](Range range) {
+    if (range.location == end) ++invalidated;
+  });
+  layout().runMaxT += 0.02;
+  layout().extendRun(layout().runMaxT + 300);
+  EXPECT_EQ(invalidated, 1);
+  EXPECT_GT(layout().runEnd, end);
+}
+
+TEST_F(ViewportLayoutTest, OffsetsInAHiddenBodyCountAsTheirHeading) {
+  show(3'000);
+  const ParagraphHeightIndex& index = layout().index;
+  const HeadingFold fold{index.start(2000), Range::fromBounds(index.start(2001), index.start(2500))};
+  view().headingFolds.setSections({fold});
+  layout().rebuildHeightIndex();
+  EXPECT_EQ(layout().index.heights[2200], 0);
+  EXPECT_EQ(layout().index.top(2500), layout().index.top(2001));
+  EXPECT_EQ(view().hiddenFold(index.start(2200)), fold);
+  EXPECT_EQ(view().hiddenFold(index.start(2500)), std::nullopt);
+  layout().invalidateLayout(index.start(2200));
+  EXPECT_TRUE(layout().runContains(fold.heading));
+
+  // A body running to the end hides the end of the text too, and leaves no trailing line.
+  const qsizetype length = view().textStorage().length();
+  const HeadingFold last{index.start(2990), Range::fromBounds(index.start(2991), length)};
+  view().headingFolds.setSections({last});
+  layout().rebuildHeightIndex();
+  EXPECT_EQ(view().hiddenFold(length), last);
+  EXPECT_EQ(layout().index.heights[2999], 0);
+  EXPECT_EQ(layout().index.trailingHeight, 0);
+}
+
+}  // namespace
+}  // namespace nv
