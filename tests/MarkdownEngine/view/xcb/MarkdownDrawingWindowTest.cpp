@@ -16,6 +16,7 @@
 #include "MarkdownEngine/view/MarkdownLayoutManagerDelegate.h"
 #include "MarkdownEngine/view/MarkdownTextLayoutFragment.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/text/TextUtil.h"
 #include "Platform/textview/TextViewFrame.h"
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
@@ -63,6 +64,7 @@ class MarkdownDrawingWindowTest : public ::testing::Test {
     configuration.services.syntaxHighlighter = std::make_shared<PanelHighlighter>();
     configuration.codeBlock.cornerRadius = 6;
     configuration.inlineCode.cornerRadius = 3;
+    configuration.inlineCode.horizontalPadding = 3;  // boxes rather than plain backgrounds
     configuration.blockquote.calloutPadding = 8;
     registry = ExtensionRegistry(configuration.extensions,
                                  DirectiveRegistry(configuration.directives, configuration.directiveSettings));
@@ -80,20 +82,35 @@ class MarkdownDrawingWindowTest : public ::testing::Test {
     window.resize(640, 480);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const qreal width = scroll->viewport()->width();
     documentView->setFrame(QRectF(0, 0, width, 10));
     view->frameView()->setFrame(QRectF(0, 0, width, 10));
 
+    restyle(Range(0, document.size()));
+  }
+
+  // What the editor does after loading and after a caret move.
+  void restyle(Range range) {
     MarkdownTokenizer::update(state, view->string(), std::nullopt, registry);
     const auto parse = state.snapshot();
     const auto [font, style] = baseParagraphStyle(u"DejaVu Sans", 16, configuration);
     view->baseFont = font;
-    restyleRanges(*view, nullptr, {Range(0, document.size())}, font, style, 2, Range(2, 0), {}, {}, &parse.tokens,
-                  nullptr, &parse.blocks, configuration);
+    const qsizetype caret = view->selectedRange().location;
+    restyleRanges(*view, nullptr, {range}, font, style, caret, view->selectedRange(), {}, {}, &parse.tokens, nullptr,
+                  &parse.blocks, configuration);
     // The code block's characters carry the highlighter's colour, as code styling writes it.
     const qsizetype code = document.indexOf(u"```");
     const qsizetype codeEnd = document.indexOf(u"```\n", code + 3) + 4;
     view->textStorage().addAttribute(AttrKey::backgroundColor, QVariant::fromValue(panel), Range(code, codeEnd - code));
+    testwait::turn();
+  }
+  // Clicks just inside the left edge of the character at `index`, through the window.
+  void click(qsizetype index) {
+    const QRectF rect = view->firstRectForCharacterRange(Range(index, 1));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      window.mapFromGlobal(QPointF(rect.left() + 1, rect.center().y()).toPoint()));
     testwait::turn();
   }
 
@@ -118,7 +135,7 @@ class MarkdownDrawingWindowTest : public ::testing::Test {
     EXPECT_NE(fragment, nullptr);
     return *fragment;
   }
-  qsizetype at(const QString& needle) const { return document.indexOf(needle); }
+  qsizetype at(QStringView needle) const { return document.indexOf(needle); }
   static bool isWhite(QRgb pixel) { return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250; }
   static bool near(QRgb pixel, const QColor& color) {
     return std::abs(qRed(pixel) - color.red()) < 6 && std::abs(qGreen(pixel) - color.green()) < 6 &&
@@ -204,6 +221,28 @@ TEST_F(MarkdownDrawingWindowTest, DecorationsOfAStyledDocument) {
   image.save(QStringLiteral(NORVEL_SCREENSHOT_DIR "/MarkdownDrawingFragments.png"));
   view->setNeedsDisplay();
   testshot::save(window, QStringLiteral("MarkdownDrawingWindow.png"));
+}
+
+TEST_F(MarkdownDrawingWindowTest, AClickIntoTheCalloutHeaderShowsItsMarkers) {
+  const qsizetype bracket = at(u"[!WARNING]");
+  const QRectF before = view->firstRectForCharacterRange(Range(at(u"Careful"), 1));
+  click(at(u"Careful") + 2);
+  ASSERT_EQ(view->selectedRange().location, at(u"Careful") + 2);
+  restyle(platform::textutil::paragraphRange(document, view->selectedRange()));
+
+  // The brackets show, muted, where the icon was; the kind word keeps its colour.
+  const auto open = view->textStorage().attributesAt(bracket);
+  EXPECT_FALSE(open.contains(attr::calloutIcon()));
+  EXPECT_EQ(open.get<Color>(AttrKey::foregroundColor), configuration.theme.mutedText);
+  EXPECT_EQ(view->textStorage().attributesAt(bracket + 2).get<Color>(AttrKey::foregroundColor),
+            configuration.theme.color(MarkdownCallout::warning));
+  EXPECT_NE(view->firstRectForCharacterRange(Range(at(u"Careful"), 1)).left(), before.left());
+  // The quote marker shows too; the second line's stays hidden.
+  EXPECT_EQ(view->textStorage().attributesAt(at(u"> [!WARNING]")).get<Color>(AttrKey::foregroundColor),
+            configuration.theme.mutedText);
+  EXPECT_EQ(view->textStorage().attributesAt(at(u"> second")).get<Color>(AttrKey::foregroundColor), Color::clear());
+  view->setNeedsDisplay();
+  testshot::save(window, QStringLiteral("MarkdownDrawingCaretInCallout.png"));
 }
 
 }  // namespace
