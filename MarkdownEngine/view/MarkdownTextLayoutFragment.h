@@ -85,6 +85,10 @@ class MarkdownTextLayoutFragment : public platform::LayoutFragment {
   // The ink of a line's visible glyphs, relative to its start on the
   // baseline (y downwards); empty when nothing draws. Cached per line.
   QRectF inkBounds(const platform::LineFragment& line) const;
+  // The point size of a callout icon whose marker is at `index`: a little
+  // below the font of the kind word two characters on (the text's last
+  // character at its end), 15.2 without a font.
+  qreal calloutIconPointSize(qsizetype index) const;
   // A rectangle with its top and bottom corners rounded apart; radii are
   // clamped to half the width and height.
   static QPainterPath roundedPath(const QRectF& rect, qreal topRadius, qreal bottomRadius);

@@ -1,5 +1,6 @@
 // Quote bars by depth, callout tints and callout icons.
 #include <QPainter>
+#include <algorithm>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/styling/AttributeKeys.h"
@@ -88,6 +89,13 @@ void MarkdownTextLayoutFragment::drawQuoteBars(QPainter& painter, QPointF point,
   painter.restore();
 }
 
+qreal MarkdownTextLayoutFragment::calloutIconPointSize(qsizetype index) const {
+  const platform::TextStorage* text = storage();
+  if (!text || text->length() == 0) return 15.2;
+  const auto font = text->attributeValue<QFont>(AttrKey::font, std::clamp<qsizetype>(index + 2, 0, text->length() - 1));
+  return font && font->pointSizeF() > 0 ? font->pointSizeF() * 0.95 : 15.2;
+}
+
 void MarkdownTextLayoutFragment::drawCalloutIcons(QPainter& painter, QPointF point) const {
   const auto range = storageRange();
   if (!range) return;
@@ -97,10 +105,8 @@ void MarkdownTextLayoutFragment::drawCalloutIcons(QPainter& painter, QPointF poi
     if (!kind) return;
     const auto at = characterPoint(run.location, point);
     if (!at) return;
-    // The symbol a little smaller than the header's text, which starts two characters on.
-    const auto font = text.attributeValue<QFont>(AttrKey::font, std::min(text.length() - 1, run.location + 2));
     QFont symbolFont;
-    symbolFont.setPointSizeF(font && font->pointSizeF() > 0 ? font->pointSizeF() * 0.95 : 15.2);
+    symbolFont.setPointSizeF(calloutIconPointSize(run.location));
     const platform::PictureRef icon = MarkdownASTStyler::symbolImage(
         callout::symbolName(*kind), Color::fromQColor(resolved(theme().color(*kind))), symbolFont);
     if (!icon) return;

@@ -3,6 +3,8 @@
 // code-colour test.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 
 #include "MarkdownEngine/styling/AttributeKeys.h"
@@ -210,6 +212,56 @@ TEST(MarkdownTextLayoutFragment, CalloutEdgesFollowTheNeighbouringLines) {
   MarkdownTextLayoutFragment loose(platform::TextElement{Range(0, 3), text(QStringLiteral("abc"))}, nullptr);
   EXPECT_EQ(loose.calloutEdges(), (Edges{true, true}));
   EXPECT_FALSE(loose.storageRange());
+}
+
+// Every fragment drawn at its frame on white, the container's left edge at x 0.
+QImage paint(Layout& layout) {
+  layout.manager.ensureLayout(Range(0, layout.storage.length()));
+  QImage image(QSize(int(layout.manager.textContainer().width()), int(layout.manager.usedHeight()) + 1),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  layout.manager.enumerateFragments(0, platform::LayoutManager::EnumerationOption::ensuresLayout,
+                                    [&](platform::LayoutFragment& fragment) {
+                                      fragment.draw(painter, fragment.layoutFragmentFrame().topLeft());
+                                      return true;
+                                    });
+  return image;
+}
+
+TEST(MarkdownTextLayoutFragment, QuoteLinesWithoutAKindGetMutedBarsAndNoTint) {
+  // A note line, a quote line beside it without a kind, and the empty line after the final line feed.
+  AttributedString string = text(QStringLiteral("> a\n> b\n"));
+  string.addAttribute(attr::blockquoteLevel(), 1, Range(0, 3));
+  string.addAttribute(attr::blockquoteLevel(), 1, Range(4, 3));
+  string.addAttribute(attr::calloutKind(), QStringLiteral("note"), Range(0, 3));
+  Layout layout(string, 300);
+  const QImage image = paint(layout);
+  const MarkdownEditorTheme theme = MarkdownEditorTheme::defaults();
+  const qreal first = layout.frame(0).center().y(), second = layout.frame(4).top() + 4;
+  const auto lines = layout.fragment(4).textLineFragments();
+  ASSERT_EQ(lines.size(), 2u);  // the second paragraph's line and the extra line
+  const qreal extra = layout.frame(4).top() + lines[1].typographicBounds().center().y();
+
+  const QRgb note = theme.color(MarkdownCallout::note).toQColor().rgb(), white = qRgb(255, 255, 255);
+  EXPECT_EQ(image.pixel(6, int(first)), note);
+  EXPECT_NE(image.pixel(290, int(first)), white);  // the tint
+  const QRgb muted = image.pixel(6, int(second));
+  EXPECT_NE(muted, white);
+  EXPECT_NE(muted, note);
+  EXPECT_EQ(image.pixel(290, int(second)), white);
+  EXPECT_EQ(image.pixel(6, int(extra)), white);  // nothing on the extra line
+}
+
+TEST(MarkdownTextLayoutFragment, CalloutIconSizeFollowsTheKindWord) {
+  AttributedString string = text(QStringLiteral("> [!note] x\n> [\n"));
+  string.addAttribute(AttrKey::font, QVariant::fromValue(platform::test::sans(20)), Range(4, 4));
+  Layout layout(string);
+  EXPECT_DOUBLE_EQ(layout.fragment(0).calloutIconPointSize(2), 20 * 0.95);
+  // At the end the text's last character gives the size; without any font, 15.2.
+  EXPECT_DOUBLE_EQ(layout.fragment(12).calloutIconPointSize(14), 16 * 0.95);
+  Layout bare(AttributedString(QStringLiteral("> [")));
+  EXPECT_DOUBLE_EQ(bare.fragment(0).calloutIconPointSize(2), 15.2);
 }
 
 TEST(MarkdownTextLayoutFragment, CodeColourMatchesWithinThreeHundredths) {
