@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "MarkdownEngine/styling/BaseStyle.h"
+#include "MarkdownEngine/styling/CalloutStyling.h"
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/styling/SyntaxTreePasses.h"
@@ -17,7 +18,6 @@ using platform::Range;
 
 // Blocks with stylers of their own; these style nothing yet.
 void styleParagraphIndent(const BlockNode&, const Ctx&, AttributeRuns&) {}
-void styleBlockquote(const BlockNode&, const Ctx&, AttributeRuns&) {}
 void styleListItem(const ListItem&, std::optional<qint64>, bool, const Ctx&, AttributeRuns&) {}
 void styleCodeBlock(Range, const Ctx&, AttributeRuns&) {}
 void styleThematicBreak(Range, const Ctx&, AttributeRuns&) {}
@@ -60,8 +60,9 @@ void styleBlock(const BlockNode& block, const QFont& font, const Ctx& ctx, Attri
       styleHeading(block, ctx, runs);
       break;
     case BlockNode::Tag::blockquote:
-      styleBlockquote(block, ctx, runs);
+      styleCallout(block.range(), ctx, runs);
       styleInlines(block.inlines(), font, ctx, runs);
+      styleCalloutHeader(block.range().location, ctx, runs);
       break;
     case BlockNode::Tag::list: {
       const std::vector<ListItem>& items = block.items();

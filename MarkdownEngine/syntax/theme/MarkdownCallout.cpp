@@ -1,6 +1,7 @@
 #include "MarkdownEngine/syntax/theme/MarkdownCallout.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
@@ -71,24 +72,66 @@ QString cssColor(MarkdownCallout kind) {
   return {};
 }
 
+platform::Color color(MarkdownCallout kind) {
+  using platform::SystemColor;
+  switch (kind) {
+    case MarkdownCallout::note:
+      return platform::Color::system(SystemColor::systemBlue);
+    case MarkdownCallout::tip:
+      return platform::Color::system(SystemColor::systemGreen);
+    case MarkdownCallout::important:
+      return platform::Color::system(SystemColor::systemPurple);
+    case MarkdownCallout::warning:
+      return platform::Color::system(SystemColor::systemOrange);
+    case MarkdownCallout::caution:
+      return platform::Color::system(SystemColor::systemRed);
+  }
+  return platform::Color::system(SystemColor::systemBlue);
+}
+
+QString symbolName(MarkdownCallout kind) {
+  switch (kind) {
+    case MarkdownCallout::note:
+      return QStringLiteral("info.circle");
+    case MarkdownCallout::tip:
+      return QStringLiteral("lightbulb");
+    case MarkdownCallout::important:
+      return QStringLiteral("exclamationmark.bubble");
+    case MarkdownCallout::warning:
+      return QStringLiteral("exclamationmark.triangle");
+    case MarkdownCallout::caution:
+      return QStringLiteral("exclamationmark.octagon");
+  }
+  return {};
+}
+
 }  // namespace callout
 
-std::optional<std::pair<MarkdownCallout, QString>> calloutHeader(QStringView line) {
-  const qsizetype n = line.size();
-  if (n < 4 || line[0] != u'[' || line[1] != u'!') return std::nullopt;
-  qsizetype i = 2;
+std::optional<CalloutHeader> parseCalloutHeader(QStringView text, qsizetype start, qsizetype end) {
+  end = std::min(end, text.size());
+  if (start < 0 || end - start <= 3 || text[start] != u'[' || text[start + 1] != u'!') return std::nullopt;
+  qsizetype i = start + 2;
   // Letters one UTF-16 unit at a time; a surrogate ends the run.
-  while (i < n) {
-    const char16_t u = line[i].unicode();
+  while (i < end) {
+    const char16_t u = text[i].unicode();
     if (QChar::isSurrogate(u) || !platform::charset::isLetter(u)) break;
     ++i;
   }
-  if (i == 2 || i >= n || line[i] != u']') return std::nullopt;
-  const auto kind = callout::fromRawValue(line.mid(2, i - 2).toString().toLower());
+  if (i == start + 2 || i >= end || text[i] != u']') return std::nullopt;
+  const auto kind = callout::fromRawValue(text.sliced(start + 2, i - start - 2).toString().toLower());
   if (!kind) return std::nullopt;
+  return CalloutHeader{*kind, platform::Range(start, 2), platform::Range(start + 2, i - start - 2),
+                       platform::Range(i, 1)};
+}
+
+std::optional<std::pair<MarkdownCallout, QString>> calloutHeader(QStringView line) {
+  const auto header = parseCalloutHeader(line, 0, line.size());
+  if (!header) return std::nullopt;
   // The title: the rest, trimmed of tabs and space separators; line breaks
   // stay.
-  return std::make_pair(*kind, platform::textutil::trimmedTabsAndSpaceSeparators(line.mid(i + 1)).toString());
+  return std::make_pair(
+      header->kind,
+      platform::textutil::trimmedTabsAndSpaceSeparators(line.sliced(header->closingMarker.end())).toString());
 }
 
 }  // namespace nv

@@ -7,6 +7,9 @@
 #include <optional>
 #include <utility>
 
+#include "Platform/graphics/Color.h"
+#include "Platform/text/Range.h"
+
 namespace nv {
 
 enum class MarkdownCallout { note, tip, important, warning, caution };
@@ -23,8 +26,27 @@ std::optional<MarkdownCallout> fromRawValue(QStringView raw);
 QString title(MarkdownCallout kind);
 // "#" and six lower-case hexadecimal digits.
 QString cssColor(MarkdownCallout kind);
+// The desktop's colour of the kind (blue, green, purple, orange, red); the
+// editor draws with its theme's colour, which falls back to this one.
+platform::Color color(MarkdownCallout kind);
+// The symbol drawn as the kind's icon ("info.circle", "lightbulb", ...).
+QString symbolName(MarkdownCallout kind);
 
 }  // namespace callout
+
+// Where the parts of a "[!kind]" header lie, in offsets of the parsed text.
+struct CalloutHeader {
+  MarkdownCallout kind = MarkdownCallout::note;
+  platform::Range openingMarker;  // "[!"
+  platform::Range kindText;       // the letters, as typed
+  platform::Range closingMarker;  // "]"
+  friend bool operator==(const CalloutHeader&, const CalloutHeader&) = default;
+};
+
+// The header starting exactly at `start` and ending before `end`: "[!", one
+// or more letters naming a kind in any letter case, "]". Nothing when the
+// text there is anything else.
+std::optional<CalloutHeader> parseCalloutHeader(QStringView text, qsizetype start, qsizetype end);
 
 // A callout header at the very start of `line` (quote markers already
 // removed): "[!" letters "]" and an optional title after it, trimmed of

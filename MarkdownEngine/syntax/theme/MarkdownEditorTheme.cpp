@@ -37,19 +37,7 @@ Color MarkdownEditorTheme::color(MarkdownCallout kind) const {
     auto it = calloutColors.constFind(kind);
     if (it != calloutColors.constEnd()) return *it;
   }
-  switch (kind) {
-    case MarkdownCallout::note:
-      return Color::system(SystemColor::systemBlue);
-    case MarkdownCallout::tip:
-      return Color::system(SystemColor::systemGreen);
-    case MarkdownCallout::important:
-      return Color::system(SystemColor::systemPurple);
-    case MarkdownCallout::warning:
-      return Color::system(SystemColor::systemOrange);
-    case MarkdownCallout::caution:
-      return Color::system(SystemColor::systemRed);
-  }
-  return Color::system(SystemColor::systemBlue);
+  return callout::color(kind);
 }
 
 bool operator==(const MarkdownEditorTheme& a, const MarkdownEditorTheme& b) {

@@ -52,3 +52,27 @@ TEST(MarkdownCallout, Header) {
     EXPECT_EQ(header->second, QString::fromUtf16(c.title)) << line.toStdString();
   }
 }
+
+TEST(MarkdownCallout, ColoursAndSymbols) {
+  using platform::SystemColor;
+  const SystemColor colours[] = {SystemColor::systemBlue, SystemColor::systemGreen, SystemColor::systemPurple,
+                                 SystemColor::systemOrange, SystemColor::systemRed};
+  const char* symbols[] = {"info.circle", "lightbulb", "exclamationmark.bubble", "exclamationmark.triangle",
+                           "exclamationmark.octagon"};
+  for (size_t i = 0; i < 5; ++i) {
+    const MarkdownCallout kind = callout::allCases()[i];
+    EXPECT_EQ(callout::color(kind), platform::Color::system(colours[i]));
+    EXPECT_EQ(callout::symbolName(kind), symbols[i]);
+  }
+}
+
+TEST(MarkdownCallout, HeaderPartsInsideALine) {
+  const QString line = QStringLiteral("> [!Tip] rest");
+  const auto header = parseCalloutHeader(line, 2, line.size());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(*header,
+            (CalloutHeader{MarkdownCallout::tip, platform::Range(2, 2), platform::Range(4, 3), platform::Range(7, 1)}));
+  EXPECT_FALSE(parseCalloutHeader(line, 0, line.size()));  // nothing may precede "[!"
+  EXPECT_FALSE(parseCalloutHeader(line, 2, 7));            // the end cuts off "]"
+  EXPECT_TRUE(parseCalloutHeader(line, 2, 8));
+}
