@@ -1,13 +1,9 @@
 #include "MarkdownEngineLatex/MathJax.h"
 
-#include <QDir>
-#include <QFile>
-#include <QUrl>
 #include <memory>
 
+#include "MarkdownEngineLatex/LatexScript.h"
 #include "Platform/script/JsContext.h"
-#include "Platform/script/Resources.h"
-#include "Platform/text/Utf8.h"
 
 namespace nv::mathjax {
 
@@ -18,16 +14,8 @@ using platform::JsData;
 using platform::JsValue;
 
 std::unique_ptr<JsContext> load() {
-  const std::optional<QString> folder = platform::Resources::folder(QStringLiteral("MarkdownEngineLatex"));
-  if (!folder) return nullptr;
-  QFile file(QDir(*folder).filePath(QStringLiteral("mathjax-tex-svg.js")));
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
-  const std::optional<QString> source = platform::utf8::decode(file.readAll());
-  if (!source) return nullptr;
-  std::optional<JsContext> context = JsContext::make();
-  if (!context) return nullptr;
-  context->evaluate(*source, QUrl::fromLocalFile(file.fileName()).toString());
-  if (context->hasException() || !context->global(QStringLiteral("norvelTexToSvg")).isFunction()) return nullptr;
+  std::optional<JsContext> context = latexscript::load(QStringLiteral("mathjax-tex-svg.js"));
+  if (!context || !context->global(QStringLiteral("norvelTexToSvg")).isFunction()) return nullptr;
   return std::make_unique<JsContext>(std::move(*context));
 }
 
