@@ -54,12 +54,14 @@ QRect inkBounds(const QImage& image, QRect within = {}) {
 std::shared_ptr<MathDisplay> testDisplay(double width, double height, double inkWidth) {
   const QString svg =
       QStringLiteral(
-          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 -%2 %1 %3"><rect x="0" y="-%2" width="%4" height="%3"/></svg>)")
+          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 -%2 %1 %2"><rect x="0" y="-%2" width="%3" height="%2"/></svg>)")
           .arg(width * 1000 / 16)
           .arg(height * 1000 / 16)
-          .arg(height * 1000 / 16)
           .arg(inkWidth * 1000 / 16);
-  return MathDisplay::make(svg, 16);
+  std::shared_ptr<MathDisplay> display = MathDisplay::make(svg, 16);
+  // Where a label in a zero frame puts it: all ascent, no descent.
+  display->setPosition(QPointF(0, -std::max(height, 8.0) / 2));
+  return display;
 }
 
 }  // namespace
