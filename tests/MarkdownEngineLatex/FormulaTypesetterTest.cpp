@@ -246,14 +246,30 @@ TEST(FormulaDrawing, InkMeasurementFindsGlyphsPastTheDisplayWidth) {
   EXPECT_FALSE(measure(10, 0, 26));
   EXPECT_FALSE(measure(10, 10, 0));
 
-  // A real formula whose ink stays inside its width gets exactly that width;
-  // the image is never wider than the probe width.
-  for (const char* latex : {"x+y", "f", "\\int_0^1 f"}) {
+  // Real formulas: ink within the width gives the width rounded up; ink past
+  // it (negative space at the end) widens the image, up to the probe width.
+  enum class Ink { within, past, pastTheProbe };
+  for (const auto& [latex, ink] : {std::pair{"x+y", Ink::within},
+                                   {"\\int_0^1 f", Ink::within},
+                                   {"xx\\!\\!\\!\\!", Ink::past},
+                                   {"MMMMMM\\kern-5em", Ink::pastTheProbe}}) {
     const std::optional<CacheEntry> entry = render(typesetter, latex);
-    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry) << latex;
     const auto display = typesetter->typeset(latex, LatexRenderMode::display, Qt::black, 16);
-    EXPECT_GE(entry->size.width(), std::ceil(display->width())) << latex;
-    EXPECT_LE(entry->size.width(), std::ceil(display->width()) + 16) << latex;
+    const double base = std::ceil(display->width());
+    const double probe = base + 16;
+    switch (ink) {
+      case Ink::within:
+        EXPECT_EQ(entry->size.width(), base) << latex;
+        break;
+      case Ink::past:
+        EXPECT_GT(entry->size.width(), base) << latex;
+        EXPECT_LT(entry->size.width(), probe) << latex;
+        break;
+      case Ink::pastTheProbe:
+        EXPECT_EQ(entry->size.width(), probe) << latex;
+        break;
+    }
   }
 }
 
