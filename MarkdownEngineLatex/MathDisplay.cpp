@@ -52,7 +52,7 @@ std::shared_ptr<MathDisplay> MathDisplay::make(const QString& svg, double fontSi
   display->width_ = box.width() * scale;
   display->ascent_ = -box.y() * scale;
   display->descent_ = (box.height() + box.y()) * scale;
-  // The viewBox is at least a thousandth of an em wide and high; the
+  // The viewBox is at least 16 thousandths of an em wide and high; the
   // formula's own box, when given, shows an empty one as empty.
   if (const std::optional<QList<double>> own = rootNumbers(svg, QLatin1StringView("data-norvel-box"), 3)) {
     display->width_ = (*own)[0] * fontSize;

@@ -38,8 +38,8 @@ const tex = new TeX({
 const svg = new SVG({ fontCache: "local" });
 const page = mathjax.document("", { InputJax: tex, OutputJax: svg });
 
-// The formula's own box in ems: the viewBox is never less than a thousandth
-// of an em wide or high, so an empty formula would look like a tiny one.
+// The formula's own box in ems: the viewBox is never less than 16 thousandths
+// of an em wide or high, so an empty formula would look like a small one.
 let formulaBox = null;
 const createRoot = svg.createRoot;
 svg.createRoot = function (wrapper) {

@@ -280,3 +280,33 @@ TEST(CacheEntry, MemoryCostCountsBitmapPixelsOrDrawnPoints) {
   EXPECT_EQ(memoryCost(*platform::Picture::fromDrawing(QSizeF(20.5, 10.25), {})), qint64(20.5 * 10.25) * 16);
   EXPECT_EQ(memoryCost(*platform::Picture::fromDrawing(QSizeF(2, 3), {})), 1024);
 }
+
+TEST(FormulaTypesetter, TypesettersOnSeveralThreadsShareTheLibrarySafely) {
+  const QStringList formulas = {"\\frac{a}{b}", QString::fromUtf16(u"x + \u4E2D"), "\\sqrt{x^2+1}",
+                                QString::fromUtf16(u"\u0416 = \u05D0"), "\\sum_{k=0}^n k"};
+  const auto widths = [&](FormulaTypesetter& typesetter) {
+    QList<double> result;
+    for (const QString& formula : formulas) {
+      const auto display = typesetter.typeset(formula, LatexRenderMode::display, Qt::black, 16);
+      result.append(display ? display->width() : -1);
+    }
+    return result;
+  };
+  FormulaTypesetter reference;
+  const QList<double> expected = widths(reference);
+  ASSERT_FALSE(expected.contains(-1));
+
+  std::vector<std::thread> threads;
+  std::vector<QList<double>> results(4);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      FormulaTypesetter typesetter;
+      for (int round = 0; round < 5; ++round) {
+        if (widths(typesetter) != expected) return;
+      }
+      results[t] = expected;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const QList<double>& result : results) EXPECT_EQ(result, expected);
+}
