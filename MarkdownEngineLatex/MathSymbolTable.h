@@ -29,6 +29,12 @@ class MathSymbolTable {
   virtual ~MathSymbolTable() = default;
   // A copy of the symbol registered under `command` (no backslash), or none.
   virtual std::optional<MathAtom> symbol(const QString& command) const = 0;
+  // A copy of the symbol for one character (an extended grapheme cluster),
+  // or none when the table has no symbol for it.
+  virtual std::optional<MathAtom> characterSymbol(const QString& character) const {
+    (void)character;
+    return std::nullopt;
+  }
   // Registers `atom` under `command`, replacing any entry of that name.
   virtual void registerSymbol(const QString& command, const MathAtom& atom) = 0;
 };

@@ -1,11 +1,6 @@
-#include <QDir>
-#include <QFile>
-#include <QUrl>
-
+#include "MarkdownEngineLatex/LatexScript.h"
 #include "MarkdownEngineLatex/Mhchem.h"
 #include "Platform/script/JsContext.h"
-#include "Platform/script/Resources.h"
-#include "Platform/text/Utf8.h"
 
 namespace nv::Mhchem {
 
@@ -27,18 +22,9 @@ Parser& Parser::shared() {
 }
 
 std::unique_ptr<Parser::Script> Parser::load() {
-  const std::optional<QString> folder = platform::Resources::folder(QStringLiteral("MarkdownEngineLatex"));
-  if (!folder) return nullptr;
-  QFile file(QDir(*folder).filePath(QStringLiteral("mhchemParser.js")));
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
-  const std::optional<QString> source = platform::utf8::decode(file.readAll());
-  if (!source) return nullptr;
-
-  std::optional<JsContext> context = JsContext::make();
+  std::optional<JsContext> context =
+      latexscript::load(QStringLiteral("mhchemParser.js"), QStringLiteral("var exports = {};"));
   if (!context) return nullptr;
-  context->evaluate(QStringLiteral("var exports = {};"));
-  context->evaluate(*source, QUrl::fromLocalFile(file.fileName()).toString());
-  if (context->hasException()) return nullptr;
   const JsValue exports = context->global(QStringLiteral("exports"));
   const JsValue parser = exports.property(QStringLiteral("mhchemParser"));
   if (!exports.isObject() || !parser.isObject()) return nullptr;

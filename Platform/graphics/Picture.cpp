@@ -13,6 +13,7 @@ class ImagePicture final : public Picture {
  public:
   ImagePicture(QImage image, QVariant attachment) : Picture(std::move(attachment)), image_(std::move(image)) {}
   QSizeF size() const override { return image_.deviceIndependentSize(); }
+  std::optional<QSize> pixelSize() const override { return image_.size(); }
   void draw(QPainter& painter, const QRectF& target) const override {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

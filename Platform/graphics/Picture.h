@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -24,6 +25,8 @@ class Picture {
   // Size in points.
   virtual QSizeF size() const = 0;
   virtual void draw(QPainter& painter, const QRectF& target) const = 0;
+  // The pixel size of a bitmap; none for a drawing or an SVG document.
+  virtual std::optional<QSize> pixelSize() const { return std::nullopt; }
 
   // A bitmap; its size in points is its pixel size over its device pixel ratio.
   static std::shared_ptr<const Picture> fromImage(QImage image, QVariant attachment = {});
