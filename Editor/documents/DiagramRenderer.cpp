@@ -37,8 +37,6 @@ void substituteFonts() {
   Q_UNUSED(done);
 }
 
-QString trimmed(const QString& source) { return source.trimmed(); }
-
 }  // namespace
 
 size_t qHash(const Dravo::Key& key, size_t seed) { return qHashMulti(seed, key.source, key.appearance); }
@@ -135,7 +133,7 @@ std::optional<Dravo::Drawing> drawingOnMainThread(const QString& source, const D
     qWarning("DiagramRenderer: called off the main thread; diagrams are drawn on the main thread only");
     return std::nullopt;
   }
-  return Dravo::shared().drawing(trimmed(source), appearance);
+  return Dravo::shared().drawing(source.trimmed(), appearance);
 }
 
 }  // namespace

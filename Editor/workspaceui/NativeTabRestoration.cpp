@@ -108,8 +108,7 @@ void NativeTabRestoration::registerWindow(const QUuid& id, TabbedWindow& window,
     if (existing->restoreGroup || snapshot == existing->lastSaved) return;
     const auto restorable = restorableSnapshot(snapshot, id);
     if (!restorable) return;
-    // The lookup again: the entry table is unchanged, but stay on the safe side.
-    entries_[id].restoreGroup = restorable->groupUUID;
+    existing->restoreGroup = restorable->groupUUID;
     descriptors_.insert(restorable->groupUUID, *restorable);
     synchronize(phase_ == Phase::restoring);
     return;
