@@ -7,16 +7,12 @@
 
 namespace nv::platform::paths {
 
-namespace {
-
 std::optional<QString> realPath(const QString& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(QFile::encodeName(path).constData(), nullptr),
                                                        &std::free);
   if (!resolved) return std::nullopt;
   return QFile::decodeName(resolved.get());
 }
-
-}  // namespace
 
 QString standardized(const QString& path) {
   if (path.isEmpty()) return path;

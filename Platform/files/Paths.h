@@ -2,8 +2,13 @@
 // Path strings as the file layers compare them: absolute, "." and ".."
 // removed, no trailing slash, links resolved where asked.
 #include <QString>
+#include <optional>
 
 namespace nv::platform::paths {
+
+// realpath(3): every link resolved, the path absolute; nothing when an
+// item on the way is missing or unreadable.
+std::optional<QString> realPath(const QString& path);
 
 // "." and ".." components and repeated or trailing slashes removed; ".."
 // above the root stays at the root. Relative paths keep leading "..".

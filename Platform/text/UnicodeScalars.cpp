@@ -1,6 +1,7 @@
 #include "Platform/text/UnicodeScalars.h"
 
 #include <QChar>
+#include <algorithm>
 
 namespace nv::platform::textutil {
 
@@ -36,6 +37,20 @@ qsizetype scalarCount(QStringView text) {
   qsizetype count = 0;
   forEachScalar(text, [&](char32_t, qsizetype, qsizetype) { ++count; });
   return count;
+}
+
+int compareScalarOrder(QStringView a, QStringView b) {
+  // Surrogates move above U+E000 to U+FFFF; the first differing units then
+  // decide as their scalars would.
+  const auto rank = [](char16_t unit) -> int {
+    if (unit < 0xD800) return unit;
+    return unit >= 0xE000 ? unit - 0x800 : unit + 0x2000;
+  };
+  const qsizetype common = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return rank(a[i].unicode()) - rank(b[i].unicode());
+  }
+  return int(a.size() > b.size()) - int(a.size() < b.size());
 }
 
 bool isCcOrCf(char32_t scalar) {

@@ -11,6 +11,9 @@ namespace nv::platform::textutil {
 qsizetype utf8Length(QStringView text);
 // Unicode scalar values: a surrogate pair counts once.
 qsizetype scalarCount(QStringView text);
+// <0, 0 or >0 as `a` comes before, equals or follows `b` by Unicode scalar
+// values (UTF-16 order puts U+E000 to U+FFFF after the supplementary planes).
+int compareScalarOrder(QStringView a, QStringView b);
 // Control (Cc) or format (Cf) category.
 bool isCcOrCf(char32_t scalar);
 // The text without its Cc and Cf scalars (whole pairs, never half of one).
