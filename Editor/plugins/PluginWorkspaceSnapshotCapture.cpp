@@ -1,14 +1,11 @@
 // Capture: the checks on the root and the document, a bounded walk of our own
 // that never follows a link (openat, fdopendir and fstatat with
 // AT_SYMLINK_NOFOLLOW), the sort, then the link index.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <algorithm>
-#include <cerrno>
 
 #include "Editor/plugins/PluginErrorCodes.h"
 #include "Editor/plugins/PluginKitError.h"
@@ -16,6 +13,7 @@
 #include "Editor/plugins/PluginWorkspaceSnapshot.h"
 #include "Editor/workspace/Workspace.h"
 #include "Platform/files/Paths.h"
+#include "Platform/posix/SystemCalls.h"
 #include "Platform/posix/UniqueFd.h"
 #include "Platform/runtime/CancellationError.h"
 #include "Platform/text/UnicodeScalars.h"
@@ -46,30 +44,11 @@ QString childPath(const QString& folder, const QString& name) {
   return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
-// The names in an open folder, "." and ".." left out, as bytes, in byte
-// order so that equal folders walk alike. Any read error is an error.
-std::vector<QByteArray> entryNames(int folderFd) {
-  const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) unavailable();
-  DIR* dir = ::fdopendir(copy);
-  if (!dir) {
-    ::close(copy);
-    unavailable();
-  }
-  std::vector<QByteArray> names;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (!entry) {
-      error = errno;
-      break;
-    }
-    const QByteArrayView name(entry->d_name);
-    if (name != "." && name != "..") names.emplace_back(name.toByteArray());
-  }
-  ::closedir(dir);
-  if (error != 0) unavailable();
+// The names in an open folder as bytes, in byte order so that equal
+// folders walk alike. Any read error is an error.
+QList<QByteArray> entryNames(int folderFd) {
+  QList<QByteArray> names;
+  if (platform::posix::readDirectoryNameBytes(folderFd, names) != 0) unavailable();
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -97,6 +97,13 @@ int rename(const QString& from, const QString& to, RenameMode mode) {
 }
 
 int readDirectoryNames(int dirFd, QList<QString>& names) {
+  QList<QByteArray> raw;
+  const int error = readDirectoryNameBytes(dirFd, raw);
+  for (const QByteArray& name : raw) names.append(QFile::decodeName(name));
+  return error;
+}
+
+int readDirectoryNameBytes(int dirFd, QList<QByteArray>& names) {
   // fdopendir takes ownership of what it is given, so it gets a duplicate.
   const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return errno;
@@ -117,7 +124,7 @@ int readDirectoryNames(int dirFd, QList<QString>& names) {
     }
     const QByteArrayView name(entry->d_name);
     if (name == "." || name == "..") continue;
-    names.append(QFile::decodeName(entry->d_name));
+    names.append(name.toByteArray());
   }
   ::closedir(dir);
   return error;

@@ -40,6 +40,8 @@ int rename(const QString& from, const QString& to, RenameMode mode);
 // The names in an open folder, "." and ".." left out, in no order. The
 // descriptor itself is left where it was.
 int readDirectoryNames(int dirFd, QList<QString>& names);
+// The same names as the bytes the file system holds.
+int readDirectoryNameBytes(int dirFd, QList<QByteArray>& names);
 
 // The path the kernel holds for an open descriptor (/proc/self/fd/N);
 // nothing when it is gone or unreachable.
