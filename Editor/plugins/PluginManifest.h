@@ -22,6 +22,9 @@
 
 namespace nv {
 
+struct PluginSnapshot;
+struct ValidatedPluginResult;
+
 class PluginManifest {
  public:
   // Absent: the payload is JavaScript.
@@ -85,6 +88,18 @@ class PluginManifest {
   // The run needs a document inside a workspace folder: any of the workspace,
   // document, attachment and automation permissions.
   bool requiresWorkspace() const;
+
+  // The snapshot's own rules, then whether this plugin may run on it: API
+  // and scope as declared, parameters the form accepts, workspace data
+  // exactly with "workspace.read", an event it registered, and the bounds of
+  // fenced block rendering (PluginManifestRun.cpp).
+  void validate(const PluginSnapshot& snapshot) const;
+  // Whether a validated result stays within the permissions, for a run that
+  // `event` started (none: the user's command). Runs started by an event
+  // other than "view.action" may not edit, write, present views or reach the
+  // network; fenced block rendering may only answer with a bounded text, an
+  // error or noop. Throws "permission-denied" or the network checks' error.
+  void authorize(const ValidatedPluginResult& result, const std::optional<PluginHostEvent>& event) const;
 
   // The six members always, then each optional one that is present.
   JSONValue toJSON() const;
