@@ -4,6 +4,8 @@
 // to earlier host requests and the event that started the run. Built freely;
 // validate() decides whether a snapshot is acceptable, and decoding ends in
 // it.
+#include <QString>
+#include <QStringView>
 #include <QtGlobal>
 #include <optional>
 #include <vector>
