@@ -1,5 +1,7 @@
 #include "MarkdownEngine/view/ClampedScrollView.h"
 
+#include <cmath>
+
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/NativeTextViewContainer.h"
 #include "Platform/textview/TextViewFrame.h"

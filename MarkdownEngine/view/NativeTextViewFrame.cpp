@@ -3,6 +3,7 @@
 // centred column whose text container follows it; a new wrap width owes a
 // table re-render, held back during a window's live resize and while text
 // is composed.
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <cmath>

@@ -4,6 +4,7 @@
 
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "tests/support/EditorViewStack.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/TextViewFixture.h"
 
 namespace nv {
@@ -22,6 +23,9 @@ class ClampedScrollViewTest : public ::testing::Test {
     stack.fitWidth();
     test::setMixedText(view, paragraphs);
     view.refreshViewportLayout();
+    // Measured throughout, so that scrolling corrects nothing by itself.
+    ASSERT_TRUE(testwait::until([&] { return !stack.layout().firstUnmeasuredParagraph(); }));
+    testwait::run(20);
   }
   qreal clipY() const { return scroll->clipOrigin().y(); }
   qreal lastY() const { return stack.container->contentHeight() - scroll->clipBounds().height(); }

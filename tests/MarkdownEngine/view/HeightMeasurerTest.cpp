@@ -140,6 +140,8 @@ TEST(HeightMeasurerStackTest, GrowthAboveTheRunMovesSlideAndClipTogether) {
   view.refreshViewportLayout();
   ViewportLayout& layout = stack.layout();
   stack.scroll->scrollToPoint(QPointF(0, layout.index.totalHeight() / 2));
+  ASSERT_TRUE(testwait::until([&] { return !layout.firstUnmeasuredParagraph(); }));
+  testwait::run(20);
   ASSERT_GT(layout.runStart, layout.index.start(20));
 
   const ParagraphHeightIndex& index = layout.index;
