@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/layout/LayoutManager.h"
+#include "Platform/runtime/Scheduler.h"
 #include "Platform/text/TextUtil.h"
 #include "tests/support/EditorViewStack.h"
 #include "tests/support/TextViewFixture.h"
@@ -133,6 +134,14 @@ TEST_F(ViewportLayoutEditsTest, ReleaseNeedsTwentyThousandCachedUnitsBeyondTheCu
   EXPECT_FALSE(layout().pendingReleaseY);
   EXPECT_EQ(layout().index.count(), count);  // the announced edit is the release's own
   EXPECT_TRUE(layout().isRunValid);
+
+  // A refresh arms one release for later; a change with far layout cached releases first.
+  view().refreshViewportLayout();
+  EXPECT_TRUE(platform::Scheduler::instance().isPending(&layout(), QStringLiteral("releasePending")));
+  EXPECT_EQ(layout().pendingReleaseY, view().releaseY());
+  layout().cachedElementsEnd = layout().runEnd + 40'000;
+  EXPECT_TRUE(view().shouldChangeText(Range(layout().runStart, 0), QStringLiteral("x")));
+  EXPECT_LT(layout().cachedElementsEnd, layout().runEnd + 40'000);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "Platform/layout/LayoutManager.h"
-#include "tests/support/EditorViewStack.h"
+#include "tests/support/EditorViewWindow.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
@@ -25,19 +25,8 @@ class ViewportEditingWindowTest : public ::testing::Test {
 
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
-    NativeTextView& view = *stack.view;
-    view.baseFont = platform::testing::testFont();
-    view.setTypingAttributes(platform::AttributeDict{{platform::AttrKey::font, view.baseFont}});
-    test::setMixedText(view, 5'000);
-    window.setCentralWidget(stack.scroll);
-    window.resize(700, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    view.setFocus();
-    stack.fitWidth();
-    view.refreshViewportLayout();
+    test::showInWindow(stack, window, 5'000);
+    if (HasFatalFailure()) return;
     scroll->scrollToPoint(QPointF(0, stack.layout().estimatedHeight().first / 2));
     scroll->reflectScrolledClipView();
     testwait::run(50);
