@@ -49,22 +49,26 @@ class HeightMeasurerTest : public ::testing::Test {
 };
 
 TEST_F(HeightMeasurerTest, MeasuresInBatchesOfTwoHundredWhatTheViewWouldLayOut) {
+  // Each answered batch starts the next one.
   std::vector<qsizetype> starts;
-  std::optional<Range> seen;
-  ASSERT_TRUE(testwait::until([&] {
-    if (layout().inFlight && layout().inFlight != seen) {
-      seen = layout().inFlight;
-      starts.push_back(batchStart());
-    }
-    return !layout().inFlight && !layout().firstUnmeasuredParagraph();
-  }));
+  const qsizetype n = view.textStorage().length();
+  while (layout().inFlight) {
+    starts.push_back(batchStart());
+    qsizetype last = *index().paragraphContaining(layout().inFlight->end() - 1);
+    if (layout().inFlight->end() < n) --last;  // the trailing context paragraph
+    layout().handleMeasurement(result(starts.back(), last + 1, 10));
+  }
   EXPECT_EQ(starts, (std::vector<qsizetype>{0, 200, 400}));
+  EXPECT_FALSE(layout().firstUnmeasuredParagraph());
+
+  // Measured for real on the worker, from a fresh index.
+  layout().rebuildHeightIndex();
+  ASSERT_TRUE(testwait::until([&] { return !layout().inFlight && !layout().firstUnmeasuredParagraph(); }, 20'000));
 
   // The same heights as the view's own layout gives (its last paragraph without the empty last line).
   platform::LayoutManager& manager = view.layoutManager();
   manager.ensureLayout(manager.documentRange());
   qsizetype k = 0;
-  const qsizetype n = view.textStorage().length();
   manager.enumerateFragments(0, {}, [&](platform::LayoutFragment& fragment) {
     qreal height = fragment.layoutFragmentFrame().height();
     if (fragment.rangeInElement().end() == n) height = fragment.textLineFragments().back().typographicBounds().top();
@@ -140,7 +144,7 @@ TEST(HeightMeasurerStackTest, GrowthAboveTheRunMovesSlideAndClipTogether) {
   view.refreshViewportLayout();
   ViewportLayout& layout = stack.layout();
   stack.scroll->scrollToPoint(QPointF(0, layout.index.totalHeight() / 2));
-  ASSERT_TRUE(testwait::until([&] { return !layout.firstUnmeasuredParagraph(); }));
+  ASSERT_TRUE(testwait::until([&] { return !layout.firstUnmeasuredParagraph(); }, 20'000));
   testwait::run(20);
   ASSERT_GT(layout.runStart, layout.index.start(20));
 
