@@ -1,5 +1,8 @@
 #include "MarkdownEngine/view/HeightMeasurer.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include "Platform/layout/LayoutManager.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
@@ -9,16 +12,36 @@ namespace nv {
 
 using platform::LayoutFragment;
 
-HeightMeasurer::HeightMeasurer()
-    : queue_(QStringLiteral("norvel.paragraph-height-measure"), platform::workqueue::QualityOfService::utility) {}
+// Batches given to the queue and not yet laid out.
+struct HeightMeasurer::Pending {
+  std::mutex mutex;
+  std::condition_variable idle;
+  int count = 0;
+};
 
-HeightMeasurer::~HeightMeasurer() = default;
+HeightMeasurer::HeightMeasurer()
+    : pending_(std::make_shared<Pending>()),
+      queue_(QStringLiteral("norvel.paragraph-height-measure"), platform::workqueue::QualityOfService::utility) {}
+
+HeightMeasurer::~HeightMeasurer() {
+  std::unique_lock lock(pending_->mutex);
+  pending_->idle.wait(lock, [&] { return pending_->count == 0; });
+}
 
 void HeightMeasurer::measure(const platform::AttributedString& text, const Request& request,
                              std::function<void(Result)> completion) {
-  queue_.async([text, request, completion = std::move(completion)]() mutable {
+  {
+    std::lock_guard lock(pending_->mutex);
+    ++pending_->count;
+  }
+  queue_.async([text, request, completion = std::move(completion), pending = pending_]() mutable {
     std::vector<Paragraph> all =
         layoutParagraphs(text, request.usesFontLeading, request.width, request.lineFragmentPadding);
+    {
+      std::lock_guard lock(pending->mutex);
+      --pending->count;
+      pending->idle.notify_all();
+    }
     if (request.hasTrailingContext && !all.empty()) all.pop_back();
     Result result{request.generation, request.start, {}};
     for (Paragraph& paragraph : all) {

@@ -4,6 +4,7 @@
 // private storage and layout manager on a serial worker queue, and the
 // heights come back to the main thread. One per ViewportLayout.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Platform/runtime/WorkQueue.h"
@@ -41,6 +42,8 @@ class HeightMeasurer {
   };
 
   HeightMeasurer();
+  // Waits for the batches already given to finish, so that no layout runs
+  // on the worker once the view (and perhaps the application) is gone.
   ~HeightMeasurer();
   HeightMeasurer(const HeightMeasurer&) = delete;
   HeightMeasurer& operator=(const HeightMeasurer&) = delete;
@@ -58,6 +61,8 @@ class HeightMeasurer {
   const platform::workqueue::SerialQueue& queue() const { return queue_; }
 
  private:
+  struct Pending;
+  std::shared_ptr<Pending> pending_;
   platform::workqueue::SerialQueue queue_;
 };
 
