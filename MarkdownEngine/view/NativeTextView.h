@@ -40,15 +40,61 @@ class NativeTextView : public platform::TextView {
   // made on first use, manages the frame's height from then on.
   ViewportLayout& viewportLayout();
   HeadingFolds headingFolds;
-  // The text's estimated height with the insets, and the overscroll below it.
-  qreal baseContentHeight = 0;
-  qreal activeBottomOverscroll = 0;
+  // Counts heading-relevant text edits while fold controls are shown.
+  int headingSourceRevision = 0;
   // Files dropped on the editor's document.
   std::function<void(const QList<QUrl>& files)> onOpenFiles;
-  // Lays out around the visible area and re-applies the frame.
+  // Viewport maintenance, the fold-button update, and a release of far
+  // layout 0.5 s after the last refresh.
   void refreshViewportLayout();
-  // Sizes the frame to the content height less the viewport layout's slide (at least 1).
+  // The fold buttons follow the laid-out headings; the base view draws none.
+  virtual void scheduleHeadingFoldButtonsUpdate() {}
+  // Before a change, gives back far layout when much of it is cached.
+  using platform::TextView::shouldChangeText;
+  bool shouldChangeText(platform::Range range, const std::optional<QString>& replacement) override;
+
+  // Frame, content height, overscroll and reading column (NativeTextViewFrame.cpp).
+  // The height is the estimated content height (baseContentHeight, with the
+  // insets) plus a bottom overscroll, changed only by more than half a point.
+  qreal baseContentHeight = 0;
+  qreal activeBottomOverscroll = 0;
+  bool isApplyingManagedFrameSize = false;
+  bool pendingWideTableOverlayUpdate = false;
+  // A table re-render for a new width is owed.
+  bool pendingTableWidthChangeUpdate = false;
+  // The available width last given to the reading column.
+  std::optional<qreal> readingClipWidth;
+  // The text container width the tables were last re-rendered at.
+  std::optional<qreal> tableRestyleWrapWidth;
+  bool isUpdatingComposition = false;
+  // Left pending by the owner; run once marked text ends.
+  std::function<void()> pendingTypographyRefresh;
+
+  // The base font's ascent + descent + leading.
+  qreal lineHeight() const;
+  qreal measureContentHeight(qreal lineHeight);
+  qreal bottomOverscroll(qreal contentHeight, qreal clipHeight, qreal lineHeight) const;
+  // Recomputes the content height and the overscroll; re-applies the frame
+  // (at `width`, else the current one) when either moved.
+  void applyOverscroll(platform::ScrollView* scrollView, std::optional<qreal> width = std::nullopt);
+  void updateBottomOverscroll(platform::ScrollView* scrollView);
+  // Sizes the frame to the managed height less the viewport layout's slide (at least 1).
   void applyManagedFrameSize(qreal width);
+  // Inside a scroll view a proposed height is replaced by the managed one.
+  void setFrameSize(const QSizeF& size) override;
+  qreal readingColumnWidth() const;
+  // With a reading width: sizes the container, the column and the text container, and centres the column.
+  void resizeContainer(qreal availableWidth);
+  void applyReadingWidth(qreal availableWidth);
+  void handleTableWidthChange();
+  void scheduleTableWidthChangeUpdate();
+  void flushPendingTableWidthChange();
+  void applyTableWidthChange();
+  void unmarkText() override;
+  void schedulePendingTypographyRefresh();
+  // One screen below the visible bottom, in text container coordinates.
+  qreal releaseY() const;
+
   // The fold whose hidden body holds `offset` (the end of a text ending inside one counts).
   std::optional<HeadingFold> hiddenFold(qsizetype offset) const;
   // Lays out the range's paragraph through the viewport layout before revealing it.
@@ -56,6 +102,11 @@ class NativeTextView : public platform::TextView {
 
  private:
   MarkdownEditorConfiguration configuration_ = MarkdownEditorConfiguration::defaults();
+  // Window resizing holds back table re-renders (unless configured to render them).
+  bool isLiveResizeDeferring() const;
+  qreal headerHeight() const;
+  qreal clipHeight() const;
+
   std::unique_ptr<ViewportLayout> viewportLayout_;
 };
 

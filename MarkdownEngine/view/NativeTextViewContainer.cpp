@@ -66,6 +66,8 @@ void NativeTextViewContainer::restack(bool resizesTextView) {
   // The reading-width column sizes and centres itself; the full-width view follows the container.
   if (resizesTextView && !readingWidth && viewFrame->frame().width() != width)
     viewFrame->setFrameSize(QSizeF(width, viewFrame->frame().height()));
+  else if (resizesTextView && readingWidth)
+    view->resizeContainer(width);
   const QPointF target(readingWidth ? viewFrame->frame().x() : 0, headerHeight + view->viewportLayout().slide);
   const QRectF current = viewFrame->frame();
   if (std::abs(current.y() - target.y()) > 0.01 || std::abs(current.x() - target.x()) > 0.01) {

@@ -1,12 +1,13 @@
 // The text view's side of viewport-only layout: the lazy viewport layout,
-// its refresh, the managed frame height and the hidden-fold lookup.
-#include <QFontMetricsF>
-#include <cmath>
+// its refresh, the release of far layout before a change and the
+// hidden-fold lookup.
+#include <QPointer>
 
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/NativeTextViewContainer.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
-#include "Platform/textview/TextViewFrame.h"
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/view/ScrollView.h"
 
 namespace nv {
 
@@ -21,25 +22,23 @@ ViewportLayout& NativeTextView::viewportLayout() {
 }
 
 void NativeTextView::refreshViewportLayout() {
-  viewportLayout().maintain();
-  applyManagedFrameSize(frame().width());
+  ViewportLayout& layout = viewportLayout();
+  layout.maintain();
+  // Layout turned estimates into measurements: the frame follows the new content height.
+  if (platform::ScrollView* scrollView = enclosingScrollView()) applyOverscroll(scrollView);
+  scheduleHeadingFoldButtonsUpdate();
+  // Far layout is given back once, half a second after the last refresh.
+  layout.pendingReleaseY = releaseY();
+  platform::Scheduler::instance().performAfter(&layout, QStringLiteral("releasePending"), 0.5,
+                                               platform::RunMode::common, [self = QPointer<ViewportLayout>(&layout)] {
+                                                 if (self) self->releasePending();
+                                               });
 }
 
-void NativeTextView::applyManagedFrameSize(qreal width) {
-  ViewportLayout& layout = viewportLayout();
-  const QFontMetricsF metrics(baseFont);
-  const qreal lineHeight = metrics.ascent() + metrics.descent() + metrics.leading();
-  const qreal insets = 2 * textContainerInset().height();
-  const qreal minimum = std::ceil(insets + std::max<qreal>(lineHeight, 0));
-  baseContentHeight = std::max(minimum, std::ceil(insets + layout.estimatedHeight().first));
-  const qreal height =
-      std::max<qreal>(1, std::max<qreal>(0, std::ceil(baseContentHeight + activeBottomOverscroll)) - layout.slide);
-  const qreal newWidth = std::max<qreal>(width, 0);
-  const QRectF current = frame();
-  if (std::abs(newWidth - current.width()) <= 0.5 && std::abs(height - current.height()) <= 0.5) return;
-  frameView()->setFrameSize(QSizeF(newWidth, height));
-  if (NativeTextViewContainer* container = NativeTextViewContainer::of(*this); container && !container->isRestacking)
-    container->restack();
+bool NativeTextView::shouldChangeText(platform::Range range, const std::optional<QString>& replacement) {
+  if (viewportLayout_ && viewportLayout_->cachedElementsEnd - viewportLayout_->runEnd > 20000)
+    viewportLayout_->releaseLayout(releaseY());
+  return platform::TextView::shouldChangeText(range, replacement);
 }
 
 void NativeTextView::scrollRangeToVisible(platform::Range range) {
@@ -47,7 +46,7 @@ void NativeTextView::scrollRangeToVisible(platform::Range range) {
   if (viewportLayout_ && !range.isNotFound()) {
     viewportLayout_->invalidateLayout(range.location);
     // Measured heights changed the content height the scroll is bounded by.
-    applyManagedFrameSize(frame().width());
+    applyOverscroll(enclosingScrollView());
   }
   platform::TextView::scrollRangeToVisible(range);
 }

@@ -64,7 +64,10 @@ qreal ViewportLayout::HeightEstimate::height(qsizetype start, qreal ems) {
   return metrics->spacing + metrics->lineHeight * lines;
 }
 
-ViewportLayout::ViewportLayout(NativeTextView* view) : textView(view) {}
+ViewportLayout::ViewportLayout(NativeTextView* view) : textView(view) {
+  connect(&view->textStorage(), &platform::TextStorage::didProcessEditing, this,
+          &ViewportLayout::storageDidProcessEditing);
+}
 
 ViewportLayout::~ViewportLayout() = default;
 
@@ -212,7 +215,7 @@ void ViewportLayout::place(qsizetype anchor, bool noAnchor, qreal top, qreal bot
   // Measurements above the anchor moved it: the clip moves with it.
   const qreal correction = index.top(anchor) - anchorTop;
   if (std::abs(correction) > 0.01) {
-    view->applyManagedFrameSize(view->frame().width());
+    reapplyFrame();
     scrollView->scrollToPoint(QPointF(clipOrigin.x(), clipOrigin.y() + correction));
   }
 }
@@ -367,7 +370,7 @@ void ViewportLayout::applyPendingClipShift() {
   pendingClipShift = 0;
   NativeTextView* view = textView;
   if (!view || !view->enclosingScrollView() || std::abs(shift) <= 0.01) return;
-  view->applyManagedFrameSize(view->frame().width());
+  reapplyFrame();
   scrollClipTo(view->enclosingScrollView()->clipOrigin().y() + shift);
 }
 
@@ -392,7 +395,9 @@ void ViewportLayout::rebuildHeightIndex() {
   pendingClipShift = 0;
   cachedElementsEnd = 0;
   measureCursor = 0;
+  buffered.clear();
   installEstimateProvider();
+  measureNextBatch();
 }
 
 void ViewportLayout::installEstimateProvider() {
@@ -443,7 +448,7 @@ void ViewportLayout::rebuildHeightIndexKeepingTopParagraph() {
   rebuildHeightIndex();
   platform::ScrollView* scrollView = view->enclosingScrollView();
   if (!topStart || index.isEmpty() || !scrollView || textLength() == 0) return;
-  view->applyManagedFrameSize(view->frame().width());
+  reapplyFrame();
   const qsizetype k = *index.paragraphContaining(*topStart);
   const NativeTextViewContainer* container = NativeTextViewContainer::of(*view);
   const qreal header = container ? container->headerHeight : 0;
@@ -507,15 +512,10 @@ void ViewportLayout::invalidateLayout(qsizetype offset) {
   place(0, true, std::max<qreal>(0, *top - h), *top + 2 * h);
 }
 
-void ViewportLayout::setLiveScrolling(bool live) {
-  const bool ended = isLiveScrolling && !live;
-  isLiveScrolling = live;
-  if (ended && textView) textView->refreshViewportLayout();
-}
-
 void ViewportLayout::reapplyFrame() {
   NativeTextView* view = textView;
   if (!view) return;
+  if (platform::ScrollView* scrollView = view->enclosingScrollView()) view->applyOverscroll(scrollView);
   view->applyManagedFrameSize(view->frame().width());
   if (NativeTextViewContainer* container = NativeTextViewContainer::of(*view)) container->restack();
 }

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "MarkdownEngine/view/HeightMeasurer.h"
 #include "MarkdownEngine/view/ParagraphHeightIndex.h"
 #include "Platform/text/ParagraphStyle.h"
 #include "Platform/text/Range.h"
@@ -33,6 +34,7 @@
 namespace nv::platform {
 class AttributedString;
 class LayoutFragment;
+class TextStorage;
 }  // namespace nv::platform
 
 namespace nv {
@@ -115,6 +117,9 @@ class ViewportLayout : public QObject {
   std::vector<StorageEdit> editsSinceCut;
   qsizetype measureCursor = 0;
   bool isLiveScrolling = false;
+  HeightMeasurer measurer;
+  // Results held back during a live scroll, with the offset shift edits required.
+  std::vector<std::pair<HeightMeasurer::Result, qsizetype>> buffered;
 
   // One maintenance pass: keeps the run around the visible window.
   void maintain();
@@ -140,7 +145,26 @@ class ViewportLayout : public QObject {
   std::optional<qsizetype> paragraphStartAtVisibleOffset(qreal dy);
   // Lays out further paragraphs below the run down to a real y.
   void extendRun(qreal y);
+  // Applies the results held back during a live scroll when it ends, then refreshes.
   void setLiveScrolling(bool live);
+
+  // Edits (ViewportLayoutEdits.cpp): keeps the index, the run, the folds and
+  // the measurer in step with every processed edit of the view's storage.
+  void storageDidProcessEditing(platform::TextStorage* storage);
+  void textStorageDidEdit(qsizetype location, qsizetype length, qsizetype delta, bool charactersEdited,
+                          platform::TextStorage& storage);
+  // Gives back the layout cached below the paragraph at real `y` (at least 20000 units of it).
+  void releaseLayout(qreal y);
+  // releaseLayout at pendingReleaseY, when set.
+  void releasePending();
+
+  // Background measuring (ViewportLayoutMeasuring.cpp).
+  void measureNextBatch();
+  std::optional<qsizetype> firstUnmeasuredParagraph() const;
+  void handleMeasurement(const HeightMeasurer::Result& result);
+  void applyMeasurement(const HeightMeasurer::Result& result, qsizetype shift);
+  // Moves the laid-out run and the clip view together by `delta`.
+  void shiftContent(qreal delta);
   std::optional<VisibleWindow> visibleWindow() const;
 
   // The steps of maintenance.

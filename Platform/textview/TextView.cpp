@@ -208,6 +208,10 @@ UndoManager* TextView::undoManager() {
 
 ScrollView* TextView::enclosingScrollView() const { return frameView_ ? frameView_->enclosingScrollView() : nullptr; }
 
+void TextView::setFrameSize(const QSizeF& size) {
+  if (frameView_) frameView_->applyFrameSize(size);
+}
+
 QRectF TextView::frame() const {
   if (enclosingScrollView()) return frameView_->frame();
   return QRectF(QPointF(), QSizeF(size()));

@@ -127,6 +127,8 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // The visible part of the bounds.
   QRectF visibleRect() const;
   ScrollView* enclosingScrollView() const;
+  // Every size given to frameView() passes here; the base applies it.
+  virtual void setFrameSize(const QSizeF& size);
   QPointF viewFromWidget(QPointF point) const;
   QPointF widgetFromView(QPointF point) const;
   QRectF widgetFromView(const QRectF& rect) const;

@@ -11,6 +11,13 @@ TextViewFrame::TextViewFrame(TextView* view) : view_(view) { setParent(view); }
 TextView* TextViewFrame::textView() const { return view_.data(); }
 
 void TextViewFrame::setFrameSize(const QSizeF& size) {
+  if (TextView* view = view_.data())
+    view->setFrameSize(size);
+  else
+    applyFrameSize(size);
+}
+
+void TextViewFrame::applyFrameSize(const QSizeF& size) {
   LogicalView::setFrameSize(size);
   if (TextView* view = view_.data()) {
     TextContainer& container = view->textContainer();

@@ -18,7 +18,10 @@ class TextViewFrame : public LogicalView {
   explicit TextViewFrame(TextView* view);
   TextView* textView() const;
 
+  // Goes through the text view's setFrameSize, which a subclass may override.
   void setFrameSize(const QSizeF& size) override;
+  // Sets the size and lets the text container and the height follow it.
+  void applyFrameSize(const QSizeF& size);
   void draw(QPainter& painter, const QRectF& dirtyRect) override;
   void viewDidChangeEffectiveAppearance() override;
 

@@ -22,9 +22,10 @@ struct EditorViewStack {
   NativeTextViewContainer* container = nullptr;
   NativeTextView* view = nullptr;
 
-  // `container` may be a subclass; the stack takes it.
-  explicit EditorViewStack(NativeTextViewContainer* customContainer = nullptr) {
-    auto* scrollView = new platform::ScrollView;
+  // `container` and `scrollView` may be subclasses; the stack takes them.
+  explicit EditorViewStack(NativeTextViewContainer* customContainer = nullptr,
+                           platform::ScrollView* customScrollView = nullptr) {
+    auto* scrollView = customScrollView ? customScrollView : new platform::ScrollView;
     scroll = scrollView;
     scrollView->setHasVerticalScroller(true);
     view = new NativeTextView;

@@ -80,10 +80,13 @@ TEST_F(ContainerTest, RestackPutsTheTextBelowTheHeaderAndSlideWithinTolerances) 
   stack.layout().slide = 3.505;
   container->restack();
   EXPECT_EQ(stack.view->frameView()->frame().y(), 47.5);
-  stack.view->frameView()->setFrameSize(QSizeF(stack.view->frame().width(), clip - 47.5 + 0.4));
+  stack.view->frameView()->applyFrameSize(QSizeF(stack.view->frame().width(), clip - 47.5));
   container->restack();
   EXPECT_EQ(container->frame().height(), clip);
-  stack.view->frameView()->setFrameSize(QSizeF(stack.view->frame().width(), clip));
+  stack.view->frameView()->applyFrameSize(QSizeF(stack.view->frame().width(), clip - 47.5 + 0.4));
+  container->restack();
+  EXPECT_EQ(container->frame().height(), clip);
+  stack.view->frameView()->applyFrameSize(QSizeF(stack.view->frame().width(), clip));
   container->restack();
   EXPECT_EQ(container->frame().height(), clip + 47.5);
 
@@ -91,7 +94,7 @@ TEST_F(ContainerTest, RestackPutsTheTextBelowTheHeaderAndSlideWithinTolerances) 
   auto configuration = stack.view->configuration();
   configuration.heightBehavior = MarkdownEditorConfiguration::HeightBehavior::fitsContent;
   stack.view->setConfiguration(configuration);
-  stack.view->frameView()->setFrameSize(QSizeF(stack.view->frame().width(), 30));
+  stack.view->frameView()->applyFrameSize(QSizeF(stack.view->frame().width(), 30));
   container->restack();
   EXPECT_EQ(container->frame().height(), 77.5);
 }

@@ -55,8 +55,11 @@ TEST_F(ViewportLayoutTest, LaysOutOnlyTheVisibleWindowAndAQuarterAround) {
   EXPECT_EQ(layout().runStart, 0);
   EXPECT_GE(runBottom(), h + 0.25 * h);
   EXPECT_LT(manager().laidOutFragmentCount(), 150);
-  // The frame follows the estimated height, the container holds it.
-  EXPECT_NEAR(view().frame().height(), std::ceil(layout().estimatedHeight().first) - layout().slide, 1);
+  // The frame follows the estimated height and its overscroll, the container holds it.
+  const qreal insets = 2 * view().textContainerInset().height();
+  EXPECT_EQ(view().baseContentHeight, std::ceil(insets + layout().estimatedHeight().first));
+  EXPECT_NEAR(view().frame().height(),
+              std::ceil(view().baseContentHeight + view().activeBottomOverscroll) - layout().slide, 1);
   EXPECT_NEAR(stack.container->frame().height(), view().frame().bottom(), 0.5);
 
   // A jump while scrolling live: a window and a quarter each side, no correction of the scroll.

@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 
 #include "Platform/layout/LayoutManager.h"
-#include "tests/support/EditorViewStack.h"
+#include "tests/support/EditorViewWindow.h"
 #include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -20,20 +20,7 @@ class LargeDocumentScrollWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
-    NativeTextView& view = *stack.view;
-    view.baseFont = platform::testing::testFont();
-    view.setTypingAttributes(platform::AttributeDict{{platform::AttrKey::font, view.baseFont}});
-    test::setMixedText(view, 50'000);
-    window.setCentralWidget(stack.scroll);
-    window.resize(700, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    view.setFocus();
-    stack.fitWidth();
-    view.refreshViewportLayout();
-    testwait::turn();
+    test::showInWindow(stack, window, 50'000);
   }
 
   void wheel(int notches) {
