@@ -17,7 +17,7 @@ namespace {
 using platform::InputEventType;
 using platform::SceneWindow;
 using platform::WindowFrame;
-using Fixture = testing::SceneWindowTest;
+using SceneWindowPlacementTest = testing::SceneWindowTest;
 
 QStringList titles(const WindowFrame& frame) {
   QStringList list;
@@ -25,7 +25,7 @@ QStringList titles(const WindowFrame& frame) {
   return list;
 }
 
-TEST_F(Fixture, PlacedTabIsDraggedThenMovedToANewWindow) {
+TEST_F(SceneWindowPlacementTest, PlacedTabIsDraggedThenMovedToANewWindow) {
   platform::CurrentEvent::instance();
   SceneWindow* a = make(QStringLiteral("A"));
   SceneWindow* b = make(QStringLiteral("B"));

@@ -18,8 +18,7 @@
 namespace nv::platform {
 namespace {
 
-using Fixture = testing::SceneWindowTest;
-using SceneWindowKeyTest = Fixture;
+using SceneWindowKeyTest = testing::SceneWindowTest;
 
 // Records the key messages it is sent.
 class KeyLog : public WindowDelegate {

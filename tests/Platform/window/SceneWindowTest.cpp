@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "Platform/runtime/NotificationCenter.h"
@@ -19,7 +20,7 @@ namespace nv::platform {
 namespace {
 
 using Ordering = WindowTabGroup::Ordering;
-using Fixture = testing::SceneWindowTest;
+using SceneWindowTest = testing::SceneWindowTest;
 
 // Refuses to close while `refuse` holds.
 class Refusing : public WindowDelegate {
@@ -43,7 +44,7 @@ void settle() {
   QCoreApplication::processEvents();
 }
 
-TEST_F(Fixture, IdentifierCountsPerProcessAfterTheScene) {
+TEST_F(SceneWindowTest, IdentifierCountsPerProcessAfterTheScene) {
   SceneWindow* a = make(QStringLiteral("A"));
   SceneWindow* b = make(QStringLiteral("B"));
   EXPECT_TRUE(a->identifier().startsWith(QStringLiteral("workspace-AppWindow-")));
@@ -55,7 +56,7 @@ TEST_F(Fixture, IdentifierCountsPerProcessAfterTheScene) {
   EXPECT_FALSE(a->toolBar()->isHidden());
 }
 
-TEST_F(Fixture, WindowOfFindsTheSceneWindowElseTheTopLevel) {
+TEST_F(SceneWindowTest, WindowOfFindsTheSceneWindowElseTheTopLevel) {
   SceneWindow* a = make(QStringLiteral("A"));
   auto* label = new QLabel;
   a->setContentWidget(label);
@@ -67,7 +68,7 @@ TEST_F(Fixture, WindowOfFindsTheSceneWindowElseTheTopLevel) {
   EXPECT_EQ(windowOf(nullptr), nullptr);
 }
 
-TEST_F(Fixture, GroupGathersInTheFirstWindowsFrameAndKeepsItsGeometry) {
+TEST_F(SceneWindowTest, GroupGathersInTheFirstWindowsFrameAndKeepsItsGeometry) {
   SceneWindow* a = make(QStringLiteral("A"));
   SceneWindow* b = make(QStringLiteral("B"));
   a->frame()->setGeometry(30, 40, 500, 350);
@@ -95,7 +96,7 @@ TEST_F(Fixture, GroupGathersInTheFirstWindowsFrameAndKeepsItsGeometry) {
   EXPECT_EQ(frameA->tabBar()->tabText(1), QStringLiteral("B2"));
 }
 
-TEST_F(Fixture, WindowLeavingItsGroupGetsAFrameAtTheOldGeometry) {
+TEST_F(SceneWindowTest, WindowLeavingItsGroupGetsAFrameAtTheOldGeometry) {
   SceneWindow* a = make(QStringLiteral("A"));
   SceneWindow* b = make(QStringLiteral("B"));
   SceneWindow* c = make(QStringLiteral("C"));
@@ -126,7 +127,7 @@ TEST_F(Fixture, WindowLeavingItsGroupGetsAFrameAtTheOldGeometry) {
   EXPECT_NE(c->frame(), frame);
 }
 
-TEST_F(Fixture, SelectedWindowRemovedHandsTheSelectionOnAndTheFrameShowsIt) {
+TEST_F(SceneWindowTest, SelectedWindowRemovedHandsTheSelectionOnAndTheFrameShowsIt) {
   SceneWindow* a = make(QStringLiteral("A"));
   SceneWindow* b = make(QStringLiteral("B"));
   SceneWindow* c = make(QStringLiteral("C"));
@@ -139,7 +140,7 @@ TEST_F(Fixture, SelectedWindowRemovedHandsTheSelectionOnAndTheFrameShowsIt) {
   EXPECT_EQ(a->frame()->tabBar()->currentIndex(), group->windows().indexOf(group->selectedWindow()));
 }
 
-TEST_F(Fixture, ClosingTheSelectedTabLeavesTheOtherAloneAndSelected) {
+TEST_F(SceneWindowTest, ClosingTheSelectedTabLeavesTheOtherAloneAndSelected) {
   SceneWindow* a = make(QStringLiteral("A"));
   QPointer<SceneWindow> b = make(QStringLiteral("B"));
   WindowTabGroup::addTabbedWindow(*a, *b, Ordering::above);
@@ -154,7 +155,7 @@ TEST_F(Fixture, ClosingTheSelectedTabLeavesTheOtherAloneAndSelected) {
   EXPECT_EQ(a->tabGroup(), nullptr);
 }
 
-TEST_F(Fixture, RefusingDelegateKeepsTheWindowOpen) {
+TEST_F(SceneWindowTest, RefusingDelegateKeepsTheWindowOpen) {
   QPointer<SceneWindow> a = make(QStringLiteral("A"));
   Refusing delegate;
   a->setDelegate(&delegate);
@@ -171,7 +172,7 @@ TEST_F(Fixture, RefusingDelegateKeepsTheWindowOpen) {
   EXPECT_TRUE(a.isNull());
 }
 
-TEST_F(Fixture, CloseAnnouncesOnceBeforeThePageGoes) {
+TEST_F(SceneWindowTest, CloseAnnouncesOnceBeforeThePageGoes) {
   QPointer<SceneWindow> a = make(QStringLiteral("A"));
   Refusing delegate;  // close() does not ask
   a->setDelegate(&delegate);
@@ -193,7 +194,7 @@ TEST_F(Fixture, CloseAnnouncesOnceBeforeThePageGoes) {
   NotificationCenter::defaultCenter().removeObserver(token);
 }
 
-TEST_F(Fixture, FrameCloseStopsAtTheFirstRefusal) {
+TEST_F(SceneWindowTest, FrameCloseStopsAtTheFirstRefusal) {
   QPointer<SceneWindow> a = make(QStringLiteral("A"));
   QPointer<SceneWindow> b = make(QStringLiteral("B"));
   QPointer<SceneWindow> c = make(QStringLiteral("C"));
@@ -218,7 +219,7 @@ TEST_F(Fixture, FrameCloseStopsAtTheFirstRefusal) {
   EXPECT_TRUE(frame.isNull());
 }
 
-TEST_F(Fixture, AddTabButtonCallsTheInstalledHandler) {
+TEST_F(SceneWindowTest, AddTabButtonCallsTheInstalledHandler) {
   SceneWindow* a = make(QStringLiteral("A"));
   SceneWindow* b = make(QStringLiteral("B"));
   WindowTabGroup::addTabbedWindow(*a, *b, Ordering::above);
@@ -234,7 +235,7 @@ TEST_F(Fixture, AddTabButtonCallsTheInstalledHandler) {
   EXPECT_TRUE(frame->addTabButton()->isHidden());
 }
 
-TEST_F(Fixture, NextAndPreviousTabWrapAround) {
+TEST_F(SceneWindowTest, NextAndPreviousTabWrapAround) {
   SceneWindow* a = make(QStringLiteral("A"));
   SceneWindow* b = make(QStringLiteral("B"));
   SceneWindow* c = make(QStringLiteral("C"));
@@ -249,7 +250,7 @@ TEST_F(Fixture, NextAndPreviousTabWrapAround) {
   EXPECT_EQ(frame->selectedPage(), b);
 }
 
-TEST_F(Fixture, MergeAllWindowsTakesTheKeyWindowsTabbingIdentifier) {
+TEST_F(SceneWindowTest, MergeAllWindowsTakesTheKeyWindowsTabbingIdentifier) {
   SceneWindow* a = make(QStringLiteral("A"));
   SceneWindow* b = make(QStringLiteral("B"));
   SceneWindow* other = make(QStringLiteral("Other"), QStringLiteral("Norvel.document"));
