@@ -12,6 +12,7 @@
 
 #include "Platform/window/WindowEnvironment.h"
 #include "Platform/window/WindowTabGroup.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/SceneWindows.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -67,6 +68,7 @@ TEST_F(SceneWindowFrameTest, TabGroupOnScreen) {
   testshot::save(*frame, QStringLiteral("scene-window-tab-dragged.png"));
 
   WindowFrame::moveTabToNewWindow(*b);
+  ASSERT_TRUE(testwait::until([&] { return b->frame()->isVisible(); })) << "shown on the next turn";
   ASSERT_TRUE(QTest::qWaitForWindowExposed(b->frame()));
   EXPECT_EQ(b->frame()->geometry(), frame->geometry());
   b->frame()->move(frame->x() + 80, frame->y() + 80);
