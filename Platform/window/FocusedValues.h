@@ -10,6 +10,7 @@
 #include <any>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace nv::platform {
 

@@ -273,20 +273,15 @@ void WindowFrame::followTabGroupsOnce() {
   }
 }
 
-void WindowFrame::selectNextTab() {
-  const qsizetype count = pages_.size();
-  if (count < 2) return;
-  SceneWindow* next = pages_[(pages_.indexOf(selectedPage()) + 1) % count];
-  if (WindowTabGroup* group = next->tabGroup()) group->setSelectedWindow(next);
-  select(next);
-}
+void WindowFrame::selectNextTab() { selectTab(1); }
+void WindowFrame::selectPreviousTab() { selectTab(-1); }
 
-void WindowFrame::selectPreviousTab() {
+void WindowFrame::selectTab(qsizetype step) {
   const qsizetype count = pages_.size();
   if (count < 2) return;
-  SceneWindow* previous = pages_[(pages_.indexOf(selectedPage()) + count - 1) % count];
-  if (WindowTabGroup* group = previous->tabGroup()) group->setSelectedWindow(previous);
-  select(previous);
+  SceneWindow* page = pages_[(pages_.indexOf(selectedPage()) + count + step) % count];
+  if (WindowTabGroup* group = page->tabGroup()) group->setSelectedWindow(page);
+  select(page);
 }
 
 void WindowFrame::moveTabToNewWindow(SceneWindow& window) {

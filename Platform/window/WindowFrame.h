@@ -63,6 +63,8 @@ class WindowFrame : public QMainWindow {
   // Puts the pages in `order` (the frame's pages) and selects `selected`.
   void arrange(const QList<SceneWindow*>& order, SceneWindow* selected);
   void select(SceneWindow* page);
+  // The tab `step` (one) to the right or left of the selected one, wrapping around.
+  void selectTab(qsizetype step);
   WindowFrame* detach(SceneWindow* page);
   void closeIfEmpty();
   void updateChrome();
