@@ -35,6 +35,8 @@ QList<SceneWindow*> WindowEnvironment::windows() const {
   return list;
 }
 
+SceneWindow* WindowEnvironment::keyWindow() const { return key_; }
+
 SceneWindow* WindowEnvironment::mainWindow() const {
   if (!main_ || main_->isClosing() || !main_->frame() || !main_->frame()->isVisible()) return nullptr;
   return main_;

@@ -25,7 +25,7 @@ class WindowEnvironment : public QObject {
   // Front to back: frames by their last activation, within a frame the
   // selected page first, then the others in tab order.
   QList<SceneWindow*> windows() const;
-  SceneWindow* keyWindow() const { return key_; }
+  SceneWindow* keyWindow() const;
   SceneWindow* mainWindow() const;
   FocusedValuesObserver& focusedValuesObserver() { return observer_; }
 
