@@ -1,20 +1,21 @@
 #pragma once
 // A window that can stand in a tab group with other windows. The desktop
 // offers applications no window tabs, so groups are a model of our own
-// (WindowTabGroup) that the application's tab-hosting window shows. A window
-// is known by its identity; a lone window has no group.
-#include <QObject>
+// (WindowTabGroup) that a frame on screen shows (WindowFrame, for scene
+// windows). A window is a widget known by its identity; a lone window has no
+// group.
+#include <QWidget>
 #include <memory>
 
 namespace nv::platform {
 
 class WindowTabGroup;
 
-class TabbedWindow : public QObject {
+class TabbedWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TabbedWindow(QObject* parent = nullptr);
+  explicit TabbedWindow(QWidget* parent = nullptr);
   // Leaves its group first.
   ~TabbedWindow() override;
 
@@ -33,5 +34,9 @@ class TabbedWindow : public QObject {
 
   std::shared_ptr<WindowTabGroup> group_;
 };
+
+// The window `widget` belongs to: its nearest ancestor (or itself) that is a
+// tabbed window, else its top-level widget; null for null.
+QWidget* windowOf(QWidget* widget);
 
 }  // namespace nv::platform

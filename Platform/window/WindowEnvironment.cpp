@@ -1,0 +1,113 @@
+#include "Platform/window/WindowEnvironment.h"
+
+#include <QApplication>
+
+#include "Platform/runtime/MainThread.h"
+#include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowDelegate.h"
+#include "Platform/window/WindowFrame.h"
+
+namespace nv::platform {
+
+WindowEnvironment& WindowEnvironment::shared() {
+  static WindowEnvironment environment;
+  return environment;
+}
+
+WindowEnvironment::WindowEnvironment() {
+  Q_ASSERT(isMainThread());
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    connect(app, &QApplication::focusChanged, this, &WindowEnvironment::refresh);
+  }
+}
+
+WindowEnvironment::~WindowEnvironment() = default;
+
+QList<SceneWindow*> WindowEnvironment::windows() const {
+  QList<SceneWindow*> list;
+  for (WindowFrame* frame : frames()) {
+    SceneWindow* selected = frame->selectedPage();
+    if (selected) list.append(selected);
+    for (SceneWindow* page : frame->pages()) {
+      if (page != selected) list.append(page);
+    }
+  }
+  return list;
+}
+
+SceneWindow* WindowEnvironment::keyWindow() const { return key_; }
+
+SceneWindow* WindowEnvironment::mainWindow() const {
+  if (!main_ || main_->isClosing() || !main_->frame() || !main_->frame()->isVisible()) return nullptr;
+  return main_;
+}
+
+QList<SceneWindow*> WindowEnvironment::sceneWindows() const {
+  QList<SceneWindow*> list;
+  for (const QPointer<SceneWindow>& window : windows_) {
+    if (window) list.append(window);
+  }
+  return list;
+}
+
+QList<WindowFrame*> WindowEnvironment::frames() const {
+  QList<WindowFrame*> list;
+  for (const QPointer<WindowFrame>& frame : frames_) {
+    if (frame) list.append(frame);
+  }
+  return list;
+}
+
+void WindowEnvironment::add(SceneWindow* window) {
+  windows_.append(window);
+  emit windowsChanged();
+}
+
+void WindowEnvironment::remove(SceneWindow* window) {
+  if (!windows_.removeAll(window)) return;
+  if (main_ == window) main_ = nullptr;
+  if (key_ == window) {
+    key_ = nullptr;
+    disconnect(keyValues_);
+    emit keyWindowChanged();
+    emit observer_.changed();
+  }
+  emit windowsChanged();
+}
+
+void WindowEnvironment::addFrame(WindowFrame* frame) { frames_.append(frame); }
+
+void WindowEnvironment::removeFrame(WindowFrame* frame) {
+  if (frames_.removeAll(frame)) emit windowsChanged();
+}
+
+void WindowEnvironment::bringToFront(WindowFrame* frame) {
+  const qsizetype at = frames_.indexOf(frame);
+  if (at <= 0) return;
+  frames_.move(at, 0);
+  emit windowsChanged();
+}
+
+void WindowEnvironment::refresh() {
+  SceneWindow* key = nullptr;
+  if (auto* frame = qobject_cast<WindowFrame*>(QApplication::activeWindow()); frame && frame->isVisible()) {
+    SceneWindow* page = frame->selectedPage();
+    if (page && !page->isClosing() && windows_.contains(page)) key = page;
+  }
+  if (key == key_) return;
+  const QPointer<SceneWindow> previous = key_;
+  key_ = key;
+  disconnect(keyValues_);
+  if (key) {
+    main_ = key;
+    keyValues_ = connect(&key->focusedValues(), &FocusedValues::changed, &observer_, &FocusedValuesObserver::changed);
+  }
+  if (previous && previous->delegate()) previous->delegate()->windowDidResignKey(*previous);
+  if (key && key->delegate()) key->delegate()->windowDidBecomeKey(*key);
+  emit keyWindowChanged();
+  emit observer_.changed();
+}
+
+void WindowEnvironment::tabGroupsChanged() { WindowFrame::followTabGroups(); }
+
+}  // namespace nv::platform
