@@ -23,8 +23,10 @@
 #include "Editor/workspace/ImagePreviewFingerprint.h"
 #include "Editor/workspace/VideoPreviewFailure.h"
 #include "Editor/workspace/WorkspaceDisplay.h"
+#include "Editor/workspace/WorkspaceFileCommands.h"
 #include "Editor/workspace/WorkspaceFileOperations.h"
 #include "Editor/workspace/WorkspaceNavigationPosition.h"
+#include "Platform/files/FileViewer.h"
 #include "Platform/runtime/Observation.h"
 
 namespace nv {
@@ -113,6 +115,31 @@ class WorkspaceSession : public platform::ObservableObject {
   // Stops the previews, saves and stops watching, for good.
   void shutDown();
 
+  // The file commands (WorkspaceSessionFileCommands.cpp). Each that changed
+  // the disk leaves one named undo step, whose undo records the redo; a
+  // failure becomes `problem` and leaves the session as it was. Items are
+  // taken only inside a root and never as a root.
+  //
+  // An empty document in `folder` (else the target folder), opened, and
+  // asked to be renamed; its url.
+  std::optional<QString> newDocument(const std::optional<QString>& folder = std::nullopt);
+  // A folder in `folder` (else the target folder), selected, and asked to
+  // be renamed; its url.
+  std::optional<QString> newFolder(const std::optional<QString>& folder = std::nullopt);
+  // The item's url afterwards; unchanged when the name is the present one.
+  std::optional<QString> rename(const QString& url, const QString& typedName);
+  // False for a root or an item outside every root, and on failure.
+  bool trash(const QString& url, const std::optional<QString>& actionName = std::nullopt);
+  // Whether dropping the items on the folder moves at least one of them,
+  // within one root.
+  bool canMove(const QList<QString>& items, const QString& folder) const;
+  // The new urls of the items that moved, in the order given; one step.
+  QList<QString> move(const QList<QString>& items, const QString& folder);
+  // Shows the item selected in the desktop's file manager.
+  void revealInFinder(const QString& url);
+  // How revealInFinder reaches the file manager.
+  platform::FileViewerRoutes fileViewerRoutes = platform::FileViewerRoutes::system();
+
  private:
   struct ImageJob {
     QString url;
@@ -138,6 +165,17 @@ class WorkspaceSession : public platform::ObservableObject {
   std::optional<QString> reachableDocumentURL(const QString& url) const;
   // The root holding a canonical path; nothing outside every root.
   std::optional<QString> rootOf(const QString& canonicalPath) const;
+
+  std::optional<QString> createItem(const std::optional<QString>& folder, WorkspaceFileCommand command);
+  // Moves one item, keeps the session in step and records the move back.
+  std::optional<QString> relocateItem(const QString& from, const QString& to, const QString& actionName);
+  bool isMovable(const QString& item, const QString& root) const;
+  // The canonical folder of a drop whose items may all move within its root.
+  std::optional<QString> moveDestination(const QList<QString>& items, const QString& folder) const;
+  // The canonical path of an item a command may take: inside a root, not a root.
+  std::optional<QString> existingItem(const QString& url) const;
+  // One undo step of its own, or an action of the group already open.
+  void recordUndo(const QString& name, std::function<void(WorkspaceSession&)> undo);
 
   platform::ObservationRegistrar registrar_{this};
   platform::Observed<WorkspaceDisplay> display_{registrar_, QStringLiteral("display")};

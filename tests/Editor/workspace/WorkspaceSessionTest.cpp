@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QThreadPool>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -20,7 +19,7 @@
 #include "Platform/files/FileManager.h"
 #include "Platform/files/Paths.h"
 #include "tests/support/EventLoopWait.h"
-#include "tests/support/FileSandbox.h"
+#include "tests/support/WorkspaceSessionSandbox.h"
 
 namespace nv {
 namespace {
@@ -88,24 +87,17 @@ QImage pixel() {
   return image;
 }
 
-class WorkspaceSessionTest : public testing::FileSandbox {
+class WorkspaceSessionTest : public testing::WorkspaceSessionSandbox {
  protected:
   void SetUp() override {
-    FileSandbox::SetUp();
+    WorkspaceSessionSandbox::SetUp();
     ASSERT_TRUE(QDir().mkpath(path("ws/sub")));
     for (const char* name : {"a.md", "b.md", "c.md", "sub/d.md"}) write(ws(name), QByteArray("# ") + name + '\n');
     for (const char* name : {"pic.png", "other.png", "clip.mov"}) write(ws(name), "bytes");
   }
   void TearDown() override {
     gate->release();
-    session.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    FileSandbox::TearDown();
-  }
-
-  QString ws(const QString& relative = {}) const {
-    const QString folder = platform::paths::canonical(path("ws"));
-    return relative.isEmpty() ? folder : folder + u'/' + relative;
+    WorkspaceSessionSandbox::TearDown();
   }
   WorkspaceSession& make(bool watch = false) {
     WorkspaceSession::Media media;
@@ -127,14 +119,8 @@ class WorkspaceSessionTest : public testing::FileSandbox {
     return testwait::until([&] { return gate->count() >= n; });
   }
   PhaseKind imagePhase() const { return session->display().image.phase.kind; }
-  static QList<QString> urls(const QList<WorkspaceSession::NavigationDestination>& history) {
-    QList<QString> result;
-    for (const auto& entry : history) result.append(entry.url);
-    return result;
-  }
 
   std::shared_ptr<DecodeGate> gate = std::make_shared<DecodeGate>();
-  std::unique_ptr<WorkspaceSession> session;
   qint64 captures = 0;
 };
 
