@@ -1,5 +1,6 @@
 #include "Editor/workspace/Workspace.h"
 
+#include <QUrl>
 #include <algorithm>
 #include <limits>
 
@@ -77,6 +78,15 @@ bool isImage(const QString& path) { return hasExtensionIn(path, ImageAssets::ima
 bool isVideo(const QString& path) { return hasExtensionIn(path, videoExtensions()); }
 
 QString canonical(const QString& path) { return platform::paths::canonical(path); }
+
+std::optional<QString> localPath(const QString& url) {
+  if (url.startsWith(u'/')) return url;
+  if (url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+    const QUrl parsed(url);
+    if (parsed.isLocalFile() && parsed.toLocalFile().startsWith(u'/')) return parsed.toLocalFile();
+  }
+  return std::nullopt;
+}
 
 QList<WorkspaceItem> listing(const QString& folder, const WorkspaceListingOptions& options,
                              platform::FileManager& fileManager) {

@@ -34,6 +34,9 @@ bool isVideo(const QString& path);
 
 // Links resolved, then "." and ".." removed.
 QString canonical(const QString& path);
+// The path of an absolute path or a file url, as given; nothing for any
+// other url.
+std::optional<QString> localPath(const QString& url);
 
 // The documents, images, videos and folders directly in `folder`, folders
 // first, in the chosen order. A folder that cannot be read lists as empty.

@@ -208,4 +208,9 @@ void WorkspaceDocument::moved(const QString& url) {
   diskDate_ = modificationDate();
 }
 
+QString localizedDescription(const WorkspaceDocument::Error& error) {
+  if (const auto* file = std::get_if<platform::FileError>(&error)) return file->localizedDescription();
+  return localizedDescription(std::get<MarkdownFileError>(error));
+}
+
 }  // namespace nv

@@ -108,4 +108,7 @@ class WorkspaceDocument : public platform::ObservableObject {
   double saveDelay_ = 1.0;
 };
 
+// The error's own message.
+QString localizedDescription(const WorkspaceDocument::Error& error);
+
 }  // namespace nv

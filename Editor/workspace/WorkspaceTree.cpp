@@ -1,7 +1,6 @@
 #include "Editor/workspace/WorkspaceTree.h"
 
 #include <QPointer>
-#include <QUrl>
 #include <algorithm>
 
 #include "Editor/workspace/DirectoryWatcher.h"
@@ -18,13 +17,8 @@ using platform::paths::isInside;
 // The canonical path of an absolute path or a file url; nothing for any
 // other url.
 std::optional<QString> canonicalPath(const QString& url) {
-  if (url.startsWith(QLatin1Char('/'))) return platform::paths::canonical(url);
-  if (url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-    const QUrl parsed(url);
-    if (parsed.isLocalFile() && parsed.toLocalFile().startsWith(QLatin1Char('/')))
-      return platform::paths::canonical(parsed.toLocalFile());
-  }
-  return std::nullopt;
+  const std::optional<QString> path = Workspace::localPath(url);
+  return path ? std::optional(platform::paths::canonical(*path)) : std::nullopt;
 }
 
 // The path less its last component; "/" for a top-level item and for "/".

@@ -1,0 +1,21 @@
+#pragma once
+// A place in an edited document as the editor captures it: its selection,
+// the scroll position and a hash of the text it was taken from. The
+// workspace session stores it with a history entry and hands it back
+// unchanged; only the editor reads it.
+#include <QList>
+#include <QPointF>
+
+#include "Platform/text/Range.h"
+#include "Platform/textview/TextViewTypes.h"
+
+namespace nv {
+
+struct WorkspaceNavigationPosition {
+  QList<platform::Range> selectedRanges;
+  platform::Affinity selectionAffinity = platform::Affinity::downstream;
+  QPointF scrollOrigin;
+  qint64 textHash = 0;
+};
+
+}  // namespace nv
