@@ -110,7 +110,7 @@ class Converter {
       }
       List list{name == QLatin1String("ol"), 1};
       bool ok = false;
-      const qint64 start = element.attr(QStringLiteral("start")).toLongLong(&ok);
+      const int start = element.attr(QStringLiteral("start")).toInt(&ok);
       if (ok) list.next = start;
       lists_.push_back(list);
       ++context_.listDepth;

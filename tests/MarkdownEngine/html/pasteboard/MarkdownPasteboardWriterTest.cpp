@@ -206,15 +206,17 @@ std::optional<QString> readByUnrtf(const QByteArray& rtf) {
 // The words of `text`: split at white space, without format characters
 // (direction marks) and without list markers, which differ by design.
 QStringList words(const QString& text) {
-  QString kept;
-  for (QChar c : text) {
-    if (c.category() != QChar::Other_Format) kept += c;
-  }
-  QStringList found;
   static const QStringList markers = {QStringLiteral("-"), QStringLiteral("\u2022"), QStringLiteral("\u25E6"),
                                       QStringLiteral("\u25AA")};
-  for (const QString& word : kept.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-    if (!markers.contains(word)) found += word;
+  QStringList found;
+  QString word;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i].isSpace()) {
+      if (!word.isEmpty() && !markers.contains(word)) found += word;
+      word.clear();
+    } else if (text[i].category() != QChar::Other_Format) {
+      word += text[i];
+    }
   }
   return found;
 }
@@ -249,7 +251,8 @@ TEST(MarkdownPasteboardWriter, AnotherRTFReaderReadsTheWordsOfThePlainText) {
     const std::optional<QString> read = readByUnrtf(rtf);
     if (!read) GTEST_SKIP() << "unrtf is not installed (scripts/setup-deps installs it)";
     // Controls arrive as their visible stand-ins, in the plain text's place.
-    EXPECT_EQ(words(*read), words(nv::platform::controlpictures::replaced(copied.contents->text())))
+    EXPECT_EQ(words(*read).join(u' ').toStdString(),
+              words(nv::platform::controlpictures::replaced(copied.contents->text())).join(u' ').toStdString())
         << entry.what << "\n"
         << rtf.constData();
   }
