@@ -1,6 +1,9 @@
 #include "tests/support/RTFText.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <cctype>
+#include <limits>
 #include <vector>
 
 namespace nv::testing {
@@ -63,6 +66,17 @@ QString rtfText(const QByteArray& rtf) {
     }
   }
   return text;
+}
+
+qint64 largestParameter(const QByteArray& rtf) {
+  static const QRegularExpression word(QStringLiteral("\\\\[a-z]+-?(\\d+)"));
+  qint64 largest = 0;
+  for (auto it = word.globalMatch(QString::fromLatin1(rtf)); it.hasNext();) {
+    bool ok = false;
+    const qint64 value = it.next().captured(1).toLongLong(&ok);
+    largest = ok ? std::max(largest, value) : std::numeric_limits<qint64>::max();
+  }
+  return largest;
 }
 
 }  // namespace nv::testing

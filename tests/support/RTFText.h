@@ -10,4 +10,7 @@ namespace nv::testing {
 
 QString rtfText(const QByteArray& rtf);
 
+// The largest magnitude of any control word's numeric parameter.
+qint64 largestParameter(const QByteArray& rtf);
+
 }  // namespace nv::testing

@@ -1,5 +1,6 @@
 #include "MarkdownEngine/html/pasteboard/HTMLToRTF.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <utility>
@@ -11,7 +12,6 @@
 namespace nv::htmlrtf {
 namespace {
 
-using htmlpaste::Node;
 using platform::RTFCharacterStyle;
 using platform::RTFParagraphStyle;
 using platform::RTFWriter;
@@ -59,6 +59,12 @@ struct Context {
   bool preformatted = false;
   bool inRow = false;
   bool link = false;
+  bool hidden = false;
+};
+
+struct OpenElement {
+  QString name;
+  Context saved;
 };
 
 struct List {
@@ -70,38 +76,83 @@ class Converter {
  public:
   explicit Converter(const std::vector<CopiedFile>& attachments) : attachments_(attachments) {}
 
-  QByteArray run(const Node& root) {
-    struct Frame {
-      const Node* node;
-      size_t next;
-      Context saved;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({&root, 0, context_});
-    while (!stack.empty()) {
-      Frame& frame = stack.back();
-      if (frame.next == frame.node->children.size()) {
-        leave(*frame.node);
-        context_ = frame.saved;
-        stack.pop_back();
+  // One forward pass over the HTML, read as the forgiving HTML reader reads
+  // it: an end tag closes the innermost open element of its name and every
+  // element inside it, and one that matches nothing is ignored; an
+  // unterminated comment or declaration drops the rest. No tree is built.
+  QByteArray run(QStringView html) {
+    const qsizetype n = html.size();
+    qsizetype i = 0;
+    while (i < n) {
+      if (html[i] != u'<') {
+        qsizetype next = html.indexOf(u'<', i);
+        if (next < 0) next = n;
+        text(htmlpaste::decodeEntities(html.sliced(i, next - i)));
+        i = next;
         continue;
       }
-      const Node& child = *frame.node->children[frame.next++];
-      if (child.isText()) {
-        text(child.text);
-      } else if (!hiddenElements().contains(child.name)) {
-        const Context saved = context_;
-        enter(child);
-        stack.push_back({&child, 0, saved});
+      if (html.sliced(i).startsWith(u"<!--")) {
+        const qsizetype close = html.indexOf(u"-->", i + 4);
+        if (close < 0) break;
+        i = close + 3;
+        continue;
       }
+      if (i + 1 == n) {
+        text(u"<");
+        break;
+      }
+      if (html[i + 1] == u'!' || html[i + 1] == u'?') {
+        const qsizetype close = html.indexOf(u'>', i + 2);
+        if (close < 0) break;
+        i = close + 1;
+        continue;
+      }
+      const qsizetype close = html.indexOf(u'>', i + 1);
+      if (close < 0) {
+        text(htmlpaste::decodeEntities(html.sliced(i)));
+        break;
+      }
+      if (html[i + 1] == u'/') {
+        endTag(htmlpaste::tagName(html.sliced(i + 2, close - i - 2)));
+      } else {
+        const bool selfClosing = close > i + 1 && html[close - 1] == u'/';
+        const QStringView tagText = html.sliced(i + 1, close - i - 1 - (selfClosing ? 1 : 0));
+        const QString name = htmlpaste::tagName(tagText);
+        open_.push_back({name, context_});
+        ++openCount_[name];
+        enter(name, tagText);
+        if (selfClosing || htmlpaste::isVoidElement(name)) endTag(name);
+      }
+      i = close + 1;
     }
+    while (!open_.empty()) endTag(open_.back().name);
     closeParagraph();
     return out_.finish();
   }
 
  private:
-  void enter(const Node& element) {
-    const QString& name = element.name;
+  void endTag(const QString& name) {
+    if (openCount_.value(name) == 0) return;
+    while (!open_.empty()) {
+      const OpenElement element = std::move(open_.back());
+      open_.pop_back();
+      --openCount_[element.name];
+      leave(element.name);
+      context_ = element.saved;
+      if (element.name == name) return;
+    }
+  }
+
+  static QString attribute(QStringView tagText, const QString& name, const QString& key) {
+    return htmlpaste::parseAttributes(tagText, name).value(key);
+  }
+
+  void enter(const QString& name, QStringView tagText) {
+    if (context_.hidden) return;
+    if (hiddenElements().contains(name)) {
+      context_.hidden = true;
+      return;
+    }
     if (blockElements().contains(name) && !context_.inRow) closeParagraph();
     if (name == QLatin1String("ul") || name == QLatin1String("ol")) {
       if (!pendingMarker_.isEmpty()) {  // an item that opens with a list of its own
@@ -110,7 +161,7 @@ class Converter {
       }
       List list{name == QLatin1String("ol"), 1};
       bool ok = false;
-      const int start = element.attr(QStringLiteral("start")).toInt(&ok);
+      const int start = attribute(tagText, name, QStringLiteral("start")).toInt(&ok);
       if (ok) list.next = start;
       lists_.push_back(list);
       ++context_.listDepth;
@@ -143,7 +194,7 @@ class Converter {
       atLineStart_ = true;
       pendingSpace_ = false;
     } else if (name == QLatin1String("a")) {
-      const QString href = element.attr(QStringLiteral("href"));
+      const QString href = attribute(tagText, name, QStringLiteral("href"));
       if (!href.isEmpty()) {
         ensureParagraph();
         out_.beginLink(href);
@@ -165,8 +216,8 @@ class Converter {
     }
   }
 
-  void leave(const Node& element) {
-    const QString& name = element.name;
+  void leave(const QString& name) {
+    if (context_.hidden) return;
     if (name == QLatin1String("a") && context_.link) {
       flushSpace();
       out_.endLink();
@@ -179,6 +230,7 @@ class Converter {
   }
 
   void text(QStringView text) {
+    if (context_.hidden) return;
     for (qsizetype i = 0; i < text.size(); ++i) {
       const char16_t c = text[i].unicode();
       if (context_.preformatted && (c == u'\n' || c == u'\r')) {
@@ -262,6 +314,8 @@ class Converter {
   const std::vector<CopiedFile>& attachments_;
   RTFWriter out_;
   Context context_;
+  std::vector<OpenElement> open_;
+  QHash<QString, int> openCount_;
   std::vector<List> lists_;
   QString pendingMarker_;
   QString run_;
@@ -274,9 +328,7 @@ class Converter {
 }  // namespace
 
 QByteArray rtf(QStringView html, const std::vector<CopiedFile>& attachments) {
-  bool foundTag = false;
-  const Node root = htmlpaste::parse(html, foundTag);
-  return Converter(attachments).run(root);
+  return Converter(attachments).run(html);
 }
 
 }  // namespace nv::htmlrtf

@@ -1,6 +1,6 @@
 #pragma once
-// RTF straight from the rich-text HTML of a copy, read with the forgiving
-// HTML reader: block elements become paragraphs, list items get their
+// RTF straight from the rich-text HTML of a copy, read in one pass as the
+// forgiving HTML reader reads it, without building a tree: block elements become paragraphs, list items get their
 // markers and indents, table rows become lines of tab-separated cells, and
 // attachment markers become the attached pictures. White space collapses as
 // a browser shows it, except inside "pre". Takes time in proportion to the

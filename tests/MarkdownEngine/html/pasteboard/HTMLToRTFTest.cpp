@@ -2,27 +2,17 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QRegularExpression>
 
 #include "MarkdownEngine/html/pasteboard/HTMLToRTF.h"
 #include "tests/support/RTFText.h"
 
+using nv::testing::largestParameter;
 using nv::testing::rtfText;
 
 namespace {
 
 QByteArray rtfOf(const QString& html, const std::vector<nv::CopiedFile>& attachments = {}) {
   return nv::htmlrtf::rtf(html, attachments);
-}
-
-// The largest numeric parameter of any control word.
-int largestParameter(const QByteArray& rtf) {
-  static const QRegularExpression word(QStringLiteral("\\\\[a-z]+(-?\\d+)"));
-  int largest = 0;
-  for (auto it = word.globalMatch(QString::fromLatin1(rtf)); it.hasNext();) {
-    largest = std::max(largest, std::abs(it.next().captured(1).toInt()));
-  }
-  return largest;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -15,6 +14,7 @@
 #include "Platform/text/ControlPictures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/PropertyListReader.h"
+#include "tests/support/RTFText.h"
 
 namespace writer = nv::MarkdownPasteboardWriter;
 namespace formats = nv::pasteboardformats;
@@ -244,10 +244,7 @@ TEST(MarkdownPasteboardWriter, AnotherRTFReaderReadsTheWordsOfThePlainText) {
     const Copy copied = copy(entry.source, files);
     ASSERT_TRUE(copied.contents);
     const QByteArray rtf = copied.contents->data(QStringLiteral("text/rtf"));
-    static const QRegularExpression parameter(QStringLiteral("\\\\[a-z]+-?(\\d+)"));
-    for (auto it = parameter.globalMatch(QString::fromLatin1(rtf)); it.hasNext();) {
-      EXPECT_LE(it.next().captured(1).toInt(), 32767) << entry.what;
-    }
+    EXPECT_LE(nv::testing::largestParameter(rtf), 32767) << entry.what;
     const std::optional<QString> read = readByUnrtf(rtf);
     if (!read) GTEST_SKIP() << "unrtf is not installed (scripts/setup-deps installs it)";
     // Controls arrive as their visible stand-ins, in the plain text's place.
