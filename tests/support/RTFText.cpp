@@ -68,6 +68,19 @@ QString rtfText(const QByteArray& rtf) {
   return text;
 }
 
+bool bracesBalance(const QByteArray& rtf) {
+  int depth = 0;
+  for (qsizetype i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (rtf[i] == '{') ++depth;
+    if (rtf[i] == '}' && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
 qint64 largestParameter(const QByteArray& rtf) {
   static const QRegularExpression word(QStringLiteral("\\\\[a-z]+-?(\\d+)"));
   qint64 largest = 0;

@@ -10,6 +10,9 @@ namespace nv::testing {
 
 QString rtfText(const QByteArray& rtf);
 
+// True when every group that opens also closes, and none closes early.
+bool bracesBalance(const QByteArray& rtf);
+
 // The largest magnitude of any control word's numeric parameter.
 qint64 largestParameter(const QByteArray& rtf);
 

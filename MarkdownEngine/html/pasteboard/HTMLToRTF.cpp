@@ -194,11 +194,13 @@ class Converter {
       atLineStart_ = true;
       pendingSpace_ = false;
     } else if (name == QLatin1String("a")) {
+      // Only the element that began a link ends it, so a link inside
+      // another closes its own field.
       const QString href = attribute(tagText, name, QStringLiteral("href"));
-      if (!href.isEmpty()) {
+      context_.link = !href.isEmpty();
+      if (context_.link) {
         ensureParagraph();
         out_.beginLink(href);
-        context_.link = true;
         context_.character.underline = true;
       }
     } else if (name == QLatin1String("strong") || name == QLatin1String("b")) {

@@ -4,25 +4,14 @@
 #include <QImage>
 
 #include "Platform/pasteboard/RTFWriter.h"
+#include "tests/support/RTFText.h"
 
 using nv::platform::RTFCharacterStyle;
 using nv::platform::RTFParagraphStyle;
 using nv::platform::RTFWriter;
+using nv::testing::bracesBalance;
 
 namespace {
-
-bool bracesBalance(const QByteArray& text) {
-  int depth = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-      continue;
-    }
-    if (text[i] == '{') ++depth;
-    if (text[i] == '}' && --depth < 0) return false;
-  }
-  return depth == 0;
-}
 
 QByteArray encoded(const QImage& image, const char* format) {
   QByteArray bytes;

@@ -6,6 +6,7 @@
 #include "MarkdownEngine/html/pasteboard/HTMLToRTF.h"
 #include "tests/support/RTFText.h"
 
+using nv::testing::bracesBalance;
 using nv::testing::largestParameter;
 using nv::testing::rtfText;
 
@@ -42,9 +43,18 @@ TEST(HTMLToRTF, LaysOutBlocksAsAReaderShowsThem) {
       {"links keep their text, hidden elements show nothing",
        QStringLiteral("<style>p{}</style><blockquote><p>see <a href=\"u\">the <em>page</em></a>.</p></blockquote>"),
        QStringLiteral("see the page.\n")},
+      {"links inside links, an unclosed link, stray end tags",
+       QStringLiteral("<p><a href=\"x\">a <a>b</a> <a href=\"y\">c</a></a></div></p><p><a href=\"z\">d"),
+       QStringLiteral("a b c\nd\n")},
+      {"comments and declarations", QStringLiteral("<!DOCTYPE html><p>a<!-- <p>b</p> -->c</p><p>d<!-- never closed"),
+       QStringLiteral("ac\nd\n")},
       {"entities and controls", QStringLiteral("<p>a &amp; b&lt;c \u0000 d</p>"), QStringLiteral("a & b<c \u2400 d\n")},
   };
-  for (const auto& entry : cases) EXPECT_EQ(rtfText(rtfOf(entry.html)), entry.text) << entry.what;
+  for (const auto& entry : cases) {
+    const QByteArray out = rtfOf(entry.html);
+    EXPECT_TRUE(bracesBalance(out)) << entry.what << "\n" << out.constData();
+    EXPECT_EQ(rtfText(out), entry.text) << entry.what;
+  }
 }
 
 TEST(HTMLToRTF, IndentsQuotesAndListsAndStylesRuns) {
