@@ -23,6 +23,8 @@ constexpr double layoutBytesPerUnitTarget = 60;
 constexpr double rankingTargetMilliseconds = 16;
 // A keystroke in a long code block never waits for highlight.js.
 constexpr double codeKeystrokeTargetMicroseconds = 2000;
+// The first RTF of a copied 20,000-item list.
+constexpr double firstRTFTargetMilliseconds = 1000;
 
 std::optional<RunResult> find(const std::map<std::string, RunResult>& results, const std::string& name) {
   const auto found = results.find(name);
@@ -187,6 +189,10 @@ void printSummary(const std::map<std::string, RunResult>& results) {
     std::printf("  keystroke in a 3000-unit code block: median %.0f us, p99 %.0f us, under %.0f us %s\n",
                 code->counters.at("median_us"), code->counters.at("p99_us"), codeKeystrokeTargetMicroseconds,
                 verdict(code->counters.at("p99_us") < codeKeystrokeTargetMicroseconds));
+  }
+  if (const auto rtf = find(results, "richtext/first-rtf/20000")) {
+    std::printf("  first RTF of a 20000-item list under %.0f ms: %.0f ms %s\n", firstRTFTargetMilliseconds,
+                rtf->seconds * 1e3, verdict(rtf->seconds * 1e3 < firstRTFTargetMilliseconds));
   }
   if (memory) {
     std::printf("  parse state under %.0f bytes per UTF-16 unit: %s\n", bytesPerUnitTarget,

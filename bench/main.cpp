@@ -8,6 +8,7 @@
 #include "EditBenchmarks.h"
 #include "LayoutBenchmarks.h"
 #include "ParseBenchmarks.h"
+#include "RichTextBenchmarks.h"
 #include "Summary.h"
 #include "ViewportBenchmarks.h"
 #include "WorkspaceBenchmarks.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   nv::bench::registerViewportBenchmarks();
   nv::bench::registerWorkspaceBenchmarks();
   nv::bench::registerCodeHighlightBenchmarks();
+  nv::bench::registerRichTextBenchmarks();
   nv::bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   nv::bench::printSummary(reporter.results());

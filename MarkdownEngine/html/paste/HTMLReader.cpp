@@ -280,6 +280,8 @@ QString decodeEntities(QStringView text) {
   return result;
 }
 
+bool isVoidElement(const QString& name) { return voidElements().contains(name); }
+
 QString tagName(QStringView tagText) {
   const Characters chars(tagText);
   qsizetype end = 0;

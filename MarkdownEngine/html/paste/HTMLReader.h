@@ -20,6 +20,9 @@ Node parse(QStringView html, bool& foundTag);
 // of Unicode scalar values; anything else stays literal. Decodes once.
 QString decodeEntities(QStringView text);
 
+// True for the elements that never hold content ("br", "img", …).
+bool isVoidElement(const QString& name);
+
 // The lower-case name at the start of a tag's text (up to white space or "/").
 QString tagName(QStringView tagText);
 

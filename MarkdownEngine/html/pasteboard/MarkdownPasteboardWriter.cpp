@@ -7,6 +7,7 @@
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "Platform/pasteboard/FileTypes.h"
 #include "Platform/pasteboard/PropertyList.h"
+#include "Platform/text/ControlPictures.h"
 
 namespace nv::MarkdownPasteboardWriter {
 
@@ -30,8 +31,9 @@ void write(const QString& source, platform::Pasteboard& pasteboard, const std::v
       pasteboardformats::wrapDocument(copyHTML(source, extensions, directives, directiveSettings, archiveHooks));
   item->setDataForType(pasteboardformats::webArchive(), webArchive(archivePage, resources));
 
-  const QString html =
-      MarkdownHTMLRenderer::html(source, extensions, directives, directiveSettings, MarkdownHTMLHooks(), std::nullopt);
+  // HTML readers reject raw control characters; they go out as stand-ins.
+  const QString html = platform::controlpictures::replaced(
+      MarkdownHTMLRenderer::html(source, extensions, directives, directiveSettings, MarkdownHTMLHooks(), std::nullopt));
   item->setDataForType(pasteboardformats::html(), pasteboardformats::wrapDocument(html).toUtf8());
   item->setStringForType(pasteboardformats::rawMarkdown(), source);
   item->setStringForType(pasteboardformats::plainText(), source);
@@ -46,7 +48,7 @@ QString copyHTML(const QString& markdown, const std::vector<MarkdownExtensionRef
   QString html = MarkdownHTMLRenderer::html(markdown, extensions, directives, directiveSettings, hooks, std::nullopt);
   html.remove(QString::fromUtf16(kCheckedTaskBox));
   html.remove(QString::fromUtf16(kOpenTaskBox));
-  return html;
+  return platform::controlpictures::replaced(html);
 }
 
 void registerRichText(std::shared_ptr<RichTextPromise> promise, platform::PasteboardItem& item) {

@@ -36,7 +36,7 @@ void write(const QString& source, platform::Pasteboard& pasteboard, const std::v
            std::shared_ptr<EmbeddedImageProvider> images);
 
 // The fragment for copying: rendered with `hooks` and no paragraph class,
-// without task checkboxes.
+// without task checkboxes, control characters as their visible stand-ins.
 QString copyHTML(const QString& markdown, const std::vector<MarkdownExtensionRef>& extensions,
                  const std::vector<MarkdownDirectiveRef>& directives,
                  const DirectiveRegistrySettings& directiveSettings, const MarkdownHTMLHooks& hooks);

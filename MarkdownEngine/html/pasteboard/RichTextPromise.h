@@ -2,13 +2,11 @@
 // The rich text of one copy, promised on the clipboard and made when a
 // receiving application first asks for it. The HTML is rendered at once,
 // with each loaded image replaced by a marker that names its attachment;
-// the import into a text document, which puts the images in place, happens
-// at most once, on the first request, and serves every later one.
+// the RTF is written from that HTML at most once, on the first request, and
+// serves every later one.
 #include <QByteArray>
 #include <QString>
-#include <QTextDocument>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,22 +25,21 @@ class RichTextPromise final : public platform::PasteboardDataProvider {
   // source, which loads images through `images` and attaches them.
   RichTextPromise(CopiedImages& images, const std::function<QString(const MarkdownHTMLHooks&)>& render);
 
-  // The HTML prepared for import: images as markers, rules as paragraphs.
+  // The HTML prepared for rich text: images as markers, rules as paragraphs.
   const QString& body() const { return body_; }
   // Attachment n of the body is element n.
   const std::vector<CopiedFile>& files() const { return files_; }
 
-  // The rich text, imported on first use; null when the import failed.
-  const QTextDocument* text();
+  // The rich text as RTF, written on first use and kept.
+  const QByteArray& rtf();
 
-  // RTF for the rich-text types; nothing for others or without text.
+  // RTF for the rich-text types; nothing for others.
   std::optional<QByteArray> provideData(const QString& type) override;
 
  private:
   QString body_;
   std::vector<CopiedFile> files_;
-  bool textComputed_ = false;
-  std::unique_ptr<QTextDocument> text_;
+  std::optional<QByteArray> rtf_;
 };
 
 }  // namespace nv

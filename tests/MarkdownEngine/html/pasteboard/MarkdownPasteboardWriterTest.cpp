@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
 
 #include "MarkdownEngine/html/pasteboard/MarkdownPasteboardWriter.h"
 #include "MarkdownEngine/html/pasteboard/PasteboardFormats.h"
 #include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
+#include "Platform/text/ControlPictures.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/PropertyListReader.h"
+#include "tests/support/RTFText.h"
 
 namespace writer = nv::MarkdownPasteboardWriter;
 namespace formats = nv::pasteboardformats;
@@ -123,8 +130,8 @@ TEST(MarkdownPasteboardWriter, CopiesEveryFormOntoOneItem) {
   // Rich text: two pictures, the rule as a paragraph, no checkboxes.
   const QByteArray rtf = contents.data(QStringLiteral("text/rtf"));
   EXPECT_EQ(rtf.count("\\pngblip"), 2);
-  EXPECT_TRUE(rtf.contains(QByteArray("\\u9472?").repeated(40)));
-  EXPECT_TRUE(rtf.contains("Caf\\u233?"));
+  EXPECT_TRUE(rtf.contains(QByteArray("\\u9472\\'3f").repeated(40)));
+  EXPECT_TRUE(rtf.contains("Caf\\u233\\'3f"));
   EXPECT_TRUE(rtf.contains("open}\\par"));
   EXPECT_FALSE(rtf.contains("checkbox"));
   EXPECT_EQ(contents.data(QStringLiteral("application/rtf")), rtf);
@@ -172,4 +179,99 @@ TEST(MarkdownPasteboardWriter, CopyHTMLRemovesOnlyTheTaskCheckboxes) {
                        {}, nv::DirectiveRegistrySettings::defaults(), hooks),
       QStringLiteral("<ul>\n<li>a</li>\n<li>b <img src=\"/p.png\" alt=\"i\"></li>\n</ul>\n"
                      "<p><input type=\"checkbox\" disabled>c<input type=\"checkbox\"> d</p>"));
+}
+
+namespace {
+
+// The text that unrtf, an RTF reader of its own, reads from `rtf`, or
+// nothing when unrtf is not installed. Its HTML output keeps every
+// character; a text document decodes the entities.
+std::optional<QString> readByUnrtf(const QByteArray& rtf) {
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+  if (program.isEmpty()) return std::nullopt;
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("copy.rtf")));
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(rtf);
+  file.close();
+  QProcess unrtf;
+  unrtf.start(program, {QStringLiteral("--html"), file.fileName()});
+  EXPECT_TRUE(unrtf.waitForFinished(30000));
+  EXPECT_EQ(unrtf.exitCode(), 0) << unrtf.readAllStandardError().constData();
+  QTextDocument document;
+  document.setHtml(QString::fromUtf8(unrtf.readAllStandardOutput()));
+  return document.toPlainText();
+}
+
+// The words of `text`: split at white space, without format characters
+// (direction marks) and without list markers, which differ by design.
+QStringList words(const QString& text) {
+  static const QStringList markers = {QStringLiteral("-"), QStringLiteral("\u2022"), QStringLiteral("\u25E6"),
+                                      QStringLiteral("\u25AA")};
+  QStringList found;
+  QString word;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i].isSpace()) {
+      if (!word.isEmpty() && !markers.contains(word)) found += word;
+      word.clear();
+    } else if (text[i].category() != QChar::Other_Format) {
+      word += text[i];
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST(MarkdownPasteboardWriter, AnotherRTFReaderReadsTheWordsOfThePlainText) {
+  QString deepList;
+  for (int level = 0; level < 45; ++level)
+    deepList += QString(2 * level, u' ') + QStringLiteral("- level%1\n").arg(level);
+  const struct {
+    const char* what;
+    QString source;
+  } cases[] = {
+      {"accented words", QStringLiteral("t\u00e9st na\u00efve Fran\u00e7ois \u00c5ngstr\u00f6m")},
+      {"an ellipsis between words", QStringLiteral("try\u2026catch and\u2026 more")},
+      {"Hebrew after a direction mark",
+       QStringLiteral("name: \u200F\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD")},
+      {"an emoji", QStringLiteral("smile \U0001F600 done \U0001F44D\U0001F3FD")},
+      {"NUL between two words", QString::fromUtf16(u"one\u0000two three", 13)},
+      {"a list of 45 levels", deepList},
+  };
+  ImageFiles files;
+  for (const auto& entry : cases) {
+    const Copy copied = copy(entry.source, files);
+    ASSERT_TRUE(copied.contents);
+    const QByteArray rtf = copied.contents->data(QStringLiteral("text/rtf"));
+    EXPECT_LE(nv::testing::largestParameter(rtf), 32767) << entry.what;
+    const std::optional<QString> read = readByUnrtf(rtf);
+    if (!read) GTEST_SKIP() << "unrtf is not installed (scripts/setup-deps installs it)";
+    // Controls arrive as their visible stand-ins, in the plain text's place.
+    EXPECT_EQ(words(*read).join(u' ').toStdString(),
+              words(nv::platform::controlpictures::replaced(copied.contents->text())).join(u' ').toStdString())
+        << entry.what << "\n"
+        << rtf.constData();
+  }
+}
+
+// Every code point that an HTML parser reports as a control character.
+TEST(MarkdownPasteboardWriter, HTMLCarriesNoRawControlCharacters) {
+  ImageFiles files;
+  static constexpr char16_t kSource[] = u"a\u0000b c\u0007d e\u007Ff g\u0085h\n\n`x\u001by`";
+  const QString source = QString::fromUtf16(kSource, std::size(kSource) - 1);
+  const Copy copied = copy(source, files);
+  ASSERT_TRUE(copied.contents);
+  const QString pages[] = {QString::fromUtf8(copied.contents->data(formats::html())),
+                           mainHTML(archive(*copied.contents))};
+  for (const QString& html : pages) {
+    ASSERT_FALSE(html.isEmpty());
+    for (char32_t c : html.toUcs4()) {
+      const bool control = (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0x7F && c <= 0x9F);
+      EXPECT_FALSE(control) << "U+" << std::hex << unsigned(c) << " in " << html.toStdString();
+    }
+    EXPECT_TRUE(html.contains(QStringLiteral("d e\u2421f g\u2424h"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("x\u241By"))) << html.toStdString();
+  }
+  EXPECT_EQ(copied.contents->text(), source);
 }

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QTextBlock>
-#include <QTextCursor>
-
 #include "MarkdownEngine/html/pasteboard/RichTextPromise.h"
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/RTFText.h"
 
 using nv::CopiedImages;
 using nv::MarkdownHTMLHooks;
 using nv::RichTextPromise;
 using nv::testing::ImageFiles;
+using nv::testing::rtfText;
 
 namespace {
 
@@ -21,23 +20,6 @@ QString html(const QString& markdown, const MarkdownHTMLHooks& hooks) {
 
 auto rendering(const QString& markdown) {
   return [markdown](const MarkdownHTMLHooks& hooks) { return html(markdown, hooks); };
-}
-
-// The document's text with each image written as "[name]".
-QString describe(const QTextDocument& document) {
-  QString text;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    if (!text.isEmpty()) text += QLatin1Char('\n');
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextCharFormat format = it.fragment().charFormat();
-      if (format.isImageFormat()) {
-        for (int i = 0; i < it.fragment().length(); ++i) text += "[" + format.toImageFormat().name() + "]";
-      } else {
-        text += it.fragment().text();
-      }
-    }
-  }
-  return text;
 }
 
 }  // namespace
@@ -60,17 +42,15 @@ TEST(RichTextPromise, MarksLoadedImagesAndTurnsRulesIntoParagraphs) {
   EXPECT_EQ(promise.files()[1], promise.files()[0]);
   EXPECT_EQ(files.provider->asked, (QStringList{"a.png", "gone.png"}));
 
-  const QTextDocument* text = promise.text();
-  ASSERT_TRUE(text);
-  EXPECT_EQ(promise.text(), text);  // imported once
-  // No trailing space: the paragraph's own line end is not written.
-  EXPECT_EQ(describe(*text),
-            QStringLiteral("[norvel-copied-image:0] [] [norvel-copied-image:1]\n") + QString(40, QChar(0x2500)));
-  EXPECT_EQ(text->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("norvel-copied-image:1"))).toByteArray(),
-            bytes);
+  const QByteArray& text = promise.rtf();
+  EXPECT_EQ(&promise.rtf(), &text);  // written once
+  // The image without a source shows nothing.
+  EXPECT_EQ(rtfText(text), QStringLiteral("[picture] [picture]\n") + QString(40, QChar(0x2500)) + u'\n');
+  EXPECT_TRUE(text.contains(bytes.toHex().left(128)));
 
   const auto rtf = promise.provideData(QStringLiteral("text/rtf"));
   ASSERT_TRUE(rtf);
+  EXPECT_EQ(*rtf, text);
   EXPECT_EQ(rtf->count("\\pngblip"), 2);
   EXPECT_EQ(promise.provideData(QStringLiteral("application/rtf")), rtf);
   EXPECT_EQ(promise.provideData(QStringLiteral("text/html")), std::nullopt);
@@ -89,8 +69,7 @@ TEST(RichTextPromise, TextThatLooksLikeAMarkerIsKeptAsTyped) {
     CopiedImages images(files.provider);
     RichTextPromise promise(images, rendering(text + QStringLiteral(" ![x](a.png) ") + text));
     ASSERT_EQ(promise.files().size(), 1u);
-    ASSERT_TRUE(promise.text());
-    EXPECT_EQ(describe(*promise.text()), text + QStringLiteral(" [norvel-copied-image:0] ") + text);
+    EXPECT_EQ(rtfText(promise.rtf()), text + QStringLiteral(" [picture] ") + text + u'\n');
   }
 
   // Attribute values are left alone as well.
@@ -98,10 +77,9 @@ TEST(RichTextPromise, TextThatLooksLikeAMarkerIsKeptAsTyped) {
   RichTextPromise promise(images, [](const MarkdownHTMLHooks&) {
     return QStringLiteral("<p><a href=\"x\uE0000\uE040\uE001\">\uE0000\uE040</a></p>");
   });
-  ASSERT_TRUE(promise.text());
-  const QTextFragment link = promise.text()->begin().begin().fragment();
-  EXPECT_EQ(link.text(), QStringLiteral("\uE0000\uE040"));
-  EXPECT_EQ(link.charFormat().anchorHref(), QStringLiteral("x\uE0000\uE040\uE001"));
+  EXPECT_EQ(rtfText(promise.rtf()), QStringLiteral("\uE0000\uE040\n"));
+  EXPECT_TRUE(promise.rtf().contains("HYPERLINK \"x\\u-8192\\'3f0\\u-8128\\'3f\\u-8191\\'3f\""))
+      << promise.rtf().constData();
 }
 
 TEST(RichTextPromise, PlaceholdersWithoutAnAttachmentAreDropped) {
@@ -112,8 +90,7 @@ TEST(RichTextPromise, PlaceholdersWithoutAnAttachmentAreDropped) {
         "<img src=\"norvel-copied-image:99999999999999999999999\">c</p>");
   });
   EXPECT_TRUE(promise.files().empty());
-  ASSERT_TRUE(promise.text());
-  EXPECT_EQ(describe(*promise.text()), QStringLiteral("abc"));
+  EXPECT_EQ(rtfText(promise.rtf()), QStringLiteral("abc\n"));
 }
 
 TEST(RichTextPromise, AttachmentsInTableCellsLandWhereTheirMarkersWere) {
@@ -127,8 +104,5 @@ TEST(RichTextPromise, AttachmentsInTableCellsLandWhereTheirMarkersWere) {
                "<p>\uE000 d <img src=\"%1\" alt=\"\"></p>")
         .arg(source);
   });
-  ASSERT_TRUE(promise.text());
-  // A table is followed by an empty block of its own.
-  EXPECT_EQ(describe(*promise.text()),
-            QStringLiteral("\uE001\nb[norvel-copied-image:0]c\n\n\uE000 d [norvel-copied-image:0]"));
+  EXPECT_EQ(rtfText(promise.rtf()), QStringLiteral("\uE001\tb[picture]c\n\uE000 d [picture]\n"));
 }
