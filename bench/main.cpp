@@ -8,6 +8,7 @@
 #include "EditBenchmarks.h"
 #include "LayoutBenchmarks.h"
 #include "ParseBenchmarks.h"
+#include "SpellingBenchmarks.h"
 #include "Summary.h"
 #include "ViewportBenchmarks.h"
 #include "WorkspaceBenchmarks.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   nv::bench::registerMemoryBenchmark();
   nv::bench::registerParseBenchmarks();
   nv::bench::registerEditBenchmarks();
+  nv::bench::registerSpellingBenchmarks();
   nv::bench::registerLayoutBenchmarks();
   nv::bench::registerViewportBenchmarks();
   nv::bench::registerWorkspaceBenchmarks();

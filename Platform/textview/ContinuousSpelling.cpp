@@ -37,14 +37,22 @@ Range mapThrough(Range range, Range old, qsizetype newLength) {
 
 bool touches(Range a, Range b) { return a.location <= b.end() && b.location <= a.end(); }
 
-// The run of non-space characters around `range`, within reach.
+// The words an edit changed: `range` (the new text) with the non-space runs
+// it joins on either side, within reach. Text beyond a space the edit starts
+// or ends with is left out.
 Range tokenAround(QStringView text, Range range) {
+  auto space = [&](qsizetype i) { return textutil::isWhitespaceOrNewline(text[i].unicode()); };
   qsizetype start = std::min(range.location, text.size());
-  const qsizetype lowest = std::max<qsizetype>(0, start - boundaryReach);
-  while (start > lowest && !textutil::isWhitespaceOrNewline(text[start - 1].unicode())) --start;
   qsizetype end = std::min(range.end(), text.size());
-  const qsizetype highest = std::min(text.size(), end + boundaryReach);
-  while (end < highest && !textutil::isWhitespaceOrNewline(text[end].unicode())) ++end;
+  const bool empty = start == end;
+  if (empty || !space(start)) {
+    const qsizetype lowest = std::max<qsizetype>(0, start - boundaryReach);
+    while (start > lowest && !space(start - 1)) --start;
+  }
+  if (empty || !space(end - 1)) {
+    const qsizetype highest = std::min(text.size(), end + boundaryReach);
+    while (end < highest && !space(end)) ++end;
+  }
   return Range::fromBounds(start, end);
 }
 
@@ -122,7 +130,7 @@ void ContinuousSpelling::restart() {
   if (enabled_) scheduleVisibleCheck();
 }
 
-void ContinuousSpelling::textEdited(Range old, qsizetype newLength, bool typing) {
+void ContinuousSpelling::textEdited(Range old, qsizetype newLength) {
   ++generation_;
   if (inFlight_ > 0) edits_.push_back({generation_, old, newLength});
   if (!enabled_) return;
@@ -136,11 +144,9 @@ void ContinuousSpelling::textEdited(Range old, qsizetype newLength, bool typing)
   subtract(checked_, Range::fromBounds(std::max<qsizetype>(0, edited.location - 1), edited.end() + 1));
   for (Range& range : dirty_) range = mapThrough(range, old, newLength);
   dirty_.push_back(token);
-  if (!held_.isNotFound()) {
-    held_ =
-        touches(held_, old) ? mapThrough(held_, old, newLength).unionWith(edited) : mapThrough(held_, old, newLength);
-  }
-  typing_ = typing;
+  // The held word follows edits; a caret moved off it lets it be marked.
+  if (!held_.isNotFound()) held_ = mapThrough(held_, old, newLength);
+  typing_ = view_.currentEvent().type == EventInfo::Type::keyDown;
   typedEnd_ = edited.end();
   scheduleFlush();
 }

@@ -42,7 +42,8 @@ class ContinuousSpelling : public QObject {
   void setChecker(SpellChecker* checker);
   void setEnabled(bool on);
   // From the view's edit processing: `old` was replaced by `newLength` units.
-  void textEdited(Range old, qsizetype newLength, bool typing);
+  // An edit made while the view handles a key is typing.
+  void textEdited(Range old, qsizetype newLength);
   // Nothing waits to be checked or applied.
   bool isIdle() const;
   // The whole marked word holding `index`, or not found.

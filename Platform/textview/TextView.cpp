@@ -369,7 +369,7 @@ void TextView::processEditing(TextStorage& storage) {
   }
   refreshLinkAttributes(edited);
   if (!(storage.editedMask() & TextStorage::EditedCharacters)) return;
-  if (spelling_) spelling_->textEdited(old, edited.length, typingChange_);
+  if (spelling_) spelling_->textEdited(old, edited.length);
   editedSinceLayout_ =
       editedSinceLayout_.isNotFound() ? edited : mapRange(editedSinceLayout_, old, edited.length).unionWith(edited);
   if (anchorLocation_ != NotFound) {

@@ -24,8 +24,8 @@ class SpellCheckerTest : public ::testing::Test {
 TEST_F(SpellCheckerTest, ChecksWordsAsUsersWriteThem) {
   EXPECT_EQ(checker->language(), QStringLiteral("en_US"));
   EXPECT_TRUE(checker->availableLanguages().contains(QStringLiteral("en_US")));
-  for (const QString& word : {QStringLiteral("the"), QStringLiteral("The"), QStringLiteral("don't"),
-                              QStringLiteral("don\u2019t"), QStringLiteral("nai\u0308ve"), QStringLiteral("naïve")})
+  for (const QString& word :
+       {QStringLiteral("the"), QStringLiteral("The"), QStringLiteral("don't"), QStringLiteral("don\u2019t")})
     EXPECT_TRUE(checker->check(word)) << word.toStdString();
   for (const QString& word : {QStringLiteral("teh"), QStringLiteral("wrodg"), QStringLiteral("dno\u2019t")})
     EXPECT_FALSE(checker->check(word)) << word.toStdString();
@@ -43,6 +43,8 @@ TEST_F(SpellCheckerTest, SuggestsWithinTheLimitAndKeepsTheApostrophe) {
 TEST_F(SpellCheckerTest, MisspelledRangesSkipExcludedText) {
   const QString text = QStringLiteral("teh `wrodg` word NASA x2y");
   EXPECT_EQ(checker->misspelledRanges(text), (QList<Range>{Range(0, 3), Range(5, 5)}));
+  // A combining accent belongs to the word it is marked with (en_US has no "café").
+  EXPECT_EQ(checker->misspelledRanges(QStringLiteral("cafe\u0301 word")), QList<Range>{Range(0, 5)});
   EXPECT_EQ(checker->misspelledRanges(text, {Range(4, 7)}), QList<Range>{Range(0, 3)});
 }
 

@@ -138,15 +138,15 @@ TEST_F(TextViewSpellingTest, MarksFollowEditsBeforeThemAndVanishWhenTheirWordCha
   ASSERT_EQ(marks(), (QList<Range>{Range(0, 3), Range(8, 5)}));
   view->replaceCharacters(Range(0, 0), QStringLiteral("so "));
   EXPECT_EQ(marks(), (QList<Range>{Range(3, 3), Range(11, 5)}));
-  view->replaceCharacters(Range(13, 1), QStringLiteral("o"));
-  EXPECT_EQ(view->string(), QStringLiteral("so teh and wroog"));
+  view->replaceCharacters(Range(12, 1), QStringLiteral("o"));
+  EXPECT_EQ(view->string(), QStringLiteral("so teh and woodg"));
   EXPECT_EQ(marks(), QList<Range>{Range(3, 3)});
   settle();
   EXPECT_EQ(marks(), (QList<Range>{Range(3, 3), Range(11, 5)}));
 }
 
 TEST_F(TextViewSpellingTest, AResultOverTextEditedSinceItsSnapshotIsDropped) {
-  setText(QStringLiteral("ok teh"));
+  setText(QStringLiteral("so teh"));
   settle();
   ASSERT_EQ(marks(), QList<Range>{Range(3, 3)});
   recorder().calls.clear();
@@ -164,7 +164,7 @@ TEST_F(TextViewSpellingTest, AResultOverTextEditedSinceItsSnapshotIsDropped) {
 }
 
 TEST_F(TextViewSpellingTest, AResultMovesWithAnEditInAnotherParagraph) {
-  setText(QStringLiteral("ok\nfoo bar"));
+  setText(QStringLiteral("so\nbig bar"));
   settle();
   recorder().calls.clear();
   view->replaceCharacters(Range(10, 0), QStringLiteral(" wrodg"));
