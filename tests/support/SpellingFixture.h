@@ -11,7 +11,9 @@
 #include <QtGlobal>
 #include <memory>
 
+#include "Platform/layout/LayoutManager.h"
 #include "Platform/spelling/SpellChecker.h"
+#include "Platform/textview/TextView.h"
 
 namespace testspelling {
 
@@ -33,6 +35,15 @@ inline void writeLatinDictionary(const QString& folder) {
   QFile dic(QDir(folder).filePath(QStringLiteral("latin.dic")));
   ASSERT_TRUE(dic.open(QIODevice::WriteOnly));
   dic.write(QStringLiteral("3\ncafé\nnaïve\nword\n").toLatin1());
+}
+
+// The ranges of the spelling marks a text view draws, in order.
+inline QList<nv::platform::Range> spellingMarks(nv::platform::TextView& view) {
+  QList<nv::platform::Range> found;
+  const auto entries = view.layoutManager().renderingAttributes().entries(
+      nv::platform::AttrKey::spellingState, nv::platform::Range(0, view.textStorage().length()));
+  for (const auto& entry : entries) found.append(entry.range);
+  return found;
 }
 
 // Collects the warnings logged while it lives.

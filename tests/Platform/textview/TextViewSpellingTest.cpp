@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
-#include "Platform/layout/LayoutManager.h"
 #include "Platform/spelling/SpellChecker.h"
 #include "Platform/textview/ContinuousSpelling.h"
 #include "tests/support/SpellingFixture.h"
@@ -48,13 +47,7 @@ class TextViewSpellingTest : public testing::TextViewTest {
   void settle(int timeoutMs = 5000) {
     ASSERT_TRUE(testwait::until([&] { return !view->hasPendingSpellChecks(); }, timeoutMs));
   }
-  QList<Range> marks() const {
-    QList<Range> found;
-    const auto entries = view->layoutManager().renderingAttributes().entries(AttrKey::spellingState,
-                                                                             Range(0, view->textStorage().length()));
-    for (const auto& entry : entries) found.append(entry.range);
-    return found;
-  }
+  QList<Range> marks() const { return testspelling::spellingMarks(*view); }
   Range wordRange(const QString& word) const { return Range(view->string().indexOf(word), word.size()); }
   QMenu* menuAt(qsizetype index) {
     MouseEventInfo event;

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
-#include "Platform/layout/LayoutManager.h"
 #include "Platform/spelling/SpellChecker.h"
 #include "tests/support/SpellingFixture.h"
 #include "tests/support/TextViewFixture.h"
@@ -49,13 +48,7 @@ class TextViewSpellingWindowTest : public ::testing::Test {
   void settle() {
     ASSERT_TRUE(testwait::until([&] { return !view->hasPendingSpellChecks(); }));
   }
-  QList<Range> marks() const {
-    QList<Range> found;
-    for (const auto& entry : view->layoutManager().renderingAttributes().entries(
-             AttrKey::spellingState, Range(0, view->textStorage().length())))
-      found.append(entry.range);
-    return found;
-  }
+  QList<Range> marks() const { return testspelling::spellingMarks(*view); }
   // Red pixels under the text of `range` on screen.
   int redUnder(Range range) {
     const QRectF first = view->caretRectForLocation(range.location, Affinity::downstream);
