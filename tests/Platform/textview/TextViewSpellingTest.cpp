@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include "Platform/runtime/Scheduler.h"
 #include "Platform/spelling/SpellChecker.h"
 #include "Platform/textview/ContinuousSpelling.h"
 #include "tests/support/SpellingFixture.h"
@@ -54,6 +55,14 @@ class TextViewSpellingTest : public testing::TextViewTest {
     event.button = Qt::RightButton;
     event.location = pointAt(index, 2);
     return view->menuForEvent(event);
+  }
+
+  // Starts the checks waiting for the next turn and lets the worker finish,
+  // leaving its results waiting for the main thread.
+  void startChecksAndHoldTheirResults() {
+    QCoreApplication::sendPostedEvents(&Scheduler::instance(), QEvent::MetaCall);
+    testwait::block(300);
+    ASSERT_TRUE(view->hasPendingSpellChecks());
   }
 
   QTemporaryDir dir;
@@ -145,13 +154,12 @@ TEST_F(TextViewSpellingTest, AResultOverTextEditedSinceItsSnapshotIsDropped) {
   recorder().calls.clear();
   // A check of the paragraph is under way, its result waiting for the main thread...
   view->replaceCharacters(Range(6, 0), QStringLiteral(" wrodg"));
-  testwait::turn();
-  testwait::block(300);
+  startChecksAndHoldTheirResults();
   // ...when the misspelled word is corrected.
   view->replaceCharacters(Range(3, 3), QStringLiteral("the"));
   settle();
   for (const auto& call : recorder().calls) {
-    if (call.state != 0) EXPECT_EQ(call.text, QStringLiteral("wrodg")) << "stale mark over " << call.text.toStdString();
+    if (call.state != 0) EXPECT_FALSE(checker->check(call.text)) << "stale mark over " << call.text.toStdString();
   }
   EXPECT_EQ(marks(), QList<Range>{Range(7, 5)});
 }
@@ -161,12 +169,11 @@ TEST_F(TextViewSpellingTest, AResultMovesWithAnEditInAnotherParagraph) {
   settle();
   recorder().calls.clear();
   view->replaceCharacters(Range(10, 0), QStringLiteral(" wrodg"));
-  testwait::turn();
-  testwait::block(300);
+  startChecksAndHoldTheirResults();
   view->replaceCharacters(Range(0, 0), QStringLiteral("more "));
   settle();
   for (const auto& call : recorder().calls) {
-    if (call.state != 0) EXPECT_EQ(call.text, QStringLiteral("wrodg"));
+    if (call.state != 0) EXPECT_FALSE(checker->check(call.text)) << "misplaced mark over " << call.text.toStdString();
   }
   EXPECT_EQ(marks(), QList<Range>{wordRange(QStringLiteral("wrodg"))});
 }
