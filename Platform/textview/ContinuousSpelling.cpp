@@ -138,7 +138,9 @@ void ContinuousSpelling::textEdited(Range old, qsizetype newLength) {
   const QString& text = view_.textStorage().string();
   // A changed word loses its mark at once; the check brings it back when still wrong.
   const Range token = tokenAround(text, edited);
-  view_.layoutManager().removeRenderingAttribute(AttrKey::spellingState, token);
+  LayoutManager& layout = view_.layoutManager();
+  if (!layout.renderingAttributes().entries(AttrKey::spellingState, token).empty())
+    layout.removeRenderingAttribute(AttrKey::spellingState, token);
 
   for (Range& range : checked_) range = mapThrough(range, old, newLength);
   subtract(checked_, Range::fromBounds(std::max<qsizetype>(0, edited.location - 1), edited.end() + 1));
@@ -277,16 +279,23 @@ void ContinuousSpelling::apply(quint64 epoch, quint64 generation, Range unit, co
   if (stale) return;
   target = target.intersection(Range(0, view_.textStorage().length()));
   if (target.length != unit.length) return;
-  view_.setSpellingState(0, target);
   const Range selection = view_.selectedRange();
+  QList<Range> wanted;
   for (const Range found : misspelled) {
     const Range word = found.shifted(target.location);
     if (typing_ && selection.length == 0 && selection.location >= word.location && selection.location <= word.end()) {
       held_ = word;
       continue;
     }
-    view_.setSpellingState(1, word);
+    wanted.append(word);
   }
+  // Unchanged marks are left alone: no redraw for a paragraph that stays as it was.
+  QList<Range> present;
+  for (const auto& entry : view_.layoutManager().renderingAttributes().entries(AttrKey::spellingState, target))
+    present.append(entry.range);
+  if (present == wanted) return;
+  view_.setSpellingState(0, target);
+  for (const Range word : wanted) view_.setSpellingState(1, word);
 }
 
 bool ContinuousSpelling::isIdle() const {

@@ -203,14 +203,15 @@ TEST_F(TextViewSpellingTest, AParagraphOfAMegabyteIsCheckedInSlices) {
   EXPECT_EQ(view->string().mid(found[0].location, found[0].length), QStringLiteral("zorbl"));
   EXPECT_EQ(view->string().mid(found[1].location, found[1].length), QStringLiteral("wrodg"));
   EXPECT_EQ(view->string().mid(found[2].location, found[2].length), QStringLiteral("teh"));
-  // Each result covered one slice (its start moved back to a space), never the whole paragraph.
+  // The results that marked them each covered one slice (its start moved back
+  // to a space), never the whole paragraph.
   int slices = 0;
   for (const auto& call : recorder().calls) {
     if (call.state != 0) continue;
     ++slices;
     EXPECT_LT(call.range.length, 2 * ContinuousSpelling::sliceLength);
   }
-  EXPECT_GE(slices, text.size() / ContinuousSpelling::sliceLength);
+  EXPECT_EQ(slices, 3);
 }
 
 TEST_F(TextViewSpellingTest, SwitchingOffRemovesEveryMarkAndOnBringsThemBack) {
