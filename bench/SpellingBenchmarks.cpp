@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::uint32_t seed = 20261214;
 constexpr int typedCount = 300;
+constexpr int burstLength = 6;
 
 double percentile(std::vector<double> samples, double fraction) {
   std::sort(samples.begin(), samples.end());
@@ -68,12 +69,17 @@ void typing(benchmark::State& state, bool spelling) {
   std::mt19937 rng(seed);
   std::vector<double> samples;
   samples.reserve(typedCount);
+  int typed = 0;
   for (auto _ : state) {
-    const qsizetype length = shown.view->textStorage().length();
-    shown.view->setSelectedRange(platform::Range(std::uniform_int_distribution<qsizetype>(0, length)(rng), 0));
-    QCoreApplication::processEvents();
+    // Words of a few characters, each at a random place.
+    if (typed++ % burstLength == 0) {
+      const qsizetype length = shown.view->textStorage().length();
+      shown.view->setSelectedRange(platform::Range(std::uniform_int_distribution<qsizetype>(0, length)(rng), 0));
+      shown.view->insertText(QStringLiteral(" "));
+      QCoreApplication::processEvents();
+    }
     const auto start = std::chrono::steady_clock::now();
-    shown.view->insertText(QStringLiteral("e"));
+    shown.view->insertText(QString(QChar(u"etaoinshr"[typed % 9])));
     QCoreApplication::processEvents();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(elapsed.count());
