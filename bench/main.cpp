@@ -9,6 +9,7 @@
 #include "LayoutBenchmarks.h"
 #include "ParseBenchmarks.h"
 #include "RichTextBenchmarks.h"
+#include "SpellingBenchmarks.h"
 #include "Summary.h"
 #include "ViewportBenchmarks.h"
 #include "WorkspaceBenchmarks.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   nv::bench::registerMemoryBenchmark();
   nv::bench::registerParseBenchmarks();
   nv::bench::registerEditBenchmarks();
+  nv::bench::registerSpellingBenchmarks();
   nv::bench::registerLayoutBenchmarks();
   nv::bench::registerViewportBenchmarks();
   nv::bench::registerWorkspaceBenchmarks();

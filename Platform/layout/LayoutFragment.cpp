@@ -130,7 +130,9 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
     }
     selections = renderingSelections(manager_->renderingAttributes(), paragraph, p.contentsLength, appearance);
   }
-  p.layout().draw(&painter, point, selections);
+  // Only the lines inside the painter's clip: a long paragraph with many
+  // marked runs would otherwise be shaped whole for each run.
+  p.layout().draw(&painter, point, selections, painter.hasClipping() ? painter.clipBoundingRect() : QRectF());
 
   // Strikethroughs, in their own colour.
   p.text.enumerateAttributes(contents, {}, [&](const AttributeDict& a, Range r, bool&) {

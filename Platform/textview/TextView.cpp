@@ -8,6 +8,7 @@
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextUtil.h"
+#include "Platform/textview/ContinuousSpelling.h"
 #include "Platform/textview/TextViewAccessible.h"
 #include "Platform/textview/TextViewFrame.h"
 #include "Platform/textview/TextViewPrivate.h"
@@ -372,6 +373,7 @@ void TextView::processEditing(TextStorage& storage) {
   }
   refreshLinkAttributes(edited);
   if (!(storage.editedMask() & TextStorage::EditedCharacters)) return;
+  if (spelling_) spelling_->textEdited(old, edited.length);
   editedSinceLayout_ =
       editedSinceLayout_.isNotFound() ? edited : mapRange(editedSinceLayout_, old, edited.length).unionWith(edited);
   if (anchorLocation_ != NotFound) {

@@ -44,8 +44,10 @@ class QMimeData;
 
 namespace nv::platform {
 
+class ContinuousSpelling;
 class DocumentView;
 class LogicalView;
+class SpellChecker;
 class ScrollView;
 class TextViewFrame;
 class UndoManager;
@@ -249,7 +251,10 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // Where a drop would insert, or NotFound while nothing is dragged over the view.
   qsizetype dropInsertionLocation() const { return dropLocation_; }
 
-  // --- Spelling and substitutions (switches only; a checker writes marks)
+  // --- Spelling and substitutions
+  // While continuous spelling is on, the view checks what is edited and
+  // shown with its spell checker (the shared one unless set) and marks the
+  // misspelled words through setSpellingState.
   bool isContinuousSpellCheckingEnabled() const { return continuousSpelling_; }
   void setContinuousSpellCheckingEnabled(bool on);
   bool isGrammarCheckingEnabled() const { return grammarChecking_; }
@@ -270,6 +275,11 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // Writes (state != 0) or clears the spelling mark over `range`; text whose
   // spellingState attribute is 0 never gets one.
   virtual void setSpellingState(int state, Range range);
+  SpellChecker& spellChecker();
+  // Null: the shared checker.
+  void setSpellChecker(SpellChecker* checker);
+  // Edited or shown text still waits to be checked, or its result to be applied.
+  bool hasPendingSpellChecks() const;
 
   // --- Reveal
   virtual void scrollRangeToVisible(Range range);
@@ -406,6 +416,11 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // The document view, when `widgetPoint` lies in the document outside this view's frame.
   DocumentView* documentViewOutsideFrame(QPointF widgetPoint, QPointF* documentPoint) const;
 
+  // Spelling.
+  ContinuousSpelling& spelling();
+  // Suggestions, "Learn Spelling" and "Ignore Spelling" for a marked word at `index`.
+  void addSpellingItems(QMenu& menu, qsizetype index);
+
   // Input method.
   void cancelComposition();
   // Forgets the composition; the marked characters stay as they are.
@@ -484,6 +499,7 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   bool grammarChecking_ = false;
   bool spellingCorrection_ = false;
   bool quoteSubstitution_ = false;
+  std::unique_ptr<ContinuousSpelling> spelling_;
   int writingToolsBehavior_ = 0;
 };
 

@@ -107,6 +107,7 @@ bool TextView::validateAction(StandardAction action) {
 
 QMenu* TextView::menuForEvent(const MouseEventInfo& event) {
   auto* menu = new QMenu(this);
+  addSpellingItems(*menu, characterIndexAtPoint(event.location));
   auto add = [&](const QString& title, const char* name, StandardAction action, auto slot) {
     QAction* item = menu->addAction(title, this, slot);
     item->setObjectName(QString::fromLatin1(name));

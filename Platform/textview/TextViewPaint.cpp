@@ -155,6 +155,7 @@ void TextView::drawText(QPainter& painter, const QRectF& dirty) {
       const QRectF surface = fragment.renderingSurfaceBounds().translated(frame.topLeft());
       if (surface.intersects(area)) {
         painter.save();
+        painter.setClipRect(dirty, Qt::IntersectClip);
         fragment.draw(painter, origin + frame.topLeft());
         painter.restore();
       }
