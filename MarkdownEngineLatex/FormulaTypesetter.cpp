@@ -22,6 +22,7 @@ FormulaTypesetter::~FormulaTypesetter() = default;
 
 std::shared_ptr<MathDisplay> FormulaTypesetter::typeset(const QString& latex, LatexRenderMode mode,
                                                         const QColor& textColor, double fontSize) {
+  ++typesetCount_;
   MathJaxSymbolTable& table = MathJaxSymbolTable::shared();
   registerSymbolAliases(table);
   Mhchem::registerArrowSymbols(table);

@@ -4,6 +4,7 @@
 // library's label laid out in the formula's style, size and colour.
 #include <QColor>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -29,9 +30,12 @@ class FormulaTypesetter {
   // The label, made by the first typesetting and reused for every formula;
   // null before.
   const MathLabel* label() const { return label_.get(); }
+  // How many formulas this typesetter has typeset so far.
+  int typesetCount() const { return typesetCount_.load(); }
 
  private:
   std::unique_ptr<MathLabel> label_;
+  std::atomic<int> typesetCount_{0};
 };
 
 // A new render of the trimmed formula `latex`: its image drawn on demand,

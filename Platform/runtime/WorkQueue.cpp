@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -72,6 +73,16 @@ void SerialQueue::async(std::function<void()> job) {
     state_->draining = true;
   }
   workqueue::async(state_->qos, [state = state_] { State::drain(state); });
+}
+
+void SerialQueue::sync(std::function<void()> job) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  async([&job, &done] {
+    job();
+    done.set_value();
+  });
+  finished.wait();
 }
 
 namespace {

@@ -33,6 +33,9 @@ class SerialQueue {
 
   const QString& label() const { return label_; }
   void async(std::function<void()> job);
+  // Runs `job` after the jobs given before it and returns once it has run.
+  // Never called from a job of the same queue, which would wait for itself.
+  void sync(std::function<void()> job);
 
  private:
   struct State;

@@ -54,3 +54,21 @@ TEST(WorkQueue, ASerialQueueRunsItsJobsOneAtATimeInOrder) {
   std::iota(expected.begin(), expected.end(), 0);
   EXPECT_EQ(order, expected);
 }
+
+TEST(WorkQueue, SyncOnASerialQueueWaitsForTheEarlierJobsAndItsOwn) {
+  workqueue::SerialQueue queue(QStringLiteral("test.sync"), workqueue::QualityOfService::utility);
+  std::vector<int> order;
+  for (int i = 0; i < 5; ++i) {
+    queue.async([&order, i] {
+      QThread::msleep(2);
+      order.push_back(i);
+    });
+  }
+  QThread* ranOn = nullptr;
+  queue.sync([&] {
+    order.push_back(5);
+    ranOn = QThread::currentThread();
+  });
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_NE(ranOn, QThread::currentThread());
+}
