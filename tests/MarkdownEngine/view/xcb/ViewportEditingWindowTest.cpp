@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "Platform/layout/LayoutManager.h"
@@ -91,6 +93,35 @@ TEST_F(ViewportEditingWindowTest, EditsAboveAndInsideTheRunKeepTheVisibleTextInP
   EXPECT_TRUE(storage.string().mid(start + 4, 5) == QStringLiteral("typed"));
   EXPECT_NEAR(shownY(top + inserted.size()), y, 0.5);
   testshot::save(window, QStringLiteral("viewport-editing-typed.png"));
+}
+
+// Wheel turns given to the window, which finds the widget under the pointer
+// as it does for a mouse wheel over the text.
+TEST_F(ViewportEditingWindowTest, TheWheelScrollsWithinTheContentAndDropsAPendingRestore) {
+  QWindow* handle = window.windowHandle();
+  const QPointF over = stack.view->mapTo(&window, QPointF(200, 200));
+  auto turn = [&](int delta) {
+    QWheelEvent event(over, handle->mapToGlobal(over), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(handle, &event);
+  };
+
+  // The user's wheel wins over a restore that layout has not reached yet.
+  const qreal before = scroll->clipOrigin().y();
+  scroll->scheduleScrollRestore(0);
+  turn(-120);
+  EXPECT_FALSE(scroll->pendingRestoreY);
+  testwait::run(50);
+  EXPECT_GT(scroll->clipOrigin().y(), before);
+
+  // Wheeling past the end stops at the content's end.
+  scroll->scrollToPoint(QPointF(0, stack.container->contentHeight()));
+  scroll->reflectScrolledClipView();
+  testwait::run(50);
+  for (int i = 0; i < 20; ++i) turn(-120);
+  testwait::run(50);
+  EXPECT_LE(scroll->clipOrigin().y(), stack.container->contentHeight() - scroll->clipBounds().height() + 0.5);
+  testshot::save(window, QStringLiteral("viewport-editing-wheel-end.png"));
 }
 
 }  // namespace
