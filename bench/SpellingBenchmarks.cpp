@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -27,6 +29,14 @@ constexpr int burstLength = 6;
 double percentile(std::vector<double> samples, double fraction) {
   std::sort(samples.begin(), samples.end());
   return samples[std::min(samples.size() - 1, std::size_t(fraction * double(samples.size())))];
+}
+
+// CPU time of the calling thread: what the main thread spent, whatever else
+// the machine is doing.
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 struct ShownView {
@@ -67,8 +77,9 @@ void typing(benchmark::State& state, bool spelling) {
   shown.view->setContinuousSpellCheckingEnabled(spelling);
   shown.settle();
   std::mt19937 rng(seed);
-  std::vector<double> samples;
+  std::vector<double> samples, cpuSamples;
   samples.reserve(typedCount);
+  cpuSamples.reserve(typedCount);
   int typed = 0;
   for (auto _ : state) {
     // Words of a few characters, each at a random place.
@@ -79,14 +90,18 @@ void typing(benchmark::State& state, bool spelling) {
       QCoreApplication::processEvents();
     }
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadSeconds();
     shown.view->insertText(QString(QChar(u"etaoinshr"[typed % 9])));
     QCoreApplication::processEvents();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    cpuSamples.push_back(threadSeconds() - cpuStart);
     state.SetIterationTime(elapsed.count());
     samples.push_back(elapsed.count());
   }
   state.counters["median_us"] = percentile(samples, 0.5) * 1e6;
   state.counters["p99_us"] = percentile(samples, 0.99) * 1e6;
+  // The main thread's own work per character, the figure to compare between on and off.
+  state.counters["main_cpu_median_us"] = percentile(cpuSamples, 0.5) * 1e6;
 }
 
 void visible(benchmark::State& state) {

@@ -49,14 +49,22 @@ std::vector<QRectF> LayoutFragment::rangeRects(Range local) const {
 namespace {
 
 // One selection per stretch where the drawing-only attributes stay the same.
+// Spelling marks are left out and collected, paragraph-relative, in
+// `misspelled`: a selection makes the layout draw its lines once more, which
+// a screen full of marks cannot afford on every keystroke.
 QList<QTextLayout::FormatRange> renderingSelections(const RenderingAttributes& attributes, Range paragraph,
-                                                    qsizetype contentsLength, Appearance appearance) {
+                                                    qsizetype contentsLength, Appearance appearance,
+                                                    std::vector<Range>& misspelled) {
   QList<QTextLayout::FormatRange> selections;
   const Range contents(paragraph.location, contentsLength);
   std::vector<std::pair<AttrKey, RenderingAttributes::Entry>> entries;
   std::set<qsizetype> cuts;
   attributes.forEach(contents, [&](AttrKey key, const RenderingAttributes::Entry& e) {
     if (key == AttrKey::backgroundColor) return;  // painted with the line boxes
+    if (key == AttrKey::spellingState) {
+      if (e.value.toInt() != 0) misspelled.push_back(e.range.shifted(-paragraph.location));
+      return;
+    }
     entries.emplace_back(key, e);
     cuts.insert(e.range.location);
     cuts.insert(e.range.end());
@@ -64,7 +72,7 @@ QList<QTextLayout::FormatRange> renderingSelections(const RenderingAttributes& a
   for (auto it = cuts.begin(); it != cuts.end() && std::next(it) != cuts.end(); ++it) {
     const Range piece = Range::fromBounds(*it, *std::next(it));
     QTextCharFormat format;
-    bool underlineColorSet = false, spelling = false, any = false;
+    bool any = false;
     for (const auto& [key, e] : entries) {
       if (!e.range.contains(piece)) continue;
       if (key == AttrKey::foregroundColor && e.value.canConvert<Color>()) {
@@ -75,18 +83,23 @@ QList<QTextLayout::FormatRange> renderingSelections(const RenderingAttributes& a
         any = true;
       } else if (key == AttrKey::underlineColor && e.value.canConvert<Color>()) {
         format.setUnderlineColor(e.value.value<Color>().resolved(appearance));
-        underlineColorSet = any = true;
-      } else if (key == AttrKey::spellingState && e.value.toInt() != 0) {
-        spelling = any = true;
+        any = true;
       }
-    }
-    if (spelling) {
-      format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-      if (!underlineColorSet) format.setUnderlineColor(Qt::red);
     }
     if (any) selections.append({int(piece.location - paragraph.location), int(piece.length), format});
   }
   return selections;
+}
+
+// A red wave under [x1, x2] centred on `y`: 1 px up and down, 4 px long.
+void drawSpellingWave(QPainter& painter, qreal x1, qreal x2, qreal y) {
+  constexpr qreal period = 4, amplitude = 1;
+  QPolygonF wave;
+  wave.reserve(int((x2 - x1) / (period / 2)) + 2);
+  bool up = true;
+  for (qreal x = x1; x < x2; x += period / 2, up = !up) wave.append(QPointF(x, y + (up ? -amplitude : amplitude)));
+  wave.append(QPointF(x2, y + (up ? -amplitude : amplitude)));
+  painter.drawPolyline(wave);
 }
 
 }  // namespace
@@ -120,6 +133,7 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
 
   // Drawing-only backgrounds, then the glyphs with the other drawing-only attributes.
   QList<QTextLayout::FormatRange> selections;
+  std::vector<Range> misspelled;
   if (manager_) {
     const Range paragraph = rangeInElement();
     for (const auto& e : manager_->renderingAttributes().entries(AttrKey::backgroundColor, paragraph)) {
@@ -128,11 +142,29 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
       for (const QRectF& rect : rangeRects(e.range.shifted(-paragraph.location)))
         painter.fillRect(rect.translated(point), color);
     }
-    selections = renderingSelections(manager_->renderingAttributes(), paragraph, p.contentsLength, appearance);
+    selections =
+        renderingSelections(manager_->renderingAttributes(), paragraph, p.contentsLength, appearance, misspelled);
   }
   // Only the lines inside the painter's clip: a long paragraph with many
   // marked runs would otherwise be shaped whole for each run.
   p.layout().draw(&painter, point, selections, painter.hasClipping() ? painter.clipBoundingRect() : QRectF());
+
+  // Spelling marks: a wave under the words, half-way down the descent.
+  if (!misspelled.empty()) {
+    painter.save();
+    painter.setPen(QPen(QColor(Qt::red), 1));
+    for (const TypesetLine& line : p.lines) {
+      if (line.layoutLine < 0) continue;
+      const qreal y = point.y() + line.baseline + std::clamp<qreal>(line.descent / 2, 1.5, 3);
+      for (const Range word : misspelled) {
+        const Range part = word.intersection(line.characterRange);
+        if (part.isEmpty()) continue;
+        const qreal x1 = p.xForIndex(line, part.location), x2 = p.xForIndex(line, part.end());
+        if (x1 != x2) drawSpellingWave(painter, point.x() + std::min(x1, x2), point.x() + std::max(x1, x2), y);
+      }
+    }
+    painter.restore();
+  }
 
   // Strikethroughs, in their own colour.
   p.text.enumerateAttributes(contents, {}, [&](const AttributeDict& a, Range r, bool&) {
