@@ -39,7 +39,7 @@ TokenHighlightRenderer answering(const QString& answer) {
   return scripted("function __norvelHighlightTokens(code, language) { return " + answer + "; }");
 }
 
-Color foregroundAt(const AttributedString& text, qsizetype index) {
+Color colourAt(const AttributedString& text, qsizetype index) {
   return *text.attributeValue<Color>(AttrKey::foregroundColor, index);
 }
 
@@ -101,23 +101,23 @@ TEST(TokenHighlightRenderer, HighlightsPythonWithTheGithubSheet) {
       if (at > 0 && code[at - 1].isLetterOrNumber()) continue;
       if (at + keywordText.size() < code.size() && code[at + keywordText.size()].isLetterOrNumber()) continue;
       for (qsizetype i = at; i < at + keywordText.size(); ++i)
-        EXPECT_EQ(foregroundAt(*highlighted, i), keyword) << qPrintable(keywordText) << " at " << i;
+        EXPECT_EQ(colourAt(*highlighted, i), keyword) << qPrintable(keywordText) << " at " << i;
     }
   }
   for (qsizetype i = stringStart; i < stringStart + quoted.size(); ++i)
-    EXPECT_EQ(foregroundAt(*highlighted, i), string) << i;
+    EXPECT_EQ(colourAt(*highlighted, i), string) << i;
   // Outside every scope: spaces, the operator and the names being assigned.
   for (const QString& plain : {QStringLiteral("total = 0"), QStringLiteral("        message = ")})
     for (qsizetype i : indicesOf(code, plain.left(plain.indexOf('=') - 1)))
       if (!code[i].isSpace()) {
-        EXPECT_EQ(foregroundAt(*highlighted, i), root) << i;
+        EXPECT_EQ(colourAt(*highlighted, i), root) << i;
       }
 
   EXPECT_FALSE(highlighter.highlight(code, QStringLiteral("nope")).has_value());
   const std::optional<AttributedString> detected = highlighter.highlight(code, std::nullopt);
   ASSERT_TRUE(detected.has_value());
   EXPECT_EQ(detected->string(), code);
-  EXPECT_EQ(foregroundAt(*detected, code.indexOf("class")), keyword);
+  EXPECT_EQ(colourAt(*detected, code.indexOf("class")), keyword);
 }
 
 TEST(TokenHighlightRenderer, NestedScopesAndPositionsBeyondTheBasicPlane) {
@@ -131,12 +131,12 @@ TEST(TokenHighlightRenderer, NestedScopesAndPositionsBeyondTheBasicPlane) {
   const Color string = *highlighter.palette().attributes({"string"}).get<Color>(AttrKey::foregroundColor);
   const Color comment = *highlighter.palette().attributes({"comment"}).get<Color>(AttrKey::foregroundColor);
   const qsizetype fortyTwo = code.indexOf("42");
-  EXPECT_EQ(foregroundAt(*highlighted, fortyTwo), number);
-  EXPECT_EQ(foregroundAt(*highlighted, fortyTwo + 1), number);
-  EXPECT_NE(foregroundAt(*highlighted, fortyTwo + 2), number);
-  EXPECT_EQ(foregroundAt(*highlighted, code.indexOf('"') + 5), string);
-  EXPECT_EQ(foregroundAt(*highlighted, code.indexOf('\n') - 1), comment);
-  EXPECT_NE(foregroundAt(*highlighted, code.indexOf('\n') + 1), comment);
+  EXPECT_EQ(colourAt(*highlighted, fortyTwo), number);
+  EXPECT_EQ(colourAt(*highlighted, fortyTwo + 1), number);
+  EXPECT_NE(colourAt(*highlighted, fortyTwo + 2), number);
+  EXPECT_EQ(colourAt(*highlighted, code.indexOf('"') + 5), string);
+  EXPECT_EQ(colourAt(*highlighted, code.indexOf('\n') - 1), comment);
+  EXPECT_NE(colourAt(*highlighted, code.indexOf('\n') + 1), comment);
 }
 
 TEST(TokenHighlightRenderer, PiecesInsideNestedScopesNameTheOuterScopeFirst) {
@@ -154,8 +154,8 @@ TEST(TokenHighlightRenderer, PiecesInsideNestedScopesNameTheOuterScopeFirst) {
   const QString code = "const t = `a${b}c`;";
   const std::optional<AttributedString> highlighted = highlighter.highlight(code, QStringLiteral("javascript"));
   ASSERT_TRUE(highlighted.has_value());
-  EXPECT_EQ(foregroundAt(*highlighted, code.indexOf('b')), *Color::fromHex(u"#123456"));
-  EXPECT_EQ(foregroundAt(*highlighted, code.indexOf('a', code.indexOf('`'))), Color::srgb(0, 0, 0));
+  EXPECT_EQ(colourAt(*highlighted, code.indexOf('b')), *Color::fromHex(u"#123456"));
+  EXPECT_EQ(colourAt(*highlighted, code.indexOf('a', code.indexOf('`'))), Color::srgb(0, 0, 0));
 }
 
 TEST(TokenHighlightRenderer, MalformedTokenListsGiveNoResult) {

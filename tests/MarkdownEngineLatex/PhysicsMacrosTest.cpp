@@ -8,13 +8,13 @@ using namespace nv;
 
 namespace {
 
-struct Case {
+struct Expansion {
   const char16_t* input;
   const char16_t* expected;
 };
 
-void expectExpansions(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
+void expectExpansions(std::initializer_list<Expansion> cases) {
+  for (const Expansion& c : cases) {
     const QString input = QString::fromUtf16(c.input);
     EXPECT_EQ(PhysicsMacros::expand(input), QString::fromUtf16(c.expected)) << qPrintable(input);
   }

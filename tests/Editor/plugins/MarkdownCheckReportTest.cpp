@@ -17,7 +17,7 @@ namespace {
 using Report = MarkdownCheckReport;
 using Rule = Report::Rule;
 
-const PluginFailure invalid{plugincode::invalidReport, "", "Invalid Markdown check report."};
+PluginFailure invalidReport() { return {plugincode::invalidReport, "", "Invalid Markdown check report."}; }
 
 QByteArray diagnostic(qint64 start, qint64 end, qint64 line, qint64 column, const char* rule = "MD001") {
   return QString(R"({"rule":"%1","start":%2,"end":%3,"line":%4,"column":%5})")
@@ -74,22 +74,22 @@ TEST(MarkdownCheckReport, MixedLineBreaksAndEveryRule) {
       {"column one off", diagnostic(8, 10, 3, 3)},
   };
   for (const auto& c : wrong)
-    EXPECT_EQ(reportFailure(report({diagnostic(0, 3, 1, 1), c.diagnostic}), source), invalid) << c.name;
+    EXPECT_EQ(reportFailure(report({diagnostic(0, 3, 1, 1), c.diagnostic}), source), invalidReport()) << c.name;
   // The empty last line starts at the length, but no range can start there.
-  EXPECT_EQ(reportFailure(report({diagnostic(14, 15, 5, 1)}), source), invalid);
+  EXPECT_EQ(reportFailure(report({diagnostic(14, 15, 5, 1)}), source), invalidReport());
 }
 
 TEST(MarkdownCheckReport, SmallSources) {
   EXPECT_EQ(reportFailure(report({}), ""), noFailure());
-  EXPECT_EQ(reportFailure(report({diagnostic(0, 1, 1, 1)}), ""), invalid);
+  EXPECT_EQ(reportFailure(report({diagnostic(0, 1, 1, 1)}), ""), invalidReport());
   const QString crlf = "a\r\nb";
   EXPECT_EQ(reportFailure(report({diagnostic(3, 4, 2, 1)}), crlf), noFailure());
-  EXPECT_EQ(reportFailure(report({diagnostic(2, 4, 1, 3)}), crlf), invalid);  // between CR and LF
-  EXPECT_EQ(reportFailure(report({diagnostic(3, 4, 2, 2)}), crlf), invalid);
+  EXPECT_EQ(reportFailure(report({diagnostic(2, 4, 1, 3)}), crlf), invalidReport());  // between CR and LF
+  EXPECT_EQ(reportFailure(report({diagnostic(3, 4, 2, 2)}), crlf), invalidReport());
   EXPECT_EQ(reportFailure(report({diagnostic(0, 4, 1, 1)}), crlf), noFailure());  // across the break
   // A lone CR and a lone LF each start a line; CR LF starts one.
   EXPECT_EQ(reportFailure(report({diagnostic(4, 5, 3, 1)}), "a\rb\nc"), noFailure());
-  EXPECT_EQ(reportFailure(report({diagnostic(4, 5, 3, 1)}), "a\r\nbc"), invalid);
+  EXPECT_EQ(reportFailure(report({diagnostic(4, 5, 3, 1)}), "a\r\nbc"), invalidReport());
 }
 
 TEST(MarkdownCheckReport, ReportRules) {
@@ -101,16 +101,16 @@ TEST(MarkdownCheckReport, ReportRules) {
   const QString source = "x";
   EXPECT_EQ(reportFailure(report(full, true), source), noFailure());
   EXPECT_EQ(reportFailure(report(full, false), source), noFailure());
-  EXPECT_EQ(reportFailure(report(short199, true), source), invalid);
-  EXPECT_EQ(reportFailure(report(over, false), source), invalid);
-  EXPECT_EQ(reportFailure(report(over, true), source), invalid);
+  EXPECT_EQ(reportFailure(report(short199, true), source), invalidReport());
+  EXPECT_EQ(reportFailure(report(over, false), source), invalidReport());
+  EXPECT_EQ(reportFailure(report(over, true), source), invalidReport());
 
   const struct {
     const char* name;
     QByteArray json;
     PluginFailure expected;
   } cases[] = {
-      {"schema 2", R"({"schema":2,"diagnostics":[],"truncated":false})", invalid},
+      {"schema 2", R"({"schema":2,"diagnostics":[],"truncated":false})", invalidReport()},
       {"extra key in the report",
        R"({"schema":1,"diagnostics":[],"truncated":false,"tool":"x"})",
        {plugincode::invalidFields, ""}},

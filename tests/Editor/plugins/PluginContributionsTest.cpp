@@ -22,12 +22,14 @@ using Completion = PluginContributions::Completion;
 using Block = PluginContributions::Block;
 using Inline = PluginContributions::Inline;
 
-const PluginFailure invalid{plugincode::invalidContributions, "/contributions", "Invalid plugin editor contributions."};
+PluginFailure invalidContributions() {
+  return {plugincode::invalidContributions, "/contributions", "Invalid plugin editor contributions."};
+}
 
 template <typename Operation>
 bool accepted(Operation&& operation) {
   const PluginFailure failure = failureOf(operation);
-  EXPECT_TRUE(failure == noFailure() || failure == invalid);
+  EXPECT_TRUE(failure == noFailure() || failure == invalidContributions());
   return failure == noFailure();
 }
 
@@ -168,8 +170,8 @@ TEST(PluginContributions, DecodesStrictlyAndWritesBack) {
     QByteArray json;
     PluginFailure expected;
   } cases[] = {
-      {"empty object", "{}", invalid},
-      {"only an empty list", R"({"completions":[]})", invalid},
+      {"empty object", "{}", invalidContributions()},
+      {"only an empty list", R"({"completions":[]})", invalidContributions()},
       {"unknown member", R"({"inline":[{"name":"a","style":"muted"}],"menus":[]})", {plugincode::invalidFields, ""}},
       {"unknown renderer",
        R"({"blocks":[{"language":"norvel-a","renderer":"svg"}]})",
@@ -179,7 +181,7 @@ TEST(PluginContributions, DecodesStrictlyAndWritesBack) {
       {"completion missing a label",
        R"({"completions":[{"trigger":";d","insert":"x"}]})",
        {plugincode::invalidFields, "/completions/0"}},
-      {"entry rule at the fixed path", R"({"inline":[{"name":"A","style":"muted"}]})", invalid},
+      {"entry rule at the fixed path", R"({"inline":[{"name":"A","style":"muted"}]})", invalidContributions()},
   };
   for (const auto& c : cases) EXPECT_EQ(decodeFailure<PluginContributions>(c.json), c.expected) << c.name;
 }

@@ -30,8 +30,8 @@ const PluginFailure badRequest{plugincode::invalidRequest, "", "Invalid plugin h
 const PluginFailure badResponse{plugincode::invalidResponse, "", "Invalid plugin host response."};
 const PluginFailure badEvent{plugincode::invalidEvent, "", "Invalid plugin event."};
 const PluginFailure badWrite{plugincode::invalidWorkspaceWrites, "", "Invalid plugin workspace write."};
-PluginFailure fields(const char* path = "") { return {plugincode::invalidFields, path}; }
-PluginFailure shape(const char* path) { return {plugincode::invalidJson, path}; }
+PluginFailure invalidFieldsAt(const char* path = "") { return {plugincode::invalidFields, path}; }
+PluginFailure badJsonAt(const char* path) { return {plugincode::invalidJson, path}; }
 
 PluginFailure requestFailure(const QString& id, Request::Operation operation) {
   return failureOf([&] { Request::make(id, std::move(operation)); });
@@ -158,14 +158,14 @@ TEST(PluginHostRequest, Reading) {
     PluginFailure expected;
   } cases[] = {
       {"unknown kind before the members", R"({"kind":"file.delete","oops":1})", badRequest},
-      {"kind missing", R"({"id":"a","path":"a.md"})", shape("/kind")},
-      {"kind not a string", R"({"id":"a","kind":3})", shape("/kind")},
-      {"read with a quality", R"({"id":"a","kind":"attachment.read","path":"a.png","quality":1})", fields()},
-      {"id missing", R"({"kind":"document.read","path":"a.md"})", fields()},
+      {"kind missing", R"({"id":"a","path":"a.md"})", badJsonAt("/kind")},
+      {"kind not a string", R"({"id":"a","kind":3})", badJsonAt("/kind")},
+      {"read with a quality", R"({"id":"a","kind":"attachment.read","path":"a.png","quality":1})", invalidFieldsAt()},
+      {"id missing", R"({"kind":"document.read","path":"a.md"})", invalidFieldsAt()},
       {"fractional crop", R"({"id":"a","kind":"attachment.crop","path":"a.png","x":0.5,"y":0,"width":1,"height":1})",
-       shape("/x")},
+       badJsonAt("/x")},
       {"header not a string", R"({"id":"a","kind":"network.request","url":"u","method":"GET","headers":{"A":1}})",
-       shape("/headers/A")},
+       badJsonAt("/headers/A")},
       {"bad id after the members", R"({"id":"A","kind":"document.read","path":"a.md"})", badRequest},
       {"GET with a body", R"({"id":"a","kind":"network.request","url":"u","method":"GET","body":""})", badRequest},
   };
@@ -209,9 +209,9 @@ TEST(PluginHostResponse, Rules) {
   EXPECT_EQ(Response::valueBytes, 524288);
   EXPECT_EQ(fromRawValue<Kind>(u"http"), Kind::http);
 
-  EXPECT_EQ(decodeFailure<Response>(R"({"id":"a","kind":"http","value":""})"), fields());
-  EXPECT_EQ(decodeFailure<Response>(R"({"id":"a","kind":"text","value":"","status":200})"), fields());
-  EXPECT_EQ(decodeFailure<Response>(R"({"id":"a","kind":"json","value":""})"), shape("/kind"));
+  EXPECT_EQ(decodeFailure<Response>(R"({"id":"a","kind":"http","value":""})"), invalidFieldsAt());
+  EXPECT_EQ(decodeFailure<Response>(R"({"id":"a","kind":"text","value":"","status":200})"), invalidFieldsAt());
+  EXPECT_EQ(decodeFailure<Response>(R"({"id":"a","kind":"json","value":""})"), badJsonAt("/kind"));
   EXPECT_EQ(decodeFailure<Response>(R"({"id":"a","kind":"http","value":"","status":600})"), badResponse);
 }
 
@@ -226,10 +226,10 @@ TEST(PluginHostEvent, KindsAndActions) {
   EXPECT_EQ(strictDecode<Event>(R"({"kind":"timer"})", 1024), Event::make(Kind::timer));
   EXPECT_EQ(strictDecode<Event>(R"({"action":"norvel-chart","kind":"render.block"})", 1024),
             Event::make(Kind::renderBlock, "norvel-chart"));
-  EXPECT_EQ(decodeFailure<Event>(R"({"kind":"timer","action":"a"})"), fields());
-  EXPECT_EQ(decodeFailure<Event>(R"({"kind":"view.action"})"), fields());
+  EXPECT_EQ(decodeFailure<Event>(R"({"kind":"timer","action":"a"})"), invalidFieldsAt());
+  EXPECT_EQ(decodeFailure<Event>(R"({"kind":"view.action"})"), invalidFieldsAt());
   EXPECT_EQ(decodeFailure<Event>(R"({"kind":"view.action","action":"Refresh"})"), badEvent);
-  EXPECT_EQ(decodeFailure<Event>(R"({"kind":"document.save"})"), shape("/kind"));
+  EXPECT_EQ(decodeFailure<Event>(R"({"kind":"document.save"})"), badJsonAt("/kind"));
   EXPECT_EQ(failureOf([] { Event::make(Kind::timer, "a"); }), badEvent);
   EXPECT_EQ(failureOf([] { Event::make(Kind::viewAction); }), badEvent);
 }
@@ -260,10 +260,10 @@ TEST(PluginWorkspaceWrite, Rules) {
     QByteArray json;
     PluginFailure expected;
   } reads[] = {
-      {"base64 and response", R"({"kind":"attachment","path":"a.png","base64":"","response":"r"})", fields()},
+      {"base64 and response", R"({"kind":"attachment","path":"a.png","base64":"","response":"r"})", invalidFieldsAt()},
       {"unknown kind before the members", R"({"kind":"folder","x":1})", badWrite},
       {"non-canonical Base64", R"({"kind":"attachment","path":"a.png","base64":"QQ"})", badWrite},
-      {"document with base64", R"({"kind":"document","path":"a.md","text":"","base64":""})", fields()},
+      {"document with base64", R"({"kind":"document","path":"a.md","text":"","base64":""})", invalidFieldsAt()},
       {"decoded attachment too large", bigAttachment, badWrite},
       {"bad path after the content", R"({"kind":"document","path":"a//b.md","text":"x"})", badWrite},
   };

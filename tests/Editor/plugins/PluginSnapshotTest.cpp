@@ -41,7 +41,7 @@ PluginHostResponse response(const QString& id) {
   return PluginHostResponse::make(id, PluginHostResponse::Kind::text, "x");
 }
 
-PluginFailure fails(QLatin1StringView code) { return {QString(code), ""}; }
+PluginFailure refusedWith(QLatin1StringView code) { return {QString(code), ""}; }
 
 }  // namespace
 
@@ -57,28 +57,29 @@ TEST(PluginSnapshot, ValidateRulesInOrder) {
       {"API 3", 3, [](PluginSnapshot&) {}, noFailure()},
       {"API 4 with an event", 4, [](PluginSnapshot& s) { s.event = PluginHostEvent::make(EventKind::timer); },
        noFailure()},
-      {"API 0", 1, [](PluginSnapshot& s) { s.api = 0; }, fails(plugincode::incompatibleApi)},
-      {"API 5", 4, [](PluginSnapshot& s) { s.api = 5; }, fails(plugincode::incompatibleApi)},
+      {"API 0", 1, [](PluginSnapshot& s) { s.api = 0; }, refusedWith(plugincode::incompatibleApi)},
+      {"API 5", 4, [](PluginSnapshot& s) { s.api = 5; }, refusedWith(plugincode::incompatibleApi)},
       {"API 1 with parameters",
        1,
        [](PluginSnapshot& s) { s.params = PluginParameters{}; },
        {QString(plugincode::invalidParams), "", "API 1 forbids parameters; APIs 2 and 3 require parameters."}},
-      {"API 4 without parameters", 4, [](PluginSnapshot& s) { s.params.reset(); }, fails(plugincode::invalidParams)},
+      {"API 4 without parameters", 4, [](PluginSnapshot& s) { s.params.reset(); },
+       refusedWith(plugincode::invalidParams)},
       {"API 2 with a workspace", 2, [](PluginSnapshot& s) { s.workspace = workspace(); },
-       fails(plugincode::invalidWorkspace)},
+       refusedWith(plugincode::invalidWorkspace)},
       {"API 3 without a workspace", 3, [](PluginSnapshot& s) { s.workspace.reset(); },
-       fails(plugincode::invalidWorkspace)},
+       refusedWith(plugincode::invalidWorkspace)},
       {"API 4 in selection scope", 4, [](PluginSnapshot& s) { s.scope = PluginScope::selection; },
-       fails(plugincode::invalidWorkspace)},
+       refusedWith(plugincode::invalidWorkspace)},
       {"API 4 without responses", 4, [](PluginSnapshot& s) { s.responses.reset(); },
-       fails(plugincode::invalidResponse)},
+       refusedWith(plugincode::invalidResponse)},
       {"API 3 with an event", 3, [](PluginSnapshot& s) { s.event = PluginHostEvent::make(EventKind::timer); },
-       fails(plugincode::invalidResponse)},
+       refusedWith(plugincode::invalidResponse)},
       {"nine responses", 4,
        [](PluginSnapshot& s) {
          for (int i = 0; i < 9; ++i) s.responses->push_back(response(QString("r%1").arg(i)));
        },
-       fails(plugincode::invalidResponse)},
+       refusedWith(plugincode::invalidResponse)},
       {"eight responses", 4,
        [](PluginSnapshot& s) {
          for (int i = 0; i < 8; ++i) s.responses->push_back(response(QString("r%1").arg(i)));
@@ -88,9 +89,9 @@ TEST(PluginSnapshot, ValidateRulesInOrder) {
        [](PluginSnapshot& s) {
          s.responses = {response("a"), response("a")};
        },
-       fails(plugincode::invalidResponse)},
+       refusedWith(plugincode::invalidResponse)},
       {"a broken workspace", 3, [](PluginSnapshot& s) { s.workspace->document = "other.md"; },
-       fails(plugincode::invalidWorkspace)},
+       refusedWith(plugincode::invalidWorkspace)},
       {"oversized parameters",
        2,
        [](PluginSnapshot& s) { s.params->insert("a", PluginParameterValue::string(QString(65536, u'x'))); },
@@ -108,23 +109,23 @@ TEST(PluginSnapshot, ValidateRulesInOrder) {
          s.text = "a\r\nb";
          s.selection = {0, 2};
        },
-       fails(plugincode::invalidRange)},
+       refusedWith(plugincode::invalidRange)},
       {"a selection inside an emoji", 1,
        [](PluginSnapshot& s) {
          s.text = QString::fromUtf16(u"a\U0001F600");
          s.selection = {0, 2};
        },
-       fails(plugincode::invalidRange)},
+       refusedWith(plugincode::invalidRange)},
       {"a selection past the end", 1,
        [](PluginSnapshot& s) {
          s.selection = {0, 6};
        },
-       fails(plugincode::invalidRange)},
+       refusedWith(plugincode::invalidRange)},
       {"a reversed selection", 1,
        [](PluginSnapshot& s) {
          s.selection = {3, 1};
        },
-       fails(plugincode::invalidRange)},
+       refusedWith(plugincode::invalidRange)},
       {"all of a text ending in CR", 1,
        [](PluginSnapshot& s) {
          s.text = "a\r";
@@ -148,7 +149,7 @@ TEST(PluginSnapshot, ValidateRulesInOrder) {
          s.scope = PluginScope::selection;
          s.selection = {0, 0};
        },
-       fails(plugincode::invalidSnapshot)},
+       refusedWith(plugincode::invalidSnapshot)},
       {"selection scope over nothing",
        1,
        [](PluginSnapshot& s) {
@@ -241,7 +242,7 @@ TEST(PluginSnapshot, ManifestChecks) {
          s.selection = {0, 9};
          return s;
        },
-       fails(plugincode::invalidRange)},
+       refusedWith(plugincode::invalidRange)},
       {"another API",
        reader,
        [] {
@@ -250,7 +251,7 @@ TEST(PluginSnapshot, ManifestChecks) {
          return s;
        },
        {QString(plugincode::invalidSnapshot), "", "Snapshot API and scope must match the manifest."}},
-      {"parameters the form refuses", reader, [] { return snapshot(3); }, fails(plugincode::invalidParams)},
+      {"parameters the form refuses", reader, [] { return snapshot(3); }, refusedWith(plugincode::invalidParams)},
       {"no workspace for a reader", api4, [] { return snapshot(4); }, noFailure()},
       {"a workspace without the permission",
        api4,

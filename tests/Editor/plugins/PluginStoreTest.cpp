@@ -22,7 +22,7 @@ using nv::testing::PluginStoreFixture;
 
 namespace {
 
-const QString unavailable = "Plugin is missing or quarantined. Inspect store issues.";
+const QString missingOrQuarantined = "Plugin is missing or quarantined. Inspect store issues.";
 
 std::vector<PluginDiagnostic> issuesOf(const PluginStore& store) { return store.issues(); }
 
@@ -54,7 +54,8 @@ TEST_F(PluginStoreTest, ListsByIdAndHandsOutTheInstalledPackage) {
   EXPECT_EQ(handed.manifest().id(), "com.beta");
   EXPECT_EQ(handed.contentHash(), package("com.beta").contentHash());
   EXPECT_EQ(handed.source(), package("com.beta").source());
-  EXPECT_EQ(failureOf([&] { store.package("com.gamma"); }), PluginFailure("plugin-unavailable", "", unavailable));
+  EXPECT_EQ(failureOf([&] { store.package("com.gamma"); }),
+            PluginFailure("plugin-unavailable", "", missingOrQuarantined));
   store.setEnabled("com.beta", false);
   EXPECT_EQ(failureOf([&] { store.package("com.beta"); }), PluginFailure("disabled", "", "Plugin is disabled."));
 }
@@ -65,7 +66,8 @@ TEST_F(PluginStoreTest, APayloadEditedOnDiskIsWithheldAndReported) {
   store.install(package("com.beta"), false);
   write(storePath(keyOf("com.alpha") + "/command.js"), "export default () => 2;\n");
 
-  EXPECT_EQ(failureOf([&] { store.package("com.alpha"); }), PluginFailure("plugin-unavailable", "", unavailable));
+  EXPECT_EQ(failureOf([&] { store.package("com.alpha"); }),
+            PluginFailure("plugin-unavailable", "", missingOrQuarantined));
   ASSERT_EQ(store.issues().size(), 1u);
   EXPECT_EQ(store.issues()[0], (PluginDiagnostic{"tampered-package", keyOf("com.alpha"),
                                                  "Installed payload differs from its registered identity."}));

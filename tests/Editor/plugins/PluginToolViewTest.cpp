@@ -18,7 +18,7 @@ using nv::testing::PluginFailure;
 namespace {
 
 using View = PluginToolView;
-const PluginFailure invalid{plugincode::invalidView, "", "Invalid plugin tool view."};
+PluginFailure invalidToolView() { return {plugincode::invalidView, "", "Invalid plugin tool view."}; }
 
 View::Section text(const QString& text) { return View::Text{text}; }
 View::Section action(const QString& id, const QString& label = "Run") { return View::Action{id, label}; }
@@ -106,7 +106,7 @@ TEST(PluginToolView, Rules) {
       {"an action label with a line feed", "T", {action("run", "Run\nnow")}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(viewFailure(c.title, c.sections) == noFailure(), c.valid) << c.name;
-  EXPECT_EQ(viewFailure("T", {}), invalid);
+  EXPECT_EQ(viewFailure("T", {}), invalidToolView());
 }
 
 TEST(PluginToolView, DecodesStrictlyAndWritesBack) {
@@ -145,7 +145,7 @@ TEST(PluginToolView, DecodesStrictlyAndWritesBack) {
        R"({"title":"T","sections":[{"kind":"table","columns":["A"],"rows":[[1]]}]})",
        {plugincode::invalidJson, "/sections/0/rows/0/0"}},
       {"missing title", R"({"sections":[]})", {plugincode::invalidFields, ""}},
-      {"rules after decoding", R"({"title":"T","sections":[]})", invalid},
+      {"rules after decoding", R"({"title":"T","sections":[]})", invalidToolView()},
   };
   for (const auto& c : cases) EXPECT_EQ(decodeFailure<View>(c.json), c.expected) << c.name;
 }

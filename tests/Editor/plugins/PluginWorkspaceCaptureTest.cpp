@@ -31,7 +31,7 @@ using Status = Snapshot::Link::Status;
 using LinkKind = Snapshot::Link::Kind;
 using FileKind = Snapshot::File::Kind;
 
-PluginFailure unavailable() {
+PluginFailure captureUnavailable() {
   return {QString(plugincode::workspaceUnavailable), "", "The workspace snapshot could not be captured."};
 }
 PluginFailure limit() {
@@ -254,7 +254,7 @@ TEST_F(PluginWorkspaceCaptureTest, RefusesRootsAndDocumentsItCannotStandBehind) 
       {"a root that is a file", url("notes/today.md"), url("notes/today.md/x.md")},
       {"a root that is not a file URL", QUrl("https://example.com/ws"), url("notes/today.md")},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure(c.root, c.document), unavailable()) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(failure(c.root, c.document), captureUnavailable()) << c.name;
   // "." and ".." in what is given are fine once standardised.
   EXPECT_EQ(failure(QUrl::fromLocalFile(root_ + "/notes/.."), QUrl::fromLocalFile(root_ + "/./notes/today.md")),
             noFailure());
@@ -265,7 +265,7 @@ TEST_F(PluginWorkspaceCaptureTest, AnUnreadableFolderFailsTheWholeCapture) {
   file("today.md");
   file("locked/inside.md");
   ASSERT_EQ(::chmod(QFile::encodeName(path("locked")).constData(), 0), 0);
-  EXPECT_EQ(failureOf([&] { capture({}, "today.md"); }), unavailable());
+  EXPECT_EQ(failureOf([&] { capture({}, "today.md"); }), captureUnavailable());
   ::chmod(QFile::encodeName(path("locked")).constData(), 0700);
 }
 

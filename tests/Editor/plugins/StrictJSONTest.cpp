@@ -11,10 +11,10 @@ using namespace nv;
 
 namespace {
 
-constexpr qsizetype limit = 1 << 20;
+constexpr qsizetype defaultByteLimit = 1 << 20;
 
 // The code the reader throws for `bytes`, or "" when it accepts them.
-QString outcome(const QByteArray& bytes, qsizetype byteLimit = limit) {
+QString outcome(const QByteArray& bytes, qsizetype byteLimit = defaultByteLimit) {
   try {
     validateStrictJSON(bytes, byteLimit);
     return {};
@@ -147,14 +147,14 @@ TEST(StrictJSON, DuplicateKeysAreCanonicallyEqualDecodedKeys) {
   };
   for (const Case& c : cases) EXPECT_EQ(outcome(c.json), c.code) << c.name;
   try {
-    validateStrictJSON(R"({"a":1,"a":1})", limit);
+    validateStrictJSON(R"({"a":1,"a":1})", defaultByteLimit);
   } catch (const PluginKitError& error) {
     EXPECT_EQ(error.message(), "Malformed JSON, duplicate key, or excessive nesting.");
   }
 }
 
 TEST(StrictJSON, ReadsStringsNumbersAndMemberOrder) {
-  const JSONValue value = readStrictJSON(R"({"z":"a\"b","a":[-0,1E+9,"\ud83d\ude00"]})", limit);
+  const JSONValue value = readStrictJSON(R"({"z":"a\"b","a":[-0,1E+9,"\ud83d\ude00"]})", defaultByteLimit);
   ASSERT_EQ(value.members().size(), 2u);
   EXPECT_EQ(value.members()[0].name, "z");
   EXPECT_EQ(value.members()[0].value.toString(), "a\"b");  // one string with an escaped quote

@@ -220,9 +220,9 @@ TEST_F(ImagePreviewDecoderTest, OnlyRegularImageFilesInsideTheWorkspaceAreRead) 
 }
 
 // A coordinator that answers an error, or says yes without running the accessor.
-class RefusingCoordinator final : public platform::FileCoordinator {
+class ReadRefusingCoordinator final : public platform::FileCoordinator {
  public:
-  explicit RefusingCoordinator(std::optional<platform::FileError> error) : error_(std::move(error)) {}
+  explicit ReadRefusingCoordinator(std::optional<platform::FileError> error) : error_(std::move(error)) {}
   platform::FileResult<void> coordinateReading(const QString&, platform::FileCoordinatorReadingOptions,
                                                const Accessor&) override {
     if (error_) return *error_;
@@ -244,8 +244,8 @@ class RefusingCoordinator final : public platform::FileCoordinator {
 TEST_F(ImagePreviewDecoderTest, TheCoordinatorsAnswerDecides) {
   write(path("ws/small.png"), encoded(picture(30, 20), "png"));
   const auto error = platform::FileError::posix(EACCES, path("ws/small.png"));
-  RefusingCoordinator refusing(error);
-  RefusingCoordinator idle(std::nullopt);
+  ReadRefusingCoordinator refusing(error);
+  ReadRefusingCoordinator idle(std::nullopt);
   const auto never = [] { return false; };
   expectError(ImagePreviewDecoder::readCoordinated(url(QStringLiteral("ws/small.png")), root(), never, refusing),
               ImageDecodeError::of(error));

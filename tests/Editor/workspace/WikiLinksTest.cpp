@@ -16,7 +16,7 @@ namespace {
 
 using platform::Range;
 using WikiLinks::Target;
-using WorkspaceSearch::FileResult;
+using SearchResult = WorkspaceSearch::FileResult;
 using WorkspaceSearch::Hit;
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -142,7 +142,7 @@ TEST_F(WikiLinksTest, KnownNamesHoldFileNamesAndRelativePaths) {
 
 TEST_F(WikiLinksTest, BacklinksListTheFirstLinkOfEachLineThatLeadsToTheDocument) {
   int asked = 0;
-  const QList<FileResult> found = WikiLinks::backlinks(file("b/c/Note.md"), files, [&] { return ++asked < 0; });
+  const QList<SearchResult> found = WikiLinks::backlinks(file("b/c/Note.md"), files, [&] { return ++asked < 0; });
   // The linked document itself is never read.
   EXPECT_EQ(asked, files.size() - 1);
 
@@ -151,7 +151,7 @@ TEST_F(WikiLinksTest, BacklinksListTheFirstLinkOfEachLineThatLeadsToTheDocument)
   const QString link = QStringLiteral("[[b/c/note#Intro|see]]");
   const Hit indexHit{1, QString(QChar(0x2026)) + before.right(30) + link + QStringLiteral(" after."),
                      Range(31, link.size())};
-  const QList<FileResult> expected{
+  const QList<SearchResult> expected{
       // "[[Note]]" from a/ names a/Note.md; CR LF and U+2028 each end a line.
       {file("a/Twice.md"),
        {{0, text("[[b/c/Note]] and [[b/c/note]]"), Range(0, 12)}, {2, text("[[b/c/Note.md|again]]"), Range(0, 21)}}},
@@ -162,12 +162,12 @@ TEST_F(WikiLinksTest, BacklinksListTheFirstLinkOfEachLineThatLeadsToTheDocument)
   EXPECT_EQ(found, expected);
 
   // Every plain "[[Note]]" above finds the Note.md of its own folder.
-  EXPECT_EQ(WikiLinks::backlinks(file("Note.md"), files, {}), QList<FileResult>());
+  EXPECT_EQ(WikiLinks::backlinks(file("Note.md"), files, {}), QList<SearchResult>());
 }
 
 TEST_F(WikiLinksTest, CancellingKeepsTheResultsOfTheDocumentsAlreadySearched) {
   int asked = 0;
-  const QList<FileResult> found = WikiLinks::backlinks(file("b/c/Note.md"), files, [&] { return ++asked > 3; });
+  const QList<SearchResult> found = WikiLinks::backlinks(file("b/c/Note.md"), files, [&] { return ++asked > 3; });
   EXPECT_EQ(asked, 4);  // Note.md, a/Note.md, a/Twice.md, (b/c/Note.md passed over), b/c/Other.md
   ASSERT_EQ(found.size(), 1);
   EXPECT_EQ(found[0].file, file("a/Twice.md"));
@@ -175,7 +175,7 @@ TEST_F(WikiLinksTest, CancellingKeepsTheResultsOfTheDocumentsAlreadySearched) {
 
 TEST_F(WikiLinksTest, ABacklinkIsCurrentOnlyWhileItsLineAndPreviewAreUnchanged) {
   const WorkspaceFile& note = file("b/c/Note.md");
-  const QList<FileResult> found = WikiLinks::backlinks(note, files, {});
+  const QList<SearchResult> found = WikiLinks::backlinks(note, files, {});
   ASSERT_EQ(found.size(), 3);
   const Hit hit = found[2].hits[0];
   EXPECT_TRUE(WikiLinks::isCurrentBacklink(hit, index, note, files));

@@ -17,7 +17,7 @@ namespace {
 using platform::TabbedWindow;
 using platform::WindowTabGroup;
 using Snapshot = NativeTabRestoration::Snapshot;
-using Phase = NativeTabRestoration::Phase;
+using RestorationPhase = NativeTabRestoration::Phase;
 
 // Windows with identities, and every text each was given to keep.
 class NativeTabRestorationTest : public ::testing::Test {
@@ -83,7 +83,7 @@ TEST_F(NativeTabRestorationTest, RegroupsInStoredOrderThenFollowsTheUser) {
 
   // A change the program makes itself keeps the phase.
   tabs->setSelectedWindow(tw("three"));
-  EXPECT_EQ(registry->phase(), Phase::restoring);
+  EXPECT_EQ(registry->phase(), RestorationPhase::restoring);
   EXPECT_EQ(window("one").saved.last(), ours(group, {"two", "one", "three"}, "three", 7));
 
   // A tab dragged by the user: the move happens while a left-button drag is dispatched.
@@ -91,7 +91,7 @@ TEST_F(NativeTabRestorationTest, RegroupsInStoredOrderThenFollowsTheUser) {
   QMouseEvent drag(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&target, &drag);
   tabs->insertWindow(tw("three"), 0);
-  EXPECT_EQ(registry->phase(), Phase::live);
+  EXPECT_EQ(registry->phase(), RestorationPhase::live);
   EXPECT_EQ(window("one").saved.last().toStdString(), ours(group, {"three", "two", "one"}, "three", 8).toStdString());
 }
 
@@ -131,7 +131,7 @@ TEST_F(NativeTabRestorationTest, ALateMemberJoinsAtItsStoredPosition) {
   EXPECT_TRUE(registry->completedGroups().contains(group));
   EXPECT_EQ(window("b").saved.last().toStdString(), ours(group, {"a", "b", "c"}, "c", 5).toStdString())
       << "the group was saved as a, c (revision 4) while b was missing";
-  EXPECT_EQ(registry->phase(), Phase::restoring);
+  EXPECT_EQ(registry->phase(), RestorationPhase::restoring);
 }
 
 TEST_F(NativeTabRestorationTest, OfEquallyNewSnapshotsTheGreaterTextWins) {

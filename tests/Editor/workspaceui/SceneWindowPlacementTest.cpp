@@ -17,7 +17,7 @@ namespace {
 using platform::InputEventType;
 using platform::SceneWindow;
 using platform::WindowFrame;
-using SceneWindowPlacementTest = testing::SceneWindowTest;
+using SceneWindowPlacementTest = nv::testing::SceneWindowTest;
 
 QStringList titles(const WindowFrame& frame) {
   QStringList list;

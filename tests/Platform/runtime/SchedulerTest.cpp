@@ -14,7 +14,7 @@ using namespace nv::platform;
 
 namespace {
 
-QString s(const char* text) { return QString::fromLatin1(text); }
+QString latin(const char* text) { return QString::fromLatin1(text); }
 
 }  // namespace
 
@@ -38,25 +38,25 @@ TEST(Scheduler, DelayedPerformsDebounceByTargetAndKeyAndCancel) {
   QObject a;
   QObject b;
   std::vector<QString> ran;
-  scheduler.performAfter(&a, s("refresh"), 0.01, RunMode::common, [&] { ran.push_back(s("a1")); });
-  scheduler.performAfter(&a, s("refresh"), 0.02, RunMode::common, [&] { ran.push_back(s("a2")); });  // re-arms
-  scheduler.performAfter(&b, s("refresh"), 0.01, RunMode::common, [&] { ran.push_back(s("b")); });
-  scheduler.performAfter(&a, s("other"), 0.01, RunMode::common, [&] { ran.push_back(s("other")); });
-  scheduler.cancel(&a, s("other"));
-  EXPECT_TRUE(scheduler.isPending(&a, s("refresh")));
-  EXPECT_FALSE(scheduler.isPending(&a, s("other")));
+  scheduler.performAfter(&a, latin("refresh"), 0.01, RunMode::common, [&] { ran.push_back(latin("a1")); });
+  scheduler.performAfter(&a, latin("refresh"), 0.02, RunMode::common, [&] { ran.push_back(latin("a2")); });  // re-arms
+  scheduler.performAfter(&b, latin("refresh"), 0.01, RunMode::common, [&] { ran.push_back(latin("b")); });
+  scheduler.performAfter(&a, latin("other"), 0.01, RunMode::common, [&] { ran.push_back(latin("other")); });
+  scheduler.cancel(&a, latin("other"));
+  EXPECT_TRUE(scheduler.isPending(&a, latin("refresh")));
+  EXPECT_FALSE(scheduler.isPending(&a, latin("other")));
   ASSERT_TRUE(testwait::until([&] { return ran.size() == 2; }));
   testwait::run(40);
   std::sort(ran.begin(), ran.end());
-  EXPECT_EQ(ran, (std::vector<QString>{s("a2"), s("b")}));
-  EXPECT_FALSE(scheduler.isPending(&a, s("refresh")));
+  EXPECT_EQ(ran, (std::vector<QString>{latin("a2"), latin("b")}));
+  EXPECT_FALSE(scheduler.isPending(&a, latin("refresh")));
 }
 
 TEST(Scheduler, DestroyedTargetsPerformNothing) {
   auto& scheduler = Scheduler::instance();
   int ran = 0;
   auto target = std::make_unique<QObject>();
-  scheduler.performAfter(target.get(), s("k"), 0, RunMode::common, [&] { ++ran; });
+  scheduler.performAfter(target.get(), latin("k"), 0, RunMode::common, [&] { ++ran; });
   target.reset();
   testwait::run(20);
   EXPECT_EQ(ran, 0);
@@ -67,19 +67,19 @@ TEST(Scheduler, PerformCancelledFromInsideAnotherPerformDueAtTheSameTime) {
   QObject target;
   std::vector<QString> ran;
   // Both fall due before the loop runs again; whichever runs first cancels the other.
-  scheduler.performAfter(&target, s("first"), 0.005, RunMode::common, [&] {
-    ran.push_back(s("first"));
-    scheduler.cancel(&target, s("second"));
+  scheduler.performAfter(&target, latin("first"), 0.005, RunMode::common, [&] {
+    ran.push_back(latin("first"));
+    scheduler.cancel(&target, latin("second"));
   });
-  scheduler.performAfter(&target, s("second"), 0.005, RunMode::common, [&] {
-    ran.push_back(s("second"));
-    scheduler.cancel(&target, s("first"));
+  scheduler.performAfter(&target, latin("second"), 0.005, RunMode::common, [&] {
+    ran.push_back(latin("second"));
+    scheduler.cancel(&target, latin("first"));
   });
   testwait::block(20);
   testwait::run(30);
   EXPECT_EQ(ran.size(), 1u);
-  EXPECT_FALSE(scheduler.isPending(&target, s("first")));
-  EXPECT_FALSE(scheduler.isPending(&target, s("second")));
+  EXPECT_FALSE(scheduler.isPending(&target, latin("first")));
+  EXPECT_FALSE(scheduler.isPending(&target, latin("second")));
 }
 
 TEST(Scheduler, PerformRearmedFromItsOwnBlockRunsAgain) {
@@ -87,11 +87,11 @@ TEST(Scheduler, PerformRearmedFromItsOwnBlockRunsAgain) {
   QObject target;
   int ran = 0;
   std::function<void()> block = [&] {
-    if (++ran < 3) scheduler.performAfter(&target, s("again"), 0, RunMode::common, block);
+    if (++ran < 3) scheduler.performAfter(&target, latin("again"), 0, RunMode::common, block);
   };
-  scheduler.performAfter(&target, s("again"), 0, RunMode::common, block);
+  scheduler.performAfter(&target, latin("again"), 0, RunMode::common, block);
   ASSERT_TRUE(testwait::until([&] { return ran == 3; }));
-  EXPECT_FALSE(scheduler.isPending(&target, s("again")));
+  EXPECT_FALSE(scheduler.isPending(&target, latin("again")));
 }
 
 TEST(Scheduler, DefaultOnlyWorkWaitsWhileTrackingAndCommonWorkDoesNot) {
@@ -101,12 +101,12 @@ TEST(Scheduler, DefaultOnlyWorkWaitsWhileTrackingAndCommonWorkDoesNot) {
   scheduler.beginTracking();
   scheduler.beginTracking();  // nests
   EXPECT_TRUE(scheduler.tracking());
-  scheduler.performNextTurn(RunMode::defaultOnly, [&] { ran.push_back(s("turn")); });
-  scheduler.performAfter(&target, s("slice"), 0, RunMode::defaultOnly, [&] { ran.push_back(s("slice")); });
-  scheduler.performNextTurn(RunMode::common, [&] { ran.push_back(s("common")); });
+  scheduler.performNextTurn(RunMode::defaultOnly, [&] { ran.push_back(latin("turn")); });
+  scheduler.performAfter(&target, latin("slice"), 0, RunMode::defaultOnly, [&] { ran.push_back(latin("slice")); });
+  scheduler.performNextTurn(RunMode::common, [&] { ran.push_back(latin("common")); });
   testwait::run(30);
-  EXPECT_EQ(ran, (std::vector<QString>{s("common")}));
-  EXPECT_TRUE(scheduler.isPending(&target, s("slice")));  // fell due, still cancellable
+  EXPECT_EQ(ran, (std::vector<QString>{latin("common")}));
+  EXPECT_TRUE(scheduler.isPending(&target, latin("slice")));  // fell due, still cancellable
   scheduler.endTracking();
   testwait::run(20);
   EXPECT_EQ(ran.size(), 1u);
@@ -114,7 +114,7 @@ TEST(Scheduler, DefaultOnlyWorkWaitsWhileTrackingAndCommonWorkDoesNot) {
   EXPECT_FALSE(scheduler.tracking());
   EXPECT_EQ(ran.size(), 1u);  // released on a later turn, not inside endTracking
   ASSERT_TRUE(testwait::until([&] { return ran.size() == 3; }));
-  EXPECT_EQ(ran, (std::vector<QString>{s("common"), s("turn"), s("slice")}));
+  EXPECT_EQ(ran, (std::vector<QString>{latin("common"), latin("turn"), latin("slice")}));
 }
 
 TEST(Scheduler, HeldPerformCancelledDuringTrackingNeverRuns) {
@@ -122,9 +122,9 @@ TEST(Scheduler, HeldPerformCancelledDuringTrackingNeverRuns) {
   QObject target;
   int ran = 0;
   scheduler.beginTracking();
-  scheduler.performAfter(&target, s("slice"), 0, RunMode::defaultOnly, [&] { ++ran; });
+  scheduler.performAfter(&target, latin("slice"), 0, RunMode::defaultOnly, [&] { ++ran; });
   testwait::run(20);
-  scheduler.cancel(&target, s("slice"));
+  scheduler.cancel(&target, latin("slice"));
   scheduler.endTracking();
   testwait::run(20);
   EXPECT_EQ(ran, 0);
@@ -134,7 +134,7 @@ TEST(Scheduler, OpenMenuCountsAsTracking) {
   auto& scheduler = Scheduler::instance();
   int ran = 0;
   QMenu menu;
-  menu.addAction(s("Item"));
+  menu.addAction(latin("Item"));
   menu.popup(QPoint(10, 10));
   ASSERT_TRUE(testwait::until([&] { return menu.isVisible(); }));
   EXPECT_TRUE(scheduler.tracking());

@@ -8,7 +8,7 @@ namespace tu = nv::platform::textutil;
 
 namespace {
 
-QString u16(const char16_t* s) { return QString::fromUtf16(s); }
+QString utf16(const char16_t* s) { return QString::fromUtf16(s); }
 
 }  // namespace
 
@@ -19,7 +19,7 @@ TEST(UnicodeScalars, CountsBytesAndScalarsNotUnits) {
     qsizetype scalars;
   };
   const QString loneHigh = QString(QChar(0xD83D)) + u'x';
-  for (const Case& c : {Case{u16(u""), 0, 0}, Case{u16(u"a\u00E9\u20AC"), 6, 3}, Case{u16(u"\U0001F600!"), 5, 2},
+  for (const Case& c : {Case{utf16(u""), 0, 0}, Case{utf16(u"a\u00E9\u20AC"), 6, 3}, Case{utf16(u"\U0001F600!"), 5, 2},
                         Case{loneHigh, 4, 2}}) {  // a lone surrogate as U+FFFD
     EXPECT_EQ(tu::utf8Length(c.text), c.bytes) << c.text.toStdString();
     EXPECT_EQ(tu::scalarCount(c.text), c.scalars);
@@ -34,11 +34,11 @@ TEST(UnicodeScalars, ControlAndFormatScalarsAreRemovedWhole) {
   EXPECT_TRUE(tu::isCcOrCf(0xE0001));  // language tag, outside the basic plane
   EXPECT_FALSE(tu::isCcOrCf(U' '));
   EXPECT_FALSE(tu::isCcOrCf(0x1F600));
-  EXPECT_EQ(tu::removeCcCf(u16(u"a\tb\u200Bc\U000E0001\U0001F600\n")), u16(u"abc\U0001F600"));
+  EXPECT_EQ(tu::removeCcCf(utf16(u"a\tb\u200Bc\U000E0001\U0001F600\n")), utf16(u"abc\U0001F600"));
 }
 
 TEST(UnicodeScalars, BoundariesSplitNeitherSurrogatePairsNorCrLf) {
-  const QString text = u16(u"a\r\n\U0001F600\r");
+  const QString text = utf16(u"a\r\n\U0001F600\r");
   // a | CR | LF | high | low | CR
   const bool expected[] = {true, true, false, true, false, true, true};
   for (qsizetype offset = 0; offset <= text.size(); ++offset) EXPECT_EQ(tu::isBoundary(text, offset), expected[offset]);

@@ -14,7 +14,7 @@ namespace nv::platform {
 namespace {
 
 // Records every spelling state the checker writes, with the text it covered then.
-class RecordingTextView : public TextView {
+class SpellingStateRecorder : public TextView {
  public:
   struct Call {
     int state;
@@ -34,7 +34,7 @@ class TextViewSpellingTest : public testing::TextViewTest {
     ASSERT_TRUE(dir.isValid());
     checker = testspelling::englishChecker(dir);
     if (!checker) GTEST_SKIP() << "needs the en_US dictionary (hunspell-en-us)";
-    view = std::make_unique<RecordingTextView>();
+    view = std::make_unique<SpellingStateRecorder>();
     view->setTypingAttributes(AttributeDict{{AttrKey::font, testing::testFont()}});
     testing::showFocused(*view, *view);
     view->setSpellChecker(checker.get());
@@ -44,7 +44,7 @@ class TextViewSpellingTest : public testing::TextViewTest {
     view.reset();
     checker.reset();
   }
-  RecordingTextView& recorder() { return static_cast<RecordingTextView&>(*view); }
+  SpellingStateRecorder& recorder() { return static_cast<SpellingStateRecorder&>(*view); }
   void settle(int timeoutMs = 5000) {
     ASSERT_TRUE(testwait::until([&] { return !view->hasPendingSpellChecks(); }, timeoutMs));
   }

@@ -110,7 +110,7 @@ TEST(ScrollView, ScrollToPointDoesNotClampAndConstrainBoundsRectDoes) {
       {100, 0, 400, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.documentHeight << " inset " << c.topInset << " y " << c.proposedY);
+    SCOPED_TRACE(::testing::Message() << c.documentHeight << " inset " << c.topInset << " y " << c.proposedY);
     Shown shown(c.documentHeight);
     ScrollView& view = shown.view;
     view.setContentInsets({c.topInset, 0, 0, 0});

@@ -18,7 +18,7 @@
 namespace nv::platform {
 namespace {
 
-using SceneWindowKeyTest = testing::SceneWindowTest;
+using SceneWindowKeyTest = nv::testing::SceneWindowTest;
 
 // Records the key messages it is sent.
 class KeyLog : public WindowDelegate {

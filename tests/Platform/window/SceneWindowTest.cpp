@@ -20,7 +20,7 @@ namespace nv::platform {
 namespace {
 
 using Ordering = WindowTabGroup::Ordering;
-using SceneWindowTest = testing::SceneWindowTest;
+using SceneWindowTest = nv::testing::SceneWindowTest;
 
 // Refuses to close while `refuse` holds.
 class Refusing : public WindowDelegate {

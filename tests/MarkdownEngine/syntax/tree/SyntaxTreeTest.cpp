@@ -17,7 +17,7 @@ using nv::platform::Range;
 
 namespace {
 
-using Tag = BlockNode::Tag;
+using BlockTag = BlockNode::Tag;
 using Ranges = std::optional<std::vector<Range>>;
 
 std::vector<BlockNode> build(const QString& text, Ranges ranges = std::nullopt) {
@@ -25,8 +25,8 @@ std::vector<BlockNode> build(const QString& text, Ranges ranges = std::nullopt) 
   return buildBlockNodes(text, ranges, BlockParser::parse(text, registry), registry);
 }
 
-std::vector<Tag> tags(const std::vector<BlockNode>& nodes) {
-  std::vector<Tag> result;
+std::vector<BlockTag> tags(const std::vector<BlockNode>& nodes) {
+  std::vector<BlockTag> result;
   for (const BlockNode& node : nodes) result.push_back(node.tag());
   return result;
 }
@@ -42,7 +42,7 @@ std::string describe(const std::vector<InlineNode>& nodes, const QString& text) 
 TEST(SyntaxTree, ParagraphBlankAndHeading) {
   const QString text = "Intro *here*\n\n## Title ##\n";
   const auto nodes = build(text);
-  ASSERT_EQ(tags(nodes), (std::vector{Tag::paragraph, Tag::blank, Tag::heading}));
+  ASSERT_EQ(tags(nodes), (std::vector{BlockTag::paragraph, BlockTag::blank, BlockTag::heading}));
   EXPECT_EQ(nodes[0].range(), Range(0, 13));
   EXPECT_EQ(describe(nodes[0].inlines(), text), "\"Intro \" i[\"here\"] \"\n\"");
   EXPECT_EQ(nodes[1].range(), Range(13, 1));
@@ -62,7 +62,7 @@ TEST(SyntaxTree, ParagraphAndQuoteInlinesCoverEveryLine) {
 
   const QString quote = "> quoted *text*\n> more";
   const auto quoteNodes = build(quote);
-  ASSERT_EQ(tags(quoteNodes), std::vector{Tag::blockquote});
+  ASSERT_EQ(tags(quoteNodes), std::vector{BlockTag::blockquote});
   EXPECT_EQ(describe(quoteNodes[0].inlines(), quote), "\"> quoted \" i[\"text\"] \"\n> more\"");
 }
 
@@ -94,7 +94,7 @@ TEST(SyntaxTree, ListItems) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.toStdString());
     const auto nodes = build(c.line);
-    ASSERT_EQ(tags(nodes), std::vector{Tag::list});
+    ASSERT_EQ(tags(nodes), std::vector{BlockTag::list});
     ASSERT_EQ(nodes[0].items().size(), 1u);
     const ListItem& item = nodes[0].items()[0];
     EXPECT_EQ(item.range, Range(0, c.line.size()));
@@ -130,7 +130,7 @@ TEST(SyntaxTree, RangesSelectBlocksAndListLines) {
   // A range over two blocks builds both, as the whole build does.
   const QString text = "para\n- a\n\n# H\n";
   const auto all = build(text);
-  ASSERT_EQ(tags(all), (std::vector{Tag::paragraph, Tag::list, Tag::blank, Tag::heading}));
+  ASSERT_EQ(tags(all), (std::vector{BlockTag::paragraph, BlockTag::list, BlockTag::blank, BlockTag::heading}));
   EXPECT_EQ(build(text, std::vector{Range(3, 4)}), (std::vector{all[0], all[1]}));
   EXPECT_EQ(build(text, std::vector{Range(0, text.size())}), all);
   EXPECT_EQ(build(text, std::vector{Range(12, 1)}), std::vector{all[3]});
@@ -161,7 +161,7 @@ TEST(SyntaxTree, BlocksOfALongerTextAreLeftOut) {
 TEST(SyntaxTree, ExtensionBlocks) {
   const QString closed = "::: note\nbody *x*\n:::\nafter\n";
   const auto nodes = build(closed);
-  ASSERT_EQ(tags(nodes), (std::vector{Tag::ext, Tag::paragraph}));
+  ASSERT_EQ(tags(nodes), (std::vector{BlockTag::ext, BlockTag::paragraph}));
   const ExtensionBlockNode& box = nodes[0].extension();
   EXPECT_EQ(box.extensionID, "container");
   EXPECT_EQ(box.range, Range(0, 22));
@@ -174,20 +174,20 @@ TEST(SyntaxTree, ExtensionBlocks) {
 
   const QString open = "::: note\nbody\n";
   const auto unclosed = build(open);
-  ASSERT_EQ(tags(unclosed), std::vector{Tag::ext});
+  ASSERT_EQ(tags(unclosed), std::vector{BlockTag::ext});
   EXPECT_EQ(unclosed[0].extension().closeFence, std::nullopt);
   EXPECT_EQ(cut(open, unclosed[0].extension().contentRange), "body\n");
 
   const QString oneLine = "::: note";
   const auto single = build(oneLine);
-  ASSERT_EQ(tags(single), std::vector{Tag::ext});
+  ASSERT_EQ(tags(single), std::vector{BlockTag::ext});
   EXPECT_EQ(single[0].extension().openFence, Range(0, 8));
   EXPECT_EQ(single[0].extension().contentRange, Range(8, 0));
   EXPECT_TRUE(single[0].extension().inlines.empty());
 
   const QString front = "---\ntitle: *x*\n---\nBody";
   const auto frontNodes = build(front);
-  ASSERT_EQ(tags(frontNodes), (std::vector{Tag::ext, Tag::paragraph}));
+  ASSERT_EQ(tags(frontNodes), (std::vector{BlockTag::ext, BlockTag::paragraph}));
   const ExtensionBlockNode& meta = frontNodes[0].extension();
   EXPECT_EQ(meta.extensionID, "frontMatter");
   EXPECT_EQ(cut(front, meta.contentRange), "title: *x*\n");
@@ -209,7 +209,8 @@ TEST(SyntaxTree, CodeMathTablesBreaksAndBlanksCarryOnlyTheirRange) {
   const QString text = "```\ncode *x*\n```\n\n$$\nx\n$$\n| a | b |\n|---|---|\n***\n";
   const Blocks blocks = BlockParser::parse(text, test::builtInRegistry());
   const auto nodes = build(text);
-  ASSERT_EQ(tags(nodes), (std::vector{Tag::codeBlock, Tag::blank, Tag::blockLatex, Tag::table, Tag::thematicBreak}));
+  ASSERT_EQ(tags(nodes), (std::vector{BlockTag::codeBlock, BlockTag::blank, BlockTag::blockLatex, BlockTag::table,
+                                      BlockTag::thematicBreak}));
   const std::vector<BlockNode> expected{BlockNode::codeBlock(blocks[0].range), BlockNode::blank(blocks[1].range),
                                         BlockNode::blockLatex(blocks[2].range), BlockNode::table(blocks[3].range),
                                         BlockNode::thematicBreak(blocks[4].range)};
@@ -244,7 +245,7 @@ TEST(SyntaxTree, OrdinaryParagraphs) {
     const Blocks blocks = BlockParser::parse(text, test::builtInRegistry());
     const auto nodes = build(text);
     ASSERT_FALSE(nodes.empty());
-    ASSERT_EQ(nodes.back().tag(), Tag::paragraph) << c.text;
+    ASSERT_EQ(nodes.back().tag(), BlockTag::paragraph) << c.text;
     EXPECT_EQ(isOrdinaryParagraph(nodes.back(), text, blocks), c.ordinary) << c.text;
   }
   const QString heading = "# H";
@@ -271,7 +272,7 @@ TEST(SyntaxTree, DeepInlineNestingBuildsCopiesComparesAndFreesOnASmallStack) {
   const QString text = "- " + deep + "\n> " + deep + "\n\n" + deep;
   onSmallStack([&] {
     const auto nodes = build(text);
-    ASSERT_EQ(tags(nodes), (std::vector{Tag::list, Tag::blockquote, Tag::blank, Tag::paragraph}));
+    ASSERT_EQ(tags(nodes), (std::vector{BlockTag::list, BlockTag::blockquote, BlockTag::blank, BlockTag::paragraph}));
     const auto restricted = build(text, std::vector{Range(0, 1)});
     ASSERT_EQ(restricted.size(), 1u);
     EXPECT_EQ(restricted[0], nodes[0]);

@@ -19,7 +19,7 @@
 namespace nv::platform {
 namespace {
 
-class SceneWindowFrameTest : public testing::SceneWindowTest {
+class SceneWindowFrameTest : public nv::testing::SceneWindowTest {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
