@@ -23,6 +23,8 @@ function(norvel_layer name)
   endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   norvel_use_precompiled_qt(${name})
+  # Sources compile in batches: each file alone spends most of its time on the same headers.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(NORVEL_LAYERS ${NORVEL_LAYERS} ${name} PARENT_SCOPE)
 endfunction()
 

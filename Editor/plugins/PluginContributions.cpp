@@ -18,7 +18,7 @@ using Completion = PluginContributions::Completion;
 using Block = PluginContributions::Block;
 using Inline = PluginContributions::Inline;
 
-void require(bool rule) {
+void requireContributions(bool rule) {
   if (!rule)
     throw PluginKitError(plugincode::invalidContributions, "Invalid plugin editor contributions.",
                          QStringLiteral("/contributions"));
@@ -54,13 +54,14 @@ JSONValue arrayOf(const std::vector<T>& list) {
 }  // namespace
 
 Shortcut Shortcut::make(QString key, std::vector<Modifier> modifiers) {
-  require(key.size() == 1 && (platform::charset::isAsciiDigit(key[0].unicode()) || isAsciiName(key, 1, {})));
+  requireContributions(key.size() == 1 &&
+                       (platform::charset::isAsciiDigit(key[0].unicode()) || isAsciiName(key, 1, {})));
   std::sort(modifiers.begin(), modifiers.end(), [](Modifier a, Modifier b) { return rawValue(a) < rawValue(b); });
-  require(std::adjacent_find(modifiers.begin(), modifiers.end()) == modifiers.end());
+  requireContributions(std::adjacent_find(modifiers.begin(), modifiers.end()) == modifiers.end());
   const auto has = [&](Modifier modifier) {
     return std::find(modifiers.begin(), modifiers.end(), modifier) != modifiers.end();
   };
-  require(has(Modifier::command) && (has(Modifier::option) || has(Modifier::control)));
+  requireContributions(has(Modifier::command) && (has(Modifier::option) || has(Modifier::control)));
   Shortcut shortcut;
   shortcut.key_ = std::move(key);
   shortcut.modifiers_ = std::move(modifiers);
@@ -89,9 +90,10 @@ size_t qHash(const Shortcut& shortcut, size_t seed) {
 }
 
 Completion Completion::make(QString trigger, QString insert, QString label) {
-  require(trigger.startsWith(u';') && isAsciiName(QStringView(trigger).sliced(1), 32, QLatin1StringView("_-")));
-  require(isAcceptableText(insert, 4096, true, false));
-  require(isAcceptableText(label, 120, false, false));
+  requireContributions(trigger.startsWith(u';') &&
+                       isAsciiName(QStringView(trigger).sliced(1), 32, QLatin1StringView("_-")));
+  requireContributions(isAcceptableText(insert, 4096, true, false));
+  requireContributions(isAcceptableText(label, 120, false, false));
   Completion completion;
   completion.trigger_ = std::move(trigger);
   completion.insert_ = std::move(insert);
@@ -113,7 +115,8 @@ Completion Completion::decode(const JSONDecoder& decoder) {
 }
 
 Block Block::make(QString language, Renderer renderer) {
-  require(language.startsWith(blockPrefix) && isContributionName(QStringView(language).sliced(blockPrefix.size())));
+  requireContributions(language.startsWith(blockPrefix) &&
+                       isContributionName(QStringView(language).sliced(blockPrefix.size())));
   Block block;
   block.language_ = std::move(language);
   block.renderer_ = renderer;
@@ -132,7 +135,7 @@ Block Block::decode(const JSONDecoder& decoder) {
 }
 
 Inline Inline::make(QString name, Style style) {
-  require(isContributionName(name));
+  requireContributions(isContributionName(name));
   Inline entry;
   entry.name_ = std::move(name);
   entry.style_ = style;
@@ -163,11 +166,12 @@ PluginContributions PluginContributions::make(std::optional<Shortcut> shortcut,
 }
 
 void PluginContributions::validate() const {
-  require(shortcut_ || countOf(completions_) > 0 || countOf(blocks_) > 0 || countOf(inlineStyles_) > 0);
-  require(countOf(completions_) <= 16 && countOf(blocks_) <= 8 && countOf(inlineStyles_) <= 8);
-  require(allDistinct(completions_, [](const Completion& entry) -> const QString& { return entry.trigger(); }) &&
-          allDistinct(blocks_, [](const Block& entry) -> const QString& { return entry.language(); }) &&
-          allDistinct(inlineStyles_, [](const Inline& entry) -> const QString& { return entry.name(); }));
+  requireContributions(shortcut_ || countOf(completions_) > 0 || countOf(blocks_) > 0 || countOf(inlineStyles_) > 0);
+  requireContributions(countOf(completions_) <= 16 && countOf(blocks_) <= 8 && countOf(inlineStyles_) <= 8);
+  requireContributions(
+      allDistinct(completions_, [](const Completion& entry) -> const QString& { return entry.trigger(); }) &&
+      allDistinct(blocks_, [](const Block& entry) -> const QString& { return entry.language(); }) &&
+      allDistinct(inlineStyles_, [](const Inline& entry) -> const QString& { return entry.name(); }));
 }
 
 JSONValue PluginContributions::toJSON() const {

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int directoryFlags = O_RDONLY | O_NOFOLLOW | O_DIRECTORY;
 
-[[noreturn]] void fail(QLatin1StringView code, const QString& message) { throw PluginKitError(code, message); }
+using pluginkit::fail;
 
 // A name of one component: anything else would walk, and follow links,
 // through other folders.

@@ -16,7 +16,7 @@ namespace {
 
 using Request = PluginHostRequest;
 
-void require(bool rule) {
+void requireRequest(bool rule) {
   if (!rule) throw PluginKitError(plugincode::invalidRequest, "Invalid plugin host request.");
 }
 
@@ -26,15 +26,15 @@ bool inRange(qint64 value, qint64 low, qint64 high) { return value >= low && val
 
 void checkNetwork(const Request::Network& network) {
   using platform::textutil::utf8Length;
-  require(utf8Length(network.url) <= 4096);
-  require(network.method == u"GET" || network.method == u"POST");
-  require(!network.body || utf8Length(*network.body) <= 65536);
-  require(!(network.body && network.method == u"GET"));
-  require(network.headers.size() <= 3);
+  requireRequest(utf8Length(network.url) <= 4096);
+  requireRequest(network.method == u"GET" || network.method == u"POST");
+  requireRequest(!network.body || utf8Length(*network.body) <= 65536);
+  requireRequest(!(network.body && network.method == u"GET"));
+  requireRequest(network.headers.size() <= 3);
   qsizetype headerBytes = 0;
   for (auto it = network.headers.begin(); it != network.headers.end(); ++it)
     headerBytes += utf8Length(it.key()) + utf8Length(it.value());
-  require(headerBytes <= 8192);
+  requireRequest(headerBytes <= 8192);
 }
 
 // The path of every operation but a network request.
@@ -52,12 +52,12 @@ const QString* pathOf(const Request::Operation& operation) {
 
 void checkOperation(const Request::Operation& operation) {
   if (const auto* network = std::get_if<Request::Network>(&operation)) return checkNetwork(*network);
-  require(isMessagePath(*pathOf(operation)));
+  requireRequest(isMessagePath(*pathOf(operation)));
   if (const auto* compress = std::get_if<Request::Compress>(&operation))
-    require(compress->quality >= 0.0 && compress->quality <= 1.0);  // false for not-a-number
+    requireRequest(compress->quality >= 0.0 && compress->quality <= 1.0);  // false for not-a-number
   if (const auto* crop = std::get_if<Request::Crop>(&operation)) {
-    require(inRange(crop->x, 0, maxPixels) && inRange(crop->y, 0, maxPixels) && inRange(crop->width, 1, maxPixels) &&
-            inRange(crop->height, 1, maxPixels));
+    requireRequest(inRange(crop->x, 0, maxPixels) && inRange(crop->y, 0, maxPixels) &&
+                   inRange(crop->width, 1, maxPixels) && inRange(crop->height, 1, maxPixels));
   }
 }
 
@@ -116,7 +116,7 @@ Request::Operation decodeOperation(const JSONDecoder& decoder, qsizetype kind) {
 }  // namespace
 
 PluginHostRequest PluginHostRequest::make(QString id, Operation operation) {
-  require(isMessageId(id));
+  requireRequest(isMessageId(id));
   checkOperation(operation);
   return PluginHostRequest(std::move(id), std::move(operation));
 }
@@ -155,7 +155,7 @@ JSONValue PluginHostRequest::toJSON() const {
 PluginHostRequest PluginHostRequest::decode(const JSONDecoder& decoder) {
   const QString kind = decoder.member(u"kind").string();
   const auto found = std::find(std::begin(kindNames), std::end(kindNames), kind);
-  require(found != std::end(kindNames));
+  requireRequest(found != std::end(kindNames));
   Operation operation = decodeOperation(decoder, found - std::begin(kindNames));
   return make(decoder.member(u"id").string(), std::move(operation));
 }

@@ -9,22 +9,22 @@ namespace nv {
 
 namespace {
 
-void require(bool rule) {
+void requireResponse(bool rule) {
   if (!rule) throw PluginKitError(plugincode::invalidResponse, "Invalid plugin host response.");
 }
 
 }  // namespace
 
 PluginHostResponse PluginHostResponse::make(QString id, Kind kind, QString value, std::optional<qint64> status) {
-  require(isMessageId(id));
-  require(platform::textutil::utf8Length(value) <= valueBytes);
+  requireResponse(isMessageId(id));
+  requireResponse(platform::textutil::utf8Length(value) <= valueBytes);
   if (kind == Kind::http) {
-    require(status && *status >= 100 && *status <= 599);
+    requireResponse(status && *status >= 100 && *status <= 599);
   } else {
-    require(!status);
+    requireResponse(!status);
   }
-  if (kind == Kind::asset) require(value == u"image/jpeg" || value == u"image/png");
-  if (kind == Kind::base64) require(decodeCanonicalBase64(value).has_value());
+  if (kind == Kind::asset) requireResponse(value == u"image/jpeg" || value == u"image/png");
+  if (kind == Kind::base64) requireResponse(decodeCanonicalBase64(value).has_value());
   PluginHostResponse response;
   response.id_ = std::move(id);
   response.kind_ = kind;

@@ -31,4 +31,11 @@ class PluginKitError : public std::exception {
   QByteArray messageUtf8_;
 };
 
+namespace pluginkit {
+
+// Throws the error with `code` and `message` for the document as a whole.
+[[noreturn]] inline void fail(QLatin1StringView code, const QString& message) { throw PluginKitError(code, message); }
+
+}  // namespace pluginkit
+
 }  // namespace nv

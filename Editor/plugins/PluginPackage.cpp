@@ -39,7 +39,7 @@ const QString& wasmName() {
 
 constexpr QLatin1StringView packageExtension{".norvelplug"};
 
-[[noreturn]] void fail(QLatin1StringView code, const QString& message) { throw PluginKitError(code, message); }
+using pluginkit::fail;
 
 // Whether anything, a dangling link included, has this name in the folder.
 bool entryExists(int dirFd, const QString& name) {

@@ -22,11 +22,7 @@ const QString& registryName() {
   return name;
 }
 
-[[noreturn]] void fail(QLatin1StringView code, const QString& message) { throw PluginKitError(code, message); }
-
-[[noreturn]] void failUnavailable() {
-  fail(plugincode::pluginUnavailable, QStringLiteral("Plugin is missing or quarantined. Inspect store issues."));
-}
+using pluginkit::fail;
 
 [[noreturn]] void failTampered() {
   fail(plugincode::tamperedPackage, QStringLiteral("Installed payload differs from its registered identity."));
@@ -56,6 +52,10 @@ bool matches(const PluginPackage& package, const InstalledPlugin& installed) {
 }
 
 }  // namespace
+
+void PluginStore::failUnavailable() {
+  fail(plugincode::pluginUnavailable, QStringLiteral("Plugin is missing or quarantined. Inspect store issues."));
+}
 
 PluginStore::PluginStore(const QUrl& root) : directory_(openRoot(root)) {
   Q_ASSERT(platform::isMainThread());

@@ -67,6 +67,7 @@ class PluginStore {
   using Registry = pluginstore::Registry;
   using Claims = std::vector<std::pair<QString, Entry>>;
 
+  [[noreturn]] static void failUnavailable();
   void checkRecord(const QString& key, const Record& record, std::vector<QString>& contested);
   // Takes ".lock" without waiting, reloads, refuses a read-only store, runs
   // the mutation and lets go of the lock whatever happened.

@@ -23,11 +23,7 @@ namespace posix = platform::posix;
 
 namespace {
 
-[[noreturn]] void fail(QLatin1StringView code, const QString& message) { throw PluginKitError(code, message); }
-
-[[noreturn]] void failUnavailable() {
-  fail(plugincode::pluginUnavailable, QStringLiteral("Plugin is missing or quarantined. Inspect store issues."));
-}
+using pluginkit::fail;
 
 // Lets go of the lock before its descriptor closes.
 struct Unlock {

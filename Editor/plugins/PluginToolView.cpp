@@ -10,7 +10,7 @@ namespace nv {
 
 namespace {
 
-void require(bool rule) {
+void requireView(bool rule) {
   if (!rule) throw PluginKitError(plugincode::invalidView, "Invalid plugin tool view.");
 }
 
@@ -32,11 +32,11 @@ namespace {
 bool isOneLine(const QString& text, qsizetype bytes) { return isAcceptableText(text, bytes, false, false); }
 
 void checkTable(const PluginToolView::Table& table) {
-  require(!table.columns.isEmpty() && table.columns.size() <= 8 && table.rows.size() <= 64);
-  for (const QString& column : table.columns) require(isOneLine(column, 120));
+  requireView(!table.columns.isEmpty() && table.columns.size() <= 8 && table.rows.size() <= 64);
+  for (const QString& column : table.columns) requireView(isOneLine(column, 120));
   for (const QStringList& row : table.rows) {
-    require(row.size() == table.columns.size());
-    for (const QString& cell : row) require(isAcceptableText(cell, 512, false, true));
+    requireView(row.size() == table.columns.size());
+    for (const QString& cell : row) requireView(isAcceptableText(cell, 512, false, true));
   }
 }
 
@@ -97,16 +97,16 @@ PluginToolView PluginToolView::make(QString title, std::optional<Placement> plac
 }
 
 void PluginToolView::validate() const {
-  require(isOneLine(title_, 120) && !sections_.empty() && sections_.size() <= 16);
+  requireView(isOneLine(title_, 120) && !sections_.empty() && sections_.size() <= 16);
   QSet<QString> actionIds;
   for (const Section& section : sections_) {
     if (const auto* text = std::get_if<Text>(&section)) {
-      require(isAcceptableText(text->text, 16384, true, false));
+      requireView(isAcceptableText(text->text, 16384, true, false));
     } else if (const auto* table = std::get_if<Table>(&section)) {
       checkTable(*table);
     } else {
       const auto& action = std::get<Action>(section);
-      require(isContributionName(action.id) && !actionIds.contains(action.id) && isOneLine(action.label, 120));
+      requireView(isContributionName(action.id) && !actionIds.contains(action.id) && isOneLine(action.label, 120));
       actionIds.insert(action.id);
     }
   }

@@ -9,20 +9,20 @@ namespace nv {
 
 namespace {
 
-void require(bool rule) {
+void requireWrite(bool rule) {
   if (!rule) throw PluginKitError(plugincode::invalidWorkspaceWrites, "Invalid plugin workspace write.");
 }
 
 }  // namespace
 
 PluginWorkspaceWrite PluginWorkspaceWrite::make(QString path, Content content) {
-  require(isMessagePath(path));
+  requireWrite(isMessagePath(path));
   if (const auto* document = std::get_if<Document>(&content)) {
-    require(platform::textutil::utf8Length(document->text) <= documentBytes);
+    requireWrite(platform::textutil::utf8Length(document->text) <= documentBytes);
   } else if (const auto* attachment = std::get_if<Attachment>(&content)) {
-    require(attachment->bytes.size() <= attachmentBytes);
+    requireWrite(attachment->bytes.size() <= attachmentBytes);
   } else {
-    require(isMessageId(std::get<AttachmentResult>(content).responseId));
+    requireWrite(isMessageId(std::get<AttachmentResult>(content).responseId));
   }
   return PluginWorkspaceWrite(std::move(path), std::move(content));
 }
@@ -54,10 +54,10 @@ PluginWorkspaceWrite PluginWorkspaceWrite::decode(const JSONDecoder& decoder) {
   } else if (kind == u"attachment") {
     checkJSONFields(decoder, {"kind", "path", "base64"});
     const std::optional<QByteArray> bytes = decodeCanonicalBase64(decoder.member(u"base64").string());
-    require(bytes.has_value());
+    requireWrite(bytes.has_value());
     content = Attachment{*bytes};
   } else {
-    require(false);
+    requireWrite(false);
   }
   return make(decoder.member(u"path").string(), std::move(content));
 }

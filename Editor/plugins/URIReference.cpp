@@ -10,9 +10,9 @@ namespace nv {
 namespace {
 
 bool isAlpha(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isHexDigit(QChar c) { return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-bool isUnreserved(QChar c) { return isAlpha(c) || isDigit(c) || QStringView(u"-._~").contains(c); }
+bool isDecimalDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isHexDigit(QChar c) { return isDecimalDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+bool isUnreserved(QChar c) { return isAlpha(c) || isDecimalDigit(c) || QStringView(u"-._~").contains(c); }
 bool isSubDelim(QChar c) { return QStringView(u"!$&'()*+,;=").contains(c); }
 
 // Every character is in `allowed` or begins a "%" and two hexadecimal digits.
@@ -34,7 +34,7 @@ bool isPathCharacter(QChar c) { return isUnreserved(c) || isSubDelim(c) || c == 
 bool isScheme(QStringView text) {
   if (text.isEmpty() || !isAlpha(text.front())) return false;
   return std::all_of(text.begin(), text.end(),
-                     [](QChar c) { return isAlpha(c) || isDigit(c) || c == u'+' || c == u'-' || c == u'.'; });
+                     [](QChar c) { return isAlpha(c) || isDecimalDigit(c) || c == u'+' || c == u'-' || c == u'.'; });
 }
 
 // IP-literal without its brackets: an IPv6 address or "v" hex "." text.
@@ -80,7 +80,7 @@ std::optional<QString> authorityHost(QStringView authority) {
     const auto isRegName = [](QChar c) { return isUnreserved(c) || isSubDelim(c); };
     if (!isEncodedRun(host, isRegName)) return std::nullopt;
   }
-  if (!std::all_of(port.begin(), port.end(), isDigit)) return std::nullopt;
+  if (!std::all_of(port.begin(), port.end(), isDecimalDigit)) return std::nullopt;
   return host.toString();
 }
 

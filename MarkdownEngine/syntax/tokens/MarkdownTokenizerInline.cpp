@@ -11,7 +11,7 @@ namespace nv::MarkdownTokenizer {
 namespace {
 
 using platform::Range;
-using Tag = InlineNode::Tag;
+using NodeTag = InlineNode::Tag;
 
 MarkdownToken token(MarkdownTokenKind kind, const InlineNode& node, Range content) {
   return MarkdownToken{std::move(kind), node.range(), content, node.markers(), std::nullopt};
@@ -19,9 +19,9 @@ MarkdownToken token(MarkdownTokenKind kind, const InlineNode& node, Range conten
 
 std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
   switch (node.tag()) {
-    case Tag::text:
+    case NodeTag::text:
       return std::nullopt;
-    case Tag::code: {
+    case NodeTag::code: {
       const Range range = node.range();
       const Range content = node.content();
       return MarkdownToken{
@@ -31,7 +31,7 @@ std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
           {Range::fromBounds(range.location, content.location), Range::fromBounds(content.end(), range.end())},
           std::nullopt};
     }
-    case Tag::emphasis: {
+    case NodeTag::emphasis: {
       const auto& markers = node.markers();
       const Range content =
           markers.size() >= 2 ? Range::fromBounds(markers[0].end(), markers[1].location) : node.range();
@@ -45,23 +45,23 @@ std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
       }
       return std::nullopt;
     }
-    case Tag::link: {
+    case NodeTag::link: {
       MarkdownToken link = token(MarkdownTokenKind::link(), node, node.textRange());
       link.linkDestinationRange = node.url();
       return link;
     }
-    case Tag::image:
+    case NodeTag::image:
       return token(MarkdownTokenKind::imageLink(), node, node.alt());
-    case Tag::wikiLink:
+    case NodeTag::wikiLink:
       return token(MarkdownTokenKind::wikiLink(), node, node.name());
-    case Tag::imageEmbed:
+    case NodeTag::imageEmbed:
       return token(MarkdownTokenKind::imageEmbed(), node, node.target());
-    case Tag::inlineLatex:
+    case NodeTag::inlineLatex:
       return token(MarkdownTokenKind::inlineLatex(), node, node.content());
-    case Tag::escape:
+    case NodeTag::escape:
       return MarkdownToken{
           MarkdownTokenKind::backslashEscape(), node.range(), node.character(), {node.marker()}, std::nullopt};
-    case Tag::ext:
+    case NodeTag::ext:
       return token(MarkdownTokenKind::extensionSpan(node.extensionID()), node, node.contentRange());
   }
   return std::nullopt;
