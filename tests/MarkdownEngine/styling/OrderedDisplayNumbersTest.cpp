@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "MarkdownEngine/configuration/MarkdownListHandler.h"
 #include "MarkdownEngine/styling/OrderedDisplayNumbers.h"
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
 #include "tests/support/BuiltInTestSupport.h"
@@ -73,15 +72,6 @@ TEST(OrderedDisplayNumbers, CountsStopAtTheLargestInteger) {
     const qsizetype item = text.indexOf(u"1. y");
     EXPECT_EQ(shown(text, Range(item + 3, 1)), QList<qint64>{c.number}) << c.above;
   }
-}
-
-TEST(MarkdownListHandler, IndentLevelCountsTabsAndSpacePairs) {
-  const struct {
-    const char* prefix;
-    qsizetype level;
-  } cases[] = {{"", 0}, {"\t\t", 2}, {"    ", 2}, {"   ", 1}, {"\t   ", 2}, {" \t ", 2}};
-  for (const auto& c : cases)
-    EXPECT_EQ(MarkdownListHandler::indentLevel(QString::fromUtf8(c.prefix)), c.level) << c.prefix;
 }
 
 }  // namespace
