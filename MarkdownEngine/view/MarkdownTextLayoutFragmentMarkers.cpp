@@ -40,6 +40,16 @@ qreal pixelRatio(const QWidget* view) {
 
 qreal snapped(qreal value, qreal scale) { return std::round(value * scale) / scale; }
 
+// `font` at `scale` times its size, in points or pixels as it is sized; itself when that size is not positive.
+QFont scaled(const QFont& font, qreal scale) {
+  QFont result = font;
+  if (font.pointSizeF() > 0 && font.pointSizeF() * scale > 0)
+    result.setPointSizeF(font.pointSizeF() * scale);
+  else if (font.pixelSize() > 0 && qRound(font.pixelSize() * scale) > 0)
+    result.setPixelSize(qRound(font.pixelSize() * scale));
+  return result;
+}
+
 }  // namespace
 
 QFont MarkdownTextLayoutFragment::fontInUse() const {
@@ -153,8 +163,7 @@ std::vector<MarkdownTextLayoutFragment::ThematicBreakDecoration> MarkdownTextLay
       continue;
     }
     const qreal scale = attr::thematicBreakMarkScaleIn(attributes).value_or(1);
-    QFont markFont = font;
-    if (scale != 1 && font.pointSizeF() * scale > 0) markFont.setPointSizeF(font.pointSizeF() * scale);
+    const QFont markFont = scale == 1 ? font : scaled(font, scale);
     const QSizeF size(platform::textmeasure::advance(*mark, markFont), naturalLineHeight(markFont));
     const QRectF ink = platform::textmeasure::inkBounds(
         platform::AttributedString(*mark, {{AttrKey::font, QVariant::fromValue(markFont)}}), Range(0, mark->size()));

@@ -23,6 +23,7 @@
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
 #include "tests/support/BuiltInTestSupport.h"
+#include "tests/support/FragmentPainting.h"
 #include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -114,20 +115,7 @@ class ListsAndBlocksWindowTest : public ::testing::Test {
                   &parse.tokens, nullptr, &parse.blocks, configuration);
     testwait::turn();
   }
-  QImage paint() {
-    platform::LayoutManager& layout = view->layoutManager();
-    layout.ensureLayout(Range(0, document.size()));
-    QImage image(QSize(int(layout.textContainer().width()), int(layout.usedHeight()) + 20),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    layout.enumerateFragments(0, platform::LayoutManager::EnumerationOption::ensuresLayout,
-                              [&](platform::LayoutFragment& fragment) {
-                                fragment.draw(painter, fragment.layoutFragmentFrame().topLeft());
-                                return true;
-                              });
-    return image;
-  }
+  QImage paint() { return test::paintFragments(view->layoutManager(), document.size(), 20); }
   MarkdownTextLayoutFragment& fragmentAt(qsizetype location) {
     view->layoutManager().ensureLayout(Range(location, 0));
     return dynamic_cast<MarkdownTextLayoutFragment&>(*view->layoutManager().fragmentForLocation(location));
