@@ -2,7 +2,9 @@
 #include <cmath>
 
 #include "MarkdownEngine/styling/BaseStyle.h"
+#include "MarkdownEngine/styling/BlockDecorations.h"
 #include "MarkdownEngine/styling/CalloutStyling.h"
+#include "MarkdownEngine/styling/ListStyling.h"
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/styling/SyntaxTreePasses.h"
@@ -15,13 +17,6 @@ namespace {
 
 using platform::AttrKey;
 using platform::Range;
-
-// Blocks with stylers of their own; these style nothing yet.
-void styleParagraphIndent(const BlockNode&, const Ctx&, AttributeRuns&) {}
-void styleListItem(const ListItem&, std::optional<qint64>, bool, const Ctx&, AttributeRuns&) {}
-void styleCodeBlock(Range, const Ctx&, AttributeRuns&) {}
-void styleThematicBreak(Range, const Ctx&, AttributeRuns&) {}
-void styleBlankLine(Range, const Ctx&, AttributeRuns&) {}
 
 void styleHeading(const BlockNode& block, const Ctx& ctx, AttributeRuns& runs) {
   const HeadingStyle& headings = ctx.config.headings;

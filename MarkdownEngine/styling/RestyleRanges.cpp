@@ -10,6 +10,7 @@
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
+#include "MarkdownEngine/styling/OrderedDisplayNumbers.h"
 #include "MarkdownEngine/styling/RunApplication.h"
 #include "MarkdownEngine/styling/StylingPasses.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
@@ -129,6 +130,7 @@ std::vector<Range> restyleRanges(platform::TextView& textView, const std::shared
   ctx.scopedRanges = scope;
   ctx.sourceBlocks = blocks ? *blocks : BlockList(BlockParser::blocks(string, registry));
   const std::vector<BlockNode> ast = buildBlockNodes(string, scope, ctx.sourceBlocks, registry);
+  ctx.orderedDisplayNumbers = MarkdownASTStyler::orderedDisplayNumbers(ast, string);
 
   const AttributeRuns runs = runStylingPasses(ast, ctx, context, tablesOnly);
 

@@ -166,6 +166,10 @@ void MarkdownTextLayoutFragment::draw(QPainter& painter, QPointF point) {
   painter.restore();
   drawGlyphs(painter, point);
   // Decorations above the glyphs.
+  drawTaskCheckboxes(painter, point);
+  drawBulletMarkers(painter, point);
+  drawOrderedMarkers(painter, point);
+  drawThematicBreaks(painter, point);
   drawQuoteBars(painter, point, context);
   drawCalloutIcons(painter, point);
 }

@@ -1,17 +1,20 @@
 #pragma once
 // The editor's layout fragment: one paragraph laid out by the platform and
 // painted with the decorations the styling attributes ask for — code panels,
-// highlight and inline-code boxes and callout tints behind the glyphs, quote
-// bars and callout icons above them.
+// highlight and inline-code boxes and callout tints behind the glyphs; task
+// boxes, bullets, list numbers, thematic breaks, quote bars and callout icons
+// above them.
 //
 // Every pass reads the text storage, the view and its configuration anew at
 // each draw; a view that is not the editor's draws with the default theme and
 // the plain highlighter's code colour. Only the per-line ink cache outlives a
 // draw, and it is dropped with the lines it measured.
+#include <QFont>
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -49,6 +52,16 @@ class MarkdownTextLayoutFragment : public platform::LayoutFragment {
   struct CharacterPoint {
     QPointF point;
     qreal lineHeight = 0;
+  };
+  // What a thematic break line draws: a rule (no mark) filling `rect`, or
+  // `mark` in `font` drawn with its line box's top-left at `drawOrigin`,
+  // `rect` being its ink (or, without ink, its text box).
+  struct ThematicBreakDecoration {
+    QRectF rect;
+    std::optional<QString> mark;
+    QFont font;
+    QPointF drawOrigin;
+    friend bool operator==(const ThematicBreakDecoration&, const ThematicBreakDecoration&) = default;
   };
 
   MarkdownTextLayoutFragment(platform::TextElement element, platform::LayoutManager* manager);
@@ -89,6 +102,15 @@ class MarkdownTextLayoutFragment : public platform::LayoutFragment {
   // below the font of the kind word two characters on (the text's last
   // character at its end), 15.2 without a font.
   qreal calloutIconPointSize(qsizetype index) const;
+
+  // --- Geometry of the foreground passes
+  // The task box for the checkbox source at a storage index: a square of
+  // taskCheckboxSide ending 2 points left of the source, centred on the
+  // font's ascent-to-descent span, its origin snapped to device pixels.
+  std::optional<QRectF> taskCheckboxRect(qsizetype storageIndex, QPointF origin) const;
+  // One per line carrying "ThematicBreak", in line order.
+  std::vector<ThematicBreakDecoration> thematicBreakDecorations(QPointF origin) const;
+
   // A rectangle with its top and bottom corners rounded apart; radii are
   // clamped to half the width and height.
   static QPainterPath roundedPath(const QRectF& rect, qreal topRadius, qreal bottomRadius);
@@ -106,6 +128,8 @@ class MarkdownTextLayoutFragment : public platform::LayoutFragment {
   // The editor's configuration; null for another view.
   const MarkdownEditorConfiguration* configuration() const;
   const MarkdownEditorTheme& theme() const;
+  // The editor's base font, else the view's font, else the system font.
+  QFont fontInUse() const;
   QColor resolved(const platform::Color& color) const;
   // Lines with characters whose storage index lies inside the text.
   std::vector<const platform::LineFragment*> consideredLines() const;
@@ -129,6 +153,10 @@ class MarkdownTextLayoutFragment : public platform::LayoutFragment {
   void drawInlineCodeBackgrounds(QPainter& painter, QPointF point) const;
   void drawCalloutBackgrounds(QPainter& painter, QPointF point, const DrawContext& context) const;
   void drawQuoteBars(QPainter& painter, QPointF point, const DrawContext& context) const;
+  void drawTaskCheckboxes(QPainter& painter, QPointF point) const;
+  void drawBulletMarkers(QPainter& painter, QPointF point) const;
+  void drawOrderedMarkers(QPainter& painter, QPointF point) const;
+  void drawThematicBreaks(QPainter& painter, QPointF point) const;
   void drawCalloutIcons(QPainter& painter, QPointF point) const;
 
   mutable std::vector<std::pair<platform::LineFragment, QRectF>> lineInk_;

@@ -14,6 +14,7 @@
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/layout/TextMeasure.h"
 #include "Platform/text/TextAttachment.h"
+#include "tests/support/FragmentPainting.h"
 #include "tests/support/LayoutTestSupport.h"
 
 namespace nv {
@@ -215,19 +216,7 @@ TEST(MarkdownTextLayoutFragment, CalloutEdgesFollowTheNeighbouringLines) {
 }
 
 // Every fragment drawn at its frame on white, the container's left edge at x 0.
-QImage paint(Layout& layout) {
-  layout.manager.ensureLayout(Range(0, layout.storage.length()));
-  QImage image(QSize(int(layout.manager.textContainer().width()), int(layout.manager.usedHeight()) + 1),
-               QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  layout.manager.enumerateFragments(0, platform::LayoutManager::EnumerationOption::ensuresLayout,
-                                    [&](platform::LayoutFragment& fragment) {
-                                      fragment.draw(painter, fragment.layoutFragmentFrame().topLeft());
-                                      return true;
-                                    });
-  return image;
-}
+QImage paint(Layout& layout) { return test::paintFragments(layout.manager, layout.storage.length(), 1); }
 
 TEST(MarkdownTextLayoutFragment, QuoteLinesWithoutAKindGetMutedBarsAndNoTint) {
   // A note line, a quote line beside it without a kind, and the empty line after the final line feed.

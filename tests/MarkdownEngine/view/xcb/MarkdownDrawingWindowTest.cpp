@@ -21,6 +21,7 @@
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
 #include "tests/support/BuiltInTestSupport.h"
+#include "tests/support/FragmentPainting.h"
 #include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -115,20 +116,7 @@ class MarkdownDrawingWindowTest : public ::testing::Test {
   }
 
   // Every paragraph's fragment drawn with its frame's origin at (0, frame y), on white.
-  QImage paint() {
-    platform::LayoutManager& layout = view->layoutManager();
-    const qreal width = layout.textContainer().width();
-    layout.ensureLayout(Range(0, document.size()));
-    QImage image(QSize(int(width), int(layout.usedHeight()) + 20), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    layout.enumerateFragments(0, platform::LayoutManager::EnumerationOption::ensuresLayout,
-                              [&](platform::LayoutFragment& fragment) {
-                                fragment.draw(painter, fragment.layoutFragmentFrame().topLeft());
-                                return true;
-                              });
-    return image;
-  }
+  QImage paint() { return test::paintFragments(view->layoutManager(), document.size(), 20); }
   MarkdownTextLayoutFragment& fragmentAt(qsizetype location) {
     view->layoutManager().ensureLayout(Range(location, 0));
     auto* fragment = dynamic_cast<MarkdownTextLayoutFragment*>(view->layoutManager().fragmentForLocation(location));
