@@ -1,6 +1,6 @@
 #include "Editor/workspaceui/WorkspaceSidebarController.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
@@ -11,6 +11,7 @@
 #include "Editor/workspaceui/WorkspaceOutlineModel.h"
 #include "Editor/workspaceui/WorkspaceOutlineView.h"
 #include "Platform/files/FileManager.h"
+#include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
 
@@ -44,9 +45,7 @@ void WorkspaceSidebarController::makeView() {
   view.setFrameShape(QFrame::NoFrame);
   view.setAutoFillBackground(false);
   view.viewport()->setAutoFillBackground(false);
-  QPalette palette = view.palette();
-  palette.setColor(QPalette::Base, Qt::transparent);
-  view.setPalette(palette);
+  applyPalette();
   view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   view.setTextElideMode(Qt::ElideMiddle);
@@ -134,19 +133,20 @@ void WorkspaceSidebarController::reloadOutline() {
 void WorkspaceSidebarController::restoreExpansion(const QString& folder) {
   for (const NodePointer& node : childNodes(folder)) {
     if (!node->item.isFolder) continue;
-    if (!session.tree().expanded().contains(Workspace::canonical(node->item.url))) continue;
+    // Node urls are canonical already.
+    if (!session.tree().expanded().contains(node->item.url)) continue;
     outlineView->expand(indexOf(node.get()));
     restoreExpansion(node->item.url);
   }
 }
 
 void WorkspaceSidebarController::revealInOutline(const QString& url) {
-  if (!isDisplayableFile(url)) {
-    const auto attributes = session.tree().fileManager().attributes(url, true);
-    if (!attributes || !attributes.value().isDirectory()) return;
-  }
   const auto path = Workspace::localPath(url);
   if (!path) return;
+  if (!isDisplayableFile(*path)) {
+    const auto attributes = session.tree().fileManager().attributes(*path, true);
+    if (!attributes || !attributes.value().isDirectory()) return;
+  }
   WorkspaceTree& tree = session.tree();
   const QString canonical = Workspace::canonical(*path);
   const auto root = tree.rootContainingPath(canonical);
@@ -228,8 +228,23 @@ void WorkspaceSidebarController::updateStyle(const std::optional<SidebarStyle>& 
     restoreExpansion(session.tree().root());
     selectRow(selectedURL, false);
   }
+  applyPalette();
   // Colours are read when rows draw.
   outlineView->viewport()->update();
+}
+
+void WorkspaceSidebarController::applyPalette() {
+  // No background of its own; a style's selection fills the selected row.
+  QPalette palette = QApplication::palette(outlineView);
+  palette.setColor(QPalette::Base, Qt::transparent);
+  if (style) {
+    const platform::Appearance appearance = platform::EffectiveAppearance::instance().of(outlineView);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      palette.setColor(group, QPalette::Highlight, style->selection.resolved(appearance));
+      palette.setColor(group, QPalette::HighlightedText, style->text.resolved(appearance));
+    }
+  }
+  outlineView->setPalette(palette);
 }
 
 void WorkspaceSidebarController::configureCell(const QModelIndex& index) {
@@ -297,7 +312,11 @@ void WorkspaceSidebarController::doubleClicked(const QModelIndex& index) {
 }
 
 void WorkspaceSidebarController::itemWillExpand(const QModelIndex& index) {
-  if (const Node* node = nodeAt(index)) session.tree().setExpanded(node->item.url, true);
+  const Node* node = nodeAt(index);
+  if (!node) return;
+  session.tree().setExpanded(node->item.url, true);
+  // The rows below are known at once, as the view lists them only when it lays out.
+  childNodes(node->item.url);
 }
 
 void WorkspaceSidebarController::itemDidCollapse(const QModelIndex& index) {

@@ -145,6 +145,7 @@ class WorkspaceSidebarController : public QObject {
   };
 
   QString dropFolder(const Node* target) const;
+  void applyPalette();
 
   WorkspaceOutlineModel* model_;
   QHash<const Node*, Place> places_;

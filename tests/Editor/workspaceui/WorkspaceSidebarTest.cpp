@@ -195,8 +195,10 @@ TEST_F(WorkspaceSidebarTest, ExpansionAndNodeIdentityAcrossReloads) {
   ASSERT_TRUE(top && drafts && inner && deep);
 
   // A reload keeps every listed node and what was expanded.
+  write(ws("fresh.md"), "fresh\n");
   session->tree().reloadAll();
   settle();
+  ASSERT_TRUE(labels().contains(u"fresh"));
   EXPECT_EQ(node(ws("notes.md")), top);
   EXPECT_EQ(node(ws("Drafts/Inner/deep.md")), deep);
   EXPECT_TRUE(view().isExpanded(row(ws("Drafts/Inner"))));
@@ -205,6 +207,7 @@ TEST_F(WorkspaceSidebarTest, ExpansionAndNodeIdentityAcrossReloads) {
   // A collapse by hand is recorded; the next reload drops the nodes inside.
   view().collapse(row(ws("Drafts/Inner")));
   EXPECT_FALSE(session->tree().isExpanded(ws("Drafts/Inner")));
+  write(ws("fresher.md"), "fresher\n");
   session->tree().reloadAll();
   settle();
   EXPECT_EQ(node(ws("Drafts/Inner")), inner);
@@ -245,23 +248,27 @@ TEST_F(WorkspaceSidebarTest, DropsLandOnFoldersFromThisViewOnly) {
   view().expand(row(ws("Drafts")));
   const Node* drafts = node(ws("Drafts")).get();
   const auto drag = dragOf(ws("notes.md"));
-  ASSERT_TRUE(drag);
+  const auto dragOut = dragOf(ws("Drafts/d.md"));
+  ASSERT_TRUE(drag && dragOut);
   struct Case {
     const char* what;
+    const QMimeData* data;
     Proposal proposal;
     Proposal retargeted;
   };
   const QList<Case> cases{
-      {"onto a file in a folder", {node(ws("Drafts/d.md")).get(), -1}, {drafts, -1}},
-      {"between rows of an expanded folder", {drafts, 1}, {drafts, -1}},
-      {"onto empty space", {nullptr, 9}, {nullptr, -1}},
-      {"onto a top-level file", {node(ws("pic.png")).get(), -1}, {nullptr, -1}},
+      {"onto a file in a folder", drag.get(), {node(ws("Drafts/d.md")).get(), -1}, {drafts, -1}},
+      {"between rows of an expanded folder", drag.get(), {drafts, 1}, {drafts, -1}},
+      {"onto empty space", dragOut.get(), {nullptr, 9}, {nullptr, -1}},
+      {"onto a top-level file", dragOut.get(), {node(ws("pic.png")).get(), -1}, {nullptr, -1}},
   };
   for (const Case& c : cases) {
     Proposal proposal = c.proposal;
-    EXPECT_EQ(controller().validateDrop(&view(), *drag, proposal), Qt::MoveAction) << c.what;
+    EXPECT_EQ(controller().validateDrop(&view(), *c.data, proposal), Qt::MoveAction) << c.what;
     EXPECT_EQ(proposal, c.retargeted) << c.what;
   }
+  Proposal intoItsOwnFolder{nullptr, 2};
+  EXPECT_EQ(controller().validateDrop(&view(), *drag, intoItsOwnFolder), Qt::IgnoreAction) << "nothing would move";
   Proposal fromElsewhere{drafts, -1};
   QObject otherView;
   EXPECT_EQ(controller().validateDrop(&otherView, *drag, fromElsewhere), Qt::IgnoreAction);
@@ -284,8 +291,10 @@ TEST_F(WorkspaceSidebarTest, RenameRequestsSelectTheNewItemAndStaleOnesAreDroppe
   EXPECT_EQ(selectedURL(), *created);
 
   // A request replaced before its turn is left alone.
-  auto& c = controller();
-  c.update(c.revision, c.openURL, ws("notes.md"), nullptr);
+  sidebar.reset();
+  WorkspaceSidebarController alone(*session, nullptr);
+  alone.makeView();
+  alone.update(session->tree().revision(), std::nullopt, ws("notes.md"), nullptr);
   session->setRenameRequest(ws("a.md"));
   testwait::turn();
   EXPECT_EQ(session->renameRequest(), ws("a.md"));
