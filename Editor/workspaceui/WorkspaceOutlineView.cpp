@@ -91,6 +91,7 @@ void WorkspaceOutlineView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void WorkspaceOutlineView::dragLeaveEvent(QDragLeaveEvent* event) {
+  Q_ASSERT(platform::isMainThread());
   clearDropMark();
   event->accept();
 }
@@ -111,6 +112,7 @@ void WorkspaceOutlineView::dropEvent(QDropEvent* event) {
 }
 
 void WorkspaceOutlineView::paintEvent(QPaintEvent* event) {
+  Q_ASSERT(platform::isMainThread());
   QTreeView::paintEvent(event);
   if (!dropMarked_) return;
   // The folder a drop lands in: its row, or the whole view for the workspace folder.

@@ -294,6 +294,7 @@ void WorkspaceSidebarController::beginRename(const QString& url, bool) {
 }
 
 void WorkspaceSidebarController::selectionDidChange() {
+  Q_ASSERT(platform::isMainThread());
   if (isSyncing) return;
   const Node* node = selectedNode();
   session.selection = node ? std::optional(node->item.url) : std::nullopt;
@@ -312,6 +313,7 @@ void WorkspaceSidebarController::doubleClicked(const QModelIndex& index) {
 }
 
 void WorkspaceSidebarController::itemWillExpand(const QModelIndex& index) {
+  Q_ASSERT(platform::isMainThread());
   const Node* node = nodeAt(index);
   if (!node) return;
   session.tree().setExpanded(node->item.url, true);
@@ -320,6 +322,7 @@ void WorkspaceSidebarController::itemWillExpand(const QModelIndex& index) {
 }
 
 void WorkspaceSidebarController::itemDidCollapse(const QModelIndex& index) {
+  Q_ASSERT(platform::isMainThread());
   if (isSyncing) return;
   if (const Node* node = nodeAt(index)) session.tree().setExpanded(node->item.url, false);
 }

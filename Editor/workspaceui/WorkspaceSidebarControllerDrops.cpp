@@ -9,6 +9,7 @@
 #include "Editor/workspaceui/WorkspaceOutlineView.h"
 #include "Editor/workspaceui/WorkspaceSidebarController.h"
 #include "Platform/pasteboard/FileURLs.h"
+#include "Platform/runtime/MainThread.h"
 
 namespace nv {
 
@@ -35,6 +36,7 @@ QString WorkspaceSidebarController::dropFolder(const Node* target) const {
 
 Qt::DropAction WorkspaceSidebarController::validateDrop(const QObject* source, const QMimeData& data,
                                                         DropProposal& proposal) {
+  Q_ASSERT(platform::isMainThread());
   if (source != outlineView) return Qt::IgnoreAction;
   const Node* target = dropTargetNode(proposal.item);
   if (!session.canMove(draggedURLs(data), dropFolder(target))) return Qt::IgnoreAction;
@@ -43,6 +45,7 @@ Qt::DropAction WorkspaceSidebarController::validateDrop(const QObject* source, c
 }
 
 bool WorkspaceSidebarController::acceptDrop(const QMimeData& data, const DropProposal& proposal) {
+  Q_ASSERT(platform::isMainThread());
   const Node* target = dropTargetNode(proposal.item);
   if (target) session.tree().setExpanded(target->item.url, true);
   return !session.move(draggedURLs(data), dropFolder(target)).isEmpty();

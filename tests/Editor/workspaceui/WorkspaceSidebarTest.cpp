@@ -134,6 +134,19 @@ TEST_F(WorkspaceSidebarTest, SelectsFollowsTheShownFileAndMovesByDragWithUndo) {
   EXPECT_TRUE(labels(row(ws("Archive"))).isEmpty());
 }
 
+TEST_F(WorkspaceSidebarTest, RevealsAFileOfACloudFolderAndNothingOutside) {
+  makeSidebar();
+  ASSERT_TRUE(session->open(cloud("c.md"), false));
+  settle();
+  EXPECT_TRUE(view().isExpanded(row(cloud())));
+  EXPECT_EQ(selectedURL(), cloud("c.md"));
+
+  // An image outside every root has no row: nothing stays selected.
+  write(path("outside.png"), "png");
+  controller().update(controller().revision, path("outside.png"), std::nullopt, nullptr);
+  EXPECT_FALSE(selectedURL());
+}
+
 TEST_F(WorkspaceSidebarTest, LabelsTooltipsAndIcons) {
   makeSidebar();
   struct Case {

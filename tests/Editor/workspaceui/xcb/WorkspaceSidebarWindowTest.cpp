@@ -93,5 +93,14 @@ TEST_F(WorkspaceSidebarWindowTest, ClickDoubleClickAndKeys) {
   testshot::save(*window, "sidebar-watched.png");
 }
 
+TEST_F(WorkspaceSidebarWindowTest, PlainLookWithoutAStyle) {
+  show(std::nullopt);
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre(ws("pic.png")));
+  ASSERT_TRUE(testwait::until([&] { return session->displayedURL() == ws("pic.png"); }));
+  testwait::run(30);
+  EXPECT_EQ(sidebar->controller().selectedNode()->item.url, ws("pic.png"));
+  testshot::save(*window, "sidebar-plain.png");
+}
+
 }  // namespace
 }  // namespace nv
