@@ -33,6 +33,16 @@ Proposal proposalAt(const QTreeView& view, const QPoint& position) {
   return {node, -1};
 }
 
+// A drop that may land lands as a move.
+void answer(QDropEvent* event, bool accepted) {
+  if (accepted) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
 }  // namespace
 
 WorkspaceOutlineView::WorkspaceOutlineView(QWidget* parent) : QTreeView(parent) {}
@@ -82,12 +92,7 @@ void WorkspaceOutlineView::dragEnterEvent(QDragEnterEvent* event) {
 
 void WorkspaceOutlineView::dragMoveEvent(QDragMoveEvent* event) {
   Q_ASSERT(platform::isMainThread());
-  if (validate(event)) {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  answer(event, validate(event));
 }
 
 void WorkspaceOutlineView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -103,12 +108,7 @@ void WorkspaceOutlineView::dropEvent(QDropEvent* event) {
   const bool accepted = controller && event->mimeData() &&
                         controller->validateDrop(event->source(), *event->mimeData(), proposal) == Qt::MoveAction &&
                         controller->acceptDrop(*event->mimeData(), proposal);
-  if (accepted) {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  answer(event, accepted);
 }
 
 void WorkspaceOutlineView::paintEvent(QPaintEvent* event) {
