@@ -1,0 +1,81 @@
+#include "Editor/workspaceui/WorkspaceCellDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include "Editor/workspaceui/SidebarIcons.h"
+#include "Editor/workspaceui/WorkspaceOutlineModel.h"
+#include "Editor/workspaceui/WorkspaceSidebarController.h"
+
+namespace nv {
+
+namespace {
+
+constexpr int iconSide = 16;
+constexpr int styledRowHeight = 24;
+constexpr int styledRowSpacing = 2;
+
+}  // namespace
+
+WorkspaceCellDelegate::WorkspaceCellDelegate(const WorkspaceSidebarController& controller, QObject* parent)
+    : QStyledItemDelegate(parent), controller_(controller) {}
+
+QRect WorkspaceCellDelegate::iconRect(const QRect& cell) {
+  return {cell.left() + 2, cell.top() + (cell.height() - iconSide) / 2, iconSide, iconSide};
+}
+
+QRect WorkspaceCellDelegate::labelRect(const QRect& cell) {
+  const int left = iconRect(cell).right() + 1 + 6;
+  const int right = cell.right() - 4;
+  return {left, cell.top(), qMax(0, right - left + 1), cell.height()};
+}
+
+void WorkspaceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  // The row's own background and selection.
+  item.text.clear();
+  item.icon = QIcon();
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
+
+  QRect cell = option.rect;
+  // A styled row is 24 points high with the spacing split above and below.
+  if (controller_.style) cell.adjust(0, styledRowSpacing / 2, 0, -(styledRowSpacing - styledRowSpacing / 2));
+  const bool selected = option.state & QStyle::State_Selected;
+  const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+  // Without a style the label and icon follow the palette, light on the selection.
+  const QColor plain = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+  const QVariant foreground = index.data(Qt::ForegroundRole);
+  const QColor text = foreground.canConvert<QColor>() ? foreground.value<QColor>() : plain;
+  const QVariant tint = index.data(WorkspaceOutlineModel::iconTintRole);
+
+  const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  const QPixmap icon = sidebaricons::icon(index.data(WorkspaceOutlineModel::iconNameRole).toString(),
+                                          tint.canConvert<QColor>() ? tint.value<QColor>() : plain, ratio);
+  if (!icon.isNull()) painter->drawPixmap(iconRect(cell), icon);
+
+  const QVariant fontValue = index.data(Qt::FontRole);
+  const QFont font = fontValue.canConvert<QFont>() ? fontValue.value<QFont>() : option.font;
+  const QRect label = labelRect(cell);
+  const QString shown =
+      QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, label.width());
+  painter->save();
+  painter->setFont(font);
+  painter->setPen(text);
+  painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  painter->restore();
+}
+
+QSize WorkspaceCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QVariant fontValue = index.data(Qt::FontRole);
+  const QFont font = fontValue.canConvert<QFont>() ? fontValue.value<QFont>() : option.font;
+  const QFontMetrics metrics(font);
+  const int width = 2 + iconSide + 6 + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 4;
+  if (controller_.style) return {width, styledRowHeight + styledRowSpacing};
+  return {width, qMax(iconSide + 4, metrics.height() + 4)};
+}
+
+}  // namespace nv

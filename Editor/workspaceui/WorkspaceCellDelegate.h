@@ -1,0 +1,28 @@
+#pragma once
+// Draws a sidebar row's cell: a 16-point icon at the leading edge + 2 and
+// the label 6 after it, at most up to the trailing edge - 4, elided in the
+// middle. Rows are 24 points with 2 between them under a sidebar style.
+#include <QStyledItemDelegate>
+
+namespace nv {
+
+class WorkspaceSidebarController;
+
+class WorkspaceCellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  WorkspaceCellDelegate(const WorkspaceSidebarController& controller, QObject* parent);
+
+  // Where the icon and the label go in a cell.
+  static QRect iconRect(const QRect& cell);
+  static QRect labelRect(const QRect& cell);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  const WorkspaceSidebarController& controller_;
+};
+
+}  // namespace nv

@@ -1,0 +1,330 @@
+#include "Editor/workspaceui/WorkspaceSidebarController.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include "Editor/workspace/Workspace.h"
+#include "Editor/workspace/WorkspaceSession.h"
+#include "Editor/workspace/WorkspaceTree.h"
+#include "Editor/workspaceui/WorkspaceCellDelegate.h"
+#include "Editor/workspaceui/WorkspaceOutlineModel.h"
+#include "Editor/workspaceui/WorkspaceOutlineView.h"
+#include "Platform/files/FileManager.h"
+#include "Platform/runtime/EffectiveAppearance.h"
+#include "Platform/runtime/MainThread.h"
+#include "Platform/runtime/Scheduler.h"
+
+namespace nv {
+
+namespace paths = platform::paths;
+
+WorkspaceSidebarController::WorkspaceSidebarController(WorkspaceSession& session, OpenInNewTab openInNewTab)
+    : session(session),
+      outlineView(new WorkspaceOutlineView),
+      openInNewTab(std::move(openInNewTab)),
+      model_(new WorkspaceOutlineModel(*this, this)) {}
+
+WorkspaceSidebarController::~WorkspaceSidebarController() {
+  // The view may sit in a window; it goes first, before the model it shows.
+  delete outlineView;
+}
+
+void WorkspaceSidebarController::makeView() {
+  Q_ASSERT(platform::isMainThread());
+  WorkspaceOutlineView& view = *outlineView;
+  view.setModel(model_);
+  view.setItemDelegate(new WorkspaceCellDelegate(*this, &view));
+  view.setHeaderHidden(true);
+  view.header()->setStretchLastSection(true);
+  applyOutlineStyle();
+  view.setSelectionMode(QAbstractItemView::SingleSelection);
+  view.setSelectionBehavior(QAbstractItemView::SelectRows);
+  view.setUniformRowHeights(true);
+  view.setExpandsOnDoubleClick(false);
+  view.setFrameShape(QFrame::NoFrame);
+  view.setAutoFillBackground(false);
+  view.viewport()->setAutoFillBackground(false);
+  applyPalette();
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  view.setTextElideMode(Qt::ElideMiddle);
+
+  view.controller = this;
+  connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionDidChange(); });
+  connect(&view, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { doubleClicked(index); });
+  connect(&view, &QTreeView::expanded, this, [this](const QModelIndex& index) { itemWillExpand(index); });
+  connect(&view, &QTreeView::collapsed, this, [this](const QModelIndex& index) { itemDidCollapse(index); });
+
+  view.setDragEnabled(true);
+  view.setAcceptDrops(true);
+  view.setDragDropMode(QAbstractItemView::DragDrop);
+  view.setDefaultDropAction(Qt::MoveAction);
+  view.setAccessibleName(QCoreApplication::translate("WorkspaceSidebar", "Folder Contents"));
+}
+
+WorkspaceSidebarController::Node* WorkspaceSidebarController::nodeAt(const QModelIndex& index) {
+  return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+}
+
+std::optional<QString> WorkspaceSidebarController::folderURL(const Node* item) const {
+  if (!item) return session.tree().root();
+  if (item->item.isFolder) return item->item.url;
+  return std::nullopt;
+}
+
+QList<WorkspaceSidebarController::NodePointer> WorkspaceSidebarController::childNodes(const QString& folder) {
+  const auto cached = childCache.constFind(folder);
+  if (cached != childCache.constEnd()) return *cached;
+  WorkspaceTree& tree = session.tree();
+  QList<WorkspaceItem> items;
+  if (folder == tree.root()) {
+    for (const QString& cloud : tree.cloudFolders()) items.append({cloud, true});
+  }
+  items.append(tree.children(folder));
+  QList<NodePointer> list;
+  list.reserve(items.size());
+  for (const WorkspaceItem& item : items) {
+    NodePointer& stored = nodes[item.url];
+    if (!stored || !(stored->item == item)) stored = std::make_shared<Node>(item);
+    places_.insert(stored.get(), {folder, int(list.size())});
+    list.append(stored);
+  }
+  childCache.insert(folder, list);
+  return list;
+}
+
+QModelIndex WorkspaceSidebarController::indexOf(const Node* node) const {
+  const auto place = node ? places_.constFind(node) : places_.constEnd();
+  if (place == places_.constEnd()) return {};
+  return model_->makeIndex(place->row, node);
+}
+
+QModelIndex WorkspaceSidebarController::parentIndex(const Node* node) const {
+  const auto place = places_.constFind(node);
+  if (place == places_.constEnd() || place->folder == session.tree().root()) return {};
+  const NodePointer folder = nodes.value(place->folder);
+  return folder ? indexOf(folder.get()) : QModelIndex();
+}
+
+void WorkspaceSidebarController::reloadOutline() {
+  Q_ASSERT(platform::isMainThread());
+  if (renaming) {
+    needsReload = true;
+    return;
+  }
+  needsReload = false;
+  isSyncing = true;
+  // The view forgets its rows, their expansion and selection; both come back below.
+  model_->reset([this] {
+    childCache.clear();
+    places_.clear();
+  });
+  restoreExpansion(session.tree().root());
+  QSet<QString> listed;
+  for (const QList<NodePointer>& list : std::as_const(childCache)) {
+    for (const NodePointer& node : list) listed.insert(node->item.url);
+  }
+  nodes.removeIf([&](const auto& entry) { return !listed.contains(entry.key()); });
+  selectRow(session.selection ? session.selection : openURL, false);
+  isSyncing = false;
+}
+
+void WorkspaceSidebarController::restoreExpansion(const QString& folder) {
+  for (const NodePointer& node : childNodes(folder)) {
+    if (!node->item.isFolder) continue;
+    // Node urls are canonical already.
+    if (!session.tree().expanded().contains(node->item.url)) continue;
+    outlineView->expand(indexOf(node.get()));
+    restoreExpansion(node->item.url);
+  }
+}
+
+void WorkspaceSidebarController::revealInOutline(const QString& url) {
+  const auto path = Workspace::localPath(url);
+  if (!path) return;
+  if (!isDisplayableFile(*path)) {
+    const auto attributes = session.tree().fileManager().attributes(*path, true);
+    if (!attributes || !attributes.value().isDirectory()) return;
+  }
+  WorkspaceTree& tree = session.tree();
+  const QString canonical = Workspace::canonical(*path);
+  const auto root = tree.rootContainingPath(canonical);
+  if (!root) return;
+  QList<QString> ancestors;
+  QString parent = paths::deletingLastComponent(canonical);
+  while (paths::isStrictlyBelow(parent, *root)) {
+    ancestors.append(parent);
+    parent = paths::deletingLastComponent(parent);
+  }
+  if (*root != tree.root()) ancestors.append(*root);
+  for (auto folder = ancestors.crbegin(); folder != ancestors.crend(); ++folder) {
+    const bool isCloudRoot = *folder == *root && *root != tree.root();
+    childNodes(isCloudRoot ? tree.root() : paths::deletingLastComponent(*folder));
+    if (const NodePointer node = nodes.value(*folder)) outlineView->expand(indexOf(node.get()));
+  }
+}
+
+bool WorkspaceSidebarController::isDisplayableFile(const QString& url) {
+  return Workspace::isDocument(url) || Workspace::isImage(url) || Workspace::isVideo(url);
+}
+
+std::optional<QModelIndex> WorkspaceSidebarController::rowOfURL(const QString& url) {
+  const auto path = Workspace::localPath(url);
+  const NodePointer node = path ? nodes.value(Workspace::canonical(*path)) : NodePointer();
+  const QModelIndex index = node ? indexOf(node.get()) : QModelIndex();
+  if (!index.isValid()) return std::nullopt;
+  // A row under a collapsed folder is not shown.
+  for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+    if (!outlineView->isExpanded(above)) return std::nullopt;
+  }
+  return index;
+}
+
+void WorkspaceSidebarController::selectRow(const std::optional<QString>& url, bool scroll) {
+  const bool wasSyncing = isSyncing;
+  isSyncing = true;
+  QItemSelectionModel& selection = *outlineView->selectionModel();
+  const std::optional<QModelIndex> row = url ? rowOfURL(*url) : std::nullopt;
+  if (row) {
+    if (selection.selectedRows() != QModelIndexList{*row}) {
+      selection.setCurrentIndex(*row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (scroll) outlineView->scrollTo(*row);
+  } else {
+    selection.clearSelection();
+  }
+  isSyncing = wasSyncing;
+}
+
+WorkspaceSidebarController::Node* WorkspaceSidebarController::selectedNode() const {
+  const QModelIndexList rows = outlineView->selectionModel()->selectedRows();
+  return rows.isEmpty() ? nullptr : nodeAt(rows.first());
+}
+
+void WorkspaceSidebarController::applyOutlineStyle() {
+  WorkspaceOutlineView& view = *outlineView;
+  view.leadingInset = style ? 8 : 0;
+  if (style) {
+    view.setIndentation(14);
+  } else {
+    view.resetIndentation();
+  }
+  // Row heights come from the cell delegate, which reads the style.
+  view.doItemsLayout();
+}
+
+void WorkspaceSidebarController::updateStyle(const std::optional<SidebarStyle>& newStyle) {
+  if (newStyle == style) return;
+  const bool presenceChanged = newStyle.has_value() != style.has_value();
+  style = newStyle;
+  if (presenceChanged && outlineView->model()) {
+    applyOutlineStyle();
+    // The same nodes come back from the caches. A reset makes the view
+    // forget its expanded rows and selection, so they are put back as they were.
+    const Node* selected = selectedNode();
+    const std::optional<QString> selectedURL = selected ? std::optional(selected->item.url) : std::nullopt;
+    model_->reset([] {});
+    restoreExpansion(session.tree().root());
+    selectRow(selectedURL, false);
+  }
+  applyPalette();
+  // Colours are read when rows draw.
+  outlineView->viewport()->update();
+}
+
+void WorkspaceSidebarController::applyPalette() {
+  // No background of its own; a style's selection fills the selected row.
+  QPalette palette = QApplication::palette(outlineView);
+  palette.setColor(QPalette::Base, Qt::transparent);
+  if (style) {
+    const platform::Appearance appearance = platform::EffectiveAppearance::instance().of(outlineView);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      palette.setColor(group, QPalette::Highlight, style->selection.resolved(appearance));
+      palette.setColor(group, QPalette::HighlightedText, style->text.resolved(appearance));
+    }
+  }
+  outlineView->setPalette(palette);
+}
+
+void WorkspaceSidebarController::configureCell(const QModelIndex& index) {
+  if (index.isValid()) model_->refresh(index);
+}
+
+void WorkspaceSidebarController::update(qint64 newRevision, const std::optional<QString>& newOpenURL,
+                                        const std::optional<QString>& renameRequest, OpenInNewTab newOpenInNewTab) {
+  Q_ASSERT(platform::isMainThread());
+  openInNewTab = std::move(newOpenInNewTab);
+  if (newRevision != revision) {
+    revision = newRevision;
+    reloadOutline();
+  }
+  if (newOpenURL != openURL) {
+    const std::optional<QString> oldURL = openURL;
+    openURL = newOpenURL;
+    if (openURL && isDisplayableFile(*openURL)) {
+      revealInOutline(*openURL);
+      selectRow(openURL, true);
+    } else {
+      selectRow(std::nullopt, false);
+    }
+    // The semibold name moves from the old file to the new one.
+    for (const auto& url : {oldURL, openURL}) {
+      if (url) {
+        if (const auto row = rowOfURL(*url)) configureCell(*row);
+      }
+    }
+  }
+  if (renameRequest) {
+    const QString url = *renameRequest;
+    platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [self = QPointer(this), url] {
+      if (!self || self->session.renameRequest() != url) return;
+      self->session.setRenameRequest(std::nullopt);
+      self->revealInOutline(url);
+      self->beginRename(url, true);
+    });
+  }
+}
+
+void WorkspaceSidebarController::beginRename(const QString& url, bool) {
+  if (session.tree().isCloudRoot(url) || renaming) return;
+  if (!rowOfURL(url)) return;
+  selectRow(url, true);
+  session.selection = url;
+}
+
+void WorkspaceSidebarController::selectionDidChange() {
+  Q_ASSERT(platform::isMainThread());
+  if (isSyncing) return;
+  const Node* node = selectedNode();
+  session.selection = node ? std::optional(node->item.url) : std::nullopt;
+  if (!node || node->item.isFolder) return;
+  if (!session.activate(node->item.url)) {
+    session.selection = session.displayedURL();
+    selectRow(session.selection, true);
+  }
+}
+
+void WorkspaceSidebarController::doubleClicked(const QModelIndex& index) {
+  Q_ASSERT(platform::isMainThread());
+  const Node* node = nodeAt(index);
+  if (!node || !node->item.isFolder) return;
+  outlineView->setExpanded(index, !outlineView->isExpanded(index));
+}
+
+void WorkspaceSidebarController::itemWillExpand(const QModelIndex& index) {
+  Q_ASSERT(platform::isMainThread());
+  const Node* node = nodeAt(index);
+  if (!node) return;
+  session.tree().setExpanded(node->item.url, true);
+  // The rows below are known at once, as the view lists them only when it lays out.
+  childNodes(node->item.url);
+}
+
+void WorkspaceSidebarController::itemDidCollapse(const QModelIndex& index) {
+  Q_ASSERT(platform::isMainThread());
+  if (isSyncing) return;
+  if (const Node* node = nodeAt(index)) session.tree().setExpanded(node->item.url, false);
+}
+
+}  // namespace nv

@@ -1,0 +1,154 @@
+#pragma once
+// The controller of one workspace sidebar: it owns the outline view and the
+// model over it, keeps them in step with the session's tree, the file shown
+// in the editor area and the session's rename requests, and turns the
+// user's selection, double clicks, expansion and drags into session calls.
+//
+// Items of the outline are nodes, one object per path for as long as the
+// listing gives an equal item and its folder is listed again at every
+// reload; a reload of the view's data (a model reset) is followed by the
+// controller's own restoring of expansion and selection. Main thread only.
+#include <QHash>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Editor/workspace/WorkspaceItem.h"
+#include "Editor/workspaceui/SidebarStyle.h"
+
+class QMimeData;
+
+namespace nv {
+
+class WorkspaceOutlineModel;
+class WorkspaceOutlineView;
+class WorkspaceSession;
+
+class WorkspaceSidebarController : public QObject {
+  Q_OBJECT
+
+ public:
+  using OpenInNewTab = std::function<void(const QString& url)>;
+
+  // The item object of the outline: one listing entry.
+  class Node {
+   public:
+    explicit Node(WorkspaceItem item) : item(std::move(item)) {}
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    const WorkspaceItem item;
+  };
+  using NodePointer = std::shared_ptr<Node>;
+
+  // The inline rename in progress.
+  struct Rename {
+    QString url;       // canonical url of the item being named
+    QString original;  // the name put into the label
+    bool isNew = false;
+
+    bool operator==(const Rename&) const = default;
+  };
+
+  // Where a drag would land: on `item` (childIndex -1) or between its
+  // children before `childIndex`; no item is the top level.
+  struct DropProposal {
+    const Node* item = nullptr;
+    int childIndex = -1;
+
+    bool operator==(const DropProposal&) const = default;
+  };
+
+  // The session must outlive the controller.
+  WorkspaceSidebarController(WorkspaceSession& session, OpenInNewTab openInNewTab);
+  ~WorkspaceSidebarController() override;
+
+  WorkspaceSession& session;
+  WorkspaceOutlineView* const outlineView;
+  OpenInNewTab openInNewTab;
+  QHash<QString, NodePointer> nodes;              // the live nodes by path
+  QHash<QString, QList<NodePointer>> childCache;  // children asked for since the last reload
+  qint64 revision = -1;                           // the tree revision last taken over
+  std::optional<QString> openURL;                 // the file shown in the editor area
+  bool isSyncing = false;                         // the controller changes the view itself
+  std::optional<Rename> renaming;
+  bool needsReload = false;  // a reload waits for the rename to end
+  std::optional<SidebarStyle> style;
+
+  WorkspaceOutlineModel& model() const { return *model_; }
+
+  // Sets the view up: its column, look, selection rules, callbacks, drag
+  // and drop and accessible name. Once, before the first reload.
+  void makeView();
+
+  void reloadOutline();
+  // The nodes of a folder's items, cloud roots first at the top level.
+  QList<NodePointer> childNodes(const QString& folder);
+  // The folder listed under an item: the top level (none) is the tree's
+  // root, a folder node its url, a file node nothing.
+  std::optional<QString> folderURL(const Node* item) const;
+  void restoreExpansion(const QString& folder);
+  // Loads and expands every folder above `url`.
+  void revealInOutline(const QString& url);
+  // Selects the url's row alone (scrolled into view on request), or
+  // deselects all rows when it has none.
+  void selectRow(const std::optional<QString>& url, bool scroll);
+  // The url's node as a shown row: nothing without a node or when a folder
+  // above it is collapsed.
+  std::optional<QModelIndex> rowOfURL(const QString& url);
+  Node* selectedNode() const;
+  static bool isDisplayableFile(const QString& url);
+  void applyOutlineStyle();
+  void updateStyle(const std::optional<SidebarStyle>& newStyle);
+  void update(qint64 newRevision, const std::optional<QString>& newOpenURL, const std::optional<QString>& renameRequest,
+              OpenInNewTab newOpenInNewTab);
+
+  // The index of a node in the model, and of the folder row above it;
+  // invalid for a node in no child list built since the last reload.
+  QModelIndex indexOf(const Node* node) const;
+  QModelIndex parentIndex(const Node* node) const;
+  static Node* nodeAt(const QModelIndex& index);
+  // Redraws a row with its present label, font and icon.
+  void configureCell(const QModelIndex& index);
+
+  // Selects the url's row to name it in place; nothing for a cloud root, a
+  // url without a row or while another rename runs.
+  void beginRename(const QString& url, bool isNew);
+
+  // The view's callbacks.
+  void selectionDidChange();
+  void doubleClicked(const QModelIndex& index);
+  void itemWillExpand(const QModelIndex& index);
+  void itemDidCollapse(const QModelIndex& index);
+
+  // Drag and drop. The url a row drags, or nothing (a cloud root, a rename
+  // in progress).
+  std::optional<QString> pasteboardWriter(const Node* item) const;
+  static QList<QString> draggedURLs(const QMimeData& data);
+  const Node* dropTargetNode(const Node* item);
+  // Move when the drag comes from this view and the session can move its
+  // items into the target folder, the proposal then retargeted onto that
+  // folder's row; IgnoreAction otherwise.
+  Qt::DropAction validateDrop(const QObject* source, const QMimeData& data, DropProposal& proposal);
+  bool acceptDrop(const QMimeData& data, const DropProposal& proposal);
+
+ private:
+  // Where a cached node is listed.
+  struct Place {
+    QString folder;
+    int row = 0;
+  };
+
+  QString dropFolder(const Node* target) const;
+  void applyPalette();
+
+  WorkspaceOutlineModel* model_;
+  QHash<const Node*, Place> places_;
+};
+
+}  // namespace nv
