@@ -16,6 +16,7 @@
 
 #include "Editor/plugins/JSONWriter.h"
 #include "Editor/plugins/PluginDeveloperTools.h"
+#include "Editor/plugins/PluginDiagnostic.h"
 #include "Editor/plugins/PluginExecutor.h"
 #include "Editor/plugins/PluginKitError.h"
 #include "Editor/plugins/PluginManifest.h"
@@ -265,16 +266,19 @@ TEST_F(PluginDeveloperToolsTest, ManifestAndCasesAreWrittenSortedAndPretty) {
             "  ],\n"
             "  \"scope\" : \"document\",\n"
             "  \"ui\" : {\n"
-            "    \"fields\" : [\n\n"
-            "    ],\n"
+            "    \"fields\" : [],\n"
             "    \"schema\" : 1\n"
             "  },\n"
             "  \"version\" : \"1.0.0\"\n"
             "}");
-  const QByteArray cases = read(path("p/tests/cases.json"));
-  EXPECT_TRUE(cases.contains("\"path\" : \"Other.md\"")) << cases.toStdString();
+  // Paths keep their "/" unescaped.
+  ASSERT_EQ(run({"scaffold", "w", "--api", "3"}).exitCode, 0);
+  EXPECT_TRUE(read(path("w/tests/cases.json")).contains(R"("path" : "images/cover.jpg")"));
+  // The guides show the installed program's commands.
+  ASSERT_EQ(run({"scaffold", "s"}).exitCode, 0);
   EXPECT_TRUE(
-      read(path("p/README.md")).contains(PluginScaffoldTemplates::installedProgram() + " plugin validate . --json"));
+      read(path("s/README.md"))
+          .contains(PluginScaffoldTemplates::installedProgram() + " plugin pack . ../MyCommand.norvelplug --json\n"));
 }
 
 TEST_F(PluginDeveloperToolsTest, TestNeedsTheRestrictedRuntimeAfterAValidPackage) {
