@@ -5,12 +5,8 @@ namespace nv::PluginScaffoldTemplates {
 
 namespace {
 
-// Removes repeated lines from the selection.
-constexpr char api1Selection[] = R"js(// Removes repeated lines from the selected text, keeping the first of each.
-
-const failure = { kind: "error", code: "unsupported-input", message: "Select nonempty plain text lines." };
-
-/**
+// The line records both API 1 samples read their text by.
+constexpr char recordHelpers[] = R"js(/**
  * The text cut after each line feed; the last record has none when the text
  * does not end with one.
  * @param {string} text
@@ -37,7 +33,15 @@ function bodyOf(record) {
   return record;
 }
 
-/**
+)js";
+
+// Removes repeated lines from the selection.
+constexpr char api1SelectionHead[] = R"js(// Removes repeated lines from the selected text, keeping the first of each.
+
+const failure = { kind: "error", code: "unsupported-input", message: "Select nonempty plain text lines." };
+
+)js";
+constexpr char api1Selection[] = R"js(/**
  * Plain text only: nothing that Markdown could read as markup.
  * @param {string} body
  * @returns {boolean}
@@ -75,7 +79,7 @@ function run(snapshot) {
 )js";
 
 // Writes a table of contents between two marker lines.
-constexpr char api1Document[] = R"js(// Writes a table of contents of the document's headings between two marker
+constexpr char api1DocumentHead[] = R"js(// Writes a table of contents of the document's headings between two marker
 // lines, at the top (after any front matter) or over the previous one.
 
 const failure = {
@@ -86,34 +90,8 @@ const failure = {
 const startMarker = "<!-- norvel-toc:start -->";
 const endMarker = "<!-- norvel-toc:end -->";
 
-/**
- * The text cut after each line feed; the last record has none when the text
- * does not end with one.
- * @param {string} text
- * @returns {string[]}
- */
-function records(text) {
-  const result = [];
-  let start = 0;
-  for (let newline = text.indexOf("\n"); newline >= 0; newline = text.indexOf("\n", start)) {
-    result.push(text.slice(start, newline + 1));
-    start = newline + 1;
-  }
-  if (start < text.length) result.push(text.slice(start));
-  return result;
-}
-
-/**
- * @param {string} record
- * @returns {string}
- */
-function bodyOf(record) {
-  if (record.endsWith("\r\n")) return record.slice(0, -2);
-  if (record.endsWith("\n")) return record.slice(0, -1);
-  return record;
-}
-
-/**
+)js";
+constexpr char api1Document[] = R"js(/**
  * @param {Snapshot} snapshot
  * @returns {Result}
  */
@@ -254,9 +232,9 @@ function run(snapshot) {
 QByteArray commandText(Set set) {
   switch (set) {
     case Set::api1Selection:
-      return api1Selection;
+      return QByteArray(api1SelectionHead) + recordHelpers + api1Selection;
     case Set::api1Document:
-      return api1Document;
+      return QByteArray(api1DocumentHead) + recordHelpers + api1Document;
     case Set::form:
       return form;
     case Set::workspace:

@@ -124,34 +124,15 @@ Check the folder with the `validate`, `test` and `pack` commands of `)md" NORVEL
 
 }  // namespace
 
+// By set, in the order of its cases.
 QByteArray agentsText(Set set) {
-  switch (set) {
-    case Set::api1Selection:
-    case Set::api1Document:
-      return api1Agents;
-    case Set::form:
-      return formAgents;
-    case Set::workspace:
-      return workspaceAgents;
-    case Set::hostRequest:
-      return hostRequestAgents;
-  }
-  Q_UNREACHABLE();
+  static constexpr const char* texts[] = {api1Agents, api1Agents, formAgents, workspaceAgents, hostRequestAgents};
+  return texts[int(set)];
 }
 
 QByteArray readmeText(Set set) {
-  switch (set) {
-    case Set::api1Selection:
-    case Set::api1Document:
-      return api1Readme;
-    case Set::form:
-      return formReadme;
-    case Set::workspace:
-      return workspaceReadme;
-    case Set::hostRequest:
-      return hostRequestReadme;
-  }
-  Q_UNREACHABLE();
+  static constexpr const char* texts[] = {api1Readme, api1Readme, formReadme, workspaceReadme, hostRequestReadme};
+  return texts[int(set)];
 }
 
 QByteArray installedProgram() { return NORVEL_INSTALLED_PROGRAM; }

@@ -233,18 +233,9 @@ constexpr char hostRequest[] = R"js(// @ts-check
 }  // namespace
 
 QByteArray typesText(Set set) {
-  switch (set) {
-    case Set::api1Selection:
-    case Set::api1Document:
-      return api1;
-    case Set::form:
-      return form;
-    case Set::workspace:
-      return workspace;
-    case Set::hostRequest:
-      return hostRequest;
-  }
-  Q_UNREACHABLE();
+  // By set, in the order of its cases.
+  static constexpr const char* texts[] = {api1, api1, form, workspace, hostRequest};
+  return texts[int(set)];
 }
 
 }  // namespace nv::PluginScaffoldTemplates
