@@ -50,6 +50,13 @@ bool unchanged(const struct stat& before, const struct stat& after, qint64 bytes
 
 }  // namespace
 
+PluginPathParts splitLastComponent(QString path) {
+  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  QString parent = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+  return {std::move(parent), path.mid(slash + 1)};
+}
+
 PluginDirectory PluginDirectory::open(const QUrl& url) {
   if (!url.isLocalFile()) fail(plugincode::invalidPath, QStringLiteral("A local directory is required."));
   int error = 0;
@@ -124,6 +131,11 @@ void PluginDirectory::publishAtomically(const QString& target, QByteArrayView da
   if (renamed != 0) fail(plugincode::ioFailure, QStringLiteral("Cannot atomically publish output."));
   // The rename has happened; flushing the folder makes it survive a crash.
   posix::syncFile(fd());
+}
+
+bool PluginDirectory::containsEntry(const QString& name) const {
+  struct stat status {};
+  return ::fstatat(fd(), QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 void PluginDirectory::removePackageDirectory(const QString& name) const noexcept {

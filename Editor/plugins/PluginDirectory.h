@@ -28,6 +28,14 @@ struct PluginReadProbe {
   std::function<void()> afterRead;
 };
 
+// A path cut before its last component ("" and "/" ignored at the end); a
+// bare name lies in ".", a name directly under the root in "/".
+struct PluginPathParts {
+  QString parent;
+  QString name;
+};
+PluginPathParts splitLastComponent(QString path);
+
 class PluginDirectory {
  public:
   using ReadProbe = PluginReadProbe;
@@ -45,6 +53,8 @@ class PluginDirectory {
   void createFile(const QString& name, QByteArrayView data) const;
   // Writes `data` to a hidden temporary and renames it over `target`.
   void publishAtomically(const QString& target, QByteArrayView data) const;
+  // Whether anything, a dangling link included, has this name here.
+  bool containsEntry(const QString& name) const;
   // Best effort: removes the package files (manifest.json, command.js,
   // command.wasm) of the child folder `name`, then the folder if that left
   // it empty. Anything else in it stays, and so does the folder.

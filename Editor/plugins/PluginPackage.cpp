@@ -41,12 +41,6 @@ constexpr QLatin1StringView packageExtension{".norvelplug"};
 
 using pluginkit::fail;
 
-// Whether anything, a dangling link included, has this name in the folder.
-bool entryExists(int dirFd, const QString& name) {
-  struct stat status {};
-  return ::fstatat(dirFd, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 void appendFramed(QByteArray& out, const QString& name, QByteArrayView bytes) {
   out.append(name.toUtf8());
   out.append('\0');
@@ -87,7 +81,7 @@ PluginPackage PluginPackage::read(const PluginDirectory& directory, const QUrl& 
   }
 
   // The runner must never have a choice of command.
-  if (entryExists(directory.fd(), scriptName())) {
+  if (directory.containsEntry(scriptName())) {
     fail(plugincode::invalidWasm, QStringLiteral("A WASM package cannot contain command.js."));
   }
   QByteArray module = directory.readRequiredFile(wasmName(), PluginLimits::wasmBytes, true);
@@ -117,17 +111,14 @@ QString PluginPackage::contentHashOf(QByteArrayView manifestData, const QString&
 }
 
 void PluginPackage::pack(const QUrl& to) const {
-  QString path = to.isLocalFile() ? to.toLocalFile() : QString();
-  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
-  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-  const QString name = path.mid(slash + 1);
+  const PluginPathParts parts = splitLastComponent(to.isLocalFile() ? to.toLocalFile() : QString());
+  const QString& name = parts.name;
   if (!to.isLocalFile() || !name.endsWith(packageExtension)) {
     fail(plugincode::invalidPath, QStringLiteral("Pack output must be a new .norvelplug directory."));
   }
-  const QString parentPath = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
-  const PluginDirectory parent = PluginDirectory::open(QUrl::fromLocalFile(parentPath));
+  const PluginDirectory parent = PluginDirectory::open(QUrl::fromLocalFile(parts.parent));
 
-  if (entryExists(parent.fd(), name)) fail(plugincode::outputExists, QStringLiteral("Output already exists."));
+  if (parent.containsEntry(name)) fail(plugincode::outputExists, QStringLiteral("Output already exists."));
 
   const QString stagingName = QStringLiteral(".pack-") + uuidString(QUuid::createUuid());
   if (::mkdirat(parent.fd(), QFile::encodeName(stagingName).constData(), 0700) != 0) {
