@@ -65,8 +65,8 @@ TEST_F(CompositionTest, EveryPreeditRestylesTheMarkedParagraphOnceAndTheCommitIs
     EXPECT_EQ(coordinator->parseGeneration, generation + 1);
     EXPECT_TRUE(coordinator->backtickCensusNeedsRescan);
     // The paragraph "Second<marked> one\n", with the marked range as the edited range.
-    EXPECT_EQ(coordinator->restyleRequests,
-              std::vector<Request>{{{Range(16, 11 + text.size())}, Range(22, text.size())}});
+    const Request expected{{Range(16, 11 + text.size())}, Range(22, text.size())};
+    EXPECT_EQ(coordinator->restyleRequests, std::vector<Request>{expected});
     ASSERT_TRUE(view.markedTextDrawing);
     EXPECT_EQ(view.markedTextDrawing->string(), text);
     EXPECT_TRUE(view.markedTextDrawing->attributesAt(0).contains(AttrKey::underlineStyle));

@@ -185,7 +185,8 @@ TEST_F(CoordinatorTest, SpellingTogglesAreKeptAndReported) {
   view.setAutomaticSpellingCorrectionEnabled(true);
   view.setAutomaticQuoteSubstitutionEnabled(false);
   coordinator->captureSpellingPreferences(&view);
-  EXPECT_EQ(reported, std::vector<SpellCheckingPolicy>{{true, false, true, false}});
+  const SpellCheckingPolicy expected{true, false, true, false};
+  EXPECT_EQ(reported, std::vector<SpellCheckingPolicy>{expected});
   EXPECT_FALSE(coordinator->userPrefersGrammarChecking);
   EXPECT_FALSE(coordinator->userPrefersAutomaticQuoteSubstitution);
   EXPECT_FALSE(coordinator->cachedSpellingDisabled);

@@ -80,9 +80,9 @@ TEST_F(CompositionWindowTest, ComposingInAShownEditorRestylesEachUpdateOnceAndCo
     EXPECT_EQ(view.markedRange(), marked);
     EXPECT_EQ(coordinator->parseGeneration, generation + 1);
     EXPECT_TRUE(coordinator->backtickCensusNeedsRescan);
-    EXPECT_EQ(coordinator->restyleRequests,
-              std::vector<NativeTextViewCoordinator::RestyleRequest>{
-                  {{Range(paragraph.location, paragraph.length + preedit.size())}, marked}});
+    const NativeTextViewCoordinator::RestyleRequest expected{
+        {Range(paragraph.location, paragraph.length + preedit.size())}, marked};
+    EXPECT_EQ(coordinator->restyleRequests, std::vector<NativeTextViewCoordinator::RestyleRequest>{expected});
     view.schedulePendingTypographyRefresh();
     testwait::turn();
     EXPECT_EQ(refreshes, 0);
