@@ -56,6 +56,8 @@ void NativeTextViewCoordinator::setDocumentId(const std::optional<QString>& docu
   pendingInlinePreviewRefreshTicket.reset();
 }
 
+NativeTextView* NativeTextViewCoordinator::textView() const { return textView_.data(); }
+
 void NativeTextViewCoordinator::setTextView(NativeTextView* view) {
   if (view == textView_) return;
   textView_ = view;

@@ -183,7 +183,7 @@ class NativeTextViewCoordinator final : public QObject,
   std::function<void(const SpellCheckingPolicy&)> onSpellCheckingPolicyChanged;
 
   // --- Views and layout
-  NativeTextView* textView() const { return textView_; }
+  NativeTextView* textView() const;
   // Another view moves the inline preview ticket on.
   void setTextView(NativeTextView* view);
   std::shared_ptr<ScrollingHeaderController> headerController;
