@@ -80,6 +80,9 @@ class SyntaxHighlighter {
   virtual std::optional<QString> highlightDidUpdateNotification() const { return std::nullopt; }
   // Posted when the highlighter's appearance has changed.
   virtual std::optional<QString> appearanceDidChangeNotification() const = 0;
+  // Posted by the text view, with itself as object, after its appearance
+  // changed; a highlighter that follows the view's appearance names one.
+  virtual std::optional<QString> appearanceChangeNotification() const { return std::nullopt; }
 };
 
 class LatexRenderer {

@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
+#include "MarkdownEngine/syntax/model/MarkdownToken.h"
 #include "MarkdownEngine/view/HeadingFolds.h"
+#include "Platform/text/AttributedString.h"
 #include "Platform/textview/TextView.h"
 
 namespace nv {
@@ -66,9 +68,47 @@ class NativeTextView : public platform::TextView {
   std::optional<qreal> readingClipWidth;
   // The text container width the tables were last re-rendered at.
   std::optional<qreal> tableRestyleWrapWidth;
+  // Composition (NativeTextViewComposition.cpp). While an input method
+  // composes, work that would restyle, relayout or reveal waits.
+  // True only while the base view processes a marked-text update.
   bool isUpdatingComposition = false;
-  // Left pending by the owner; run once marked text ends.
+  // How the current composition is drawn; none without marked text.
+  std::optional<platform::AttributedString> markedTextDrawing;
+  // A reveal asked during a marked-text update, run once it has finished.
+  std::optional<platform::Range> deferredCompositionReveal;
+  // Left pending by the owner; run once on the turn after no composition,
+  // rebuild or writing tools run holds it back.
   std::function<void()> pendingTypographyRefresh;
+  // The next unforced reveal is skipped, and the flag cleared.
+  bool suppressAutoRevealOnce = false;
+  // Host predicates on window points: where the view must not react to the
+  // pointer, and which points belong to an overlay.
+  std::function<bool(QPointF)> isCursorExcluded;
+  std::function<bool(QPointF)> isCursorOwnedByOverlay;
+  // Restyles the marked paragraph through the coordinator after the base update.
+  void setMarkedText(const platform::AttributedString& text, platform::Range selected,
+                     platform::Range replacement) override;
+  using platform::TextView::insertText;
+  void insertText(const platform::AttributedString& text,
+                  platform::Range replacement = platform::Range::notFound()) override;
+  // The composition drawing: the input method's string with only its colours and underlines.
+  platform::AttributedString makeMarkedTextDrawing(const platform::AttributedString& text) const;
+  // The table token of the current parse holding `location`; none until tables are drawn as images.
+  std::optional<MarkdownToken> cachedTableToken(qsizetype /*location*/) const { return std::nullopt; }
+  // Scrolls `range` into view unless an unforced reveal is to be skipped once.
+  void revealRange(platform::Range range, bool force);
+  // Posts the highlighter's appearance notification with this view as object.
+  void viewDidChangeEffectiveAppearance() override;
+
+  // Caret alignment (NativeTextViewCaret.cpp): the platform places the caret
+  // from the line box; the view centres it on the glyphs of the line.
+  // True while the view moves a caret indicator itself.
+  bool isApplyingCaretShift = false;
+  void updateInsertionPointState() override;
+  void alignCaretIndicators(const std::vector<platform::CaretIndicator*>& indicators);
+  // `proposed` (text container coordinates) moved vertically so that its
+  // middle sits on the middle of the glyphs of the line holding `location`.
+  QRectF centeredCaretRect(qsizetype location, bool upstream, const QRectF& proposed);
 
   // The base font's ascent + descent + leading.
   qreal lineHeight() const;
@@ -91,6 +131,7 @@ class NativeTextView : public platform::TextView {
   void flushPendingTableWidthChange();
   void applyTableWidthChange();
   void unmarkText() override;
+  // Runs the pending typography refresh on a later turn, once nothing holds it back.
   void schedulePendingTypographyRefresh();
   // One screen below the visible bottom, in text container coordinates.
   qreal releaseY() const;
@@ -99,6 +140,10 @@ class NativeTextView : public platform::TextView {
   std::optional<HeadingFold> hiddenFold(qsizetype offset) const;
   // Lays out the range's paragraph through the viewport layout before revealing it.
   void scrollRangeToVisible(platform::Range range) override;
+
+ protected:
+  // A cleared preedit cancels through setMarkedText, so the cancel is handled like every update.
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   MarkdownEditorConfiguration configuration_ = MarkdownEditorConfiguration::defaults();

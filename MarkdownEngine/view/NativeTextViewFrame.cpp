@@ -236,6 +236,7 @@ void NativeTextView::applyTableWidthChange() {
 
 void NativeTextView::unmarkText() {
   platform::TextView::unmarkText();
+  markedTextDrawing.reset();
   schedulePendingTypographyRefresh();
   if (!pendingTableWidthChangeUpdate) return;
   platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [self = QPointer<NativeTextView>(this)] {
@@ -248,13 +249,6 @@ void NativeTextView::unmarkText() {
     if (self->isLiveResizeDeferring()) return;
     self->pendingTableWidthChangeUpdate = false;
     self->applyTableWidthChange();
-  });
-}
-
-void NativeTextView::schedulePendingTypographyRefresh() {
-  if (!pendingTypographyRefresh) return;
-  platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [self = QPointer<NativeTextView>(this)] {
-    if (self && self->pendingTypographyRefresh) self->pendingTypographyRefresh();
   });
 }
 

@@ -52,6 +52,11 @@ void NotificationCenter::removeObserver(Token token) {
                  entries_.end());
 }
 
+int NotificationCenter::observerCount(const QString& name) {
+  std::lock_guard lock(mutex_);
+  return int(std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; }));
+}
+
 bool NotificationCenter::isRegistered(Token token) {
   std::lock_guard lock(mutex_);
   return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.token == token; });

@@ -43,6 +43,8 @@ class NotificationCenter {
   // `object` null: every sender. A named sender that is destroyed is heard no more.
   Token addObserver(const QString& name, const QObject* object, Observer observer);
   void removeObserver(Token token);
+  // How many observers hear posts of `name`.
+  int observerCount(const QString& name);
 
   void post(const QString& name, const QObject* object = nullptr, const QVariantMap& userInfo = {});
 

@@ -1,0 +1,418 @@
+#pragma once
+// The controller of one editor view and the delegate of its text view: it
+// holds the document's editing state (host bindings, per-document undo
+// managers, selections and scroll offsets, parse and styling state, the
+// generation counters that make deferred work drop stale results), observes
+// the host's notification names, and lends the view the current document's
+// undo manager.
+//
+// Generations only grow: linkBindingGeneration per change of documentId,
+// bindingWriteStamp per scheduled write-back, parseGeneration per change the
+// text's length cannot tell apart, parsedDocumentVersion per parse,
+// inlinePreviewRefreshTicket per change of document, view or view observers.
+//
+// Main thread only. Observers and deferred work hold the coordinator weakly.
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
+#include "MarkdownEngine/coordinator/Binding.h"
+#include "MarkdownEngine/styling/WikiLinkService.h"
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/model/MarkdownToken.h"
+#include "MarkdownEngine/view/CodeBlockSelection.h"
+#include "MarkdownEngine/view/HeadingFolds.h"
+#include "MarkdownEngine/view/NativeTextViewCoordinating.h"
+#include "Platform/graphics/Color.h"
+#include "Platform/runtime/NotificationCenter.h"
+#include "Platform/runtime/UndoManager.h"
+#include "Platform/textview/TextViewDelegate.h"
+
+class QMenu;
+class QWidget;
+
+namespace nv {
+
+class DocumentParseState;
+class LayoutBridge;
+class MarkdownLayoutManagerDelegate;
+class NativeTextView;
+class ScrollingHeaderController;
+class SourceUndoSync;
+// Payloads of host callbacks, defined with the commands, outline, statistics
+// and inline selection reports.
+struct InlineSelectionState;
+struct MarkdownFormatState;
+struct MarkdownLinkReference;
+struct MarkdownOutlineItem;
+struct MarkdownTextMutation;
+struct MarkdownTextStatistics;
+enum class InlinePreviewKey;
+enum class MarkdownLinkOpenTarget;
+
+class NativeTextViewCoordinator final : public QObject,
+                                        public platform::TextViewDelegate,
+                                        public NativeTextViewCoordinating {
+ public:
+  // The undo manager key of a coordinator without a document id.
+  static constexpr QStringView defaultUndoKey = u"__default__";
+
+  // The write-back to the host's text binding that is scheduled and not yet
+  // performed; its value is current only while documentID and generation are
+  // the coordinator's documentId and linkBindingGeneration.
+  struct PendingBindingWrite {
+    std::optional<QString> documentID;
+    quint64 generation = 0;
+    quint64 stamp = 0;
+    QString value;
+    friend bool operator==(const PendingBindingWrite&, const PendingBindingWrite&) = default;
+  };
+  // A document's text at the moment it was left.
+  struct UndoSnapshot {
+    QString source;   // stored form
+    QString display;  // shown form
+    bool rawMode = false;
+    bool requiresSameMode = false;
+    friend bool operator==(const UndoSnapshot&, const UndoSnapshot&) = default;
+  };
+  // A document's selection with the shown text it belongs to.
+  struct DocumentSelection {
+    QString display;
+    QList<platform::Range> ranges;
+    platform::Affinity affinity = platform::Affinity::downstream;
+    friend bool operator==(const DocumentSelection&, const DocumentSelection&) = default;
+  };
+  // One heading of the outline.
+  struct OutlineEntry {
+    int level = 0;
+    qsizetype lineStart = 0;
+    qsizetype contentStart = 0;
+    QString title;
+    friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
+  };
+  // The wiki link or image embed under the caret.
+  struct InlineTokenContext {
+    enum class Kind { wikiLink, imageEmbed };
+    Kind kind = Kind::wikiLink;
+    MarkdownToken token;
+  };
+  // The mode of a writing-tools run.
+  enum class WTMode { unknown, proofread, rewrite };
+  // One parse of the text (the parse cache builds it).
+  struct ParsedDocument;
+
+  // The only way to make a coordinator. Installs no observers and touches
+  // no view: the embedding sets the document id, the callbacks and the
+  // configuration afterwards.
+  NativeTextViewCoordinator(Binding<QString> text, QString fontName, double fontSize, Binding<bool> isWikiLinkActive,
+                            std::function<void(const QString&)> onLinkClick,
+                            std::function<void(const std::optional<InlineSelectionState>&)> onInlineSelectionChange);
+  // Removes every observer; highlight undo actions go on the next main turn.
+  ~NativeTextViewCoordinator() override;
+  NativeTextViewCoordinator(const NativeTextViewCoordinator&) = delete;
+  NativeTextViewCoordinator& operator=(const NativeTextViewCoordinator&) = delete;
+
+  // --- Host bindings, identity and appearance
+  Binding<QString> text;
+  Binding<bool> isWikiLinkActive;
+  const std::optional<QString>& documentId() const { return documentId_; }
+  // A different id (two absent ids are equal) moves linkBindingGeneration and
+  // the inline preview ticket on.
+  void setDocumentId(const std::optional<QString>& documentId);
+  quint64 linkBindingGeneration = 0;
+  QString lastSyncedText;
+  std::optional<PendingBindingWrite> pendingBindingWrite;
+  quint64 bindingWriteStamp = 0;
+  QString fontName;
+  double fontSize = 0;
+  const MarkdownEditorConfiguration& configuration() const { return configuration_; }
+  // Stores the configuration, re-installs the bus and highlighter observers
+  // and rebuilds the extension registry; restyles nothing.
+  void setConfiguration(const MarkdownEditorConfiguration& configuration);
+  ExtensionRegistry cachedExtensionRegistry;
+  std::optional<ServiceFingerprint> lastImageFingerprint;
+  std::optional<ServiceFingerprint> lastWikiFingerprint;
+  std::optional<qint64> lastDiagramToken;
+  std::optional<QString> styledAppearance;
+
+  // --- Per-document state, keyed by document id
+  QHash<QString, double> scrollOffsets;
+  QHash<QString, DocumentSelection> documentSelections;
+  std::function<void(const QString& documentId, double offset)> onPersistScrollOffset;
+  std::function<std::optional<double>(const QString& documentId)> restoreScrollOffset;
+  std::optional<QString> pendingScrollRestoreDocumentId;
+  int pendingScrollRestoreAttempts = 0;
+  // Each document's manager: the coordinator's own, or the host's.
+  QHash<QString, QPointer<platform::UndoManager>> undoManagers;
+  // The host's undo manager; when alive it wins over the coordinator's own.
+  QPointer<platform::UndoManager> externalUndoManager;
+  // Target of the undo actions that the highlight format action registers.
+  std::shared_ptr<QObject> highlightSelectionUndoTarget;
+  QHash<QString, UndoSnapshot> undoContentSnapshots;
+  bool undoRequiresSameMode = false;
+  std::shared_ptr<SourceUndoSync> sourceUndoSync;
+
+  // --- Host callbacks (main thread; absent ones are not called)
+  std::function<void(const QString&)> onLinkClick;
+  std::function<bool(const MarkdownLinkReference&, MarkdownLinkOpenTarget)> onLinkNavigation;
+  std::function<bool(const MarkdownLinkReference&)> onCanNavigateLink;
+  std::function<void(QRectF)> onCaretRectChange;
+  std::function<void(const MarkdownTextMutation&)> onTextMutation;
+  std::function<QMenu*(QMenu*, platform::Range)> onBuildContextMenu;
+  std::function<void(const std::optional<InlineSelectionState>&)> onInlineSelectionChange;
+  std::function<bool(InlinePreviewKey)> onInlinePreviewKey;
+  std::function<void(const QList<CodeBlockSelection>&)> onCodeBlockSelectionChange;
+  std::function<void(const MarkdownFormatState&)> onFormatStateChange;
+  std::function<void(const QList<MarkdownOutlineItem>&)> onOutlineChange;
+  std::function<void(std::optional<int>)> onCurrentHeadingChange;
+  std::function<void(const MarkdownTextStatistics&)> onStatisticsChange;
+  std::function<void(int current, int total)> onFindResultsChange;
+  std::function<void(const SpellCheckingPolicy&)> onSpellCheckingPolicyChanged;
+
+  // --- Views and layout
+  NativeTextView* textView() const;
+  // Another view moves the inline preview ticket on.
+  void setTextView(NativeTextView* view);
+  std::shared_ptr<ScrollingHeaderController> headerController;
+  std::shared_ptr<LayoutBridge> layoutBridge;
+  std::shared_ptr<MarkdownLayoutManagerDelegate> layoutDelegate;
+  std::optional<platform::Color> resolvedCaretColor;
+
+  // --- Observation
+  std::vector<platform::NotificationCenter::Token> busObservers;
+  // Observers of the scroll and clip views, installed by the embedding.
+  std::vector<platform::NotificationCenter::Token> viewObservers;
+  std::optional<QString> registeredAppearanceObserverName;
+  std::optional<QString> registeredHighlightUpdateObserverName;
+
+  // --- Parse state and caches
+  const std::unique_ptr<DocumentParseState> parseState;
+  quint64 parseGeneration = 0;
+  quint64 cachedParseGeneration = std::numeric_limits<quint64>::max();
+  qsizetype cachedParsedLength = -1;
+  std::optional<QString> cachedParsedText;
+  std::shared_ptr<const ParsedDocument> cachedParsedDocument;
+  quint64 parsedDocumentVersion = 0;
+  struct ActiveTokenMemo {
+    quint64 version = 0;
+    platform::Range selection;
+    bool suppressed = false;
+    QSet<qsizetype> result;
+  };
+  std::optional<ActiveTokenMemo> activeTokenMemo;
+  struct TableParagraphMemo {
+    quint64 version = 0;
+    QList<platform::Range> ranges;
+  };
+  std::optional<TableParagraphMemo> tableParagraphMemo;
+  std::vector<std::pair<qsizetype, MarkdownToken>> cachedCodeBlockTokens;
+  struct CodeSelectionKey {
+    quint64 version = 0;
+    qreal top = 0;
+    qreal bottom = 0;
+    qreal width = 0;
+    QSet<int> ids;
+  };
+  std::optional<CodeSelectionKey> lastCodeSelKey;
+
+  // --- Edit tracking: written before an edit, consumed by the text change
+  std::optional<platform::Range> pendingEditedRange;
+  int pendingEditCount = 0;
+  std::optional<QSet<qsizetype>> pendingPreEditActiveTokenIndices;
+  struct BacktickWindow {
+    qsizetype location = 0;
+    qsizetype oldLength = 0;
+    int oldCount = 0;
+  };
+  std::optional<BacktickWindow> pendingBacktickWindow;
+  bool pendingExtFenceTouched = false;
+  bool pendingListStructureEdit = false;
+  int previousBacktickCount = 0;
+  // Set by the text view during a composition: the next text change counts fences across the whole text.
+  bool backtickCensusNeedsRescan = false;
+  qsizetype previousDisplayLength = -1;
+  QString lastComputedStorage;
+  QHash<WikiLinkService::RangeKey, WikiLinkService::LinkMetadata> wikiLinkMetadata;
+  bool isProgrammaticEdit = false;
+  struct InputMethodEcho {
+    qsizetype location = 0;
+    QString text;
+    double deadline = 0;
+  };
+  std::optional<InputMethodEcho> inputMethodEcho;
+
+  // --- Selection and marker reveal
+  QSet<qsizetype> activeTokenIndices;
+  QSet<qsizetype> previousActiveTokenIndices;
+  std::optional<qsizetype> previousCaretLocation;
+  std::optional<platform::Range> previousSelectedRange;
+  bool needsRestyleAfterDrag = false;
+  bool isRestoringNavigationSelection = false;
+  std::optional<std::pair<qsizetype, qsizetype>> lastFocusParagraphs;
+  struct TableGoal {
+    qsizetype caret = 0;
+    qreal x = 0;
+  };
+  std::optional<TableGoal> tableGoal;
+  bool isImageEmbedActive = false;
+  quint64 inlinePreviewRefreshTicket = 0;
+  std::optional<quint64> pendingInlinePreviewRefreshTicket;
+  std::optional<QUuid> lastAppliedInlineReplacementID;
+
+  // --- Styling schedule
+  bool isDeferredStylingScheduled = false;
+  bool isStylingBeforeLayout = false;
+  bool didInitialFormatting = false;
+  // True while the whole text is replaced.
+  bool isRebuildingDocument() const override { return isRebuildingDocument_; }
+  void setRebuildingDocument(bool rebuilding) { isRebuildingDocument_ = rebuilding; }
+
+  // --- Reports
+  bool isFormatStateReportScheduled = false;
+  QList<OutlineEntry> outlineEntries;
+  HeadingFoldList headingSectionsForControls;
+  std::optional<quint64> headingControlGeneration;
+  qsizetype outlineLength = -1;
+  std::optional<int> lastReportedCurrentHeading;
+  bool hasReportedCurrentHeading = false;
+  bool isCurrentHeadingReportScheduled = false;
+  double lastCurrentHeadingReportTime = 0;
+  quint64 statisticsGeneration = 0;
+
+  // --- Find
+  QList<platform::Range> lastFindMatches;
+  bool hasFindHighlights = false;
+  std::optional<QString> lastFindQuery;
+  int lastFindIndex = 0;
+
+  // --- Writing tools
+  bool isWritingToolsActive() const override { return isWritingToolsActive_; }
+  void setWritingToolsActive(bool active) { isWritingToolsActive_ = active; }
+  std::optional<QString> wtStartDocumentId;
+  QPointer<QWidget> wtChildWindow;
+  std::optional<QPointF> wtInitialChildOrigin;
+  std::optional<platform::Range> wtInitialSelectionRange;
+  WTMode wtDetectedMode = WTMode::unknown;
+  std::vector<platform::NotificationCenter::Token> wtUndoObserverTokens;
+  bool wtUndoneDuringSession = false;
+  std::optional<QString> wtPostUndoSnapshot;
+
+  // --- Spelling: the user's own switches, restored where checking was turned off
+  std::optional<bool> cachedSpellingDisabled;
+  bool userPrefersContinuousSpellChecking = true;
+  bool userPrefersGrammarChecking = true;
+  bool userPrefersAutomaticSpellingCorrection = true;
+  bool userPrefersAutomaticQuoteSubstitution = true;
+
+  // --- Undo
+  // The current document's manager (key: documentId, else "__default__");
+  // a live host manager wins and is filed under the key.
+  platform::UndoManager* undoManager(platform::TextView* view);
+  platform::UndoManager* undoManagerForTextView(platform::TextView* view) override { return undoManager(view); }
+  // Removes the highlight actions from every manager, then forgets the target.
+  void clearHighlightSelectionUndoTarget();
+
+  // --- Observers
+  void installObservers();
+  void registerAppearanceObservers();
+  void registerHighlightUpdateObserver();
+  // Forgets pending inline previews and removes the view observers.
+  void removeViewObservers();
+
+  // After the user toggled a spelling switch in the view: keeps the view's
+  // four switches and reports them to the host.
+  void captureSpellingPreferences(platform::TextView* view);
+  // The document's scroll offset is restored over the next 4 layouts.
+  void scheduleScrollRestore(const QString& documentId);
+
+  // --- What the text view asks (NativeTextViewCoordinating)
+  void noteCompositionChange() override;
+  // Each request is recorded in restyleRequests until restyling is built.
+  void restyleDocument(const QList<platform::Range>& dirtyRanges, std::optional<platform::Range> editedRange) override;
+  struct RestyleRequest {
+    QList<platform::Range> dirtyRanges;
+    std::optional<platform::Range> editedRange;
+    friend bool operator==(const RestyleRequest&, const RestyleRequest&) = default;
+  };
+  std::vector<RestyleRequest> restyleRequests;
+  QList<platform::Range> rerenderTablesForWidth() override { return {}; }
+  bool restyleForWidthChange() override { return true; }
+
+  // --- Reports (do nothing until the reports are built)
+  void scheduleFormatStateReport() {}
+  void scheduleOutlineReport(bool /*immediately*/) {}
+  void reportOutline() {}
+  void reportStatistics() {}
+  void scheduleCurrentHeadingReport() {}
+
+  // --- Bus requests (the same actions the bus observers perform)
+  void handleBoldNotification(const platform::Notification&) {}
+  void handleItalicNotification(const platform::Notification&) {}
+  void handleHighlightNotification(const platform::Notification&) {}
+  void handleHeadingNotification(const platform::Notification&) {}
+  void handleStrikethroughNotification(const platform::Notification&) {}
+  void handleInlineCodeNotification(const platform::Notification&) {}
+  void handleBlockquoteNotification(const platform::Notification&) {}
+  void handleUnorderedListNotification(const platform::Notification&) {}
+  void handleOrderedListNotification(const platform::Notification&) {}
+  void handleLinkNotification(const platform::Notification&) {}
+  void handleCodeBlockNotification(const platform::Notification&) {}
+  void handleHorizontalRuleNotification(const platform::Notification&) {}
+  void handleImageNotification(const platform::Notification&) {}
+  void handleAppearanceChange(const platform::Notification&) {}
+  void handleHighlightUpdate(const platform::Notification&) {}
+  // Find and replace.
+  void handleFindScrollToRange(const platform::Notification&) {}
+  void handleFindQuery(const platform::Notification&) {}
+  void refreshFind() {}
+  void handleReplaceCurrent(const platform::Notification&) {}
+  void handleReplaceAll(const platform::Notification&) {}
+  // Empties the matches and takes the find highlights off the text.
+  void handleFindClearHighlights(const platform::Notification& notification);
+  // Deferred styling.
+  void styleDeferredSlice() {}
+  void deferredStyleStorageDidProcessEditing() {}
+
+  // --- Menu actions (the sender is the menu item)
+  void didChooseTableMenuItem(QObject* /*sender*/) {}
+  void didChooseCopyCode(QObject* /*sender*/) {}
+  void didChooseLinkNavigation(QObject* /*sender*/) {}
+  void didMarkdownHeading(QObject* /*sender*/) {}
+  void didMarkdownUnorderedList(QObject* /*sender*/) {}
+  void didMarkdownOrderedList(QObject* /*sender*/) {}
+  void didMarkdownBold(QObject* /*sender*/) {}
+  void didMarkdownItalic(QObject* /*sender*/) {}
+  void didMarkdownHighlight(QObject* /*sender*/) {}
+  void didMarkdownStrikethrough(QObject* /*sender*/) {}
+  void didMarkdownInlineCode(QObject* /*sender*/) {}
+  void didMarkdownBlockquote(QObject* /*sender*/) {}
+  void didMarkdownLink(QObject* /*sender*/) {}
+  void didMarkdownCodeBlock(QObject* /*sender*/) {}
+  void didMarkdownHorizontalRule(QObject* /*sender*/) {}
+  void didMarkdownImage(QObject* /*sender*/) {}
+
+ private:
+  std::optional<QString> documentId_;
+  MarkdownEditorConfiguration configuration_ = MarkdownEditorConfiguration::defaults();
+  QPointer<NativeTextView> textView_;
+  QHash<QString, std::shared_ptr<platform::UndoManager>> ownedUndoManagers_;
+  bool isRebuildingDocument_ = false;
+  bool isWritingToolsActive_ = false;
+  platform::NotificationCenter::Token appearanceObserver_ = 0;
+  platform::NotificationCenter::Token highlightUpdateObserver_ = 0;
+};
+
+}  // namespace nv
