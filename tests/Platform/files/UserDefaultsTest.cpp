@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-#include <QTimeZone>
-
 #include "Platform/files/UserDefaults.h"
 
 using namespace nv::platform;
@@ -18,7 +15,7 @@ TEST(UserDefaults, TypedReadsOfEachStoredKind) {
   defaults->set("Yes", "yesText");
   defaults->set("abc", "text");
   defaults->set(QVariantList{1, 2}, "list");
-  defaults->set(QDateTime::fromSecsSinceEpoch(0, QTimeZone::UTC), "date");
+  defaults->set(QByteArray("16"), "data");
 
   struct Case {
     const char* key;
@@ -36,7 +33,7 @@ TEST(UserDefaults, TypedReadsOfEachStoredKind) {
       {"yesText", "Yes", 0, true},
       {"text", "abc", 0, false},
       {"list", std::nullopt, 0, false},
-      {"date", std::nullopt, 0, false},
+      {"data", std::nullopt, 0, false},
       {"missing", std::nullopt, 0, false},
   };
   for (const Case& c : cases) {
