@@ -149,6 +149,7 @@ TEST(Typography, CodeFontNamesFallBackToTheThemesHighlighterFont) {
   EXPECT_EQ(settings.codeFontName(theme, withMenlo), "Menlo");
   settings.code = CodeFontChoice::monaco;
   EXPECT_EQ(settings.codeFontName(theme, withMenlo), themeFamily);
+  codeHighlighter(theme)->highlightExactly("x", std::nullopt);  // let its background loading finish
 }
 
 TEST(Typography, ParagraphMetricsAndReadingWidth) {
@@ -217,6 +218,7 @@ TEST(Typography, EndToEndFromTheSuiteToTheConfigurationAndTheStyleSheet) {
   EXPECT_EQ(configuration.headings.fontName, "SF Pro");
   EXPECT_EQ(configuration.headings.isBold, kinari.headingIsBold);
   const QString codeFamily = codeHighlighter(kinari)->codeFont(18.5).family();
+  codeHighlighter(kinari)->highlightExactly("x", std::nullopt);  // let its background loading finish
   EXPECT_EQ(configuration.codeBlock.fontName, codeFamily);
   // The fixed element styles came first; what typography does not own stayed.
   EXPECT_EQ(configuration.headings.fontMultipliers, (std::vector<double>{1.75, 1.4, 1.2, 1.05, 1.0, 1.0}));

@@ -46,6 +46,7 @@ TEST(ThemeStore, FallsBackToTheDefaultThenToTheNameOnlyKinari) {
   EXPECT_EQ(fallback.name, "Kinari");
   EXPECT_FALSE(fallback.appearance || fallback.colors.text || fallback.codeFont || fallback.chrome.background);
   EXPECT_EQ(codeHighlighter(fallback), defaultCodeHighlighter());
+  defaultCodeHighlighter()->highlightExactly("x", std::nullopt);  // let its background loading finish
   EXPECT_EQ(diagramPalette(fallback), std::nullopt);
   EXPECT_EQ(editorTheme(fallback), MarkdownEditorTheme::defaults());
 
@@ -90,6 +91,10 @@ TEST(ThemeLook, CodeHighlightersAreSharedPerKey) {
   EXPECT_NE(codeHighlighterKey(greener), codeHighlighterKey(light));
   EXPECT_EQ(codeHighlighter(greener)->backgroundColor(), Color::srgb(0.9, 1, 0.9));
   EXPECT_EQ(codeHighlighterKey(themed("E", ThemeFile::Appearance::dark)), std::nullopt);
+  // Each bridge loads highlight.js in the background; the program must not end while one does.
+  for (const auto& bridge : {lightBridge, darkBridge, codeHighlighter(automatic), codeHighlighter(greener)}) {
+    bridge->highlightExactly("x", std::nullopt);
+  }
 }
 
 TEST(ThemeLook, HexStringsAndDiagramPalettes) {
