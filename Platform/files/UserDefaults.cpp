@@ -5,10 +5,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <algorithm>
+#include <vector>
 
 #include "Platform/files/FileManager.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/files/Paths.h"
+#include "Platform/runtime/ApplicationIdentifier.h"
+#include "Platform/text/NumberText.h"
 
 namespace nv::platform {
 
@@ -100,10 +104,44 @@ std::optional<QVariant> decode(const QJsonValue& json) {
   return std::nullopt;
 }
 
+// The values of a suite file; empty when it is missing or unreadable.
+QVariantMap readSuiteFile(const QString& file) {
+  QVariantMap values;
+  if (const auto bytes = readWholeFile(file, true)) {
+    const QJsonObject object = QJsonDocument::fromJson(bytes.value()).object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      if (const auto value = decode(it.value())) values.insert(it.key(), *value);
+    }
+  }
+  return values;
+}
+
+// The suites open in this process, oldest first.
+std::vector<const UserDefaults*>& openSuites() {
+  static std::vector<const UserDefaults*> suites;
+  return suites;
+}
+
+bool isNumber(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-UserDefaults::UserDefaults(QString file) : file_(std::move(file)) {}
-UserDefaults::~UserDefaults() = default;
+UserDefaults::UserDefaults(QString name, QString file) : name_(std::move(name)), file_(std::move(file)) {
+  openSuites().push_back(this);
+}
+
+UserDefaults::~UserDefaults() { std::erase(openSuites(), this); }
 
 QString UserDefaults::path(const QString& name) {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/norvel/") + name +
@@ -111,17 +149,27 @@ QString UserDefaults::path(const QString& name) {
 }
 
 std::unique_ptr<UserDefaults> UserDefaults::suite(const QString& name) {
-  std::unique_ptr<UserDefaults> defaults(new UserDefaults(path(name)));
-  if (const auto bytes = readWholeFile(defaults->file_, true)) {
-    const QJsonObject object = QJsonDocument::fromJson(bytes.value()).object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-      if (const auto value = decode(it.value())) defaults->values_.insert(it.key(), *value);
-    }
+  if (name.isEmpty() || QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).isEmpty()) {
+    return nullptr;
   }
+  std::unique_ptr<UserDefaults> defaults(new UserDefaults(name, path(name)));
+  defaults->values_ = readSuiteFile(defaults->file_);
   return defaults;
 }
 
-std::unique_ptr<UserDefaults> UserDefaults::inMemory() { return std::unique_ptr<UserDefaults>(new UserDefaults({})); }
+std::unique_ptr<UserDefaults> UserDefaults::inMemory(const QString& name) {
+  return std::unique_ptr<UserDefaults>(new UserDefaults(name, {}));
+}
+
+UserDefaults& UserDefaults::standard() {
+  // Never destroyed: readers may outlive the application object.
+  static UserDefaults* const standard = [] {
+    const QString name = applicationIdentifier();
+    auto defaults = suite(name);
+    return (defaults ? std::move(defaults) : inMemory(name)).release();
+  }();
+  return *standard;
+}
 
 std::optional<QVariant> UserDefaults::object(const QString& key) const {
   const auto found = values_.constFind(key);
@@ -131,13 +179,79 @@ std::optional<QVariant> UserDefaults::object(const QString& key) const {
 
 bool UserDefaults::set(const QVariant& value, const QString& key) {
   if (!encode(value)) return false;
+  const auto found = values_.constFind(key);
+  // A value of another type is a change even where QVariant calls it equal.
+  if (found != values_.cend() && found->typeId() == value.typeId() && *found == value) return true;
   values_.insert(key, value);
   save();
+  emit changed(key);
   return true;
 }
 
 void UserDefaults::remove(const QString& key) {
-  if (values_.remove(key)) save();
+  if (!values_.remove(key)) return;
+  save();
+  emit changed(key);
+}
+
+std::optional<QString> UserDefaults::string(const QString& key) const {
+  const auto found = values_.constFind(key);
+  if (found == values_.cend()) return std::nullopt;
+  switch (found->typeId()) {
+    case QMetaType::QString:
+      return found->toString();
+    case QMetaType::Bool:
+      return found->toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      QString text = formatDouble(found->toDouble());
+      if (text.endsWith(u".0")) text.chop(2);
+      return text;
+    }
+    default:
+      if (isNumber(*found)) return QString::number(found->toLongLong());
+      return std::nullopt;
+  }
+}
+
+double UserDefaults::doubleValue(const QString& key) const {
+  const auto found = values_.constFind(key);
+  if (found == values_.cend()) return 0;
+  if (isNumber(*found) || found->typeId() == QMetaType::Bool) return found->toDouble();
+  if (found->typeId() == QMetaType::QString) return parseDouble(found->toString().trimmed()).value_or(0);
+  return 0;
+}
+
+bool UserDefaults::boolValue(const QString& key) const {
+  const auto found = values_.constFind(key);
+  if (found == values_.cend()) return false;
+  if (found->typeId() == QMetaType::Bool) return found->toBool();
+  if (isNumber(*found)) return found->toDouble() != 0;
+  if (found->typeId() == QMetaType::QString) {
+    const QString text = found->toString().trimmed();
+    if (text.compare(u"true", Qt::CaseInsensitive) == 0 || text.compare(u"yes", Qt::CaseInsensitive) == 0) {
+      return true;
+    }
+    return parseDouble(text).value_or(0) != 0;
+  }
+  return false;
+}
+
+std::optional<QVariantMap> UserDefaults::persistentDomain(const QString& name) const {
+  if (name.isEmpty()) return std::nullopt;
+  QVariantMap values;
+  const auto& suites = openSuites();
+  const auto open =
+      std::find_if(suites.rbegin(), suites.rend(), [&](const UserDefaults* s) { return s->name_ == name; });
+  if (name == name_) {
+    values = values_;
+  } else if (open != suites.rend()) {
+    values = (*open)->values_;
+  } else if (!QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).isEmpty()) {
+    values = readSuiteFile(path(name));
+  }
+  if (values.isEmpty()) return std::nullopt;
+  return values;
 }
 
 void UserDefaults::save() const {

@@ -13,7 +13,7 @@ struct Entry {
 
 // One table for every system colour: light and dark resolutions as ARGB.
 const Entry& entry(SystemColor name) {
-  static const std::array<Entry, 26> table = {{
+  static const std::array<Entry, 27> table = {{
       {qRgba(0, 0, 0, 217), qRgba(255, 255, 255, 217)},  // labelColor
       {qRgba(0, 0, 0, 128), qRgba(255, 255, 255, 140)},  // secondaryLabelColor
       {qRgba(0, 0, 0, 66), qRgba(255, 255, 255, 64)},    // tertiaryLabelColor
@@ -40,6 +40,7 @@ const Entry& entry(SystemColor name) {
       {qRgb(162, 132, 94), qRgb(172, 142, 104)},         // systemBrown
       {qRgb(0, 199, 190), qRgb(99, 230, 226)},           // systemMint
       {qRgb(50, 173, 230), qRgb(100, 210, 255)},         // systemCyan
+      {qRgb(220, 220, 220), qRgb(70, 70, 70)},           // unemphasizedSelectedContentBackgroundColor
   }};
   return table[static_cast<size_t>(name)];
 }

@@ -39,6 +39,7 @@ enum class SystemColor {
   systemBrown,
   systemMint,
   systemCyan,
+  unemphasizedSelectedContentBackgroundColor,
 };
 
 class Color {

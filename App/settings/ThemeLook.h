@@ -1,0 +1,43 @@
+#pragma once
+// What the interface and the renderers take from one theme: the editor's
+// colours, the code highlighter, the diagram palette, the file sidebar's
+// style, light or dark, and colours as hexadecimal text. Main thread only.
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "Platform/graphics/Color.h"
+
+namespace nv {
+
+class CodeHighlighterBridge;
+struct DiagramPalette;
+struct MarkdownEditorTheme;
+struct SidebarStyle;
+struct ThemeFile;
+
+// The highlighter of the theme's code theme, code background, code font and
+// appearance, shared by every theme with the same ones for the life of the
+// process; defaultCodeHighlighter() for a theme that sets none of the first
+// three.
+std::shared_ptr<CodeHighlighterBridge> codeHighlighter(const ThemeFile& theme);
+// The key the theme's highlighter is shared under: "name|background|fonts|mode";
+// none for a theme that takes the default highlighter.
+std::optional<QString> codeHighlighterKey(const ThemeFile& theme);
+// "atom-one-light" and "atom-one-dark" following the appearance.
+std::shared_ptr<CodeHighlighterBridge> defaultCodeHighlighter();
+
+// The theme's colours for diagrams; none unless it sets text and background.
+std::optional<DiagramPalette> diagramPalette(const ThemeFile& theme);
+// "#RRGGBB" of the colour in sRGB, a system colour resolved in `appearance`.
+QString hexString(const platform::Color& color, platform::Appearance appearance = platform::Appearance::light);
+
+// The default editor theme with the theme's colours laid over it.
+MarkdownEditorTheme editorTheme(const ThemeFile& theme);
+// The theme's appearance; none when it sets none.
+std::optional<platform::Appearance> colorScheme(const ThemeFile& theme);
+// The styled sidebar of the theme's window colours; none unless they set the
+// selection, text and secondary text.
+std::optional<SidebarStyle> sidebarStyle(const ThemeFile& theme);
+
+}  // namespace nv
