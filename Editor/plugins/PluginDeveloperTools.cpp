@@ -18,9 +18,9 @@ namespace nv {
 
 namespace plugintool {
 
-namespace {
+void usageError() { throw PluginKitError(plugincode::usage, PluginDeveloperTools::usageMessage()); }
 
-[[noreturn]] void usageError() { throw PluginKitError(plugincode::usage, PluginDeveloperTools::usageMessage()); }
+namespace {
 
 QStringList optionsOf(const QString& command) {
   if (command == QLatin1String("scaffold")) return {"--id", "--name", "--scope", "--api"};

@@ -31,7 +31,6 @@ using Permission = PluginManifest::Permission;
 
 constexpr JSONWriteOptions fileEncoding{.pretty = true, .sortedKeys = true, .escapeSlashes = false};
 
-[[noreturn]] void usageError() { throw PluginKitError(plugincode::usage, PluginDeveloperTools::usageMessage()); }
 [[noreturn]] void cannotCreate() {
   throw PluginKitError(plugincode::ioFailure, QStringLiteral("Cannot create a new output directory."));
 }

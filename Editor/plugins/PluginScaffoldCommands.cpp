@@ -183,7 +183,7 @@ function run(snapshot) {
 }
 )js";
 
-constexpr char form[] = R"js(// Answers the form's prefix, followed by the text when "Include input" is on,
+constexpr char formCommand[] = R"js(// Answers the form's prefix, followed by the text when "Include input" is on,
 // in capitals when the style is "upper".
 
 /**
@@ -198,7 +198,7 @@ function run(snapshot) {
 }
 )js";
 
-constexpr char workspace[] = R"js(// Answers the number of files in the workspace.
+constexpr char workspaceCommand[] = R"js(// Answers the number of files in the workspace.
 
 /**
  * @param {Snapshot} snapshot
@@ -209,7 +209,8 @@ function run(snapshot) {
 }
 )js";
 
-constexpr char hostRequest[] = R"js(// Asks the host for another document of the workspace, then answers its text.
+constexpr char hostRequestCommand[] =
+    R"js(// Asks the host for another document of the workspace, then answers its text.
 
 /**
  * @param {Snapshot} snapshot
@@ -236,11 +237,11 @@ QByteArray commandText(Set set) {
     case Set::api1Document:
       return QByteArray(api1DocumentHead) + recordHelpers + api1Document;
     case Set::form:
-      return form;
+      return formCommand;
     case Set::workspace:
-      return workspace;
+      return workspaceCommand;
     case Set::hostRequest:
-      return hostRequest;
+      return hostRequestCommand;
   }
   Q_UNREACHABLE();
 }

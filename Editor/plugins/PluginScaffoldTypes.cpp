@@ -6,7 +6,7 @@ namespace nv::PluginScaffoldTemplates {
 
 namespace {
 
-constexpr char api1[] = R"js(// @ts-check
+constexpr char api1Types[] = R"js(// @ts-check
 // Norvel 插件 API 1 的类型注解，只供编辑器检查使用：这里没有会运行的代码，也不会随插件安装。
 
 /**
@@ -50,7 +50,7 @@ constexpr char api1[] = R"js(// @ts-check
  */
 )js";
 
-constexpr char form[] = R"js(// @ts-check
+constexpr char formTypes[] = R"js(// @ts-check
 // Type annotations for Norvel plugin API 2, for your editor only: nothing here
 // runs, and this file is not installed with the plugin.
 
@@ -116,7 +116,7 @@ constexpr char form[] = R"js(// @ts-check
  */
 )js";
 
-constexpr char workspace[] = R"js(// @ts-check
+constexpr char workspaceTypes[] = R"js(// @ts-check
 // Type annotations for Norvel plugin API 3, for your editor only: nothing here
 // runs, and this file is not installed with the plugin.
 
@@ -171,7 +171,7 @@ constexpr char workspace[] = R"js(// @ts-check
  */
 )js";
 
-constexpr char hostRequest[] = R"js(// @ts-check
+constexpr char hostRequestTypes[] = R"js(// @ts-check
 // Type annotations for Norvel plugin API 4, for your editor only: nothing here
 // runs, and this file is not installed with the plugin.
 
@@ -234,7 +234,7 @@ constexpr char hostRequest[] = R"js(// @ts-check
 
 QByteArray typesText(Set set) {
   // By set, in the order of its cases.
-  static constexpr const char* texts[] = {api1, api1, form, workspace, hostRequest};
+  static constexpr const char* texts[] = {api1Types, api1Types, formTypes, workspaceTypes, hostRequestTypes};
   return texts[int(set)];
 }
 

@@ -34,6 +34,8 @@ struct Report {
 
 // Throws the "usage" error for any fault of the command line.
 CommandLine parseCommandLine(const QStringList& arguments);
+// Throws the "usage" error with the tool's usage message.
+[[noreturn]] void usageError();
 
 // The exit status of a failure with this code: 3 for input/output and
 // runtime failures, else 2.

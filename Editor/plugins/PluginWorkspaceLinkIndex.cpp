@@ -22,7 +22,7 @@ constexpr QStringView keptLinkCharacters = u"-._~:/?#[]@!$&'()*+,;=%";
 
 Index::Resolution unsupported() { return {Status::unsupported, std::nullopt}; }
 
-QString canonicalForm(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
+QString composedForm(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
 
 // The folding wiki-link names are compared under.
 QString nameKey(const QString& name) {
@@ -66,8 +66,8 @@ Index::LinkIndex(const QString& realRoot, const QString& standardRoot, QString d
 }
 
 QString Index::pathKey(const QString& path) const {
-  const QString canonical = canonicalForm(path);
-  return caseSensitive_ ? canonical : canonicalForm(canonical.toCaseFolded());
+  const QString canonical = composedForm(path);
+  return caseSensitive_ ? canonical : composedForm(canonical.toCaseFolded());
 }
 
 PluginWorkspaceSnapshot::Link Index::resolve(const Reference& reference) const {
@@ -145,9 +145,9 @@ Index::Resolution Index::walk(QStringList stack, const QStringList& linkPieces) 
   const QString joined = stack.join(u'/');
   const auto found = paths_.constFind(pathKey(joined));
   if (found == paths_.cend()) return {Status::missing, std::nullopt};
-  const QString canonical = canonicalForm(joined);
+  const QString canonical = composedForm(joined);
   for (const File& file : *found) {
-    if (canonicalForm(file.path) == canonical) return {Status::resolved, file.path};
+    if (composedForm(file.path) == canonical) return {Status::resolved, file.path};
   }
   // The same file under another case, when names ignore case.
   if (found->size() == 1) return {Status::resolved, found->front().path};

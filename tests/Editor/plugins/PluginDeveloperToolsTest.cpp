@@ -32,16 +32,16 @@ using PluginDeveloperTools::TestCase;
 namespace {
 
 // A report read back.
-struct Report {
+struct ToolReport {
   bool ok = false;
   std::vector<PluginDiagnostic> diagnostics;
   std::optional<QString> digest;
   std::optional<qint64> cases;
 };
 
-Report reportOf(const PluginCLIResponse& response) {
+ToolReport reportOf(const PluginCLIResponse& response) {
   const JSONValue root = readStrictJSON(response.json, 1 << 20);
-  Report report;
+  ToolReport report;
   report.ok = root.member(u"ok")->toBool();
   for (const JSONValue& diagnostic : root.member(u"diagnostics")->elements()) {
     report.diagnostics.push_back(PluginDiagnostic::decode(JSONDecoder(diagnostic)));
@@ -204,7 +204,7 @@ TEST_F(PluginDeveloperToolsTest, EverySetScaffoldsValidatesAndPacks) {
   for (const ScaffoldSet& set : sets) {
     const QString name = QString("set%1").arg(index++);
     SCOPED_TRACE(name.toStdString());
-    const Report scaffolded = reportOf(run(QStringList{"scaffold", name} + set.options));
+    const ToolReport scaffolded = reportOf(run(QStringList{"scaffold", name} + set.options));
     ASSERT_TRUE(scaffolded.ok);
     ASSERT_TRUE(scaffolded.digest);
     EXPECT_FALSE(scaffolded.cases);
@@ -223,7 +223,7 @@ TEST_F(PluginDeveloperToolsTest, EverySetScaffoldsValidatesAndPacks) {
     EXPECT_EQ(validated.exitCode, 0);
     EXPECT_EQ(validated.json, R"({"diagnostics":[],"digest":")" + scaffolded.digest->toUtf8() + R"(","ok":true})");
 
-    const Report packed = reportOf(run({"pack", name, name + ".norvelplug"}));
+    const ToolReport packed = reportOf(run({"pack", name, name + ".norvelplug"}));
     EXPECT_TRUE(packed.ok);
     const PluginPackage copy = PluginPackage::load(QUrl::fromLocalFile(path(name + ".norvelplug")));
     EXPECT_EQ(copy.contentHash(), *scaffolded.digest);
@@ -295,7 +295,7 @@ TEST_F(PluginDeveloperToolsTest, TestNeedsTheRestrictedRuntimeAfterAValidPackage
   write(path("bad/command.js"), "function run() {}");
   const PluginCLIResponse invalid = run({"test", "bad"});
   EXPECT_EQ(invalid.exitCode, 2);
-  const Report report = reportOf(invalid);
+  const ToolReport report = reportOf(invalid);
   ASSERT_EQ(report.diagnostics.size(), 1u);
   EXPECT_EQ(report.diagnostics[0].code, "invalid-json");
   EXPECT_FALSE(report.digest);
@@ -320,7 +320,7 @@ TEST_F(PluginDeveloperToolsTest, EachCaseRunsAndFailsOnItsOwn) {
   const PluginCLIResponse response = run({"test", "p"}, &failing);
   EXPECT_EQ(failing.calls(), 2);
   EXPECT_EQ(response.exitCode, 3);
-  const Report report = reportOf(response);
+  const ToolReport report = reportOf(response);
   EXPECT_EQ(report.cases, 2);
   EXPECT_EQ(report.diagnostics, (std::vector<PluginDiagnostic>{
                                     {"runner-timeout", "/0", "Restricted runtime failed this case."},
@@ -357,7 +357,7 @@ TEST_F(PluginDeveloperToolsTest, ExecutorFailuresMapToCodes) {
     const ScriptedExecutor executor({entry.step, returning(R"({"kind":"noop"})")});
     const PluginCLIResponse response = run({"test", "p"}, &executor);
     EXPECT_EQ(response.exitCode, entry.exitCode);
-    const Report report = reportOf(response);
+    const ToolReport report = reportOf(response);
     ASSERT_EQ(report.diagnostics.size(), 1u);
     EXPECT_EQ(report.diagnostics[0].code, entry.code);
     EXPECT_EQ(report.diagnostics[0].path, "/0");
@@ -383,7 +383,7 @@ TEST_F(PluginDeveloperToolsTest, BadCaseFilesStopBeforeAnythingRuns) {
     SCOPED_TRACE(entry.file.toStdString());
     const ScriptedExecutor executor({});
     const PluginCLIResponse response = run({"test", "p", "--cases", entry.file}, &executor);
-    const Report report = reportOf(response);
+    const ToolReport report = reportOf(response);
     ASSERT_EQ(report.diagnostics.size(), 1u);
     EXPECT_EQ(report.diagnostics[0].code, entry.code);
     EXPECT_EQ(response.exitCode, entry.code == "io-failure" ? 3 : 2);

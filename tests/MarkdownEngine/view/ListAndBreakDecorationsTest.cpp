@@ -21,9 +21,9 @@ using platform::AttrKey;
 using platform::Range;
 using Decoration = MarkdownTextLayoutFragment::ThematicBreakDecoration;
 
-struct Layout : platform::test::Stack {
+struct DecoratedLayout : platform::test::Stack {
   MarkdownLayoutManagerDelegate delegate;
-  explicit Layout(const AttributedString& text, qreal width = 400) : Stack(text, width) {
+  explicit DecoratedLayout(const AttributedString& text, qreal width = 400) : Stack(text, width) {
     manager.setDelegate(&delegate);
   }
   MarkdownTextLayoutFragment& fragment(qsizetype location) {
@@ -47,7 +47,7 @@ qreal lineMiddle(MarkdownTextLayoutFragment& fragment, QPointF origin) {
 }
 
 TEST(ThematicBreakDecorations, ARuleSpansTheContainerOnePointThick) {
-  Layout layout(breakLine());
+  DecoratedLayout layout(breakLine());
   MarkdownTextLayoutFragment& fragment = layout.fragment(0);
   const QPointF origin(30, 50);  // the container's left edge at 30
   const auto decorations = fragment.thematicBreakDecorations(origin);
@@ -61,7 +61,7 @@ TEST(ThematicBreakDecorations, ARuleSpansTheContainerOnePointThick) {
 
 TEST(ThematicBreakDecorations, MarksAreCentredByTheirInk) {
   const QFont base = platform::TextView::defaultTextFont();  // a loose layout has no view
-  Layout layout(breakLine(QStringLiteral("§"), 2.0));
+  DecoratedLayout layout(breakLine(QStringLiteral("§"), 2.0));
   MarkdownTextLayoutFragment& fragment = layout.fragment(0);
   const auto decorations = fragment.thematicBreakDecorations(QPointF(0, 0));
   ASSERT_EQ(decorations.size(), 1u);
@@ -80,7 +80,7 @@ TEST(ThematicBreakDecorations, MarksAreCentredByTheirInk) {
 
 TEST(ThematicBreakDecorations, InklessMarksUseTheirTextBoxAndOddScalesCountAsOne) {
   const QFont base = platform::TextView::defaultTextFont();
-  Layout layout(breakLine(QStringLiteral("   "), QStringLiteral("large")));
+  DecoratedLayout layout(breakLine(QStringLiteral("   "), QStringLiteral("large")));
   MarkdownTextLayoutFragment& fragment = layout.fragment(0);
   const auto decorations = fragment.thematicBreakDecorations(QPointF(0, 0));
   ASSERT_EQ(decorations.size(), 1u);
@@ -98,7 +98,7 @@ TEST(ThematicBreakDecorations, InklessMarksUseTheirTextBoxAndOddScalesCountAsOne
 TEST(TaskCheckboxRect, TheBoxEndsTwoPointsLeftOfItsSource) {
   AttributedString text(QStringLiteral("- [ ] task\n"), platform::test::body());
   text.addAttribute(attr::taskCheckbox(), false, Range(2, 3));
-  Layout layout(text);
+  DecoratedLayout layout(text);
   MarkdownTextLayoutFragment& fragment = layout.fragment(0);
   const QPointF origin(10.3, 20.3);
   const auto box = fragment.taskCheckboxRect(2, origin);

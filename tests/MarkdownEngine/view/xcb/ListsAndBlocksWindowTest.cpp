@@ -52,26 +52,28 @@ class TestHighlighter : public SyntaxHighlighter {
   std::optional<QString> appearanceDidChangeNotification() const override { return std::nullopt; }
 };
 
-const QString document = QStringLiteral(
-    "Things to do\n"
-    "- apples\n"
-    "\t- green ones\n"
-    "\t\t- tabbed deep\n"
-    "    - spaced deep\n"
-    "\n"
-    "1. one\n"
-    "1. two\n"
-    "1. three\n"
-    "\n"
-    "- [x] done task\n"
-    "- [ ] open task\n"
-    "\n"
-    "---\n"
-    "\n"
-    "```js\n"
-    "let x = 1\n"
-    "```\n"
-    "end\n");
+QString listsDocument() {
+  return QStringLiteral(
+      "Things to do\n"
+      "- apples\n"
+      "\t- green ones\n"
+      "\t\t- tabbed deep\n"
+      "    - spaced deep\n"
+      "\n"
+      "1. one\n"
+      "1. two\n"
+      "1. three\n"
+      "\n"
+      "- [x] done task\n"
+      "- [ ] open task\n"
+      "\n"
+      "---\n"
+      "\n"
+      "```js\n"
+      "let x = 1\n"
+      "```\n"
+      "end\n");
+}
 
 class ListsAndBlocksWindowTest : public ::testing::Test {
  protected:
@@ -86,7 +88,7 @@ class ListsAndBlocksWindowTest : public ::testing::Test {
     view = new NativeTextView;
     view->layoutManager().setDelegate(&delegate);
     view->setConfiguration(configuration);
-    view->setString(document);
+    view->setString(listsDocument());
     view->setSelectedRange(Range(at(u"end") + 1, 0));  // away from everything drawn
     scroll->setViewportWidget(view);
     documentView = new platform::DocumentView(QRectF(0, 0, 10, 10));
@@ -102,7 +104,7 @@ class ListsAndBlocksWindowTest : public ::testing::Test {
     const qreal width = scroll->viewport()->width();
     documentView->setFrame(QRectF(0, 0, width, 10));
     view->frameView()->setFrame(QRectF(0, 0, width, 10));
-    restyle(Range(0, document.size()));
+    restyle(Range(0, listsDocument().size()));
   }
 
   // What the editor does after loading and after a caret move.
@@ -115,14 +117,14 @@ class ListsAndBlocksWindowTest : public ::testing::Test {
                   &parse.tokens, nullptr, &parse.blocks, configuration);
     testwait::turn();
   }
-  QImage paint() { return test::paintFragments(view->layoutManager(), document.size(), 20); }
+  QImage paint() { return test::paintFragments(view->layoutManager(), listsDocument().size(), 20); }
   MarkdownTextLayoutFragment& fragmentAt(qsizetype location) {
     view->layoutManager().ensureLayout(Range(location, 0));
     return dynamic_cast<MarkdownTextLayoutFragment&>(*view->layoutManager().fragmentForLocation(location));
   }
   QPointF originOf(qsizetype location) { return fragmentAt(location).layoutFragmentFrame().topLeft(); }
   platform::AttributeDict attributesAt(qsizetype i) const { return view->textStorage().attributesAt(i); }
-  static qsizetype at(QStringView needle, qsizetype from = 0) { return document.indexOf(needle, from); }
+  static qsizetype at(QStringView needle, qsizetype from = 0) { return listsDocument().indexOf(needle, from); }
   static bool isWhite(QRgb pixel) { return qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 245; }
   static int inked(const QImage& image, const QRectF& rect) {
     int count = 0;
@@ -225,7 +227,7 @@ TEST_F(ListsAndBlocksWindowTest, ListsRulesBlankLinesAndCodeAreDrawnInPlaceOfThe
 
 TEST_F(ListsAndBlocksWindowTest, RestylingOneItemKeepsItsNumber) {
   const qsizetype three = at(u"1. three");
-  const Range line = platform::textutil::lineRange(document, Range(three, 0));
+  const Range line = platform::textutil::lineRange(listsDocument(), Range(three, 0));
   // Start the line afresh, then restyle only it, as after an edit there.
   view->textStorage().setAttributes(baseAttributes(font, style, configuration.theme), line);
   ASSERT_FALSE(attributesAt(three).contains(attr::orderedListMarker()));
@@ -245,7 +247,7 @@ TEST_F(ListsAndBlocksWindowTest, KeysOntoATaskShowItsSourceAsTyped) {
   QTest::keyClick(view, Qt::Key_Left);  // onto the box's end
   testwait::turn();
   ASSERT_EQ(view->selectedRange().location, at(u"[x]") + 3);
-  restyle(platform::textutil::paragraphRange(document, view->selectedRange()));
+  restyle(platform::textutil::paragraphRange(listsDocument(), view->selectedRange()));
 
   EXPECT_FALSE(attributesAt(at(u"[x]")).contains(attr::taskCheckbox()));
   EXPECT_NE(attributesAt(at(u"- [x]")).get<Color>(AttrKey::foregroundColor), Color::clear());
