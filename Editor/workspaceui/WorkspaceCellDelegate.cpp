@@ -63,6 +63,9 @@ void WorkspaceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   const QVariant fontValue = index.data(Qt::FontRole);
   const QFont font = fontValue.canConvert<QFont>() ? fontValue.value<QFont>() : option.font;
   const QRect label = labelRect(cell);
+  // The row being named shows its editor in place of the label.
+  const auto* node = WorkspaceSidebarController::nodeAt(index);
+  if (node && controller_.renaming && controller_.renaming->url == node->item.url) return;
   const QString shown =
       QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, label.width());
   painter->save();
@@ -85,9 +88,15 @@ QWidget* WorkspaceCellDelegate::createEditor(QWidget* parent, const QStyleOption
   auto* field = new QLineEdit(parent);
   field->setFrame(false);
   // The system's text background behind the name being typed.
+  QPalette palette = field->palette();
+  const QPalette system = QApplication::palette();
+  for (const QPalette::ColorRole role :
+       {QPalette::Base, QPalette::Text, QPalette::Highlight, QPalette::HighlightedText}) {
+    palette.setColor(role, system.color(role));
+  }
+  field->setPalette(palette);
   field->setAutoFillBackground(true);
   field->setBackgroundRole(QPalette::Base);
-  field->setPalette(QApplication::palette(field));
   return field;
 }
 
