@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -101,6 +102,11 @@ TEST_F(SidebarCommandsWindowTest, ContextMenuRenameTrashAndCancel) {
 
   QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre(ws("ideas.md")));
   testwait::run(30);
+  // Caps Lock, which X11 reports only in the native state, spoils the command.
+  constexpr quint32 lockMask = 0x2;
+  QKeyEvent capsReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, 36, 0xff0d, lockMask);
+  QApplication::sendEvent(&view(), &capsReturn);
+  EXPECT_FALSE(sidebar->controller().renaming);
   QTest::keyClick(window->windowHandle(), Qt::Key_Return);
   ASSERT_TRUE(testwait::until([&] { return field() != nullptr; }));
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("other"));
