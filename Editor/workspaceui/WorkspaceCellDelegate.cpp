@@ -1,10 +1,12 @@
 #include "Editor/workspaceui/WorkspaceCellDelegate.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 
 #include "Editor/workspaceui/SidebarIcons.h"
 #include "Editor/workspaceui/WorkspaceOutlineModel.h"
+#include "Editor/workspaceui/WorkspaceOutlineView.h"
 #include "Editor/workspaceui/WorkspaceSidebarController.h"
 
 namespace nv {
@@ -41,7 +43,8 @@ void WorkspaceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   item.icon = QIcon();
   style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
 
-  QRect cell = option.rect;
+  // The view's inset moves the cell inwards, as it does the editor.
+  QRect cell = controller_.outlineView->cellFrame(option.rect);
   // A styled row is 24 points high with the spacing split above and below.
   if (controller_.style) cell.adjust(0, styledRowSpacing / 2, 0, -(styledRowSpacing - styledRowSpacing / 2));
   const bool selected = option.state & QStyle::State_Selected;
@@ -60,6 +63,9 @@ void WorkspaceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   const QVariant fontValue = index.data(Qt::FontRole);
   const QFont font = fontValue.canConvert<QFont>() ? fontValue.value<QFont>() : option.font;
   const QRect label = labelRect(cell);
+  // The row being named shows its editor in place of the label.
+  const auto* node = WorkspaceSidebarController::nodeAt(index);
+  if (node && controller_.renaming && controller_.renaming->url == node->item.url) return;
   const QString shown =
       QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, label.width());
   painter->save();
@@ -76,6 +82,38 @@ QSize WorkspaceCellDelegate::sizeHint(const QStyleOptionViewItem& option, const 
   const int width = 2 + iconSide + 6 + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 4;
   if (controller_.style) return {width, styledRowHeight + styledRowSpacing};
   return {width, qMax(iconSide + 4, metrics.height() + 4)};
+}
+
+QWidget* WorkspaceCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+  auto* field = new QLineEdit(parent);
+  field->setFrame(false);
+  // The system's text background behind the name being typed.
+  QPalette palette = field->palette();
+  const QPalette system = QApplication::palette();
+  for (const QPalette::ColorRole role :
+       {QPalette::Base, QPalette::Text, QPalette::Highlight, QPalette::HighlightedText}) {
+    palette.setColor(role, system.color(role));
+  }
+  field->setPalette(palette);
+  field->setAutoFillBackground(true);
+  field->setBackgroundRole(QPalette::Base);
+  return field;
+}
+
+void WorkspaceCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  auto* field = qobject_cast<QLineEdit*>(editor);
+  if (!field) return;
+  field->setText(controller_.renaming ? controller_.renaming->original : index.data().toString());
+  field->selectAll();
+}
+
+void WorkspaceCellDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const {}
+
+void WorkspaceCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                 const QModelIndex&) const {
+  QRect cell = option.rect;
+  if (controller_.style) cell.adjust(0, styledRowSpacing / 2, 0, -(styledRowSpacing - styledRowSpacing / 2));
+  editor->setGeometry(labelRect(cell).adjusted(-2, 0, 0, 0));
 }
 
 }  // namespace nv

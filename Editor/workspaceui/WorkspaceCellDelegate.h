@@ -2,6 +2,8 @@
 // Draws a sidebar row's cell: a 16-point icon at the leading edge + 2 and
 // the label 6 after it, at most up to the trailing edge - 4, elided in the
 // middle. Rows are 24 points with 2 between them under a sidebar style.
+// Its editor is the line edit of the inline rename, over the label, filled
+// with the name the rename started from, all selected.
 #include <QStyledItemDelegate>
 
 namespace nv {
@@ -20,6 +22,12 @@ class WorkspaceCellDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  // The typed name goes to the controller when the editor closes, not to the model.
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override;
 
  private:
   const WorkspaceSidebarController& controller_;

@@ -109,6 +109,8 @@ Qt::ItemFlags WorkspaceOutlineModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (controller_.pasteboardWriter(node)) flags |= Qt::ItemIsDragEnabled;
   if (!node->item.isFolder) flags |= Qt::ItemNeverHasChildren;
+  // Only the row being named in place opens an editor.
+  if (controller_.renaming && controller_.renaming->url == node->item.url) flags |= Qt::ItemIsEditable;
   return flags;
 }
 

@@ -1,13 +1,22 @@
 #include "Editor/workspaceui/WorkspaceOutlineView.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <memory>
 
+#include "Editor/workspace/WorkspaceSession.h"
+#include "Editor/workspaceui/WorkspaceRowView.h"
 #include "Editor/workspaceui/WorkspaceSidebarController.h"
+#include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/MainThread.h"
+#include "Platform/runtime/UndoManager.h"
+#include "Platform/textview/TextView.h"
 
 namespace nv {
 
@@ -43,9 +52,163 @@ void answer(QDropEvent* event, bool accepted) {
   }
 }
 
+// Whether a keyboard command's key comes without modifiers other than
+// `wanted`: the keypad flag does not count, Caps Lock does (X11 reports it
+// only in the native state).
+bool outlineKeyHasOnly(const QKeyEvent& event, Qt::KeyboardModifiers wanted) {
+  constexpr quint32 x11LockMask = 0x2;
+  if (QGuiApplication::platformName() == u"xcb" && (event.nativeModifiers() & x11LockMask)) return false;
+  return (event.modifiers() & ~Qt::KeypadModifier) == wanted;
+}
+
 }  // namespace
 
-WorkspaceOutlineView::WorkspaceOutlineView(QWidget* parent) : QTreeView(parent) {}
+WorkspaceOutlineView::WorkspaceOutlineView(QWidget* parent)
+    : QTreeView(parent),
+      undoAction_(new QAction(QCoreApplication::translate("UndoManager", "Undo"), this)),
+      redoAction_(new QAction(QCoreApplication::translate("UndoManager", "Redo"), this)) {
+  connect(undoAction_, &QAction::triggered, this, [this] { undo(); });
+  connect(redoAction_, &QAction::triggered, this, [this] { redo(); });
+}
+
+QRect WorkspaceOutlineView::outlineCellFrame(const QRect& base) const {
+  return base.translated(qRound(leadingInset), 0);
+}
+
+QRect WorkspaceOutlineView::cellFrame(const QRect& base) const {
+  const int inset = qRound(leadingInset);
+  return {base.x() + inset, base.y(), qMax(0, base.width() - 2 * inset), base.height()};
+}
+
+QRect WorkspaceOutlineView::visualRect(const QModelIndex& index) const {
+  Q_ASSERT(platform::isMainThread());
+  const QRect base = QTreeView::visualRect(index);
+  return base.isValid() ? cellFrame(base) : base;
+}
+
+void WorkspaceOutlineView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+  Q_ASSERT(platform::isMainThread());
+  painter->save();
+  const QRect moved = outlineCellFrame(rect);
+  painter->translate(moved.x() - rect.x(), 0);
+  QTreeView::drawBranches(painter, rect, index);
+  painter->restore();
+}
+
+void WorkspaceOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+  Q_ASSERT(platform::isMainThread());
+  const std::optional<SidebarStyle>* style = controller ? &controller->style : nullptr;
+  if (!style || !*style) {
+    QTreeView::drawRow(painter, option, index);
+    return;
+  }
+  const SidebarStyle& sidebarStyle = **style;
+  if (selectionModel() && selectionModel()->isSelected(index)) {
+    const platform::Appearance appearance = platform::EffectiveAppearance::instance().of(this);
+    const QRectF row(0, option.rect.top(), viewport()->width(), option.rect.height());
+    std::optional<QColor> marker;
+    if (sidebarStyle.selectionMarker) marker = sidebarStyle.selectionMarker->resolved(appearance);
+    WorkspaceRowView::drawSelection(*painter, row, sidebarStyle.selection.resolved(appearance), marker,
+                                    sidebarStyle.radius);
+  }
+  // The band above is the selection; the platform draws none of its own.
+  QStyleOptionViewItem plain = option;
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    plain.palette.setColor(group, QPalette::Highlight, Qt::transparent);
+  }
+  QTreeView::drawRow(painter, plain, index);
+}
+
+void WorkspaceOutlineView::keyPressEvent(QKeyEvent* event) {
+  Q_ASSERT(platform::isMainThread());
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && outlineKeyHasOnly(*event, Qt::NoModifier)) {
+    if (controller) {
+      if (const auto* node = controller->selectedNode()) controller->beginRename(node->item.url, false);
+    }
+    event->accept();
+    return;
+  }
+  if (key == Qt::Key_Backspace && outlineKeyHasOnly(*event, Qt::ControlModifier)) {
+    if (controller) {
+      if (const auto* node = controller->selectedNode()) controller->session.trash(node->item.url);
+    }
+    event->accept();
+    return;
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+platform::UndoManager* WorkspaceOutlineView::undoManager() const {
+  Q_ASSERT(platform::isMainThread());
+  if (controller) return &controller->session.undoManager();
+  for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+    if (auto* textView = qobject_cast<platform::TextView*>(widget)) return textView->undoManager();
+  }
+  return nullptr;
+}
+
+void WorkspaceOutlineView::undo() {
+  Q_ASSERT(platform::isMainThread());
+  if (platform::UndoManager* manager = undoManager()) manager->undo();
+}
+
+void WorkspaceOutlineView::redo() {
+  Q_ASSERT(platform::isMainThread());
+  if (platform::UndoManager* manager = undoManager()) manager->redo();
+}
+
+bool WorkspaceOutlineView::validateAction(QAction& action) const {
+  Q_ASSERT(platform::isMainThread());
+  const bool isUndo = &action == undoAction_;
+  if (!isUndo && &action != redoAction_) return action.isEnabled();
+  const platform::UndoManager* manager = undoManager();
+  bool enabled = false;
+  if (!manager) {
+    action.setText(QCoreApplication::translate("UndoManager", isUndo ? "Undo" : "Redo"));
+  } else {
+    action.setText(isUndo ? manager->undoMenuItemTitle() : manager->redoMenuItemTitle());
+    enabled = isUndo ? manager->canUndo() : manager->canRedo();
+  }
+  action.setEnabled(enabled);
+  return enabled;
+}
+
+void WorkspaceOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  Q_ASSERT(platform::isMainThread());
+  auto* field = qobject_cast<QLineEdit*>(editor);
+  if (closingEditor_ || !field || !controller || !controller->renaming) {
+    QTreeView::closeEditor(editor, hint);
+    return;
+  }
+  // The hints stand for the text movements that end an edit.
+  bool commit = true;
+  std::optional<int> movement;
+  switch (hint) {
+    case QAbstractItemDelegate::RevertModelCache:
+      commit = false;
+      break;
+    case QAbstractItemDelegate::SubmitModelCache:
+      movement = WorkspaceSidebarController::returnTextMovement;
+      break;
+    case QAbstractItemDelegate::EditNextItem:
+      movement = WorkspaceSidebarController::tabTextMovement;
+      break;
+    case QAbstractItemDelegate::EditPreviousItem:
+      movement = WorkspaceSidebarController::backtabTextMovement;
+      break;
+    case QAbstractItemDelegate::NoHint:
+      break;
+  }
+  const QString text = field->text();
+  // The editor goes first and the focus where Qt puts it; a focus loss it
+  // causes closes nothing more.
+  closingEditor_ = true;
+  QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+  closingEditor_ = false;
+  if (controller) controller->endRename(text, commit, movement);
+}
 
 void WorkspaceOutlineView::startDrag(Qt::DropActions) {
   Q_ASSERT(platform::isMainThread());

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 
 #include "Editor/workspace/Workspace.h"
+#include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
 #include "Editor/workspaceui/WorkspaceCellDelegate.h"
@@ -14,6 +16,7 @@
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/textview/TextView.h"
 
 namespace nv {
 
@@ -61,6 +64,12 @@ void WorkspaceSidebarController::makeView() {
   view.setDragDropMode(QAbstractItemView::DragDrop);
   view.setDefaultDropAction(Qt::MoveAction);
   view.setAccessibleName(QCoreApplication::translate("WorkspaceSidebar", "Folder Contents"));
+
+  // Rows are named in place only through beginRename.
+  view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&view, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& position) { showContextMenu(position); });
 }
 
 WorkspaceSidebarController::Node* WorkspaceSidebarController::nodeAt(const QModelIndex& index) {
@@ -286,11 +295,140 @@ void WorkspaceSidebarController::update(qint64 newRevision, const std::optional<
   }
 }
 
-void WorkspaceSidebarController::beginRename(const QString& url, bool) {
+void WorkspaceSidebarController::beginRename(const QString& url, bool isNew) {
+  Q_ASSERT(platform::isMainThread());
   if (session.tree().isCloudRoot(url) || renaming) return;
-  if (!rowOfURL(url)) return;
+  const std::optional<QModelIndex> row = rowOfURL(url);
+  if (!row || !outlineView->window()) return;
+  const auto path = Workspace::localPath(url);
+  if (!path) return;
   selectRow(url, true);
   session.selection = url;
+  const auto attributes = session.tree().fileManager().attributes(*path, true);
+  const bool isFolder = attributes && attributes.value().isDirectory();
+  // A file is named without its extension, whatever the listing shows.
+  const QString name = paths::lastComponent(*path);
+  const QString shown = isFolder ? name : paths::deletingExtension(name);
+  renaming = Rename{Workspace::canonical(*path), shown, isNew};
+  outlineView->edit(*row);
+  if (!outlineView->indexWidget(*row)) renaming.reset();
+}
+
+void WorkspaceSidebarController::endRename(const QString& text, bool commit, std::optional<int> movement) {
+  Q_ASSERT(platform::isMainThread());
+  if (!renaming) return;
+  const Rename rename = *renaming;
+  renaming.reset();
+  QString result = rename.url;
+  if (commit && text != rename.original) {
+    if (const auto renamed = session.rename(rename.url, text)) result = *renamed;
+  }
+  // The row shows its name again, as the listing options show it.
+  if (const auto row = rowOfURL(rename.url)) configureCell(*row);
+  if (needsReload) reloadOutline();
+
+  if (commit && movement != returnTextMovement) return;
+  QWidget* window = outlineView->window();
+  if (!window) return;
+  const WorkspaceDocument* document = commit && rename.isNew ? session.document() : nullptr;
+  if (document && document->url() == result) {
+    if (QWidget* editor = editorTextView(window)) {
+      platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [editor = QPointer(editor)] {
+        if (editor) editor->setFocus(Qt::OtherFocusReason);
+      });
+      return;
+    }
+  }
+  outlineView->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* WorkspaceSidebarController::editorTextView(QWidget* root) {
+  if (!root) return nullptr;
+  for (QObject* child : root->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget) continue;
+    if (auto* textView = qobject_cast<platform::TextView*>(widget); textView && textView->isEditable()) return textView;
+    if (QWidget* found = editorTextView(widget)) return found;
+  }
+  return nullptr;
+}
+
+void WorkspaceSidebarController::showContextMenu(const QPoint& position) {
+  Q_ASSERT(platform::isMainThread());
+  auto* menu = new QMenu(outlineView);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  buildContextMenu(*menu, outlineView->indexAt(position));
+  menu->popup(outlineView->viewport()->mapToGlobal(position));
+}
+
+void WorkspaceSidebarController::buildContextMenu(QMenu& menu, const QModelIndex& clicked) {
+  Q_ASSERT(platform::isMainThread());
+  menu.clear();
+  using Action = void (WorkspaceSidebarController::*)(const QAction&);
+  const auto add = [&](const char* title, const QString& url, Action action) {
+    QAction* item = menu.addAction(QCoreApplication::translate("WorkspaceSidebar", title));
+    item->setData(url);
+    connect(item, &QAction::triggered, this, [this, item, action] { (this->*action)(*item); });
+  };
+  WorkspaceTree& tree = session.tree();
+  const Node* subject = nodeAt(clicked);
+  QString folder = tree.root();
+  if (subject) folder = subject->item.isFolder ? subject->item.url : paths::deletingLastComponent(subject->item.url);
+  add("New Document", folder, &WorkspaceSidebarController::newDocument);
+  //: Also the default name of a new folder and the name of its undo step.
+  add("New Folder", folder, &WorkspaceSidebarController::newFolder);
+  if (subject && !tree.isCloudRoot(subject->item.url)) {
+    const QString& url = subject->item.url;
+    menu.addSeparator();
+    if (!subject->item.isFolder && Workspace::isDocument(url) && openInNewTab) {
+      add("Open in New Tab", url, &WorkspaceSidebarController::openDocumentInNewTab);
+    }
+    add("Rename", url, &WorkspaceSidebarController::renameItem);
+    add("Move to Trash", url, &WorkspaceSidebarController::trashItem);
+  }
+  menu.addSeparator();
+  add("Show in File Manager", subject ? subject->item.url : tree.root(), &WorkspaceSidebarController::revealItem);
+}
+
+namespace {
+
+std::optional<QString> sidebarMenuURL(const QAction& sender) {
+  const QVariant data = sender.data();
+  if (data.typeId() != QMetaType::QString) return std::nullopt;
+  return data.toString();
+}
+
+}  // namespace
+
+void WorkspaceSidebarController::newDocument(const QAction& sender) {
+  Q_ASSERT(platform::isMainThread());
+  session.newDocument(sidebarMenuURL(sender));
+}
+
+void WorkspaceSidebarController::newFolder(const QAction& sender) {
+  Q_ASSERT(platform::isMainThread());
+  session.newFolder(sidebarMenuURL(sender));
+}
+
+void WorkspaceSidebarController::openDocumentInNewTab(const QAction& sender) {
+  Q_ASSERT(platform::isMainThread());
+  const auto url = sidebarMenuURL(sender);
+  if (url && Workspace::isDocument(*url) && openInNewTab) openInNewTab(*url);
+}
+
+void WorkspaceSidebarController::renameItem(const QAction& sender) {
+  Q_ASSERT(platform::isMainThread());
+  if (const auto url = sidebarMenuURL(sender)) beginRename(*url, false);
+}
+
+void WorkspaceSidebarController::trashItem(const QAction& sender) {
+  Q_ASSERT(platform::isMainThread());
+  if (const auto url = sidebarMenuURL(sender)) session.trash(*url);
+}
+
+void WorkspaceSidebarController::revealItem(const QAction& sender) {
+  Q_ASSERT(platform::isMainThread());
+  if (const auto url = sidebarMenuURL(sender)) session.revealInFinder(*url);
 }
 
 void WorkspaceSidebarController::selectionDidChange() {

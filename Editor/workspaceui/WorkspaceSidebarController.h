@@ -21,7 +21,10 @@
 #include "Editor/workspace/WorkspaceItem.h"
 #include "Editor/workspaceui/SidebarStyle.h"
 
+class QAction;
+class QMenu;
 class QMimeData;
+class QWidget;
 
 namespace nv {
 
@@ -116,9 +119,34 @@ class WorkspaceSidebarController : public QObject {
   // Redraws a row with its present label, font and icon.
   void configureCell(const QModelIndex& index);
 
-  // Selects the url's row to name it in place; nothing for a cloud root, a
-  // url without a row or while another rename runs.
+  // Text movements that end an inline rename.
+  static constexpr int returnTextMovement = 16;
+  static constexpr int tabTextMovement = 17;
+  static constexpr int backtabTextMovement = 18;
+
+  // Names the url's row in place: selects it, makes it the session's
+  // selection and opens an editor over its label with the name (without
+  // its extension for a file) all selected. Nothing for a cloud root, a url
+  // without a row, a view without a window or while another rename runs.
   void beginRename(const QString& url, bool isNew);
+  // Ends the rename in progress with the typed text: a committed, changed
+  // name goes to the session. A deferred reload runs now. The focus moves
+  // only on a cancel or a Return: to the editor of a just-created document
+  // that is open, else back to the outline.
+  void endRename(const QString& text, bool commit, std::optional<int> movement);
+  // The first editable text view below `root`, depth first; line edits never count.
+  static QWidget* editorTextView(QWidget* root);
+
+  // The context menu for a row (an invalid index: empty space).
+  void buildContextMenu(QMenu& menu, const QModelIndex& clicked);
+  void showContextMenu(const QPoint& position);
+  // The menu's actions; each reads its url from the action's data.
+  void newDocument(const QAction& sender);
+  void newFolder(const QAction& sender);
+  void openDocumentInNewTab(const QAction& sender);
+  void renameItem(const QAction& sender);
+  void trashItem(const QAction& sender);
+  void revealItem(const QAction& sender);
 
   // The view's callbacks.
   void selectionDidChange();

@@ -1,5 +1,6 @@
 #include "Platform/runtime/UndoManager.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
 #include <algorithm>
@@ -62,6 +63,18 @@ QString UndoManager::undoActionName() const {
 QString UndoManager::redoActionName() const {
   const Step* step = topLive(redoStack_);
   return step ? step->actionName : QString();
+}
+
+QString UndoManager::undoMenuItemTitle() const {
+  const QString name = undoActionName();
+  const QString word = QCoreApplication::translate("UndoManager", "Undo");
+  return name.isEmpty() ? word : word + u' ' + name;
+}
+
+QString UndoManager::redoMenuItemTitle() const {
+  const QString name = redoActionName();
+  const QString word = QCoreApplication::translate("UndoManager", "Redo");
+  return name.isEmpty() ? word : word + u' ' + name;
 }
 
 bool UndoManager::canUndo() const { return openGroupHasActions() || topLive(undoStack_) != nullptr; }

@@ -41,6 +41,9 @@ class UndoManager : public QObject {
   void setActionName(const QString& name);
   QString undoActionName() const;
   QString redoActionName() const;
+  // Menu titles: "Undo <name>" / "Redo <name>", the bare word without a name.
+  QString undoMenuItemTitle() const;
+  QString redoMenuItemTitle() const;
 
   bool canUndo() const;
   bool canRedo() const;

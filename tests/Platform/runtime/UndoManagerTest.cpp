@@ -115,6 +115,21 @@ TEST(UndoManager, UndoingRegistersRedoAndNewWorkClearsRedo) {
   EXPECT_FALSE(undo.canRedo());
 }
 
+TEST(UndoManager, MenuTitlesNameTheStepOrAreTheBareWord) {
+  UndoManager undo;
+  Document doc(undo);
+  EXPECT_EQ(undo.undoMenuItemTitle(), QStringLiteral("Undo"));
+  EXPECT_EQ(undo.redoMenuItemTitle(), QStringLiteral("Redo"));
+  doc.set(QStringLiteral("v1"));
+  idle();
+  EXPECT_EQ(undo.undoMenuItemTitle(), QStringLiteral("Undo")) << "an unnamed step";
+  undo.setActionName(QStringLiteral("Move to Trash"));
+  EXPECT_EQ(undo.undoMenuItemTitle(), QStringLiteral("Undo Move to Trash"));
+  undo.undo();
+  EXPECT_EQ(undo.redoMenuItemTitle(), QStringLiteral("Redo Move to Trash"));
+  EXPECT_EQ(undo.undoMenuItemTitle(), QStringLiteral("Undo"));
+}
+
 TEST(UndoManager, DisablingRegistrationNests) {
   UndoManager undo;
   Document doc(undo);
