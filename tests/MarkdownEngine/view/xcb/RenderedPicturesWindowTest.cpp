@@ -219,6 +219,7 @@ TEST_F(RenderedPicturesWindowTest, CaretOnTheEmbedShowsItsSourceWithThePictureBe
 }
 
 TEST_F(RenderedPicturesWindowTest, FocusModeAndASelectionThroughACodePanel) {
+  const QRect diagram = spanOf(paint(), Qt::red);
   configuration.focusMode = true;
   view->setConfiguration(configuration);
   const qsizetype inlineAt = at(u"Inline");
@@ -227,6 +228,16 @@ TEST_F(RenderedPicturesWindowTest, FocusModeAndASelectionThroughACodePanel) {
   EXPECT_FALSE(fragmentAt(inlineAt).isDimmedByFocusMode());
   EXPECT_TRUE(fragmentAt(0).isDimmedByFocusMode());
   EXPECT_TRUE(fragmentAt(at(u"code line")).isDimmedByFocusMode());
+  // Drawn at 0.3 opacity over white: the dimmed diagram pale, the caret's line's formula full.
+  const QImage focused = paint();
+  EXPECT_TRUE(spanOf(focused, Qt::red).isEmpty());
+  const QColor pale = focused.pixelColor(diagram.center());
+  EXPECT_EQ(pale.red(), 255);
+  EXPECT_NEAR(pale.green(), 0.7 * 255, 3);
+  EXPECT_NEAR(spanOf(focused, Qt::magenta).width(), 30, 1);
+  view->setNeedsDisplay();
+  testwait::turn();
+  testshot::save(window, QStringLiteral("RenderedPicturesFocusMode.png"));
 
   // A selection in the code block, the window inactive: the panel leaves the selection clear.
   configuration.focusMode = false;
