@@ -26,16 +26,6 @@ std::vector<Range> mathRangesOfKind(const std::vector<IndexedToken>& tokens) {
   return ranges;
 }
 
-std::vector<IndexedToken> mathTokensOfKind(const MarkdownTokens& tokens, MarkdownTokenKind::Tag tag) {
-  std::vector<IndexedToken> found;
-  qsizetype index = 0;
-  for (const MarkdownToken& token : tokens) {
-    if (token.kind.tag() == tag) found.emplace_back(index, token);
-    ++index;
-  }
-  return found;
-}
-
 AttributeRun spellingOffRun(Range range) { return {range, {{AttrKey::spellingState, 0}}}; }
 
 }  // namespace
@@ -78,10 +68,9 @@ void styleInlineLatex(const StylingContext& context, AttributeRuns& runs) {
   LatexRenderer* latex = context.configuration.services.latex.get();
   const QString& text = context.nsText;
   const std::vector<Range> tables = mathRangesOfKind(tokensInScope(context.indexedTables(), context));
-  const std::vector<Range> quotes =
-      mathRangesOfKind(mathTokensOfKind(context.tokens, MarkdownTokenKind::Tag::blockquote));
+  const std::vector<Range> quotes = mathRangesOfKind(tokensOfKind(context.tokens, MarkdownTokenKind::Tag::blockquote));
   const std::vector<IndexedToken> headings =
-      tokensInScope(mathTokensOfKind(context.tokens, MarkdownTokenKind::Tag::heading), context);
+      tokensInScope(tokensOfKind(context.tokens, MarkdownTokenKind::Tag::heading), context);
   const QFont& markerFont = context.latexMarkerFont;
   QHash<QString, double> widths;
   const auto widthOf = [&](const QString& part) {

@@ -5,7 +5,7 @@
 #include "MarkdownEngine/styling/LayoutBridge.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
 #include "MarkdownEngine/styling/PictureTokenPasses.h"
-#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "tests/support/PictureStylingContext.h"
 
 namespace nv {
 namespace {
@@ -31,18 +31,9 @@ struct DiagramStyling {
   platform::LayoutManager layout;
   MarkdownStyler::StylingContext context;
 
-  explicit DiagramStyling(const QString& text) {
-    context.nsText = text;
-    context.baseFont = QFont(QStringLiteral("DejaVu Sans"));
-    context.baseFont.setPointSizeF(16);
+  explicit DiagramStyling(const QString& text) : context(test::pictureStylingContext(text)) {
     context.baseDefaultLineHeight = 20;
-    context.latexMarkerFont = QFont(QStringLiteral("DejaVu Sans"));
-    context.latexMarkerFont.setPointSizeF(0.1);
     context.configuration.services.diagrams = renderer;
-    const ExtensionRegistry registry(
-        context.configuration.extensions,
-        DirectiveRegistry(context.configuration.directives, context.configuration.directiveSettings));
-    context.tokens = MarkdownTokenizer::tokens(text, registry);
     layout.textContainer().setSize(QSizeF(700, platform::TextContainer::unlimited));
     layout.textContainer().setLineFragmentPadding(5);
     context.layoutBridge = std::make_shared<LayoutBridge>(&layout);

@@ -9,7 +9,7 @@
 #include "MarkdownEngine/styling/MarkdownStyler.h"
 #include "MarkdownEngine/styling/PictureTokenPasses.h"
 #include "MarkdownEngine/syntax/model/AttributeKeys.h"
-#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "tests/support/PictureStylingContext.h"
 
 namespace nv {
 namespace {
@@ -35,23 +35,9 @@ struct ImageStyling {
   platform::LayoutManager layout;
   MarkdownStyler::StylingContext context;
 
-  explicit ImageStyling(const QString& text, QSizeF size = {400, 200}) {
+  explicit ImageStyling(const QString& text, QSizeF size = {400, 200}) : context(test::pictureStylingContext(text)) {
     provider->size = size;
-    context.nsText = text;
-    context.baseFont = QFont(QStringLiteral("DejaVu Sans"));
-    context.baseFont.setPointSizeF(16);
-    context.latexMarkerFont = QFont(QStringLiteral("DejaVu Sans"));
-    context.latexMarkerFont.setPointSizeF(0.1);
     context.configuration.services.images = provider;
-    const ExtensionRegistry registry(
-        context.configuration.extensions,
-        DirectiveRegistry(context.configuration.directives, context.configuration.directiveSettings));
-    context.tokens = MarkdownTokenizer::tokens(text, registry);
-    for (const MarkdownToken& token : context.tokens) {
-      const auto tag = token.kind.tag();
-      if (tag == MarkdownTokenKind::Tag::codeBlock || tag == MarkdownTokenKind::Tag::inlineCode)
-        context.codeTokens.append(token);
-    }
     layout.textContainer().setSize(QSizeF(700, platform::TextContainer::unlimited));
     layout.textContainer().setLineFragmentPadding(5);
     context.layoutBridge = std::make_shared<LayoutBridge>(&layout);

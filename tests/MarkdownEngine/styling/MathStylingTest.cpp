@@ -5,7 +5,7 @@
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
 #include "MarkdownEngine/styling/PictureTokenPasses.h"
-#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "tests/support/PictureStylingContext.h"
 
 namespace nv {
 namespace {
@@ -38,22 +38,8 @@ struct MathStyling {
   std::shared_ptr<RecordingLatexRenderer> renderer = std::make_shared<RecordingLatexRenderer>();
   MarkdownStyler::StylingContext context;
 
-  explicit MathStyling(const QString& text) {
-    context.nsText = text;
-    context.baseFont = QFont(QStringLiteral("DejaVu Sans"));
-    context.baseFont.setPointSizeF(16);
-    context.latexMarkerFont = QFont(QStringLiteral("DejaVu Sans"));
-    context.latexMarkerFont.setPointSizeF(0.1);
+  explicit MathStyling(const QString& text) : context(test::pictureStylingContext(text)) {
     context.configuration.services.latex = renderer;
-    const ExtensionRegistry registry(
-        context.configuration.extensions,
-        DirectiveRegistry(context.configuration.directives, context.configuration.directiveSettings));
-    context.tokens = MarkdownTokenizer::tokens(text, registry);
-    for (const MarkdownToken& token : context.tokens) {
-      const auto tag = token.kind.tag();
-      if (tag == MarkdownTokenKind::Tag::codeBlock || tag == MarkdownTokenKind::Tag::inlineCode)
-        context.codeTokens.append(token);
-    }
   }
   void activateAll() {
     for (qsizetype i = 0; i < qsizetype(context.tokens.size()); ++i) context.activeTokenIndices.insert(i);
