@@ -38,8 +38,8 @@ QRectF MarkdownTextLayoutFragment::renderingSurfaceBounds() const {
                                [](const QVariant& value) { return value.metaType() == QMetaType::fromType<int>(); }) ||
         fragmentExtentRunHolds(text, attr::taskCheckbox(), *range, isBool);
     if (fullWidth) {
-      surface.setLeft(-layoutFragmentFrame().x());
-      if (layoutManager()) surface.setWidth(layoutManager()->textContainer().size().width());
+      const qreal width = layoutManager() ? layoutManager()->textContainer().size().width() : surface.width();
+      surface = QRectF(-layoutFragmentFrame().x(), surface.y(), width, surface.height());
     }
     if (const qreal pad = calloutPadding(); pad > 0) surface.adjust(0, -pad, 0, pad);
   }
