@@ -69,6 +69,9 @@ struct StylingContext {
   std::vector<IndexedToken> indexedTables() const;
 };
 
+// The tokens of `tokens` of one kind, in text order, with their positions.
+std::vector<IndexedToken> tokensOfKind(const MarkdownTokens& tokens, MarkdownTokenKind::Tag tag);
+
 // The half-open span from the first start to the last end of the ranges
 // with characters; nothing when there is none.
 std::optional<std::pair<qsizetype, qsizetype>> scopeBounds(const std::vector<platform::Range>& ranges);

@@ -18,9 +18,7 @@ std::optional<std::pair<qsizetype, qsizetype>> scopeBounds(const std::vector<Ran
   return bounds;
 }
 
-namespace {
-
-std::vector<IndexedToken> ofKind(const MarkdownTokens& tokens, MarkdownTokenKind::Tag tag) {
+std::vector<IndexedToken> tokensOfKind(const MarkdownTokens& tokens, MarkdownTokenKind::Tag tag) {
   std::vector<IndexedToken> found;
   qsizetype index = 0;
   for (const MarkdownToken& token : tokens) {
@@ -30,25 +28,23 @@ std::vector<IndexedToken> ofKind(const MarkdownTokens& tokens, MarkdownTokenKind
   return found;
 }
 
-}  // namespace
-
 std::vector<IndexedToken> StylingContext::indexedCodeBlocks() const {
-  return classified ? classified->codeBlock : ofKind(tokens, MarkdownTokenKind::Tag::codeBlock);
+  return classified ? classified->codeBlock : tokensOfKind(tokens, MarkdownTokenKind::Tag::codeBlock);
 }
 std::vector<IndexedToken> StylingContext::indexedImageLinks() const {
-  return classified ? classified->imageLink : ofKind(tokens, MarkdownTokenKind::Tag::imageLink);
+  return classified ? classified->imageLink : tokensOfKind(tokens, MarkdownTokenKind::Tag::imageLink);
 }
 std::vector<IndexedToken> StylingContext::indexedImageEmbeds() const {
-  return classified ? classified->imageEmbed : ofKind(tokens, MarkdownTokenKind::Tag::imageEmbed);
+  return classified ? classified->imageEmbed : tokensOfKind(tokens, MarkdownTokenKind::Tag::imageEmbed);
 }
 std::vector<IndexedToken> StylingContext::indexedBlockLatex() const {
-  return classified ? classified->blockLatex : ofKind(tokens, MarkdownTokenKind::Tag::blockLatex);
+  return classified ? classified->blockLatex : tokensOfKind(tokens, MarkdownTokenKind::Tag::blockLatex);
 }
 std::vector<IndexedToken> StylingContext::indexedInlineLatex() const {
-  return classified ? classified->inlineLatex : ofKind(tokens, MarkdownTokenKind::Tag::inlineLatex);
+  return classified ? classified->inlineLatex : tokensOfKind(tokens, MarkdownTokenKind::Tag::inlineLatex);
 }
 std::vector<IndexedToken> StylingContext::indexedTables() const {
-  return classified ? classified->table : ofKind(tokens, MarkdownTokenKind::Tag::table);
+  return classified ? classified->table : tokensOfKind(tokens, MarkdownTokenKind::Tag::table);
 }
 
 }  // namespace nv::MarkdownStyler

@@ -3,6 +3,7 @@
 #include "MarkdownEngine/styling/BareURLs.h"
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
+#include "MarkdownEngine/styling/PictureTokenPasses.h"
 #include "MarkdownEngine/styling/RangeCollectors.h"
 #include "MarkdownEngine/styling/SyntaxTreePasses.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
@@ -21,13 +22,8 @@ bool meetsScope(Range range, const MarkdownASTStyler::Ctx& ctx) {
   return false;
 }
 
-// The passes below style nothing yet; each keeps its place in the order.
-void styleBlockLatex(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
-void styleInlineLatex(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
-void styleImageEmbeds(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
-void styleImageLinks(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
+// The table pass styles nothing yet; it keeps its place in the order.
 void styleTables(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
-void styleCodeBlocks(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
 
 }  // namespace
 
@@ -54,12 +50,12 @@ AttributeRuns runStylingPasses(const std::vector<BlockNode>& ast, const Markdown
   MarkdownASTStyler::dimIncompleteLinkSyntax(ctx, code, excluded, runs);
 
   // Token passes: later ones win over earlier ones and over the tree passes.
-  styleBlockLatex(context, runs);
-  styleInlineLatex(context, runs);
-  styleImageEmbeds(context, runs);
-  styleImageLinks(context, runs);
+  MarkdownStyler::styleBlockLatex(context, runs);
+  MarkdownStyler::styleInlineLatex(context, runs);
+  MarkdownStyler::styleImageEmbeds(context, runs);
+  MarkdownStyler::styleImageLinks(context, runs);
   styleTables(context, runs);
-  styleCodeBlocks(context, runs);
+  MarkdownStyler::styleCodeBlocks(context, runs);
   return runs;
 }
 

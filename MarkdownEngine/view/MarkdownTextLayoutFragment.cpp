@@ -157,14 +157,24 @@ std::vector<const LineFragment*> MarkdownTextLayoutFragment::consideredLines() c
 
 void MarkdownTextLayoutFragment::draw(QPainter& painter, QPointF point) {
   const DrawContext context = drawContext(point);
-  // Backgrounds, below the glyphs.
+  const bool dimmed = isDimmedByFocusMode();
+  if (dimmed) {
+    painter.save();
+    painter.setOpacity(painter.opacity() * 0.3);
+  }
+  // Backgrounds, below the glyphs, clipped around the selection the view
+  // painted below the fragments.
+  const QList<QRectF> selection = selectionRects(point);
   painter.save();
+  if (!selection.isEmpty()) clipExcludingSelection(painter, renderingSurfaceBounds().translated(point), selection);
   drawCodeBlockBackground(painter, point, context);
   drawBlockBackgrounds(painter, point);
   drawInlineCodeBackgrounds(painter, point);
   drawCalloutBackgrounds(painter, point, context);
   painter.restore();
-  drawGlyphs(painter, point);
+  drawRenderedImages(painter, point);
+  // The text's own background runs (a code block's colour) stay clear of the selection too.
+  if (!suppressesTextDrawing()) drawGlyphs(painter, point, selection);
   // Decorations above the glyphs.
   drawTaskCheckboxes(painter, point);
   drawBulletMarkers(painter, point);
@@ -172,6 +182,7 @@ void MarkdownTextLayoutFragment::draw(QPainter& painter, QPointF point) {
   drawThematicBreaks(painter, point);
   drawQuoteBars(painter, point, context);
   drawCalloutIcons(painter, point);
+  if (dimmed) painter.restore();
 }
 
 }  // namespace nv

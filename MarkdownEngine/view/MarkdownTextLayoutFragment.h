@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -68,6 +69,10 @@ class MarkdownTextLayoutFragment : public platform::LayoutFragment {
   ~MarkdownTextLayoutFragment() override;
 
   void draw(QPainter& painter, QPointF point) override;
+  // The platform's surface, across the container for code, breaks, quotes
+  // and task lines, grown by a callout's padding, and united with block
+  // pictures and highlight boxes.
+  QRectF renderingSurfaceBounds() const override;
 
   // --- What the passes share
   // The paragraph's range in the text storage; nothing without a storage or
@@ -110,6 +115,31 @@ class MarkdownTextLayoutFragment : public platform::LayoutFragment {
   std::optional<QRectF> taskCheckboxRect(qsizetype storageIndex, QPointF origin) const;
   // One per line carrying "ThematicBreak", in line order.
   std::vector<ThematicBreakDecoration> thematicBreakDecorations(QPointF origin) const;
+
+  // --- Rendered pictures
+  // Where a picture of the run at storage range `run` sits: inline on the
+  // baseline, its bottom `bounds.y` below it; a block one `offset` below its
+  // line's top, or centred on its line without an offset.
+  std::optional<QRectF> pictureRect(platform::Range run, const QRectF& bounds, bool block, std::optional<double> offset,
+                                    QPointF origin) const;
+  // The block pictures' rectangles in the fragment's own coordinates;
+  // overlay-drawn pictures excluded.
+  std::vector<QRectF> blockImageRects() const;
+  // A picture of `size` centred on the line of a storage index, in
+  // container coordinates; nothing when no line holds the index.
+  std::optional<QRectF> renderedImageRect(qsizetype storageIndex, QSizeF size) const;
+
+  // --- Focus, selection and composition
+  // Focus mode draws every paragraph but the selection's at reduced opacity.
+  bool isDimmedByFocusMode() const;
+  // The selection's segments on this fragment at `point`, kept clear of
+  // backgrounds; empty while the view shows the selection with its own highlight.
+  QList<QRectF> selectionRects(QPointF point) const;
+  // `surface` minus `holes`, as rectangles that do not overlap.
+  static QList<QRectF> surfacePieces(const QRectF& surface, const QList<QRectF>& holes);
+  static void clipExcludingSelection(QPainter& painter, const QRectF& surface, const QList<QRectF>& holes);
+  // Whether a composition inside a table drawn as a picture hides the source glyphs.
+  bool suppressesTextDrawing() const;
 
   // A rectangle with its top and bottom corners rounded apart; radii are
   // clamped to half the width and height.
@@ -158,6 +188,7 @@ class MarkdownTextLayoutFragment : public platform::LayoutFragment {
   void drawOrderedMarkers(QPainter& painter, QPointF point) const;
   void drawThematicBreaks(QPainter& painter, QPointF point) const;
   void drawCalloutIcons(QPainter& painter, QPointF point) const;
+  void drawRenderedImages(QPainter& painter, QPointF point) const;
 
   mutable std::vector<std::pair<platform::LineFragment, QRectF>> lineInk_;
 };

@@ -1,0 +1,28 @@
+#pragma once
+// A token-pass context for a text: DejaVu Sans 16 with a 0.1 pt marker font,
+// the default configuration, the text's tokens and its code tokens.
+#include "MarkdownEngine/styling/MarkdownStyler.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+
+namespace nv::test {
+
+inline MarkdownStyler::StylingContext pictureStylingContext(const QString& text) {
+  MarkdownStyler::StylingContext context;
+  context.nsText = text;
+  context.baseFont = QFont(QStringLiteral("DejaVu Sans"));
+  context.baseFont.setPointSizeF(16);
+  context.latexMarkerFont = QFont(QStringLiteral("DejaVu Sans"));
+  context.latexMarkerFont.setPointSizeF(0.1);
+  const auto& configuration = context.configuration;
+  const ExtensionRegistry registry(configuration.extensions,
+                                   DirectiveRegistry(configuration.directives, configuration.directiveSettings));
+  context.tokens = MarkdownTokenizer::tokens(text, registry);
+  for (const MarkdownToken& token : context.tokens) {
+    const auto tag = token.kind.tag();
+    if (tag == MarkdownTokenKind::Tag::codeBlock || tag == MarkdownTokenKind::Tag::inlineCode)
+      context.codeTokens.append(token);
+  }
+  return context;
+}
+
+}  // namespace nv::test
