@@ -10,6 +10,7 @@
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextStorage.h"
+#include "tests/support/CoordinatorFixture.h"
 #include "tests/support/Corpus.h"
 
 namespace nv {
@@ -30,12 +31,8 @@ QString rebuildCorpusText(qsizetype length) {
   return text;
 }
 
-class CoordinatorRebuildTest : public ::testing::Test {
+class CoordinatorRebuildTest : public test::CoordinatorViewTest {
  protected:
-  void SetUp() override {
-    coordinator.setTextView(&view);
-    QObject::connect(&view.textStorage(), &platform::TextStorage::didProcessEditing, [this] { ++writes; });
-  }
   platform::AttributeDict base() const {
     const auto [font, style] =
         baseParagraphStyle(coordinator.fontName, coordinator.fontSize, coordinator.configuration());
@@ -44,13 +41,6 @@ class CoordinatorRebuildTest : public ::testing::Test {
   void rebuild(const QString& stored, bool restoresSelection, std::optional<Snapshot> snapshot, bool oneStep) {
     coordinator.rebuildDocument(stored, &view, false, restoresSelection, snapshot, oneStep);
   }
-
-  QString hostText;
-  bool wikiLinkActive = false;
-  NativeTextView view;
-  NativeTextViewCoordinator coordinator{
-      Binding<QString>::to(hostText), QStringLiteral("Body"), 14, Binding<bool>::to(wikiLinkActive), nullptr, nullptr};
-  int writes = 0;
 };
 
 TEST_F(CoordinatorRebuildTest, LongDocumentGetsOneReplacementWithAStyledPrefix) {

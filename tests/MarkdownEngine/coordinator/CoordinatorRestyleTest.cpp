@@ -8,30 +8,24 @@
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/text/TextStorage.h"
+#include "tests/support/CoordinatorFixture.h"
 
 namespace nv {
 namespace {
 
 using platform::Range;
 
-class CoordinatorRestyleTest : public ::testing::Test {
+class CoordinatorRestyleTest : public test::CoordinatorViewTest {
  protected:
   void SetUp() override {
     view.setString(text);
-    coordinator.setTextView(&view);
-    QObject::connect(&view.textStorage(), &platform::TextStorage::didProcessEditing, [this] { ++writes; });
+    CoordinatorViewTest::SetUp();
   }
 
   // Long enough that a restyle compares with the storage (1024 units and more).
   const QString text = QStringLiteral("# Title\n\nSome **bold** text\n\n") +
                        QStringLiteral("Another *paragraph* with `code`\n\n").repeated(40) +
                        QStringLiteral("Last line\n");
-  QString hostText;
-  bool wikiLinkActive = false;
-  NativeTextView view;
-  NativeTextViewCoordinator coordinator{
-      Binding<QString>::to(hostText), QStringLiteral("Body"), 14, Binding<bool>::to(wikiLinkActive), nullptr, nullptr};
-  int writes = 0;
 };
 
 TEST_F(CoordinatorRestyleTest, FullRestyleWritesOnceThenNothingAndShrinksTheDeferredRanges) {
