@@ -3,6 +3,7 @@
 // source mode.
 #include <gtest/gtest.h>
 
+#include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
@@ -87,6 +88,21 @@ TEST_F(CoordinatorRebuildTest, DocumentAtTheLimitIsStyledWholeAsAFullRestyleStyl
   writes = 0;
   coordinator.restyleDocument({Range(0, text.size())}, std::nullopt);
   EXPECT_EQ(writes, 0);
+}
+
+TEST_F(CoordinatorRebuildTest, LongDocumentTakesItsBackgroundParse) {
+  const QString text = rebuildCorpusText(120000);
+  if (text.isEmpty()) GTEST_SKIP() << "no corpus";
+  coordinator.setConfiguration(MarkdownEditorConfiguration::defaults());
+  const qsizetype pending = ParsePrefetch::pendingCount();
+  ParsePrefetch::start(text, coordinator.configuration());
+  ASSERT_EQ(ParsePrefetch::pendingCount(), pending + 1);
+  rebuild(text, false, std::nullopt, true);
+  EXPECT_EQ(ParsePrefetch::pendingCount(), pending);
+  const DocumentParseState::Snapshot state = coordinator.parseState->snapshot();
+  EXPECT_TRUE(state.valid);
+  EXPECT_EQ(state.chars, text);
+  EXPECT_EQ(state.tokens, coordinator.cachedParsedDocument->tokens);
 }
 
 TEST_F(CoordinatorRebuildTest, TheSameTextIsNotSetAgainAndDoesNotMoveTheGeneration) {
