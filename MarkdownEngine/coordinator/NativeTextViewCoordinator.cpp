@@ -118,9 +118,4 @@ void NativeTextViewCoordinator::noteCompositionChange() {
   backtickCensusNeedsRescan = true;
 }
 
-void NativeTextViewCoordinator::restyleDocument(const QList<platform::Range>& dirtyRanges,
-                                                std::optional<platform::Range> editedRange) {
-  restyleRequests.push_back({dirtyRanges, editedRange});
-}
-
 }  // namespace nv

@@ -25,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,13 @@ class QWidget;
 
 namespace nv {
 
+class BlockList;
 class DocumentParseState;
+class MarkdownTokens;
+struct TextEdit;
+namespace MarkdownStyler {
+struct ClassifiedStyleTokens;
+}
 class LayoutBridge;
 class MarkdownLayoutManagerDelegate;
 class NativeTextView;
@@ -210,9 +217,20 @@ class NativeTextViewCoordinator final : public QObject,
     quint64 version = 0;
     platform::Range selection;
     bool suppressed = false;
-    QSet<qsizetype> result;
+    std::set<qsizetype> result;
   };
   std::optional<ActiveTokenMemo> activeTokenMemo;
+  // The one parse of `text`, reused while the text is unchanged: a moved
+  // parseGeneration with the same length compares the content. `edit` is
+  // the storage's last edit, when the caller knows it.
+  std::shared_ptr<const ParsedDocument> parseDocument(const QString& text, std::optional<TextEdit> edit);
+  std::shared_ptr<const ParsedDocument> parseDocument(const QString& text);
+  // Releases a replaced parse.
+  void retireParse(std::shared_ptr<const ParsedDocument> parsed);
+  // The tokens whose markers a selection shows, remembered per parse
+  // version, selection and suppressed flag (true when not editable).
+  const std::set<qsizetype>& memoizedActiveTokenIndices(const ParsedDocument& parsed, platform::Range selection,
+                                                        QStringView text, bool suppressed);
   struct TableParagraphMemo {
     quint64 version = 0;
     QList<platform::Range> ranges;
@@ -273,6 +291,12 @@ class NativeTextViewCoordinator final : public QObject,
   std::optional<QUuid> lastAppliedInlineReplacementID;
 
   // --- Styling schedule
+  // Text still waiting for deferred styling, sorted by location.
+  struct DeferredStyleRanges {
+    QList<platform::Range> ranges;
+    bool isEmpty() const { return ranges.isEmpty(); }
+  };
+  DeferredStyleRanges deferredStyle;
   bool isDeferredStylingScheduled = false;
   bool isStylingBeforeLayout = false;
   bool didInitialFormatting = false;
@@ -338,9 +362,27 @@ class NativeTextViewCoordinator final : public QObject,
   // The document's scroll offset is restored over the next 4 layouts.
   void scheduleScrollRestore(const QString& documentId);
 
+  // --- Restyle ranges: paragraph ranges that may look different
+  // Paragraphs of the tokens that depend on the selected services (images,
+  // wiki-link resolver, diagram renderer), except those wholly waiting for
+  // deferred styling; in token order.
+  QList<platform::Range> serviceDependentParagraphs(bool images, bool wikiLinks, bool diagrams, NativeTextView* view);
+  // Paragraphs of the tables an edit touches (an empty edit: strictly inside).
+  static QList<platform::Range> tableParagraphs(platform::Range touching, const ParsedDocument& parsed,
+                                                QStringView text);
+  // The paragraphs `range` touches, in text order.
+  static QList<platform::Range> paragraphRanges(QStringView text, platform::Range covering);
+  // Paragraphs whose marker visibility can change between two active sets.
+  static QList<platform::Range> activeTokenChangeParagraphs(QStringView text, const MarkdownTokens& tokens,
+                                                            const QSet<qsizetype>& previous,
+                                                            const QSet<qsizetype>& current, platform::Range editedRange,
+                                                            bool selectionOnly);
+
   // --- What the text view asks (NativeTextViewCoordinating)
   void noteCompositionChange() override;
-  // Each request is recorded in restyleRequests until restyling is built.
+  // Restyles the ranges (and the tables an edit touches) over the shared
+  // parse, after updating the active tokens; in raw source mode only the
+  // active tokens change. Each request is also recorded in restyleRequests.
   void restyleDocument(const QList<platform::Range>& dirtyRanges, std::optional<platform::Range> editedRange) override;
   struct RestyleRequest {
     QList<platform::Range> dirtyRanges;
@@ -348,6 +390,30 @@ class NativeTextViewCoordinator final : public QObject,
     friend bool operator==(const RestyleRequest&, const RestyleRequest&) = default;
   };
   std::vector<RestyleRequest> restyleRequests;
+  // The range restyle for paragraphs whose marker visibility changed, with
+  // the current active tokens; the parse lists, text and tables-only flag
+  // pass through. Empty in raw source mode.
+  std::vector<platform::Range> restyleIncrementally(platform::TextView& view,
+                                                    const std::vector<platform::Range>& ranges,
+                                                    const MarkdownTokens* tokens,
+                                                    const MarkdownStyler::ClassifiedStyleTokens* classified,
+                                                    const BlockList* blocks, const std::optional<QString>& text,
+                                                    bool tablesOnly);
+  // Answers a display range with the identifier of the wiki link stored at
+  // exactly that range; holds the coordinator weakly.
+  std::function<std::optional<QString>(platform::Range)> wikiLinkIDProvider();
+  // Installs a document (stored form) into the view: shown form, undo
+  // history kept only for the same text in a compatible mode, saved
+  // selection, styled off screen and set in one storage replacement; texts
+  // above 100000 units are styled up to a prefix and the rest deferred.
+  void rebuildDocument(const QString& stored, NativeTextView* view, bool invalidatesLayout, bool restoresSelection,
+                       const std::optional<UndoSnapshot>& undoSnapshot, bool installsInOneStep);
+  // Asks for deferred styling after `delay` seconds (slices are not styled yet).
+  void scheduleDeferredStyling(double /*delay*/) {}
+  // Spelling and substitution switches for a caret inside or outside code (not applied yet).
+  void applyTextCheckingPolicy(qsizetype /*location*/) {}
+  // Removes the styled ranges from deferredStyle, keeping what lies before and after.
+  void subtractFromDeferredStyle(const std::vector<platform::Range>& styled);
   QList<platform::Range> rerenderTablesForWidth() override { return {}; }
   bool restyleForWidthChange() override { return true; }
 

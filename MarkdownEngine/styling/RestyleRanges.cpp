@@ -60,28 +60,16 @@ platform::ParagraphStyle codeParagraphStyleFor(const QFont& codeFont, const Code
 
 }  // namespace
 
-std::vector<Range> restyleRanges(platform::TextView& textView, const std::shared_ptr<LayoutBridge>& layoutBridge,
-                                 const std::vector<Range>& ranges, const QFont& font,
-                                 const platform::ParagraphStyle& paragraphStyle, qsizetype caret,
-                                 std::optional<Range> selection, const QSet<qsizetype>& activeTokenIndices,
-                                 const std::function<std::optional<QString>(Range)>& wikiLinkIDProvider,
-                                 const MarkdownTokens* tokens, const MarkdownStyler::ClassifiedStyleTokens* classified,
-                                 const BlockList* blocks, const MarkdownEditorConfiguration& configuration,
-                                 const std::optional<QString>& text, bool tablesOnly) {
-  const std::vector<Range> scope = uniqueRanges(ranges);
-  const platform::AttributeDict base = baseAttributes(font, paragraphStyle, configuration.theme);
-  textView.setTypingAttributes(base);
-  if (scope.empty()) {
-    textView.setNeedsDisplay(textView.visibleRect());
-    return {};
-  }
-
-  const QString string = text ? *text : textView.string();
+AttributeRuns stylingRuns(const QString& string, const std::optional<std::vector<Range>>& scope, const QFont& font,
+                          qsizetype caret, std::optional<Range> selection, const QSet<qsizetype>& activeTokenIndices,
+                          const std::function<std::optional<QString>(Range)>& wikiLinkIDProvider,
+                          const std::shared_ptr<LayoutBridge>& layoutBridge, const MarkdownTokens* tokens,
+                          const MarkdownStyler::ClassifiedStyleTokens* classified, const BlockList* blocks,
+                          const MarkdownEditorConfiguration& configuration, bool tablesOnly) {
   const QString fontName = font.family();
   const double size = font.pointSizeF();
   const ExtensionRegistry registry = registryOf(configuration);
   const std::shared_ptr<SyntaxHighlighter>& highlighter = configuration.services.syntaxHighlighter;
-
   MarkdownStyler::StylingContext context;
   context.nsText = string;
   context.tokens = tokens ? *tokens : MarkdownTokenizer::tokens(string, registry);
@@ -102,7 +90,7 @@ std::vector<Range> restyleRanges(platform::TextView& textView, const std::shared
   context.latexMarkerFont = namedOrSystemFont(fontName, configuration.markers.hiddenMarkerFontSize);
   context.configuration = configuration;
   context.wikiLinkIDProvider = wikiLinkIDProvider;
-  context.scopeBounds = MarkdownStyler::scopeBounds(scope);
+  if (scope) context.scopeBounds = MarkdownStyler::scopeBounds(*scope);
   if (classified) context.classified = *classified;
 
   // The syntax tree of the blocks meeting the scope, and its context.
@@ -129,27 +117,29 @@ std::vector<Range> restyleRanges(platform::TextView& textView, const std::shared
   ctx.wikiLinkID = wikiLinkIDProvider;
   ctx.scopedRanges = scope;
   ctx.sourceBlocks = blocks ? *blocks : BlockList(BlockParser::blocks(string, registry));
-  const std::vector<BlockNode> ast = buildBlockNodes(string, scope, ctx.sourceBlocks, registry);
+  const std::vector<BlockNode> ast = scope ? buildBlockNodes(string, *scope, ctx.sourceBlocks, registry)
+                                           : buildBlockNodes(string, std::nullopt, ctx.sourceBlocks.toList(), registry);
   ctx.orderedDisplayNumbers = MarkdownASTStyler::orderedDisplayNumbers(ast, string);
 
-  const AttributeRuns runs = runStylingPasses(ast, ctx, context, tablesOnly);
+  return runStylingPasses(ast, ctx, context, tablesOnly);
+}
 
+void clearSpellingMarksInRendering(const AttributeRuns& runs, const std::shared_ptr<LayoutBridge>& layoutBridge,
+                                   std::vector<Range>& spelling) {
   // Runs asking for no spelling marks clear them over their whole range.
-  std::vector<Range> spelling;
   for (const AttributeRun& run : runs) {
     if (isZeroSpellingState(run.attributes)) spelling.push_back(run.range);
   }
-  if (layoutBridge) {
-    if (platform::LayoutManager* manager = layoutBridge->textLayoutManager()) {
-      for (const Range& range : spelling) {
-        if (const auto converted = layoutBridge->textRange(range))
-          manager->removeRenderingAttribute(AttrKey::spellingState, *converted);
-      }
+  if (!layoutBridge) return;
+  if (platform::LayoutManager* manager = layoutBridge->textLayoutManager()) {
+    for (const Range& range : spelling) {
+      if (const auto converted = layoutBridge->textRange(range))
+        manager->removeRenderingAttribute(AttrKey::spellingState, *converted);
     }
   }
+}
 
-  platform::TextStorage& storage = textView.textStorage();
-  storage.beginEditing();
+void clearSpellingMarksInStorage(const std::vector<Range>& spelling, platform::TextStorage& storage) {
   for (const Range& range : spelling) {
     const qsizetype start = std::clamp<qsizetype>(range.location, 0, storage.length());
     const qsizetype end = std::clamp<qsizetype>(range.end(), start, storage.length());
@@ -158,6 +148,33 @@ std::vector<Range> restyleRanges(platform::TextView& textView, const std::shared
         AttrKey::spellingState, Range(start, end - start), {},
         [&](const QVariant* value, Range piece, bool&) { resetSpellingState(value, piece, storage); });
   }
+}
+
+std::vector<Range> restyleRanges(platform::TextView& textView, const std::shared_ptr<LayoutBridge>& layoutBridge,
+                                 const std::vector<Range>& ranges, const QFont& font,
+                                 const platform::ParagraphStyle& paragraphStyle, qsizetype caret,
+                                 std::optional<Range> selection, const QSet<qsizetype>& activeTokenIndices,
+                                 const std::function<std::optional<QString>(Range)>& wikiLinkIDProvider,
+                                 const MarkdownTokens* tokens, const MarkdownStyler::ClassifiedStyleTokens* classified,
+                                 const BlockList* blocks, const MarkdownEditorConfiguration& configuration,
+                                 const std::optional<QString>& text, bool tablesOnly) {
+  const std::vector<Range> scope = uniqueRanges(ranges);
+  const platform::AttributeDict base = baseAttributes(font, paragraphStyle, configuration.theme);
+  textView.setTypingAttributes(base);
+  if (scope.empty()) {
+    textView.setNeedsDisplay(textView.visibleRect());
+    return {};
+  }
+
+  const QString string = text ? *text : textView.string();
+  const AttributeRuns runs = stylingRuns(string, scope, font, caret, selection, activeTokenIndices, wikiLinkIDProvider,
+                                         layoutBridge, tokens, classified, blocks, configuration, tablesOnly);
+
+  std::vector<Range> spelling;
+  clearSpellingMarksInRendering(runs, layoutBridge, spelling);
+  platform::TextStorage& storage = textView.textStorage();
+  storage.beginEditing();
+  clearSpellingMarksInStorage(spelling, storage);
   applyRunsByDiff(runs, scope, base, &storage, 32);
   storage.endEditing();
 

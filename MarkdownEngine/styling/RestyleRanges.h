@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "MarkdownEngine/styling/AttributeRun.h"
 #include "Platform/text/ParagraphStyle.h"
 #include "Platform/text/Range.h"
 
@@ -20,8 +21,9 @@ class LayoutBridge;
 class MarkdownTokens;
 struct MarkdownEditorConfiguration;
 namespace platform {
+class TextStorage;
 class TextView;
-}
+}  // namespace platform
 namespace MarkdownStyler {
 struct ClassifiedStyleTokens;
 }
@@ -40,5 +42,22 @@ std::vector<platform::Range> restyleRanges(
     const MarkdownStyler::ClassifiedStyleTokens* classified, const BlockList* blocks,
     const MarkdownEditorConfiguration& configuration, const std::optional<QString>& text = std::nullopt,
     bool tablesOnly = false);
+
+// The runs of every styling pass over `text`, for the blocks meeting `scope`
+// (absent: the whole text); the same setup as restyleRanges.
+AttributeRuns stylingRuns(const QString& text, const std::optional<std::vector<platform::Range>>& scope,
+                          const QFont& font, qsizetype caret, std::optional<platform::Range> selection,
+                          const QSet<qsizetype>& activeTokenIndices,
+                          const std::function<std::optional<QString>(platform::Range)>& wikiLinkIDProvider,
+                          const std::shared_ptr<LayoutBridge>& layoutBridge, const MarkdownTokens* tokens,
+                          const MarkdownStyler::ClassifiedStyleTokens* classified, const BlockList* blocks,
+                          const MarkdownEditorConfiguration& configuration, bool tablesOnly = false);
+
+// The spelling reset of a restyle: the ranges of runs asking for no spelling
+// marks are collected into `spelling` and their marks taken off the rendering;
+// then, inside the editing batch, their stored marks are set to none.
+void clearSpellingMarksInRendering(const AttributeRuns& runs, const std::shared_ptr<LayoutBridge>& layoutBridge,
+                                   std::vector<platform::Range>& spelling);
+void clearSpellingMarksInStorage(const std::vector<platform::Range>& spelling, platform::TextStorage& storage);
 
 }  // namespace nv

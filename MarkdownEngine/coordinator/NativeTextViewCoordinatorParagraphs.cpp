@@ -1,0 +1,126 @@
+// Which paragraphs a change can make look different: the coordinator
+// restyles only these after an edit, a selection change or a change of a
+// host service. Paragraphs include their line break.
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/ParsedDocument.h"
+#include "MarkdownEngine/styling/RestyleScope.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/text/TextUtil.h"
+
+namespace nv {
+
+using platform::Range;
+using platform::textutil::paragraphRange;
+
+namespace {
+
+// The language after a code block's opening fence, lowercased, when the
+// fence line holds one; read from the fourth unit on, so "````mermaid"
+// reads as "`mermaid".
+QString paragraphsFenceLanguage(QStringView text, const MarkdownToken& token) {
+  if (token.markerRanges.empty()) return {};
+  const Range fence = token.markerRanges.front();
+  if (fence.length < 5) return {};
+  const Range language(fence.location + 3, fence.length - 4);
+  if (language.location < 0 || language.end() > text.size()) return {};
+  return text.mid(language.location, language.length).trimmed().toString().toLower();
+}
+
+}  // namespace
+
+QList<Range> NativeTextViewCoordinator::serviceDependentParagraphs(bool images, bool wikiLinks, bool diagrams,
+                                                                   NativeTextView* view) {
+  QList<Range> result;
+  if (!view) return result;
+  const QString string = view->string();
+  const std::shared_ptr<const ParsedDocument> parsed = parseDocument(string);
+  using Tag = MarkdownTokenKind::Tag;
+  const std::shared_ptr<DiagramImageRenderer>& renderer = configuration_.services.diagrams;
+  for (const MarkdownToken& token : parsed->tokens) {
+    const Tag tag = token.kind.tag();
+    bool selected = false;
+    if (tag == Tag::imageEmbed || tag == Tag::imageLink) {
+      selected = images;
+    } else if (tag == Tag::wikiLink) {
+      selected = wikiLinks;
+    } else if (tag == Tag::codeBlock && diagrams && renderer) {
+      const QString language = paragraphsFenceLanguage(string, token);
+      selected = !language.isEmpty() && renderer->acceptsFence(language);
+    }
+    if (!selected) continue;
+    const Range paragraph = paragraphRange(string, token.range);
+    qsizetype waiting = 0;
+    for (const Range& deferred : deferredStyle.ranges) waiting += paragraph.intersection(deferred).length;
+    // Wholly waiting for deferred styling (an empty paragraph counts as such).
+    if (waiting == paragraph.length) continue;
+    result.append(paragraph);
+  }
+  return result;
+}
+
+QList<Range> NativeTextViewCoordinator::tableParagraphs(Range touching, const ParsedDocument& parsed,
+                                                        QStringView text) {
+  QList<Range> result;
+  const std::vector<IndexedToken>& tables = parsed.classified.table;
+  const auto [first, end] = tokenIndicesOverlapping(tables, touching.location, touching.end());
+  for (qsizetype i = first; i < end; ++i) {
+    const Range table = tables[size_t(i)].second.range;
+    const bool taken = touching.isEmpty() ? table.contains(touching.location) : table.intersects(touching);
+    if (taken) result.append(paragraphRange(text, table));
+  }
+  return result;
+}
+
+QList<Range> NativeTextViewCoordinator::paragraphRanges(QStringView text, Range covering) {
+  QList<Range> result;
+  if (text.isEmpty() || covering.isNotFound()) return result;
+  const qsizetype end = std::min(covering.end(), text.size());
+  qsizetype start = covering.location;
+  if (start >= text.size()) start = std::max<qsizetype>(text.size() - 1, 0);
+  if (start >= end) {
+    result.append(paragraphRange(text, Range(start, 0)));
+    return result;
+  }
+  while (start < end) {
+    const Range paragraph = paragraphRange(text, Range(start, 0));
+    result.append(paragraph);
+    if (paragraph.end() <= start) break;
+    start = paragraph.end();
+  }
+  return result;
+}
+
+QList<Range> NativeTextViewCoordinator::activeTokenChangeParagraphs(QStringView text, const MarkdownTokens& tokens,
+                                                                    const QSet<qsizetype>& previous,
+                                                                    const QSet<qsizetype>& current, Range editedRange,
+                                                                    bool selectionOnly) {
+  using Tag = MarkdownTokenKind::Tag;
+  QList<Range> result;
+  const qsizetype count = tokens.size();
+  for (const qsizetype index : previous | current) {
+    if (index < 0 || index >= count) continue;
+    const MarkdownToken token = tokens[index];
+    const Tag tag = token.kind.tag();
+    if (tag == Tag::codeBlock && previous.contains(index) && current.contains(index)) {
+      // Markers shown before and after: only an edit that leaves the body changes the block.
+      const Range content = token.contentRange;
+      const bool insideContent = editedRange.location >= content.location && editedRange.end() <= content.end();
+      if (selectionOnly || insideContent) continue;
+    }
+    result.append(paragraphRange(text, token.range));
+    if (tag == Tag::codeBlock || tag == Tag::blockLatex) {
+      for (const Range& marker : token.markerRanges) result.append(paragraphRange(text, marker));
+    }
+    if (tag == Tag::table) continue;
+    for (const MarkdownToken& table : tokens) {
+      if (table.kind.tag() == Tag::table && table.range.location <= token.range.location &&
+          table.range.end() >= token.range.end()) {
+        result.append(paragraphRange(text, table.range));
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace nv

@@ -1,0 +1,219 @@
+// The document rebuild: puts a document's text into the view in its shown
+// form, styled off screen and installed with one storage replacement. Long
+// documents are styled up to a prefix; the rest waits for deferred styling.
+#include <QRegularExpression>
+
+#include "MarkdownEngine/configuration/ParsePrefetch.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/ParsedDocument.h"
+#include "MarkdownEngine/styling/BaseStyle.h"
+#include "MarkdownEngine/styling/RestyleRanges.h"
+#include "MarkdownEngine/styling/RunApplication.h"
+#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/syntax/tokens/TokenQueries.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "MarkdownEngine/view/ViewportLayout.h"
+#include "Platform/layout/LayoutManager.h"
+#include "Platform/runtime/UndoManager.h"
+#include "Platform/text/TextStorage.h"
+#include "Platform/text/TextUtil.h"
+
+namespace nv {
+
+using platform::Range;
+
+namespace {
+
+// Texts longer than this open with only a prefix styled.
+constexpr qsizetype rebuildWholeStyleLimit = 100000;
+// The prefix ends with the first block that ends beyond this unit.
+constexpr qsizetype rebuildPrefixBlockEnd = 16383;
+
+bool rebuildSameText(const QString& a, const QString& b) {
+  return a.isSharedWith(b) || platform::textutil::sameContent(a, b);
+}
+
+// A stored wiki link or embed with an identifier part ("[[name|id]]").
+bool rebuildHasStoredIdentifier(const QString& stored) {
+  if (!stored.contains(u"[[") || !stored.contains(u'|')) return false;
+  for (auto it = WikiLinkService::storageExpression().globalMatch(stored); it.hasNext();) {
+    if (it.next().capturedLength(2) > 0) return true;
+  }
+  return false;
+}
+
+// The end of the styled prefix of `length` units over `blocks`, or nothing
+// when the whole text is styled.
+std::optional<qsizetype> rebuildPrefixEnd(const BlockList& blocks, qsizetype length) {
+  if (length <= rebuildWholeStyleLimit || blocks.isEmpty()) return std::nullopt;
+  qsizetype end = blocks.last().range.end();
+  for (const Block& block : blocks) {
+    if (block.range.end() > rebuildPrefixBlockEnd) {
+      end = block.range.end();
+      break;
+    }
+  }
+  if (end <= 0 || end >= length) return std::nullopt;
+  return end;
+}
+
+}  // namespace
+
+void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTextView* view, bool invalidatesLayout,
+                                                bool restoresSelection, const std::optional<UndoSnapshot>& undoSnapshot,
+                                                bool installsInOneStep) {
+  if (!view) return;
+  setRebuildingDocument(true);
+  resolvedCaretColor.reset();
+  const bool raw = configuration_.rawSourceMode;
+
+  // Display form.
+  QString display;
+  if (raw) {
+    display = stored;
+    wikiLinkMetadata.clear();
+  } else {
+    const std::shared_ptr<WikiLinkResolver> resolver = configuration_.services.wikiLinks;
+    WikiLinkService::State state = WikiLinkService::makeDisplayState(
+        stored, [resolver](const QString& id) { return resolver ? resolver->name(id) : std::nullopt; });
+    display = std::move(state.text);
+    wikiLinkMetadata = std::move(state.metadata);
+  }
+
+  // Undo history: kept only for the very same document in a compatible mode.
+  if (undoSnapshot) {
+    undoRequiresSameMode = undoSnapshot->requiresSameMode;
+    const bool keeps = rebuildSameText(undoSnapshot->source, stored) &&
+                       rebuildSameText(undoSnapshot->display, display) &&
+                       (undoSnapshot->rawMode == raw || !undoRequiresSameMode);
+    if (!keeps) {
+      if (platform::UndoManager* manager = undoManagers.value(documentId_.value_or(defaultUndoKey.toString())))
+        manager->removeAllActions();
+      undoRequiresSameMode = false;
+    }
+  }
+  if (!undoRequiresSameMode) {
+    if (raw) {
+      undoRequiresSameMode = rebuildHasStoredIdentifier(stored);
+    } else {
+      for (const WikiLinkService::LinkMetadata& metadata : std::as_const(wikiLinkMetadata)) {
+        if (metadata.id) {
+          undoRequiresSameMode = true;
+          break;
+        }
+      }
+    }
+  }
+
+  // The saved selection, usable only for the same shown text.
+  std::optional<DocumentSelection> saved;
+  if (restoresSelection && documentId_) {
+    if (auto entry = documentSelections.find(*documentId_); entry != documentSelections.end()) {
+      if (rebuildSameText(entry->display, display) && !entry->ranges.isEmpty()) saved = *entry;
+      documentSelections.erase(entry);
+    }
+  }
+  const auto restoreSelection = [&] {
+    if (saved) {
+      view->setSelectedRanges(saved->ranges, saved->affinity, false);
+    } else {
+      view->setSelectedRange(Range(0, 0));
+    }
+  };
+
+  if (!rebuildSameText(view->string(), display)) {
+    view->headingFolds.setSections({});
+    if (installsInOneStep) {
+      if (view->configuration().showsHeadingFoldControls) ++view->headingSourceRevision;
+    } else {
+      view->setString(display);
+    }
+    ++parseGeneration;
+  }
+  if (restoresSelection && !installsInOneStep) restoreSelection();
+
+  lastSyncedText = stored;
+  lastComputedStorage = stored;
+  previousDisplayLength = display.size();
+
+  parseState->invalidate();
+  if (!raw) {
+    if (std::shared_ptr<DocumentParseState> prefetched =
+            ParsePrefetch::take(display, cachedExtensionRegistry.fingerprint()))
+      parseState->adopt(*prefetched);
+  }
+  pendingBacktickWindow.reset();
+  backtickCensusNeedsRescan = false;
+  previousBacktickCount = int(countCodeFences(display));
+
+  const auto [font, paragraphStyle] = baseParagraphStyle(fontName, fontSize, configuration_);
+  const platform::AttributeDict base = baseAttributes(font, paragraphStyle, configuration_.theme);
+  platform::AttributedString offscreen(display, base);
+
+  std::shared_ptr<const ParsedDocument> parsed;
+  std::optional<qsizetype> prefixEnd;
+  Range selection = view->selectedRange();
+  if (raw) {
+    activeTokenIndices.clear();
+    cachedCodeBlockTokens.clear();
+    lastCodeSelKey.reset();
+  } else {
+    parsed = parseDocument(display);
+    cachedCodeBlockTokens = parsed->codeBlockTokensWithIndices;
+    lastCodeSelKey.reset();
+    prefixEnd = rebuildPrefixEnd(parsed->blocks, display.size());
+    if (installsInOneStep) selection = saved ? saved->ranges.front() : Range(0, 0);
+    const bool editable = view->isEditable();
+    const std::set<qsizetype>& active = memoizedActiveTokenIndices(*parsed, selection, display, !editable);
+    activeTokenIndices = QSet<qsizetype>(active.cbegin(), active.cend());
+    std::optional<std::vector<Range>> scope;
+    if (prefixEnd) scope = std::vector<Range>{Range(0, *prefixEnd)};
+    AttributeRuns runs =
+        stylingRuns(display, scope, font, editable ? selection.location : -1,
+                    editable ? std::optional<Range>(selection) : std::nullopt, activeTokenIndices, wikiLinkIDProvider(),
+                    layoutBridge, &parsed->tokens, &parsed->classified, &parsed->blocks, configuration_);
+    if (prefixEnd) {
+      AttributeRuns clipped;
+      for (const AttributeRun& run : runs) {
+        const Range piece = run.range.intersection(Range(0, *prefixEnd));
+        if (piece.length > 0) clipped.push_back({piece, run.attributes});
+      }
+      runs = std::move(clipped);
+    }
+    for (const AttributeRun& piece : flattenRuns(runs, base, display.size()))
+      offscreen.setAttributes(piece.attributes, piece.range);
+  }
+
+  ViewportLayout& viewport = view->viewportLayout();
+  viewport.ignoresStorageEdits = true;
+  platform::TextStorage& storage = view->textStorage();
+  storage.beginEditing();
+  storage.setAttributedString(offscreen);
+  storage.endEditing();
+  viewport.ignoresStorageEdits = false;
+
+  if (restoresSelection) restoreSelection();
+  styledAppearance = view->effectiveAppearanceName();
+  deferredStyle.ranges.clear();
+  if (prefixEnd) deferredStyle.ranges.append(Range::fromBounds(*prefixEnd, display.size()));
+  scheduleDeferredStyling(0.3);
+  view->setTypingAttributes(base);
+  if (invalidatesLayout) {
+    platform::LayoutManager& layout = view->layoutManager();
+    layout.invalidateLayout(layout.documentRange());
+  }
+  viewport.rebuildHeightIndex();
+  view->refreshViewportLayout();
+
+  if (parsed && !isWritingToolsActive()) {
+    const Range current = view->selectedRange();
+    applyTextCheckingPolicy(current.location);
+    previousActiveTokenIndices = activeTokenIndices;
+    previousCaretLocation = current.location;
+    previousSelectedRange = current;
+  }
+  // Wide-table overlays are refreshed here once tables draw them.
+  setRebuildingDocument(false);
+}
+
+}  // namespace nv

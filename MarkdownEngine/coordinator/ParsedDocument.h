@@ -1,0 +1,29 @@
+#pragma once
+// One immutable parse of the editor's text, shared by every caller of one
+// text state: the tokens and blocks are read-only views over one shared
+// table (O(1) to copy), with the token lists by kind that styling and
+// commands read. Indices are into `tokens`.
+#include <vector>
+
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/styling/MarkdownStyler.h"
+#include "MarkdownEngine/syntax/model/MarkdownTokens.h"
+
+namespace nv {
+
+struct NativeTextViewCoordinator::ParsedDocument {
+  MarkdownTokens tokens;
+  BlockList blocks;
+  TokenList codeTokens;  // code blocks and inline code
+  TokenList latexTokens;
+  TokenList blockLatexTokens;
+  TokenList wikiLinkTokens;
+  TokenList imageEmbedTokens;
+  TokenList tableTokens;
+  TokenList highlightTokens;  // plain and coloured highlights, by start
+  std::vector<IndexedToken> codeBlockTokensWithIndices;
+  MarkdownStyler::ClassifiedStyleTokens classified;
+  quint64 version = 0;
+};
+
+}  // namespace nv

@@ -1,0 +1,186 @@
+// The document rebuild: one storage replacement styled off screen, a styled
+// prefix for long texts, the undo-history rule, the saved selection and raw
+// source mode.
+#include <gtest/gtest.h>
+
+#include "MarkdownEngine/configuration/ParsePrefetch.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/ParsedDocument.h"
+#include "MarkdownEngine/styling/BaseStyle.h"
+#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/runtime/UndoManager.h"
+#include "Platform/text/TextStorage.h"
+#include "tests/support/CoordinatorFixture.h"
+#include "tests/support/Corpus.h"
+
+namespace nv {
+namespace {
+
+using platform::Range;
+using Snapshot = NativeTextViewCoordinator::UndoSnapshot;
+
+// Corpus documents one after another, cut to exactly `length` units.
+QString rebuildCorpusText(qsizetype length) {
+  QString text;
+  const auto documents = test::corpusDocuments();
+  if (documents.empty()) return text;
+  while (text.size() < length) {
+    for (const auto& document : documents) text += document.second + u'\n';
+  }
+  text.truncate(length);
+  return text;
+}
+
+class CoordinatorRebuildTest : public test::CoordinatorViewTest {
+ protected:
+  platform::AttributeDict base() const {
+    const auto [font, style] =
+        baseParagraphStyle(coordinator.fontName, coordinator.fontSize, coordinator.configuration());
+    return baseAttributes(font, style, coordinator.configuration().theme);
+  }
+  void rebuild(const QString& stored, bool restoresSelection, std::optional<Snapshot> snapshot, bool oneStep) {
+    coordinator.rebuildDocument(stored, &view, false, restoresSelection, snapshot, oneStep);
+  }
+};
+
+TEST_F(CoordinatorRebuildTest, LongDocumentGetsOneReplacementWithAStyledPrefix) {
+  const QString text = rebuildCorpusText(100001);
+  if (text.isEmpty()) GTEST_SKIP() << "no corpus";
+  rebuild(text, true, std::nullopt, true);
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(view.string(), text);
+  EXPECT_FALSE(coordinator.isRebuildingDocument());
+
+  qsizetype prefixEnd = -1;
+  for (const Block& block : coordinator.cachedParsedDocument->blocks) {
+    if (block.range.end() > 16383) {
+      prefixEnd = block.range.end();
+      break;
+    }
+  }
+  ASSERT_GT(prefixEnd, 16383);
+  ASSERT_LT(prefixEnd, text.size());
+  EXPECT_EQ(coordinator.deferredStyle.ranges, QList{Range::fromBounds(prefixEnd, text.size())});
+
+  // Past the prefix only the base attributes, in one piece.
+  int pieces = 0;
+  view.textStorage().enumerateAttributes(Range::fromBounds(prefixEnd, text.size()), {},
+                                         [&](const platform::AttributeDict& attributes, Range, bool&) {
+                                           ++pieces;
+                                           EXPECT_EQ(attributes, base());
+                                         });
+  EXPECT_EQ(pieces, 1);
+  // The prefix is styled: something in it differs from the base.
+  bool styled = false;
+  view.textStorage().enumerateAttributes(
+      Range(0, prefixEnd), {},
+      [&](const platform::AttributeDict& attributes, Range, bool& stop) { stop = styled = attributes != base(); });
+  EXPECT_TRUE(styled);
+}
+
+TEST_F(CoordinatorRebuildTest, DocumentAtTheLimitIsStyledWholeAsAFullRestyleStylesIt) {
+  const QString text = rebuildCorpusText(100000);
+  if (text.isEmpty()) GTEST_SKIP() << "no corpus";
+  rebuild(text, true, std::nullopt, true);
+  EXPECT_TRUE(coordinator.deferredStyle.isEmpty());
+  // A full restyle of the whole text finds nothing to change.
+  writes = 0;
+  coordinator.restyleDocument({Range(0, text.size())}, std::nullopt);
+  EXPECT_EQ(writes, 0);
+}
+
+TEST_F(CoordinatorRebuildTest, LongDocumentTakesItsBackgroundParse) {
+  const QString text = rebuildCorpusText(120000);
+  if (text.isEmpty()) GTEST_SKIP() << "no corpus";
+  coordinator.setConfiguration(MarkdownEditorConfiguration::defaults());
+  const qsizetype pending = ParsePrefetch::pendingCount();
+  ParsePrefetch::start(text, coordinator.configuration());
+  ASSERT_EQ(ParsePrefetch::pendingCount(), pending + 1);
+  rebuild(text, false, std::nullopt, true);
+  EXPECT_EQ(ParsePrefetch::pendingCount(), pending);
+  const DocumentParseState::Snapshot state = coordinator.parseState->snapshot();
+  EXPECT_TRUE(state.valid);
+  EXPECT_EQ(state.chars, text);
+  EXPECT_EQ(state.tokens, coordinator.cachedParsedDocument->tokens);
+}
+
+TEST_F(CoordinatorRebuildTest, TheSameTextIsNotSetAgainAndDoesNotMoveTheGeneration) {
+  const QString text = QStringLiteral("# One\n\nBody\n");
+  rebuild(text, false, std::nullopt, false);
+  const quint64 generation = coordinator.parseGeneration;
+  EXPECT_EQ(generation, 1u);
+  EXPECT_EQ(view.string(), text);
+  rebuild(text, false, std::nullopt, false);
+  EXPECT_EQ(coordinator.parseGeneration, generation);
+  rebuild(text + u'!', false, std::nullopt, false);
+  EXPECT_EQ(coordinator.parseGeneration, generation + 1);
+  EXPECT_EQ(coordinator.lastSyncedText, text + u'!');
+}
+
+TEST_F(CoordinatorRebuildTest, UndoHistorySurvivesOnlyTheSameTextInACompatibleMode) {
+  const QString text = QStringLiteral("Plain text\n");
+  coordinator.setDocumentId(QStringLiteral("a.md"));
+  platform::UndoManager* manager = coordinator.undoManager(&view);
+  QObject target;
+  struct Case {
+    const char* name;
+    Snapshot snapshot;
+    bool keeps;
+    bool requiresSameMode;
+  };
+  const std::vector<Case> cases = {
+      {"same text and mode", {text, text, false, true}, true, true},
+      {"other mode, mode not required", {text, text, true, false}, true, false},
+      {"other mode, mode required", {text, text, true, true}, false, false},
+      {"other source", {QStringLiteral("Other\n"), text, false, false}, false, false},
+      {"other display", {text, QStringLiteral("Other\n"), false, false}, false, false},
+  };
+  for (const Case& c : cases) {
+    manager->beginUndoGrouping();
+    manager->registerUndo(&target, [] {});
+    manager->endUndoGrouping();
+    rebuild(text, false, c.snapshot, false);
+    EXPECT_EQ(manager->canUndo(), c.keeps) << c.name;
+    EXPECT_EQ(coordinator.undoRequiresSameMode, c.requiresSameMode) << c.name;
+    manager->removeAllActions();
+  }
+
+  // Recomputed from the text: a link with an identifier needs the same mode.
+  rebuild(QStringLiteral("See [[Note|n-1]]\n"), false, Snapshot{}, false);
+  EXPECT_TRUE(coordinator.undoRequiresSameMode);
+  EXPECT_EQ(view.string(), QStringLiteral("See [[Note]]\n"));
+}
+
+TEST_F(CoordinatorRebuildTest, SavedSelectionIsRestoredOnlyForTheSameText) {
+  const QString text = QStringLiteral("First line\nSecond line\n");
+  coordinator.setDocumentId(QStringLiteral("a.md"));
+  coordinator.documentSelections.insert(QStringLiteral("a.md"), {text, {Range(12, 3)}, platform::Affinity::downstream});
+  rebuild(text, true, std::nullopt, false);
+  EXPECT_EQ(view.selectedRange(), Range(12, 3));
+  EXPECT_FALSE(coordinator.documentSelections.contains(QStringLiteral("a.md")));
+
+  coordinator.documentSelections.insert(QStringLiteral("a.md"),
+                                        {QStringLiteral("Old text\n"), {Range(4, 2)}, platform::Affinity::downstream});
+  rebuild(text + u'x', true, std::nullopt, true);
+  EXPECT_EQ(view.selectedRange(), Range(0, 0));
+}
+
+TEST_F(CoordinatorRebuildTest, RawSourceModeStylesNothingAndKeepsNoTokens) {
+  MarkdownEditorConfiguration raw = MarkdownEditorConfiguration::defaults();
+  raw.rawSourceMode = true;
+  coordinator.setConfiguration(raw);
+  coordinator.activeTokenIndices = {0};
+  const QString text = QStringLiteral("# Head\n\n```\ncode\n```\n[[A|id]]\n");
+  rebuild(text, true, std::nullopt, true);
+  EXPECT_EQ(view.string(), text);
+  EXPECT_TRUE(coordinator.activeTokenIndices.isEmpty());
+  EXPECT_TRUE(coordinator.cachedCodeBlockTokens.empty());
+  EXPECT_TRUE(coordinator.wikiLinkMetadata.isEmpty());
+  EXPECT_TRUE(coordinator.undoRequiresSameMode);
+  EXPECT_EQ(view.textStorage().attributesAt(2), base());
+  EXPECT_FALSE(coordinator.parseState->snapshot().valid);
+}
+
+}  // namespace
+}  // namespace nv

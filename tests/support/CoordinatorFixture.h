@@ -1,0 +1,30 @@
+#pragma once
+// A coordinator with a native text view of its own (not shown), counting
+// the storage's processed edits.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/text/TextStorage.h"
+
+namespace nv::test {
+
+class CoordinatorViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    coordinator.setTextView(&view);
+    QObject::connect(&view.textStorage(), &platform::TextStorage::didProcessEditing, [this] { ++writes; });
+  }
+
+  QString hostText;
+  bool wikiLinkActive = false;
+  NativeTextView view;
+  NativeTextViewCoordinator coordinator{
+      Binding<QString>::to(hostText), QStringLiteral("Body"), 14, Binding<bool>::to(wikiLinkActive), nullptr, nullptr};
+  // Processed storage edits since SetUp.
+  int writes = 0;
+};
+
+}  // namespace nv::test
