@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -360,6 +362,112 @@ TEST_F(DocumentSaveKillTest, AKilledSaveLeavesOneWholeVersion) {
   ASSERT_TRUE(reopened);
   const QByteArray bytes = nv::MarkdownFile::encode(reopened->text());
   EXPECT_TRUE(bytes == original || bytes == allA || bytes == allB);
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray readOnlyScenarioRead(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// The read-only scenario itself: run by a user who may read the note at
+// NORVEL_READONLY_NOTE but not write it or its folder, and may write the
+// folder at NORVEL_READONLY_OUT.
+void runReadOnlyNoteScenario() {
+  const QString note = qEnvironmentVariable("NORVEL_READONLY_NOTE");
+  const QString copy = qEnvironmentVariable("NORVEL_READONLY_OUT") + QStringLiteral("/copy.md");
+  const QByteArray before = readOnlyScenarioRead(note);
+  ScriptedDocumentPrompts prompts;
+  std::unique_ptr<DocumentFile> file;
+  DocumentFile::open(note, &prompts, [&](std::unique_ptr<DocumentFile> opened, auto) { file = std::move(opened); });
+  ASSERT_TRUE(testwait::until([&] { return file != nullptr; }));
+  EXPECT_EQ(file->state().kind, DocumentFileState::Kind::notWritable);
+  file->setAutosaveDelay(50);
+  file->setText(QStringLiteral("my edit"));
+  testwait::run(300);
+  EXPECT_TRUE(prompts.alerts.empty());  // autosave writes nothing and says nothing
+  std::optional<bool> saved;
+  file->save([&](bool ok) { saved = ok; });
+  ASSERT_EQ(prompts.alerts.size(), 1u);
+  EXPECT_EQ(prompts.alerts[0].alert.message, QStringLiteral("You don’t have permission to save “note.md”."));
+  EXPECT_EQ(prompts.alerts[0].alert.buttons, (QStringList{QStringLiteral("Save As…"), QStringLiteral("Cancel")}));
+  EXPECT_EQ(file->text(), QStringLiteral("my edit"));
+  prompts.panelAnswer = copy;
+  prompts.answer(QStringLiteral("Save As…"));
+  ASSERT_TRUE(testwait::until([&] { return saved.has_value(); }));
+  EXPECT_EQ(saved, true);
+  EXPECT_EQ(readOnlyScenarioRead(copy), QByteArray("my edit"));
+  EXPECT_EQ(readOnlyScenarioRead(note), before);
+  EXPECT_EQ(prompts.alerts.size(), 1u);
+}
+
+TEST(DocumentFileReadOnlyNote, RunsAsTheUserWhoCannotWrite) {
+  if (!qEnvironmentVariableIsSet("NORVEL_READONLY_NOTE"))
+    GTEST_SKIP() << "started by ReadOnlyNoteOpensAndSavesElsewhere";
+  runReadOnlyNoteScenario();
+}
+
+class DocumentFileReadOnlyTest : public nv::testing::FileSandbox {};
+
+TEST_F(DocumentFileReadOnlyTest, ReadOnlyNoteOpensAndSavesElsewhere) {
+  QDir().mkpath(path("locked"));
+  QDir().mkpath(path("out"));
+  write(path("locked/note.md"), "theirs");
+  if (::geteuid() != 0) {
+    ::chmod(QFile::encodeName(path("locked/note.md")).constData(), 0444);
+    ::chmod(QFile::encodeName(path("locked")).constData(), 0555);
+    qputenv("NORVEL_READONLY_NOTE", QFile::encodeName(path("locked/note.md")));
+    qputenv("NORVEL_READONLY_OUT", QFile::encodeName(path("out")));
+    runReadOnlyNoteScenario();
+    qunsetenv("NORVEL_READONLY_NOTE");
+    qunsetenv("NORVEL_READONLY_OUT");
+    ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
+    return;
+  }
+  // Root ignores modes: the scenario runs in a child that is nobody.
+  const uid_t nobody = 65534;
+  // The sandbox's folders open to others; the folders above it must be already.
+  const QString sandbox = QFileInfo(QFileInfo(path("x")).path()).path();
+  for (QString folder = path("locked");; folder = QFileInfo(folder).path()) {
+    struct stat st {};
+    ::stat(QFile::encodeName(folder).constData(), &st);
+    if (folder.size() >= sandbox.size()) {
+      ::chmod(QFile::encodeName(folder).constData(), (st.st_mode & 07777) | 0055);
+    } else if ((st.st_mode & 0001) == 0) {
+      GTEST_SKIP() << folder.toStdString() << " is closed to other users";
+    }
+    if (folder == QStringLiteral("/")) break;
+  }
+  ASSERT_EQ(::chown(QFile::encodeName(path("out")).constData(), nobody, nobody), 0);
+  const QString runtime = path("nobody-runtime");
+  QDir().mkpath(runtime);
+  ::chmod(QFile::encodeName(runtime).constData(), 0700);
+  ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), nobody, nobody), 0);
+  const QByteArray note = QFile::encodeName(path("locked/note.md"));
+  const QByteArray out = QFile::encodeName(path("out"));
+  const QByteArray runtimeBytes = QFile::encodeName(runtime);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only async-signal-safe calls until exec.
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+    ::setenv("NORVEL_READONLY_NOTE", note.constData(), 1);
+    ::setenv("NORVEL_READONLY_OUT", out.constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtimeBytes.constData(), 1);
+    ::setenv("HOME", out.constData(), 1);
+    const char* arguments[] = {"AppTests", "--gtest_filter=DocumentFileReadOnlyNote.*", nullptr};
+    ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
+    ::_exit(4);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read(path("locked/note.md")), QByteArray("theirs"));
+  EXPECT_EQ(read(path("out/copy.md")), QByteArray("my edit"));
 }
 
 }  // namespace
