@@ -36,8 +36,7 @@ QString documentFileTr(const char* text) { return QCoreApplication::translate("D
 std::optional<DiskFingerprint> documentFingerprintOf(const QString& path) {
   auto attributes = platform::FileManager::defaultManager().attributes(path, true);
   if (!attributes) return std::nullopt;
-  const platform::FileAttributes& a = attributes.value();
-  return DiskFingerprint{a.modificationTimeNs, a.size, a.device, a.inode};
+  return DiskFingerprint::of(attributes.value());
 }
 
 bool documentIsPermissionError(const FileError& error) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "App/findnotes/MarkdownDocument.h"
+#include "Platform/files/FileManager.h"
 #include "Platform/runtime/Observation.h"
 
 class QTimer;
@@ -25,14 +26,8 @@ namespace platform::workqueue {
 class SerialQueue;
 }
 
-// What identifies a version of a file on disk.
-struct DiskFingerprint {
-  qint64 modificationTimeNs = 0;
-  qint64 size = 0;
-  quint64 device = 0;
-  quint64 inode = 0;
-  bool operator==(const DiskFingerprint&) const = default;
-};
+// The file's version as last read or written.
+using DiskFingerprint = platform::DiskStamp;
 
 struct DocumentFileState {
   enum class Kind { normal, changedOnDisk, missing, notWritable };

@@ -226,6 +226,23 @@ TEST_F(DocumentFileTest, DeletedNoteIsWrittenAgainAndARenameIsFollowed) {
   EXPECT_EQ(prompts.alerts.size(), 1u);
 }
 
+TEST_F(DocumentFileTest, AVanishedFolderFailsTheSaveAndOffersSaveAs) {
+  QDir().mkpath(path("folder"));
+  write(path("folder/note.md"), "text");
+  auto file = openDocument(path("folder/note.md"));
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(QDir(path("folder")).removeRecursively());
+  file->checkDisk();
+  ASSERT_EQ(file->state().kind, DocumentFileState::Kind::missing);
+  EXPECT_FALSE(saveAndWait(*file));
+  ASSERT_EQ(prompts.alerts.size(), 2u);
+  EXPECT_EQ(prompts.alerts[1].alert.buttons.first(), QStringLiteral("Save As…"));
+  prompts.panelAnswer = path("rescued.md");
+  prompts.answer(QStringLiteral("Save As…"));
+  ASSERT_TRUE(testwait::until([&] { return !file->isEdited(); }));
+  EXPECT_EQ(read(path("rescued.md")), QByteArray("text"));
+}
+
 TEST_F(DocumentFileTest, ReadOnlyFileSystemKeepsTheEditsAndSaveAsWritesElsewhere) {
   write(path("note.md"), "original");
   auto file = openDocument(path("note.md"));
