@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 #include <cerrno>
 
@@ -149,11 +150,14 @@ void DocumentFile::startWatching() {
   const auto& url = fileURL_.peek();
   if (!url) return;
   const QString file = *url;
+  // A batch already on its way may arrive after this document is gone.
+  QPointer<DocumentFile> self(this);
   watcher_ = DirectoryWatcher::watchFiles(
-      paths::deletingLastComponent(file), [this, file](const QList<DirectoryWatcher::FileChange>& changes) {
+      paths::deletingLastComponent(file), [self, file](const QList<DirectoryWatcher::FileChange>& changes) {
+        if (!self || self->fileURL_.peek() != file) return;
         for (const auto& change : changes) {
           if (change.requiresRescan || paths::canonical(change.url) == file || change.url == file) {
-            checkDisk();
+            self->checkDisk();
             return;
           }
         }
