@@ -73,8 +73,7 @@ void WorkspaceDocument::setCloudVersions(const QList<CloudDocumentVersion>& vers
 std::optional<WorkspaceDocument::DiskStamp> WorkspaceDocument::modificationDate() const {
   const auto attributes = platform::FileManager::defaultManager().attributes(url_.peek(), true);
   if (!attributes) return std::nullopt;
-  const platform::FileAttributes& a = attributes.value();
-  return DiskStamp{a.modificationTimeNs, a.size, a.device, a.inode};
+  return DiskStamp::of(attributes.value());
 }
 
 void WorkspaceDocument::scheduleSave() { pendingSave_->start(std::max(0, qRound(saveDelay_ * 1000))); }

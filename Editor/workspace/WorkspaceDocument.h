@@ -19,6 +19,7 @@
 #include "Editor/workspace/CloudDocumentSnapshot.h"
 #include "Editor/workspace/CloudWorkspace.h"
 #include "Platform/files/FileError.h"
+#include "Platform/files/FileManager.h"
 #include "Platform/runtime/Observation.h"
 
 class QTimer;
@@ -33,15 +34,7 @@ class WorkspaceDocument : public platform::ObservableObject {
   template <class T>
   using Outcome = platform::Result<T, Error>;
 
-  // What identifies the file's content on disk: a rewrite that keeps the
-  // modification time still changes the size or the inode.
-  struct DiskStamp {
-    qint64 modificationTimeNs = 0;
-    qint64 size = 0;
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const DiskStamp&) const = default;
-  };
+  using DiskStamp = platform::DiskStamp;
 
   // Opens the file at `url` (or its store snapshot) and reads it at once.
   static Outcome<std::unique_ptr<WorkspaceDocument>> make(const QString& url,

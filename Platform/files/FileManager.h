@@ -26,6 +26,18 @@ struct FileAttributes {
   bool operator==(const FileAttributes&) const = default;
 };
 
+// What identifies a version of a file's content on disk: a rewrite that
+// keeps the modification time still changes the size or the inode.
+struct DiskStamp {
+  qint64 modificationTimeNs = 0;
+  qint64 size = 0;
+  quint64 device = 0;
+  quint64 inode = 0;
+
+  static DiskStamp of(const FileAttributes& a) { return {a.modificationTimeNs, a.size, a.device, a.inode}; }
+  bool operator==(const DiskStamp&) const = default;
+};
+
 // One entry of a folder, its attributes those of the entry itself (a link
 // is a link, never the folder it points to).
 struct DirectoryEntry {

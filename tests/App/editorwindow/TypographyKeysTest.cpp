@@ -3,7 +3,7 @@
 #include "App/editorwindow/TypographyKeys.h"
 #include "Platform/files/UserDefaults.h"
 
-using namespace nv;
+namespace nv {
 using platform::UserDefaults;
 
 namespace {
@@ -95,3 +95,5 @@ TEST(TypographyKeys, RestoringTheDefaultsKeepsTheTheme) {
   EXPECT_EQ(suite->dictionary(), (QVariantMap{{"editorTheme", "sumi"}}));
   EXPECT_EQ(standard->dictionary(), (QVariantMap{{"spellChecking", true}}));
 }
+
+}  // namespace nv

@@ -11,7 +11,7 @@
 #include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"
 #include "Platform/files/UserDefaults.h"
 
-using namespace nv;
+namespace nv {
 using platform::UserDefaults;
 
 namespace {
@@ -291,3 +291,5 @@ TEST(Typography, CSSStacksPickTheLanguageOrderAndQuoteCustomFamilies) {
   EXPECT_EQ(settings.cssCodeFontStack(ThemeFile("Bare"), bareMachine(chinese)),
             R"(ui-monospace, "SF Mono", Menlo, "PingFang SC", "Hiragino Sans", monospace)");
 }
+
+}  // namespace nv

@@ -5,7 +5,7 @@
 #include "App/export/LookString.h"
 #include "Platform/files/UserDefaults.h"
 
-using namespace nv;
+namespace nv {
 using platform::UserDefaults;
 
 TEST(LookString, AnswersTheNineKeysAsText) {
@@ -38,3 +38,5 @@ TEST(LookString, ReadersHearEachRealChangeOnce) {
   EXPECT_EQ(keys, (QStringList{"editorFontSize", "editorFontSize", "editorFontSize", "editorFont"}));
   EXPECT_FALSE(suite->contains("editorFontSize"));
 }
+
+}  // namespace nv

@@ -15,7 +15,7 @@
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 
-using namespace nv;
+namespace nv {
 using platform::Color;
 using platform::SystemColor;
 
@@ -210,3 +210,5 @@ TEST(AppearanceSuite, IsTheLookSuiteOfTheApplication) {
   EXPECT_EQ(&appearanceSuite(), &suite);
   QStandardPaths::setTestModeEnabled(false);
 }
+
+}  // namespace nv

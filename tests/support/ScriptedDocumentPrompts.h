@@ -1,0 +1,41 @@
+#pragma once
+// Document prompts for tests: every alert and save panel is recorded and
+// waits until the test answers it.
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "App/findnotes/DocumentPrompts.h"
+
+namespace nv::testing {
+
+class ScriptedDocumentPrompts : public DocumentPrompts {
+ public:
+  struct Asked {
+    DocumentAlert alert;
+    std::function<void(int)> completion;
+  };
+  std::vector<Asked> alerts;
+  std::vector<std::function<void(std::optional<QString>)>> panels;
+  // When set, save panels answer at once with this path.
+  std::optional<QString> panelAnswer;
+
+  void alert(const DocumentAlert& alert, std::function<void(int)> completion) override {
+    alerts.push_back({alert, std::move(completion)});
+  }
+  void savePanel(const QString&, std::function<void(std::optional<QString>)> completion) override {
+    if (panelAnswer) {
+      completion(panelAnswer);
+    } else {
+      panels.push_back(std::move(completion));
+    }
+  }
+  // Clicks the button with this title on the latest alert.
+  void answer(const QString& button) {
+    Asked asked = alerts.back();
+    asked.completion(int(asked.alert.buttons.indexOf(button)));
+  }
+};
+
+}  // namespace nv::testing
