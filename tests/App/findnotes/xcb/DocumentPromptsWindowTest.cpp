@@ -91,26 +91,17 @@ TEST_F(DocumentPromptsWindowTest, AlertOverTheWindowAnswersTheButtonChosenByKeys
   EXPECT_TRUE(testwait::until([] { return QApplication::activeModalWidget() == nullptr; }));
 
   // Return takes the default button; Escape in a two-button alert cancels.
-  answer.reset();
-  prompts.alert({QStringLiteral("You don’t have permission to save “Notes”."),
-                 QString(),
-                 {QStringLiteral("Save As…"), QStringLiteral("Cancel")}},
-                [&](int button) { answer = button; });
-  box = shownDialog<QMessageBox>();
-  ASSERT_NE(box, nullptr);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
-  EXPECT_EQ(*answer, 0);
-  answer.reset();
-  prompts.alert({QStringLiteral("You don’t have permission to save “Notes”."),
-                 QString(),
-                 {QStringLiteral("Save As…"), QStringLiteral("Cancel")}},
-                [&](int button) { answer = button; });
-  box = shownDialog<QMessageBox>();
-  ASSERT_NE(box, nullptr);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
-  EXPECT_EQ(*answer, 1);
+  for (const auto& [key, expected] : {std::pair{Qt::Key_Return, 0}, std::pair{Qt::Key_Escape, 1}}) {
+    answer.reset();
+    prompts.alert({QStringLiteral("You don’t have permission to save “Notes”."),
+                   QString(),
+                   {QStringLiteral("Save As…"), QStringLiteral("Cancel")}},
+                  [&](int button) { answer = button; });
+    ASSERT_NE(shownDialog<QMessageBox>(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), key);
+    ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, expected);
+  }
 }
 
 TEST_F(DocumentPromptsWindowTest, SavePanelTakesATypedNameOrNothingWhenCancelled) {

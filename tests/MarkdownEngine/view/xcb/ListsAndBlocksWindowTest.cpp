@@ -19,11 +19,9 @@
 #include "MarkdownEngine/view/MarkdownTextLayoutFragment.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/text/TextUtil.h"
-#include "Platform/textview/TextViewFrame.h"
-#include "Platform/view/DocumentView.h"
-#include "Platform/view/ScrollView.h"
 #include "tests/support/BuiltInTestSupport.h"
 #include "tests/support/FragmentPainting.h"
+#include "tests/support/PlainViewWindow.h"
 #include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -84,26 +82,13 @@ class ListsAndBlocksWindowTest : public ::testing::Test {
     configuration.paragraph.blankLineFactor = 0.5;
     registry = ExtensionRegistry(configuration.extensions,
                                  DirectiveRegistry(configuration.directives, configuration.directiveSettings));
-    scroll = new platform::ScrollView;
     view = new NativeTextView;
     view->layoutManager().setDelegate(&delegate);
     view->setConfiguration(configuration);
     view->setString(listsDocument());
     view->setSelectedRange(Range(at(u"end") + 1, 0));  // away from everything drawn
-    scroll->setViewportWidget(view);
-    documentView = new platform::DocumentView(QRectF(0, 0, 10, 10));
-    documentView->addSubview(view->frameView());
-    scroll->setDocumentView(documentView);
-    window.setCentralWidget(scroll);
-    window.resize(560, 640);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    view->setFocus();
-    const qreal width = scroll->viewport()->width();
-    documentView->setFrame(QRectF(0, 0, width, 10));
-    view->frameView()->setFrame(QRectF(0, 0, width, 10));
+    test::showPlainView(window, view, QSize(560, 640), shown);
+    if (HasFatalFailure()) return;
     restyle(Range(0, listsDocument().size()));
   }
 
@@ -140,8 +125,7 @@ class ListsAndBlocksWindowTest : public ::testing::Test {
   QFont font;
   ParagraphStyle style;
   QMainWindow window;
-  platform::ScrollView* scroll = nullptr;
-  platform::DocumentView* documentView = nullptr;
+  test::PlainViewWindow shown;
   NativeTextView* view = nullptr;
 };
 

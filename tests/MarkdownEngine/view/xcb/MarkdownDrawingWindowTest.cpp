@@ -17,11 +17,9 @@
 #include "MarkdownEngine/view/MarkdownTextLayoutFragment.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/text/TextUtil.h"
-#include "Platform/textview/TextViewFrame.h"
-#include "Platform/view/DocumentView.h"
-#include "Platform/view/ScrollView.h"
 #include "tests/support/BuiltInTestSupport.h"
 #include "tests/support/FragmentPainting.h"
+#include "tests/support/PlainViewWindow.h"
 #include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -69,25 +67,13 @@ class MarkdownDrawingWindowTest : public ::testing::Test {
     configuration.blockquote.calloutPadding = 8;
     registry = ExtensionRegistry(configuration.extensions,
                                  DirectiveRegistry(configuration.directives, configuration.directiveSettings));
-    scroll = new platform::ScrollView;
     view = new NativeTextView;
     view->layoutManager().setDelegate(&delegate);
     view->setConfiguration(configuration);
     view->setString(document);
     view->setSelectedRange(Range(2, 0));  // in the heading, away from everything drawn
-    scroll->setViewportWidget(view);
-    documentView = new platform::DocumentView(QRectF(0, 0, 10, 10));
-    documentView->addSubview(view->frameView());
-    scroll->setDocumentView(documentView);
-    window.setCentralWidget(scroll);
-    window.resize(640, 480);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const qreal width = scroll->viewport()->width();
-    documentView->setFrame(QRectF(0, 0, width, 10));
-    view->frameView()->setFrame(QRectF(0, 0, width, 10));
+    test::showPlainView(window, view, QSize(640, 480), shown);
+    if (HasFatalFailure()) return;
 
     restyle(Range(0, document.size()));
   }
@@ -137,8 +123,7 @@ class MarkdownDrawingWindowTest : public ::testing::Test {
   ExtensionRegistry registry;
   DocumentParseState state;
   QMainWindow window;
-  platform::ScrollView* scroll = nullptr;
-  platform::DocumentView* documentView = nullptr;
+  test::PlainViewWindow shown;
   NativeTextView* view = nullptr;
 };
 

@@ -17,9 +17,8 @@
 #include "MarkdownEngine/view/MarkdownLayoutManagerDelegate.h"
 #include "MarkdownEngine/view/MarkdownTextLayoutFragment.h"
 #include "MarkdownEngine/view/NativeTextView.h"
-#include "Platform/view/DocumentView.h"
-#include "Platform/view/ScrollView.h"
 #include "tests/support/FragmentPainting.h"
+#include "tests/support/PlainViewWindow.h"
 #include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -94,25 +93,13 @@ class RenderedPicturesWindowTest : public ::testing::Test {
     configuration.services.syntaxHighlighter = std::make_shared<GreyPanelHighlighter>();
     registry = ExtensionRegistry(configuration.extensions,
                                  DirectiveRegistry(configuration.directives, configuration.directiveSettings));
-    scroll = new platform::ScrollView;
     view = new NativeTextView;
     view->layoutManager().setDelegate(&delegate);
     view->setConfiguration(configuration);
     view->setString(picturesDocument());
     view->setSelectedRange(Range(at(u"end"), 0));
-    scroll->setViewportWidget(view);
-    documentView = new platform::DocumentView(QRectF(0, 0, 10, 10));
-    documentView->addSubview(view->frameView());
-    scroll->setDocumentView(documentView);
-    window.setCentralWidget(scroll);
-    window.resize(760, 900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    view->setFocus();
-    documentView->setFrame(QRectF(0, 0, 700, 10));
-    view->frameView()->setFrame(QRectF(0, 0, 700, 10));
+    test::showPlainView(window, view, QSize(760, 900), shown, 700);
+    if (HasFatalFailure()) return;
     bridge = std::make_shared<LayoutBridge>(&view->layoutManager());
     restyle();
   }
@@ -152,8 +139,7 @@ class RenderedPicturesWindowTest : public ::testing::Test {
   QFont font;
   platform::ParagraphStyle style;
   QMainWindow window;
-  platform::ScrollView* scroll = nullptr;
-  platform::DocumentView* documentView = nullptr;
+  test::PlainViewWindow shown;
   NativeTextView* view = nullptr;
 };
 
