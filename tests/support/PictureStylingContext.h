@@ -1,6 +1,7 @@
 #pragma once
 // A token-pass context for a text: DejaVu Sans 16 with a 0.1 pt marker font,
 // the default configuration, the text's tokens and its code tokens.
+#include "MarkdownEngine/styling/AttributeKeys.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 
@@ -23,6 +24,18 @@ inline MarkdownStyler::StylingContext pictureStylingContext(const QString& text)
       context.codeTokens.append(token);
   }
   return context;
+}
+
+// Marks every token active, as when the caret stands in all of them.
+inline void activateAllTokens(MarkdownStyler::StylingContext& context) {
+  for (qsizetype i = 0; i < qsizetype(context.tokens.size()); ++i) context.activeTokenIndices.insert(i);
+}
+
+// The first run carrying a rendered picture, or none.
+inline const AttributeRun* renderedPictureRun(const AttributeRuns& runs) {
+  for (const AttributeRun& run : runs)
+    if (attr::latexRenderedImageIn(run.attributes)) return &run;
+  return nullptr;
 }
 
 }  // namespace nv::test

@@ -42,9 +42,7 @@ struct ImageStyling {
     layout.textContainer().setLineFragmentPadding(5);
     context.layoutBridge = std::make_shared<LayoutBridge>(&layout);
   }
-  void activateAll() {
-    for (qsizetype i = 0; i < qsizetype(context.tokens.size()); ++i) context.activeTokenIndices.insert(i);
-  }
+  void activateAll() { test::activateAllTokens(context); }
   AttributeRuns embeds() {
     AttributeRuns out;
     MarkdownStyler::styleImageEmbeds(context, out);
@@ -56,12 +54,6 @@ struct ImageStyling {
     return out;
   }
 };
-
-const AttributeRun* imageRunIn(const AttributeRuns& runs) {
-  for (const AttributeRun& run : runs)
-    if (attr::latexRenderedImageIn(run.attributes)) return &run;
-  return nullptr;
-}
 
 // Only muted-colour runs over the markers.
 bool onlyMutedMarkers(const AttributeRuns& runs, const MarkdownEditorConfiguration& configuration) {
@@ -89,7 +81,7 @@ TEST(ImageEmbeds, WidthRules) {
   for (const Case& c : cases) {
     ImageStyling styling(QString::fromUtf8(c.text), c.natural);
     const AttributeRuns runs = styling.embeds();
-    const AttributeRun* image = imageRunIn(runs);
+    const AttributeRun* image = test::renderedPictureRun(runs);
     ASSERT_TRUE(image) << c.text;
     EXPECT_EQ(attr::latexImageBoundsIn(image->attributes), QRectF(QPointF(0, 0), c.shown)) << c.text;
     EXPECT_TRUE(attr::latexIsBlockIn(image->attributes));
@@ -101,7 +93,7 @@ TEST(ImageEmbeds, CaretInsidePreviewsThePictureBelowTheSource) {
   ImageStyling styling(QStringLiteral("![[photo.png]]\n"));
   styling.activateAll();
   const AttributeRuns runs = styling.embeds();
-  const AttributeRun* image = imageRunIn(runs);
+  const AttributeRun* image = test::renderedPictureRun(runs);
   ASSERT_TRUE(image);
   const auto& embed = styling.context.configuration.imageEmbed;
   const double line = naturalLineHeight(styling.context.baseFont);
@@ -145,7 +137,7 @@ TEST(ImageEmbeds, TheStoredIdentityJoinsTheReference) {
   EXPECT_EQ(runs.front().attributes.get<QString>(attr::wikiLinkID()), id);
   ASSERT_EQ(styling.provider->requests.size(), 1u);
   EXPECT_EQ(styling.provider->requests[0].id, id);
-  EXPECT_TRUE(imageRunIn(runs));
+  EXPECT_TRUE(test::renderedPictureRun(runs));
 }
 
 TEST(ImageLinks, LocationAsksTheProviderAndNarrowPicturesGrow) {
@@ -153,7 +145,7 @@ TEST(ImageLinks, LocationAsksTheProviderAndNarrowPicturesGrow) {
   const AttributeRuns runs = styling.links();
   ASSERT_EQ(styling.provider->requests.size(), 1u);
   EXPECT_EQ(styling.provider->requests[0], (EmbeddedImageRequest{QStringLiteral("pics/a.png"), {}, {}}));
-  const AttributeRun* image = imageRunIn(runs);
+  const AttributeRun* image = test::renderedPictureRun(runs);
   ASSERT_TRUE(image);
   EXPECT_EQ(attr::latexImageBoundsIn(image->attributes), QRectF(0, 0, 50, 25));
   // The location is hidden too and takes no room.

@@ -41,9 +41,7 @@ struct MathStyling {
   explicit MathStyling(const QString& text) : context(test::pictureStylingContext(text)) {
     context.configuration.services.latex = renderer;
   }
-  void activateAll() {
-    for (qsizetype i = 0; i < qsizetype(context.tokens.size()); ++i) context.activeTokenIndices.insert(i);
-  }
+  void activateAll() { test::activateAllTokens(context); }
   AttributeRuns block() {
     AttributeRuns out;
     MarkdownStyler::styleBlockLatex(context, out);
@@ -56,12 +54,6 @@ struct MathStyling {
   }
 };
 
-const AttributeRun* formulaRunIn(const AttributeRuns& runs) {
-  for (const AttributeRun& run : runs)
-    if (attr::latexRenderedImageIn(run.attributes)) return &run;
-  return nullptr;
-}
-
 bool hasMutedMarker(const AttributeRuns& runs, const MarkdownEditorConfiguration& configuration) {
   return std::any_of(runs.begin(), runs.end(), [&](const AttributeRun& run) {
     return run.attributes.get<platform::Color>(AttrKey::foregroundColor) == configuration.theme.mutedText;
@@ -72,7 +64,7 @@ TEST(BlockMath, CentredAndNeverScaled) {
   MathStyling styling(QStringLiteral("$$\nx^2\n$$\n"));
   const AttributeRuns runs = styling.block();
   EXPECT_EQ(runs.front().attributes.get<int>(AttrKey::spellingState), 0);
-  const AttributeRun* formula = formulaRunIn(runs);
+  const AttributeRun* formula = test::renderedPictureRun(runs);
   ASSERT_TRUE(formula);
   EXPECT_EQ(styling.renderer->formulas, QStringList{QStringLiteral("x^2")});
   EXPECT_EQ(attr::latexImageBoundsIn(formula->attributes), QRectF(0, -3, 900, 40));
@@ -89,7 +81,7 @@ TEST(BlockMath, SourceStaysWhenNothingIsDrawn) {
   MathStyling blank(QStringLiteral("$$\n  \n$$\n"));
   for (MathStyling* styling : {&active, &blank}) {
     const AttributeRuns runs = styling->block();
-    EXPECT_FALSE(formulaRunIn(runs));
+    EXPECT_FALSE(test::renderedPictureRun(runs));
     EXPECT_TRUE(hasMutedMarker(runs, styling->context.configuration));
     EXPECT_EQ(runs.front().attributes.get<int>(AttrKey::spellingState), 0);
   }
@@ -99,7 +91,7 @@ TEST(BlockMath, SourceStaysWhenNothingIsDrawn) {
 TEST(InlineMath, AnchorAdvancesByTheFormulaWidth) {
   MathStyling styling(QStringLiteral("Area $a+b$ here\n"));
   const AttributeRuns runs = styling.inlineRuns();
-  const AttributeRun* anchor = formulaRunIn(runs);
+  const AttributeRun* anchor = test::renderedPictureRun(runs);
   ASSERT_TRUE(anchor);
   EXPECT_EQ(anchor->range, Range(6, 1));
   EXPECT_FALSE(attr::latexIsBlockIn(anchor->attributes));
@@ -136,7 +128,7 @@ TEST(InlineMath, HeadingSizesQuoteColoursAndExclusions) {
   MathStyling active(QStringLiteral("see $x$\n"));
   active.activateAll();
   const AttributeRuns runs = active.inlineRuns();
-  EXPECT_FALSE(formulaRunIn(runs));
+  EXPECT_FALSE(test::renderedPictureRun(runs));
   EXPECT_TRUE(hasMutedMarker(runs, active.context.configuration));
 }
 
