@@ -27,19 +27,18 @@ const QStringList chinese = {"zh-Hans-CN"};
 }  // namespace
 
 TEST(Typography, ChoicesListTheirCasesAndReadOnlyExactNames) {
-  using namespace typography;
-  EXPECT_EQ(allCases<CodeFontChoice>(),
+  EXPECT_EQ(typography::allCases<CodeFontChoice>(),
             (QList<CodeFontChoice>{CodeFontChoice::legacy, CodeFontChoice::theme, CodeFontChoice::sfMono,
                                    CodeFontChoice::menlo, CodeFontChoice::monaco}));
-  EXPECT_EQ(allCases<ParagraphSpacingChoice>().size(), 5);
-  for (const auto choice : allCases<FirstLineIndent>()) {
-    EXPECT_EQ(fromRawValue<FirstLineIndent>(rawValue(choice)), choice);
+  EXPECT_EQ(typography::allCases<ParagraphSpacingChoice>().size(), 5);
+  for (const auto choice : typography::allCases<FirstLineIndent>()) {
+    EXPECT_EQ(typography::fromRawValue<FirstLineIndent>(typography::rawValue(choice)), choice);
   }
-  EXPECT_EQ(rawValue(CodeFontChoice::sfMono), "sfMono");
-  EXPECT_EQ(rawValue(FirstLineIndent::oneEm), "oneEm");
-  EXPECT_EQ(fromRawValue<LineWidth>(u"Wide"), std::nullopt);
-  EXPECT_EQ(fromStored<LineWidth>(QStringLiteral("Wide")), LineWidth::medium);
-  EXPECT_EQ(fromStored<HeadingFontChoice>(std::nullopt), HeadingFontChoice::legacy);
+  EXPECT_EQ(typography::rawValue(CodeFontChoice::sfMono), "sfMono");
+  EXPECT_EQ(typography::rawValue(FirstLineIndent::oneEm), "oneEm");
+  EXPECT_EQ(typography::fromRawValue<LineWidth>(u"Wide"), std::nullopt);
+  EXPECT_EQ(typography::fromStored<LineWidth>(QStringLiteral("Wide")), LineWidth::medium);
+  EXPECT_EQ(typography::fromStored<HeadingFontChoice>(std::nullopt), HeadingFontChoice::legacy);
 }
 
 TEST(Typography, ReadsStoredValuesWithTheirFallbacksAndTheSizeRule) {

@@ -1,0 +1,194 @@
+// The application's diagram and image services in a shown editor: a
+// coordinator wired to its view by hand and updated the way the embedding
+// updates it (the configuration installed, the text styled again when the
+// diagram token or the image fingerprint moved). A "mermaid" fence drawn by
+// the diagram library, light then dark, and an image beside the document
+// that follows the document into another folder.
+#include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "App/editorwindow/LocalImageProvider.h"
+#include "App/editorwindow/MermaidBridge.h"
+#include "Editor/documents/DiagramRenderer.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/styling/LayoutBridge.h"
+#include "MarkdownEngine/view/MarkdownLayoutManagerDelegate.h"
+#include "tests/support/EditorViewWindow.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/WindowScreenshot.h"
+
+namespace nv {
+namespace {
+
+using platform::Range;
+
+QString servicesWindowDocument() { return QStringLiteral("```mermaid\ngraph TD\n  A --> B\n```\n\n![](pic.png)\n"); }
+
+// The folder's provider, counting the pictures it is asked for.
+class CountingLocalImages final : public EmbeddedImageProvider {
+ public:
+  explicit CountingLocalImages(QString folder) : local_(std::move(folder)) {}
+  platform::PictureRef image(const EmbeddedImageRequest& request) override {
+    ++loads;
+    return local_.image(request);
+  }
+  ServiceFingerprint fingerprint() override { return local_.fingerprint(); }
+  std::optional<QString> fileURL(const EmbeddedImageRequest& request) override { return local_.fileURL(request); }
+  int loads = 0;
+
+ private:
+  LocalImageProvider local_;
+};
+
+int servicesWindowCount(const QImage& image, QColor color) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == color;
+  return count;
+}
+
+// The most frequent opaque colour of a drawing other than white.
+QColor servicesWindowMainInk(const QImage& drawing) {
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < drawing.height(); ++y)
+    for (int x = 0; x < drawing.width(); ++x) {
+      const QRgb pixel = drawing.pixel(x, y);
+      if (qAlpha(pixel) == 255 && pixel != qRgb(255, 255, 255)) ++counts[pixel];
+    }
+  QRgb best = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > counts.value(best)) best = it.key();
+  return QColor::fromRgb(best);
+}
+
+class EditorServicesWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+    ASSERT_TRUE(firstFolder.isValid() && secondFolder.isValid());
+    writePicture(firstFolder.path(), Qt::red);
+    writePicture(secondFolder.path(), Qt::blue);
+
+    test::showInWindow(stack, window, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    view().layoutManager().setDelegate(&fragments);
+    view().setDelegate(&coordinator);
+    coordinator.setTextView(&view());
+    coordinator.layoutBridge = std::make_shared<LayoutBridge>(&view().layoutManager());
+    // The caret after the image, so that both pictures show instead of their source.
+    coordinator.setDocumentId(QStringLiteral("doc"));
+    coordinator.documentSelections.insert(QStringLiteral("doc"),
+                                          {servicesWindowDocument(), {Range(servicesWindowDocument().size(), 0)}, {}});
+  }
+  void TearDown() override { view().setDelegate(nullptr); }
+
+  static void writePicture(const QString& folder, QColor color) {
+    QImage image(160, 90, QImage::Format_RGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/pic.png"), "PNG"));
+  }
+
+  NativeTextView& view() { return *stack.view; }
+
+  // One update of the embedding: the configuration installed; the first one
+  // installs the text, later ones style again the pictures whose service
+  // answers may have changed.
+  void hostUpdate(const std::shared_ptr<EmbeddedImageProvider>& images) {
+    MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
+    configuration.services.diagrams = bridge;
+    configuration.services.images = images;
+    coordinator.setConfiguration(configuration);
+    view().setConfiguration(configuration);
+    const qint64 token = bridge->renderToken();
+    const ServiceFingerprint fingerprint = images->fingerprint();
+    const bool diagramsMoved = coordinator.lastDiagramToken != token;
+    const bool imagesMoved = coordinator.lastImageFingerprint != fingerprint;
+    const bool first = !coordinator.lastDiagramToken;
+    coordinator.lastDiagramToken = token;
+    coordinator.lastImageFingerprint = fingerprint;
+    if (first) {
+      coordinator.rebuildDocument(servicesWindowDocument(), &view(), true, true, std::nullopt, true);
+    } else if (diagramsMoved || imagesMoved) {
+      coordinator.restyleDocument(coordinator.serviceDependentParagraphs(imagesMoved, false, diagramsMoved, &view()),
+                                  std::nullopt);
+    }
+    view().setNeedsDisplay();
+    testwait::turn();
+  }
+
+  // What the window shows of the text view (its scroller left out).
+  QImage shown() {
+    const QRect area(view().mapTo(&window, QPoint(0, 0)), view().size());
+    return window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  QTemporaryDir firstFolder;
+  QTemporaryDir secondFolder;
+  std::shared_ptr<MermaidBridge> bridge = std::make_shared<MermaidBridge>();
+  QString hostText;
+  bool wikiLinkActive = false;
+  NativeTextViewCoordinator coordinator{
+      Binding<QString>::to(hostText), QStringLiteral("Body"), 16, Binding<bool>::to(wikiLinkActive), nullptr, nullptr};
+  MarkdownLayoutManagerDelegate fragments;
+  test::EditorViewStack stack;
+  QMainWindow window;
+};
+
+TEST_F(EditorServicesWindowTest, DiagramsFollowTheAppearanceAndImagesTheDocumentsFolder) {
+  Dravo& library = Dravo::shared();
+  const int callsBefore = library.libraryCalls();
+  auto firstImages = std::make_shared<CountingLocalImages>(firstFolder.path());
+  hostUpdate(firstImages);
+
+  // Both pictures drawn: the library's light diagram and the red picture.
+  const platform::PictureRef light =
+      DiagramRenderer::image(QStringLiteral("graph TD\n  A --> B"), DiagramAppearance::light());
+  ASSERT_TRUE(light) << "the diagram library could not draw";
+  const int lightCalls = library.libraryCalls();
+  EXPECT_LE(lightCalls - callsBefore, 1);
+  const QColor lightInk = servicesWindowMainInk(light->toImage());
+  const QColor darkSurface(QStringLiteral("#2a2a2a"));
+  QImage image = shown();
+  EXPECT_GT(servicesWindowCount(image, lightInk), 100) << "light diagram";
+  EXPECT_EQ(servicesWindowCount(image, darkSurface), 0);
+  EXPECT_GT(servicesWindowCount(image, Qt::red), 160 * 90 / 2) << "the picture beside the document";
+  EXPECT_EQ(firstImages->loads, 1);
+  testshot::save(window, QStringLiteral("EditorServicesLight.png"));
+
+  // Dark: one update draws the diagram again, with one more library call.
+  bridge->setIsDark(true);
+  hostUpdate(firstImages);
+  EXPECT_EQ(library.libraryCalls(), lightCalls + 1);
+  image = shown();
+  EXPECT_GT(servicesWindowCount(image, darkSurface), 100) << "the library's dark node colour";
+  EXPECT_EQ(servicesWindowCount(image, lightInk), 0) << lightInk.name().toStdString();
+  EXPECT_EQ(firstImages->loads, 1) << "the image was not asked for again";
+  testshot::save(window, QStringLiteral("EditorServicesDark.png"));
+
+  // The document moved: a provider for the second folder loads its blue picture.
+  auto secondImages = std::make_shared<CountingLocalImages>(secondFolder.path());
+  hostUpdate(secondImages);
+  EXPECT_EQ(secondImages->loads, 1);
+  image = shown();
+  EXPECT_GT(servicesWindowCount(image, Qt::blue), 160 * 90 / 2);
+  EXPECT_EQ(servicesWindowCount(image, Qt::red), 0);
+  EXPECT_GT(servicesWindowCount(image, darkSurface), 100) << "the diagram stays";
+  testshot::save(window, QStringLiteral("EditorServicesMoved.png"));
+
+  // An equal provider and the same token: nothing is loaded or styled.
+  const std::size_t restyles = coordinator.restyleRequests.size();
+  auto sameImages = std::make_shared<CountingLocalImages>(secondFolder.path());
+  const int calls = library.libraryCalls();
+  hostUpdate(sameImages);
+  EXPECT_EQ(sameImages->loads, 0);
+  EXPECT_EQ(secondImages->loads, 1);
+  EXPECT_EQ(coordinator.restyleRequests.size(), restyles);
+  EXPECT_EQ(library.libraryCalls(), calls);
+}
+
+}  // namespace
+}  // namespace nv
