@@ -1,6 +1,7 @@
 #include "MarkdownEngine/view/NativeTextView.h"
 
 #include "MarkdownEngine/styling/LayoutBridge.h"
+#include "MarkdownEngine/view/EditorHeadingFoldButton.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
 
 namespace nv {
