@@ -10,7 +10,8 @@ NativeTextView::NativeTextView(QWidget* parent) : platform::TextView(parent) {
   setConfiguration(MarkdownEditorConfiguration::defaults());
 }
 
-NativeTextView::~NativeTextView() = default;
+// The layout manager outlives this part of the view: it must not ask a filter that is gone.
+NativeTextView::~NativeTextView() { layoutManager().setElementFilter(nullptr); }
 
 void NativeTextView::setConfiguration(const MarkdownEditorConfiguration& configuration) {
   configuration_ = configuration;

@@ -14,9 +14,8 @@
 #include "Platform/text/TextStorage.h"
 #include "Platform/textview/TextViewFrame.h"
 #include "Platform/view/HostedView.h"
-#include "tests/support/EditorViewStack.h"
+#include "tests/support/EditorViewWindow.h"
 #include "tests/support/EventLoopWait.h"
-#include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
 namespace nv {
@@ -46,26 +45,18 @@ class HeadingFoldWindowTest : public ::testing::Test {
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
     NativeTextView& v = view();
-    v.baseFont = platform::testing::testFont();
-    v.setTypingAttributes(platform::AttributeDict{{platform::AttrKey::font, v.baseFont}});
     v.setTextContainerInset(QSizeF(40, 0));
     MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
     configuration.showsHeadingFoldControls = true;
     v.setConfiguration(configuration);
     coordinator.setConfiguration(configuration);
+    test::showInWindow(stack, window, 1);
+    ASSERT_FALSE(HasFatalFailure());
     v.setDelegate(&coordinator);
     coordinator.setTextView(&v);
     coordinator.onOutlineChange = [this](const QList<MarkdownOutlineItem>& items) { outlines.push_back(items); };
     coordinator.onCurrentHeadingChange = [this](std::optional<int> index) { currentHeadings.push_back(index); };
     v.setString(nestedHeadingsDocument());
-    window.setCentralWidget(stack.scroll);
-    window.resize(700, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    v.setFocus();
-    stack.fitWidth();
     v.refreshViewportLayout();
     // What the embedding does once the view exists.
     coordinator.scheduleOutlineReport(true);
