@@ -37,6 +37,11 @@ const QString& currentHeadingKey() {
 // The probe below the top of the visible text that picks the current heading.
 constexpr qreal currentHeadingProbe = 24;
 
+// Seconds of the monotonic clock, or of the coordinator's replacement for it.
+double outlineMediaTime(const std::function<double()>& clock) {
+  return clock ? clock() : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // The index of the last entry whose line starts at or before `offset`, if any.
 std::optional<int> outlineEntryAtOrBefore(const QList<OutlineEntry>& entries, qsizetype offset) {
   const auto after = std::upper_bound(entries.begin(), entries.end(), offset,
@@ -86,10 +91,7 @@ void NativeTextViewCoordinator::scheduleOutlineReport(bool immediately) {
                                                platform::RunMode::defaultOnly, [this] { reportOutline(); });
 }
 
-void NativeTextViewCoordinator::headingFoldsDidChange() {
-  if (!onOutlineChange && !onCurrentHeadingChange && !configuration_.showsHeadingFoldControls) return;
-  scheduleOutlineReport(true);
-}
+void NativeTextViewCoordinator::headingFoldsDidChange() { scheduleOutlineReport(true); }
 
 const HeadingFoldList* NativeTextViewCoordinator::headingControlSections(int revision) const {
   if (!headingControlGeneration || *headingControlGeneration != quint64(revision)) return nullptr;
@@ -108,7 +110,7 @@ void NativeTextViewCoordinator::reportOutline() {
   std::set<qsizetype> requested;
   for (const HeadingFold& fold : view->headingFolds.sections) requested.insert(fold.heading);
   headingSectionsForControls.clear();
-  if (!view->configuration().rawSourceMode && (view->configuration().showsHeadingFoldControls || !requested.empty())) {
+  if (!configuration_.rawSourceMode && (configuration_.showsHeadingFoldControls || !requested.empty())) {
     for (const HeadingSection& section : headingSections(outlineEntries, text)) {
       if (!section.isEmpty) headingSectionsForControls.push_back(section.fold);
     }
@@ -138,9 +140,7 @@ void NativeTextViewCoordinator::reportOutline() {
 
 void NativeTextViewCoordinator::reportCurrentHeading() {
   if (!onCurrentHeadingChange) return;
-  lastCurrentHeadingReportTime =
-      mediaClock ? mediaClock()
-                 : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  lastCurrentHeadingReportTime = outlineMediaTime(mediaClock);
   NativeTextView* view = textView_;
   std::optional<int> current;
   if (view && !outlineEntries.isEmpty()) {
