@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>EditorHeadingFoldButton</name>
+    <message>
+        <source>Expand Section</source>
+        <translation>展开章节</translation>
+    </message>
+    <message>
+        <source>Collapse Section</source>
+        <translation>折叠章节</translation>
+    </message>
+</context>
+<context>
     <name>ExportText</name>
     <message>
         <source>This note is long, so the preview shows only its beginning. Open it in Norvel to see all of it.</source>

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "MarkdownEngine/commands/MarkdownOutline.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/coordinator/Binding.h"
 #include "MarkdownEngine/styling/WikiLinkService.h"
@@ -103,13 +104,7 @@ class NativeTextViewCoordinator final : public QObject,
     friend bool operator==(const DocumentSelection&, const DocumentSelection&) = default;
   };
   // One heading of the outline.
-  struct OutlineEntry {
-    int level = 0;
-    qsizetype lineStart = 0;
-    qsizetype contentStart = 0;
-    QString title;
-    friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
-  };
+  using OutlineEntry = nv::OutlineEntry;
   // The wiki link or image embed under the caret.
   struct InlineTokenContext {
     enum class Kind { wikiLink, imageEmbed };
@@ -419,10 +414,51 @@ class NativeTextViewCoordinator final : public QObject,
 
   // --- Reports (do nothing until the reports are built)
   void scheduleFormatStateReport() {}
-  void scheduleOutlineReport(bool /*immediately*/) {}
-  void reportOutline() {}
+  // Arranges reportOutline after 0.3 s (or on the next turn), replacing a pending one.
+  void scheduleOutlineReport(bool immediately);
+  // Rebuilds the outline, installs the surviving folds, refreshes the fold
+  // buttons and reports the outline and the current heading when changed.
+  void reportOutline();
   void reportStatistics() {}
-  void scheduleCurrentHeadingReport() {}
+  // One reportCurrentHeading soon: at most every 0.1 s while scrolling live.
+  void scheduleCurrentHeadingReport();
+
+  // --- Outline, current heading and heading folds (NativeTextViewCoordinatorOutline.cpp)
+  // The items last handed to onOutlineChange; never cleared.
+  std::optional<QList<MarkdownOutlineItem>> lastReportedOutline;
+  // The parseGeneration outlineEntries were built for: with outlineLength it
+  // tells whether they still describe the text.
+  quint64 outlineParseGeneration = 0;
+  // Seconds of a monotonic clock; replaceable by tests.
+  std::function<double()> mediaClock;
+  // A heading's section: the heading's line start and the body up to the
+  // next heading of the same or a smaller level (or the end of the text).
+  struct HeadingSection {
+    HeadingFold fold;
+    bool isEmpty = false;
+    friend bool operator==(const HeadingSection&, const HeadingSection&) = default;
+  };
+  static std::vector<HeadingSection> headingSections(const QList<OutlineEntry>& entries, QStringView text);
+  // Parses the view's text into outlineEntries and outlineLength.
+  void refreshOutlineEntries(NativeTextView& view);
+  // The heading at the top of the visible text, reported when it changed.
+  void reportCurrentHeading();
+  // Opens the folds hiding the heading, puts the caret at its text and scrolls its line to the top.
+  void revealHeading(int index, bool focusEditor);
+  // Folds or unfolds a heading's section; nothing when the heading changed since the last report.
+  void toggleHeadingFold(int index);
+  // Folds or unfolds the section holding the caret.
+  void toggleCurrentSection();
+  void setAllHeadingsFolded(bool folded);
+  // A fold button's action; true when a section was toggled.
+  bool toggleHeadingFold(qsizetype line, NativeTextView& view);
+  // Adds or removes one fold, opening the folds that hide its heading.
+  void toggleHeadingSection(const HeadingFold& section, NativeTextView& view);
+  // Whether the fold operations may act on the view now.
+  bool canChangeHeadingFolds(const NativeTextView& view) const;
+  void headingFoldsDidChange() override;
+  const HeadingFoldList* headingControlSections(int revision) const override;
+  bool toggleHeadingFoldButton(qsizetype line, NativeTextView& view) override;
 
   // --- Bus requests (the same actions the bus observers perform)
   void handleBoldNotification(const platform::Notification&) {}

@@ -123,6 +123,7 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
 
   if (!rebuildSameText(view->string(), display)) {
     view->headingFolds.setSections({});
+    view->layoutManager().setElementFilter(nullptr);
     if (installsInOneStep) {
       if (view->configuration().showsHeadingFoldControls) ++view->headingSourceRevision;
     } else {

@@ -1,6 +1,7 @@
 #include "MarkdownEngine/view/NativeTextView.h"
 
 #include "MarkdownEngine/styling/LayoutBridge.h"
+#include "MarkdownEngine/view/EditorHeadingFoldButton.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
 
 namespace nv {
@@ -9,7 +10,8 @@ NativeTextView::NativeTextView(QWidget* parent) : platform::TextView(parent) {
   setConfiguration(MarkdownEditorConfiguration::defaults());
 }
 
-NativeTextView::~NativeTextView() = default;
+// The layout manager outlives this part of the view: it must not ask a filter that is gone.
+NativeTextView::~NativeTextView() { layoutManager().setElementFilter(nullptr); }
 
 void NativeTextView::setConfiguration(const MarkdownEditorConfiguration& configuration) {
   configuration_ = configuration;

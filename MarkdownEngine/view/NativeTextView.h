@@ -4,6 +4,7 @@
 // limits copied from the configuration, and the view's layout bridge.
 #include <QFont>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -12,15 +13,19 @@
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
 #include "MarkdownEngine/view/HeadingFolds.h"
+#include "Platform/layout/LayoutManagerDelegate.h"
 #include "Platform/text/AttributedString.h"
 #include "Platform/textview/TextView.h"
 
 namespace nv {
 
+class EditorHeadingFoldButton;
 class LayoutBridge;
+class NativeTextViewContainer;
 class ViewportLayout;
 
-class NativeTextView : public platform::TextView {
+// While folds exist the view is its layout manager's element filter: hidden paragraphs get no layout.
+class NativeTextView : public platform::TextView, public platform::ElementFilter {
   Q_OBJECT
 
  public:
@@ -49,8 +54,8 @@ class NativeTextView : public platform::TextView {
   // Viewport maintenance, the fold-button update, and a release of far
   // layout 0.5 s after the last refresh.
   void refreshViewportLayout();
-  // The fold buttons follow the laid-out headings; the base view draws none.
-  virtual void scheduleHeadingFoldButtonsUpdate() {}
+  // The fold buttons follow the laid-out headings: one update on a later turn.
+  void scheduleHeadingFoldButtonsUpdate();
   // Before a change, gives back far layout when much of it is cached.
   using platform::TextView::shouldChangeText;
   bool shouldChangeText(platform::Range range, const std::optional<QString>& replacement) override;
@@ -140,6 +145,31 @@ class NativeTextView : public platform::TextView {
   std::optional<HeadingFold> hiddenFold(qsizetype offset) const;
   // Lays out the range's paragraph through the viewport layout before revealing it.
   void scrollRangeToVisible(platform::Range range) override;
+
+  // Heading folds (NativeTextViewFolds.cpp).
+  // Installs a whole new fold list (ordered by heading), keeping the
+  // paragraph at the top of the visible area in place.
+  void applyHeadingFolds(const HeadingFoldList& folds);
+  // Carets inside hidden text move out of it: back to the heading line's end
+  // when coming from after it (or when the text ends hidden), else past it.
+  QList<platform::Range> adjustSelectionForFolds(const QList<platform::Range>& ranges) const;
+  // Opens the fold a delete key would reach into; true when it did (the key then deletes nothing).
+  bool unfoldForDeletion(bool backward);
+  bool shouldEnumerate(const platform::TextElement& element) override;
+  void setSelectedRanges(const QList<platform::Range>& ranges, platform::Affinity affinity,
+                         bool stillSelecting) override;
+  void deleteBackward() override;
+  void deleteWordBackward() override;
+  void deleteForward() override;
+  void deleteWordForward() override;
+  // Brings the wide-table overlays in step with the layout; none exist yet.
+  virtual void synchronizeWideTableOverlays() {}
+
+  // Heading fold buttons (NativeTextViewFoldButtons.cpp), reused in order.
+  std::vector<QPointer<EditorHeadingFoldButton>> headingFoldButtons;
+  bool isHeadingFoldUpdateScheduled = false;
+  void updateHeadingFoldButtons();
+  void hideUnusedHeadingFoldButtons(size_t used, NativeTextViewContainer* container);
 
  protected:
   // A cleared preedit cancels through setMarkedText, so the cancel is handled like every update.

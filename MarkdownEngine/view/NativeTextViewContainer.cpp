@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <cmath>
 
+#include "MarkdownEngine/view/EditorHeadingFoldButton.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
 #include "Platform/textview/TextViewFrame.h"
@@ -111,7 +112,22 @@ void NativeTextViewContainer::refreshHeadingFoldHover() {
     updateHeadingFoldHover(QPointF(), true);
 }
 
-void NativeTextViewContainer::updateHeadingFoldHover(QPointF, bool) {}
+void NativeTextViewContainer::updateHeadingFoldHover(QPointF windowPoint, bool hidesAll) {
+  NativeTextView* view = textView_;
+  if (!view) return;
+  bool pointerCounts = !hidesAll;
+  if (pointerCounts) {
+    const QRectF visible = view->frameView()->convertRect(view->frameView()->visibleRect(), nullptr);
+    pointerCounts = visible.contains(windowPoint) &&
+                    !(view->isCursorOwnedByOverlay && view->isCursorOwnedByOverlay(windowPoint)) &&
+                    !(view->isCursorExcluded && view->isCursorExcluded(windowPoint));
+  }
+  const QPointF point = pointerCounts ? convertPointFrom(windowPoint, nullptr) : QPointF();
+  for (const QPointer<EditorHeadingFoldButton>& button : view->headingFoldButtons) {
+    if (!button) continue;
+    button->setChevronVisible(pointerCounts && !button->isButtonHidden() && button->hoverRect.contains(point));
+  }
+}
 
 void NativeTextViewContainer::updateTableMenuButton(QPointF) {}
 

@@ -47,8 +47,8 @@ class NativeTextViewContainer : public platform::DocumentView {
   void mouseExited();
   // The chevrons for the pointer where it is now (all hidden outside the key window).
   void refreshHeadingFoldHover();
-  // Shows the chevron of the fold button under the point, hides the others
-  // (all of them with `hidesAll`). No fold buttons exist yet: nothing to do.
+  // Shows the chevron of the fold button whose hover rectangle holds the
+  // point, hides the others (all of them with `hidesAll`).
   virtual void updateHeadingFoldHover(QPointF windowPoint, bool hidesAll);
   // The text view's table menu button for the pointer; no tables show one yet.
   virtual void updateTableMenuButton(QPointF windowPoint);

@@ -5,10 +5,13 @@
 #include <QList>
 #include <optional>
 
+#include "MarkdownEngine/view/HeadingFolds.h"
 #include "MarkdownEngine/view/TableWidthRestyler.h"
 #include "Platform/text/Range.h"
 
 namespace nv {
+
+class NativeTextView;
 
 class NativeTextViewCoordinating : public TableWidthRestyler {
  public:
@@ -18,6 +21,15 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
   // Restyles the paragraphs of `dirtyRanges`; styled spans meeting `editedRange` are included.
   virtual void restyleDocument(const QList<platform::Range>& dirtyRanges,
                                std::optional<platform::Range> editedRange) = 0;
+
+  // Heading folds and their buttons.
+  // New folds were installed: the outline and the fold buttons follow on the next turn.
+  virtual void headingFoldsDidChange() {}
+  // The sections that get fold buttons, in text order, while they were built
+  // for the view's `revision` of its headings; null otherwise.
+  virtual const HeadingFoldList* headingControlSections(int /*revision*/) const { return nullptr; }
+  // A fold button's click on the heading whose line starts at `line`; true when a section was toggled.
+  virtual bool toggleHeadingFoldButton(qsizetype /*line*/, NativeTextView& /*view*/) { return false; }
 };
 
 }  // namespace nv

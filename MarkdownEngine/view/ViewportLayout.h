@@ -131,6 +131,10 @@ class ViewportLayout : public QObject {
   // Rebuilds and scrolls so that the paragraph at the top of the visible
   // area keeps its distance from the top (after a font change).
   void rebuildHeightIndexKeepingTopParagraph();
+  // After the folds changed: lays everything out afresh and scrolls so that
+  // `anchor`'s paragraph (or the heading now hiding it) is at the top of the
+  // visible area again.
+  void relayoutAfterFoldChange(std::optional<qsizetype> anchor);
   // Rebuilds for a new line width, keeping the top visible line in place.
   void wrapWidthDidChange();
   bool isWrapWidthCurrent() const { return currentWrapWidth() == wrapWidth; }

@@ -1,0 +1,111 @@
+#include "MarkdownEngine/commands/MarkdownOutline.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "MarkdownEngine/syntax/model/MarkdownTokens.h"
+
+namespace nv {
+
+using platform::Range;
+
+namespace {
+
+// The inline kinds whose markers a title leaves out.
+bool isStrippedFromOutlineTitle(const MarkdownTokenKind& kind) {
+  using Tag = MarkdownTokenKind::Tag;
+  switch (kind.tag()) {
+    case Tag::extensionSpan:
+    case Tag::italic:
+    case Tag::boldItalic:
+    case Tag::bold:
+    case Tag::link:
+    case Tag::wikiLink:
+    case Tag::inlineCode:
+    case Tag::inlineLatex:
+    case Tag::imageLink:
+    case Tag::backslashEscape:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isOutlineSpace(QChar c) {
+  return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar(0x2028) && c != QChar(0x2029) && c != QChar(0x85);
+}
+
+const QRegularExpression& closingHashRun() {
+  static const QRegularExpression expression(QStringLiteral("\\s+#+$"));
+  return expression;
+}
+
+}  // namespace
+
+QList<OutlineEntry> makeOutlineEntries(const MarkdownTokens& tokens, QStringView text) {
+  std::vector<MarkdownToken> headings;
+  for (const MarkdownToken& token : tokens) {
+    if (token.kind.tag() == MarkdownTokenKind::Tag::heading) headings.push_back(token);
+  }
+  std::stable_sort(headings.begin(), headings.end(),
+                   [](const MarkdownToken& a, const MarkdownToken& b) { return a.range.location < b.range.location; });
+  std::vector<std::vector<Range>> stripped(headings.size());
+  if (!headings.empty()) {
+    for (const MarkdownToken& token : tokens) {
+      if (!isStrippedFromOutlineTitle(token.kind)) continue;
+      // The last heading whose content starts at or before the token.
+      const auto after = std::upper_bound(
+          headings.begin(), headings.end(), token.range.location,
+          [](qsizetype location, const MarkdownToken& heading) { return location < heading.contentRange.location; });
+      if (after == headings.begin()) continue;
+      const auto heading = std::prev(after);
+      if (token.range.end() > heading->contentRange.end()) continue;
+      std::vector<Range>& ranges = stripped[size_t(heading - headings.begin())];
+      const Range content = token.contentRange;
+      if (content.location >= token.range.location && content.end() <= token.range.end()) {
+        ranges.push_back(Range::fromBounds(token.range.location, content.location));
+        ranges.push_back(Range::fromBounds(content.end(), token.range.end()));
+      } else {
+        ranges.insert(ranges.end(), token.markerRanges.begin(), token.markerRanges.end());
+      }
+    }
+  }
+  QList<OutlineEntry> entries;
+  entries.reserve(headings.size());
+  for (size_t i = 0; i < headings.size(); ++i) {
+    const MarkdownToken& heading = headings[i];
+    const qsizetype signs = heading.markerRanges.empty() ? 1 : heading.markerRanges.front().length;
+    entries.push_back(OutlineEntry{int(std::clamp<qsizetype>(signs, 1, 6)), heading.range.location,
+                                   heading.contentRange.location,
+                                   outlineTitle(heading.contentRange, std::move(stripped[i]), text)});
+  }
+  return entries;
+}
+
+QString outlineTitle(Range contentRange, std::vector<Range> strippedRanges, QStringView text) {
+  if (contentRange.length <= 0 || contentRange.end() > text.size()) return {};
+  std::stable_sort(strippedRanges.begin(), strippedRanges.end(),
+                   [](Range a, Range b) { return a.location < b.location; });
+  const qsizetype contentEnd = contentRange.end();
+  QString result;
+  qsizetype cursor = contentRange.location;
+  for (const Range range : strippedRanges) {
+    if (range.location < cursor) continue;
+    const qsizetype upTo = std::min(range.location, contentEnd);
+    if (upTo > cursor) result += text.mid(cursor, upTo - cursor);
+    cursor = std::max(cursor, std::min(range.end(), contentEnd));
+  }
+  if (contentEnd > cursor) result += text.mid(cursor, contentEnd - cursor);
+
+  qsizetype first = 0, last = result.size();
+  while (first < last && isOutlineSpace(result[first])) ++first;
+  while (last > first && isOutlineSpace(result[last - 1])) --last;
+  result = result.mid(first, last - first);
+
+  const QRegularExpressionMatch match = closingHashRun().match(result);
+  if (match.hasMatch()) return result.left(match.capturedStart());
+  if (std::all_of(result.cbegin(), result.cend(), [](QChar c) { return c == u'#'; })) return {};
+  return result;
+}
+
+}  // namespace nv
