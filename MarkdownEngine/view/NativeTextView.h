@@ -141,6 +141,13 @@ class NativeTextView : public platform::TextView {
   // Lays out the range's paragraph through the viewport layout before revealing it.
   void scrollRangeToVisible(platform::Range range) override;
 
+  // The action "applyMarkdownFormat", taken whenever the view has the focus;
+  // an editable view hands it to its coordinator (NativeTextViewFormatAction.cpp).
+  bool respondsToAction(const QString& action) const override;
+  void performAction(const QString& action, QObject* sender) override;
+  bool validateAction(const QString& action) const override;
+  using platform::TextView::validateAction;
+
  protected:
   // A cleared preedit cancels through setMarkedText, so the cancel is handled like every update.
   void inputMethodEvent(QInputMethodEvent* event) override;

@@ -8,6 +8,8 @@
 #include "MarkdownEngine/view/TableWidthRestyler.h"
 #include "Platform/text/Range.h"
 
+class QObject;
+
 namespace nv {
 
 class NativeTextViewCoordinating : public TableWidthRestyler {
@@ -18,6 +20,9 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
   // Restyles the paragraphs of `dirtyRanges`; styled spans meeting `editedRange` are included.
   virtual void restyleDocument(const QList<platform::Range>& dirtyRanges,
                                std::optional<platform::Range> editedRange) = 0;
+  // The view's "applyMarkdownFormat" action (the view is editable): runs
+  // the command when `sender` is a format request, else nothing.
+  virtual void applyMarkdownFormat(QObject* sender) = 0;
 };
 
 }  // namespace nv
