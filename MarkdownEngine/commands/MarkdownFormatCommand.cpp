@@ -1,7 +1,5 @@
 #include "MarkdownEngine/commands/MarkdownFormatCommand.h"
 
-#include <QtGlobal>
-
 namespace nv {
 
 MarkdownFormatCommand MarkdownFormatCommand::heading(int level) {
@@ -63,11 +61,6 @@ MarkdownFormatCommand MarkdownFormatCommand::insertText(QString text) {
   MarkdownFormatCommand command(Tag::insertText);
   command.text_ = std::move(text);
   return command;
-}
-
-MarkdownFormatCommand MarkdownFormatCommand::plain(Tag tag) {
-  Q_ASSERT(tag >= Tag::bulletList);
-  return MarkdownFormatCommand(tag);
 }
 
 }  // namespace nv

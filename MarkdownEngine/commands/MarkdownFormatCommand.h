@@ -63,8 +63,31 @@ class MarkdownFormatCommand {
   static MarkdownFormatCommand copyTable(MarkdownTableCopyFormat format);
   static MarkdownFormatCommand frontMatter(QString fields);
   static MarkdownFormatCommand insertText(QString text);
-  // A command without a payload; `tag` must be one of those.
-  static MarkdownFormatCommand plain(Tag tag);
+  // The commands without a payload.
+  static MarkdownFormatCommand bulletList() { return MarkdownFormatCommand(Tag::bulletList); }
+  static MarkdownFormatCommand orderedList() { return MarkdownFormatCommand(Tag::orderedList); }
+  static MarkdownFormatCommand todo() { return MarkdownFormatCommand(Tag::todo); }
+  static MarkdownFormatCommand blockquote() { return MarkdownFormatCommand(Tag::blockquote); }
+  static MarkdownFormatCommand bold() { return MarkdownFormatCommand(Tag::bold); }
+  static MarkdownFormatCommand italic() { return MarkdownFormatCommand(Tag::italic); }
+  static MarkdownFormatCommand strikethrough() { return MarkdownFormatCommand(Tag::strikethrough); }
+  static MarkdownFormatCommand highlight() { return MarkdownFormatCommand(Tag::highlight); }
+  static MarkdownFormatCommand inlineCode() { return MarkdownFormatCommand(Tag::inlineCode); }
+  static MarkdownFormatCommand inlineMath() { return MarkdownFormatCommand(Tag::inlineMath); }
+  static MarkdownFormatCommand codeBlock() { return MarkdownFormatCommand(Tag::codeBlock); }
+  static MarkdownFormatCommand mathBlock() { return MarkdownFormatCommand(Tag::mathBlock); }
+  static MarkdownFormatCommand table() { return MarkdownFormatCommand(Tag::table); }
+  static MarkdownFormatCommand horizontalRule() { return MarkdownFormatCommand(Tag::horizontalRule); }
+  static MarkdownFormatCommand moveLinesUp() { return MarkdownFormatCommand(Tag::moveLinesUp); }
+  static MarkdownFormatCommand moveLinesDown() { return MarkdownFormatCommand(Tag::moveLinesDown); }
+  static MarkdownFormatCommand toggleTodoDone() { return MarkdownFormatCommand(Tag::toggleTodoDone); }
+  static MarkdownFormatCommand moveDoneTodosToBottom() { return MarkdownFormatCommand(Tag::moveDoneTodosToBottom); }
+  static MarkdownFormatCommand indentLines() { return MarkdownFormatCommand(Tag::indentLines); }
+  static MarkdownFormatCommand outdentLines() { return MarkdownFormatCommand(Tag::outdentLines); }
+  static MarkdownFormatCommand copyCodeBlock() { return MarkdownFormatCommand(Tag::copyCodeBlock); }
+  static MarkdownFormatCommand wikiLink() { return MarkdownFormatCommand(Tag::wikiLink); }
+  static MarkdownFormatCommand footnote() { return MarkdownFormatCommand(Tag::footnote); }
+  static MarkdownFormatCommand renumberFootnotes() { return MarkdownFormatCommand(Tag::renumberFootnotes); }
 
   Tag tag() const { return tag_; }
   // The payloads; each answers its default for the other cases.

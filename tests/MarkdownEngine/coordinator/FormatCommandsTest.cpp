@@ -152,10 +152,10 @@ TEST(MarkdownFormatCommand, EqualByCaseAndPayload) {
   EXPECT_NE(C::setHighlightColor(MarkdownHighlightColor::red), C::setHighlightColor(std::nullopt));
   EXPECT_NE(C::tableEdit(MarkdownTableCommand::align(MarkdownTableAlignment::left)),
             C::tableEdit(MarkdownTableCommand::align(MarkdownTableAlignment::right)));
-  EXPECT_EQ(C::plain(C::Tag::bold), C::plain(C::Tag::bold));
-  EXPECT_NE(C::plain(C::Tag::bold), C::plain(C::Tag::italic));
+  EXPECT_EQ(C::bold(), C::bold());
+  EXPECT_NE(C::bold(), C::italic());
 }
 
 TEST(MarkdownFormatRequest, SendWithoutAFocusedEditorAnswersFalse) {
-  EXPECT_FALSE(MarkdownFormatRequest::send(MarkdownFormatCommand::plain(MarkdownFormatCommand::Tag::bold)));
+  EXPECT_FALSE(MarkdownFormatRequest::send(MarkdownFormatCommand::bold()));
 }
