@@ -29,12 +29,19 @@
 #include <utility>
 #include <vector>
 
+#include "MarkdownEngine/commands/MarkdownCaseTransform.h"
+#include "MarkdownEngine/commands/MarkdownEdit.h"
+#include "MarkdownEngine/commands/MarkdownFormatState.h"
 #include "MarkdownEngine/commands/MarkdownOutline.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/coordinator/Binding.h"
 #include "MarkdownEngine/styling/WikiLinkService.h"
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
+#include "MarkdownEngine/syntax/theme/MarkdownCallout.h"
+#include "MarkdownEngine/syntax/tree/MarkdownTableSource.h"
+#include "MarkdownEngine/tables/MarkdownTableCommand.h"
+#include "MarkdownEngine/tables/MarkdownTableCopyFormat.h"
 #include "MarkdownEngine/view/CodeBlockSelection.h"
 #include "MarkdownEngine/view/HeadingFolds.h"
 #include "MarkdownEngine/view/NativeTextViewCoordinating.h"
@@ -47,9 +54,13 @@ class QMenu;
 class QWidget;
 
 namespace nv {
+namespace platform {
+class Pasteboard;
+}
 
 class BlockList;
 class DocumentParseState;
+class MarkdownFormatCommand;
 class MarkdownTokens;
 struct TextEdit;
 namespace MarkdownStyler {
@@ -63,7 +74,6 @@ class SourceUndoSync;
 // Payloads of host callbacks, defined with the commands, outline, statistics
 // and inline selection reports.
 struct InlineSelectionState;
-struct MarkdownFormatState;
 struct MarkdownLinkReference;
 struct MarkdownOutlineItem;
 struct MarkdownTextMutation;
@@ -413,7 +423,9 @@ class NativeTextViewCoordinator final : public QObject,
   bool restyleForWidthChange() override { return true; }
 
   // --- Reports (do nothing until the reports are built)
-  void scheduleFormatStateReport() {}
+  // One format-state report on the next turn (also while tracking), when
+  // the host listens and none is scheduled yet.
+  void scheduleFormatStateReport();
   // Arranges reportOutline after 0.3 s (or on the next turn), replacing a pending one.
   void scheduleOutlineReport(bool immediately);
   // Rebuilds the outline, installs the surviving folds, refreshes the fold
@@ -459,6 +471,68 @@ class NativeTextViewCoordinator final : public QObject,
   void headingFoldsDidChange() override;
   const HeadingFoldList* headingControlSections(int revision) const override;
   bool toggleHeadingFoldButton(qsizetype line, NativeTextView& view) override;
+
+  // --- Format commands, the edit primitive and the format state
+  //     (NativeTextViewCoordinatorFormat*.cpp)
+  // A table located around a document location: its range without trailing
+  // line breaks, its editing reading and the cell at the location.
+  struct LocatedTable {
+    platform::Range range;
+    MarkdownTableSource table;
+    qsizetype row = 0;
+    qsizetype column = 0;
+    friend bool operator==(const LocatedTable&, const LocatedTable&) = default;
+  };
+  // The last state handed to onFormatStateChange; none before the first.
+  std::optional<MarkdownFormatState> lastFormatState;
+  // The text view's "applyMarkdownFormat" action: runs a request's command.
+  void applyMarkdownFormat(QObject* sender) override;
+  // Runs one command as an undo step of its own and schedules a report;
+  // nothing without a text view or while an input method composes.
+  void applyFormatCommand(const MarkdownFormatCommand& command);
+  // Applies non-overlapping edits of the current text, in any order, as one
+  // storage replacement: each replacement takes the attributes at its own
+  // location, and the selection is carried through the edits.
+  void applyEdits(std::vector<MarkdownEdit> edits);
+  // The formatting at `selection` of `text`, from the cached parse.
+  MarkdownFormatState formatState(platform::Range selection, const QString& text);
+  // The table holding `location` (its end included) with the cell there.
+  std::optional<LocatedTable> tableSource(qsizetype location, const QString& text);
+  // A table holds the selection's start and reaches its end.
+  bool isSelectionInTable();
+  // The inline actions the dispatcher runs as programmatic edits (filled by
+  // the inline format commands).
+  void toggleBold() {}
+  void toggleItalic() {}
+  void toggleStrikethrough() {}
+  void toggleHighlight() {}
+  void toggleInlineCode() {}
+  void insertHorizontalRule() {}
+  void applyHighlightColor(std::optional<MarkdownHighlightColor> /*color*/) {}
+  // The line, block, table, case, copy and footnote commands (filled where
+  // those commands are built).
+  enum class LinePrefixRule { bullet, numbered, todo };
+  void applyHeading(int /*level*/) {}
+  void applyLinePrefixes(LinePrefixRule /*rule*/) {}
+  void toggleBlockquote() {}
+  void insertCallout(MarkdownCallout /*callout*/) {}
+  void wrapSelection(const QString& /*prefix*/, const QString& /*suffix*/) {}
+  void insertLink(const QString& /*url*/) {}
+  void insertBlock(const QString& /*text*/, qsizetype /*caretOffset*/, bool /*caretAtEnd*/, bool /*separated*/) {}
+  void insertFencedBlock(const QString& /*fence*/) {}
+  void moveLines(bool /*up*/) {}
+  void toggleTodoDone() {}
+  void moveDoneTodosToBottom(platform::Range /*selection*/) {}
+  void indentLines(bool /*outdent*/) {}
+  void transformCase(MarkdownCaseTransform /*transform*/) {}
+  bool copyCodeBlock(qsizetype /*location*/, bool /*useSelection*/, platform::Pasteboard& /*pasteboard*/) {
+    return false;
+  }
+  void applyTableCommand(const MarkdownTableCommand& /*command*/) {}
+  bool copyTableAtSelection(MarkdownTableCopyFormat /*format*/, platform::Pasteboard& /*pasteboard*/) { return false; }
+  void insertFootnote() {}
+  void renumberFootnotes() {}
+  void insertFrontMatter(const QString& /*fields*/) {}
 
   // --- Bus requests (the same actions the bus observers perform)
   void handleBoldNotification(const platform::Notification&) {}

@@ -2,30 +2,17 @@
 // the memo of the tokens whose markers a selection shows.
 #include <algorithm>
 
+#include "MarkdownEngine/commands/LineEndings.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/tables/TableOccurrences.h"
-#include "Platform/text/TextUtil.h"
 
 namespace nv {
 
 namespace {
-
-// Equal texts: the same string, or the same units compared chunk by chunk
-// so that a difference early on stops the comparison early.
-bool parseCacheSameText(const QString& a, const QString& b) {
-  if (a.isSharedWith(b)) return true;
-  if (a.size() != b.size()) return false;
-  constexpr qsizetype chunk = 16384;
-  for (qsizetype at = 0; at < a.size(); at += chunk) {
-    const qsizetype n = std::min(chunk, a.size() - at);
-    if (!platform::textutil::sameContent(QStringView(a).mid(at, n), QStringView(b).mid(at, n))) return false;
-  }
-  return true;
-}
 
 // "highlight" or "highlight." and one of the seven colour names.
 bool parseCacheIsHighlight(const QString& id) {
@@ -42,7 +29,7 @@ std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewC
   const qsizetype length = text.size();
   if (cachedParsedDocument && length == cachedParsedLength) {
     if (cachedParseGeneration == parseGeneration) return cachedParsedDocument;
-    if (cachedParsedText && parseCacheSameText(*cachedParsedText, text)) {
+    if (cachedParsedText && isSameTextContent(*cachedParsedText, text)) {
       cachedParseGeneration = parseGeneration;
       return cachedParsedDocument;
     }

@@ -171,6 +171,13 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void updateHeadingFoldButtons();
   void hideUnusedHeadingFoldButtons(size_t used, NativeTextViewContainer* container);
 
+  // The action "applyMarkdownFormat", taken whenever the view has the focus;
+  // an editable view hands it to its coordinator (NativeTextViewFormatAction.cpp).
+  bool respondsToAction(const QString& action) const override;
+  void performAction(const QString& action, QObject* sender) override;
+  bool validateAction(const QString& action) const override;
+  using platform::TextView::validateAction;
+
  protected:
   // A cleared preedit cancels through setMarkedText, so the cancel is handled like every update.
   void inputMethodEvent(QInputMethodEvent* event) override;

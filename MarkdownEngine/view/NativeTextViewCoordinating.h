@@ -9,6 +9,8 @@
 #include "MarkdownEngine/view/TableWidthRestyler.h"
 #include "Platform/text/Range.h"
 
+class QObject;
+
 namespace nv {
 
 class NativeTextView;
@@ -30,6 +32,10 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
   virtual const HeadingFoldList* headingControlSections(int /*revision*/) const { return nullptr; }
   // A fold button's click on the heading whose line starts at `line`; true when a section was toggled.
   virtual bool toggleHeadingFoldButton(qsizetype /*line*/, NativeTextView& /*view*/) { return false; }
+
+  // The view's "applyMarkdownFormat" action (the view is editable): runs
+  // the command when `sender` is a format request, else nothing.
+  virtual void applyMarkdownFormat(QObject* sender) = 0;
 };
 
 }  // namespace nv

@@ -4,8 +4,7 @@
 
 #include "MarkdownEngine/html/render/HTMLInlineRendering.h"
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
-#include "MarkdownEngine/syntax/tree/TableReading.h"
-#include "Platform/text/CharacterSets.h"
+#include "MarkdownEngine/syntax/tree/MarkdownTableSource.h"
 #include "Platform/text/HTMLEscape.h"
 #include "Platform/text/TextUtil.h"
 
@@ -21,18 +20,12 @@ const QRegularExpression* lineBreakTag() {
   return expression.isValid() ? &expression : nullptr;
 }
 
-// The delimiter row: the second line that is not empty once trimmed.
+// The delimiter row: the second line that is not blank, with the lines
+// ending where the table's rows end.
 std::vector<MarkdownTableAlignment> alignments(QStringView source) {
-  int seen = 0;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i <= source.size(); ++i) {
-    if (i < source.size() && !platform::charset::isNewline(source[i].unicode())) continue;
-    const QStringView line = source.sliced(start, i - start);
-    start = i + 1;
-    if (platform::textutil::trimmedTabsAndSpaceSeparators(line).isEmpty()) continue;
-    if (++seen == 2) return readTableAlignments(line);
-  }
-  return {};
+  const std::vector<QStringView> lines = MarkdownTableSource::nonBlankLines(source);
+  if (lines.size() < 2) return {};
+  return MarkdownTableSource::alignmentsFromDelimiterRow(lines[1]);
 }
 
 QString alignmentAttribute(const std::vector<MarkdownTableAlignment>& alignments, qsizetype column) {
@@ -53,7 +46,7 @@ QString alignmentAttribute(const std::vector<MarkdownTableAlignment>& alignments
 }  // namespace
 
 QString tableHTML(QStringView source, const Env& env) {
-  const std::optional<MarkdownTable> table = readMarkdownTable(source);
+  const std::optional<MarkdownTable> table = MarkdownTableSource::headerAndRows(source);
   if (!table) {
     return QStringLiteral("<pre>") + htmlEscape(platform::textutil::trimmedNewlines(source)) + QStringLiteral("</pre>");
   }

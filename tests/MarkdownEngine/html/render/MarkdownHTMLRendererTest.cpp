@@ -203,6 +203,10 @@ TEST(MarkdownHTMLRenderer, Tables) {
   const QString text = "| a < b |\n";
   EXPECT_EQ(renderer::renderBlock(BlockNode::table(Range(0, text.size())), text, environment()),
             "<pre>| a &lt; b |</pre>");
+  // A vertical tab ends no row: the alignments come from the second row.
+  const QString verticalTab = QStringLiteral("|\v|\n|:|");
+  EXPECT_TRUE(renderer::renderBlock(BlockNode::table(Range(0, verticalTab.size())), verticalTab, environment())
+                  ->startsWith("<table><thead><tr><th style=\"text-align: center\">"));
 }
 
 TEST(MarkdownHTMLRenderer, TableCells) {

@@ -1,0 +1,7 @@
+#pragma once
+// The letter-case changes of the selection.
+namespace nv {
+
+enum class MarkdownCaseTransform { uppercase, lowercase, capitalize };
+
+}  // namespace nv

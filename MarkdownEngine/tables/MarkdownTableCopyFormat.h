@@ -1,0 +1,9 @@
+#pragma once
+// The formats the table at the caret can be copied in.
+#include <QtGlobal>
+
+namespace nv {
+
+enum class MarkdownTableCopyFormat : quint8 { markdown, csv, html };
+
+}  // namespace nv

@@ -1,0 +1,17 @@
+#pragma once
+// The table cell at the selection, as the format state reports it.
+#include <QtGlobal>
+
+namespace nv {
+
+struct MarkdownTablePosition {
+  // 0 is the header row, 1 the first body row; the delimiter row has no index.
+  qint64 row = 0;
+  qint64 column = 0;
+  // Rows including the header row.
+  qint64 rowCount = 0;
+  qint64 columnCount = 0;
+  friend bool operator==(const MarkdownTablePosition&, const MarkdownTablePosition&) = default;
+};
+
+}  // namespace nv
