@@ -123,8 +123,9 @@ void NativeTextViewCoordinator::scheduleBindingWrite(const QString& value) {
   platform::Scheduler::mainAsync([self = QPointer<NativeTextViewCoordinator>(this), binding = text,
                                   undo = QPointer<platform::UndoManager>(externalUndoManager), documentID = documentId_,
                                   generation = linkBindingGeneration, stamp, value] {
-    if (self && self->documentId_ == documentID && self->linkBindingGeneration == generation)
-      self->lastSyncedText = value;
+    // Like all deferred work, nothing once the coordinator is gone.
+    if (!self) return;
+    if (self->documentId_ == documentID && self->linkBindingGeneration == generation) self->lastSyncedText = value;
     // The view's own undo manager already holds the edit.
     if (undo) undo->disableUndoRegistration();
     if (binding.set) binding(value);
