@@ -7,7 +7,9 @@
 #include <QTest>
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/ViewportLayout.h"
 #include "Platform/runtime/UndoManager.h"
+#include "Platform/text/TextStorage.h"
 #include "Platform/text/TextUtil.h"
 #include "tests/support/EditorViewWindow.h"
 #include "tests/support/EventLoopWait.h"
@@ -96,6 +98,54 @@ TEST(TypingWindowTest, KeysRestyleTheirParagraphsAndReachTheBindingOneTurnLater)
   QTest::keyClick(&view, Qt::Key_Return);
   testwait::turn();
   testshot::save(window, QStringLiteral("coordinator-typing-fence.png"));
+  view.setDelegate(nullptr);
+}
+
+// A long document opens with a styled prefix; a jump into the deferred rest
+// styles exactly the blocks about to be laid out, before they show.
+TEST(TypingWindowTest, AJumpIntoDeferredTextStylesItBeforeLayout) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+  QString stored;
+  for (int i = 0; stored.size() < 300000; ++i)
+    stored += QStringLiteral("## Section %1\n\nSome **bold** words in section %1.\n\n").arg(i);
+
+  QString hostText;
+  bool wikiLinkActive = false;
+  NativeTextViewCoordinator coordinator(Binding<QString>::to(hostText), QStringLiteral("Body"), 16,
+                                        Binding<bool>::to(wikiLinkActive), nullptr, nullptr);
+  coordinator.deferredStylingIdleSeconds = [] { return 0.0; };  // the user keeps typing: no slices
+  test::EditorViewStack stack;
+  QMainWindow window;
+  test::showInWindow(stack, window, 3);
+  ASSERT_FALSE(HasFatalFailure());
+  NativeTextView& view = *stack.view;
+  view.setDelegate(&coordinator);
+  coordinator.setTextView(&view);
+  coordinator.layoutBridge = view.layoutBridge.lock();
+  ViewportLayout& viewport = view.viewportLayout();
+  viewport.styleBeforeLayout = [self = QPointer<NativeTextViewCoordinator>(&coordinator)](Range range) {
+    return self ? self->styleDeferredRanges(range) : ViewportLayout::largestOffset;
+  };
+  coordinator.rebuildDocument(stored, &view, true, false, std::nullopt, false);
+  testwait::turn();
+  ASSERT_EQ(coordinator.deferredStyle.ranges.size(), 1);
+  const qsizetype prefixEnd = coordinator.deferredStyle.ranges.front().location;
+  coordinator.restyleRequests.clear();
+
+  const qsizetype middle = view.string().indexOf(QStringLiteral("## Section"), stored.size() / 2);
+  view.setSelectedRange(Range(middle, 0));
+  view.scrollRangeToVisible(Range(middle, 0));
+  testwait::run(100);
+  ASSERT_TRUE(viewport.isRunValid);
+  ASSERT_GT(viewport.runStart, prefixEnd);
+  ASSERT_FALSE(coordinator.restyleRequests.empty());
+  // The laid-out run is styled; the text far below and above stays deferred.
+  for (const Range& deferred : std::as_const(coordinator.deferredStyle.ranges))
+    EXPECT_FALSE(deferred.intersects(Range::fromBounds(viewport.runStart, viewport.runEnd)));
+  EXPECT_GE(coordinator.deferredStyle.ranges.size(), 2);
+  const QVariant headingFont = view.textStorage().attribute(platform::AttrKey::font, middle + 4);
+  EXPECT_NE(headingFont, view.textStorage().attribute(platform::AttrKey::font, middle + 20));
+  testshot::save(window, QStringLiteral("coordinator-deferred-jump.png"));
   view.setDelegate(nullptr);
 }
 
