@@ -33,29 +33,39 @@ std::pair<qsizetype, qsizetype> typingParagraph(const QString& text, qsizetype l
   return {range.location, range.length};
 }
 
-TEST(TypingWindowTest, KeysRestyleTheirParagraphsAndReachTheBindingOneTurnLater) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
-  QString stored = QStringLiteral("# Notes\n\nSee [[Target|note-7]] for the plan.\n\n");
-  for (int i = 0; i < 3000; ++i) stored += QStringLiteral("Paragraph %1 of the long document.\n").arg(i);
+// A shown editor stack whose text view has the coordinator as its delegate.
+class TypingWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+    test::showInWindow(stack, window, 3);
+    ASSERT_FALSE(HasFatalFailure());
+    stack.view->setDelegate(&coordinator);
+    coordinator.setTextView(stack.view);
+    coordinator.layoutBridge = stack.view->layoutBridge.lock();
+  }
+  void TearDown() override {
+    if (stack.view) stack.view->setDelegate(nullptr);
+  }
 
   QString hostText;
   bool wikiLinkActive = false;
-  NativeTextViewCoordinator coordinator(Binding<QString>::to(hostText), QStringLiteral("Body"), 16,
-                                        Binding<bool>::to(wikiLinkActive), nullptr, nullptr);
+  NativeTextViewCoordinator coordinator{
+      Binding<QString>::to(hostText), QStringLiteral("Body"), 16, Binding<bool>::to(wikiLinkActive), nullptr, nullptr};
+  test::EditorViewStack stack;
+  QMainWindow window;
+};
+
+TEST_F(TypingWindowTest, KeysRestyleTheirParagraphsAndReachTheBindingOneTurnLater) {
+  QString stored = QStringLiteral("# Notes\n\nSee [[Target|note-7]] for the plan.\n\n");
+  for (int i = 0; i < 3000; ++i) stored += QStringLiteral("Paragraph %1 of the long document.\n").arg(i);
   platform::UndoManager hostUndo;
   std::vector<bool> registrationDuringWrite;
   coordinator.text.set = [&](const QString& value) {
     hostText = value;
     registrationDuringWrite.push_back(hostUndo.isUndoRegistrationEnabled());
   };
-  test::EditorViewStack stack;
-  QMainWindow window;
-  test::showInWindow(stack, window, 3);
-  ASSERT_FALSE(HasFatalFailure());
   NativeTextView& view = *stack.view;
-  view.setDelegate(&coordinator);
-  coordinator.setTextView(&view);
-  coordinator.layoutBridge = view.layoutBridge.lock();
   coordinator.rebuildDocument(stored, &view, true, false, std::nullopt, false);
   coordinator.externalUndoManager = &hostUndo;
   testwait::turn();
@@ -98,30 +108,16 @@ TEST(TypingWindowTest, KeysRestyleTheirParagraphsAndReachTheBindingOneTurnLater)
   QTest::keyClick(&view, Qt::Key_Return);
   testwait::turn();
   testshot::save(window, QStringLiteral("coordinator-typing-fence.png"));
-  view.setDelegate(nullptr);
 }
 
 // A long document opens with a styled prefix; a jump into the deferred rest
 // styles exactly the blocks about to be laid out, before they show.
-TEST(TypingWindowTest, AJumpIntoDeferredTextStylesItBeforeLayout) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+TEST_F(TypingWindowTest, AJumpIntoDeferredTextStylesItBeforeLayout) {
   QString stored;
   for (int i = 0; stored.size() < 300000; ++i)
     stored += QStringLiteral("## Section %1\n\nSome **bold** words in section %1.\n\n").arg(i);
-
-  QString hostText;
-  bool wikiLinkActive = false;
-  NativeTextViewCoordinator coordinator(Binding<QString>::to(hostText), QStringLiteral("Body"), 16,
-                                        Binding<bool>::to(wikiLinkActive), nullptr, nullptr);
   coordinator.deferredStylingIdleSeconds = [] { return 0.0; };  // the user keeps typing: no slices
-  test::EditorViewStack stack;
-  QMainWindow window;
-  test::showInWindow(stack, window, 3);
-  ASSERT_FALSE(HasFatalFailure());
   NativeTextView& view = *stack.view;
-  view.setDelegate(&coordinator);
-  coordinator.setTextView(&view);
-  coordinator.layoutBridge = view.layoutBridge.lock();
   ViewportLayout& viewport = view.viewportLayout();
   viewport.styleBeforeLayout = [self = QPointer<NativeTextViewCoordinator>(&coordinator)](Range range) {
     return self ? self->styleDeferredRanges(range) : ViewportLayout::largestOffset;
@@ -146,7 +142,6 @@ TEST(TypingWindowTest, AJumpIntoDeferredTextStylesItBeforeLayout) {
   const QVariant headingFont = view.textStorage().attribute(platform::AttrKey::font, middle + 4);
   EXPECT_NE(headingFont, view.textStorage().attribute(platform::AttrKey::font, middle + 20));
   testshot::save(window, QStringLiteral("coordinator-deferred-jump.png"));
-  view.setDelegate(nullptr);
 }
 
 }  // namespace
