@@ -400,6 +400,8 @@ class NativeTextViewCoordinator final : public QObject,
     friend bool operator==(const RestyleRequest&, const RestyleRequest&) = default;
   };
   std::vector<RestyleRequest> restyleRequests;
+  // Records a restyle (the text change's too), keeping the last 64.
+  void recordRestyleRequest(RestyleRequest request);
   // The range restyle for paragraphs whose marker visibility changed, with
   // the current active tokens; the parse lists, text and tables-only flag
   // pass through. Empty in raw source mode.

@@ -135,6 +135,13 @@ void NativeTextViewCoordinator::scheduleBindingWrite(const QString& value) {
   });
 }
 
+void NativeTextViewCoordinator::recordRestyleRequest(RestyleRequest request) {
+  // A long session restyles on every key: the record stays small.
+  constexpr std::size_t kept = 64;
+  if (restyleRequests.size() >= kept) restyleRequests.erase(restyleRequests.begin(), restyleRequests.end() - kept / 2);
+  restyleRequests.push_back(std::move(request));
+}
+
 bool NativeTextViewCoordinator::editTouchesExtensionFence(QStringView text, Range range) const {
   std::vector<QString> fences;
   for (const ExtensionRegistry::BlockEntry& entry : cachedExtensionRegistry.blockEntries())
@@ -343,7 +350,7 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   }
 
   // 26. One incremental restyle.
-  restyleRequests.push_back({QList<Range>(dirty.cbegin(), dirty.cend()), edited});
+  recordRestyleRequest({QList<Range>(dirty.cbegin(), dirty.cend()), edited});
   subtractFromDeferredStyle(dirty);
   const auto [font, paragraphStyle] = baseParagraphStyle(fontName, fontSize, configuration_);
   const bool editable = view->isEditable();
