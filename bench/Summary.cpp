@@ -23,6 +23,8 @@ constexpr double layoutBytesPerUnitTarget = 60;
 constexpr double rankingTargetMilliseconds = 16;
 // A keystroke in a long code block never waits for highlight.js.
 constexpr double codeKeystrokeTargetMicroseconds = 2000;
+// One typed key through the whole text change pipeline: within one frame.
+constexpr double pipelineKeystrokeTargetMilliseconds = 16;
 // The first RTF of a copied 20,000-item list.
 constexpr double firstRTFTargetMilliseconds = 1000;
 
@@ -189,6 +191,12 @@ void printSummary(const std::map<std::string, RunResult>& results) {
     std::printf("  keystroke in a 3000-unit code block: median %.0f us, p99 %.0f us, under %.0f us %s\n",
                 code->counters.at("median_us"), code->counters.at("p99_us"), codeKeystrokeTargetMicroseconds,
                 verdict(code->counters.at("p99_us") < codeKeystrokeTargetMicroseconds));
+  }
+  if (const auto key = find(results, "keystroke/pipeline/" + texts.large.name)) {
+    std::printf("  keystroke through the text change in %s: median %.2f ms, p99 %.2f ms, under %.0f ms %s\n",
+                texts.large.name.c_str(), key->counters.at("median_ms"), key->counters.at("p99_ms"),
+                pipelineKeystrokeTargetMilliseconds,
+                verdict(key->counters.at("p99_ms") < pipelineKeystrokeTargetMilliseconds));
   }
   if (const auto rtf = find(results, "richtext/first-rtf/20000")) {
     std::printf("  first RTF of a 20000-item list under %.0f ms: %.0f ms %s\n", firstRTFTargetMilliseconds,

@@ -6,6 +6,7 @@
 
 #include "CodeHighlightBenchmarks.h"
 #include "EditBenchmarks.h"
+#include "KeystrokeBenchmarks.h"
 #include "LayoutBenchmarks.h"
 #include "ParseBenchmarks.h"
 #include "RichTextBenchmarks.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   nv::bench::registerMemoryBenchmark();
   nv::bench::registerParseBenchmarks();
   nv::bench::registerEditBenchmarks();
+  nv::bench::registerKeystrokeBenchmarks();
   nv::bench::registerSpellingBenchmarks();
   nv::bench::registerLayoutBenchmarks();
   nv::bench::registerViewportBenchmarks();

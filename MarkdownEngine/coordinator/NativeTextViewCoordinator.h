@@ -33,6 +33,7 @@
 #include "MarkdownEngine/commands/MarkdownEdit.h"
 #include "MarkdownEngine/commands/MarkdownFormatState.h"
 #include "MarkdownEngine/commands/MarkdownOutline.h"
+#include "MarkdownEngine/commands/MarkdownTextMutation.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/coordinator/Binding.h"
 #include "MarkdownEngine/styling/WikiLinkService.h"
@@ -248,6 +249,7 @@ class NativeTextViewCoordinator final : public QObject,
     qreal bottom = 0;
     qreal width = 0;
     QSet<int> ids;
+    qreal slide = 0;
   };
   std::optional<CodeSelectionKey> lastCodeSelKey;
 
@@ -300,6 +302,14 @@ class NativeTextViewCoordinator final : public QObject,
   struct DeferredStyleRanges {
     QList<platform::Range> ranges;
     bool isEmpty() const { return ranges.isEmpty(); }
+    // Every intersection of positive length with `range`, in list order.
+    QList<platform::Range> intersections(platform::Range range) const;
+    // The first range ending after `position`, else the first range.
+    std::optional<platform::Range> nextRange(qsizetype position) const;
+    // The ranges after `replaced` units at `location` became `inserted`
+    // units; the edited text itself is no longer deferred.
+    DeferredStyleRanges adjusted(qsizetype location, qsizetype replaced, qsizetype inserted) const;
+    friend bool operator==(const DeferredStyleRanges&, const DeferredStyleRanges&) = default;
   };
   DeferredStyleRanges deferredStyle;
   bool isDeferredStylingScheduled = false;
@@ -395,6 +405,8 @@ class NativeTextViewCoordinator final : public QObject,
     friend bool operator==(const RestyleRequest&, const RestyleRequest&) = default;
   };
   std::vector<RestyleRequest> restyleRequests;
+  // Records a restyle (the text change's too), keeping the last 64.
+  void recordRestyleRequest(RestyleRequest request);
   // The range restyle for paragraphs whose marker visibility changed, with
   // the current active tokens; the parse lists, text and tables-only flag
   // pass through. Empty in raw source mode.
@@ -413,10 +425,6 @@ class NativeTextViewCoordinator final : public QObject,
   // above 100000 units are styled up to a prefix and the rest deferred.
   void rebuildDocument(const QString& stored, NativeTextView* view, bool invalidatesLayout, bool restoresSelection,
                        const std::optional<UndoSnapshot>& undoSnapshot, bool installsInOneStep);
-  // Asks for deferred styling after `delay` seconds (slices are not styled yet).
-  void scheduleDeferredStyling(double /*delay*/) {}
-  // Spelling and substitution switches for a caret inside or outside code (not applied yet).
-  void applyTextCheckingPolicy(qsizetype /*location*/) {}
   // Removes the styled ranges from deferredStyle, keeping what lies before and after.
   void subtractFromDeferredStyle(const std::vector<platform::Range>& styled);
   QList<platform::Range> rerenderTablesForWidth() override { return {}; }
@@ -533,6 +541,7 @@ class NativeTextViewCoordinator final : public QObject,
   void insertFootnote() {}
   void renumberFootnotes() {}
   void insertFrontMatter(const QString& /*fields*/) {}
+  void scheduleStatisticsReport() {}
 
   // --- Bus requests (the same actions the bus observers perform)
   void handleBoldNotification(const platform::Notification&) {}
@@ -558,9 +567,6 @@ class NativeTextViewCoordinator final : public QObject,
   void handleReplaceAll(const platform::Notification&) {}
   // Empties the matches and takes the find highlights off the text.
   void handleFindClearHighlights(const platform::Notification& notification);
-  // Deferred styling.
-  void styleDeferredSlice() {}
-  void deferredStyleStorageDidProcessEditing() {}
 
   // --- Menu actions (the sender is the menu item)
   void didChooseTableMenuItem(QObject* /*sender*/) {}
@@ -579,6 +585,73 @@ class NativeTextViewCoordinator final : public QObject,
   void didMarkdownCodeBlock(QObject* /*sender*/) {}
   void didMarkdownHorizontalRule(QObject* /*sender*/) {}
   void didMarkdownImage(QObject* /*sender*/) {}
+
+  // --- Deferred styling (NativeTextViewCoordinatorDeferred.cpp)
+  // Sets the deferred ranges: empty ones dropped, sorted by location.
+  void replaceDeferredRanges(const QList<platform::Range>& ranges);
+  // Performs styleDeferredSlice after `delay` seconds, in the default run
+  // mode only; nothing when no text is deferred or a slice is pending.
+  void scheduleDeferredStyling(double delay);
+  // Styles one batch of slices once the user has been idle for 0.3 s, and
+  // schedules the next while deferred text remains.
+  void styleDeferredSlice();
+  // Styles the deferred text in the blocks about to be laid out; answers the
+  // first position at or after the range's start still deferred.
+  qsizetype styleDeferredRanges(platform::Range beforeLayoutOf);
+  // Moves the deferred ranges with a character edit of `storage`.
+  void deferredStyleStorageDidProcessEditing(platform::TextStorage* storage);
+  // The block of the current parse holding `position`.
+  std::optional<platform::Range> blockRange(qsizetype position);
+  // Seconds of a monotonic clock and seconds since the last input event;
+  // replaceable so that slices can be paced without waiting.
+  std::function<double()> deferredStylingClock;
+  std::function<double()> deferredStylingIdleSeconds;
+
+  // --- Caret-driven view state (NativeTextViewCoordinatorCaret.cpp)
+  // Spelling, grammar, correction and quote switches off inside code, math
+  // and links, the user's own outside; dashes always off. Uses the parse
+  // lists given, else tests the text.
+  void applyTextCheckingPolicy(qsizetype location, const MarkdownTokens* tokens = nullptr,
+                               const BlockList* blocks = nullptr, const TokenList* codeTokens = nullptr,
+                               const TokenList* mathTokens = nullptr);
+  // Whether a link, wiki link, image embed or table of the current parse meets `range`.
+  bool rangeTouchesLinkLikeToken(platform::Range range, const QString& text);
+  // The colour of the innermost coloured extension span around the caret
+  // (with cursorFollowsSpanInk), else the body text colour.
+  platform::Color caretColor(qsizetype location, const MarkdownTokens& tokens, const QSet<qsizetype>& active) const;
+  // Reports the code blocks near the visible area to onCodeBlockSelectionChange.
+  void reportCodeBlockSelections(NativeTextView* view, const ParsedDocument* parsed);
+  std::optional<platform::Range> viewportCharacterRange() const;
+  // Redraws the view when the caret moved to other paragraphs (focus mode).
+  void refreshFocusParagraphs(NativeTextView* view, bool force);
+  // Queues one refresh of the inline preview per run-loop turn.
+  void scheduleInlinePreviewRefresh();
+  // The inline preview refresh; does nothing yet but end the pending ticket.
+  void refreshInlinePreview(quint64 ticket, quint64 generation);
+
+  // --- Edits and the text change pipeline (NativeTextViewCoordinatorEdits.cpp,
+  // NativeTextViewCoordinatorTextChange.cpp)
+  std::optional<MarkdownTextMutation> pendingTextMutation;
+  bool shouldChangeText(platform::TextView* view, platform::Range range,
+                        const std::optional<QString>& replacement) override;
+  void textDidChange(platform::TextView* view) override;
+  platform::AttributeDict shouldChangeTypingAttributes(platform::TextView* view, const platform::AttributeDict& old,
+                                                       const platform::AttributeDict& proposed) override;
+  // The proposed attributes with the base font, paragraph style and body colour.
+  platform::AttributeDict typingAttributes(const platform::AttributeDict& proposed) const;
+  // Whether an edit can change the list-item prefix of its line.
+  static bool listPrefixChanged(QStringView text, platform::Range range, const std::optional<QString>& replacement);
+  // Whether `range` touches a block extension's fence or the document-start block.
+  bool editTouchesExtensionFence(QStringView text, platform::Range range) const;
+  // Paragraphs of the inline math, block math and image embeds `range` overlaps.
+  static QList<platform::Range> attachmentParagraphRanges(const ParsedDocument& parsed, platform::Range range,
+                                                          QStringView text);
+  // Writes the stored text to the host's binding on the next main turn.
+  void scheduleBindingWrite(const QString& value);
+  // The event posted after a change while the application is inactive and
+  // an undo group is open; answers whether the application is active.
+  static int undoWakeEventType();
+  std::function<bool()> isApplicationActive;
 
  private:
   std::optional<QString> documentId_;

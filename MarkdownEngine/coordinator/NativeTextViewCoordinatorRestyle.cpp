@@ -41,7 +41,7 @@ void NativeTextViewCoordinator::subtractFromDeferredStyle(const std::vector<Rang
 }
 
 void NativeTextViewCoordinator::restyleDocument(const QList<Range>& dirtyRanges, std::optional<Range> editedRange) {
-  restyleRequests.push_back({dirtyRanges, editedRange});
+  recordRestyleRequest({dirtyRanges, editedRange});
   NativeTextView* view = textView();
   const QString string = view ? view->string() : QString();
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(string);

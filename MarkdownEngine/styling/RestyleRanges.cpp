@@ -144,9 +144,13 @@ void clearSpellingMarksInStorage(const std::vector<Range>& spelling, platform::T
     const qsizetype start = std::clamp<qsizetype>(range.location, 0, storage.length());
     const qsizetype end = std::clamp<qsizetype>(range.end(), start, storage.length());
     if (end <= start) continue;
-    storage.enumerateAttribute(
-        AttrKey::spellingState, Range(start, end - start), {},
-        [&](const QVariant* value, Range piece, bool&) { resetSpellingState(value, piece, storage); });
+    // Collected first: writing while the runs are enumerated would invalidate them.
+    std::vector<std::pair<std::optional<QVariant>, Range>> pieces;
+    storage.enumerateAttribute(AttrKey::spellingState, Range(start, end - start), {},
+                               [&](const QVariant* value, Range piece, bool&) {
+                                 pieces.emplace_back(value ? std::optional<QVariant>(*value) : std::nullopt, piece);
+                               });
+    for (const auto& [value, piece] : pieces) resetSpellingState(value ? &*value : nullptr, piece, storage);
   }
 }
 

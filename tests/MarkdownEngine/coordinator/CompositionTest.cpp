@@ -62,7 +62,8 @@ TEST_F(CompositionTest, EveryPreeditRestylesTheMarkedParagraphOnceAndTheCommitIs
     coordinator->restyleRequests.clear();
     preedit(text);
     EXPECT_EQ(view.markedRange(), Range(22, text.size()));
-    EXPECT_EQ(coordinator->parseGeneration, generation + 1);
+    // The edit hook's increment and the composition's.
+    EXPECT_EQ(coordinator->parseGeneration, generation + 2);
     EXPECT_TRUE(coordinator->backtickCensusNeedsRescan);
     // The paragraph "Second<marked> one\n", with the marked range as the edited range.
     const Request expected{{Range(16, 11 + text.size())}, Range(22, text.size())};
@@ -77,7 +78,8 @@ TEST_F(CompositionTest, EveryPreeditRestylesTheMarkedParagraphOnceAndTheCommitIs
   EXPECT_FALSE(view.hasMarkedText());
   EXPECT_FALSE(view.markedTextDrawing);
   EXPECT_EQ(view.string(), QStringLiteral("First paragraph\nSecond日本 one\nThird\n"));
-  EXPECT_TRUE(coordinator->restyleRequests.empty());
+  // Only the text change restyles the committed text.
+  EXPECT_EQ(coordinator->restyleRequests.size(), 1u);
   testwait::turn();
   view.undo();
   EXPECT_EQ(view.string(), QStringLiteral("First paragraph\nSecond one\nThird\n"));
@@ -109,7 +111,7 @@ TEST_F(CompositionTest, TheDrawingKeepsOnlyTheInputMethodsColoursAndUnderlines) 
   }
 }
 
-TEST_F(CompositionTest, ACancelOutsideATableRestylesNothing) {
+TEST_F(CompositionTest, ACancelOutsideATableLeavesTheRestyleToTheTextChange) {
   preedit(QStringLiteral("ka"));
   coordinator->restyleRequests.clear();
   const quint64 generation = coordinator->parseGeneration;
@@ -118,8 +120,9 @@ TEST_F(CompositionTest, ACancelOutsideATableRestylesNothing) {
   EXPECT_FALSE(view.hasMarkedText());
   EXPECT_FALSE(view.markedTextDrawing);
   EXPECT_EQ(view.string(), QStringLiteral("First paragraph\nSecond one\nThird\n"));
-  EXPECT_TRUE(coordinator->restyleRequests.empty());
-  EXPECT_EQ(coordinator->parseGeneration, generation);
+  // The composition restyles nothing; the text change that restores the text does, once.
+  EXPECT_EQ(coordinator->restyleRequests.size(), 1u);
+  EXPECT_EQ(coordinator->parseGeneration, generation + 2);
 }
 
 TEST_F(CompositionTest, ATypographyRefreshWaitsForTheCompositionAndRunsOnce) {

@@ -2,6 +2,7 @@
 
 #include "MarkdownEngine/styling/LayoutBridge.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
+#include "MarkdownEngine/styling/RestyleRanges.h"
 #include "MarkdownEngine/styling/RestyleScope.h"
 #include "tests/support/LayoutTestSupport.h"
 
@@ -53,6 +54,18 @@ TEST(RestyleScope, SpellingStateIsWrittenOnlyWhereItIsNotZero) {
   resetSpellingState(nullptr, Range(4, 2), storage);
   EXPECT_EQ(edits, 3);
   for (qsizetype i = 0; i < 6; ++i) EXPECT_EQ(storage.attributesAt(i).get<int>(AttrKey::spellingState), 0);
+}
+
+TEST(RestyleScope, ClearingSpellingMarksOverManyRunsResetsEachOfThem) {
+  // Runs with and without a mark alternate, so that each reset splits the runs being walked.
+  QString text;
+  for (int i = 0; i < 200; ++i) text += QStringLiteral("word ");
+  platform::TextStorage storage{platform::AttributedString(text)};
+  for (qsizetype at = 0; at < text.size(); at += 10) storage.addAttribute(AttrKey::spellingState, 1, Range(at, 5));
+  storage.addAttribute(AttrKey::font, QVariant::fromValue(QFont(QStringLiteral("Mono"))), Range(3, 400));
+  clearSpellingMarksInStorage({Range(0, text.size())}, storage);
+  for (qsizetype i = 0; i < text.size(); ++i)
+    ASSERT_EQ(storage.attributesAt(i).get<int>(AttrKey::spellingState), 0) << i;
 }
 
 TEST(LayoutBridge, ConvertsRangesInsideTheTextAndMeasuresTheirSegments) {

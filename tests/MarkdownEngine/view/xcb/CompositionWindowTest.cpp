@@ -78,7 +78,8 @@ TEST_F(CompositionWindowTest, ComposingInAShownEditorRestylesEachUpdateOnceAndCo
     sendToFocus(event);
     const Range marked(start, preedit.size());
     EXPECT_EQ(view.markedRange(), marked);
-    EXPECT_EQ(coordinator->parseGeneration, generation + 1);
+    // The edit hook's increment and the composition's.
+    EXPECT_EQ(coordinator->parseGeneration, generation + 2);
     EXPECT_TRUE(coordinator->backtickCensusNeedsRescan);
     const NativeTextViewCoordinator::RestyleRequest expected{
         {Range(paragraph.location, paragraph.length + preedit.size())}, marked};

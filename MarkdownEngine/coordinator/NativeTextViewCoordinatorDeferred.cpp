@@ -1,0 +1,174 @@
+// Deferred styling: the text a rebuild or a typography refresh left
+// unstyled is styled in slices while the user is idle, and at once where the
+// viewport layout is about to lay it out. Edits move the deferred ranges.
+#include <algorithm>
+
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/ParsedDocument.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "MarkdownEngine/view/ViewportLayout.h"
+#include "Platform/runtime/InputIdle.h"
+#include "Platform/runtime/MediaTime.h"
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/text/TextStorage.h"
+
+namespace nv {
+
+using platform::Range;
+
+namespace {
+
+// A slice takes at most this much deferred text, widened to whole blocks.
+constexpr qsizetype deferredSliceUnits = 4096;
+// A batch starts no slice that would end after this many seconds.
+constexpr double deferredBatchSeconds = 0.01;
+// No slice runs sooner than this after the last input event.
+constexpr double deferredIdleSeconds = 0.3;
+
+QString deferredSliceKey() { return QStringLiteral("styleDeferredSlice"); }
+
+}  // namespace
+
+// --- DeferredStyleRanges
+
+QList<Range> NativeTextViewCoordinator::DeferredStyleRanges::intersections(Range range) const {
+  QList<Range> result;
+  for (const Range& deferred : ranges) {
+    const Range piece = deferred.intersection(range);
+    if (piece.length > 0) result.append(piece);
+  }
+  return result;
+}
+
+std::optional<Range> NativeTextViewCoordinator::DeferredStyleRanges::nextRange(qsizetype position) const {
+  for (const Range& deferred : ranges)
+    if (deferred.end() > position) return deferred;
+  if (ranges.isEmpty()) return std::nullopt;
+  return ranges.first();
+}
+
+NativeTextViewCoordinator::DeferredStyleRanges NativeTextViewCoordinator::DeferredStyleRanges::adjusted(
+    qsizetype location, qsizetype replaced, qsizetype inserted) const {
+  const qsizetype delta = inserted - replaced;
+  DeferredStyleRanges result;
+  for (const Range& deferred : ranges) {
+    if (deferred.location < location) {
+      const Range before = Range::fromBounds(deferred.location, std::min(location, deferred.end()));
+      if (before.length > 0) result.ranges.append(before);
+    }
+    if (location + replaced < deferred.end()) {
+      const Range after =
+          Range::fromBounds(std::max(deferred.location, location + replaced) + delta, deferred.end() + delta);
+      if (after.length > 0) result.ranges.append(after);
+    }
+  }
+  return result;
+}
+
+// --- Scheduling and slices
+
+void NativeTextViewCoordinator::replaceDeferredRanges(const QList<Range>& ranges) {
+  deferredStyle.ranges.clear();
+  for (const Range& range : ranges)
+    if (!range.isNotFound() && range.length > 0) deferredStyle.ranges.append(range);
+  std::stable_sort(deferredStyle.ranges.begin(), deferredStyle.ranges.end(),
+                   [](const Range& a, const Range& b) { return a.location < b.location; });
+}
+
+void NativeTextViewCoordinator::scheduleDeferredStyling(double delay) {
+  if (deferredStyle.isEmpty() || isDeferredStylingScheduled) return;
+  isDeferredStylingScheduled = true;
+  // Default mode only: no slice runs while the user drags or a menu tracks.
+  platform::Scheduler::instance().performAfter(this, deferredSliceKey(), std::max(0.0, delay),
+                                               platform::RunMode::defaultOnly,
+                                               [self = QPointer<NativeTextViewCoordinator>(this)] {
+                                                 if (self) self->styleDeferredSlice();
+                                               });
+}
+
+void NativeTextViewCoordinator::styleDeferredSlice() {
+  isDeferredStylingScheduled = false;
+  NativeTextView* view = textView();
+  if (deferredStyle.isEmpty() || !view || configuration_.rawSourceMode) return;
+
+  const double idle = deferredStylingIdleSeconds ? deferredStylingIdleSeconds()
+                                                 : platform::InputIdle::instance().secondsSinceLastInput();
+  double delay = 0;
+  if (idle < deferredIdleSeconds) {
+    // Waits exactly until the user has been idle long enough.
+    delay = deferredIdleSeconds - idle;
+  } else {
+    const auto now = [this] { return deferredStylingClock ? deferredStylingClock() : platform::mediaTime(); };
+    const std::shared_ptr<const ParsedDocument> parsed = parseDocument(view->string());
+    const qsizetype position = view->viewportLayout().runEnd;
+    const double deadline = now() + deferredBatchSeconds;
+    double lastDuration = 0;
+    do {
+      const std::optional<Range> next = deferredStyle.nextRange(position);
+      if (!next) break;
+      const double started = now();
+      const qsizetype start = blockRange(next->location).value_or(Range(next->location, 0)).location;
+      qsizetype end = next->location + std::min(next->length, deferredSliceUnits);
+      if (const std::optional<Range> last = blockRange(std::max(next->location, end - 1)))
+        end = std::max(end, last->end());
+      restyleDocument({Range::fromBounds(start, end)}, std::nullopt);
+      lastDuration = now() - started;
+    } while (!deferredStyle.isEmpty() && now() + lastDuration < deadline);
+  }
+  if (!deferredStyle.isEmpty() && !isDeferredStylingScheduled) scheduleDeferredStyling(delay);
+}
+
+qsizetype NativeTextViewCoordinator::styleDeferredRanges(Range beforeLayoutOf) {
+  NativeTextView* view = textView();
+  if (deferredStyle.isEmpty() || !view || configuration_.rawSourceMode) return ViewportLayout::largestOffset;
+
+  const qsizetype location = beforeLayoutOf.location;
+  const auto widened = [this](Range range) {
+    const qsizetype start = blockRange(range.location).value_or(Range(range.location, 0)).location;
+    qsizetype end = range.end();
+    if (const std::optional<Range> last = blockRange(std::max(range.location, range.end() - 1)))
+      end = std::max(end, last->end());
+    return Range::fromBounds(start, end);
+  };
+  if (!deferredStyle.intersections(beforeLayoutOf).isEmpty()) {
+    QList<Range> ranges;
+    for (const Range& piece : deferredStyle.intersections(widened(beforeLayoutOf))) ranges.append(widened(piece));
+    isStylingBeforeLayout = true;
+    restyleDocument(ranges, std::nullopt);
+    isStylingBeforeLayout = false;
+  }
+  for (const Range& deferred : std::as_const(deferredStyle.ranges))
+    if (deferred.end() > location) return std::max(deferred.location, location);
+  return ViewportLayout::largestOffset;
+}
+
+void NativeTextViewCoordinator::deferredStyleStorageDidProcessEditing(platform::TextStorage* storage) {
+  if (deferredStyle.isEmpty() || !storage) return;
+  if (!(storage->editedMask() & platform::TextStorage::EditedCharacters)) return;
+  const Range edited = storage->editedRange();
+  if (edited.isNotFound()) return;
+  deferredStyle = deferredStyle.adjusted(edited.location, edited.length - storage->changeInLength(), edited.length);
+}
+
+std::optional<Range> NativeTextViewCoordinator::blockRange(qsizetype position) {
+  NativeTextView* view = textView();
+  if (!view) return std::nullopt;
+  const std::shared_ptr<const ParsedDocument> parsed = parseDocument(view->string());
+  const BlockList& blocks = parsed->blocks;
+  qsizetype low = 0;
+  qsizetype high = blocks.size();
+  while (low < high) {
+    const qsizetype middle = low + (high - low) / 2;
+    const Range range = blocks.at(middle).range;
+    if (range.end() <= position) {
+      low = middle + 1;
+    } else if (range.location > position) {
+      high = middle;
+    } else {
+      return range;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace nv

@@ -1,0 +1,123 @@
+// The edit hook's bookkeeping and the typing attributes. Before every
+// announced change the coordinator records what the text change that
+// follows needs: the edited range and mutation, the backtick window, whether
+// a fence or the list structure may change, and the markers shown before
+// the edit. Typing rules are not consulted here: every change is allowed.
+#include <QRegularExpression>
+
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/ParsedDocument.h"
+#include "MarkdownEngine/styling/BaseStyle.h"
+#include "MarkdownEngine/syntax/tokens/TokenQueries.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/runtime/MediaTime.h"
+#include "Platform/runtime/UndoManager.h"
+#include "Platform/text/CharacterSets.h"
+#include "Platform/text/TextUtil.h"
+
+namespace nv {
+
+using platform::Range;
+
+namespace {
+
+// A list item's marker with its optional task box and the spaces after it.
+const QRegularExpression& editHookListPrefix() {
+  static const QRegularExpression pattern(
+      QStringLiteral("^[ \\t]*(?:(?:\\d+[.)])|[-•*+])(?:[ \\t]+\\[[ xX]\\])?[ \\t]+"));
+  return pattern;
+}
+
+bool editHookHasNewline(QStringView text) {
+  for (QChar c : text)
+    if (platform::charset::isNewline(c.unicode())) return true;
+  return false;
+}
+
+std::optional<QString> editHookListPrefixOf(const QString& line) {
+  const QRegularExpressionMatch match = editHookListPrefix().match(line);
+  if (!match.hasMatch()) return std::nullopt;
+  return match.captured(0);
+}
+
+}  // namespace
+
+bool NativeTextViewCoordinator::listPrefixChanged(QStringView text, Range range,
+                                                  const std::optional<QString>& replacement) {
+  if (range.isNotFound() || range.location < 0 || range.length < 0 || range.end() > text.size()) return true;
+  const QString inserted = replacement.value_or(QString());
+  if (inserted.contains(u'\r') || inserted.contains(u'\n')) return true;
+  Range line = platform::textutil::lineRange(text, Range(range.location, 0));
+  while (line.length > 0 && (text.at(line.end() - 1) == u'\n' || text.at(line.end() - 1) == u'\r')) --line.length;
+  if (range.location < line.location || range.end() > line.end()) return true;
+  const QString before = text.sliced(line.location, line.length).toString();
+  QString after = before;
+  after.replace(range.location - line.location, range.length, inserted);
+  return editHookListPrefixOf(before) != editHookListPrefixOf(after);
+}
+
+bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range range,
+                                                 const std::optional<QString>& replacement) {
+  // An input method re-inserting the text a typing rule has just deleted.
+  if (inputMethodEcho && !isProgrammaticEdit) {
+    const InputMethodEcho echo = *std::exchange(inputMethodEcho, std::nullopt);
+    if (range.length == 0 && range.location == echo.location && replacement == echo.text &&
+        echo.deadline > platform::mediaTime())
+      return false;
+  }
+  const QString text = view ? view->string() : QString();
+  const bool rangeInvalid = range.isNotFound() || range.location > text.size() || range.end() > text.size();
+  platform::UndoManager* undo = view ? view->undoManager() : nullptr;
+  const bool undoOrRedo = undo && (undo->isUndoing() || undo->isRedoing());
+  std::shared_ptr<const ParsedDocument> parsed;
+  if (!isProgrammaticEdit && !isWritingToolsActive() && !configuration_.rawSourceMode && !rangeInvalid && !undoOrRedo)
+    parsed = parseDocument(text);
+
+  ++parseGeneration;
+  pendingEditedRange = Range(range.location, replacement ? replacement->size() : 0);
+  pendingTextMutation.reset();
+  if (replacement) pendingTextMutation = MarkdownTextMutation{range, *replacement};
+  ++pendingEditCount;
+
+  if (range.location < 0 || rangeInvalid) {
+    pendingBacktickWindow.reset();
+    pendingExtFenceTouched = false;
+    pendingListStructureEdit = true;
+  } else {
+    pendingBacktickWindow = BacktickWindow{range.location, range.length, int(countCodeFencesAround(range, text))};
+    pendingExtFenceTouched = editTouchesExtensionFence(text, range);
+    const QString inserted = replacement.value_or(QString());
+    const QStringView replaced = QStringView(text).sliced(range.location, range.length);
+    const bool structure = inserted.contains(u'\r') || inserted.contains(u'\n') || editHookHasNewline(replaced) ||
+                           inserted.contains(u'\t') || replaced.contains(u'\t') ||
+                           listPrefixChanged(text, range, replacement);
+    // Programmatic edits announced before one text change accumulate.
+    pendingListStructureEdit = isProgrammaticEdit ? (pendingListStructureEdit || structure) : structure;
+  }
+
+  if (isProgrammaticEdit || isWritingToolsActive()) return true;
+  // Raw source mode: the line-ending adjustment comes with the typing rules.
+  if (configuration_.rawSourceMode) return true;
+  if (rangeInvalid || undoOrRedo) {
+    pendingPreEditActiveTokenIndices.reset();
+    return !rangeInvalid;
+  }
+  const std::set<qsizetype>& active =
+      memoizedActiveTokenIndices(*parsed, view->selectedRange(), text, !view->isEditable());
+  pendingPreEditActiveTokenIndices = QSet<qsizetype>(active.cbegin(), active.cend());
+  return true;
+}
+
+platform::AttributeDict NativeTextViewCoordinator::typingAttributes(const platform::AttributeDict& proposed) const {
+  const auto [font, paragraphStyle] = baseParagraphStyle(fontName, fontSize, configuration_);
+  return proposed.with(platform::AttrKey::font, QVariant::fromValue(font))
+      .with(platform::AttrKey::paragraphStyle, QVariant::fromValue(paragraphStyle))
+      .with(platform::AttrKey::foregroundColor, QVariant::fromValue(configuration_.theme.bodyText));
+}
+
+platform::AttributeDict NativeTextViewCoordinator::shouldChangeTypingAttributes(
+    platform::TextView* /*view*/, const platform::AttributeDict& /*old*/, const platform::AttributeDict& proposed) {
+  return typingAttributes(proposed);
+}
+
+}  // namespace nv

@@ -1,0 +1,374 @@
+// The text change pipeline: after every change of the view's text, the
+// bookkeeping of the edit hook becomes one parse with the edit, the smallest
+// set of paragraphs to restyle, one incremental restyle, the stored form
+// written back to the host on the next main turn, and the debounced reports.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/ParsedDocument.h"
+#include "MarkdownEngine/styling/BaseStyle.h"
+#include "MarkdownEngine/styling/MarkdownStyler.h"
+#include "MarkdownEngine/styling/RestyleRanges.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "MarkdownEngine/syntax/tokens/TokenQueries.h"
+#include "MarkdownEngine/view/ClampedScrollView.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/runtime/UndoManager.h"
+#include "Platform/text/TextStorage.h"
+#include "Platform/text/TextUtil.h"
+
+namespace nv {
+
+using platform::Range;
+
+namespace {
+
+// Outline, find and statistics reports wait this long after the last change.
+constexpr double textChangeReportDelay = 0.3;
+// The document-start block is looked for in this many units at most.
+constexpr qsizetype textChangeDocumentStartWindow = 64000;
+
+using ReportAction = void (NativeTextViewCoordinator::*)();
+
+// Cancels the pending report `key` and asks for it again after the delay.
+void textChangeDebounce(NativeTextViewCoordinator* coordinator, const QString& key, ReportAction action) {
+  platform::Scheduler& scheduler = platform::Scheduler::instance();
+  scheduler.cancel(coordinator, key);
+  scheduler.performAfter(coordinator, key, textChangeReportDelay, platform::RunMode::defaultOnly,
+                         [self = QPointer<NativeTextViewCoordinator>(coordinator), action] {
+                           if (self) (self.data()->*action)();
+                         });
+}
+
+// An empty range meets a block it lies in, its end included.
+bool textChangeMeets(Range block, Range range) {
+  if (range.isNotFound()) return false;
+  if (range.length == 0) return block.location <= range.location && range.location <= block.end();
+  return block.intersects(range);
+}
+
+bool textChangeHasOrderedMarker(QStringView text, Range block) {
+  return MarkdownStyler::orderedMarkerRegex().match(text.sliced(block.location, block.length)).hasMatch();
+}
+
+// The run of ordered-list blocks (blank blocks between them included) that
+// starts with the first ordered list meeting one of `around`.
+std::optional<Range> textChangeOrderedListRun(const BlockList& blocks, QStringView text,
+                                              const std::vector<Range>& around) {
+  qsizetype low = std::numeric_limits<qsizetype>::max();
+  qsizetype high = -1;
+  for (const Range& range : around) {
+    if (range.isNotFound()) continue;
+    low = std::min(low, range.location);
+    high = std::max(high, range.end());
+  }
+  if (high < 0 || blocks.isEmpty()) return std::nullopt;
+  // The first block ending at or after `low`.
+  qsizetype first = 0;
+  qsizetype last = blocks.size();
+  while (first < last) {
+    const qsizetype middle = first + (last - first) / 2;
+    if (blocks.at(middle).range.end() < low) {
+      first = middle + 1;
+    } else {
+      last = middle;
+    }
+  }
+  for (qsizetype i = first; i < blocks.size(); ++i) {
+    const Block block = blocks.at(i);
+    if (block.range.location > high) break;
+    if (block.kind.tag() != BlockKind::Tag::list) continue;
+    if (std::none_of(around.begin(), around.end(), [&](Range r) { return textChangeMeets(block.range, r); })) continue;
+    if (!textChangeHasOrderedMarker(text, block.range)) continue;
+    qsizetype end = block.range.end();
+    for (qsizetype j = i + 1; j < blocks.size(); ++j) {
+      const Block next = blocks.at(j);
+      if (next.kind.tag() == BlockKind::Tag::blank) continue;
+      if (next.kind.tag() != BlockKind::Tag::list || !textChangeHasOrderedMarker(text, next.range)) break;
+      end = next.range.end();
+    }
+    return Range::fromBounds(block.range.location, end);
+  }
+  return std::nullopt;
+}
+
+bool textChangeHasStoredIdentifier(const QString& text) {
+  if (!text.contains(u"[[") || !text.contains(u'|')) return false;
+  bool found = false;
+  for (auto it = WikiLinkService::storageExpression().globalMatch(text); it.hasNext();)
+    if (WikiLinkService::matchHasIdentifier(it.next(), found)) break;
+  return found;
+}
+
+}  // namespace
+
+int NativeTextViewCoordinator::undoWakeEventType() {
+  static const int type = QEvent::registerEventType();
+  return type;
+}
+
+void NativeTextViewCoordinator::scheduleBindingWrite(const QString& value) {
+  const bool pendingIsCurrent = pendingBindingWrite && pendingBindingWrite->documentID == documentId_ &&
+                                pendingBindingWrite->generation == linkBindingGeneration;
+  const QString& baseline = pendingIsCurrent ? pendingBindingWrite->value : lastSyncedText;
+  if (platform::textutil::sameContent(baseline, value)) return;
+  const quint64 stamp = ++bindingWriteStamp;
+  pendingBindingWrite = PendingBindingWrite{documentId_, linkBindingGeneration, stamp, value};
+  // The binding and the host's undo manager of now: a later document switch does not redirect the write.
+  platform::Scheduler::mainAsync([self = QPointer<NativeTextViewCoordinator>(this), binding = text,
+                                  undo = QPointer<platform::UndoManager>(externalUndoManager), documentID = documentId_,
+                                  generation = linkBindingGeneration, stamp, value] {
+    // Like all deferred work, nothing once the coordinator is gone.
+    if (!self) return;
+    if (self->documentId_ == documentID && self->linkBindingGeneration == generation) self->lastSyncedText = value;
+    // The view's own undo manager already holds the edit.
+    if (undo) undo->disableUndoRegistration();
+    if (binding.set) binding(value);
+    if (undo) undo->enableUndoRegistration();
+    if (self && self->pendingBindingWrite && self->pendingBindingWrite->stamp == stamp)
+      self->pendingBindingWrite.reset();
+  });
+}
+
+void NativeTextViewCoordinator::recordRestyleRequest(RestyleRequest request) {
+  // A long session restyles on every key: the record stays small.
+  constexpr std::size_t kept = 64;
+  if (restyleRequests.size() >= kept) restyleRequests.erase(restyleRequests.begin(), restyleRequests.end() - kept / 2);
+  restyleRequests.push_back(std::move(request));
+}
+
+bool NativeTextViewCoordinator::editTouchesExtensionFence(QStringView text, Range range) const {
+  std::vector<QString> fences;
+  for (const ExtensionRegistry::BlockEntry& entry : cachedExtensionRegistry.blockEntries())
+    if (!entry.documentStartOnly) fences.push_back(entry.fence);
+  if (range.isNotFound() || range.location < 0 || range.end() > text.size()) return false;
+  if (const std::optional<ExtensionRegistry::BlockEntry> start = cachedExtensionRegistry.documentStartEntry();
+      start && text.startsWith(start->fence)) {
+    const QStringView head = text.first(std::min(text.size(), textChangeDocumentStartWindow));
+    if (const std::optional<qsizetype> end = cachedExtensionRegistry.documentStartBlockEnd(head);
+        end && *end >= range.location)
+      return true;
+  }
+  if (fences.empty()) return false;
+  const Range lines = platform::textutil::lineRange(text, range);
+  const QStringView touched = text.sliced(lines.location, lines.length);
+  return std::any_of(fences.begin(), fences.end(), [&](const QString& fence) { return touched.contains(fence); });
+}
+
+QList<Range> NativeTextViewCoordinator::attachmentParagraphRanges(const ParsedDocument& parsed, Range range,
+                                                                  QStringView text) {
+  QList<Range> result;
+  const MarkdownStyler::ClassifiedStyleTokens& classified = parsed.classified;
+  for (const std::vector<IndexedToken>* list :
+       {&classified.inlineLatex, &classified.blockLatex, &classified.imageEmbed}) {
+    // The first token ending after the range's start, up to the first starting at or after its end.
+    auto it = std::partition_point(list->begin(), list->end(),
+                                   [&](const IndexedToken& t) { return t.second.range.end() <= range.location; });
+    for (; it != list->end() && it->second.range.location < std::max(range.end(), range.location + 1); ++it) {
+      const Range token = it->second.range;
+      if (textChangeMeets(token, range) && token.end() <= text.size())
+        result.append(platform::textutil::paragraphRange(text, token));
+    }
+  }
+  return result;
+}
+
+void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
+  // 1. Reports that do not depend on the view.
+  scheduleFormatStateReport();
+  scheduleOutlineReport(false);
+  if (lastFindQuery) textChangeDebounce(this, QStringLiteral("refreshFind"), &NativeTextViewCoordinator::refreshFind);
+  if (onStatisticsChange)
+    textChangeDebounce(this, QStringLiteral("reportStatistics"), &NativeTextViewCoordinator::reportStatistics);
+  if (!view) return;
+  auto* native = qobject_cast<NativeTextView*>(view);
+
+  // 3. While the application is inactive, a posted event lets an event-bound undo group close.
+  platform::UndoManager* viewUndo = view->undoManager();
+  const bool applicationActive =
+      isApplicationActive ? isApplicationActive() : QGuiApplication::applicationState() == Qt::ApplicationActive;
+  if (!applicationActive && viewUndo && viewUndo->groupingLevel() > 0 && QCoreApplication::instance())
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Type(undoWakeEventType())));
+
+  // 4. The mutation to report.
+  std::optional<MarkdownTextMutation> mutation;
+  if (pendingEditCount == 1) mutation = pendingTextMutation;
+  pendingTextMutation.reset();
+  pendingScrollRestoreDocumentId.reset();
+
+  const auto reportMutation = [&] {
+    if (mutation && onTextMutation) onTextMutation(*mutation);
+  };
+  const auto handOffOverscroll = [native] {
+    if (!native) return;
+    platform::ScrollView* scrollView = native->enclosingScrollView();
+    if (!scrollView) return;
+    native->applyOverscroll(scrollView);
+    if (auto* clamped = qobject_cast<ClampedScrollView*>(scrollView)) clamped->clampScrollOffset();
+  };
+
+  // 6. Raw source: written back as typed, nothing styled.
+  if (configuration_.rawSourceMode) {
+    pendingEditCount = 0;
+    pendingEditedRange.reset();
+    if (view->hasMarkedText()) return;
+    const QString string = view->string();
+    if (!undoRequiresSameMode) undoRequiresSameMode = textChangeHasStoredIdentifier(string);
+    scheduleBindingWrite(string);
+    handOffOverscroll();
+    reportMutation();
+    return;
+  }
+
+  // 7. The mode of a writing-tools run.
+  if (isWritingToolsActive() && wtDetectedMode == WTMode::unknown) {
+    const qsizetype edited =
+        view->textStorage().editedRange().isNotFound() ? 0 : view->textStorage().editedRange().length;
+    const qsizetype initial = wtInitialSelectionRange ? wtInitialSelectionRange->length : 0;
+    if (!wtInitialSelectionRange || initial < 1) {
+      wtDetectedMode = WTMode::rewrite;
+    } else {
+      const qsizetype threshold = qsizetype(double(initial) * 0.6);
+      wtDetectedMode = edited >= std::max<qsizetype>(threshold, 10) ? WTMode::rewrite : WTMode::proofread;
+    }
+  }
+  if (isWritingToolsActive() && wtDetectedMode == WTMode::proofread) return;
+
+  // 8-9.
+  const Range selection = view->selectedRange();
+  const QString string = view->string();
+  const qsizetype length = string.size();
+  platform::UndoManager* documentUndo = undoManagers.value(documentId_.value_or(defaultUndoKey.toString()));
+  const bool undoing = documentUndo && (documentUndo->isUndoing() || documentUndo->isRedoing());
+  if (view->hasMarkedText()) return;
+
+  // 10-13. Caret, edited range, change in length.
+  const qsizetype caret = std::min(selection.location, length);
+  previousCaretLocation = caret;
+  previousSelectedRange = Range(caret, 0);
+  Range edited = Range(caret, 0);
+  if (pendingEditedRange) {
+    edited = *pendingEditedRange;
+  } else if (!view->textStorage().editedRange().isNotFound()) {
+    edited = view->textStorage().editedRange();
+  }
+  pendingEditedRange.reset();
+  const int editCount = std::exchange(pendingEditCount, 0);
+  const std::optional<qsizetype> delta =
+      previousDisplayLength >= 0 ? std::optional<qsizetype>(length - previousDisplayLength) : std::nullopt;
+  previousDisplayLength = length;
+  // A change the length alone cannot tell apart from the last parse.
+  if (!(editCount == 1 && delta && *delta != 0)) ++parseGeneration;
+
+  // 14. Stored form and its write-back.
+  if (!isWritingToolsActive()) {
+    const qint64 change = delta ? qint64(*delta) : std::numeric_limits<qint64>::min();
+    std::optional<WikiLinkService::State> state =
+        WikiLinkService::updatedStorageState(string, edited, change, lastComputedStorage, wikiLinkMetadata);
+    if (!state) state = WikiLinkService::makeStorageState(string, wikiLinkMetadata, &view->textStorage());
+    wikiLinkMetadata = std::move(state->metadata);
+    lastComputedStorage = std::move(state->text);
+    if (!undoRequiresSameMode) {
+      for (const WikiLinkService::LinkMetadata& metadata : std::as_const(wikiLinkMetadata))
+        if (metadata.id) undoRequiresSameMode = true;
+    }
+    scheduleBindingWrite(lastComputedStorage);
+  }
+
+  // 15-17. The dirty paragraphs.
+  const Range paragraph = platform::textutil::paragraphRange(string, Range(caret, 0));
+  const Range previous = paragraph.location > 0
+                             ? platform::textutil::paragraphRange(string, Range(paragraph.location - 1, 0))
+                             : Range::notFound();
+  const Range next = paragraph.end() < length
+                         ? platform::textutil::paragraphRange(string, Range(std::min(paragraph.end(), length), 0))
+                         : Range::notFound();
+  Range base = edited.isNotFound() ? Range(caret, 0) : edited;
+  if (isWritingToolsActive() && wtInitialSelectionRange) {
+    const qsizetype location = std::min(wtInitialSelectionRange->location, length);
+    base = Range(location, std::min(wtInitialSelectionRange->length, length - location));
+  }
+  std::vector<Range> dirty{previous, paragraph, next};
+  for (const Range& range : paragraphRanges(string, base)) dirty.push_back(range);
+
+  // 18. The fence census: a triple of backticks crossing in or out restyles everything.
+  const int before = previousBacktickCount;
+  int fences = 0;
+  const bool windowed = editCount == 1 && !backtickCensusNeedsRescan && pendingBacktickWindow && delta &&
+                        pendingBacktickWindow->location == edited.location &&
+                        pendingBacktickWindow->oldLength == edited.length - *delta && edited.location >= 0 &&
+                        edited.end() <= length;
+  if (windowed) {
+    fences = previousBacktickCount - pendingBacktickWindow->oldCount + int(countCodeFencesAround(edited, string));
+  } else {
+    backtickCensusNeedsRescan = false;
+    fences = int(countCodeFences(string));
+  }
+  pendingBacktickWindow.reset();
+  previousBacktickCount = fences;
+
+  // 19-21. Parse with the edit; the markers shown at the caret.
+  std::optional<TextEdit> textEdit;
+  if (editCount == 1 && delta) textEdit = TextEdit{edited, *delta};
+  const std::shared_ptr<const ParsedDocument> parsed = parseDocument(string, textEdit);
+  const QSet<qsizetype> shownBefore = pendingPreEditActiveTokenIndices.value_or(previousActiveTokenIndices);
+  pendingPreEditActiveTokenIndices.reset();
+  const std::set<qsizetype>& active = memoizedActiveTokenIndices(*parsed, Range(caret, 0), string, !view->isEditable());
+  activeTokenIndices = QSet<qsizetype>(active.cbegin(), active.cend());
+
+  // 22. Spelling steps out of code, math and links.
+  applyTextCheckingPolicy(caret, &parsed->tokens, &parsed->blocks);
+
+  // 23. Whole-document triggers.
+  const Range whole(0, length);
+  if (pendingExtFenceTouched) {
+    pendingExtFenceTouched = false;
+    dirty = {whole};
+  } else if (fences != before || editTouchesExtensionFence(string, base)) {
+    dirty = {whole};
+  }
+
+  // 24. Paragraphs drawn as pictures, tables and changed marker visibility.
+  for (const Range& range : attachmentParagraphRanges(*parsed, base, string)) dirty.push_back(range);
+  for (const Range& range : tableParagraphs(base, *parsed, string)) dirty.push_back(range);
+  for (const Range& range :
+       activeTokenChangeParagraphs(string, parsed->tokens, shownBefore, activeTokenIndices, base, false))
+    dirty.push_back(range);
+
+  // 25. Renumbering: the whole run of ordered-list blocks.
+  if (undoing || pendingListStructureEdit) {
+    pendingListStructureEdit = false;
+    if (const std::optional<Range> run =
+            textChangeOrderedListRun(parsed->blocks, string, {base, paragraph, previous, next}))
+      dirty.push_back(*run);
+  }
+
+  // 26. One incremental restyle.
+  recordRestyleRequest({QList<Range>(dirty.cbegin(), dirty.cend()), edited});
+  subtractFromDeferredStyle(dirty);
+  const auto [font, paragraphStyle] = baseParagraphStyle(fontName, fontSize, configuration_);
+  const bool editable = view->isEditable();
+  restyleRanges(*view, layoutBridge, dirty, font, paragraphStyle, editable ? selection.location : -1,
+                editable ? std::optional<Range>(selection) : std::nullopt, activeTokenIndices, wikiLinkIDProvider(),
+                &parsed->tokens, &parsed->classified, &parsed->blocks, configuration_, string);
+  // Wide-table overlays are refreshed here once tables draw them.
+
+  // 27. Code blocks near the selection.
+  reportCodeBlockSelections(native, parsed.get());
+  if (isWritingToolsActive()) {
+    previousActiveTokenIndices = activeTokenIndices;
+    return;
+  }
+
+  // 28-29.
+  handOffOverscroll();
+  previousActiveTokenIndices = activeTokenIndices;
+  reportMutation();
+}
+
+}  // namespace nv

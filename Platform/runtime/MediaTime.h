@@ -1,0 +1,9 @@
+#pragma once
+// Seconds of a monotonic clock that never goes back, counted from the first
+// call in the process: deadlines and durations, never dates. Any thread.
+
+namespace nv::platform {
+
+double mediaTime();
+
+}  // namespace nv::platform
