@@ -15,7 +15,10 @@ class CoordinatorViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     coordinator.setTextView(&view);
-    QObject::connect(&view.textStorage(), &platform::TextStorage::didProcessEditing, [this] { ++writes; });
+    QObject::connect(&view.textStorage(), &platform::TextStorage::didProcessEditing, [this] {
+      ++writes;
+      if (view.textStorage().editedMask() & platform::TextStorage::EditedCharacters) ++characterWrites;
+    });
   }
 
   QString hostText;
@@ -25,6 +28,8 @@ class CoordinatorViewTest : public ::testing::Test {
       Binding<QString>::to(hostText), QStringLiteral("Body"), 14, Binding<bool>::to(wikiLinkActive), nullptr, nullptr};
   // Processed storage edits since SetUp.
   int writes = 0;
+  // Those of them that changed characters (a restyle changes only attributes).
+  int characterWrites = 0;
 };
 
 }  // namespace nv::test

@@ -33,6 +33,7 @@ class FormatCoordinatorTest : public CoordinatorViewTest {
     view.setSelectedRange(selection);
     ++coordinator.parseGeneration;
     writes = 0;
+    characterWrites = 0;
   }
 };
 

@@ -43,7 +43,7 @@ TEST_F(FormatCommandsTest, ApplyEditsMapsTextAndSelection) {
     coordinator.applyEdits(c.edits);
     EXPECT_EQ(view.string(), c.text) << c.name;
     EXPECT_EQ(view.selectedRange(), c.newSelection) << c.name;
-    EXPECT_EQ(writes, 1) << c.name;  // one storage replacement
+    EXPECT_EQ(characterWrites, 1) << c.name;  // one storage replacement
   }
 }
 
@@ -52,27 +52,38 @@ TEST_F(FormatCommandsTest, EachReplacementTakesTheAttributesOfItsLocation) {
   platform::AttributedString text(QStringLiteral("aaaBBB"), {{mark, 1}});
   text.addAttributes({{mark, 2}}, Range(3, 3));
   view.textStorage().setAttributedString(text);
-  writes = 0;
+  characterWrites = 0;
+  // The marks as the replacement left them, before the restyle that follows it.
+  const platform::TextStorage& storage = view.textStorage();
+  QList<QVariant> marks;
+  QObject::connect(&view.textStorage(), &platform::TextStorage::didProcessEditing, [&] {
+    if (!(storage.editedMask() & platform::TextStorage::EditedCharacters)) return;
+    marks.clear();
+    for (qsizetype i = 0; i < storage.length(); ++i) marks.append(storage.attributesAt(i).value(mark));
+  });
   coordinator.applyEdits({{Range(0, 0), "x"}, {Range(4, 1), "y"}, {Range(6, 0), "z"}});
   EXPECT_EQ(view.string(), QStringLiteral("xaaaByBz"));
-  const platform::TextStorage& storage = view.textStorage();
-  EXPECT_EQ(storage.attributesAt(0).value(mark), 1);
-  EXPECT_EQ(storage.attributesAt(5).value(mark), 2);  // not the span start's 1
-  EXPECT_EQ(storage.attributesAt(7).value(mark), 2);  // at the end: the last character's
-  EXPECT_EQ(writes, 1);
+  ASSERT_EQ(marks.size(), 8);
+  EXPECT_EQ(marks[0], 1);
+  EXPECT_EQ(marks[5], 2);  // not the span start's 1
+  EXPECT_EQ(marks[7], 2);  // at the end: the last character's
+  EXPECT_EQ(characterWrites, 1);
 
   // An empty text takes the typing attributes.
   view.setString(QString());
   view.setTypingAttributes({{mark, 3}});
   coordinator.applyEdits({{Range(0, 0), "t"}});
-  EXPECT_EQ(storage.attributesAt(0).value(mark), 3);
+  ASSERT_EQ(marks.size(), 1);
+  EXPECT_EQ(marks[0], 3);
 }
 
 TEST_F(FormatCommandsTest, ApplyEditsIsProgrammaticAndRefusable) {
   show(QStringLiteral("text"), Range(1, 0));
   std::vector<bool> programmatic;
-  QObject::connect(&view.textStorage(), &platform::TextStorage::didProcessEditing,
-                   [&] { programmatic.push_back(coordinator.isProgrammaticEdit); });
+  QObject::connect(&view.textStorage(), &platform::TextStorage::didProcessEditing, [&] {
+    if (view.textStorage().editedMask() & platform::TextStorage::EditedCharacters)
+      programmatic.push_back(coordinator.isProgrammaticEdit);
+  });
   coordinator.applyEdits({{Range(0, 0), "a"}});
   EXPECT_EQ(programmatic, std::vector<bool>{true});
   EXPECT_FALSE(coordinator.isProgrammaticEdit);
@@ -97,7 +108,7 @@ TEST_F(FormatCommandsTest, InsertTextReplacesTheSelectionAsItsOwnUndoStep) {
   EXPECT_EQ(view.selectedRange(), Range(11, 0));
   coordinator.applyFormatCommand(MarkdownFormatCommand::insertText(QString()));
   EXPECT_EQ(view.string(), QStringLiteral("Hello Dear "));
-  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(characterWrites, 1);
 }
 
 TEST_F(FormatCommandsTest, RequestsReachOnlyAnEditableViewWithoutComposition) {
@@ -119,10 +130,12 @@ TEST_F(FormatCommandsTest, RequestsReachOnlyAnEditableViewWithoutComposition) {
   QInputMethodEvent preedit(QStringLiteral("ka"), {});
   QCoreApplication::sendEvent(&view, &preedit);
   ASSERT_TRUE(view.hasMarkedText());
-  const int preeditWrites = writes;
+  testwait::turn();  // the composition's own format report
+  ASSERT_FALSE(coordinator.isFormatStateReportScheduled);
+  const int preeditWrites = characterWrites;
   view.performAction(action, &request);
   EXPECT_FALSE(coordinator.isFormatStateReportScheduled);
-  EXPECT_EQ(writes, preeditWrites);
+  EXPECT_EQ(characterWrites, preeditWrites);
   QInputMethodEvent cancel(QString(), {});
   QCoreApplication::sendEvent(&view, &cancel);
   ASSERT_FALSE(view.hasMarkedText());

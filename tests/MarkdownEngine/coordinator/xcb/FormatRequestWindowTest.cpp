@@ -76,6 +76,8 @@ TEST(FormatRequestWindowTest, InsertTextAfterTypingIsItsOwnUndoStep) {
   QInputMethodEvent preedit(QStringLiteral("ka"), {});
   QApplication::sendEvent(&view, &preedit);
   ASSERT_TRUE(view.hasMarkedText());
+  testwait::turn();  // the composition's own format report
+  ASSERT_FALSE(coordinator.isFormatStateReportScheduled);
   EXPECT_TRUE(MarkdownFormatRequest::send(insert));
   EXPECT_FALSE(coordinator.isFormatStateReportScheduled);
   QInputMethodEvent cancel(QString(), {});
