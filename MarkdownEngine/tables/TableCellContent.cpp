@@ -1,6 +1,7 @@
 #include "MarkdownEngine/tables/TableCellContent.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "MarkdownEngine/services/EditorServices.h"
@@ -117,13 +118,10 @@ void appendInlineMath(const InlineNode& node, const CellRendering& cell, Attribu
   if (units) units->appendCollapsed(range.location, range.length);
 }
 
-void appendExtensionSpan(const InlineNode& node, const CellRendering& cell, AttributedString& output,
-                         const QFont& currentFont, CellDisplayUnits* units) {
-  const qsizetype spanStart = output.length();
-  if (!node.children().empty())
-    appendInlineNodes(node.children(), cell, output, currentFont, units);
-  else
-    appendSourceRun(node.contentRange(), currentFont, cell, output, units);
+// Adds the extension's attributes over the span from `spanStart` to the
+// output's end, its block background turned into a text background.
+void finishExtensionSpan(const InlineNode& node, qsizetype spanStart, const CellRendering& cell,
+                         AttributedString& output) {
   if (output.length() == spanStart || cell.extensionsByID.isEmpty()) return;
   const MarkdownExtensionRef extension = cell.extensionsByID.value(node.extensionID());
   if (!extension) return;
@@ -134,6 +132,17 @@ void appendExtensionSpan(const InlineNode& node, const CellRendering& cell, Attr
   }
   output.addAttributes(attributes, Range::fromBounds(spanStart, output.length()));
 }
+
+// One list of sibling nodes being rendered; an extension span's children
+// get attributes of its own once they are all appended.
+struct CellNodeFrame {
+  const InlineNode* nodes;
+  size_t count;
+  size_t next;
+  QFont font;
+  const InlineNode* extensionSpan;
+  qsizetype spanStart;
+};
 
 }  // namespace
 
@@ -147,7 +156,21 @@ void appendSourceRun(Range range, const QFont& font, const CellRendering& cell, 
 
 void appendInlineNodes(const std::vector<InlineNode>& nodes, const CellRendering& cell, AttributedString& output,
                        const QFont& currentFont, CellDisplayUnits* units) {
-  for (const InlineNode& node : nodes) {
+  // Depth first over an explicit stack: emphasis may nest as deep as a line
+  // is long.
+  std::vector<CellNodeFrame> frames{{nodes.data(), nodes.size(), 0, currentFont, nullptr, 0}};
+  // Emphasis fonts by traits: asking the font database is slow.
+  std::array<std::optional<std::optional<QFont>>, 4> emphasisFonts;
+  while (!frames.empty()) {
+    CellNodeFrame& top = frames.back();
+    if (top.next == top.count) {
+      const CellNodeFrame done = top;
+      frames.pop_back();
+      if (done.extensionSpan) finishExtensionSpan(*done.extensionSpan, done.spanStart, cell, output);
+      continue;
+    }
+    const InlineNode& node = top.nodes[top.next++];
+    const QFont font = top.font;  // `top` dies with the next push
     switch (node.tag()) {
       case InlineNode::Tag::text:
       case InlineNode::Tag::link:
@@ -155,26 +178,33 @@ void appendInlineNodes(const std::vector<InlineNode>& nodes, const CellRendering
       case InlineNode::Tag::wikiLink:
       case InlineNode::Tag::imageEmbed:
         // Links and embeds show their source exactly as written.
-        appendSourceRun(node.range(), currentFont, cell, output, units);
+        appendSourceRun(node.range(), font, cell, output, units);
         break;
       case InlineNode::Tag::escape:
-        appendSourceRun(node.character(), currentFont, cell, output, units);
+        appendSourceRun(node.character(), font, cell, output, units);
         break;
       case InlineNode::Tag::emphasis: {
-        const quint32 traits =
-            (cellFontTraits(currentFont) & (cellItalicTrait | cellBoldTrait)) | emphasisTraits(node.kind());
-        const QFont font = cellFontWithTraits(cell.baseFont, traits).value_or(currentFont);
-        appendInlineNodes(node.children(), cell, output, font, units);
+        const quint32 traits = (cellFontTraits(font) & (cellItalicTrait | cellBoldTrait)) | emphasisTraits(node.kind());
+        std::optional<std::optional<QFont>>& made = emphasisFonts[traits];
+        if (!made) made = cellFontWithTraits(cell.baseFont, traits);
+        const QFont emphasis = made->value_or(font);
+        frames.push_back({node.children().data(), node.children().size(), 0, emphasis, nullptr, 0});
         break;
       }
       case InlineNode::Tag::code:
         appendCodeSpan(node, cell, output, units);
         break;
       case InlineNode::Tag::inlineLatex:
-        appendInlineMath(node, cell, output, currentFont, units);
+        appendInlineMath(node, cell, output, font, units);
         break;
       case InlineNode::Tag::ext:
-        appendExtensionSpan(node, cell, output, currentFont, units);
+        if (!node.children().empty()) {
+          frames.push_back({node.children().data(), node.children().size(), 0, font, &node, output.length()});
+        } else {
+          const qsizetype spanStart = output.length();
+          appendSourceRun(node.contentRange(), font, cell, output, units);
+          finishExtensionSpan(node, spanStart, cell, output);
+        }
         break;
     }
   }

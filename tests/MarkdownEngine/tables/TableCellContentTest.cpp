@@ -270,6 +270,22 @@ TEST(TableCellContent, MarkedTextLendsItsAttributesToTheUnitsItCovers) {
   EXPECT_EQ(MarkdownStyler::overlayMarkedAttributes(0, 2, marked, plain, {{0, 1}}, {}), plain);
 }
 
+TEST(TableCellContent, DeeplyNestedEmphasisRendersWithoutExhaustingTheStack) {
+  CellContentFixture fixture;
+  constexpr int levels = 100000;
+  QString cell;
+  for (int i = 0; i < levels; ++i) cell += u"*a "_qs;
+  cell += u'b';
+  for (int i = 0; i < levels; ++i) cell += u" c*"_qs;
+  const auto cells =
+      MarkdownStyler::prepareCells({cell}, {}, false, fixture.font, fixture.theme, fixture.codeBackground,
+                                   fixture.renderer, {}, 0, {}, std::nullopt, platform::Range(0, 0), std::nullopt);
+  // Every marker is hidden, every other unit drawn.
+  EXPECT_EQ(cells[0].string.length(), cell.size() - 2 * levels);
+  EXPECT_EQ(qsizetype(cells[0].units.size()), cells[0].string.length());
+  EXPECT_TRUE(cellFontAt(cells[0].string, 2 * levels).italic());
+}
+
 TEST(TableCellContent, MutedTableColorIsFixedForTheAppearance) {
   MarkdownEditorTheme theme = MarkdownEditorTheme::defaults();
   theme.mutedText = Color::system(platform::SystemColor::secondaryLabelColor);
