@@ -1,9 +1,33 @@
 #pragma once
-// Numbers the tables of one parse for the table pass; one instance per parse
-// result, shared by its copies. Tables are not yet drawn as images, so there
-// is nothing to number.
+// Numbers the identical tables of one parse, 0, 1, 2, … in document order,
+// so that the table pass can tell them apart without using their location.
+// One instance per parse result (or styling run), shared by its copies; it
+// only grows. Its lock may be held while the parsed-table cache's lock is
+// taken, never the reverse.
+#include <QHash>
+#include <QSet>
+#include <QStringView>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "MarkdownEngine/styling/RestyleScope.h"
+
 namespace nv {
 
-class TableOccurrences {};
+class TableOccurrences {
+ public:
+  // `token`'s index among the tables of `tableTokens` (all table tokens of
+  // `text`, in document order) with the same source; nothing when its text
+  // is no table. The first question about a token length indexes every
+  // table of that length.
+  std::optional<qsizetype> occurrenceIndex(const MarkdownToken& token, const std::vector<IndexedToken>& tableTokens,
+                                           QStringView text);
+
+ private:
+  std::mutex lock_;
+  QHash<qsizetype, qsizetype> indexByLocation_;
+  QSet<qsizetype> countedLengths_;
+};
 
 }  // namespace nv
