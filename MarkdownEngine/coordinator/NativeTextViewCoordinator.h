@@ -343,6 +343,8 @@ class NativeTextViewCoordinator final : public QObject,
   bool applyReplacements(const QList<platform::Range>& ranges, const QString& replacement, const QString& actionName);
   void finishFind(std::optional<int> selectingMatch, bool focusEditor);
   void clearFindMatches();
+  // The matches a replacement may change: none unless editable and asked for something.
+  QList<platform::Range> replaceableMatches(NativeTextView* view, const QString& query);
   // The key under which the refresh after edits is scheduled on this coordinator.
   static QString findRefreshKey() { return QStringLiteral("refreshFind"); }
 

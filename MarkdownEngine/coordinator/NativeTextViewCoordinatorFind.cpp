@@ -75,6 +75,15 @@ std::optional<int> findIntFromUserInfo(const QVariantMap& info, const QString& k
   }
 }
 
+// Takes the find highlights off the view.
+void removeFindHighlights(NativeTextView* view, bool& hasFindHighlights) {
+  if (!hasFindHighlights || !view) return;
+  platform::LayoutManager& layout = view->layoutManager();
+  layout.removeRenderingAttribute(platform::AttrKey::backgroundColor, layout.documentRange());
+  hasFindHighlights = false;
+  view->setNeedsDisplay();
+}
+
 void postFindResults(const MarkdownEditorBus& bus, int count) {
   if (!bus.findResults) return;
   platform::NotificationCenter::defaultCenter().post(*bus.findResults, nullptr, {{QStringLiteral("count"), count}});
@@ -168,12 +177,8 @@ void NativeTextViewCoordinator::showFindHighlights(const QList<Range>& matches, 
     const HeadingFoldList kept = HeadingFolds::foldsOutside(match.location, match.length, view->headingFolds.sections);
     if (kept.size() != view->headingFolds.sections.size()) view->applyHeadingFolds(kept);
   }
+  removeFindHighlights(view, hasFindHighlights);
   platform::LayoutManager& layout = view->layoutManager();
-  if (hasFindHighlights) {
-    layout.removeRenderingAttribute(platform::AttrKey::backgroundColor, layout.documentRange());
-    hasFindHighlights = false;
-    view->setNeedsDisplay();
-  }
   const QVariant currentColor = QVariant::fromValue(configuration_.theme.findCurrentMatchHighlight);
   const QVariant otherColor = QVariant::fromValue(
       configuration_.theme.findMatchHighlight.withAlphaComponent(configuration_.markers.findMatchHighlightAlpha));
@@ -228,13 +233,9 @@ void NativeTextViewCoordinator::refreshFind() {
 NativeTextViewCoordinator::FindOutcome NativeTextViewCoordinator::replaceMatch(const QString& query,
                                                                                const QString& replacement, int index) {
   NativeTextView* view = textView_;
-  if (!view || !view->isEditable() || query.isEmpty()) return {0, 0};
-  const QList<Range> matches = findMatches(query);
+  const QList<Range> matches = replaceableMatches(view, query);
   const int count = int(matches.size());
-  if (count == 0) {
-    lastFindMatches.clear();
-    return {0, 0};
-  }
+  if (count == 0) return {0, 0};
   const int clamped = std::clamp(index, 0, count - 1);
   if (matches[clamped].end() > view->textStorage().length()) return {count, clamped};
   if (!applyReplacements({matches[clamped]}, replacement,
@@ -251,13 +252,9 @@ NativeTextViewCoordinator::FindOutcome NativeTextViewCoordinator::replaceMatch(c
 NativeTextViewCoordinator::FindOutcome NativeTextViewCoordinator::replaceAllMatches(const QString& query,
                                                                                     const QString& replacement) {
   NativeTextView* view = textView_;
-  if (!view || !view->isEditable() || query.isEmpty()) return {0, 0};
-  const QList<Range> matches = findMatches(query);
+  const QList<Range> matches = replaceableMatches(view, query);
   const int count = int(matches.size());
-  if (count == 0) {
-    lastFindMatches.clear();
-    return {0, 0};
-  }
+  if (count == 0) return {0, 0};
   if (!applyReplacements(matches, replacement,
                          QCoreApplication::translate("FindReplace", "Replace All", "Undo action name")))
     return {0, count};
@@ -310,31 +307,25 @@ void NativeTextViewCoordinator::finishFind(std::optional<int> selectingMatch, bo
   platform::Scheduler::instance().cancel(this, findRefreshKey());
   NativeTextView* view = textView_;
   if (!view) return;
-  if (hasFindHighlights) {
-    platform::LayoutManager& layout = view->layoutManager();
-    layout.removeRenderingAttribute(platform::AttrKey::backgroundColor, layout.documentRange());
-    hasFindHighlights = false;
-    view->setNeedsDisplay();
-  }
+  removeFindHighlights(view, hasFindHighlights);
   view->refreshViewportLayout();
   if (selectingMatch && *selectingMatch >= 0 && *selectingMatch < previous.size() &&
       previous[*selectingMatch].end() <= view->textStorage().length())
     view->setSelectedRange(previous[*selectingMatch]);
-  if (focusEditor) {
-    view->activateWindow();
-    view->setFocus(Qt::OtherFocusReason);
-  }
+  if (focusEditor) view->setFocus(Qt::OtherFocusReason);
 }
 
 void NativeTextViewCoordinator::clearFindMatches() {
   lastFindMatches.clear();
-  if (!hasFindHighlights) return;
-  hasFindHighlights = false;
-  NativeTextView* view = textView_;
-  if (!view) return;
-  platform::LayoutManager& layout = view->layoutManager();
-  layout.removeRenderingAttribute(platform::AttrKey::backgroundColor, layout.documentRange());
-  view->setNeedsDisplay();
+  if (!textView_) hasFindHighlights = false;
+  removeFindHighlights(textView_, hasFindHighlights);
+}
+
+QList<Range> NativeTextViewCoordinator::replaceableMatches(NativeTextView* view, const QString& query) {
+  if (!view || !view->isEditable() || query.isEmpty()) return {};
+  QList<Range> matches = findMatches(query);
+  if (matches.isEmpty()) lastFindMatches.clear();
+  return matches;
 }
 
 void NativeTextViewCoordinator::handleFindQuery(const platform::Notification& notification) {
