@@ -68,6 +68,19 @@
     </message>
 </context>
 <context>
+    <name>FindReplace</name>
+    <message>
+        <source>Replace</source>
+        <comment>Undo action name</comment>
+        <translation>置換</translation>
+    </message>
+    <message>
+        <source>Replace All</source>
+        <comment>Undo action name</comment>
+        <translation>すべてを置換</translation>
+    </message>
+</context>
+<context>
     <name>ItemNameMessages</name>
     <message>
         <source>“%1” can’t be used as a name.</source>

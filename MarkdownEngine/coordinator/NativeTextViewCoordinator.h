@@ -192,7 +192,7 @@ class NativeTextViewCoordinator final : public QObject,
   std::function<void(const QList<MarkdownOutlineItem>&)> onOutlineChange;
   std::function<void(std::optional<int>)> onCurrentHeadingChange;
   std::function<void(const MarkdownTextStatistics&)> onStatisticsChange;
-  std::function<void(int current, int total)> onFindResultsChange;
+  std::function<void(int count, int index)> onFindResultsChange;
   std::function<void(const SpellCheckingPolicy&)> onSpellCheckingPolicyChanged;
 
   // --- Views and layout
@@ -331,11 +331,42 @@ class NativeTextViewCoordinator final : public QObject,
   double lastCurrentHeadingReportTime = 0;
   quint64 statisticsGeneration = 0;
 
-  // --- Find
+  // --- Find (NativeTextViewCoordinatorFind.cpp): matches are source ranges
+  // of the text the reader sees; highlights are rendering attributes.
   QList<platform::Range> lastFindMatches;
   bool hasFindHighlights = false;
   std::optional<QString> lastFindQuery;
   int lastFindIndex = 0;
+  struct FindText;
+  struct FindTextCache {
+    QString source;
+    std::shared_ptr<const FindText> text;
+  };
+  std::optional<FindTextCache> findTextCache;
+  // (match count, current index).
+  using FindOutcome = std::pair<int, int>;
+  // The visible text of `source`, rebuilt only when the content changed.
+  std::shared_ptr<const FindText> findText(const QString& source);
+  // Non-overlapping matches ignoring case and diacritics, as source ranges.
+  QList<platform::Range> findMatches(const QString& query);
+  // Without an index the current match is the first at or after the selection.
+  FindOutcome performFind(const QString& query, std::optional<int> current);
+  // The current match is the first ending after the start of line `line` (from 0).
+  FindOutcome performFindFromLine(const QString& query, int line);
+  void showFindHighlights(const QList<platform::Range>& matches, int current, bool scroll);
+  // Re-runs the active query after edits and reports (count, index).
+  void refreshFind();
+  FindOutcome replaceMatch(const QString& query, const QString& replacement, int index);
+  // (number replaced, number of matches left).
+  FindOutcome replaceAllMatches(const QString& query, const QString& replacement);
+  // Replaces the visible pieces of every range as one undo step.
+  bool applyReplacements(const QList<platform::Range>& ranges, const QString& replacement, const QString& actionName);
+  void finishFind(std::optional<int> selectingMatch, bool focusEditor);
+  void clearFindMatches();
+  // The matches a replacement may change: none unless editable and asked for something.
+  QList<platform::Range> replaceableMatches(NativeTextView* view, const QString& query);
+  // The key under which the refresh after edits is scheduled on this coordinator.
+  static QString findRefreshKey() { return QStringLiteral("refreshFind"); }
 
   // --- Writing tools
   bool isWritingToolsActive() const override { return isWritingToolsActive_; }
@@ -560,11 +591,10 @@ class NativeTextViewCoordinator final : public QObject,
   void handleAppearanceChange(const platform::Notification&) {}
   void handleHighlightUpdate(const platform::Notification&) {}
   // Find and replace.
-  void handleFindScrollToRange(const platform::Notification&) {}
-  void handleFindQuery(const platform::Notification&) {}
-  void refreshFind() {}
-  void handleReplaceCurrent(const platform::Notification&) {}
-  void handleReplaceAll(const platform::Notification&) {}
+  void handleFindScrollToRange(const platform::Notification& notification);
+  void handleFindQuery(const platform::Notification& notification);
+  void handleReplaceCurrent(const platform::Notification& notification);
+  void handleReplaceAll(const platform::Notification& notification);
   // Empties the matches and takes the find highlights off the text.
   void handleFindClearHighlights(const platform::Notification& notification);
 

@@ -105,15 +105,6 @@ void NativeTextViewCoordinator::removeViewObservers() {
   viewObservers.clear();
 }
 
-void NativeTextViewCoordinator::handleFindClearHighlights(const Notification& /*notification*/) {
-  lastFindMatches.clear();
-  if (!hasFindHighlights) return;
-  hasFindHighlights = false;
-  NativeTextView* view = textView_.data();
-  if (!view) return;
-  platform::LayoutManager& layout = view->layoutManager();
-  layout.removeRenderingAttribute(platform::AttrKey::backgroundColor, layout.documentRange());
-  view->setNeedsDisplay();
-}
+void NativeTextViewCoordinator::handleFindClearHighlights(const Notification& /*notification*/) { clearFindMatches(); }
 
 }  // namespace nv

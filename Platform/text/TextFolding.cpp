@@ -173,11 +173,15 @@ QString folded(QStringView text, Folding folding) {
   return out;
 }
 
-Range findFolded(const FoldedText& haystack, QStringView foldedNeedle) {
+Range findFolded(const FoldedText& haystack, QStringView foldedNeedle, qsizetype fromSource) {
   Q_ASSERT(!foldedNeedle.isEmpty());
   const QStringView text(haystack.text);
   const auto& starts = haystack.starts;
-  for (qsizetype from = 0;;) {
+  const auto& bounds = haystack.sourceBoundaries;
+  const qsizetype firstCharacter = std::lower_bound(bounds.begin(), bounds.end(), fromSource) - bounds.begin();
+  const qsizetype firstFolded =
+      std::lower_bound(haystack.origins.begin(), haystack.origins.end(), firstCharacter) - haystack.origins.begin();
+  for (qsizetype from = starts[size_t(firstFolded)];;) {
     const qsizetype at = text.indexOf(foldedNeedle, from);
     if (at < 0) return Range::notFound();
     const auto first = std::lower_bound(starts.begin(), starts.end(), at);

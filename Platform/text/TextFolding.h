@@ -54,8 +54,9 @@ FoldedText foldedText(QStringView text, Folding folding);
 QString folded(QStringView text, Folding folding);
 
 // Where `foldedNeedle` (a non-empty folded text) first lies in `haystack`
-// on whole folded characters, as the range of source units it came from
-// (on character boundaries); notFound when it lies nowhere.
-Range findFolded(const FoldedText& haystack, QStringView foldedNeedle);
+// on whole folded characters, starting with the folded characters of the
+// source character at or after source unit `from`, as the range of source
+// units it came from (on character boundaries); notFound when it lies nowhere.
+Range findFolded(const FoldedText& haystack, QStringView foldedNeedle, qsizetype from = 0);
 
 }  // namespace nv::platform::textutil
