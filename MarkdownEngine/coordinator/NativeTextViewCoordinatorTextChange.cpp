@@ -182,7 +182,7 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   // 1. Reports that do not depend on the view.
   scheduleFormatStateReport();
   scheduleOutlineReport(false);
-  if (lastFindQuery) textChangeDebounce(this, QStringLiteral("refreshFind"), &NativeTextViewCoordinator::refreshFind);
+  if (lastFindQuery) textChangeDebounce(this, findRefreshKey(), &NativeTextViewCoordinator::refreshFind);
   if (onStatisticsChange)
     textChangeDebounce(this, QStringLiteral("reportStatistics"), &NativeTextViewCoordinator::reportStatistics);
   if (!view) return;
