@@ -112,11 +112,7 @@ TEST_F(FindWindowTest, FindPaintsReplaceEditsAndTypingRefreshesOnce) {
   EXPECT_EQ(view().string(), original);
   EXPECT_FALSE(view().undoManager()->canUndo());
 
-  // The edit pipeline asks for one refresh 0.3 s after the last edit.
-  QObject::connect(&view(), &platform::TextView::textDidChange, &coordinator, [this] {
-    platform::Scheduler::instance().performAfter(&coordinator, NativeTextViewCoordinator::findRefreshKey(), 0.3,
-                                                 platform::RunMode::defaultOnly, [this] { coordinator.refreshFind(); });
-  });
+  // Typing refreshes the search once, 0.3 s after the last key.
   std::vector<MarkdownEditorProxy::FindResult> heard;
   proxy.setOnFindResultsChange([&](MarkdownEditorProxy::FindResult result) { heard.push_back(result); });
   EXPECT_EQ(proxy.find(QStringLiteral("words"), 1), (MarkdownEditorProxy::FindResult{90, 1}));
