@@ -75,13 +75,16 @@ void installWrapperViewObservers(ClampedScrollView* scroll, NativeTextView* view
         if (!weakScroll || !weakView || !weakCoordinator) return;
         NativeTextView& textView = *weakView;
         const qreal width = weakScroll->clipBounds().width();
+        // The container is as wide as the clip (with a reading width, resizeContainer sees to it).
+        NativeTextViewContainer* container = NativeTextViewContainer::of(textView);
+        if (container && !textView.configuration().readingWidth && container->frame().width() != width)
+          container->setFrameSize(QSizeF(width, container->frame().height()));
         if (std::abs(width - *lastWidth) > 0.5) {
           *lastWidth = width;
           if (textView.configuration().readingWidth) textView.resizeContainer(width);
           weakCoordinator->reportCodeBlockSelections(&textView, nullptr);
         }
         if (textView.viewportLayout().isWrapWidthCurrent()) textView.refreshViewportLayout();
-        NativeTextViewContainer* container = NativeTextViewContainer::of(textView);
         if (container && weakScroll->documentView() == container &&
             textView.configuration().heightBehavior != MarkdownEditorConfiguration::HeightBehavior::fitsContent &&
             std::abs(container->frame().height() - weakScroll->clipBounds().height()) > 1) {

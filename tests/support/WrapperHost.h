@@ -2,8 +2,10 @@
 // A host window that builds an editor through NativeTextViewWrapper the way
 // an application does: a text binding to its own string, makeCoordinator(),
 // makeNSView() and the answered scroll view in its layout.
+#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 #include <memory>
 
@@ -40,6 +42,14 @@ struct WrapperHost {
     window.resize(size);
     window.show();
     return QTest::qWaitForWindowExposed(&window);
+  }
+  // A phase-less wheel event over the text view (the scroll view's viewport).
+  void wheel(int pixelsDown) const {
+    QWidget* target = &view();
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(0, -pixelsDown), QPoint(0, -pixelsDown / 2), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
   }
   NativeTextView& view() const { return *container().textView(); }
   NativeTextViewContainer& container() const { return *qobject_cast<NativeTextViewContainer*>(scroll->documentView()); }

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QWheelEvent>
 #include <cmath>
 #include <limits>
 
@@ -51,13 +50,6 @@ qreal wrapperFontSize(const QVariant& value) {
   return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
 }
 
-void sendWrapperWheel(QWidget* target, int pixelsDown) {
-  const QPointF at(target->width() / 2.0, target->height() / 2.0);
-  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(0, -pixelsDown), QPoint(0, -pixelsDown / 2), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(target, &wheel);
-}
-
 TEST(NativeTextViewWrapperTest, AHostGetsAWiredEditorThatWritesTypingBackAndScrollsWithTheWheel) {
   test::WrapperHost host(QStringLiteral("See [[Plan|A1]] and **more**\n\n") + wrapperLongText(300));
   host.make();
@@ -96,11 +88,11 @@ TEST(NativeTextViewWrapperTest, AHostGetsAWiredEditorThatWritesTypingBackAndScro
   // The wheel scrolls, the viewport layout follows, and the offset stays inside the document.
   ViewportLayout& viewport = view.viewportLayout();
   const qsizetype runStartBefore = viewport.runStart;
-  sendWrapperWheel(&view, 2000);
+  host.wheel(2000);
   testwait::turn();
   EXPECT_GT(host.scroll->clipOrigin().y(), 0);
   EXPECT_GT(viewport.runStart, runStartBefore);
-  for (int i = 0; i < 40; ++i) sendWrapperWheel(&view, 100000);
+  for (int i = 0; i < 40; ++i) host.wheel(100000);
   testwait::turn();
   const qreal maxY = host.container().frame().height() - host.scroll->clipBounds().height();
   EXPECT_LE(host.scroll->clipOrigin().y(), maxY + 0.5);
@@ -128,14 +120,17 @@ TEST(NativeTextViewWrapperTest, AnEditorThatFitsItsContentHasNoVerticalScrollerA
   EXPECT_FALSE(scrolling.sizeThatFits({320.0, 200.0}, host.scroll, context));
 }
 
+// The reading column's own rule sizes the text container as soon as the
+// view knows the clip's width; the wrapper's starting value for an infinite
+// reading width (660) does not outlive makeNSView.
 TEST(NativeTextViewWrapperTest, TheReadingWidthSetsTheTextContainer) {
   struct Case {
     std::optional<double> readingWidth;
-    std::optional<qreal> containerWidth;  // none: the container tracks the view's width
+    std::optional<qreal> containerWidth;  // in a wide window
   };
   const Case cases[] = {
       {700.0, 700.0},
-      {std::numeric_limits<double>::infinity(), 660.0},
+      {std::numeric_limits<double>::infinity(), std::nullopt},
       {std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -143,16 +138,16 @@ TEST(NativeTextViewWrapperTest, TheReadingWidthSetsTheTextContainer) {
     test::WrapperHost host(wrapperLongText(5));
     host.wrapper.configuration.readingWidth = c.readingWidth;
     host.make();
-    ASSERT_TRUE(host.show(QSize(1200, 500)));
     NativeTextView& view = host.view();
+    EXPECT_EQ(view.textContainer().widthTracksTextView(), !c.readingWidth);
+    ASSERT_TRUE(host.show(QSize(1200, 500)));
+    testwait::turn();
     if (c.containerWidth) {
-      EXPECT_FALSE(view.textContainer().widthTracksTextView());
       EXPECT_EQ(view.textContainer().size().width(), *c.containerWidth);
-      EXPECT_NEAR(view.frame().width(), view.readingColumnWidth(), 0.5);
-    } else {
-      EXPECT_TRUE(view.textContainer().widthTracksTextView());
-      EXPECT_NEAR(view.frame().width(), host.scroll->clipBounds().width(), 0.5);
     }
+    const qreal expected = c.readingWidth ? view.readingColumnWidth() : host.scroll->clipBounds().width();
+    EXPECT_NEAR(view.frame().width(), expected, 0.5);
+    EXPECT_NEAR(host.container().frame().width(), host.scroll->clipBounds().width(), 0.5);
   }
 }
 
@@ -327,7 +322,7 @@ TEST_F(WrapperTypographyTest, LongTextsGoToDeferredStylingUnlessTheEditorFitsIts
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     QString text;
-    while (text.size() < c.length) text += QStringLiteral("Some words on a line.\n");
+    while (text.size() < c.length) text += QStringLiteral("Some words in a paragraph.\n\n");
     text.truncate(c.length);
     make(text);
     NativeTextViewCoordinator& coordinator = *host->coordinator;
@@ -340,8 +335,13 @@ TEST_F(WrapperTypographyTest, LongTextsGoToDeferredStylingUnlessTheEditorFitsIts
     EXPECT_EQ(coordinator.parseGeneration, generation + 1);
     EXPECT_EQ(!coordinator.deferredStyle.isEmpty(), c.deferred);
     EXPECT_EQ(coordinator.isDeferredStylingScheduled, c.deferred);
-    EXPECT_EQ(coordinator.restyleRequests.size(), requests + (c.deferred ? 0 : 1));
-    if (c.deferred) EXPECT_EQ(coordinator.deferredStyle.ranges, QList<Range>{Range(0, c.length)});
+    if (c.deferred) {
+      // Only what the viewport lays out is styled at once; the rest waits for the slices.
+      ASSERT_FALSE(coordinator.deferredStyle.isEmpty());
+      EXPECT_EQ(coordinator.deferredStyle.ranges.back().end(), c.length);
+    } else {
+      EXPECT_EQ(coordinator.restyleRequests.size(), requests + 1);
+    }
   }
 }
 

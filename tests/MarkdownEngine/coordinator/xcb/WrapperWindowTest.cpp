@@ -1,9 +1,8 @@
 // The editor built through its wrapper in a real window: typed keys show
 // styled and reach the host's binding, and the wheel scrolls the styled
 // text with the viewport layout following.
-#include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "MarkdownEngine/view/ViewportLayout.h"
 #include "tests/support/EventLoopWait.h"
@@ -12,13 +11,6 @@
 
 namespace nv {
 namespace {
-
-void wrapperWindowWheel(QWidget* target, int pixelsDown) {
-  const QPointF at(target->width() / 2.0, target->height() / 2.0);
-  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(0, -pixelsDown), QPoint(0, -pixelsDown / 2), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(target, &wheel);
-}
 
 TEST(WrapperWindowTest, TypingAndWheelScrollingInAnEditorBuiltByItsWrapper) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
@@ -47,7 +39,7 @@ TEST(WrapperWindowTest, TypingAndWheelScrollingInAnEditorBuiltByItsWrapper) {
   testshot::save(host.window, QStringLiteral("wrapper-typed.png"));
 
   ViewportLayout& viewport = view.viewportLayout();
-  for (int i = 0; i < 20; ++i) wrapperWindowWheel(&view, 240);
+  for (int i = 0; i < 20; ++i) host.wheel(240);
   testwait::run(300);
   EXPECT_GT(host.scroll->clipOrigin().y(), 1000);
   EXPECT_TRUE(viewport.isRunValid);
