@@ -43,7 +43,9 @@ TEST(WrapperWindowTest, TypingAndWheelScrollingInAnEditorBuiltByItsWrapper) {
   testwait::run(300);
   EXPECT_GT(host.scroll->clipOrigin().y(), 1000);
   EXPECT_TRUE(viewport.isRunValid);
-  EXPECT_GT(viewport.runStart, 0);
+  // The laid-out run reaches the text now at the bottom of the window.
+  const QPointF bottom(0, host.scroll->clipBounds().bottom() - view.frame().top() - 1);
+  EXPECT_GE(viewport.runEnd, view.characterIndexForInsertionAtPoint(bottom));
   testshot::save(host.window, QStringLiteral("wrapper-scrolled.png"));
 }
 
