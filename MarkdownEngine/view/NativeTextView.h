@@ -18,6 +18,9 @@
 #include "Platform/textview/TextView.h"
 
 namespace nv {
+namespace platform {
+class Pasteboard;
+}
 
 class EditorHeadingFoldButton;
 class LayoutBridge;
@@ -51,6 +54,8 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   int headingSourceRevision = 0;
   // Files dropped on the editor's document.
   std::function<void(const QList<QUrl>& files)> onOpenFiles;
+  // The host stores a pasted image and answers the Markdown to insert.
+  std::function<std::optional<QString>(platform::Pasteboard&)> onPasteImage;
   // Viewport maintenance, the fold-button update, and a release of far
   // layout 0.5 s after the last refresh.
   void refreshViewportLayout();

@@ -1,0 +1,66 @@
+#pragma once
+// A host window that builds an editor through NativeTextViewWrapper the way
+// an application does: a text binding to its own string, makeCoordinator(),
+// makeNSView() and the answered scroll view in its layout.
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWidget>
+#include <memory>
+
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
+#include "MarkdownEngine/view/ClampedScrollView.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "MarkdownEngine/view/NativeTextViewContainer.h"
+
+namespace nv::test {
+
+struct WrapperHost {
+  explicit WrapperHost(QString text) : hostText(std::move(text)) {
+    wrapper.text = Binding<QString>::to(hostText);
+    wrapper.isWikiLinkActive = Binding<bool>::to(wikiLinkActive);
+    wrapper.fontName = QStringLiteral("Body");
+    wrapper.fontSize = 14;
+    wrapper.documentId = QStringLiteral("doc-1");
+    wrapper.isEditable = true;
+  }
+  WrapperHost(const WrapperHost&) = delete;
+  WrapperHost& operator=(const WrapperHost&) = delete;
+
+  // Makes the coordinator and the view stack and puts the scroll view in the window.
+  void make() {
+    coordinator = wrapper.makeCoordinator();
+    scroll = wrapper.makeNSView({coordinator.get()});
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+  }
+  // Shows the window at `size` and waits until it is exposed.
+  bool show(QSize size = QSize(600, 400)) {
+    window.resize(size);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+  }
+  // A phase-less wheel event over the text view (the scroll view's viewport).
+  void wheel(int pixelsDown) const {
+    QWidget* target = &view();
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(0, -pixelsDown), QPoint(0, -pixelsDown / 2), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+  }
+  NativeTextView& view() const { return *container().textView(); }
+  NativeTextViewContainer& container() const { return *qobject_cast<NativeTextViewContainer*>(scroll->documentView()); }
+
+  QString hostText;
+  bool wikiLinkActive = false;
+  NativeTextViewWrapper wrapper;
+  std::unique_ptr<NativeTextViewCoordinator> coordinator;
+  // Destroyed before the coordinator; owns the scroll view.
+  QWidget window;
+  ClampedScrollView* scroll = nullptr;
+};
+
+}  // namespace nv::test
