@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/styling/LayoutBridge.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
@@ -255,7 +256,7 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) con
   coordinator->scheduleFormatStateReport();
   coordinator->onOutlineChange = onOutlineChange;
   coordinator->onCurrentHeadingChange = onCurrentHeadingChange;
-  // The editor proxy is bound to the coordinator where the proxy is built.
+  if (editorProxy) editorProxy->bind(coordinator);
 
   // First reports, on a later turn: the outline only when someone shows it.
   coordinator->scheduleOutlineReport(true);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
@@ -181,6 +182,16 @@ TEST(NativeTextViewWrapperTest, FirstReportsAreScheduledOnlyForListeners) {
     EXPECT_EQ(scheduler.isPending(host.coordinator.get(), QStringLiteral("reportOutline")), c.outlineScheduled);
     EXPECT_EQ(scheduler.isPending(host.coordinator.get(), QStringLiteral("reportStatistics")), c.statistics);
   }
+}
+
+TEST(NativeTextViewWrapperTest, TheEditorProxyIsBoundToTheNewCoordinator) {
+  test::WrapperHost host(QStringLiteral("Find me"));
+  auto proxy = std::make_shared<MarkdownEditorProxy>();
+  host.wrapper.editorProxy = proxy;
+  const quint64 before = proxy->sourceBindingGeneration();
+  host.make();
+  EXPECT_EQ(proxy->coordinator(), host.coordinator.get());
+  EXPECT_EQ(proxy->sourceBindingGeneration(), before + 1);
 }
 
 TEST(NativeTextViewWrapperTest, OnlyItsOwnWindowsActivationRedrawsTheEditor) {
