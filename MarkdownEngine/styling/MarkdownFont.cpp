@@ -1,6 +1,7 @@
 #include "MarkdownEngine/styling/MarkdownFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLocale>
 
 #include "Platform/graphics/FontFamilies.h"
@@ -56,6 +57,10 @@ QStringList serifCascade(const QStringList& preferredLanguages) {
 
 QFont systemFont(double size) {
   QFont result = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  // Without a desktop theme the general font is a generic name ("Sans Serif")
+  // whose listed faces lack bold; the family it is drawn with has them all.
+  const QString resolved = QFontInfo(result).family();
+  if (resolved != result.family() && !QFontDatabase::styles(resolved).isEmpty()) result.setFamily(resolved);
   if (size > 0) result.setPointSizeF(size);
   return result;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 
+#include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
 
 namespace nv {
@@ -45,6 +47,15 @@ TEST(MarkdownFont, OtherNamesOnlyByExactFamily) {
   EXPECT_FALSE(MarkdownFont::font(u"", 13));
   EXPECT_FALSE(MarkdownFont::font(u"DejaVu Sans", 0));
   EXPECT_EQ(MarkdownFont::systemFont(21).pointSizeF(), 21);
+}
+
+// The system font is a family with faces, so bold and italic text can take them.
+TEST(MarkdownFontTest, TheSystemFontCanBeMadeBold) {
+  const QFont system = MarkdownFont::systemFont(14);
+  if (QFontDatabase::styles(QFontInfo(system).family()).size() < 2) GTEST_SKIP() << "the system font has one face";
+  const QFont bold = MarkdownASTStyler::fontAddingTraits(2, system);
+  EXPECT_TRUE(bold.bold());
+  EXPECT_EQ(bold.family().toStdString(), system.family().toStdString());
 }
 
 }  // namespace
