@@ -58,17 +58,18 @@ bool NativeTextViewCoordinator::listPrefixChanged(QStringView text, Range range,
 
 bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range range,
                                                  const std::optional<QString>& replacement) {
-  // An input method re-inserting the text a typing rule has just deleted.
+  platform::UndoManager* undo = view ? view->undoManager() : nullptr;
+  const bool undoOrRedo = undo && (undo->isUndoing() || undo->isRedoing());
+  // An input method re-inserting the text a typing rule has just deleted;
+  // undoing that deletion puts back the same text and is never refused.
   if (inputMethodEcho && !isProgrammaticEdit) {
     const InputMethodEcho echo = *std::exchange(inputMethodEcho, std::nullopt);
-    if (range.length == 0 && range.location == echo.location && replacement == echo.text &&
+    if (!undoOrRedo && range.length == 0 && range.location == echo.location && replacement == echo.text &&
         echo.deadline > (mediaClock ? mediaClock() : platform::mediaTime()))
       return false;
   }
   const QString text = view ? view->string() : QString();
   const bool rangeInvalid = range.isNotFound() || range.location > text.size() || range.end() > text.size();
-  platform::UndoManager* undo = view ? view->undoManager() : nullptr;
-  const bool undoOrRedo = undo && (undo->isUndoing() || undo->isRedoing());
   std::shared_ptr<const ParsedDocument> parsed;
   if (!isProgrammaticEdit && !isWritingToolsActive() && !configuration_.rawSourceMode && !rangeInvalid && !undoOrRedo)
     parsed = parseDocument(text);

@@ -145,6 +145,15 @@ TEST_F(TypingRulesTest, UndoAndRedoRunNoRule) {
   EXPECT_EQ(view.string(), QStringLiteral("a()"));
 }
 
+TEST_F(TypingRulesTest, UndoPutsBackARemovedMarkerWithinTheEchoDeadline) {
+  coordinator.mediaClock = [] { return 100.0; };
+  install("x\n- ^");
+  view.insertText(QStringLiteral("\n"));
+  ASSERT_EQ(shown(), QStringLiteral("x\n^"));
+  view.undoManager()->undo();
+  EXPECT_EQ(view.string(), QStringLiteral("x\n- "));
+}
+
 TEST_F(TypingRulesTest, InputMethodEchoOfARemovedMarkerIsRefusedOnlyInPlaceAndInTime) {
   double now = 100;
   coordinator.mediaClock = [&now] { return now; };
