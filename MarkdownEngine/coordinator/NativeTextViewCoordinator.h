@@ -81,6 +81,7 @@ struct MarkdownTextMutation;
 struct MarkdownTextStatistics;
 enum class InlinePreviewKey;
 enum class MarkdownLinkOpenTarget;
+enum class TableCaretCommand;
 
 class NativeTextViewCoordinator final : public QObject,
                                         public platform::TextViewDelegate,
@@ -682,6 +683,21 @@ class NativeTextViewCoordinator final : public QObject,
   // an undo group is open; answers whether the application is active.
   static int undoWakeEventType();
   std::function<bool()> isApplicationActive;
+
+  // --- Typing rules and key commands (NativeTextViewCoordinatorTyping.cpp)
+  // The typing rules for a change the edit hook let through (`parsed` is
+  // the parse before it, none in raw source mode); false refuses the change.
+  bool applyTypingRules(platform::TextView& view, const QString& text, platform::Range range,
+                        const std::optional<QString>& replacement, const ParsedDocument* parsed);
+  bool doCommand(platform::TextView* view, platform::Command command) override;
+  // Tab after a completion trigger: replaces it as one undo step named by the label.
+  bool expandCompletion(platform::TextView* view);
+  // Shift-Tab outside tables: outdents the caret's list line.
+  bool outdentListLine(platform::TextView* view);
+  // Moves through a table drawn as a picture; false until tables are drawn so.
+  bool moveCaretInTable(TableCaretCommand command, platform::TextView* view);
+  // Deletes a "<br>" next to the caret in such a table as one unit; false until then.
+  bool deleteLineBreakTag(platform::Command command, platform::TextView* view);
 
  private:
   std::optional<QString> documentId_;

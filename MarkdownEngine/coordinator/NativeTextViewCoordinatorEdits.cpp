@@ -2,7 +2,7 @@
 // announced change the coordinator records what the text change that
 // follows needs: the edited range and mutation, the backtick window, whether
 // a fence or the list structure may change, and the markers shown before
-// the edit. Typing rules are not consulted here: every change is allowed.
+// the edit. Then the typing rules decide whether the change goes ahead.
 #include <QRegularExpression>
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
@@ -58,17 +58,18 @@ bool NativeTextViewCoordinator::listPrefixChanged(QStringView text, Range range,
 
 bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range range,
                                                  const std::optional<QString>& replacement) {
-  // An input method re-inserting the text a typing rule has just deleted.
+  platform::UndoManager* undo = view ? view->undoManager() : nullptr;
+  const bool undoOrRedo = undo && (undo->isUndoing() || undo->isRedoing());
+  // An input method re-inserting the text a typing rule has just deleted;
+  // undoing that deletion puts back the same text and is never refused.
   if (inputMethodEcho && !isProgrammaticEdit) {
     const InputMethodEcho echo = *std::exchange(inputMethodEcho, std::nullopt);
-    if (range.length == 0 && range.location == echo.location && replacement == echo.text &&
-        echo.deadline > platform::mediaTime())
+    if (!undoOrRedo && range.length == 0 && range.location == echo.location && replacement == echo.text &&
+        echo.deadline > (mediaClock ? mediaClock() : platform::mediaTime()))
       return false;
   }
   const QString text = view ? view->string() : QString();
   const bool rangeInvalid = range.isNotFound() || range.location > text.size() || range.end() > text.size();
-  platform::UndoManager* undo = view ? view->undoManager() : nullptr;
-  const bool undoOrRedo = undo && (undo->isUndoing() || undo->isRedoing());
   std::shared_ptr<const ParsedDocument> parsed;
   if (!isProgrammaticEdit && !isWritingToolsActive() && !configuration_.rawSourceMode && !rangeInvalid && !undoOrRedo)
     parsed = parseDocument(text);
@@ -96,8 +97,8 @@ bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range
   }
 
   if (isProgrammaticEdit || isWritingToolsActive()) return true;
-  // Raw source mode: the line-ending adjustment comes with the typing rules.
-  if (configuration_.rawSourceMode) return true;
+  // Raw source mode: only the line endings of inserted text are adjusted.
+  if (configuration_.rawSourceMode) return !view || applyTypingRules(*view, text, range, replacement, nullptr);
   if (rangeInvalid || undoOrRedo) {
     pendingPreEditActiveTokenIndices.reset();
     return !rangeInvalid;
@@ -105,7 +106,7 @@ bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range
   const std::set<qsizetype>& active =
       memoizedActiveTokenIndices(*parsed, view->selectedRange(), text, !view->isEditable());
   pendingPreEditActiveTokenIndices = QSet<qsizetype>(active.cbegin(), active.cend());
-  return true;
+  return applyTypingRules(*view, text, range, replacement, parsed.get());
 }
 
 platform::AttributeDict NativeTextViewCoordinator::typingAttributes(const platform::AttributeDict& proposed) const {

@@ -92,6 +92,12 @@ inline platform::AttrKey orderedListMarker() {
   return key;
 }
 
+// QString: the plugin command that text runs when clicked; set with a link of the same string.
+inline platform::AttrKey markdownInlineCommand() {
+  static const platform::AttrKey key = platform::AttrKey::named(u"MarkdownInlineCommand");
+  return key;
+}
+
 // Color: fill of the rounded box behind an inline code span, line by line.
 inline platform::AttrKey inlineCodeBackground() {
   static const platform::AttrKey key = platform::AttrKey::named(u"InlineCodeBackground");

@@ -1,0 +1,24 @@
+#pragma once
+// The host's completion trigger that ends at the caret: a ";" followed by at
+// most 32 of "a"-"z", "0"-"9", "-" and "_". Pure; offsets are UTF-16 offsets.
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+#include "MarkdownEngine/configuration/MarkdownCompletion.h"
+#include "Platform/text/Range.h"
+
+namespace nv {
+
+struct CompletionMatch {
+  platform::Range range;  // the trigger, its ";" included
+  MarkdownCompletion completion;
+  friend bool operator==(const CompletionMatch&, const CompletionMatch&) = default;
+};
+
+// The trigger just before `caret` when the table has exactly that key.
+std::optional<CompletionMatch> completionMatch(qsizetype caret, QStringView text,
+                                               const QHash<QString, MarkdownCompletion>& completions);
+
+}  // namespace nv

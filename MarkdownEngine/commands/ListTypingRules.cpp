@@ -1,0 +1,259 @@
+#include "MarkdownEngine/commands/ListTypingRules.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+
+#include "MarkdownEngine/commands/LineEndings.h"
+#include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
+#include "MarkdownEngine/configuration/MarkdownListHandler.h"
+#include "MarkdownEngine/syntax/tokens/TokenQueries.h"
+#include "Platform/runtime/UndoManager.h"
+#include "Platform/text/TextUtil.h"
+#include "Platform/textview/TextView.h"
+
+namespace nv::MarkdownListHandler {
+
+using platform::Range;
+
+namespace {
+
+// Unicode properties, so that \s, \d and \w take their Unicode meaning.
+QRegularExpression listRulePattern(const char* pattern) {
+  QRegularExpression expression(QString::fromUtf8(pattern), QRegularExpression::UseUnicodePropertiesOption);
+  Q_ASSERT(expression.isValid());
+  return expression;
+}
+
+// 1: the marker with its task box and the white space after it; 2: an ordered marker's digits.
+const QRegularExpression& listRuleItem() {
+  static const QRegularExpression pattern = listRulePattern("^\\s*((?:(\\d+)\\.|[-•*+])(?:\\s+\\[[ xX]\\])?\\s+)");
+  return pattern;
+}
+// 1: up to three leading spaces; 2: the quote markers, nested ones included.
+const QRegularExpression& listRuleQuote() {
+  static const QRegularExpression pattern = listRulePattern("^( {0,3})(>+(?:[ \\t]+>+)*)[ \\t]*");
+  return pattern;
+}
+const QRegularExpression& listRuleDashStart() {
+  static const QRegularExpression pattern = listRulePattern("^\\s*-(?!\\s)");
+  return pattern;
+}
+const QRegularExpression& listRuleIndentation() {
+  static const QRegularExpression pattern = listRulePattern("^\\s*");
+  return pattern;
+}
+const QRegularExpression& listRuleOpeningFence() {
+  static const QRegularExpression pattern = listRulePattern("^```\\w*$");
+  return pattern;
+}
+const QRegularExpression& listRuleCheckbox() {
+  static const QRegularExpression pattern = listRulePattern("\\[[ xX]\\]");
+  return pattern;
+}
+
+constexpr QStringView listRuleFence = u"```";
+
+// The rule's own edit through the view's text insertion, as one undo step;
+// the caret goes to `caret` when given, else stays after the inserted text.
+void listRuleInsert(platform::TextView& view, EditOwner& owner, Range range, const QString& text,
+                    std::optional<qsizetype> caret = std::nullopt) {
+  owner.beginOwnEdit();
+  view.breakUndoCoalescing();
+  // A composition would take the insertion for its commit.
+  if (view.hasMarkedText())
+    view.replaceCharacters(range, text);
+  else
+    view.insertText(text, range);
+  view.breakUndoCoalescing();
+  owner.endOwnEdit();
+  if (caret) view.setSelectedRange(Range(std::clamp<qsizetype>(*caret, 0, view.string().size()), 0));
+}
+
+qsizetype listRuleContentEnd(QStringView text, Range line) {
+  qsizetype end = line.end();
+  if (end > line.location && text[end - 1] == u'\n') --end;
+  if (end > line.location && text[end - 1] == u'\r') --end;
+  return end;
+}
+
+qsizetype listRuleFenceCount(QStringView text) {
+  qsizetype count = 0;
+  for (qsizetype at = text.indexOf(listRuleFence); at >= 0; at = text.indexOf(listRuleFence, at + 3)) ++count;
+  return count;
+}
+
+// The marker that continues an item after Return.
+QString listRuleNextMarker(const QRegularExpressionMatch& item) {
+  const QString marker = item.captured(1).trimmed();
+  const bool task = listRuleCheckbox().match(marker).hasMatch();
+  if (item.capturedLength(2) > 0) {
+    const QString digits = item.captured(2);
+    bool fits = false;
+    const qint64 number = digits.toLongLong(&fits);
+    // A number at or past the largest one is carried on as written.
+    const QString next = fits && number < std::numeric_limits<qint64>::max() ? QString::number(number + 1) : digits;
+    return next + (task ? QStringLiteral(". [ ] ") : QStringLiteral(". "));
+  }
+  const QString bullet = marker.at(0) == u'•' ? QStringLiteral("-") : QString(marker.at(0));
+  return bullet + (task ? QStringLiteral(" [ ] ") : QStringLiteral(" "));
+}
+
+}  // namespace
+
+bool handleTextInput(platform::TextView& view, EditOwner& owner, const ListStyle& lists, qsizetype location,
+                     qsizetype length, const std::optional<QString>& text, std::optional<bool> isInCode) {
+  if (!text) return true;
+  const QString& typed = *text;
+  if (typed.size() == 1 && !QStringView(u">[({\t\n").contains(typed.at(0))) return true;
+  const QString document = view.string();
+  const qsizetype size = document.size();
+  if (location < 0 || length < 0 || location + length > size) return true;
+  const bool inCode =
+      isInCode.value_or(document.contains(u'`') && rangeIsInCode(Range(location, 0), document, ExtensionRegistry()));
+  const Range line = platform::textutil::lineRange(document, Range(location, 0));
+  const QString lineText = document.mid(line.location, line.length);
+  const QString lineEnd = lineEndAt(document, location);
+  const Range range(location, length);
+  const QChar before = location > 0 ? document.at(location - 1) : QChar();
+
+  if (typed == u">" && length == 0 && !inCode && before == u'-') {
+    listRuleInsert(view, owner, Range(location - 1, 1), QStringLiteral("→"), location);
+    return false;
+  }
+  if (typed == u"[") {
+    if (!lists.autoClosePairsEnabled) return true;
+    const QChar after = range.end() < size ? document.at(range.end()) : QChar();
+    if (before == u'[' && after == u']')
+      listRuleInsert(view, owner, Range(location - 1, length + 2), QStringLiteral("[[]]"), location + 1);
+    else
+      listRuleInsert(view, owner, range, before == u'[' ? QStringLiteral("[]]") : QStringLiteral("[]"), location + 1);
+    return false;
+  }
+  if (typed == u"(" || typed == u"{") {
+    if (!lists.autoClosePairsEnabled) return true;
+    listRuleInsert(view, owner, range, typed == u"(" ? QStringLiteral("()") : QStringLiteral("{}"), location + 1);
+    return false;
+  }
+  if (typed == u"\t") {
+    if (inCode || !lists.helpersEnabled) return true;
+    if (!listRuleItem().match(lineText).hasMatch() && !listRuleDashStart().match(lineText).hasMatch()) return true;
+    const qsizetype level = indentLevel(listRuleIndentation().match(lineText).captured(0));
+    if (level >= MarkdownEditorConfiguration::defaults().lists.maximumNestingLevel) return false;
+    listRuleInsert(view, owner, Range(line.location, 0), QStringLiteral("\t"), location + 1);
+    return false;
+  }
+  if (typed != u"\n") return true;
+
+  const qsizetype contentEnd = listRuleContentEnd(document, line);
+  if (listRuleOpeningFence().match(lineText.trimmed()).hasMatch() &&
+      listRuleFenceCount(QStringView(document).first(line.location)) % 2 == 0 &&
+      document.indexOf(listRuleFence, line.end()) < 0 && location >= contentEnd) {
+    listRuleInsert(view, owner, range, lineEnd + lineEnd + listRuleFence.toString(), location + lineEnd.size());
+    return false;
+  }
+  if (!lists.helpersEnabled || inCode) return true;
+
+  if (const QRegularExpressionMatch quote = listRuleQuote().match(lineText); quote.hasMatch()) {
+    if (lineText.mid(quote.capturedEnd(0)).trimmed().isEmpty())
+      removeItemMarker(view, owner, line.location, line.length, quote.capturedLength(0));
+    else
+      listRuleInsert(view, owner, range, lineEnd + quote.captured(1) + quote.captured(2) + u' ');
+    return false;
+  }
+  if (const QRegularExpressionMatch item = listRuleItem().match(lineText); item.hasMatch()) {
+    if (lineText.mid(item.capturedEnd(0)).trimmed().isEmpty()) {
+      removeItemMarker(view, owner, line.location, line.length, item.capturedEnd(0));
+    } else {
+      const QString indent = listRuleIndentation().match(lineText).captured(0);
+      listRuleInsert(view, owner, range, lineEnd + indent + listRuleNextMarker(item));
+    }
+    return false;
+  }
+  return true;
+}
+
+bool insertTextBesideRenderedBlock(platform::TextView& view, EditOwner& owner, qsizetype location, qsizetype length,
+                                   const std::optional<QString>& text, const QList<MarkdownToken>& tokens) {
+  if (!text || text->isEmpty() || *text == u"\n") return false;
+  const auto token = std::find_if(tokens.cbegin(), tokens.cend(), [location](const MarkdownToken& candidate) {
+    return candidate.range.location == location || candidate.range.end() == location;
+  });
+  if (token == tokens.cend()) return false;
+  const QString document = view.string();
+  const QString lineEnd = lineEndAt(document, location);
+  const QString converted = convertLineEndings(*text, lineEnd);
+  if (token->range.end() == location) {
+    if (const qsizetype lineBreak = lineBreakLengthAt(document, location); lineBreak > 0) {
+      const qsizetype at = location + lineBreak;
+      listRuleInsert(view, owner, Range(at, 0), converted, at + converted.size());
+    } else {
+      const QString inserted = lineEnd + converted;
+      listRuleInsert(view, owner, Range(location, length), inserted, location + inserted.size());
+    }
+    return true;
+  }
+  if (location > 0 && document.at(location - 1) == u'\n') {
+    const qsizetype at = location - lineBreakLengthEndingAt(document, location);
+    listRuleInsert(view, owner, Range(at, 0), converted, at + converted.size());
+  } else {
+    listRuleInsert(view, owner, Range(location, length), converted + lineEnd, location + converted.size());
+  }
+  return true;
+}
+
+bool insertLineBreakInCell(platform::TextView& view, EditOwner& owner, qsizetype location, qsizetype length,
+                           const std::optional<QString>& text, const QList<MarkdownToken>& tableTokens) {
+  if (!text || *text != u"\n") return false;
+  const bool inside = std::any_of(tableTokens.cbegin(), tableTokens.cend(), [&](const MarkdownToken& table) {
+    return table.range.location < location && table.range.end() > location + length;
+  });
+  if (!inside) return false;
+  listRuleInsert(view, owner, Range(location, length), QStringLiteral("<br>"), location + 4);
+  return true;
+}
+
+bool insertRespectingUndo(platform::TextView& view, EditOwner& owner, QStringView document, qsizetype location,
+                          qsizetype length, const std::optional<QString>& text) {
+  if (!text || !text->contains(u'\n')) return false;
+  if (platform::UndoManager* undo = view.undoManager(); undo && (undo->isUndoing() || undo->isRedoing())) return false;
+  if (location < 0 || length < 0 || location + length > document.size()) return false;
+  const QString converted = convertLineEndings(*text, lineEndAt(document, location));
+  if (converted == *text) return false;
+  listRuleInsert(view, owner, Range(location, length), converted, location + converted.size());
+  return true;
+}
+
+void replace(platform::TextView& view, EditOwner& owner, qsizetype location, qsizetype length,
+             const QString& replacement) {
+  const qsizetype size = view.string().size();
+  const qsizetype at = std::clamp<qsizetype>(location, 0, size);
+  const Range range(at, std::clamp<qsizetype>(length, 0, size - at));
+  owner.beginOwnEdit();
+  view.replaceCharacters(range, replacement);
+  owner.endOwnEdit();
+}
+
+void removeItemMarker(platform::TextView& view, EditOwner& owner, qsizetype lineStart, qsizetype lineLength,
+                      qsizetype markerLength) {
+  const QString document = view.string();
+  const Range line(std::clamp<qsizetype>(lineStart, 0, document.size()), 0);
+  const Range whole(line.location, std::clamp<qsizetype>(lineLength, 0, document.size() - line.location));
+  const qsizetype content = listRuleContentEnd(document, whole) - whole.location;
+  const QString removed = document.mid(whole.location, std::clamp<qsizetype>(markerLength, 0, content));
+  replace(view, owner, whole.location, removed.size(), QString());
+  view.setSelectedRange(Range(whole.location, 0));
+  if (!removed.isEmpty()) owner.rememberRemovedText(whole.location, removed);
+}
+
+QString quotePastedText(const QString& pasted, qsizetype location, QStringView document) {
+  if (!pasted.contains(u'\n') || location < 0 || location > document.size()) return pasted;
+  const Range line = platform::textutil::lineRange(document, Range(location, 0));
+  const QRegularExpressionMatch quote = listRuleQuote().match(document.sliced(line.location, line.length));
+  if (!quote.hasMatch()) return pasted;
+  QString quoted = pasted;
+  quoted.replace(u'\n', u'\n' + quote.captured(1) + quote.captured(2) + u' ');
+  return quoted;
+}
+
+}  // namespace nv::MarkdownListHandler
