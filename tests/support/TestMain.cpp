@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QThreadPool>
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
@@ -17,5 +18,9 @@ int main(int argc, char** argv) {
     QFontDatabase::addApplicationFont(QString::fromLatin1(path));
   }
   ::testing::InitGoogleMock(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Background work (a highlighter still loading, say) ends while the
+  // application, whose fonts it may ask for, still exists.
+  QThreadPool::globalInstance()->waitForDone();
+  return result;
 }
