@@ -23,6 +23,12 @@ struct NativeTextViewCoordinator::ParsedDocument {
   TokenList highlightTokens;  // plain and coloured highlights, by start
   std::vector<IndexedToken> codeBlockTokensWithIndices;
   MarkdownStyler::ClassifiedStyleTokens classified;
+  // The index in `tokens` of each entry of the lists above without one, so
+  // that the next parse can carry them over.
+  struct TokenIndices {
+    std::vector<qsizetype> code, latex, blockLatex, wikiLink, imageEmbed, table, highlight;
+  };
+  TokenIndices indices;
   quint64 version = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "MarkdownEngine/syntax/model/AttributeKeys.h"
+#include "Platform/text/TextBufferPool.h"
 #include "Platform/text/TextStorage.h"
 #include "Platform/textview/TextView.h"
 
@@ -193,8 +194,8 @@ std::optional<State> updatedStorageState(const QString& displayText, Range edite
   if (s < 0 || s > previousStorage.size() - old || mayJoinLink(s)) return std::nullopt;
 
   State updated;
-  updated.text = previousStorage;
-  updated.text.replace(s, old, QStringView(displayText).mid(loc, len).toString());
+  updated.text =
+      platform::textbuffers::replaced(previousStorage, Range(s, old), QStringView(displayText).mid(loc, len));
   for (auto it = previousMetadata.constBegin(); it != previousMetadata.constEnd(); ++it) {
     if (it.key().location < loc + old) {
       updated.metadata.insert(it.key(), *it);

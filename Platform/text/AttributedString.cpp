@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "Platform/text/TextBufferPool.h"
+
 namespace nv::platform {
 
 struct AttributedString::Data : QSharedData {
@@ -176,14 +178,14 @@ void AttributedString::replaceCharacters(Range range, const QString& text) {
   } else if (length() > 0) {
     inherited = attributesAt(0);
   }
-  d->text.replace(range.location, range.length, text);
+  textbuffers::replace(d->text, range, text);
   d->runs.replace(range.location, range.end(), {{text.size(), std::move(inherited)}});
 }
 
 void AttributedString::replaceCharacters(Range range, const AttributedString& text) {
   if (!checkRange(range, "replaceCharacters")) return;
   const AttributedString source = text;  // `text` may be this very string
-  d->text.replace(range.location, range.length, source.string());
+  textbuffers::replace(d->text, range, source.string());
   d->runs.replace(range.location, range.end(), source.runs());
 }
 

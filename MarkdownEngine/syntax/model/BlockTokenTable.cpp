@@ -180,6 +180,39 @@ const ParsedBlock& BlockTokenTable::parsedBlock(qsizetype index) const {
   return blockAt(*data_, position(index));
 }
 
+BlockTokenTable::CommonBlocks BlockTokenTable::commonBlocks(const BlockTokenTable& before) const {
+  if (!data_ || !before.data_) return {};
+  if (data_ == before.data_) return {blockCount(), 0};
+  // Shared groups, then shared chunks of the first group that differs, then
+  // equal blocks of the first chunk that differs. `at(parts, i)` reads the
+  // i-th part from the start, or from the end when `fromEnd` is set.
+  const auto count = [](const Data& a, const Data& b, bool fromEnd) {
+    const auto at = [fromEnd](const auto& parts, std::size_t i) -> const auto& {
+      return fromEnd ? parts[parts.size() - 1 - i] : parts[i];
+    };
+    qsizetype blocks = 0;
+    std::size_t g = 0;
+    for (; g < a.groups.size() && g < b.groups.size() && at(a.groups, g).part == at(b.groups, g).part; ++g)
+      blocks += at(a.groups, g).blockCount;
+    if (g == a.groups.size() || g == b.groups.size()) return blocks;
+    const std::vector<ChunkRef>& chunksA = at(a.groups, g).part->chunks;
+    const std::vector<ChunkRef>& chunksB = at(b.groups, g).part->chunks;
+    std::size_t c = 0;
+    for (; c < chunksA.size() && c < chunksB.size() && at(chunksA, c).part == at(chunksB, c).part; ++c)
+      blocks += at(chunksA, c).blockCount;
+    if (c == chunksA.size() || c == chunksB.size()) return blocks;
+    const std::vector<ParsedBlock>& blocksA = at(chunksA, c).part->blocks;
+    const std::vector<ParsedBlock>& blocksB = at(chunksB, c).part->blocks;
+    std::size_t k = 0;
+    while (k < blocksA.size() && k < blocksB.size() && at(blocksA, k) == at(blocksB, k)) ++k;
+    return blocks + qsizetype(k);
+  };
+  const qsizetype shorter = std::min(blockCount(), before.blockCount());
+  const qsizetype leading = std::min(count(*data_, *before.data_, false), shorter);
+  const qsizetype trailing = std::min(count(*data_, *before.data_, true), shorter - leading);
+  return {leading, trailing};
+}
+
 BlockTokenTable::Position BlockTokenTable::position(qsizetype index) const {
   Q_ASSERT_X(index >= 0 && index <= blockCount(), "BlockTokenTable::position", "index out of range");
   if (!data_) return {};

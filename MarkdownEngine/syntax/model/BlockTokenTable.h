@@ -70,6 +70,15 @@ class BlockTokenTable {
   // Whether both are the same stored table (two empty tables are).
   bool isSharedWith(const BlockTokenTable& other) const { return data_ == other.data_; }
 
+  // How many blocks at the start and at the end this table has in common
+  // with `before` (equal blocks, in the same order), found through the parts
+  // an edit left shared; the two counts never overlap in either table.
+  struct CommonBlocks {
+    qsizetype leading = 0;
+    qsizetype trailing = 0;
+  };
+  CommonBlocks commonBlocks(const BlockTokenTable& before) const;
+
   class BlockIterator;
   class TokenIterator;
 

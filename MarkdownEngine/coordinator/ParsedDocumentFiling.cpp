@@ -1,0 +1,208 @@
+#include "MarkdownEngine/coordinator/ParsedDocumentFiling.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "MarkdownEngine/coordinator/ParsedDocument.h"
+#include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
+#include "MarkdownEngine/tables/TableOccurrences.h"
+
+namespace nv::parsedfiling {
+
+namespace {
+
+using Parsed = NativeTextViewCoordinator::ParsedDocument;
+
+// "highlight" or "highlight." and one of the seven colour names.
+bool filingIsHighlight(const QString& id) {
+  static constexpr QStringView plain = u"highlight";
+  if (id == plain) return true;
+  if (!id.startsWith(plain) || id.size() <= plain.size() + 1 || id.at(plain.size()) != u'.') return false;
+  return highlightcolor::fromRawValue(QStringView(id).mid(plain.size() + 1)).has_value();
+}
+
+// The tokens the change replaced: [first, oldEnd) of the previous parse
+// became [first, newEnd) of the new one; the tokens after them moved by
+// `indexShift` places and `shift` units.
+struct FilingWindow {
+  qsizetype first = 0;
+  qsizetype oldEnd = 0;
+  qsizetype newEnd = 0;
+  qsizetype indexShift = 0;
+  qsizetype shift = 0;
+};
+
+FilingWindow filingWindowOf(const Parsed& parsed, const Parsed* previous) {
+  const BlockTokenTable& table = parsed.tokens.table();
+  if (!previous) return {0, 0, table.tokenCount(), table.tokenCount(), 0};
+  const BlockTokenTable& before = previous->tokens.table();
+  const BlockTokenTable::CommonBlocks common = table.commonBlocks(before);
+  FilingWindow window;
+  window.first = table.position(common.leading).firstToken;
+  window.newEnd = table.position(table.blockCount() - common.trailing).firstToken;
+  window.oldEnd = before.position(before.blockCount() - common.trailing).firstToken;
+  window.indexShift = window.newEnd - window.oldEnd;
+  window.shift = table.length() - before.length();
+  return window;
+}
+
+// The lists by kind of a parse, those without indices paired with theirs;
+// read-only when `Doc` is const.
+template <typename Doc>
+struct FilingLists {
+  std::vector<std::pair<decltype(&std::declval<Doc&>().codeTokens), decltype(&std::declval<Doc&>().indices.code)>>
+      plain;
+  std::vector<decltype(&std::declval<Doc&>().codeBlockTokensWithIndices)> indexed;
+};
+
+template <typename Doc>
+FilingLists<Doc> filingListsOf(Doc& parsed) {
+  auto& at = parsed.indices;
+  auto& classified = parsed.classified;
+  return {{{&parsed.codeTokens, &at.code},
+           {&parsed.latexTokens, &at.latex},
+           {&parsed.blockLatexTokens, &at.blockLatex},
+           {&parsed.wikiLinkTokens, &at.wikiLink},
+           {&parsed.imageEmbedTokens, &at.imageEmbed},
+           {&parsed.tableTokens, &at.table},
+           {&parsed.highlightTokens, &at.highlight}},
+          {&parsed.codeBlockTokensWithIndices, &classified.blockLatex, &classified.inlineLatex, &classified.imageEmbed,
+           &classified.imageLink, &classified.table}};
+}
+
+using FilingSource = FilingLists<const Parsed>;
+using FilingTarget = FilingLists<Parsed>;
+
+// The previous parse's entries before the window.
+void filingCarryLeading(const FilingSource& from, const FilingTarget& to, const FilingWindow& window) {
+  for (std::size_t l = 0; l < from.plain.size(); ++l) {
+    const std::vector<qsizetype>& indices = *from.plain[l].second;
+    const auto count =
+        std::partition_point(indices.begin(), indices.end(), [&](qsizetype index) { return index < window.first; }) -
+        indices.begin();
+    to.plain[l].first->append(from.plain[l].first->first(count));
+    to.plain[l].second->assign(indices.begin(), indices.begin() + count);
+  }
+  for (std::size_t l = 0; l < from.indexed.size(); ++l) {
+    const std::vector<IndexedToken>& list = *from.indexed[l];
+    const auto end =
+        std::partition_point(list.begin(), list.end(), [&](const IndexedToken& t) { return t.first < window.first; });
+    to.indexed[l]->assign(list.begin(), end);
+  }
+}
+
+// The previous parse's entries after the window, moved.
+void filingCarryTrailing(const FilingSource& from, const FilingTarget& to, const FilingWindow& window) {
+  for (std::size_t l = 0; l < from.plain.size(); ++l) {
+    const std::vector<qsizetype>& indices = *from.plain[l].second;
+    const TokenList& tokens = *from.plain[l].first;
+    auto i =
+        std::partition_point(indices.begin(), indices.end(), [&](qsizetype index) { return index < window.oldEnd; }) -
+        indices.begin();
+    for (; i < qsizetype(indices.size()); ++i) {
+      to.plain[l].first->append(window.shift ? tokens.at(i).shifted(window.shift) : tokens.at(i));
+      to.plain[l].second->push_back(indices[i] + window.indexShift);
+    }
+  }
+  for (std::size_t l = 0; l < from.indexed.size(); ++l) {
+    const std::vector<IndexedToken>& list = *from.indexed[l];
+    auto it =
+        std::partition_point(list.begin(), list.end(), [&](const IndexedToken& t) { return t.first < window.oldEnd; });
+    for (; it != list.end(); ++it)
+      to.indexed[l]->emplace_back(it->first + window.indexShift,
+                                  window.shift ? it->second.shifted(window.shift) : it->second);
+  }
+}
+
+void filingAdd(TokenList& tokens, std::vector<qsizetype>& indices, qsizetype index, const MarkdownToken& token) {
+  tokens.append(token);
+  indices.push_back(index);
+}
+
+// Files the tokens [window.first, window.newEnd) of `parsed`.
+void filingFileWindow(Parsed& parsed, const FilingWindow& window) {
+  Parsed::TokenIndices& at = parsed.indices;
+  MarkdownStyler::ClassifiedStyleTokens& classified = parsed.classified;
+  using Tag = MarkdownTokenKind::Tag;
+  auto token = parsed.tokens.begin() + window.first;
+  for (qsizetype i = window.first; i < window.newEnd; ++i, ++token) {
+    const MarkdownToken value = *token;
+    switch (value.kind.tag()) {
+      case Tag::extensionSpan:
+        if (filingIsHighlight(value.kind.extensionID())) filingAdd(parsed.highlightTokens, at.highlight, i, value);
+        break;
+      case Tag::wikiLink:
+        filingAdd(parsed.wikiLinkTokens, at.wikiLink, i, value);
+        break;
+      case Tag::codeBlock:
+        filingAdd(parsed.codeTokens, at.code, i, value);
+        parsed.codeBlockTokensWithIndices.emplace_back(i, value);
+        break;
+      case Tag::inlineCode:
+        filingAdd(parsed.codeTokens, at.code, i, value);
+        break;
+      case Tag::blockLatex:
+        filingAdd(parsed.blockLatexTokens, at.blockLatex, i, value);
+        classified.blockLatex.emplace_back(i, value);
+        break;
+      case Tag::inlineLatex:
+        filingAdd(parsed.latexTokens, at.latex, i, value);
+        classified.inlineLatex.emplace_back(i, value);
+        break;
+      case Tag::imageEmbed:
+        filingAdd(parsed.imageEmbedTokens, at.imageEmbed, i, value);
+        classified.imageEmbed.emplace_back(i, value);
+        break;
+      case Tag::imageLink:
+        classified.imageLink.emplace_back(i, value);
+        break;
+      case Tag::table:
+        filingAdd(parsed.tableTokens, at.table, i, value);
+        classified.table.emplace_back(i, value);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Highlights go by their start, those starting together in token order.
+void filingSortHighlights(Parsed& parsed) {
+  TokenList& tokens = parsed.highlightTokens;
+  const auto byStart = [](const MarkdownToken& a, const MarkdownToken& b) {
+    return a.range.location < b.range.location;
+  };
+  if (std::is_sorted(tokens.cbegin(), tokens.cend(), byStart)) return;
+  std::vector<std::pair<qsizetype, MarkdownToken>> pairs;
+  pairs.reserve(tokens.size());
+  for (qsizetype i = 0; i < tokens.size(); ++i) pairs.emplace_back(parsed.indices.highlight[i], tokens.at(i));
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [&](const auto& a, const auto& b) { return byStart(a.second, b.second); });
+  for (qsizetype i = 0; i < tokens.size(); ++i) {
+    parsed.indices.highlight[i] = pairs[i].first;
+    tokens[i] = std::move(pairs[i].second);
+  }
+}
+
+}  // namespace
+
+void fileTokens(Parsed& parsed, const Parsed* previous) {
+  const FilingWindow window = filingWindowOf(parsed, previous);
+  if (previous) {
+    const FilingSource from = filingListsOf(*previous);
+    const FilingTarget to = filingListsOf(parsed);
+    filingCarryLeading(from, to, window);
+    filingFileWindow(parsed, window);
+    filingCarryTrailing(from, to, window);
+  } else {
+    filingFileWindow(parsed, window);
+  }
+  filingSortHighlights(parsed);
+  MarkdownStyler::ClassifiedStyleTokens& classified = parsed.classified;
+  classified.tableOccurrences = std::make_shared<TableOccurrences>();
+  classified.code = parsed.codeTokens;
+  classified.codeBlock = parsed.codeBlockTokensWithIndices;
+}
+
+}  // namespace nv::parsedfiling

@@ -1,0 +1,16 @@
+#pragma once
+// Files the tokens of one parse into the lists by kind that styling and
+// commands read.
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+
+namespace nv::parsedfiling {
+
+// Fills the lists of `parsed` from its tokens. With `previous`, the parse
+// `parsed` followed, the entries of the blocks both share are carried over
+// (those after the change moved by its change in length) and only the
+// tokens of the changed blocks are looked at; the lists come out the same
+// as without it.
+void fileTokens(NativeTextViewCoordinator::ParsedDocument& parsed,
+                const NativeTextViewCoordinator::ParsedDocument* previous);
+
+}  // namespace nv::parsedfiling

@@ -1,0 +1,30 @@
+#pragma once
+// Edits of very large texts that many values share. Such an edit has to
+// copy the text; the copy goes into a recycled buffer, one of the last few
+// large texts that nobody holds any more, instead of a fresh allocation.
+// Touching fresh pages for the first time costs far more than copying into
+// pages already in use (hundreds of milliseconds for 20 MB on some
+// systems), and an editor makes one such copy on every keystroke. The pool
+// is per thread and keeps at most a handful of buffers, only of texts from
+// `pooledLength` units on.
+#include <QString>
+#include <QStringView>
+
+#include "Platform/text/Range.h"
+
+namespace nv::platform::textbuffers {
+
+inline constexpr qsizetype pooledLength = qsizetype(1) << 20;
+
+// Replaces `range` of `text` by `replacement`, in place when `text` is not
+// shared or is short; a large shared text is rebuilt in a recycled buffer
+// and the buffer it let go of is kept for reuse.
+void replace(QString& text, Range range, QStringView replacement);
+
+// `source` with `range` replaced by `replacement`, built like `replace`.
+QString replaced(const QString& source, Range range, QStringView replacement);
+
+// How many buffers the calling thread keeps.
+qsizetype pooledCount();
+
+}  // namespace nv::platform::textbuffers
