@@ -1,5 +1,8 @@
 #include "MarkdownEngine/styling/StylingPasses.h"
 
+#include <atomic>
+#include <iterator>
+
 #include "MarkdownEngine/styling/BareURLs.h"
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
@@ -22,10 +25,22 @@ bool meetsScope(Range range, const MarkdownASTStyler::Ctx& ctx) {
   return false;
 }
 
-// The table pass styles nothing yet; it keeps its place in the order.
-void styleTables(const MarkdownStyler::StylingContext&, AttributeRuns&) {}
+std::atomic<MarkdownStyler::TablePass>& tablePassSlot() {
+  static std::atomic<MarkdownStyler::TablePass> pass{nullptr};
+  return pass;
+}
+
+// Tables stay text until the tables have installed their pass.
+void styleTables(const MarkdownStyler::StylingContext& context, AttributeRuns& runs) {
+  if (const MarkdownStyler::TablePass pass = tablePassSlot().load()) {
+    AttributeRuns tableRuns = pass(context);
+    runs.insert(runs.end(), std::make_move_iterator(tableRuns.begin()), std::make_move_iterator(tableRuns.end()));
+  }
+}
 
 }  // namespace
+
+void MarkdownStyler::installTablePass(TablePass pass) { tablePassSlot().store(pass); }
 
 AttributeRuns runStylingPasses(const std::vector<BlockNode>& ast, const MarkdownASTStyler::Ctx& ctx,
                                const MarkdownStyler::StylingContext& context, bool tablesOnly) {

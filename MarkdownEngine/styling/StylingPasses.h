@@ -13,7 +13,11 @@ struct Ctx;
 }
 namespace MarkdownStyler {
 struct StylingContext;
-}
+
+// The table pass lives with the tables, above this layer; they install it.
+using TablePass = AttributeRuns (*)(const StylingContext& context);
+void installTablePass(TablePass pass);
+}  // namespace MarkdownStyler
 
 // The runs of every pass, in pass order: block styling of the nodes that
 // meet a scope range (every node when `ctx` has no scope), inline content,

@@ -1,12 +1,14 @@
 #include "MarkdownEngine/view/NativeTextView.h"
 
 #include "MarkdownEngine/styling/LayoutBridge.h"
+#include "MarkdownEngine/tables/TableStyling.h"
 #include "MarkdownEngine/view/EditorHeadingFoldButton.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
 
 namespace nv {
 
 NativeTextView::NativeTextView(QWidget* parent) : platform::TextView(parent) {
+  MarkdownStyler::installTableStyling();
   setConfiguration(MarkdownEditorConfiguration::defaults());
 }
 
