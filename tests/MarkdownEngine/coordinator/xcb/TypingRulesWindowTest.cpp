@@ -11,6 +11,7 @@
 #include "tests/support/EditorViewWindow.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WindowScreenshot.h"
+#include "tests/support/WrapperHost.h"
 
 namespace nv {
 namespace {
@@ -46,21 +47,32 @@ class TypingRulesWindowTest : public ::testing::Test {
   QMainWindow window;
 };
 
-TEST_F(TypingRulesWindowTest, ReturnContinuesAndEndsATaskItemInUndoSteps) {
-  install(QStringLiteral("- [x] done"), 10);
-  QTest::keyClick(&view(), Qt::Key_Return);
-  EXPECT_EQ(view().string(), QStringLiteral("- [x] done\n- [ ] "));
-  EXPECT_EQ(view().selectedRange(), Range(17, 0));
+// Built through the wrapper, the way a host builds its editor.
+TEST(TypingRulesWrapperWindowTest, ReturnContinuesAndEndsATaskItemInUndoSteps) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+  test::WrapperHost host(QStringLiteral("- [x] done"));
+  host.make();
+  ASSERT_TRUE(host.show(QSize(600, 300)));
+  host.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  NativeTextView& view = host.view();
+  view.setFocus();
+  view.setSelectedRange(Range(10, 0));
   testwait::turn();
-  testshot::save(window, QStringLiteral("typing-rules-task-continued.png"));
-  QTest::keyClick(&view(), Qt::Key_Return);
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_EQ(view.string(), QStringLiteral("- [x] done\n- [ ] "));
+  EXPECT_EQ(view.selectedRange(), Range(17, 0));
   testwait::turn();
-  EXPECT_EQ(view().string(), QStringLiteral("- [x] done\n"));
-  EXPECT_EQ(view().selectedRange(), Range(11, 0));
-  view().undoManager()->undo();
-  EXPECT_EQ(view().string(), QStringLiteral("- [x] done\n- [ ] "));
-  view().undoManager()->undo();
-  EXPECT_EQ(view().string(), QStringLiteral("- [x] done"));
+  testshot::save(host.window, QStringLiteral("typing-rules-task-continued.png"));
+  QTest::keyClick(&view, Qt::Key_Return);
+  testwait::turn();
+  EXPECT_EQ(view.string(), QStringLiteral("- [x] done\n"));
+  EXPECT_EQ(view.selectedRange(), Range(11, 0));
+  EXPECT_EQ(host.hostText, QStringLiteral("- [x] done\n"));
+  view.undoManager()->undo();
+  EXPECT_EQ(view.string(), QStringLiteral("- [x] done\n- [ ] "));
+  view.undoManager()->undo();
+  EXPECT_EQ(view.string(), QStringLiteral("- [x] done"));
 }
 
 TEST_F(TypingRulesWindowTest, ReturnClosesAFenceAndKeepsCrLf) {
