@@ -18,6 +18,7 @@
 #include "tests/support/EditorViewWindow.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WindowScreenshot.h"
+#include "tests/support/WrapperHost.h"
 
 namespace nv {
 namespace {
@@ -34,6 +35,23 @@ QString findWindowDocument() {
                 .arg(i == 30 ? QStringLiteral("needle") : QStringLiteral("some"));
   }
   return text;
+}
+
+// Pixels of `color` painted along the middle of `range`'s first line.
+int findPaintedPixels(NativeTextView& view, Range range, const QColor& color) {
+  view.repaint();
+  const QImage image = view.grab().toImage();
+  const QRectF start = view.widgetFromView(view.caretRectForLocation(range.location, platform::Affinity::downstream));
+  const QRectF end = view.widgetFromView(view.caretRectForLocation(range.end(), platform::Affinity::upstream));
+  int count = 0;
+  const int y = int(start.center().y());
+  for (int x = int(start.left()); x < int(end.left()); ++x) {
+    const QColor pixel = image.pixelColor(x, y);
+    if (std::abs(pixel.red() - color.red()) < 12 && std::abs(pixel.green() - color.green()) < 12 &&
+        std::abs(pixel.blue() - color.blue()) < 12)
+      ++count;
+  }
+  return count;
 }
 
 class FindWindowTest : public ::testing::Test {
@@ -67,23 +85,7 @@ class FindWindowTest : public ::testing::Test {
     return view().frame().y() + view().textContainerOrigin().y() + fragment->layoutFragmentFrame().top() -
            stack.scroll->clipOrigin().y();
   }
-  // Pixels of `color` painted along the middle of `range`'s first line.
-  int paintedPixels(Range range, const QColor& color) {
-    view().repaint();
-    const QImage image = view().grab().toImage();
-    const QRectF start =
-        view().widgetFromView(view().caretRectForLocation(range.location, platform::Affinity::downstream));
-    const QRectF end = view().widgetFromView(view().caretRectForLocation(range.end(), platform::Affinity::upstream));
-    int count = 0;
-    const int y = int(start.center().y());
-    for (int x = int(start.left()); x < int(end.left()); ++x) {
-      const QColor pixel = image.pixelColor(x, y);
-      if (std::abs(pixel.red() - color.red()) < 12 && std::abs(pixel.green() - color.green()) < 12 &&
-          std::abs(pixel.blue() - color.blue()) < 12)
-        ++count;
-    }
-    return count;
-  }
+  int paintedPixels(Range range, const QColor& color) { return findPaintedPixels(view(), range, color); }
 
   test::EditorViewStack stack{nullptr, new ClampedScrollView};
   QMainWindow window;
@@ -204,6 +206,54 @@ TEST_F(FindWindowTest, WindowRectOfTheTopOfTheTextIsNearTheWindowTop) {
   EXPECT_NEAR(rect->y(), 0, 2);
   EXPECT_EQ(rect->size(), QSizeF(20, 10));
   EXPECT_EQ(proxy.window(), &window);
+}
+
+// Built through the wrapper with the host's proxy, the way a host builds its editor.
+TEST(FindWrapperWindowTest, AWrappedEditorFindsPaintsReplacesAndRefreshesThroughItsProxy) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+  test::WrapperHost host(findWindowDocument());
+  host.wrapper.configuration.theme.findCurrentMatchHighlight = platform::Color::srgb(0, 0.8, 0);
+  host.wrapper.configuration.theme.findMatchHighlight = platform::Color::srgb(0.9, 0.9, 0);
+  auto proxy = std::make_shared<MarkdownEditorProxy>();
+  host.wrapper.editorProxy = proxy;
+  host.make();
+  ASSERT_TRUE(host.show(QSize(700, 500)));
+  host.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  NativeTextView& view = host.view();
+  // The host's first update styles the whole text; here it is done once by hand.
+  host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);
+  view.setFocus();
+  testwait::turn();
+  const QString original = view.string();
+  const QColor current = QColor::fromRgbF(0, 0.8, 0);
+
+  EXPECT_EQ(proxy->find(QStringLiteral("abcdef"), std::nullopt), (MarkdownEditorProxy::FindResult{1, 0}));
+  ASSERT_EQ(host.coordinator->lastFindMatches, QList<Range>{Range(0, 8)});
+  EXPECT_GT(findPaintedPixels(view, Range(0, 8), current), 20);
+  EXPECT_EQ(view.string(), original);
+  EXPECT_FALSE(view.undoManager()->canUndo());
+  testshot::save(host.window, QStringLiteral("find-wrapper-highlight.png"));
+
+  EXPECT_EQ(proxy->replace(QStringLiteral("abcdef"), QStringLiteral("xyz"), 0),
+            (MarkdownEditorProxy::FindResult{0, 0}));
+  EXPECT_TRUE(view.string().startsWith(QStringLiteral("xyz**** and more\n")));
+  EXPECT_EQ(view.undoManager()->undoActionName(), QStringLiteral("Replace"));
+  testwait::turn();
+  view.undo();
+  EXPECT_EQ(view.string(), original);
+
+  // Typing refreshes the search once, 0.3 s after the last key.
+  std::vector<MarkdownEditorProxy::FindResult> heard;
+  proxy->setOnFindResultsChange([&](MarkdownEditorProxy::FindResult result) { heard.push_back(result); });
+  EXPECT_EQ(proxy->find(QStringLiteral("words"), 1), (MarkdownEditorProxy::FindResult{90, 1}));
+  view.setSelectedRange(Range(view.string().indexOf(QStringLiteral("Title paragraph 2 ")), 0));
+  for (QChar c : QStringLiteral("words ")) QTest::keyClicks(&view, QString(c));
+  testwait::run(150);
+  EXPECT_TRUE(heard.empty());
+  ASSERT_TRUE(testwait::until([&] { return !heard.empty(); }, 1000));
+  testwait::run(400);
+  EXPECT_EQ(heard, (std::vector<MarkdownEditorProxy::FindResult>{{91, 1}}));
 }
 
 }  // namespace
