@@ -17,6 +17,7 @@
 #include "tests/support/EditorViewWindow.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WindowScreenshot.h"
+#include "tests/support/WrapperHost.h"
 
 namespace nv {
 namespace {
@@ -244,6 +245,38 @@ TEST_F(HeadingFoldWindowTest, ANarrowMarginShowsNoButtons) {
   view().setTextContainerInset(QSizeF(10, 0));
   view().updateHeadingFoldButtons();
   for (const auto& b : view().headingFoldButtons) EXPECT_TRUE(!b || b->isButtonHidden());
+}
+
+// Built through the wrapper, the way a host builds its editor: the wrapper
+// asks for the first outline, the text change pipeline for the next ones.
+TEST(HeadingFoldWrapperWindowTest, AWrappedEditorReportsItsOutlineAfterTyping) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+  test::WrapperHost host(nestedHeadingsDocument());
+  host.wrapper.configuration.showsHeadingFoldControls = true;
+  host.wrapper.configuration.readingWidth = 500.0;
+  std::vector<QList<MarkdownOutlineItem>> outlines;
+  host.wrapper.onOutlineChange = [&](const QList<MarkdownOutlineItem>& items) { outlines.push_back(items); };
+  host.make();
+  ASSERT_TRUE(host.show(QSize(800, 600)));
+  host.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  NativeTextView& view = host.view();
+  // The host's first update styles the whole text; here it is done once by hand.
+  host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);
+  view.setFocus();
+  ASSERT_TRUE(testwait::until([&] { return !outlines.empty(); }));
+  ASSERT_EQ(outlines[0].size(), 4);
+  EXPECT_EQ(outlines[0][1].title, QStringLiteral("Section A"));
+
+  // Typing in a heading: one report, 0.3 s after the last key.
+  view.setSelectedRange(Range(view.string().indexOf(QStringLiteral("Chapter Two")) + 11, 0));
+  for (QChar c : QStringLiteral(" end")) QTest::keyClicks(&view, QString(c));
+  testwait::run(200);
+  EXPECT_EQ(outlines.size(), 1u);
+  ASSERT_TRUE(testwait::until([&] { return outlines.size() == 2; }, 1000));
+  EXPECT_EQ(outlines[1][3].title, QStringLiteral("Chapter Two end"));
+  testwait::run(400);
+  EXPECT_EQ(outlines.size(), 2u);
 }
 
 }  // namespace
