@@ -188,6 +188,20 @@ TEST_F(EditorServicesWindowTest, DiagramsFollowTheAppearanceAndImagesTheDocument
   EXPECT_EQ(secondImages->loads, 1);
   EXPECT_EQ(coordinator.restyleRequests.size(), restyles);
   EXPECT_EQ(library.libraryCalls(), calls);
+
+  // A click below the text and typed keys: the pictures stay, nothing is drawn or loaded again.
+  QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(view().width() / 2, view().height() - 10));
+  testwait::turn();
+  EXPECT_EQ(view().selectedRange(), Range(servicesWindowDocument().size(), 0));
+  QTest::keyClicks(&view(), QStringLiteral("Done"));
+  testwait::run(50);
+  EXPECT_TRUE(view().string().endsWith(QStringLiteral("![](pic.png)\nDone")));
+  image = shown();
+  EXPECT_GT(servicesWindowCount(image, Qt::blue), 160 * 90 / 2);
+  EXPECT_GT(servicesWindowCount(image, darkSurface), 100);
+  EXPECT_EQ(secondImages->loads, 1);
+  EXPECT_EQ(library.libraryCalls(), calls);
+  testshot::save(window, QStringLiteral("EditorServicesTyped.png"));
 }
 
 }  // namespace
