@@ -41,6 +41,23 @@ QString nestedHeadingsDocument() {
   return text;
 }
 
+// The shown button standing for the heading at `line`, if any.
+EditorHeadingFoldButton* shownFoldButton(const NativeTextView& view, qsizetype line) {
+  for (const auto& button : view.headingFoldButtons) {
+    if (button && !button->isButtonHidden() && button->heading == line) return button;
+  }
+  return nullptr;
+}
+
+// The middle of the heading line at `line`, in the text view's widget coordinates.
+QPoint headingLineCentre(NativeTextView& view, qsizetype line) {
+  view.layoutManager().ensureLayout(Range(line, 0));
+  const QRectF frame = view.layoutManager().fragmentForLocation(line)->layoutFragmentFrame();
+  const QPointF inView(view.textContainerOrigin().x() + 30,
+                       view.textContainerOrigin().y() + frame.top() + frame.height() / 2);
+  return view.widgetFromView(inView).toPoint();
+}
+
 class HeadingFoldWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,20 +87,8 @@ class HeadingFoldWindowTest : public ::testing::Test {
   ViewportLayout& layout() { return stack.layout(); }
   qsizetype offsetOf(const QString& s) { return view().string().indexOf(s); }
   // The button standing for the heading at `line`, if shown.
-  EditorHeadingFoldButton* buttonFor(qsizetype line) {
-    for (const auto& button : view().headingFoldButtons) {
-      if (button && !button->isButtonHidden() && button->heading == line) return button;
-    }
-    return nullptr;
-  }
-  // The middle of the heading line at `line`, in the text view's widget coordinates.
-  QPoint headingLinePoint(qsizetype line) {
-    view().layoutManager().ensureLayout(Range(line, 0));
-    const QRectF frame = view().layoutManager().fragmentForLocation(line)->layoutFragmentFrame();
-    const QPointF inView(view().textContainerOrigin().x() + 30,
-                         view().textContainerOrigin().y() + frame.top() + frame.height() / 2);
-    return view().widgetFromView(inView).toPoint();
-  }
+  EditorHeadingFoldButton* buttonFor(qsizetype line) { return shownFoldButton(view(), line); }
+  QPoint headingLinePoint(qsizetype line) { return headingLineCentre(view(), line); }
   // A heading's top on screen (viewport y).
   qreal shownTop(qsizetype line) {
     view().layoutManager().ensureLayout(Range(line, 0));
@@ -248,8 +253,9 @@ TEST_F(HeadingFoldWindowTest, ANarrowMarginShowsNoButtons) {
 }
 
 // Built through the wrapper, the way a host builds its editor: the wrapper
-// asks for the first outline, the text change pipeline for the next ones.
-TEST(HeadingFoldWrapperWindowTest, AWrappedEditorReportsItsOutlineAfterTyping) {
+// asks for the first outline, the text change pipeline for the next ones, and
+// the chevrons sit in the margin of the reading column.
+TEST(HeadingFoldWrapperWindowTest, AWrappedEditorReportsItsOutlineAfterTypingAndFoldsUnderThePointer) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
   test::WrapperHost host(nestedHeadingsDocument());
   host.wrapper.configuration.showsHeadingFoldControls = true;
@@ -277,6 +283,29 @@ TEST(HeadingFoldWrapperWindowTest, AWrappedEditorReportsItsOutlineAfterTyping) {
   EXPECT_EQ(outlines[1][3].title, QStringLiteral("Chapter Two end"));
   testwait::run(400);
   EXPECT_EQ(outlines.size(), 2u);
+
+  // Typing revealed the last chapter; back at the top, the pointer over a
+  // heading shows its chevron and a click on it folds the section.
+  host.wheel(-3000);
+  ASSERT_TRUE(testwait::until([&] { return host.scroll->clipOrigin().y() <= 0; }, 2000));
+  const qsizetype sectionA = view.string().indexOf(QStringLiteral("## Section `A`"));
+  const qsizetype sectionB = view.string().indexOf(QStringLiteral("## Section B"));
+  ASSERT_TRUE(testwait::until([&] { return shownFoldButton(view, sectionA) != nullptr; }, 2000));
+  EditorHeadingFoldButton* button = shownFoldButton(view, sectionA);
+  EXPECT_LT(button->mapTo(&view, QPoint(0, 0)).x() + button->width(),
+            view.widgetFromView(view.textContainerOrigin()).x() + 1);
+  QTest::mouseMove(&view, headingLineCentre(view, sectionA));
+  ASSERT_TRUE(testwait::until([&] { return button->isChevronVisible(); }, 2000));
+  EXPECT_FALSE(shownFoldButton(view, sectionB)->isChevronVisible());
+  testshot::save(host.window, QStringLiteral("heading-fold-wrapper-hover.png"));
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  ASSERT_EQ(view.headingFolds.sections.size(), 1u);
+  EXPECT_EQ(view.headingFolds.sections[0].heading, sectionA);
+  ASSERT_TRUE(testwait::until(
+      [&] { return shownFoldButton(view, sectionA) && shownFoldButton(view, sectionA)->isCollapsed == true; }, 2000));
+  EXPECT_EQ(shownFoldButton(view, sectionA)->symbolName(), QStringLiteral("chevron.right"));
+  EXPECT_EQ(host.hostText, view.string());
+  testshot::save(host.window, QStringLiteral("heading-fold-wrapper-folded.png"));
 }
 
 }  // namespace
