@@ -7,6 +7,7 @@
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/runtime/Scheduler.h"
 #include "Platform/text/TextStorage.h"
 
 namespace nv::test {
@@ -30,6 +31,21 @@ class CoordinatorViewTest : public ::testing::Test {
   int writes = 0;
   // Those of them that changed characters (a restyle changes only attributes).
   int characterWrites = 0;
+};
+
+// The same with the coordinator as the text view's delegate, as in an editor;
+// the reports it schedules are cancelled when the test ends.
+class DelegatedCoordinatorViewTest : public CoordinatorViewTest {
+ protected:
+  void SetUp() override {
+    CoordinatorViewTest::SetUp();
+    view.setDelegate(&coordinator);
+  }
+  void TearDown() override {
+    view.setDelegate(nullptr);
+    for (const char* key : {"reportOutline", "refreshFind", "reportStatistics"})
+      platform::Scheduler::instance().cancel(&coordinator, QString::fromLatin1(key));
+  }
 };
 
 }  // namespace nv::test

@@ -29,18 +29,8 @@ class PipelineWakeEventCounter : public QObject {
   int count = 0;
 };
 
-class TextChangePipelineTest : public test::CoordinatorViewTest {
+class TextChangePipelineTest : public test::DelegatedCoordinatorViewTest {
  protected:
-  void SetUp() override {
-    CoordinatorViewTest::SetUp();
-    view.setDelegate(&coordinator);
-  }
-  void TearDown() override {
-    view.setDelegate(nullptr);
-    for (const char* key : {"reportOutline", "refreshFind", "reportStatistics"})
-      platform::Scheduler::instance().cancel(&coordinator, QString::fromLatin1(key));
-  }
-
   void install(const QString& stored) {
     coordinator.rebuildDocument(stored, &view, false, false, std::nullopt, false);
     view.undoManager()->removeAllActions();

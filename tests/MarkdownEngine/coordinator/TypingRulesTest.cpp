@@ -18,17 +18,8 @@ namespace {
 using platform::Command;
 using platform::Range;
 
-class TypingRulesTest : public test::CoordinatorViewTest {
+class TypingRulesTest : public test::DelegatedCoordinatorViewTest {
  protected:
-  void SetUp() override {
-    CoordinatorViewTest::SetUp();
-    view.setDelegate(&coordinator);
-  }
-  void TearDown() override {
-    view.setDelegate(nullptr);
-    for (const char* key : {"reportOutline", "refreshFind", "reportStatistics"})
-      platform::Scheduler::instance().cancel(&coordinator, QString::fromLatin1(key));
-  }
   void configure(const MarkdownEditorConfiguration& configuration) {
     coordinator.setConfiguration(configuration);
     view.setConfiguration(configuration);

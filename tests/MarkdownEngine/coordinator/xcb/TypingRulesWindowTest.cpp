@@ -10,6 +10,7 @@
 #include "Platform/runtime/UndoManager.h"
 #include "tests/support/EditorViewWindow.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/ShownCoordinatorTest.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tests/support/WrapperHost.h"
 
@@ -18,19 +19,8 @@ namespace {
 
 using platform::Range;
 
-class TypingRulesWindowTest : public ::testing::Test {
+class TypingRulesWindowTest : public test::ShownCoordinatorTest {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
-    test::showInWindow(stack, window, 3);
-    ASSERT_FALSE(HasFatalFailure());
-    stack.view->setDelegate(&coordinator);
-    coordinator.setTextView(stack.view);
-    coordinator.layoutBridge = stack.view->layoutBridge.lock();
-  }
-  void TearDown() override {
-    if (stack.view) stack.view->setDelegate(nullptr);
-  }
   NativeTextView& view() { return *stack.view; }
   void install(const QString& stored, qsizetype caret) {
     coordinator.rebuildDocument(stored, &view(), true, false, std::nullopt, false);
@@ -38,13 +28,6 @@ class TypingRulesWindowTest : public ::testing::Test {
     view().setSelectedRange(Range(caret, 0));
     testwait::turn();
   }
-
-  QString hostText;
-  bool wikiLinkActive = false;
-  NativeTextViewCoordinator coordinator{
-      Binding<QString>::to(hostText), QStringLiteral("Body"), 16, Binding<bool>::to(wikiLinkActive), nullptr, nullptr};
-  test::EditorViewStack stack;
-  QMainWindow window;
 };
 
 // Built through the wrapper, the way a host builds its editor.

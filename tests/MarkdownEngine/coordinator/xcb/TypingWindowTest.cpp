@@ -13,6 +13,7 @@
 #include "Platform/text/TextUtil.h"
 #include "tests/support/EditorViewWindow.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/ShownCoordinatorTest.h"
 #include "tests/support/WindowScreenshot.h"
 
 namespace nv {
@@ -33,28 +34,7 @@ std::pair<qsizetype, qsizetype> typingParagraph(const QString& text, qsizetype l
   return {range.location, range.length};
 }
 
-// A shown editor stack whose text view has the coordinator as its delegate.
-class TypingWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
-    test::showInWindow(stack, window, 3);
-    ASSERT_FALSE(HasFatalFailure());
-    stack.view->setDelegate(&coordinator);
-    coordinator.setTextView(stack.view);
-    coordinator.layoutBridge = stack.view->layoutBridge.lock();
-  }
-  void TearDown() override {
-    if (stack.view) stack.view->setDelegate(nullptr);
-  }
-
-  QString hostText;
-  bool wikiLinkActive = false;
-  NativeTextViewCoordinator coordinator{
-      Binding<QString>::to(hostText), QStringLiteral("Body"), 16, Binding<bool>::to(wikiLinkActive), nullptr, nullptr};
-  test::EditorViewStack stack;
-  QMainWindow window;
-};
+using TypingWindowTest = test::ShownCoordinatorTest;
 
 TEST_F(TypingWindowTest, KeysRestyleTheirParagraphsAndReachTheBindingOneTurnLater) {
   QString stored = QStringLiteral("# Notes\n\nSee [[Target|note-7]] for the plan.\n\n");

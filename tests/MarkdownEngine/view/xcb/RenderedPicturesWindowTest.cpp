@@ -9,16 +9,10 @@
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/styling/AttributeKeys.h"
-#include "MarkdownEngine/styling/BaseStyle.h"
-#include "MarkdownEngine/styling/LayoutBridge.h"
-#include "MarkdownEngine/styling/RestyleRanges.h"
-#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
-#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
-#include "MarkdownEngine/view/MarkdownLayoutManagerDelegate.h"
 #include "MarkdownEngine/view/MarkdownTextLayoutFragment.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "tests/support/FragmentPainting.h"
-#include "tests/support/PlainViewWindow.h"
+#include "tests/support/StyledPlainView.h"
 #include "tests/support/TextViewFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -83,7 +77,7 @@ QString picturesDocument() {
       "end\n");
 }
 
-class RenderedPicturesWindowTest : public ::testing::Test {
+class RenderedPicturesWindowTest : public ::testing::Test, protected test::StyledPlainView {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
@@ -91,37 +85,10 @@ class RenderedPicturesWindowTest : public ::testing::Test {
     configuration.services.images = std::make_shared<GreenImages>();
     configuration.services.latex = std::make_shared<BlueFormulas>();
     configuration.services.syntaxHighlighter = std::make_shared<GreyPanelHighlighter>();
-    registry = ExtensionRegistry(configuration.extensions,
-                                 DirectiveRegistry(configuration.directives, configuration.directiveSettings));
-    view = new NativeTextView;
-    view->layoutManager().setDelegate(&delegate);
-    view->setConfiguration(configuration);
-    view->setString(picturesDocument());
-    view->setSelectedRange(Range(at(u"end"), 0));
-    test::showPlainView(window, view, QSize(760, 900), shown, 700);
-    if (HasFatalFailure()) return;
-    bridge = std::make_shared<LayoutBridge>(&view->layoutManager());
-    restyle();
+    showStyled(picturesDocument(), at(u"end"), QSize(760, 900), 700);
   }
 
-  void restyle() {
-    MarkdownTokenizer::update(state, view->string(), std::nullopt, registry);
-    const auto parse = state.snapshot();
-    std::tie(font, style) = baseParagraphStyle(u"DejaVu Sans", 16, configuration);
-    view->baseFont = font;
-    QSet<qsizetype> active;
-    for (qsizetype i : MarkdownTokenizer::activeTokenIndices(view->selectedRange(), parse.tokens, parse.blocks,
-                                                             view->string(), false))
-      active.insert(i);
-    restyleRanges(*view, bridge, {Range(0, picturesDocument().size())}, font, style, view->selectedRange().location,
-                  view->selectedRange(), active, {}, &parse.tokens, nullptr, &parse.blocks, configuration);
-    testwait::turn();
-  }
   QImage paint() { return test::paintFragments(view->layoutManager(), picturesDocument().size(), 40); }
-  MarkdownTextLayoutFragment& fragmentAt(qsizetype location) {
-    view->layoutManager().ensureLayout(Range(location, 0));
-    return dynamic_cast<MarkdownTextLayoutFragment&>(*view->layoutManager().fragmentForLocation(location));
-  }
   static qsizetype at(QStringView needle) { return picturesDocument().indexOf(needle); }
   static QRect spanOf(const QImage& image, QColor color) {
     QRect span;
@@ -130,17 +97,6 @@ class RenderedPicturesWindowTest : public ::testing::Test {
         if (image.pixelColor(x, y) == color) span |= QRect(x, y, 1, 1);
     return span;
   }
-
-  MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
-  MarkdownLayoutManagerDelegate delegate;
-  ExtensionRegistry registry;
-  DocumentParseState state;
-  std::shared_ptr<LayoutBridge> bridge;
-  QFont font;
-  platform::ParagraphStyle style;
-  QMainWindow window;
-  test::PlainViewWindow shown;
-  NativeTextView* view = nullptr;
 };
 
 TEST_F(RenderedPicturesWindowTest, PicturesAreDrawnInPlaceOfTheirSource) {
