@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
+#include "MarkdownEngine/html/render/HTMLTableRendering.h"
 #include "MarkdownEngine/html/render/MarkdownHTMLHooks.h"
-#include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "MarkdownEngine/syntax/directives/DirectiveRegistrySettings.h"
 
 namespace nv::tablecopy {
@@ -35,20 +35,6 @@ QString tableCopySeparatedValues(const MarkdownTableSource& table, QChar separat
   return text;
 }
 
-QString tableCopyAlignmentAttribute(MarkdownTableAlignment alignment) {
-  switch (alignment) {
-    case MarkdownTableAlignment::none:
-      break;
-    case MarkdownTableAlignment::left:
-      return QStringLiteral(" style=\"text-align: left\"");
-    case MarkdownTableAlignment::center:
-      return QStringLiteral(" style=\"text-align: center\"");
-    case MarkdownTableAlignment::right:
-      return QStringLiteral(" style=\"text-align: right\"");
-  }
-  return QString();
-}
-
 }  // namespace
 
 QString csv(const MarkdownTableSource& table) { return tableCopySeparatedValues(table, u','); }
@@ -57,26 +43,18 @@ QString tabSeparatedValues(const MarkdownTableSource& table) { return tableCopyS
 
 QString html(const MarkdownTableSource& table, const std::vector<MarkdownExtensionRef>& extensions,
              const MarkdownHTMLHooks& hooks) {
-  MarkdownHTMLRenderer::Env env(extensions, {}, DirectiveRegistrySettings(QStringLiteral("@")));
+  htmlrendering::Env env(extensions, {}, DirectiveRegistrySettings(QStringLiteral("@")));
   env.hooks = hooks;
-  const auto cells = [&](const QStringList& row, const QString& tag) {
-    QString out;
-    for (qsizetype column = 0; column < row.size(); ++column) {
-      const MarkdownTableAlignment alignment =
-          size_t(column) < table.alignments.size() ? table.alignments[size_t(column)] : MarkdownTableAlignment::none;
-      out += QStringLiteral("<") + tag + tableCopyAlignmentAttribute(alignment) + QStringLiteral(">");
-      out += MarkdownHTMLRenderer::cellHTML(tableCopyUnescapedPipes(row[column]), env);
-      out += QStringLiteral("</") + tag + QStringLiteral(">");
-    }
-    return out;
-  };
-  QString out = QStringLiteral("<table><thead><tr>");
-  if (!table.rows.empty()) out += cells(table.rows.front(), QStringLiteral("th"));
-  out += QStringLiteral("</tr></thead><tbody>");
-  for (size_t i = 1; i < table.rows.size(); ++i)
-    out += QStringLiteral("<tr>") + cells(table.rows[i], QStringLiteral("td")) + QStringLiteral("</tr>");
-  out += QStringLiteral("</tbody></table>");
-  return out;
+  std::vector<QStringList> rows;
+  for (const QStringList& row : table.rows) {
+    QStringList cells;
+    for (const QString& cell : row) cells.append(tableCopyUnescapedPipes(cell));
+    rows.push_back(cells);
+  }
+  if (rows.empty()) rows.emplace_back();
+  const QStringList header = rows.front();
+  rows.erase(rows.begin());
+  return htmlrendering::tableHTML(header, rows, table.alignments, env);
 }
 
 }  // namespace nv::tablecopy
