@@ -57,7 +57,9 @@ class QWidget;
 namespace nv {
 namespace platform {
 class Pasteboard;
-}
+class PasteboardItem;
+}  // namespace platform
+class CopiedImages;
 
 class BlockList;
 class DocumentParseState;
@@ -568,8 +570,8 @@ class NativeTextViewCoordinator final : public QObject,
   bool copyCodeBlock(qsizetype /*location*/, bool /*useSelection*/, platform::Pasteboard& /*pasteboard*/) {
     return false;
   }
-  void applyTableCommand(const MarkdownTableCommand& /*command*/) {}
-  bool copyTableAtSelection(MarkdownTableCopyFormat /*format*/, platform::Pasteboard& /*pasteboard*/) { return false; }
+  void applyTableCommand(const MarkdownTableCommand& command);
+  bool copyTableAtSelection(MarkdownTableCopyFormat format, platform::Pasteboard& pasteboard);
   void insertFootnote() {}
   void renumberFootnotes() {}
   void insertFrontMatter(const QString& /*fields*/) {}
@@ -698,6 +700,25 @@ class NativeTextViewCoordinator final : public QObject,
   bool moveCaretInTable(TableCaretCommand command, platform::TextView* view);
   // Deletes a "<br>" next to the caret in such a table as one unit; false until then.
   bool deleteLineBreakTag(platform::Command command, platform::TextView* view);
+
+  // --- Table edits and copies (NativeTextViewCoordinatorTableEdits.cpp,
+  // NativeTextViewCoordinatorTableCopy.cpp). applyTableCommand rewrites the
+  // table at the selection; copyTableAtSelection copies it whole and answers
+  // whether it did. Neither acts on a selection that runs past the table.
+  // Replaces `range` with `replacement` as one undo step of its own through
+  // the text view's change protocol and puts the caret at `caret`; false
+  // when there is no view or it refuses the change.
+  bool replaceText(platform::Range range, const QString& replacement, qsizetype caret);
+  // A click on cell (`row`, `column`) of the table whose first line starts at
+  // `tableStart`: adds the cells its source row lacks up to that column and
+  // answers the caret inside the clicked cell; none when the cell exists.
+  std::optional<qsizetype> fillMissingTableCells(qsizetype row, qsizetype column, qsizetype tableStart);
+  // Clears `pasteboard` and writes `table` in `format`; always true.
+  bool writeTable(const MarkdownTableSource& table, MarkdownTableCopyFormat format, platform::Pasteboard& pasteboard);
+  // Promises the rich text on `item` and adds the web archive, with the
+  // table's images gathered by `images`. Main thread.
+  void addRichTableFlavors(platform::PasteboardItem& item, CopiedImages& images, const MarkdownTableSource& table,
+                           const std::vector<MarkdownExtensionRef>& extensions);
 
  private:
   std::optional<QString> documentId_;

@@ -4,6 +4,8 @@
 
 namespace nv {
 
+class MarkdownTableCommand;
+
 struct MarkdownTablePosition {
   // 0 is the header row, 1 the first body row; the delimiter row has no index.
   qint64 row = 0;
@@ -11,6 +13,9 @@ struct MarkdownTablePosition {
   // Rows including the header row.
   qint64 rowCount = 0;
   qint64 columnCount = 0;
+  // Whether `command` can change the table at this cell; an align to the
+  // column's current alignment is allowed and then changes nothing.
+  bool allows(const MarkdownTableCommand& command) const;
   friend bool operator==(const MarkdownTablePosition&, const MarkdownTablePosition&) = default;
 };
 

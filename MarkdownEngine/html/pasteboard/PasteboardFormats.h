@@ -11,6 +11,8 @@ inline QString rawMarkdown() { return QStringLiteral("application/x-norvel-markd
 inline QString webArchive() { return QStringLiteral("application/x-norvel-webarchive"); }
 inline QString html() { return QStringLiteral("text/html"); }
 inline QString plainText() { return QStringLiteral("text/plain"); }
+// A copied table as comma-separated values.
+inline QString commaSeparatedValues() { return QStringLiteral("text/csv"); }
 // The rich text, under both names in use for RTF.
 inline QStringList richText() { return {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}; }
 

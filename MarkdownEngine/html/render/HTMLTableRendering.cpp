@@ -50,19 +50,22 @@ QString tableHTML(QStringView source, const Env& env) {
   if (!table) {
     return QStringLiteral("<pre>") + htmlEscape(platform::textutil::trimmedNewlines(source)) + QStringLiteral("</pre>");
   }
-  const std::vector<MarkdownTableAlignment> aligned = alignments(source);
+  return tableHTML(table->header, table->rows, alignments(source), env);
+}
 
+QString tableHTML(const QStringList& header, const std::vector<QStringList>& rows,
+                  const std::vector<MarkdownTableAlignment>& columnAlignments, const Env& env) {
   QString html = QStringLiteral("<table><thead><tr>");
-  for (qsizetype column = 0; column < table->header.size(); ++column) {
-    html += QStringLiteral("<th") + alignmentAttribute(aligned, column) + u'>' +
-            tableCellHTML(table->header[column], env) + QStringLiteral("</th>");
+  for (qsizetype column = 0; column < header.size(); ++column) {
+    html += QStringLiteral("<th") + alignmentAttribute(columnAlignments, column) + u'>' +
+            tableCellHTML(header[column], env) + QStringLiteral("</th>");
   }
   html += QStringLiteral("</tr></thead><tbody>");
-  for (const QStringList& row : table->rows) {
+  for (const QStringList& row : rows) {
     html += QStringLiteral("<tr>");
     for (qsizetype column = 0; column < row.size(); ++column) {
-      html += QStringLiteral("<td") + alignmentAttribute(aligned, column) + u'>' + tableCellHTML(row[column], env) +
-              QStringLiteral("</td>");
+      html += QStringLiteral("<td") + alignmentAttribute(columnAlignments, column) + u'>' +
+              tableCellHTML(row[column], env) + QStringLiteral("</td>");
     }
     html += QStringLiteral("</tr>");
   }
