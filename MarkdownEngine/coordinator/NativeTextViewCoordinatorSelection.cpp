@@ -111,9 +111,7 @@ void NativeTextViewCoordinator::textViewDidChangeSelection(platform::TextView* v
   const QString text = view->string();
   if (!isRestoringNavigationSelection && event != EventType::keyDown && caret < text.size() &&
       view->textStorage().attribute(platform::AttrKey::link, caret).isValid()) {
-    isImageEmbedActive = false;
-    if (isWikiLinkActive.set) isWikiLinkActive(false);
-    if (onInlineSelectionChange) onInlineSelectionChange(std::nullopt);
+    applyInlineSelectionState(std::nullopt, false);
     return;
   }
 
@@ -142,9 +140,7 @@ void NativeTextViewCoordinator::textViewDidChangeSelection(platform::TextView* v
       if (token.kind.tag() != Tag::wikiLink && token.kind.tag() != Tag::imageEmbed) continue;
       const auto [location, unchanged] = refreshLinkName(token, caret, *view);
       if (unchanged) continue;
-      isImageEmbedActive = false;
-      if (isWikiLinkActive.set) isWikiLinkActive(false);
-      if (onInlineSelectionChange) onInlineSelectionChange(std::nullopt);
+      applyInlineSelectionState(std::nullopt, false);
       const qsizetype length = view->string().size();
       const qsizetype moved = std::clamp<qsizetype>(location, 0, length);
       if (moved != caret) {
