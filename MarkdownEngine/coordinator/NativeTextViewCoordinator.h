@@ -76,6 +76,7 @@ class ScrollingHeaderController;
 class SourceUndoSync;
 // Payloads of host callbacks, defined with the commands, outline, statistics
 // and inline selection reports.
+struct InlineReplacementRequest;
 struct InlineSelectionState;
 struct MarkdownLinkReference;
 struct MarkdownOutlineItem;
@@ -542,6 +543,13 @@ class NativeTextViewCoordinator final : public QObject,
   std::optional<LocatedTable> tableSource(qsizetype location, const QString& text);
   // A table holds the selection's start and reaches its end.
   bool isSelectionInTable();
+  // The token holding `range` (starting at or before it, ending at or
+  // after it) in the current parse of `text`: the first bold or bold-italic,
+  // the first italic or bold-italic, and the last highlight starting at or
+  // before the range (none when that one does not hold it).
+  std::optional<MarkdownToken> boldToken(const QString& text, platform::Range range);
+  std::optional<MarkdownToken> italicToken(const QString& text, platform::Range range);
+  std::optional<MarkdownToken> highlightToken(const QString& text, platform::Range range);
   // The inline actions the dispatcher runs as programmatic edits (filled by
   // the inline format commands).
   void toggleBold() {}
@@ -659,8 +667,59 @@ class NativeTextViewCoordinator final : public QObject,
   void refreshFocusParagraphs(NativeTextView* view, bool force);
   // Queues one refresh of the inline preview per run-loop turn.
   void scheduleInlinePreviewRefresh();
-  // The inline preview refresh; does nothing yet but end the pending ticket.
-  void refreshInlinePreview(quint64 ticket, quint64 generation);
+
+  // --- Inline selections: the wiki link or image embed being typed
+  //     (NativeTextViewCoordinatorInline.cpp, NativeTextViewCoordinatorReplacement.cpp)
+  // The image embed at the caret when it lies in no code, else the first
+  // wiki link with the caret between its "[[" and "]]" (none when that link
+  // lies in code).
+  std::optional<InlineTokenContext> inlineTokenContext(qsizetype caret, const ParsedDocument& parsed,
+                                                       const TokenList& codeTokens, QStringView text);
+  // The first image embed holding the caret, or standing alone in the
+  // caret's paragraph (the end of a text without a final line break
+  // included), with its index in the parse's tokens.
+  static std::optional<std::pair<MarkdownToken, qsizetype>> imageEmbedToken(qsizetype caret,
+                                                                            const ParsedDocument& parsed,
+                                                                            QStringView text);
+  // From the first marker's start to the last marker's end; the token's range without markers.
+  static platform::Range tokenSpan(const MarkdownToken& token);
+  // Only the image embed at the caret stays in activeTokenIndices.
+  void updateActiveImageEmbed(const ParsedDocument& parsed, QStringView text, qsizetype caret);
+  // Where the completion preview hangs, in view coordinates: the link or
+  // embed at the caret, else the selection; none without a layout bridge.
+  std::optional<QRectF> inlinePreviewAnchorRect(platform::TextView& view);
+  // The queued refresh: reports the anchor to onCaretRectChange while the
+  // ticket is pending, the view and document unchanged and a link typed.
+  void performInlinePreviewRefresh(quint64 ticket, NativeTextView* view, quint64 generation);
+  // Replaces the request's display range with the shown form of its stored
+  // fragment as one undo step, the link's identifier on its name, and puts
+  // the caret after it without scrolling. The id is recorded even when the
+  // range no longer fits the text and nothing changes.
+  void applyInlineReplacement(const InlineReplacementRequest& request, platform::TextView& view);
+
+  // --- Selection changes (NativeTextViewCoordinatorSelection.cpp)
+  void textViewDidChangeSelection(platform::TextView* view) override;
+  // Posts "isBold", "isItalic" and "isHighlight" for the view's selection on the configured bus names.
+  void postSelectionFormatState(platform::TextView& view, const QString& text);
+  // The edit to parse `text` with while a single edit is pending.
+  std::optional<TextEdit> pendingParseEdit(const QString& text) const;
+  // Whether the paragraphs of a non-empty range hold "- [", "* [" or "+ [".
+  static bool rangeTouchesTaskMarker(std::optional<platform::Range> range, QStringView text);
+  void reportCaretRect(QRectF rect);
+  // Sets the wiki-link binding and isImageEmbedActive, then tells the host.
+  void applyInlineSelectionState(const std::optional<InlineSelectionState>& state, bool imageEmbedActive);
+  // Reports the link or embed at the selection while it is typed: the
+  // rectangle, then the state, both on the main queue.
+  void reportInlineSelection(platform::TextView& view, const ParsedDocument& parsed, const QString& text,
+                             platform::EventInfo::Type event);
+  // A wiki link or embed the caret left gets its target's current name:
+  // answers the caret to use and whether nothing changed (names are not refreshed yet).
+  std::pair<qsizetype, bool> refreshLinkName(const MarkdownToken& /*token*/, qsizetype caret,
+                                             platform::TextView& /*view*/) {
+    return {caret, true};
+  }
+  // Announces the table cell at the caret to assistive technology; not yet.
+  void scheduleTableCellAnnouncement(NativeTextView& /*view*/) {}
 
   // --- Edits and the text change pipeline (NativeTextViewCoordinatorEdits.cpp,
   // NativeTextViewCoordinatorTextChange.cpp)

@@ -201,13 +201,8 @@ void NativeTextViewCoordinator::scheduleInlinePreviewRefresh() {
       platform::RunMode::common,
       [self = QPointer<NativeTextViewCoordinator>(this), view = QPointer<NativeTextView>(textView()), ticket,
        generation = linkBindingGeneration] {
-        if (self && view) self->refreshInlinePreview(ticket, generation);
+        if (self) self->performInlinePreviewRefresh(ticket, view, generation);
       });
-}
-
-void NativeTextViewCoordinator::refreshInlinePreview(quint64 ticket, quint64 /*generation*/) {
-  // The preview itself is drawn by the inline selection reporting.
-  if (pendingInlinePreviewRefreshTicket == ticket) pendingInlinePreviewRefreshTicket.reset();
 }
 
 }  // namespace nv

@@ -320,6 +320,7 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   pendingPreEditActiveTokenIndices.reset();
   const std::set<qsizetype>& active = memoizedActiveTokenIndices(*parsed, Range(caret, 0), string, !view->isEditable());
   activeTokenIndices = QSet<qsizetype>(active.cbegin(), active.cend());
+  updateActiveImageEmbed(*parsed, string, caret);
 
   // 22. Spelling steps out of code, math and links.
   applyTextCheckingPolicy(caret, &parsed->tokens, &parsed->blocks);

@@ -148,7 +148,8 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
 
   // The fold whose hidden body holds `offset` (the end of a text ending inside one counts).
   std::optional<HeadingFold> hiddenFold(qsizetype offset) const;
-  // Lays out the range's paragraph through the viewport layout before revealing it.
+  // Lays out the range's paragraph through the viewport layout before
+  // revealing it; with suppressAutoRevealOnce set, clears it and scrolls nothing.
   void scrollRangeToVisible(platform::Range range) override;
 
   // Heading folds (NativeTextViewFolds.cpp).
@@ -169,6 +170,10 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void deleteWordForward() override;
   // Brings the wide-table overlays in step with the layout; none exist yet.
   virtual void synchronizeWideTableOverlays() {}
+  // The caret indicator of tables drawn as pictures, and the highlight
+  // colour button by the selection: neither is shown yet.
+  void updateTableCaret() {}
+  void updateHighlightColorButton() {}
 
   // Heading fold buttons (NativeTextViewFoldButtons.cpp), reused in order.
   std::vector<QPointer<EditorHeadingFoldButton>> headingFoldButtons;

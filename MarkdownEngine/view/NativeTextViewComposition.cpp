@@ -4,6 +4,7 @@
 // the appearance notification of the code highlighter.
 #include <QInputMethodEvent>
 #include <QPointer>
+#include <utility>
 
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/NativeTextViewCoordinating.h"
@@ -84,7 +85,10 @@ void NativeTextView::revealRange(Range range, bool force) {
     suppressAutoRevealOnce = false;
     return;
   }
+  // A forced reveal scrolls and leaves the flag to the next automatic one.
+  const bool suppressed = std::exchange(suppressAutoRevealOnce, false);
   scrollRangeToVisible(range);
+  suppressAutoRevealOnce = suppressed;
 }
 
 void NativeTextView::schedulePendingTypographyRefresh() {

@@ -42,6 +42,11 @@ bool NativeTextView::shouldChangeText(platform::Range range, const std::optional
 }
 
 void NativeTextView::scrollRangeToVisible(platform::Range range) {
+  // An edit that must not move the view swallows the reveal that follows it.
+  if (suppressAutoRevealOnce) {
+    suppressAutoRevealOnce = false;
+    return;
+  }
   // Revealed text is placed in estimated coordinates first, so that the scroll lands where it is shown.
   if (viewportLayout_ && !range.isNotFound()) {
     viewportLayout_->invalidateLayout(range.location);

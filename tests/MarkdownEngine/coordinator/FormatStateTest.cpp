@@ -129,6 +129,7 @@ TEST_F(FormatStateTest, NothingIsComputedWithoutACallback) {
   coordinator.scheduleFormatStateReport();
   EXPECT_FALSE(coordinator.isFormatStateReportScheduled);
   testwait::turn();
-  EXPECT_FALSE(coordinator.cachedParsedDocument);
+  // The selection change parsed the text before show() moved the generation on; no report parsed it since.
+  EXPECT_NE(coordinator.cachedParseGeneration, coordinator.parseGeneration);
   EXPECT_FALSE(coordinator.lastFormatState);
 }
