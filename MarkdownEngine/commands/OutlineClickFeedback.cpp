@@ -13,6 +13,8 @@ OutlineClickFeedback::OutlineClickFeedback(const platform::Color& color, qreal r
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QVariantAnimation* OutlineClickFeedback::fade() const { return fade_; }
+
 void OutlineClickFeedback::startFade(double seconds, std::function<void()> done) {
   auto* animation = new QVariantAnimation(this);
   animation->setStartValue(opacity_);

@@ -21,7 +21,7 @@ class OutlineClickFeedback : public QWidget {
   qreal radius() const { return radius_; }
   qreal opacity() const { return opacity_; }
   // The fade, once started.
-  QVariantAnimation* fade() const { return fade_; }
+  QVariantAnimation* fade() const;
   // Fades out over `seconds`, then runs `done`.
   void startFade(double seconds, std::function<void()> done);
 

@@ -15,14 +15,11 @@
 #include "MarkdownEngine/commands/OutlineDisclosureButton.h"
 #include "MarkdownEngine/commands/OutlineRowView.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
-#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
-#include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
-#include "MarkdownEngine/view/ClampedScrollView.h"
 #include "MarkdownEngine/view/NativeTextView.h"
-#include "MarkdownEngine/view/NativeTextViewContainer.h"
 #include "Platform/view/ReduceMotion.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WindowScreenshot.h"
+#include "tests/support/WrapperHost.h"
 
 namespace nv {
 namespace {
@@ -49,21 +46,16 @@ class OutlineViewWindowTest : public ::testing::Test {
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
     platform::motion::setReduceMotionOverride(false);
-    wrapper.text = Binding<QString>::to(hostText);
-    wrapper.isWikiLinkActive = Binding<bool>::to(wikiLinkActive);
-    wrapper.fontName = QStringLiteral("Body");
-    wrapper.fontSize = 14;
-    wrapper.documentId = QStringLiteral("doc-1");
-    wrapper.editorProxy = proxy;
-    wrapper.onOutlineChange = [this](const QList<MarkdownOutlineItem>& items) {
+    host.wrapper.editorProxy = proxy;
+    host.wrapper.onOutlineChange = [this](const QList<MarkdownOutlineItem>& items) {
       outline.items = items;
       updateOutline();
     };
-    wrapper.onCurrentHeadingChange = [this](std::optional<int> index) {
+    host.wrapper.onCurrentHeadingChange = [this](std::optional<int> index) {
       outline.current = index;
       updateOutline();
     };
-    outline.documentID = QStringLiteral("doc-1");
+    outline.documentID = host.wrapper.documentId;
     outline.onSelect = [this](int id) {
       selected.push_back(id);
       proxy->revealHeading(id, true);
@@ -73,30 +65,30 @@ class OutlineViewWindowTest : public ::testing::Test {
       proxy->revealHeading(id, false);
     };
 
-    coordinator = wrapper.makeCoordinator();
+    host.make();
     controller = outline.makeCoordinator();
+    // The list beside the editor, in a window of their own.
     auto* layout = new QHBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     QWidget* list = outline.makeNSView({controller.get()});
     list->setFixedWidth(230);
     layout->addWidget(list);
-    scroll = wrapper.makeNSView({coordinator.get()});
-    layout->addWidget(scroll);
+    layout->addWidget(host.scroll);
     updateOutline();
     window.resize(760, 420);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    coordinator->restyleDocument({Range(0, view().string().size())}, std::nullopt);
+    host.coordinator->restyleDocument({Range(0, view().string().size())}, std::nullopt);
     ASSERT_TRUE(testwait::until([&] { return table().numberOfRows() == 5; }));
   }
   void TearDown() override { platform::motion::setReduceMotionOverride(std::nullopt); }
 
   void updateOutline() { outline.updateNSView(controller->tableView(), {controller.get()}); }
   OutlineTableView& table() const { return *controller->tableView(); }
-  NativeTextView& view() const { return *qobject_cast<NativeTextViewContainer*>(scroll->documentView())->textView(); }
+  NativeTextView& view() const { return host.view(); }
   QPoint rowCenter(int row) const {
     return QPoint(table().viewport()->width() / 2, row * OutlineTableView::rowHeight + OutlineTableView::rowHeight / 2);
   }
@@ -105,15 +97,11 @@ class OutlineViewWindowTest : public ::testing::Test {
     return view().string().indexOf(line) + line.indexOf(QLatin1Char(' ')) + 1;
   }
 
-  QString hostText = outlineWindowDocument();
-  bool wikiLinkActive = false;
+  test::WrapperHost host{outlineWindowDocument()};
   std::shared_ptr<MarkdownEditorProxy> proxy = std::make_shared<MarkdownEditorProxy>();
-  NativeTextViewWrapper wrapper;
   MarkdownOutlineView outline;
-  std::unique_ptr<NativeTextViewCoordinator> coordinator;
   std::unique_ptr<MarkdownOutlineView::Controller> controller;
-  QWidget window;  // destroyed before the coordinator and the controller
-  ClampedScrollView* scroll = nullptr;
+  QWidget window;  // holds the list and the editor; goes before the host and the controller
   std::vector<int> selected;
   std::vector<int> keyboardSelected;
 };
