@@ -51,6 +51,8 @@ QRectF OutlineRowView::backgroundRect() const {
   return QRectF(rect()).adjusted(backgroundInsetX, backgroundInsetY, -backgroundInsetX, -backgroundInsetY);
 }
 
+OutlineClickFeedback* OutlineRowView::clickFeedback() const { return clickFeedback_; }
+
 void OutlineRowView::removeClickFeedback() {
   if (!clickFeedback_) return;
   OutlineClickFeedback* feedback = clickFeedback_;

@@ -34,7 +34,7 @@ class OutlineRowView : public QWidget {
   // Replaces the flash shown, if any, with a new one that goes by itself.
   void showClickFeedback();
   void removeClickFeedback();
-  OutlineClickFeedback* clickFeedback() const { return clickFeedback_; }
+  OutlineClickFeedback* clickFeedback() const;
   // The scheduler key, on the flash, of the wait before it fades or goes.
   static QString flashHoldKey() { return QStringLiteral("outlineFlashHold"); }
 
