@@ -2,6 +2,7 @@
 // branches, clicks, keys, the update rules and the click flash.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -234,6 +235,14 @@ TEST_F(MarkdownOutlineViewTest, LevelsFromTwoAndBranchesOfLevelTwo) {
   controller->toggleBranch(4);
   EXPECT_FALSE(controller->collapsedIDs.contains(4));
   EXPECT_EQ(shownItemIDs(), (std::vector<int>{0, 4, 5, 6}));
+
+  // Assistive technology sees the chevron as a button and can press it.
+  QAccessibleInterface* chevron = QAccessible::queryAccessibleInterface(cell(0).disclosureButton());
+  ASSERT_TRUE(chevron && chevron->actionInterface());
+  EXPECT_EQ(chevron->role(), QAccessible::Button);
+  EXPECT_EQ(chevron->text(QAccessible::Name), QStringLiteral("Expand Subheadings"));
+  chevron->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(testwait::until([&] { return shownItemIDs().size() == 7; })) << "the press clicks it";
 }
 
 TEST_F(MarkdownOutlineViewTest, TheFlashFadesOrGoesAtOnceWhenMotionIsReduced) {
