@@ -127,6 +127,26 @@
     </message>
 </context>
 <context>
+    <name>MarkdownOutlineView</name>
+    <message>
+        <source>Collapse Subheadings</source>
+        <translation>小見出しを折りたたむ</translation>
+    </message>
+    <message>
+        <source>Expand Subheadings</source>
+        <translation>小見出しを展開</translation>
+    </message>
+    <message>
+        <source>Outline</source>
+        <translation>アウトライン</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <comment>An outline entry for a heading with no text</comment>
+        <translation>無題</translation>
+    </message>
+</context>
+<context>
     <name>ThemeFile</name>
     <message>
         <source>“%1” isn’t a color: %2</source>

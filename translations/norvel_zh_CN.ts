@@ -127,6 +127,26 @@
     </message>
 </context>
 <context>
+    <name>MarkdownOutlineView</name>
+    <message>
+        <source>Collapse Subheadings</source>
+        <translation>折叠子标题</translation>
+    </message>
+    <message>
+        <source>Expand Subheadings</source>
+        <translation>展开子标题</translation>
+    </message>
+    <message>
+        <source>Outline</source>
+        <translation>大纲</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <comment>An outline entry for a heading with no text</comment>
+        <translation>无标题</translation>
+    </message>
+</context>
+<context>
     <name>ThemeFile</name>
     <message>
         <source>“%1” isn’t a color: %2</source>

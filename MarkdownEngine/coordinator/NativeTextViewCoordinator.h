@@ -34,6 +34,7 @@
 #include "MarkdownEngine/commands/MarkdownFormatState.h"
 #include "MarkdownEngine/commands/MarkdownOutline.h"
 #include "MarkdownEngine/commands/MarkdownTextMutation.h"
+#include "MarkdownEngine/commands/MarkdownTextStatistics.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/coordinator/Binding.h"
 #include "MarkdownEngine/styling/WikiLinkService.h"
@@ -372,6 +373,30 @@ class NativeTextViewCoordinator final : public QObject,
   // The key under which the refresh after edits is scheduled on this coordinator.
   static QString findRefreshKey() { return QStringLiteral("refreshFind"); }
 
+  // --- Text statistics (NativeTextViewCoordinatorStatistics.cpp)
+  // What reportStatistics counts: a text with its ranges, or the document's
+  // counts from the cache. `counted` is the visible text a document count is for.
+  struct StatisticsInput {
+    QString text;
+    QList<platform::Range> ranges;
+    bool isSelection = false;
+    std::shared_ptr<const FindText> counted;
+    std::optional<MarkdownTextStatistics> cached;
+  };
+  struct DocumentStatisticsCache {
+    std::shared_ptr<const FindText> text;  // compared by identity
+    MarkdownTextStatistics stats;
+  };
+  std::optional<MarkdownTextStatistics> lastReportedStatistics;
+  std::optional<DocumentStatisticsCache> documentStatisticsCache;
+  // None without a text view.
+  std::optional<StatisticsInput> statisticsInput();
+  // A finished count, on the main thread: dropped when a newer one started.
+  void finishStatisticsCount(quint64 generation, const MarkdownTextStatistics& stats,
+                             std::shared_ptr<const FindText> counted);
+  // Hands `stats` to the host unless they equal the last report.
+  void deliverStatistics(const MarkdownTextStatistics& stats);
+
   // --- Writing tools
   bool isWritingToolsActive() const override { return isWritingToolsActive_; }
   void setWritingToolsActive(bool active) { isWritingToolsActive_ = active; }
@@ -474,7 +499,9 @@ class NativeTextViewCoordinator final : public QObject,
   // Rebuilds the outline, installs the surviving folds, refreshes the fold
   // buttons and reports the outline and the current heading when changed.
   void reportOutline();
-  void reportStatistics() {}
+  // Counts the document (or the selection) on the statistics queue and
+  // reports a changed result to onStatisticsChange.
+  void reportStatistics();
   // One reportCurrentHeading soon: at most every 0.1 s while scrolling live.
   void scheduleCurrentHeadingReport();
 
@@ -583,7 +610,10 @@ class NativeTextViewCoordinator final : public QObject,
   void insertFootnote() {}
   void renumberFootnotes() {}
   void insertFrontMatter(const QString& /*fields*/) {}
-  void scheduleStatisticsReport() {}
+  // After a selection change: reportStatistics in 0.12 s, replacing a
+  // pending one, when the selection is not empty or the last report was of a
+  // selection (so clearing it brings the document's counts back).
+  void scheduleStatisticsReport();
 
   // --- Bus requests (the same actions the bus observers perform)
   void handleBoldNotification(const platform::Notification&) {}

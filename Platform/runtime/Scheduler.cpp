@@ -68,6 +68,7 @@ void Scheduler::performAfter(QObject* target, const QString& key, double seconds
   const double ms =
       std::isfinite(seconds) ? std::clamp(seconds * 1000.0, 0.0, double(std::numeric_limits<int>::max())) : 0.0;
   entry->timerId = startTimer(int(std::ceil(ms)), Qt::PreciseTimer);
+  entry->seconds = seconds;
   delayed_.push_back(std::move(entry));
 }
 
@@ -82,6 +83,12 @@ void Scheduler::cancel(QObject* target, const QString& key) {
 
 bool Scheduler::isPending(QObject* target, const QString& key) const {
   return const_cast<Scheduler*>(this)->find(target, key) != delayed_.end();
+}
+
+std::optional<double> Scheduler::pendingDelay(QObject* target, const QString& key) const {
+  const auto it = const_cast<Scheduler*>(this)->find(target, key);
+  if (it == delayed_.end()) return std::nullopt;
+  return (*it)->seconds;
 }
 
 void Scheduler::timerEvent(QTimerEvent* event) {

@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nv::platform {
@@ -39,6 +40,8 @@ class Scheduler : public QObject {
   void performAfter(QObject* target, const QString& key, double seconds, RunMode mode, std::function<void()> block);
   void cancel(QObject* target, const QString& key);
   bool isPending(QObject* target, const QString& key) const;
+  // The delay in seconds a pending perform was asked for; none when not pending.
+  std::optional<double> pendingDelay(QObject* target, const QString& key) const;
 
   static void mainAsync(std::function<void()> block);
 
@@ -60,6 +63,7 @@ class Scheduler : public QObject {
     RunMode mode = RunMode::common;
     std::function<void()> block;
     int timerId = 0;
+    double seconds = 0;
     quint64 heldOrder = 0;  // non-zero: fired during tracking, waits for it to end
   };
   struct Queued {

@@ -1,0 +1,35 @@
+#pragma once
+// Word, character and CJK counts of a document or of a selection, as the
+// host shows them, and the counting itself (pure; any thread).
+#include <QList>
+#include <QString>
+
+#include "Platform/text/Range.h"
+
+namespace nv {
+namespace platform::workqueue {
+class SerialQueue;
+}
+
+struct MarkdownTextStatistics {
+  int words = 0;       // each CJK character is a word of its own
+  int characters = 0;  // without whitespace
+  int cjkCharacters = 0;
+  bool isSelection = false;
+
+  // 230 Latin words or 400 CJK characters a minute, rounded up; 0 only
+  // for no words.
+  int readingMinutes() const;
+
+  friend bool operator==(const MarkdownTextStatistics&, const MarkdownTextStatistics&) = default;
+};
+
+// Counts the UTF-16 `ranges` of `text`, each on its own, and answers the
+// sums with `isSelection`. Ranges outside the text are clipped to it.
+MarkdownTextStatistics countTextStatistics(const QString& text, const QList<platform::Range>& ranges, bool isSelection);
+
+// The one serial queue of the process that counts, "norvel.text-statistics"
+// at utility priority; made on first use.
+platform::workqueue::SerialQueue& textStatisticsQueue();
+
+}  // namespace nv

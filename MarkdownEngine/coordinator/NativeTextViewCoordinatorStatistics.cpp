@@ -1,0 +1,95 @@
+// Text statistics: what is counted (the visible text of the document or of
+// the selection), the count on the statistics queue, and the report.
+#include <QPointer>
+
+#include "MarkdownEngine/commands/MarkdownTextStatistics.h"
+#include "MarkdownEngine/coordinator/FindText.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/runtime/WorkQueue.h"
+
+namespace nv {
+
+using platform::Range;
+
+namespace {
+
+// After a selection change the counts follow this much later.
+constexpr double statisticsSelectionDelay = 0.12;
+
+QString statisticsReportKey() { return QStringLiteral("reportStatistics"); }
+
+}  // namespace
+
+std::optional<NativeTextViewCoordinator::StatisticsInput> NativeTextViewCoordinator::statisticsInput() {
+  NativeTextView* view = textView();
+  if (!view) return std::nullopt;
+  const QString source = view->string();
+  std::shared_ptr<const FindText> visible = findText(source);
+  const Range selection = view->selectedRange();
+  StatisticsInput input;
+  if (!selection.isNotFound() && selection.length > 0 && selection.end() <= source.size()) {
+    // The selection's visible pieces, joined without a separator.
+    for (const Range& segment : FindText::segmentsIntersecting(selection, visible->sourceStarts, visible->lengths))
+      input.text += QStringView(source).sliced(segment.location, segment.length);
+    input.ranges = {Range(0, input.text.size())};
+    input.isSelection = true;
+    return input;
+  }
+  if (documentStatisticsCache && documentStatisticsCache->text == visible) {
+    input.cached = documentStatisticsCache->stats;
+    return input;
+  }
+  input.text = visible->text;
+  input.ranges = {Range(0, input.text.size())};
+  input.counted = std::move(visible);
+  return input;
+}
+
+void NativeTextViewCoordinator::reportStatistics() {
+  if (!onStatisticsChange || !textView()) return;
+  std::optional<StatisticsInput> input = statisticsInput();
+  if (!input) return;
+  if (input->cached) {
+    deliverStatistics(*input->cached);
+    return;
+  }
+  const quint64 generation = ++statisticsGeneration;
+  textStatisticsQueue().async([text = std::move(input->text), ranges = std::move(input->ranges),
+                               isSelection = input->isSelection, counted = std::move(input->counted), generation,
+                               weak = QPointer<NativeTextViewCoordinator>(this)]() mutable {
+    const MarkdownTextStatistics stats = countTextStatistics(text, ranges, isSelection);
+    platform::Scheduler::mainAsync([weak = std::move(weak), generation, stats, counted = std::move(counted)] {
+      if (weak) weak->finishStatisticsCount(generation, stats, counted);
+    });
+  });
+}
+
+void NativeTextViewCoordinator::finishStatisticsCount(quint64 generation, const MarkdownTextStatistics& stats,
+                                                      std::shared_ptr<const FindText> counted) {
+  if (generation != statisticsGeneration) return;
+  if (!stats.isSelection && counted) documentStatisticsCache = DocumentStatisticsCache{std::move(counted), stats};
+  deliverStatistics(stats);
+}
+
+void NativeTextViewCoordinator::deliverStatistics(const MarkdownTextStatistics& stats) {
+  if (lastReportedStatistics == stats) return;
+  lastReportedStatistics = stats;
+  if (onStatisticsChange) onStatisticsChange(stats);
+}
+
+void NativeTextViewCoordinator::scheduleStatisticsReport() {
+  NativeTextView* view = textView();
+  if (!onStatisticsChange || !view) return;
+  const bool hasSelection = view->selectedRange().length > 0;
+  if (!hasSelection && !(lastReportedStatistics && lastReportedStatistics->isSelection)) return;
+  platform::Scheduler& scheduler = platform::Scheduler::instance();
+  scheduler.cancel(this, statisticsReportKey());
+  scheduler.performAfter(this, statisticsReportKey(), statisticsSelectionDelay, platform::RunMode::defaultOnly,
+                         [weak = QPointer<NativeTextViewCoordinator>(this)] {
+                           if (weak) weak->reportStatistics();
+                         });
+}
+
+}  // namespace nv
