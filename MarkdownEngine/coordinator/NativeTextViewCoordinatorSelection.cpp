@@ -25,7 +25,6 @@ using EventType = platform::EventInfo::Type;
 namespace {
 
 // The statistics of a selection follow it after this pause.
-constexpr double selectionStatisticsDelay = 0.12;
 
 using SelectionLineMatch = std::optional<Range> (*)(qsizetype, QStringView);
 
@@ -87,15 +86,7 @@ void NativeTextViewCoordinator::postSelectionFormatState(platform::TextView& vie
 void NativeTextViewCoordinator::textViewDidChangeSelection(platform::TextView* view) {
   // 1-2. The reports that follow every selection.
   scheduleFormatStateReport();
-  if (NativeTextView* own = textView(); onStatisticsChange && own && !own->selectedRange().isEmpty()) {
-    platform::Scheduler& scheduler = platform::Scheduler::instance();
-    const QString key = QStringLiteral("reportStatistics");
-    scheduler.cancel(this, key);
-    scheduler.performAfter(this, key, selectionStatisticsDelay, platform::RunMode::defaultOnly,
-                           [self = QPointer<NativeTextViewCoordinator>(this)] {
-                             if (self) self->reportStatistics();
-                           });
-  }
+  scheduleStatisticsReport();
 
   // 3-5.
   if (!view || configuration_.rawSourceMode || isWritingToolsActive() || isRebuildingDocument_) return;

@@ -9,7 +9,7 @@
 #include "Platform/runtime/NotificationCenter.h"
 #include "tests/support/EventLoopWait.h"
 
-using namespace nv;
+namespace nv {
 using nv::platform::AttributedString;
 using nv::platform::AttrKey;
 
@@ -109,3 +109,5 @@ TEST(CodeHighlighterBridgeRenderer, AnEditInLongCodeIsPatchedAtOnceThenHighlight
 }
 
 }  // namespace
+
+}  // namespace nv

@@ -11,7 +11,7 @@
 #include "Platform/runtime/NotificationCenter.h"
 #include "tests/support/EventLoopWait.h"
 
-using namespace nv;
+namespace nv {
 using nv::platform::AttributedString;
 using nv::platform::AttrKey;
 using nv::platform::Color;
@@ -471,3 +471,5 @@ TEST_F(CodeHighlighterBridgeTest, QueuedWorkOfADestroyedBridgeDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace nv

@@ -9,7 +9,7 @@
 #include "Platform/script/Resources.h"
 #include "Platform/text/ParagraphStyle.h"
 
-using namespace nv;
+namespace nv {
 using nv::platform::AttributeDict;
 using nv::platform::AttrKey;
 using nv::platform::Color;
@@ -259,3 +259,5 @@ TEST(TokenCSSPalette, ACommentAfterWhiteSpaceLeavesTheNextRuleWhole) {
   EXPECT_EQ(foreground(sheet->attributes({"keyword"})), *Color::fromHex(u"#405060"));
   EXPECT_EQ(foreground(sheet->attributes({"built_in"})), *Color::fromHex(u"#405060"));
 }
+
+}  // namespace nv

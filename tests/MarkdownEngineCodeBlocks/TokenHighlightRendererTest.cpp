@@ -10,7 +10,7 @@
 #include "Platform/graphics/Color.h"
 #include "Platform/script/Resources.h"
 
-using namespace nv;
+namespace nv {
 using nv::platform::AttributedString;
 using nv::platform::AttrKey;
 using nv::platform::Color;
@@ -243,3 +243,5 @@ TEST(TokenHighlightRenderer, InputTheGrammarForbidsIsShownPlain) {
   ASSERT_EQ(plain->runs().size(), 1u);
   EXPECT_EQ(plain->attributesAt(0), highlighter.palette().attributes({}));
 }
+
+}  // namespace nv

@@ -17,7 +17,7 @@
 #include "MarkdownEngineLatex/MissingGlyphs.h"
 #include "MarkdownEngineLatex/PhysicsMacros.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -310,3 +310,5 @@ TEST(FormulaTypesetter, TypesettersOnSeveralThreadsShareTheLibrarySafely) {
   for (std::thread& thread : threads) thread.join();
   for (const QList<double>& result : results) EXPECT_EQ(result, expected);
 }
+
+}  // namespace nv

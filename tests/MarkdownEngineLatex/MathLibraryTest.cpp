@@ -9,7 +9,7 @@
 #include "MarkdownEngineLatex/MathJaxSymbolTable.h"
 #include "MarkdownEngineLatex/MathLabel.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -152,3 +152,5 @@ TEST(MathJaxSymbolTable, RegisteringDefinesTheCommandForTheNextFormula) {
   table.registerSymbol("normBrace", MathAtom{MathAtom::Kind::ordinary, "{"});
   EXPECT_TRUE(laidOut(label, "\\normBrace x"));
 }
+
+}  // namespace nv

@@ -4,7 +4,7 @@
 
 #include "MarkdownEngineLatex/Mhchem.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -114,3 +114,5 @@ TEST(MhchemRewrite, OutputIsRewrittenAgainUpToLevelThree) {
   EXPECT_EQ(parser.rewrite(R"(\ce{x})"), R"(\ce{x})");
   EXPECT_EQ(parser.calls.size(), 4);
 }
+
+}  // namespace nv

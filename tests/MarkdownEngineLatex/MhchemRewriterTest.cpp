@@ -3,7 +3,7 @@
 
 #include "MarkdownEngineLatex/Mhchem.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -101,3 +101,5 @@ TEST(MhchemRewriter, TextThatDoesNotRead) {
   EXPECT_EQ(Mhchem::Rewriter::rewrite(smashes(64)), QString("{y}"));
   EXPECT_EQ(Mhchem::Rewriter::rewrite(smashes(65)), std::nullopt);
 }
+
+}  // namespace nv

@@ -15,7 +15,7 @@
 #include "MarkdownEngineLatex/PhysicsMacros.h"
 #include "Platform/script/Resources.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -124,3 +124,5 @@ TEST(MhchemScript, BrokenScriptLeavesCommandsAsWritten) {
     return Mhchem::rewrite("\\ce{H2O}") == "\\ce{H2O}";
   });
 }
+
+}  // namespace nv

@@ -4,7 +4,7 @@
 
 #include "MarkdownEngineLatex/PhysicsMacros.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -181,3 +181,5 @@ TEST(PhysicsMacros, OutputIsBoundedBySixteenBytesPerCharacter) {
   const QString wide = "\\abs{x}" + QString(16381, QChar(0x00E9));
   EXPECT_EQ(PhysicsMacros::expand(wide), wide);
 }
+
+}  // namespace nv

@@ -10,7 +10,7 @@
 #include "MarkdownEngineLatex/MathSymbolTable.h"
 #include "MarkdownEngineLatex/Mhchem.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -90,3 +90,5 @@ TEST(SymbolTable, ArrowsAreRelationsAndStackingOperatorsOnce) {
     EXPECT_EQ(later.symbols.size(), 1);
   });
 }
+
+}  // namespace nv

@@ -2,7 +2,7 @@
 
 #include "Editor/documents/MarkdownFile.h"
 
-using namespace nv;
+namespace nv {
 
 TEST(MarkdownFile, DecodesWellFormedBytesExactlyAndRefusesTheRest) {
   struct Case {
@@ -48,3 +48,5 @@ TEST(MarkdownFile, ErrorCarriesItsDomainCodeAndMessage) {
   EXPECT_EQ(MarkdownFileErrorInfo::localizedDescription(error), QString::fromUtf8("The file isn\u2019t valid UTF-8."));
   EXPECT_EQ(std::hash<MarkdownFileError>()(error), std::hash<int>()(0));
 }
+
+}  // namespace nv

@@ -4,7 +4,7 @@
 
 #include "Editor/documents/ThemeFile.h"
 
-using namespace nv;
+namespace nv {
 using platform::Color;
 using platform::SystemColor;
 using ParseError = ThemeFile::ParseError;
@@ -344,3 +344,5 @@ TEST(ThemeFile, ALongReferenceChainResolvesWithoutRecursion) {
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.value().colors.text, rgb(10, 11, 12));
 }
+
+}  // namespace nv

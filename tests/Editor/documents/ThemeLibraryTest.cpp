@@ -10,7 +10,7 @@
 #include "Platform/script/Resources.h"
 #include "tests/support/FileSandbox.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -130,3 +130,5 @@ TEST_F(ThemeLibraryFiles, UnreadableFilesAndFoldersBecomeProblems) {
   EXPECT_EQ(entries[0].url(), QUrl("https://example.com/themes/kinari.json"));
   EXPECT_EQ(entries[0].problem(), "The file “kinari.json” couldn’t be opened.");
 }
+
+}  // namespace nv

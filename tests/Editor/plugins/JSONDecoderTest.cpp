@@ -8,7 +8,7 @@
 #include "Editor/plugins/PluginErrorCodes.h"
 #include "Editor/plugins/PluginKitError.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -172,3 +172,5 @@ TEST(StrictDecode, ErrorsOfDecodersPassUnchanged) {
   EXPECT_EQ(failure<Rejecting>("{}"), Failure("incompatible-api", "/api"));
   EXPECT_EQ(failure<Rejecting>("{"), shape(""));  // the reader runs first
 }
+
+}  // namespace nv

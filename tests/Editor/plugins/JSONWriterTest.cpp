@@ -6,7 +6,7 @@
 #include "Editor/plugins/JSONWriter.h"
 #include "Editor/plugins/StrictJSON.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -88,3 +88,5 @@ TEST(JSONWriter, ObjectsCompareAsMemberSets) {
   EXPECT_EQ(c.members().size(), 2u);
   EXPECT_EQ(c.members()[0].value, JSONValue::integer(2));
 }
+
+}  // namespace nv

@@ -7,7 +7,7 @@
 #include "Editor/plugins/PluginErrorCodes.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::failureOf;
 using nv::testing::noFailure;
 using nv::testing::PluginFailure;
@@ -138,3 +138,5 @@ TEST(MarkdownCheckReport, SourceLimitComesFirst) {
             PluginFailure(plugincode::inputLimit, "", "Markdown input exceeds 1 MiB."));
   EXPECT_EQ(reportFailure("", QString(349526, QChar(0x20AC))), PluginFailure(plugincode::inputLimit, ""));
 }
+
+}  // namespace nv

@@ -8,7 +8,7 @@
 #include "Editor/plugins/PluginErrorCodes.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::decodeFailure;
 using nv::testing::failureOf;
 using nv::testing::noFailure;
@@ -185,3 +185,5 @@ TEST(PluginContributions, DecodesStrictlyAndWritesBack) {
   };
   for (const auto& c : cases) EXPECT_EQ(decodeFailure<PluginContributions>(c.json), c.expected) << c.name;
 }
+
+}  // namespace nv

@@ -26,7 +26,7 @@
 #include "Platform/runtime/CancellationError.h"
 #include "tests/support/RestrictedRuntime.h"
 
-using namespace nv;
+namespace nv {
 using PluginDeveloperTools::TestCase;
 
 namespace {
@@ -446,3 +446,5 @@ TEST_F(PluginDeveloperToolsTest, EveryTemplatePassesInTheRestrictedRuntime) {
 }
 
 }  // namespace
+
+}  // namespace nv

@@ -21,7 +21,7 @@
 #include "Editor/plugins/PluginDirectory.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::failureOf;
 using nv::testing::noFailure;
 using nv::testing::PluginFailure;
@@ -241,3 +241,5 @@ TEST_F(PluginDirectoryTest, PublishesByRenameAndLeavesNoTemporary) {
 }
 
 }  // namespace
+
+}  // namespace nv

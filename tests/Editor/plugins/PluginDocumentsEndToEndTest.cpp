@@ -14,7 +14,7 @@
 #include "Editor/plugins/PluginWorkspaceWrite.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -197,3 +197,5 @@ TEST(PluginDocuments, NestedErrorsPointIntoTheDocument) {
   };
   for (const auto& c : cases) EXPECT_EQ(decodeFailure<Exchange>(c.json), c.expected) << c.name;
 }
+
+}  // namespace nv

@@ -9,7 +9,7 @@
 #include "Editor/plugins/PluginTextAction.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::failureOf;
 using nv::testing::noFailure;
 using nv::testing::PluginFailure;
@@ -234,3 +234,5 @@ TEST(PluginTextAction, RawValues) {
   EXPECT_EQ(fromRawValue<PluginTextAction>(u"insert"), PluginTextAction::insert);
   EXPECT_EQ(fromRawValue<PluginTextAction>(u"Insert"), std::nullopt);
 }
+
+}  // namespace nv

@@ -13,7 +13,7 @@
 #include "Editor/plugins/PluginWorkspaceWrite.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::decodeFailure;
 using nv::testing::failureOf;
 using nv::testing::noFailure;
@@ -271,3 +271,5 @@ TEST(PluginWorkspaceWrite, Rules) {
   EXPECT_EQ(strictDecode<Write>(R"({"kind":"attachment","path":"a.png","base64":"QUI="})", 1024),
             Write::make("a.png", Write::Attachment{"AB"}));
 }
+
+}  // namespace nv

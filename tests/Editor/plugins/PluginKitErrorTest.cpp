@@ -7,7 +7,7 @@
 #include "Editor/plugins/PluginKitError.h"
 #include "Platform/runtime/CancellationError.h"
 
-using namespace nv;
+namespace nv {
 
 TEST(PluginKitError, DescriptionIsTheMessageAndCancellationIsApart) {
   const PluginKitError error(plugincode::inputLimit, "Input exceeds 1 MiB.");
@@ -36,3 +36,5 @@ TEST(PluginDiagnostic, JSONHasExactlyThreeStringsAndReadsLeniently) {
   EXPECT_THROW(strictDecode<PluginDiagnostic>(R"({"code":"c","path":""})", 4096), PluginKitError);
   EXPECT_EQ(PluginDiagnostic::from(PluginKitError("a", "b.", "/c")), (PluginDiagnostic{"a", "/c", "b."}));
 }
+
+}  // namespace nv

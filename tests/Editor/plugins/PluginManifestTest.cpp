@@ -9,7 +9,7 @@
 #include "Editor/plugins/PluginManifestRules.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::failureOf;
 using nv::testing::noFailure;
 using nv::testing::PluginFailure;
@@ -267,3 +267,5 @@ TEST(PluginManifest, FirstFailingRuleWithItsCodeAndPath) {
             }),
             runtime);
 }
+
+}  // namespace nv

@@ -8,7 +8,7 @@
 #include "Editor/plugins/PluginNetworkAccess.h"
 #include "Editor/plugins/PluginNetworkTransport.h"
 
-using namespace nv;
+namespace nv {
 namespace network = nv::PluginNetworkAccess;
 
 namespace {
@@ -199,3 +199,5 @@ TEST(PluginNetworkAccess, ResponseURLKeepsTheRequestOrigin) {
   };
   for (const auto& [url, keeps] : cases) EXPECT_EQ(pluginnetwork::keepsOrigin(request, url), keeps) << url.data();
 }
+
+}  // namespace nv

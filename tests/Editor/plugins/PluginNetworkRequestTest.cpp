@@ -18,7 +18,7 @@
 #include "Platform/runtime/CancellationError.h"
 #include "tests/support/HttpsTestServer.h"
 
-using namespace nv;
+namespace nv {
 using namespace std::chrono_literals;
 namespace network = nv::PluginNetworkAccess;
 using nv::pluginnetwork::HttpsExchange;
@@ -182,3 +182,5 @@ TEST_F(PluginNetworkRequest, CancellationIsNoPluginError) {
   });
   EXPECT_THROW(HttpsExchange::perform(get("/slow"), source.get_token(), options(30s)), CancellationError);
 }
+
+}  // namespace nv

@@ -12,7 +12,7 @@
 #include "Editor/plugins/PluginPackage.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::failureOf;
 using nv::testing::noFailure;
 using nv::testing::PluginFailure;
@@ -211,3 +211,5 @@ TEST_F(PluginPackageTest, ManifestAndFolderFailuresPassThrough) {
 }
 
 }  // namespace
+
+}  // namespace nv

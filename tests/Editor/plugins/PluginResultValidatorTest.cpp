@@ -15,7 +15,7 @@
 #include "Editor/plugins/PluginSnapshot.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::failureOf;
 using nv::testing::noFailure;
 using nv::testing::PluginFailure;
@@ -319,3 +319,5 @@ TEST(PluginResultValidator, AWholeRunFromACapturedWorkspace) {
   changed[0] = u'O';
   EXPECT_EQ(failureOf([&] { validated.apply(changed); }), fails(plugincode::stale));
 }
+
+}  // namespace nv

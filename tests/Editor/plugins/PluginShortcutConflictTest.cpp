@@ -5,7 +5,7 @@
 #include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/plugins/PluginShortcutConflict.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -72,3 +72,5 @@ TEST(PluginShortcutConflict, BuiltInShortcutsAreNeverGrantedAndClaimNothing) {
 }
 
 }  // namespace
+
+}  // namespace nv

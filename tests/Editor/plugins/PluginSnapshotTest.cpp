@@ -10,7 +10,7 @@
 #include "Editor/plugins/PluginSnapshot.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::decodeFailure;
 using nv::testing::failureOf;
 using nv::testing::noFailure;
@@ -297,3 +297,5 @@ TEST(PluginSnapshot, ManifestChecks) {
     EXPECT_EQ(failureOf([&] { c.manifest.validate(s); }), c.failure) << c.name;
   }
 }
+
+}  // namespace nv

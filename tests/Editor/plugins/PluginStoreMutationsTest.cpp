@@ -16,7 +16,7 @@
 #include "tests/support/PluginFailure.h"
 #include "tests/support/PluginStoreFixture.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::failureOf;
 using nv::testing::PluginFailure;
 using nv::testing::PluginStoreFixture;
@@ -365,3 +365,5 @@ TEST_F(PluginStoreMutationsTest, ALockFileThatIsNotAPlainFileIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace nv

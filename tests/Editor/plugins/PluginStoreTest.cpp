@@ -14,7 +14,7 @@
 #include "tests/support/PluginFailure.h"
 #include "tests/support/PluginStoreFixture.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::failureOf;
 using nv::testing::noFailure;
 using nv::testing::PluginFailure;
@@ -322,3 +322,5 @@ TEST_F(PluginStoreTest, ARegistryThatCannotBeStatedIsNotTakenForAnEmptyOne) {
 }
 
 }  // namespace
+
+}  // namespace nv

@@ -9,7 +9,7 @@
 #include "Editor/plugins/PluginToolView.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::decodeFailure;
 using nv::testing::failureOf;
 using nv::testing::noFailure;
@@ -149,3 +149,5 @@ TEST(PluginToolView, DecodesStrictlyAndWritesBack) {
   };
   for (const auto& c : cases) EXPECT_EQ(decodeFailure<View>(c.json), c.expected) << c.name;
 }
+
+}  // namespace nv

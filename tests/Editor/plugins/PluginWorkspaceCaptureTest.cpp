@@ -19,7 +19,7 @@
 #include "Platform/runtime/CancellationError.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::failureOf;
 using nv::testing::noFailure;
 using nv::testing::PluginFailure;
@@ -275,3 +275,5 @@ TEST_F(PluginWorkspaceCaptureTest, CancellationIsNotAPluginError) {
   source.request_stop();
   EXPECT_THROW(Snapshot::capture(url(""), url("today.md"), {}, source.get_token()), CancellationError);
 }
+
+}  // namespace nv

@@ -4,7 +4,7 @@
 
 #include "Editor/plugins/PluginWorkspaceLinkIndex.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -175,3 +175,5 @@ TEST(PluginWorkspaceLinkIndex, WikiTiesGoToTheFewestCharactersThenTheFirst) {
     EXPECT_EQ(index.resolve({"Plan", Kind::wiki}).path, QString::fromUtf16(c.winner));
   }
 }
+
+}  // namespace nv

@@ -11,7 +11,7 @@
 #include "Editor/plugins/PluginWorkspaceSnapshot.h"
 #include "tests/support/PluginFailure.h"
 
-using namespace nv;
+namespace nv {
 using nv::testing::decodeFailure;
 using nv::testing::failureOf;
 using nv::testing::noFailure;
@@ -157,3 +157,5 @@ TEST(PluginWorkspaceSnapshot, PathHelpers) {
   EXPECT_EQ(Snapshot::realPathURL(QUrl::fromLocalFile(real + "/link")), QUrl::fromLocalFile(real + "/folder"));
   EXPECT_EQ(Snapshot::realPathURL(QUrl::fromLocalFile(real + "/missing")), std::nullopt);
 }
+
+}  // namespace nv

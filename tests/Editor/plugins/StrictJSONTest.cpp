@@ -7,7 +7,7 @@
 #include "Editor/plugins/PluginKitError.h"
 #include "Editor/plugins/StrictJSON.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 
@@ -166,3 +166,5 @@ TEST(StrictJSON, ReadsStringsNumbersAndMemberOrder) {
   EXPECT_EQ(elements[1].toInt64(), std::nullopt);
   EXPECT_EQ(elements[2].toString(), QString::fromUtf16(u"\U0001F600"));
 }
+
+}  // namespace nv

@@ -2,7 +2,7 @@
 
 #include "MarkdownEngine/commands/LineEndings.h"
 
-using namespace nv;
+namespace nv {
 
 TEST(LineEndings, LineEndFollowsTheDocument) {
   struct Case {
@@ -50,3 +50,5 @@ TEST(LineEndings, SameTextContent) {
   b[20000] = u'y';
   EXPECT_FALSE(isSameTextContent(a, b));
 }
+
+}  // namespace nv

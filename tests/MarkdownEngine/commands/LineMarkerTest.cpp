@@ -3,7 +3,7 @@
 #include "MarkdownEngine/commands/LineMarker.h"
 #include "Platform/text/TextUtil.h"
 
-using namespace nv;
+namespace nv {
 using platform::Range;
 
 namespace {
@@ -90,3 +90,5 @@ TEST(LineMarker, BlankAndTargetLines) {
   ASSERT_EQ(last.size(), 1u);
   EXPECT_EQ(last[0].content, Range(text.size(), 0));
 }
+
+}  // namespace nv

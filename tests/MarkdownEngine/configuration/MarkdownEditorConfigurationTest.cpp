@@ -4,7 +4,7 @@
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 
-using namespace nv;
+namespace nv {
 using HeightBehavior = MarkdownEditorConfiguration::HeightBehavior;
 
 TEST(MarkdownEditorConfiguration, Defaults) {
@@ -87,3 +87,5 @@ TEST(ReadingColumn, WidthAndCentring) {
         << c.readingWidth << " " << c.clip;
   }
 }
+
+}  // namespace nv

@@ -3,7 +3,7 @@
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 
-using namespace nv;
+namespace nv {
 using namespace std::chrono_literals;
 
 namespace {
@@ -97,3 +97,5 @@ TEST(ParsePrefetch, SameLengthAndEndsButAnotherTextIsNotAdopted) {
   EXPECT_EQ(ParsePrefetch::take(b, fp), nullptr);
   EXPECT_NE(ParsePrefetch::take(a, fp), nullptr);
 }
+
+}  // namespace nv

@@ -9,7 +9,7 @@
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FormatCoordinatorFixture.h"
 
-using namespace nv;
+namespace nv {
 using platform::Range;
 
 namespace {
@@ -172,3 +172,5 @@ TEST(MarkdownFormatCommand, EqualByCaseAndPayload) {
 TEST(MarkdownFormatRequest, SendWithoutAFocusedEditorAnswersFalse) {
   EXPECT_FALSE(MarkdownFormatRequest::send(MarkdownFormatCommand::bold()));
 }
+
+}  // namespace nv

@@ -5,7 +5,7 @@
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FormatCoordinatorFixture.h"
 
-using namespace nv;
+namespace nv {
 using platform::Range;
 
 namespace {
@@ -133,3 +133,5 @@ TEST_F(FormatStateTest, NothingIsComputedWithoutACallback) {
   EXPECT_NE(coordinator.cachedParseGeneration, coordinator.parseGeneration);
   EXPECT_FALSE(coordinator.lastFormatState);
 }
+
+}  // namespace nv

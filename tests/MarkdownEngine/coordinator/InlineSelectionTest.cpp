@@ -13,7 +13,7 @@
 #include "tests/support/FormatCoordinatorFixture.h"
 #include "tests/support/WrapperHost.h"
 
-using namespace nv;
+namespace nv {
 using platform::Range;
 
 namespace {
@@ -194,3 +194,5 @@ TEST_F(InlineHostTest, AStaleRangeChangesNothingButCountsAsApplied) {
   EXPECT_EQ(coordinator().lastAppliedInlineReplacementID, request.id);
   EXPECT_FALSE(view.undoManager() && view.undoManager()->canUndo());
 }
+
+}  // namespace nv

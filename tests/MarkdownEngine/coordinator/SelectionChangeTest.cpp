@@ -7,7 +7,7 @@
 #include "Platform/text/TextUtil.h"
 #include "tests/support/FormatCoordinatorFixture.h"
 
-using namespace nv;
+namespace nv {
 using platform::Range;
 
 namespace {
@@ -122,3 +122,5 @@ TEST_F(SelectionChangeTest, AClickOnALinkClearsTheInlineStateAndStops) {
   EXPECT_FALSE(coordinator.isImageEmbedActive);
   EXPECT_EQ(coordinator.previousCaretLocation, 1);
 }
+
+}  // namespace nv

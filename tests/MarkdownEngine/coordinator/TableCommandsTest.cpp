@@ -13,7 +13,7 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/support/PropertyListReader.h"
 
-using namespace nv;
+namespace nv {
 using platform::Range;
 
 namespace {
@@ -210,3 +210,5 @@ TEST_F(TableCopyTest, NothingIsCopiedOutsideTheTable) {
 }
 
 }  // namespace
+
+}  // namespace nv

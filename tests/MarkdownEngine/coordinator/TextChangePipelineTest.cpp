@@ -197,7 +197,7 @@ TEST_F(TextChangePipelineTest, AnInactiveApplicationWithAnOpenUndoGroupGetsOneWa
     int events;
   };
   for (const Case& c : {Case{false, true, 1}, Case{true, true, 0}, Case{false, false, 0}}) {
-    SCOPED_TRACE(testing::Message() << "active " << c.active << " group " << c.groupOpen);
+    SCOPED_TRACE(::testing::Message() << "active " << c.active << " group " << c.groupOpen);
     testwait::turn();
     counter.count = 0;
     coordinator.isApplicationActive = [&c] { return c.active; };

@@ -56,9 +56,6 @@ class TextStatisticsReportTest : public ::testing::Test {
     host.make();
     ASSERT_TRUE(host.show());
     host.coordinator->restyleDocument({Range(0, host.view().string().size())}, std::nullopt);
-    // The coordinator asks for a report after every selection change.
-    QObject::connect(&host.view(), &platform::TextView::selectionDidChange, host.coordinator.get(),
-                     [c = host.coordinator.get()] { c->scheduleStatisticsReport(); });
     ASSERT_TRUE(testwait::until([&] { return reports.size() == 1; }));
   }
   void TearDown() override { scheduler().cancel(host.coordinator.get(), reportKey()); }

@@ -3,7 +3,7 @@
 #include "MarkdownEngine/syntax/extensions/HighlightExtension.h"
 #include "tests/support/FormatCoordinatorFixture.h"
 
-using namespace nv;
+namespace nv {
 using platform::Range;
 
 namespace {
@@ -62,3 +62,5 @@ TEST_F(TokenLookupTest, HighlightTokenIsTheLastStartingBeforeTheRange) {
     EXPECT_EQ(tokenLookupRange(coordinator.highlightToken(c.text, c.range)), c.highlight) << c.text.toStdString();
   }
 }
+
+}  // namespace nv

@@ -6,7 +6,7 @@
 #include "MarkdownEngine/services/EditorServices.h"
 #include "MarkdownEngine/syntax/model/AttributeKeys.h"
 
-using namespace nv;
+namespace nv {
 
 TEST(EditorServices, DefaultsDoNothing) {
   MarkdownEditorServices services = MarkdownEditorServices::defaults();
@@ -82,3 +82,5 @@ TEST(EditorServices, BlockBackgroundKeyName) {
   EXPECT_EQ(attr::markdownBlockBackground().name(), "MarkdownBlockBackground");
   EXPECT_EQ(attr::markdownBlockBackground(), platform::AttrKey::named(u"MarkdownBlockBackground"));
 }
+
+}  // namespace nv

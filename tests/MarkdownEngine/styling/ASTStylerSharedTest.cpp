@@ -43,7 +43,7 @@ TEST(ActiveSpan, CaretInsideOrRightAfterUnlessTheSpanEndsALine) {
       {"abc", Range(0, 3), 4, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.text << " caret " << c.caret);
+    SCOPED_TRACE(::testing::Message() << c.text << " caret " << c.caret);
     EXPECT_EQ(MarkdownASTStyler::isActive(c.span, contextWith(QString::fromUtf8(c.text), c.caret)), c.active);
   }
 }

@@ -58,7 +58,7 @@ TEST(LineTests, AnswerForTheLineHoldingTheLocation) {
   };
   for (const Case& c : cases) {
     const QString text = QString::fromUtf16(c.text);
-    SCOPED_TRACE(testing::Message() << int(c.test) << " \"" << text.toStdString() << "\" at " << c.location);
+    SCOPED_TRACE(::testing::Message() << int(c.test) << " \"" << text.toStdString() << "\" at " << c.location);
     std::optional<Range> answer;
     switch (c.test) {
       case LineTest::task:

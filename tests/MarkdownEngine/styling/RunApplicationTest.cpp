@@ -101,7 +101,7 @@ TEST(RunApplication, ChoosesThePathByRangeLengthAndCount) {
   const Case cases[] = {{1023, 2, true},   {1024, 2, false},  {400000, 2, false},
                         {400001, 2, true}, {2000, 32, false}, {2000, 33, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.length << " units, " << c.rangeCount << " ranges");
+    SCOPED_TRACE(::testing::Message() << c.length << " units, " << c.rangeCount << " ranges");
     const qsizetype total = std::max<qsizetype>(c.length, 2000 * c.rangeCount) + 10;
     Fixture f(AttributedString(QString(total, u'z')));
     std::vector<Range> ranges{Range(0, c.length)};

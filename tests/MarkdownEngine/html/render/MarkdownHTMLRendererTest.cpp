@@ -11,7 +11,7 @@
 #include "tests/support/BuiltInTestSupport.h"
 #include "tests/support/SyntaxFakes.h"
 
-using namespace nv;
+namespace nv {
 using nv::platform::Range;
 namespace renderer = nv::MarkdownHTMLRenderer;
 
@@ -450,3 +450,5 @@ TEST(MarkdownHTMLRenderer, PathologicalNestingOnASmallStack) {
   EXPECT_TRUE(nestedList.endsWith("</ul>\n</li>\n</ul>"));
   EXPECT_EQ(flatQuote, "<blockquote>q</blockquote>");
 }
+
+}  // namespace nv

@@ -6,7 +6,7 @@
 #include "MarkdownEngine/syntax/directives/FontDirective.h"
 #include "Platform/graphics/NamedColors.h"
 
-using namespace nv;
+namespace nv {
 using nv::platform::AttrKey;
 using nv::platform::Color;
 using nv::platform::Range;
@@ -189,3 +189,5 @@ TEST(BuiltInDirectives, HostNamedColors) {
   platform::namedcolors::install({});
   EXPECT_EQ(ColorDirective::namedColor("Brand"), std::nullopt);
 }
+
+}  // namespace nv

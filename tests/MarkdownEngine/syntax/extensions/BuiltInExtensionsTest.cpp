@@ -8,7 +8,7 @@
 #include "tests/support/BuiltInTestSupport.h"
 #include "tests/support/InlineTestSupport.h"
 
-using namespace nv;
+namespace nv {
 using nv::platform::AttrKey;
 using nv::platform::Color;
 using nv::platform::Range;
@@ -160,3 +160,5 @@ TEST(BuiltInExtensions, FrontMatterRange) {
     }
   }
 }
+
+}  // namespace nv

@@ -5,7 +5,7 @@
 
 #include "MarkdownEngine/syntax/theme/ElementStyles.h"
 
-using namespace nv;
+namespace nv {
 
 TEST(HeadingStyle, LookupsClampTheLevel) {
   const HeadingStyle style = HeadingStyle::defaults();
@@ -94,3 +94,5 @@ TEST(ThematicBreakStyle, MarksClampTheirScale) {
   const ThematicBreakStyle style = ThematicBreakStyle::defaults();
   EXPECT_FALSE(style.dashMark || style.asteriskMark || style.underscoreMark);
 }
+
+}  // namespace nv

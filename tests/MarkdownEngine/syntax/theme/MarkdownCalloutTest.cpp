@@ -2,7 +2,7 @@
 
 #include "MarkdownEngine/syntax/theme/MarkdownCallout.h"
 
-using namespace nv;
+namespace nv {
 
 TEST(MarkdownCallout, RawValuesTitlesAndColours) {
   const char* raws[] = {"note", "tip", "important", "warning", "caution"};
@@ -76,3 +76,5 @@ TEST(MarkdownCallout, HeaderPartsInsideALine) {
   EXPECT_FALSE(parseCalloutHeader(line, 2, 7));            // the end cuts off "]"
   EXPECT_TRUE(parseCalloutHeader(line, 2, 8));
 }
+
+}  // namespace nv

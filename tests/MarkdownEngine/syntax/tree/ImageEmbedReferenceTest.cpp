@@ -2,7 +2,7 @@
 
 #include "MarkdownEngine/syntax/tree/ImageEmbedReference.h"
 
-using namespace nv;
+namespace nv {
 
 namespace {
 const QString kUuid = QStringLiteral("123e4567-e89b-12d3-a456-426614174000");
@@ -53,3 +53,5 @@ TEST(ImageEmbedReference, WritesAndReplaces) {
       text, [](const ImageEmbedReference& r) { return QStringLiteral("<%1>").arg(r.name); });
   EXPECT_EQ(out, "x <a.png> y ![[ ]] z <b.png>");
 }
+
+}  // namespace nv

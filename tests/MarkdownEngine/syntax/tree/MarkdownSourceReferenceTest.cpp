@@ -2,7 +2,7 @@
 
 #include "MarkdownEngine/syntax/tree/MarkdownSourceReference.h"
 
-using namespace nv;
+namespace nv {
 using Kind = MarkdownSourceReference::Kind;
 
 TEST(MarkdownSourceReference, CollectsInDocumentOrder) {
@@ -47,3 +47,5 @@ TEST(MarkdownSourceReference, LimitAndCancellation) {
   // Cancelled with a limit that would return nothing: still cancelled.
   EXPECT_THROW(MarkdownSourceReference::collect(QString(), {}, 0, stop.get_token()), CancellationError);
 }
+
+}  // namespace nv

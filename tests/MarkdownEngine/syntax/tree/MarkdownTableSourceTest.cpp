@@ -2,7 +2,7 @@
 
 #include "MarkdownEngine/syntax/tree/MarkdownTableSource.h"
 
-using namespace nv;
+namespace nv {
 
 TEST(MarkdownTableSource, SplitCells) {
   struct Case {
@@ -89,3 +89,5 @@ TEST(MarkdownTableSource, DisplayReadingCutsAndPadsToTheHeader) {
   EXPECT_EQ(MarkdownTableSource::paddedCells({"a", "b", "c"}, 2), (QStringList{"a", "b"}));
   EXPECT_EQ(MarkdownTableSource::paddedCells({"a"}, 3), (QStringList{"a", "", ""}));
 }
+
+}  // namespace nv

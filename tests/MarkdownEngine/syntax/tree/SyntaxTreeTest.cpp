@@ -12,7 +12,7 @@
 #include "tests/support/BuiltInTestSupport.h"
 #include "tests/support/InlineTestSupport.h"
 
-using namespace nv;
+namespace nv {
 using nv::platform::Range;
 
 namespace {
@@ -304,3 +304,5 @@ TEST(SyntaxTree, ParseStateBlocksGiveTheSameNodesAndParagraphTests) {
   for (const BlockNode& node : buildBlockNodes(text, std::nullopt, blocks, registry))
     EXPECT_EQ(isOrdinaryParagraph(node, text, list), isOrdinaryParagraph(node, text, blocks)) << node.range().location;
 }
+
+}  // namespace nv
