@@ -540,6 +540,13 @@ class NativeTextViewCoordinator final : public QObject,
   std::optional<LocatedTable> tableSource(qsizetype location, const QString& text);
   // A table holds the selection's start and reaches its end.
   bool isSelectionInTable();
+  // The token holding `range` (starting at or before it, ending at or
+  // after it) in the current parse of `text`: the first bold or bold-italic,
+  // the first italic or bold-italic, and the last highlight starting at or
+  // before the range (none when that one does not hold it).
+  std::optional<MarkdownToken> boldToken(const QString& text, platform::Range range);
+  std::optional<MarkdownToken> italicToken(const QString& text, platform::Range range);
+  std::optional<MarkdownToken> highlightToken(const QString& text, platform::Range range);
   // The inline actions the dispatcher runs as programmatic edits (filled by
   // the inline format commands).
   void toggleBold() {}
