@@ -84,7 +84,7 @@ TEST(FormatActionsWindowTest, RequestsBusNotificationsUndoAndTheContextMenu) {
   const QRectF caret = view.caretRectForLocation(target, platform::Affinity::downstream);
   const QPoint at = view.widgetFromView(caret.center() + QPointF(1, 0)).toPoint();
   const qsizetype expected = view.characterIndexForInsertionAtPoint(view.viewFromWidget(at));
-  QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, at);
+  QTest::mouseClick(host.window.windowHandle(), Qt::RightButton, Qt::NoModifier, view.mapTo(&host.window, at));
   ASSERT_TRUE(testwait::until([] { return QApplication::activePopupWidget() != nullptr; }));
   ASSERT_EQ(menuSelections.size(), 1u);
   EXPECT_EQ(menuSelections.front(), Range(15, 5));
