@@ -577,15 +577,33 @@ class NativeTextViewCoordinator final : public QObject,
   std::optional<MarkdownToken> boldToken(const QString& text, platform::Range range);
   std::optional<MarkdownToken> italicToken(const QString& text, platform::Range range);
   std::optional<MarkdownToken> highlightToken(const QString& text, platform::Range range);
-  // The inline actions the dispatcher runs as programmatic edits (filled by
-  // the inline format commands).
-  void toggleBold() {}
-  void toggleItalic() {}
-  void toggleStrikethrough() {}
-  void toggleHighlight() {}
-  void toggleInlineCode() {}
-  void insertHorizontalRule() {}
-  void applyHighlightColor(std::optional<MarkdownHighlightColor> /*color*/) {}
+  // The inline actions (NativeTextViewCoordinatorInlineFormat.cpp): each
+  // unwraps the span holding the selection, else wraps the selection, else
+  // the word at the caret, else inserts a marker pair with the caret inside.
+  void toggleBold();
+  void toggleItalic();
+  void toggleStrikethrough();
+  void toggleHighlight();
+  void toggleInlineCode();
+  // Wraps each selected line's text (spaces and tabs at its ends left out)
+  // in "==" and the colour's closing marker; with an empty selection inserts
+  // the pair with the caret between.
+  void wrapHighlight(std::optional<MarkdownHighlightColor> color);
+  // Recolours the highlight holding the selection (undo keeps the caret),
+  // else wraps the selection in a highlight of that colour.
+  void applyHighlightColor(std::optional<MarkdownHighlightColor> color);
+  // The word at `caret`: letters, digits and "_"; a surrogate ends it.
+  static std::optional<platform::Range> wordAtCaret(QStringView text, qsizetype caret);
+  // Line and block actions (NativeTextViewCoordinatorLineFormat.cpp).
+  // Makes the selected lines one heading of `level` (above 6: 6; negative: nothing).
+  void applyHeadingLevel(int level);
+  // Puts `prefix` before the first selected line unless it is there already.
+  void applyLinePrefix(const QString& prefix);
+  // Removes "> " from the first selected line, else adds it.
+  void toggleQuotePrefix();
+  void insertImage(const QString& url);
+  void insertCodeBlock();
+  void insertHorizontalRule();
   // The line, block, table, case, copy and footnote commands (filled where
   // those commands are built).
   enum class LinePrefixRule { bullet, numbered, todo };
@@ -594,7 +612,9 @@ class NativeTextViewCoordinator final : public QObject,
   void toggleBlockquote() {}
   void insertCallout(MarkdownCallout /*callout*/) {}
   void wrapSelection(const QString& /*prefix*/, const QString& /*suffix*/) {}
-  void insertLink(const QString& /*url*/) {}
+  // "[](url)" with the caret in the brackets, or the selection made the
+  // link's text: caret after ")", or between "()" when `url` is empty.
+  void insertLink(const QString& url);
   void insertBlock(const QString& /*text*/, qsizetype /*caretOffset*/, bool /*caretAtEnd*/, bool /*separated*/) {}
   void insertFencedBlock(const QString& /*fence*/) {}
   void moveLines(bool /*up*/) {}
@@ -616,21 +636,26 @@ class NativeTextViewCoordinator final : public QObject,
   void scheduleStatisticsReport();
 
   // --- Bus requests (the same actions the bus observers perform)
-  void handleBoldNotification(const platform::Notification&) {}
-  void handleItalicNotification(const platform::Notification&) {}
-  void handleHighlightNotification(const platform::Notification&) {}
-  void handleHeadingNotification(const platform::Notification&) {}
-  void handleStrikethroughNotification(const platform::Notification&) {}
-  void handleInlineCodeNotification(const platform::Notification&) {}
-  void handleBlockquoteNotification(const platform::Notification&) {}
-  void handleUnorderedListNotification(const platform::Notification&) {}
-  void handleOrderedListNotification(const platform::Notification&) {}
-  void handleLinkNotification(const platform::Notification&) {}
-  void handleCodeBlockNotification(const platform::Notification&) {}
-  void handleHorizontalRuleNotification(const platform::Notification&) {}
-  void handleImageNotification(const platform::Notification&) {}
-  void handleAppearanceChange(const platform::Notification&) {}
-  void handleHighlightUpdate(const platform::Notification&) {}
+  //     (NativeTextViewCoordinatorActions.cpp); "level" is read only as an
+  //     integer, "url" only as a string.
+  void handleBoldNotification(const platform::Notification& notification);
+  void handleItalicNotification(const platform::Notification& notification);
+  void handleHighlightNotification(const platform::Notification& notification);
+  void handleHeadingNotification(const platform::Notification& notification);
+  void handleStrikethroughNotification(const platform::Notification& notification);
+  void handleInlineCodeNotification(const platform::Notification& notification);
+  void handleBlockquoteNotification(const platform::Notification& notification);
+  void handleUnorderedListNotification(const platform::Notification& notification);
+  void handleOrderedListNotification(const platform::Notification& notification);
+  void handleLinkNotification(const platform::Notification& notification);
+  void handleCodeBlockNotification(const platform::Notification& notification);
+  void handleHorizontalRuleNotification(const platform::Notification& notification);
+  void handleImageNotification(const platform::Notification& notification);
+  // The highlighter's notifications (NativeTextViewCoordinatorAppearance.cpp):
+  // restyles the whole text afresh for the view's appearance; restyles the
+  // code blocks whose code equals the updated code.
+  void handleAppearanceChange(const platform::Notification& notification);
+  void handleHighlightUpdate(const platform::Notification& notification);
   // Find and replace.
   void handleFindScrollToRange(const platform::Notification& notification);
   void handleFindQuery(const platform::Notification& notification);
@@ -643,19 +668,36 @@ class NativeTextViewCoordinator final : public QObject,
   void didChooseTableMenuItem(QObject* /*sender*/) {}
   void didChooseCopyCode(QObject* /*sender*/) {}
   void didChooseLinkNavigation(QObject* /*sender*/) {}
-  void didMarkdownHeading(QObject* /*sender*/) {}
-  void didMarkdownUnorderedList(QObject* /*sender*/) {}
-  void didMarkdownOrderedList(QObject* /*sender*/) {}
-  void didMarkdownBold(QObject* /*sender*/) {}
-  void didMarkdownItalic(QObject* /*sender*/) {}
-  void didMarkdownHighlight(QObject* /*sender*/) {}
-  void didMarkdownStrikethrough(QObject* /*sender*/) {}
-  void didMarkdownInlineCode(QObject* /*sender*/) {}
-  void didMarkdownBlockquote(QObject* /*sender*/) {}
-  void didMarkdownLink(QObject* /*sender*/) {}
-  void didMarkdownCodeBlock(QObject* /*sender*/) {}
-  void didMarkdownHorizontalRule(QObject* /*sender*/) {}
-  void didMarkdownImage(QObject* /*sender*/) {}
+  // Format actions, each one programmatic undo step: the heading level is a
+  // QAction's data (0 without one); link and image get an empty destination.
+  void didMarkdownHeading(QObject* sender);
+  void didMarkdownUnorderedList(QObject* sender);
+  void didMarkdownOrderedList(QObject* sender);
+  void didMarkdownBold(QObject* sender);
+  void didMarkdownItalic(QObject* sender);
+  void didMarkdownHighlight(QObject* sender);
+  void didMarkdownStrikethrough(QObject* sender);
+  void didMarkdownInlineCode(QObject* sender);
+  void didMarkdownBlockquote(QObject* sender);
+  void didMarkdownLink(QObject* sender);
+  void didMarkdownCodeBlock(QObject* sender);
+  void didMarkdownHorizontalRule(QObject* sender);
+  void didMarkdownImage(QObject* sender);
+
+  // --- Context menu (NativeTextViewCoordinatorActions.cpp)
+  // Drops a Font item, lets the host rebuild the menu for the selection and
+  // adds the link items for the clicked character.
+  QMenu* menuForEvent(platform::TextView* view, QMenu* menu, const platform::MouseEventInfo& event,
+                      qsizetype index) override;
+  // The source location under a wide-table overlay or a table drawn as a
+  // picture; none until tables are drawn so.
+  std::optional<qsizetype> tableCharacterIndex(NativeTextView& /*view*/, const platform::MouseEventInfo& /*event*/) {
+    return std::nullopt;
+  }
+  // The items for the link at `index` (filled with the link commands).
+  void addLinkMenuItems(QMenu* /*menu*/, qsizetype /*index*/, platform::TextView* /*view*/) {}
+  // The character index the last context menu was built for.
+  std::optional<qsizetype> lastContextMenuIndex;
 
   // --- Deferred styling (NativeTextViewCoordinatorDeferred.cpp)
   // Sets the deferred ranges: empty ones dropped, sorted by location.
