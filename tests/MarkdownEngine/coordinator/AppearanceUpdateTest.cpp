@@ -6,7 +6,7 @@
 #include "Platform/runtime/NotificationCenter.h"
 #include "tests/support/FormatCoordinatorFixture.h"
 
-using namespace nv;
+namespace nv {
 using platform::Notification;
 using platform::Range;
 
@@ -117,3 +117,5 @@ TEST_F(AppearanceUpdateTest, FenceLinesAreOutsideTheComparedCode) {
   ASSERT_EQ(coordinator.restyleRequests.size(), 1u);
   EXPECT_EQ(coordinator.restyleRequests.back().dirtyRanges, QList<Range>{Range(0, 13)});
 }
+
+}  // namespace nv

@@ -5,7 +5,7 @@
 
 #include "tests/support/FormatCoordinatorFixture.h"
 
-using namespace nv;
+namespace nv {
 using platform::Range;
 
 namespace {
@@ -45,3 +45,5 @@ TEST_F(ContextMenuTest, RemovesOneFontItemAndLetsTheHostRebuildTheMenu) {
   EXPECT_EQ(seen, Range(2, 3));
   EXPECT_EQ(coordinator.lastContextMenuIndex, 7);
 }
+
+}  // namespace nv

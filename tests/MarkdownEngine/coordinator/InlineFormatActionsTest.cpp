@@ -6,7 +6,7 @@
 #include "Platform/runtime/UndoManager.h"
 #include "tests/support/FormatCoordinatorFixture.h"
 
-using namespace nv;
+namespace nv {
 using platform::Range;
 
 namespace {
@@ -154,3 +154,5 @@ TEST(InlineFormatWordTest, WordAtTheCaret) {
   for (const Case& c : cases)
     EXPECT_EQ(NativeTextViewCoordinator::wordAtCaret(c.text, c.caret), c.word) << c.text.toStdString() << c.caret;
 }
+
+}  // namespace nv

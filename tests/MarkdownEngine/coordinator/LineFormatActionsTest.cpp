@@ -8,7 +8,7 @@
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FormatCoordinatorFixture.h"
 
-using namespace nv;
+namespace nv {
 using platform::Range;
 
 namespace {
@@ -136,3 +136,5 @@ TEST_F(LineFormatActionsTest, EachActionIsOneUndoStepOfItsOwn) {
   undo->undo();
   EXPECT_EQ(view.string(), QStringLiteral("word"));
 }
+
+}  // namespace nv
