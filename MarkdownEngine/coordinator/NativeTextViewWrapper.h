@@ -109,6 +109,16 @@ struct NativeTextViewWrapper {
   std::optional<QSizeF> sizeThatFits(const ProposedSize& proposal, ClampedScrollView* scrollView,
                                      const Context& context) const;
 
+  // --- Updates (NativeTextViewWrapperUpdate.cpp)
+  // Brings the editor in line with this wrapper, acting only on what
+  // differs: another document, a new text from the host, look, modes,
+  // services, callbacks. Runs on every render of the host.
+  void updateNSView(ClampedScrollView* scrollView, const Context& context) const;
+  // The header above the text; without one any shown header goes.
+  void syncHeader(NativeTextView& view, const Context& context) const;
+  // Replaces a pending statistics report with one after `delay` seconds.
+  static void scheduleStatisticsReport(NativeTextViewCoordinator& coordinator, double delay);
+
   // --- Typography (NativeTextViewWrapperTypography.cpp)
   // Theme, paragraph, headings and code block by value, then the code
   // highlighters' background colours.
