@@ -246,17 +246,8 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) con
                    });
 
   coordinator->wikiLinkMetadata = std::move(display.metadata);
-  coordinator->onCaretRectChange = onCaretRectChange;
-  coordinator->onTextMutation = onTextMutation;
-  coordinator->onBuildContextMenu = onBuildContextMenu;
-  coordinator->onInlineSelectionChange = onInlineSelectionChange;
-  coordinator->onInlinePreviewKey = onInlinePreviewKey;
-  coordinator->onCodeBlockSelectionChange = onCodeBlockSelectionChange;
-  coordinator->onFormatStateChange = onFormatStateChange;
+  copyLateCallbacks(*coordinator);
   coordinator->scheduleFormatStateReport();
-  coordinator->onOutlineChange = onOutlineChange;
-  coordinator->onCurrentHeadingChange = onCurrentHeadingChange;
-  if (editorProxy) editorProxy->bind(coordinator);
 
   // First reports, on a later turn: the outline only when someone shows it.
   coordinator->scheduleOutlineReport(true);

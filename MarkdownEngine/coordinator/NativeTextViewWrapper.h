@@ -118,11 +118,17 @@ struct NativeTextViewWrapper {
   void syncHeader(NativeTextView& view, const Context& context) const;
   // Replaces a pending statistics report with one after `delay` seconds.
   static void scheduleStatisticsReport(NativeTextViewCoordinator& coordinator, double delay);
+  // The callbacks a full update refreshes (and makeNSView installs).
+  void copyLateCallbacks(NativeTextViewCoordinator& coordinator) const;
 
   // --- Typography (NativeTextViewWrapperTypography.cpp)
   // Theme, paragraph, headings and code block by value, then the code
   // highlighters' background colours.
   static bool typographyDiffers(const MarkdownEditorConfiguration& next, const MarkdownEditorConfiguration& current);
+  // Changes one configuration member in the coordinator's copy (through its
+  // setter) and in the view's (which re-derives the overscroll limits).
+  static void copyIntoConfigurations(NativeTextViewCoordinator& coordinator, NativeTextView& view,
+                                     const std::function<void(MarkdownEditorConfiguration&)>& assign);
   // Copies those members into the coordinator's and the view's
   // configurations, then sets the link attributes.
   static void applyTypography(const MarkdownEditorConfiguration& configuration, NativeTextView& view,

@@ -27,18 +27,6 @@ using HeightBehavior = MarkdownEditorConfiguration::HeightBehavior;
 
 namespace {
 
-// Copies one configuration member into the coordinator's copy (through its
-// setter) and the view's (which re-derives the overscroll limits).
-template <typename Assign>
-void updateCopyIntoBoth(NativeTextViewCoordinator& coordinator, NativeTextView& view, const Assign& assign) {
-  MarkdownEditorConfiguration coordinatorCopy = coordinator.configuration();
-  assign(coordinatorCopy);
-  coordinator.setConfiguration(coordinatorCopy);
-  MarkdownEditorConfiguration viewCopy = view.configuration();
-  assign(viewCopy);
-  view.setConfiguration(viewCopy);
-}
-
 bool updateSameLists(const ListStyle& a, const ListStyle& b) {
   const auto tie = [](const ListStyle& s) {
     return std::tie(s.helpersEnabled, s.autoClosePairsEnabled, s.indentPerLevel, s.maximumNestingLevel,
@@ -152,8 +140,8 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
   scroll.fitsContent = fitsContent;
   if (coordinator->configuration().heightBehavior != configuration.heightBehavior ||
       oldHeightBehavior != configuration.heightBehavior)
-    updateCopyIntoBoth(*coordinator, *view,
-                       [&](MarkdownEditorConfiguration& c) { c.heightBehavior = configuration.heightBehavior; });
+    copyIntoConfigurations(*coordinator, *view,
+                           [&](MarkdownEditorConfiguration& c) { c.heightBehavior = configuration.heightBehavior; });
   const bool vertical = configuration.scrollers.hasVerticalScroller && !fitsContent;
   if (scroll.hasVerticalScroller() != vertical) scroll.setHasVerticalScroller(vertical);
   if (scroll.hasHorizontalScroller() != configuration.scrollers.hasHorizontalScroller)
@@ -168,7 +156,7 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
 
   // 11. Heading fold controls.
   if (configuration.showsHeadingFoldControls != view->configuration().showsHeadingFoldControls) {
-    updateCopyIntoBoth(*coordinator, *view, [&](MarkdownEditorConfiguration& c) {
+    copyIntoConfigurations(*coordinator, *view, [&](MarkdownEditorConfiguration& c) {
       c.showsHeadingFoldControls = configuration.showsHeadingFoldControls;
     });
     container->refreshHeadingFoldHover();
@@ -182,8 +170,8 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
   const bool rawModeChanged = configuration.rawSourceMode != oldRawMode;
   if (rawModeChanged) {
     view->applyHeadingFolds({});
-    updateCopyIntoBoth(*coordinator, *view,
-                       [&](MarkdownEditorConfiguration& c) { c.rawSourceMode = configuration.rawSourceMode; });
+    copyIntoConfigurations(*coordinator, *view,
+                           [&](MarkdownEditorConfiguration& c) { c.rawSourceMode = configuration.rawSourceMode; });
     view->breakUndoCoalescing();
     coordinator->didInitialFormatting = false;
     platform::Scheduler::mainAsync([weak = QPointer<NativeTextViewCoordinator>(coordinator)] {
@@ -193,13 +181,13 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
 
   // 13-15. Focus, typewriter and done to-dos.
   if (configuration.focusMode != coordinator->configuration().focusMode) {
-    updateCopyIntoBoth(*coordinator, *view,
-                       [&](MarkdownEditorConfiguration& c) { c.focusMode = configuration.focusMode; });
+    copyIntoConfigurations(*coordinator, *view,
+                           [&](MarkdownEditorConfiguration& c) { c.focusMode = configuration.focusMode; });
     coordinator->refreshFocusParagraphs(view, true);
   }
   if (configuration.typewriterMode != coordinator->configuration().typewriterMode) {
-    updateCopyIntoBoth(*coordinator, *view,
-                       [&](MarkdownEditorConfiguration& c) { c.typewriterMode = configuration.typewriterMode; });
+    copyIntoConfigurations(*coordinator, *view,
+                           [&](MarkdownEditorConfiguration& c) { c.typewriterMode = configuration.typewriterMode; });
     if (configuration.typewriterMode && isEditable) view->revealRange(view->selectedRange(), false);
   }
   if (configuration.movesDoneTodosToBottom != coordinator->configuration().movesDoneTodosToBottom) {
@@ -216,15 +204,15 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
   // has a reading width at all is chosen when the view is made.
   const std::optional<double> oldReadingWidth = coordinator->configuration().readingWidth;
   if (configuration.readingWidth && oldReadingWidth && *configuration.readingWidth != *oldReadingWidth) {
-    updateCopyIntoBoth(*coordinator, *view,
-                       [&](MarkdownEditorConfiguration& c) { c.readingWidth = configuration.readingWidth; });
+    copyIntoConfigurations(*coordinator, *view,
+                           [&](MarkdownEditorConfiguration& c) { c.readingWidth = configuration.readingWidth; });
     view->resizeContainer(scroll.clipBounds().width());
   }
 
   // 18. Text checking.
   const SpellCheckingPolicy& spelling = configuration.spellChecking;
   if (!(spelling == coordinator->configuration().spellChecking)) {
-    updateCopyIntoBoth(*coordinator, *view, [&](MarkdownEditorConfiguration& c) { c.spellChecking = spelling; });
+    copyIntoConfigurations(*coordinator, *view, [&](MarkdownEditorConfiguration& c) { c.spellChecking = spelling; });
     view->setContinuousSpellCheckingEnabled(spelling.continuousSpellChecking);
     view->setGrammarCheckingEnabled(spelling.grammarChecking);
     view->setAutomaticSpellingCorrectionEnabled(spelling.automaticSpellingCorrection);
@@ -238,7 +226,7 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
   // 19. Lists and completions.
   if (!updateSameLists(configuration.lists, coordinator->configuration().lists) ||
       !updateSameLists(configuration.lists, view->configuration().lists))
-    updateCopyIntoBoth(*coordinator, *view, [&](MarkdownEditorConfiguration& c) { c.lists = configuration.lists; });
+    copyIntoConfigurations(*coordinator, *view, [&](MarkdownEditorConfiguration& c) { c.lists = configuration.lists; });
   if (configuration.completions != coordinator->configuration().completions) {
     MarkdownEditorConfiguration copy = coordinator->configuration();
     copy.completions = configuration.completions;
@@ -247,7 +235,7 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
 
   // 20. Syntax extensions: a new registry means a new parse of everything.
   if (updateExtensionFingerprint(configuration) != coordinator->cachedExtensionRegistry.fingerprint()) {
-    updateCopyIntoBoth(*coordinator, *view, [&](MarkdownEditorConfiguration& c) {
+    copyIntoConfigurations(*coordinator, *view, [&](MarkdownEditorConfiguration& c) {
       c.extensions = configuration.extensions;
       c.directives = configuration.directives;
       c.directiveSettings = configuration.directiveSettings;
@@ -279,7 +267,7 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
     coordinator->lastImageFingerprint = imageFingerprint;
     coordinator->lastWikiFingerprint = wikiFingerprint;
     coordinator->lastDiagramToken = diagramToken;
-    updateCopyIntoBoth(*coordinator, *view, [&](MarkdownEditorConfiguration& c) { c.services = services; });
+    copyIntoConfigurations(*coordinator, *view, [&](MarkdownEditorConfiguration& c) { c.services = services; });
     const QList<Range> ranges =
         coordinator->serviceDependentParagraphs(imageChanged, wikiChanged, diagramChanged, view);
     if (imageChanged || diagramChanged) {
@@ -354,20 +342,24 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
       });
 
   // 34. Callbacks refreshed by full updates only.
-  coordinator->onCaretRectChange = onCaretRectChange;
-  coordinator->onTextMutation = onTextMutation;
-  coordinator->onBuildContextMenu = onBuildContextMenu;
-  coordinator->onInlineSelectionChange = onInlineSelectionChange;
-  coordinator->onInlinePreviewKey = onInlinePreviewKey;
-  coordinator->onCodeBlockSelectionChange = onCodeBlockSelectionChange;
-  coordinator->onFormatStateChange = onFormatStateChange;
-  coordinator->onOutlineChange = onOutlineChange;
-  coordinator->onCurrentHeadingChange = onCurrentHeadingChange;
-  if (editorProxy) editorProxy->bind(coordinator);
+  copyLateCallbacks(*coordinator);
   coordinator->onStatisticsChange = onStatisticsChange;
 
   // 35.
   coordinator->didInitialFormatting = true;
+}
+
+void NativeTextViewWrapper::copyLateCallbacks(NativeTextViewCoordinator& coordinator) const {
+  coordinator.onCaretRectChange = onCaretRectChange;
+  coordinator.onTextMutation = onTextMutation;
+  coordinator.onBuildContextMenu = onBuildContextMenu;
+  coordinator.onInlineSelectionChange = onInlineSelectionChange;
+  coordinator.onInlinePreviewKey = onInlinePreviewKey;
+  coordinator.onCodeBlockSelectionChange = onCodeBlockSelectionChange;
+  coordinator.onFormatStateChange = onFormatStateChange;
+  coordinator.onOutlineChange = onOutlineChange;
+  coordinator.onCurrentHeadingChange = onCurrentHeadingChange;
+  if (editorProxy) editorProxy->bind(&coordinator);
 }
 
 void NativeTextViewWrapper::syncHeader(NativeTextView& view, const Context& context) const {

@@ -75,9 +75,13 @@ TEST_F(WrapperUpdateTest, TheFirstUpdateFormatsAndLaterUnchangedUpdatesAreQuiet)
   EXPECT_NE(updateTestFontAt(view, 2), updateTestFontAt(view, 12));
   EXPECT_EQ(view.selectedRange(), Range(0, 0));
 
+  int storageEdits = 0;
+  QObject::connect(&view.textStorage(), &platform::TextStorage::didProcessEditing, &view,
+                   [&storageEdits] { ++storageEdits; });
   const UpdateTestState settled = updateTestState(host);
   host.update();
   EXPECT_EQ(updateTestState(host), settled);
+  EXPECT_EQ(storageEdits, 0);
 
   // A keystroke: the write-back waits for the next turn, and the update
   // before it must not put the host's older text back.
@@ -90,8 +94,10 @@ TEST_F(WrapperUpdateTest, TheFirstUpdateFormatsAndLaterUnchangedUpdatesAreQuiet)
   EXPECT_EQ(view.string(), QStringLiteral("# Title\n\nBody with **bold** text.!\n"));
   testwait::turn();
   EXPECT_EQ(host.hostText, view.string());
+  storageEdits = 0;
   host.update();
   EXPECT_EQ(updateTestState(host), typed);
+  EXPECT_EQ(storageEdits, 0);
 }
 
 TEST_F(WrapperUpdateTest, TheFirstUpdateOfALongDocumentStylesAPrefixAndDefersTheRest) {
