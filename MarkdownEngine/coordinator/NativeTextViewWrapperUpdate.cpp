@@ -262,7 +262,8 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
       services.diagrams ? std::optional(services.diagrams->renderToken()) : std::nullopt;
   const bool imageChanged = imageFingerprint != coordinator->lastImageFingerprint;
   const bool wikiChanged = wikiFingerprint != coordinator->lastWikiFingerprint;
-  const bool diagramChanged = !coordinator->lastDiagramToken || diagramToken != coordinator->lastDiagramToken;
+  // Without a renderer there is no token, and none to record: that is no change.
+  const bool diagramChanged = diagramToken != coordinator->lastDiagramToken;
   if (imageChanged || wikiChanged || diagramChanged) {
     coordinator->lastImageFingerprint = imageFingerprint;
     coordinator->lastWikiFingerprint = wikiFingerprint;
