@@ -184,10 +184,19 @@ TEST_F(WrapperCompositionUpdateTest, ASwitchDuringACompositionIsStillPerformed) 
   host.bindDocument(QStringLiteral("A"));
   makeAndShow();
   host.update();
+  int storageEdits = 0;
+  QObject::connect(&host.view().textStorage(), &platform::TextStorage::didProcessEditing, &host.view(),
+                   [&storageEdits] { ++storageEdits; });
+  host.showDocument(QStringLiteral("B"));
+  const int editsOfOneStepSwitch = storageEdits;
+  host.showDocument(QStringLiteral("A"));
+
   host.view().setSelectedRange(Range(5, 0));
   preedit(QStringLiteral("ka"));
   host.wrapper.fontSize = 18;
+  storageEdits = 0;
   host.showDocument(QStringLiteral("B"));
+  EXPECT_GT(storageEdits, editsOfOneStepSwitch);  // the text first, then its styled form
   EXPECT_EQ(host.coordinator->documentId(), QStringLiteral("B"));
   EXPECT_EQ(host.view().string(), QStringLiteral("Beta\n"));
   EXPECT_EQ(host.coordinator->fontSize, 18);
