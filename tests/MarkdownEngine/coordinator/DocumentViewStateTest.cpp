@@ -113,6 +113,28 @@ TEST_F(DocumentViewStateTest, ADocumentNoLongerRetainedIsForgottenButItsOffsetSt
   EXPECT_TRUE(coordinator.undoContentSnapshots.contains(QStringLiteral("A")));
 }
 
+TEST_F(DocumentViewStateTest, WritingToolsHoldBackALookChangeButNotASwitch) {
+  makeAndShow();
+  NativeTextViewCoordinator& coordinator = *host.coordinator;
+  host.view().setSelectedRange(Range(12, 4));
+  scrollTo(90);
+  coordinator.setWritingToolsActive(true);
+  host.wrapper.fontSize = 20;
+  host.update();
+  EXPECT_EQ(coordinator.fontSize, 14);
+  EXPECT_TRUE(host.view().pendingTypographyRefresh);
+
+  // The run does not follow the text into B; A keeps its offset and
+  // snapshot, not the selection the run was working on.
+  host.showDocument(QStringLiteral("B"));
+  EXPECT_FALSE(coordinator.isWritingToolsActive());
+  EXPECT_FALSE(host.view().pendingTypographyRefresh);
+  EXPECT_EQ(coordinator.fontSize, 20);
+  EXPECT_FALSE(coordinator.documentSelections.contains(QStringLiteral("A")));
+  EXPECT_EQ(coordinator.scrollOffsets.value(QStringLiteral("A")), 90);
+  EXPECT_TRUE(coordinator.undoContentSnapshots.contains(QStringLiteral("A")));
+}
+
 TEST_F(DocumentViewStateTest, TheDefaultUndoKeySurvivesPruning) {
   makeAndShow();
   NativeTextViewCoordinator& coordinator = *host.coordinator;
