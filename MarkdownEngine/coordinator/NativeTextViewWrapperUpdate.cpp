@@ -321,10 +321,17 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
   coordinator->fontSize = fontSize;
 
   // 29. Rebuild. A switch installs in one step unless a composition or a
-  // writing tools run is under way.
+  // writing tools run is under way. Without a new host text, an edit whose
+  // write-back is still pending is the newer text: rebuilding from the
+  // binding would drop it.
+  QString installed = hostText;
+  const std::optional<NativeTextViewCoordinator::PendingBindingWrite>& pending = coordinator->pendingBindingWrite;
+  if (!isSwitch && hostTextIsSynced && pending && pending->documentID == coordinator->documentId() &&
+      pending->generation == coordinator->linkBindingGeneration)
+    installed = pending->value;
   const bool invalidatesLayout = isSwitch || rawModeChanged || styleChanged;
   const bool installsInOneStep = isSwitch && !writingToolsActive && !updateIsComposing(*view);
-  coordinator->rebuildDocument(hostText, view, invalidatesLayout, needsSelectionRestore, undoSnapshot,
+  coordinator->rebuildDocument(installed, view, invalidatesLayout, needsSelectionRestore, undoSnapshot,
                                installsInOneStep);
 
   // 30. Reports.

@@ -260,6 +260,28 @@ TEST_F(WrapperUpdateTest, RawSourceModeShowsTheStoredTextAndClosesTheCompletionO
   EXPECT_EQ(view.string(), QStringLiteral("See [[Plan]] now\n"));
 }
 
+// The mode changes in the same turn as the keys: their write-back is still pending.
+TEST_F(WrapperUpdateTest, AModeChangeInTheTurnOfAKeystrokeKeepsTheTypedTextAndItsHistory) {
+  host.hostText = QStringLiteral("Plain words\n");
+  makeAndShow();
+  host.update();
+  NativeTextView& view = host.view();
+  view.setSelectedRange(Range(11, 0));
+  QTest::keyClicks(&view, QStringLiteral(" one"));
+  host.wrapper.configuration.rawSourceMode = true;
+  host.update();
+  EXPECT_EQ(view.string(), QStringLiteral("Plain words one\n"));
+  testwait::turn();
+  EXPECT_EQ(host.hostText, view.string());
+  view.setSelectedRange(Range(15, 0));
+  QTest::keyClicks(&view, QStringLiteral(" two"));
+  testwait::turn();
+  ASSERT_EQ(view.string(), QStringLiteral("Plain words one two\n"));
+  EXPECT_EQ(host.hostText, view.string());
+  view.undoManager()->undo();
+  EXPECT_EQ(view.string(), QStringLiteral("Plain words one\n"));
+}
+
 TEST(WrapperUpdateSettingsTest, AReadingWidthChangesOnlyFromOneWidthToAnother) {
   struct Case {
     std::optional<double> before;
