@@ -19,6 +19,7 @@ struct InlineReplacementRequest {
   QString storageFragment;
   // Names the undo step.
   bool isImageEmbedMode = false;
+  friend bool operator==(const InlineReplacementRequest&, const InlineReplacementRequest&) = default;
 };
 
 }  // namespace nv

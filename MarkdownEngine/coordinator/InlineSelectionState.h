@@ -16,6 +16,7 @@ struct WikiLinkSelection {
   // The same link in the stored text; none for image embeds.
   std::optional<platform::Range> storageRange;
   QString placeholder;
+  friend bool operator==(const WikiLinkSelection&, const WikiLinkSelection&) = default;
 };
 
 enum class InlineSelectionKind { wikiLink, imageEmbed };
@@ -23,6 +24,7 @@ enum class InlineSelectionKind { wikiLink, imageEmbed };
 struct InlineSelectionState {
   InlineSelectionKind kind = InlineSelectionKind::wikiLink;
   WikiLinkSelection selection;
+  friend bool operator==(const InlineSelectionState&, const InlineSelectionState&) = default;
 };
 
 }  // namespace nv

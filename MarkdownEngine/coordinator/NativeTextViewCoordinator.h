@@ -63,6 +63,7 @@ class PasteboardItem;
 class CopiedImages;
 
 class BlockList;
+class ClampedScrollView;
 class DocumentParseState;
 class MarkdownFormatCommand;
 class MarkdownTokens;
@@ -436,6 +437,34 @@ class NativeTextViewCoordinator final : public QObject,
   void captureSpellingPreferences(platform::TextView* view);
   // The document's scroll offset is restored over the next 4 layouts.
   void scheduleScrollRestore(const QString& documentId);
+
+  // --- Per-document view state across document switches
+  //     (NativeTextViewCoordinatorDocuments.cpp). `retained` absent keeps every document.
+  // The leaving document's selection; none while composing or writing tools
+  // run, for a document not retained, or for a caret at the very start.
+  std::optional<DocumentSelection> captureLeavingSelection(const NativeTextView& view,
+                                                           const std::optional<QSet<QString>>& retained,
+                                                           bool writingToolsActive) const;
+  // Forgets the offsets, selections, undo managers and snapshots of
+  // documents neither shown nor retained ("__default__" always stays).
+  void pruneRetainedDocuments(const QString& shown, const std::optional<QSet<QString>>& retained);
+  // On a switch: stores the leaving document's snapshot, selection and
+  // offset (reporting the offset to the host), shows `shown` from the top and
+  // answers its stored snapshot. On a raw source mode change: the snapshot
+  // of the current text. `oldRawMode` is the mode the update started in.
+  std::optional<UndoSnapshot> documentSwitchSnapshot(NativeTextView& view, ClampedScrollView& scroll,
+                                                     const QString& shown, const std::optional<QSet<QString>>& retained,
+                                                     const std::optional<DocumentSelection>& captured, bool isSwitch,
+                                                     bool oldRawMode);
+  // One attempt at the pending scroll restore: kept pending while the text
+  // has not arrived, handed to the scroll view while it has no height.
+  void attemptScrollRestore(ClampedScrollView& scroll);
+  // Takes the editor's own undo steps (typing, highlight actions) off
+  // `manager`, leaving whatever else its owner registered there.
+  void removeEditorUndoActions(platform::UndoManager& manager) const;
+  // Ends the undo history of the shown document's text: the coordinator's
+  // own manager is emptied, a host manager loses only the editor's steps.
+  void discardDocumentUndoHistory();
 
   // --- Restyle ranges: paragraph ranges that may look different
   // Paragraphs of the tokens that depend on the selected services (images,

@@ -87,8 +87,7 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
                        rebuildSameText(undoSnapshot->display, display) &&
                        (undoSnapshot->rawMode == raw || !undoRequiresSameMode);
     if (!keeps) {
-      if (platform::UndoManager* manager = undoManagers.value(documentId_.value_or(defaultUndoKey.toString())))
-        manager->removeAllActions();
+      discardDocumentUndoHistory();
       undoRequiresSameMode = false;
     }
   }

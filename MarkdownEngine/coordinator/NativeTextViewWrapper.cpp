@@ -246,29 +246,13 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) con
                    });
 
   coordinator->wikiLinkMetadata = std::move(display.metadata);
-  coordinator->onCaretRectChange = onCaretRectChange;
-  coordinator->onTextMutation = onTextMutation;
-  coordinator->onBuildContextMenu = onBuildContextMenu;
-  coordinator->onInlineSelectionChange = onInlineSelectionChange;
-  coordinator->onInlinePreviewKey = onInlinePreviewKey;
-  coordinator->onCodeBlockSelectionChange = onCodeBlockSelectionChange;
-  coordinator->onFormatStateChange = onFormatStateChange;
+  copyLateCallbacks(*coordinator);
   coordinator->scheduleFormatStateReport();
-  coordinator->onOutlineChange = onOutlineChange;
-  coordinator->onCurrentHeadingChange = onCurrentHeadingChange;
-  if (editorProxy) editorProxy->bind(coordinator);
 
   // First reports, on a later turn: the outline only when someone shows it.
   coordinator->scheduleOutlineReport(true);
   coordinator->onStatisticsChange = onStatisticsChange;
-  if (coordinator->onStatisticsChange) {
-    platform::Scheduler& scheduler = platform::Scheduler::instance();
-    scheduler.cancel(coordinator, wrapperStatisticsKey());
-    scheduler.performAfter(coordinator, wrapperStatisticsKey(), 0, platform::RunMode::defaultOnly,
-                           [weak = QPointer<NativeTextViewCoordinator>(coordinator)] {
-                             if (weak) weak->reportStatistics();
-                           });
-  }
+  if (coordinator->onStatisticsChange) scheduleStatisticsReport(*coordinator, 0);
 
   view->applyOverscroll(scroll);
   // The placeholder is drawn once the view has one.
@@ -278,6 +262,15 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) con
   // Header: only "no header" is handled; the container keeps no header height.
   container->headerHeight = 0;
   return scroll;
+}
+
+void NativeTextViewWrapper::scheduleStatisticsReport(NativeTextViewCoordinator& coordinator, double delay) {
+  platform::Scheduler& scheduler = platform::Scheduler::instance();
+  scheduler.cancel(&coordinator, wrapperStatisticsKey());
+  scheduler.performAfter(&coordinator, wrapperStatisticsKey(), delay, platform::RunMode::defaultOnly,
+                         [weak = QPointer<NativeTextViewCoordinator>(&coordinator)] {
+                           if (weak) weak->reportStatistics();
+                         });
 }
 
 void NativeTextViewWrapper::dismantleNSView(ClampedScrollView* scrollView, NativeTextViewCoordinator* coordinator) {

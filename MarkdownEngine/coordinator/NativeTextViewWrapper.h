@@ -109,10 +109,26 @@ struct NativeTextViewWrapper {
   std::optional<QSizeF> sizeThatFits(const ProposedSize& proposal, ClampedScrollView* scrollView,
                                      const Context& context) const;
 
+  // --- Updates (NativeTextViewWrapperUpdate.cpp)
+  // Brings the editor in line with this wrapper, acting only on what
+  // differs: another document, a new text from the host, look, modes,
+  // services, callbacks. Runs on every render of the host.
+  void updateNSView(ClampedScrollView* scrollView, const Context& context) const;
+  // The header above the text; without one any shown header goes.
+  void syncHeader(NativeTextView& view, const Context& context) const;
+  // Replaces a pending statistics report with one after `delay` seconds.
+  static void scheduleStatisticsReport(NativeTextViewCoordinator& coordinator, double delay);
+  // The callbacks a full update refreshes (and makeNSView installs).
+  void copyLateCallbacks(NativeTextViewCoordinator& coordinator) const;
+
   // --- Typography (NativeTextViewWrapperTypography.cpp)
   // Theme, paragraph, headings and code block by value, then the code
   // highlighters' background colours.
   static bool typographyDiffers(const MarkdownEditorConfiguration& next, const MarkdownEditorConfiguration& current);
+  // Changes one configuration member in the coordinator's copy (through its
+  // setter) and in the view's (which re-derives the overscroll limits).
+  static void copyIntoConfigurations(NativeTextViewCoordinator& coordinator, NativeTextView& view,
+                                     const std::function<void(MarkdownEditorConfiguration&)>& assign);
   // Copies those members into the coordinator's and the view's
   // configurations, then sets the link attributes.
   static void applyTypography(const MarkdownEditorConfiguration& configuration, NativeTextView& view,

@@ -39,13 +39,8 @@ bool NativeTextViewWrapper::typographyDiffers(const MarkdownEditorConfiguration&
 void NativeTextViewWrapper::applyTypography(const MarkdownEditorConfiguration& configuration, NativeTextView& view,
                                             NativeTextViewCoordinator& coordinator) {
   // One member at a time, through both setters, so each runs its side effects.
-  const auto replace = [&](const auto& assign) {
-    MarkdownEditorConfiguration coordinatorCopy = coordinator.configuration();
-    assign(coordinatorCopy);
-    coordinator.setConfiguration(coordinatorCopy);
-    MarkdownEditorConfiguration viewCopy = view.configuration();
-    assign(viewCopy);
-    view.setConfiguration(viewCopy);
+  const auto replace = [&](const std::function<void(MarkdownEditorConfiguration&)>& assign) {
+    copyIntoConfigurations(coordinator, view, assign);
   };
   replace([&](MarkdownEditorConfiguration& c) { c.theme = configuration.theme; });
   replace([&](MarkdownEditorConfiguration& c) { c.headings = configuration.headings; });
@@ -54,6 +49,16 @@ void NativeTextViewWrapper::applyTypography(const MarkdownEditorConfiguration& c
   replace(
       [&](MarkdownEditorConfiguration& c) { c.services.syntaxHighlighter = configuration.services.syntaxHighlighter; });
   view.setLinkTextAttributes(makeLinkTextAttributes(configuration.theme));
+}
+
+void NativeTextViewWrapper::copyIntoConfigurations(NativeTextViewCoordinator& coordinator, NativeTextView& view,
+                                                   const std::function<void(MarkdownEditorConfiguration&)>& assign) {
+  MarkdownEditorConfiguration coordinatorCopy = coordinator.configuration();
+  assign(coordinatorCopy);
+  coordinator.setConfiguration(coordinatorCopy);
+  MarkdownEditorConfiguration viewCopy = view.configuration();
+  assign(viewCopy);
+  view.setConfiguration(viewCopy);
 }
 
 platform::AttributeDict NativeTextViewWrapper::makeLinkTextAttributes(const MarkdownEditorTheme& theme) {

@@ -3,12 +3,14 @@
 // an application does: a text binding to its own string, makeCoordinator(),
 // makeNSView() and the answered scroll view in its layout.
 #include <QApplication>
+#include <QHash>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidget>
 #include <memory>
 
+#include "MarkdownEngine/coordinator/InlineReplacementRequest.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
@@ -21,6 +23,7 @@ struct WrapperHost {
   explicit WrapperHost(QString text) : hostText(std::move(text)) {
     wrapper.text = Binding<QString>::to(hostText);
     wrapper.isWikiLinkActive = Binding<bool>::to(wikiLinkActive);
+    wrapper.pendingInlineReplacement = Binding<std::optional<InlineReplacementRequest>>::to(pendingReplacement);
     wrapper.fontName = QStringLiteral("Body");
     wrapper.fontSize = 14;
     wrapper.documentId = QStringLiteral("doc-1");
@@ -51,11 +54,27 @@ struct WrapperHost {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
   }
+  // One render of the host: the wrapper as it stands reaches the editor.
+  void update() { wrapper.updateNSView(scroll, {coordinator.get()}); }
+  // Points the wrapper at a document of `documents`, its text bound to that
+  // entry (as a host with a model of several documents does).
+  void bindDocument(const QString& id) {
+    wrapper.documentId = id;
+    wrapper.text = {[this, id] { return documents.value(id); }, [this, id](const QString& v) { documents[id] = v; }};
+  }
+  // Shows another document of `documents` in the same editor.
+  void showDocument(const QString& id) {
+    bindDocument(id);
+    update();
+  }
   NativeTextView& view() const { return *container().textView(); }
   NativeTextViewContainer& container() const { return *qobject_cast<NativeTextViewContainer*>(scroll->documentView()); }
 
   QString hostText;
   bool wikiLinkActive = false;
+  std::optional<InlineReplacementRequest> pendingReplacement;
+  // The host's model when it shows several documents (see bindDocument).
+  QHash<QString, QString> documents;
   NativeTextViewWrapper wrapper;
   std::unique_ptr<NativeTextViewCoordinator> coordinator;
   // Destroyed before the coordinator; owns the scroll view.
