@@ -79,6 +79,24 @@ TEST_F(TextStatisticsReportTest, TheDocumentIsCountedWithoutItsMarkup) {
   EXPECT_EQ(reports[1], (MarkdownTextStatistics{1, 4, 0, true}));
 }
 
+TEST_F(TextStatisticsReportTest, AnUpdateCountsANewTextAfterAPauseAndAnotherDocumentAtOnce) {
+  host.update();
+  ASSERT_TRUE(testwait::until([&] { return !pendingDelay(); }));
+  reports.clear();
+  // The host's own new text for the same document.
+  host.hostText = QStringLiteral("One two three four");
+  host.update();
+  EXPECT_EQ(pendingDelay(), std::optional<double>(0.3));
+  ASSERT_TRUE(waitForReports(1));
+  EXPECT_EQ(reports[0].words, 4);
+  // Another document shown in the same editor.
+  host.documents.insert(QStringLiteral("doc-2"), QStringLiteral("Just two"));
+  host.showDocument(QStringLiteral("doc-2"));
+  EXPECT_EQ(pendingDelay(), std::optional<double>(0.0));
+  ASSERT_TRUE(waitForReports(2));
+  EXPECT_EQ(reports[1].words, 2);
+}
+
 TEST_F(TextStatisticsReportTest, ABurstOfTypingIsCountedOnTheQueueOnceAfterTheLastKey) {
   host.view().setSelectedRange(Range(host.view().string().size(), 0));
   testwait::turn();
