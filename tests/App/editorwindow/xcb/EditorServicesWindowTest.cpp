@@ -1,13 +1,11 @@
-// The application's diagram and image services in a shown editor: a
-// coordinator wired to its view by hand and updated the way the embedding
-// updates it (the configuration installed, the text styled again when the
-// diagram token or the image fingerprint moved). A "mermaid" fence drawn by
-// the diagram library, light then dark, and an image beside the document
-// that follows the document into another folder.
+// The application's diagram and image services in an editor built and
+// updated through the wrapper, as a host does: a "mermaid" fence drawn by the
+// diagram library, light then dark, and an image beside the document that
+// follows the document into another folder, each drawn again only when its
+// service's answers may have changed.
 #include <QApplication>
 #include <QHash>
 #include <QImage>
-#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,18 +13,16 @@
 #include "App/editorwindow/MermaidBridge.h"
 #include "Editor/documents/DiagramRenderer.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
-#include "MarkdownEngine/styling/LayoutBridge.h"
-#include "MarkdownEngine/view/MarkdownLayoutManagerDelegate.h"
-#include "tests/support/EditorViewWindow.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WindowScreenshot.h"
+#include "tests/support/WrapperHost.h"
 
 namespace nv {
 namespace {
 
 using platform::Range;
 
-QString servicesWindowDocument() { return QStringLiteral("```mermaid\ngraph TD\n  A --> B\n```\n\n![](pic.png)\n"); }
+QString servicesWindowDocument() { return QStringLiteral("```mermaid\ngraph TD\n  A --> B\n```\n\n![[pic.png]]\n"); }
 
 // The folder's provider, counting the pictures it is asked for.
 class CountingLocalImages final : public EmbeddedImageProvider {
@@ -72,19 +68,7 @@ class EditorServicesWindowTest : public ::testing::Test {
     ASSERT_TRUE(firstFolder.isValid() && secondFolder.isValid());
     writePicture(firstFolder.path(), Qt::red);
     writePicture(secondFolder.path(), Qt::blue);
-
-    test::showInWindow(stack, window, 1);
-    ASSERT_FALSE(HasFatalFailure());
-    view().layoutManager().setDelegate(&fragments);
-    view().setDelegate(&coordinator);
-    coordinator.setTextView(&view());
-    coordinator.layoutBridge = std::make_shared<LayoutBridge>(&view().layoutManager());
-    // The caret after the image, so that both pictures show instead of their source.
-    coordinator.setDocumentId(QStringLiteral("doc"));
-    coordinator.documentSelections.insert(QStringLiteral("doc"),
-                                          {servicesWindowDocument(), {Range(servicesWindowDocument().size(), 0)}, {}});
   }
-  void TearDown() override { view().setDelegate(nullptr); }
 
   static void writePicture(const QString& folder, QColor color) {
     QImage image(160, 90, QImage::Format_RGB32);
@@ -92,57 +76,49 @@ class EditorServicesWindowTest : public ::testing::Test {
     ASSERT_TRUE(image.save(folder + QStringLiteral("/pic.png"), "PNG"));
   }
 
-  NativeTextView& view() { return *stack.view; }
-
-  // One update of the embedding: the configuration installed; the first one
-  // installs the text, later ones style again the pictures whose service
-  // answers may have changed.
-  void hostUpdate(const std::shared_ptr<EmbeddedImageProvider>& images) {
-    MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
-    configuration.services.diagrams = bridge;
-    configuration.services.images = images;
-    coordinator.setConfiguration(configuration);
-    view().setConfiguration(configuration);
-    const qint64 token = bridge->renderToken();
-    const ServiceFingerprint fingerprint = images->fingerprint();
-    const bool diagramsMoved = coordinator.lastDiagramToken != token;
-    const bool imagesMoved = coordinator.lastImageFingerprint != fingerprint;
-    const bool first = !coordinator.lastDiagramToken;
-    coordinator.lastDiagramToken = token;
-    coordinator.lastImageFingerprint = fingerprint;
-    if (first) {
-      coordinator.rebuildDocument(servicesWindowDocument(), &view(), true, true, std::nullopt, true);
-    } else if (diagramsMoved || imagesMoved) {
-      coordinator.restyleDocument(coordinator.serviceDependentParagraphs(imagesMoved, false, diagramsMoved, &view()),
-                                  std::nullopt);
-    }
-    view().setNeedsDisplay();
-    testwait::turn();
+  // Builds the editor through the wrapper with the application's services and
+  // puts the caret after the image, so that both pictures show instead of their source.
+  void open(const std::shared_ptr<EmbeddedImageProvider>& images) {
+    host.wrapper.configuration.services.diagrams = bridge;
+    host.wrapper.configuration.services.images = images;
+    host.make();
+    ASSERT_TRUE(host.show(QSize(700, 600)));
+    host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    host.update();
+    view().setFocus();
+    view().setSelectedRange(Range(servicesWindowDocument().size(), 0));
+    testwait::run(50);
   }
+  // The host renders again with `images` as the image service.
+  void hostUpdate(const std::shared_ptr<EmbeddedImageProvider>& images) {
+    host.wrapper.configuration.services.images = images;
+    host.update();
+    view().setNeedsDisplay();
+    testwait::run(50);
+  }
+
+  NativeTextView& view() { return host.view(); }
+  NativeTextViewCoordinator& coordinator() { return *host.coordinator; }
 
   // What the window shows of the text view (its scroller left out).
   QImage shown() {
-    const QRect area(view().mapTo(&window, QPoint(0, 0)), view().size());
-    return window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area(view().mapTo(&host.window, QPoint(0, 0)), view().size());
+    return host.window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
   }
 
   QTemporaryDir firstFolder;
   QTemporaryDir secondFolder;
   std::shared_ptr<MermaidBridge> bridge = std::make_shared<MermaidBridge>();
-  QString hostText;
-  bool wikiLinkActive = false;
-  NativeTextViewCoordinator coordinator{
-      Binding<QString>::to(hostText), QStringLiteral("Body"), 16, Binding<bool>::to(wikiLinkActive), nullptr, nullptr};
-  MarkdownLayoutManagerDelegate fragments;
-  test::EditorViewStack stack;
-  QMainWindow window;
+  test::WrapperHost host{servicesWindowDocument()};
 };
 
 TEST_F(EditorServicesWindowTest, DiagramsFollowTheAppearanceAndImagesTheDocumentsFolder) {
   Dravo& library = Dravo::shared();
   const int callsBefore = library.libraryCalls();
   auto firstImages = std::make_shared<CountingLocalImages>(firstFolder.path());
-  hostUpdate(firstImages);
+  open(firstImages);
+  ASSERT_FALSE(HasFatalFailure());
 
   // Both pictures drawn: the library's light diagram and the red picture.
   const platform::PictureRef light =
@@ -157,7 +133,7 @@ TEST_F(EditorServicesWindowTest, DiagramsFollowTheAppearanceAndImagesTheDocument
   EXPECT_EQ(servicesWindowCount(image, darkSurface), 0);
   EXPECT_GT(servicesWindowCount(image, Qt::red), 160 * 90 / 2) << "the picture beside the document";
   EXPECT_EQ(firstImages->loads, 1);
-  testshot::save(window, QStringLiteral("EditorServicesLight.png"));
+  testshot::save(host.window, QStringLiteral("EditorServicesLight.png"));
 
   // Dark: one update draws the diagram again, with one more library call.
   bridge->setIsDark(true);
@@ -167,7 +143,7 @@ TEST_F(EditorServicesWindowTest, DiagramsFollowTheAppearanceAndImagesTheDocument
   EXPECT_GT(servicesWindowCount(image, darkSurface), 100) << "the library's dark node colour";
   EXPECT_EQ(servicesWindowCount(image, lightInk), 0) << lightInk.name().toStdString();
   EXPECT_EQ(firstImages->loads, 1) << "the image was not asked for again";
-  testshot::save(window, QStringLiteral("EditorServicesDark.png"));
+  testshot::save(host.window, QStringLiteral("EditorServicesDark.png"));
 
   // The document moved: a provider for the second folder loads its blue picture.
   auto secondImages = std::make_shared<CountingLocalImages>(secondFolder.path());
@@ -177,16 +153,16 @@ TEST_F(EditorServicesWindowTest, DiagramsFollowTheAppearanceAndImagesTheDocument
   EXPECT_GT(servicesWindowCount(image, Qt::blue), 160 * 90 / 2);
   EXPECT_EQ(servicesWindowCount(image, Qt::red), 0);
   EXPECT_GT(servicesWindowCount(image, darkSurface), 100) << "the diagram stays";
-  testshot::save(window, QStringLiteral("EditorServicesMoved.png"));
+  testshot::save(host.window, QStringLiteral("EditorServicesMoved.png"));
 
   // An equal provider and the same token: nothing is loaded or styled.
-  const std::size_t restyles = coordinator.restyleRequests.size();
+  const std::size_t restyles = coordinator().restyleRequests.size();
   auto sameImages = std::make_shared<CountingLocalImages>(secondFolder.path());
   const int calls = library.libraryCalls();
   hostUpdate(sameImages);
   EXPECT_EQ(sameImages->loads, 0);
   EXPECT_EQ(secondImages->loads, 1);
-  EXPECT_EQ(coordinator.restyleRequests.size(), restyles);
+  EXPECT_EQ(coordinator().restyleRequests.size(), restyles);
   EXPECT_EQ(library.libraryCalls(), calls);
 
   // A click below the text and typed keys: the pictures stay, nothing is drawn or loaded again.
@@ -195,13 +171,13 @@ TEST_F(EditorServicesWindowTest, DiagramsFollowTheAppearanceAndImagesTheDocument
   EXPECT_EQ(view().selectedRange(), Range(servicesWindowDocument().size(), 0));
   QTest::keyClicks(&view(), QStringLiteral("Done"));
   testwait::run(50);
-  EXPECT_TRUE(view().string().endsWith(QStringLiteral("![](pic.png)\nDone")));
+  EXPECT_TRUE(view().string().endsWith(QStringLiteral("![[pic.png]]\nDone")));
   image = shown();
   EXPECT_GT(servicesWindowCount(image, Qt::blue), 160 * 90 / 2);
   EXPECT_GT(servicesWindowCount(image, darkSurface), 100);
   EXPECT_EQ(secondImages->loads, 1);
   EXPECT_EQ(library.libraryCalls(), calls);
-  testshot::save(window, QStringLiteral("EditorServicesTyped.png"));
+  testshot::save(host.window, QStringLiteral("EditorServicesTyped.png"));
 }
 
 }  // namespace
