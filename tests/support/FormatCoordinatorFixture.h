@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
@@ -34,6 +36,25 @@ class FormatCoordinatorTest : public CoordinatorViewTest {
     ++coordinator.parseGeneration;
     writes = 0;
     characterWrites = 0;
+  }
+
+  // A format action on a text and selection, and the text and selection it leaves.
+  struct ActionCase {
+    const char* name;
+    QString text;
+    platform::Range selection;
+    std::function<void(NativeTextViewCoordinator&)> action;
+    QString expected;
+    platform::Range expectedSelection;
+  };
+  void expectActions(std::initializer_list<ActionCase> cases) {
+    for (const ActionCase& c : cases) {
+      show(c.text, c.selection);
+      c.action(coordinator);
+      EXPECT_EQ(view.string(), c.expected) << c.name;
+      EXPECT_EQ(view.selectedRange(), c.expectedSelection) << c.name;
+      EXPECT_FALSE(coordinator.isProgrammaticEdit) << c.name;
+    }
   }
 };
 

@@ -13,15 +13,6 @@ namespace {
 
 using InlineFormatActionsTest = nv::test::FormatCoordinatorTest;
 
-struct InlineFormatCase {
-  const char* name;
-  QString text;
-  Range selection;
-  std::function<void(NativeTextViewCoordinator&)> action;
-  QString expected;
-  Range expectedSelection;
-};
-
 void inlineBold(NativeTextViewCoordinator& c) { c.toggleBold(); }
 void inlineItalic(NativeTextViewCoordinator& c) { c.toggleItalic(); }
 void inlineStrike(NativeTextViewCoordinator& c) { c.toggleStrikethrough(); }
@@ -34,7 +25,7 @@ QString inlineRedClose() { return HighlightExtension::closingMarker(MarkdownHigh
 
 TEST_F(InlineFormatActionsTest, TogglesUnwrapTheSpanOrWrapSelectionWordOrCaret) {
   const QString face = QString::fromUtf8("ab\xF0\x9F\x98\x80 z");  // a word before an emoji
-  const InlineFormatCase cases[] = {
+  expectActions({
       {"bold unwraps", "a **word** b", Range(6, 0), inlineBold, "a word b", Range(2, 4)},
       {"bold of bold-italic keeps *", "***word***", Range(5, 0), inlineBold, "*word*", Range(1, 4)},
       {"italic of bold-italic keeps **", "***word***", Range(5, 0), inlineItalic, "**word**", Range(2, 4)},
@@ -52,14 +43,7 @@ TEST_F(InlineFormatActionsTest, TogglesUnwrapTheSpanOrWrapSelectionWordOrCaret) 
       {"highlight unwraps a coloured one", "x ==hi" + inlineRedClose() + " y", Range(5, 0), inlineHighlight, "x hi y",
        Range(3, 0)},
       {"highlight wraps one line", "say hello", Range(4, 5), inlineHighlight, "say ==hello==", Range(6, 5)},
-  };
-  for (const InlineFormatCase& c : cases) {
-    show(c.text, c.selection);
-    c.action(coordinator);
-    EXPECT_EQ(view.string(), c.expected) << c.name;
-    EXPECT_EQ(view.selectedRange(), c.expectedSelection) << c.name;
-    EXPECT_FALSE(coordinator.isProgrammaticEdit) << c.name;
-  }
+  });
 }
 
 TEST_F(InlineFormatActionsTest, WrappedTextKeepsItsAttributesAndAReadOnlyViewRefuses) {

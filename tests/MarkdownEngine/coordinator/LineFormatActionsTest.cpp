@@ -15,15 +15,6 @@ namespace {
 
 using LineFormatActionsTest = nv::test::FormatCoordinatorTest;
 
-struct LineFormatCase {
-  const char* name;
-  QString text;
-  Range selection;
-  std::function<void(NativeTextViewCoordinator&)> action;
-  QString expected;
-  Range expectedSelection;
-};
-
 std::function<void(NativeTextViewCoordinator&)> lineHeading(int level) {
   return [level](NativeTextViewCoordinator& c) { c.applyHeadingLevel(level); };
 }
@@ -45,7 +36,7 @@ platform::Notification lineNotification(const QVariantMap& userInfo) {
 }  // namespace
 
 TEST_F(LineFormatActionsTest, LineAndBlockActions) {
-  const LineFormatCase cases[] = {
+  expectActions({
       {"heading level 2", "### Title\nnext", Range(5, 0), lineHeading(2), "## Title\nnext", Range(3, 5)},
       {"heading on a paragraph", "Para", Range(0, 0), lineHeading(2), "## Para", Range(3, 4)},
       {"heading keeps CR LF", "# A\r\nB", Range(1, 0), lineHeading(3), "### A\r\nB", Range(4, 1)},
@@ -68,13 +59,7 @@ TEST_F(LineFormatActionsTest, LineAndBlockActions) {
       {"code block at a line start", "x\n", Range(2, 0), lineCodeBlock, "x\n```\n\n```\n", Range(6, 0)},
       {"rule in a CR LF line", "ab\r\ncd", Range(1, 0), lineRule, "a\r\n---\r\nb\r\ncd", Range(8, 0)},
       {"rule at a line start", "ab\ncd", Range(3, 1), lineRule, "ab\n---\nd", Range(7, 0)},
-  };
-  for (const LineFormatCase& c : cases) {
-    show(c.text, c.selection);
-    c.action(coordinator);
-    EXPECT_EQ(view.string(), c.expected) << c.name;
-    EXPECT_EQ(view.selectedRange(), c.expectedSelection) << c.name;
-  }
+  });
 }
 
 TEST_F(LineFormatActionsTest, ActionsAndRequestsReadTheirArguments) {
