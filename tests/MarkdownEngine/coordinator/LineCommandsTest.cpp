@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <functional>
+#include <span>
 
 #include "MarkdownEngine/commands/MarkdownFormatCommand.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
@@ -17,7 +17,6 @@ using platform::Range;
 
 namespace {
 
-using LineCommandsTest = nv::test::FormatCoordinatorTest;
 using LineCommandsF = MarkdownFormatCommand;
 
 struct LineCommandCase {
@@ -27,6 +26,20 @@ struct LineCommandCase {
   MarkdownFormatCommand command;
   QString after;
   std::optional<Range> selectionAfter;  // unchecked when absent
+};
+
+class LineCommandsTest : public nv::test::FormatCoordinatorTest {
+ protected:
+  // Runs each case's command on its text through the dispatcher.
+  void runCases(std::span<const LineCommandCase> cases) {
+    for (const LineCommandCase& c : cases) {
+      show(c.text, c.selection);
+      coordinator.applyFormatCommand(c.command);
+      EXPECT_EQ(view.string(), c.after) << c.name;
+      if (c.selectionAfter) EXPECT_EQ(view.selectedRange(), *c.selectionAfter) << c.name;
+      EXPECT_FALSE(coordinator.isProgrammaticEdit) << c.name;
+    }
+  }
 };
 
 QString lineCommandsCRLF(QString text) { return text.replace(u'\n', QStringLiteral("\r\n")); }
@@ -84,13 +97,7 @@ TEST_F(LineCommandsTest, MarkerCommandsOnTargetLines) {
        lineCommandsCRLF("```\na\n```\n"),
        {}},
   };
-  for (const LineCommandCase& c : cases) {
-    show(c.text, c.selection);
-    coordinator.applyFormatCommand(c.command);
-    EXPECT_EQ(view.string(), c.after) << c.name;
-    if (c.selectionAfter) EXPECT_EQ(view.selectedRange(), *c.selectionAfter) << c.name;
-    EXPECT_FALSE(coordinator.isProgrammaticEdit) << c.name;
-  }
+  runCases(cases);
 }
 
 TEST_F(LineCommandsTest, MovingLinesKeepsTerminatorsAndSelection) {
@@ -105,12 +112,7 @@ TEST_F(LineCommandsTest, MovingLinesKeepsTerminatorsAndSelection) {
       {"CR LF", lineCommandsCRLF("a\nb"), Range(3, 0), LineCommandsF::moveLinesUp(), lineCommandsCRLF("b\na"),
        Range(0, 0)},
   };
-  for (const LineCommandCase& c : cases) {
-    show(c.text, c.selection);
-    coordinator.applyFormatCommand(c.command);
-    EXPECT_EQ(view.string(), c.after) << c.name;
-    EXPECT_EQ(view.selectedRange(), *c.selectionAfter) << c.name;
-  }
+  runCases(cases);
 }
 
 TEST_F(LineCommandsTest, ToggleDoneWithDoneToBottomIsOneUndoStep) {
@@ -172,12 +174,7 @@ TEST_F(LineCommandsTest, DoneToDosSinkWithinTheirLists) {
       {"a blank line ends a list; both lists move", "- [x] a\n- [ ] b\n\n- [x] c\n- [ ] d\n", Range(0, 33),
        LineCommandsF::moveDoneTodosToBottom(), "- [ ] b\n- [x] a\n\n- [ ] d\n- [x] c\n", Range(0, 33)},
   };
-  for (const LineCommandCase& c : cases) {
-    show(c.text, c.selection);
-    coordinator.applyFormatCommand(c.command);
-    EXPECT_EQ(view.string(), c.after) << c.name;
-    if (c.selectionAfter) EXPECT_EQ(view.selectedRange(), *c.selectionAfter) << c.name;
-  }
+  runCases(cases);
 }
 
 TEST_F(LineCommandsTest, IndentAndCase) {
@@ -201,12 +198,7 @@ TEST_F(LineCommandsTest, IndentAndCase) {
       {"a caret between spaces", "a  b", Range(2, 0), LineCommandsF::transformCase(MarkdownCaseTransform::uppercase),
        "a  b", Range(2, 0)},
   };
-  for (const LineCommandCase& c : cases) {
-    show(c.text, c.selection);
-    coordinator.applyFormatCommand(c.command);
-    EXPECT_EQ(view.string(), c.after) << c.name;
-    if (c.selectionAfter) EXPECT_EQ(view.selectedRange(), *c.selectionAfter) << c.name;
-  }
+  runCases(cases);
 }
 
 TEST_F(LineCommandsTest, CopyCodeCopiesTheCodeWithoutItsLastBreak) {
@@ -285,12 +277,7 @@ TEST_F(LineCommandsTest, Footnotes) {
       {"existing front matter", "---\na: 1\nb: 2\n---\nBody", Range(20, 0),
        LineCommandsF::frontMatter(QStringLiteral("c: 3")), "---\na: 1\nb: 2\n---\nBody", Range(13, 0)},
   };
-  for (const LineCommandCase& c : cases) {
-    show(c.text, c.selection);
-    coordinator.applyFormatCommand(c.command);
-    EXPECT_EQ(view.string(), c.after) << c.name;
-    if (c.selectionAfter) EXPECT_EQ(view.selectedRange(), *c.selectionAfter) << c.name;
-  }
+  runCases(cases);
 
   // Renumbering is one undo step, and none when in order.
   show(QStringLiteral("A[^b] B[^a]\n\n[^a]: x\n[^b]: y"), Range(0, 0));
