@@ -591,8 +591,9 @@ class NativeTextViewCoordinator final : public QObject,
   void applyFormatCommand(const MarkdownFormatCommand& command);
   // Applies non-overlapping edits of the current text, in any order, as one
   // storage replacement: each replacement takes the attributes at its own
-  // location, and the selection is carried through the edits.
-  void applyEdits(std::vector<MarkdownEdit> edits);
+  // location, and the selection is carried through the edits. False when
+  // nothing changed (no edits, or the view refused them).
+  bool applyEdits(std::vector<MarkdownEdit> edits);
   // The formatting at `selection` of `text`, from the cached parse.
   MarkdownFormatState formatState(platform::Range selection, const QString& text);
   // The table holding `location` (its end included) with the cell there.
@@ -636,29 +637,60 @@ class NativeTextViewCoordinator final : public QObject,
   // The line, block, table, case, copy and footnote commands (filled where
   // those commands are built).
   enum class LinePrefixRule { bullet, numbered, todo };
-  void applyHeading(int /*level*/) {}
-  void applyLinePrefixes(LinePrefixRule /*rule*/) {}
-  void toggleBlockquote() {}
-  void insertCallout(MarkdownCallout /*callout*/) {}
-  void wrapSelection(const QString& /*prefix*/, const QString& /*suffix*/) {}
+  // (NativeTextViewCoordinatorLineCommands.cpp) Marker commands replace
+  // the markers of the target lines, or remove them when every line has
+  // the marker already; a level below 1 removes any marker.
+  void applyHeading(int level);
+  void applyLinePrefixes(LinePrefixRule rule);
+  // Removes the quote markers when every target line has one, else quotes the others.
+  void toggleBlockquote();
+  // A callout header over the selected lines, all of them quoted; else an
+  // empty callout as a block of its own.
+  void insertCallout(MarkdownCallout callout);
+  // `prefix` and `suffix` around the selection (kept selected), or the two
+  // with the caret between them.
+  void wrapSelection(const QString& prefix, const QString& suffix);
   // "[](url)" with the caret in the brackets, or the selection made the
   // link's text: caret after ")", or between "()" when `url` is empty.
   void insertLink(const QString& url);
-  void insertBlock(const QString& /*text*/, qsizetype /*caretOffset*/, bool /*caretAtEnd*/, bool /*separated*/) {}
-  void insertFencedBlock(const QString& /*fence*/) {}
-  void moveLines(bool /*up*/) {}
-  void toggleTodoDone() {}
-  void moveDoneTodosToBottom(platform::Range /*selection*/) {}
-  void indentLines(bool /*outdent*/) {}
-  void transformCase(MarkdownCaseTransform /*transform*/) {}
-  bool copyCodeBlock(qsizetype /*location*/, bool /*useSelection*/, platform::Pasteboard& /*pasteboard*/) {
-    return false;
-  }
+  // Replaces the selection with `text` (LF breaks, written in the
+  // document's line ending) and puts the caret `caretOffset` units into it,
+  // or after it; a `separated` block follows an empty line or the text's start.
+  void insertBlock(const QString& text, qsizetype caretOffset, bool caretAtEnd, bool separated);
+  // Fence lines around the selected lines; an empty fenced block at a caret.
+  void insertFencedBlock(const QString& fence);
+  // Swaps the selected lines with the line above or below, keeping them selected.
+  void moveLines(bool up);
+  // Checks the selection's to-do boxes, or unchecks them when all are checked.
+  void toggleTodoDone();
+  // (NativeTextViewCoordinatorTodoOrder.cpp) Moves the done to-dos of the
+  // lists `selection` touches below their undone siblings, as one change.
+  void moveDoneTodosToBottom(platform::Range selection);
+  // (NativeTextViewCoordinatorLineTools.cpp) A tab in front of each
+  // selected line (after its quote marker), or one tab or up to two spaces off.
+  void indentLines(bool outdent);
+  // Changes the case of the visible text of the selection or the caret's word.
+  void transformCase(MarkdownCaseTransform transform);
+  // Puts the code of the fenced block at `location` (or at the selection's
+  // start) on `pasteboard` as plain text; false when there is none.
+  bool copyCodeBlock(qsizetype location, bool useSelection, platform::Pasteboard& pasteboard);
+  // The fenced code block holding `location`, or ending there at the text's
+  // end without a line break.
+  std::optional<MarkdownToken> codeBlockToken(qsizetype location);
   void applyTableCommand(const MarkdownTableCommand& command);
   bool copyTableAtSelection(MarkdownTableCopyFormat format, platform::Pasteboard& pasteboard);
-  void insertFootnote() {}
-  void renumberFootnotes() {}
-  void insertFrontMatter(const QString& /*fields*/) {}
+  // (NativeTextViewCoordinatorFootnotes.cpp) The ranges of the code of
+  // the parse of `text`, where footnote marks do not count.
+  std::vector<platform::Range> footnoteCodeRanges(const QString& text);
+  // Applies the replacements from the last as one undo step; refused ones are skipped.
+  void applyFootnoteEdits(std::vector<std::pair<platform::Range, QString>> replacements);
+  // A reference with the next free number at the selection's end and its
+  // definition at the text's end, with the caret after it.
+  void insertFootnote();
+  // Relabels every footnote 1, 2, ... in the order of first reference.
+  void renumberFootnotes();
+  // A front matter block of `fields` at the top, or the caret into the one there.
+  void insertFrontMatter(const QString& fields);
   // After a selection change: reportStatistics in 0.12 s, replacing a
   // pending one, when the selection is not empty or the last report was of a
   // selection (so clearing it brings the document's counts back).
@@ -695,7 +727,8 @@ class NativeTextViewCoordinator final : public QObject,
 
   // --- Menu actions (the sender is the menu item)
   void didChooseTableMenuItem(QObject* /*sender*/) {}
-  void didChooseCopyCode(QObject* /*sender*/) {}
+  // Copies the code block at the location held by the QAction's integer data.
+  void didChooseCopyCode(QObject* sender);
   void didChooseLinkNavigation(QObject* /*sender*/) {}
   // Format actions, each one programmatic undo step: the heading level is a
   // QAction's data (0 without one); link and image get an empty destination.

@@ -167,13 +167,13 @@ void NativeTextViewCoordinator::applyFormatCommand(const MarkdownFormatCommand& 
   if (NativeTextView* after = textView()) after->breakUndoCoalescing();
 }
 
-void NativeTextViewCoordinator::applyEdits(std::vector<MarkdownEdit> edits) {
+bool NativeTextViewCoordinator::applyEdits(std::vector<MarkdownEdit> edits) {
   NativeTextView* view = textView();
-  if (!view || edits.empty()) return;
+  if (!view || edits.empty()) return false;
   platform::TextStorage& storage = view->textStorage();
   const qsizetype length = storage.length();
   for (const MarkdownEdit& edit : edits)
-    if (edit.range.location < 0 || edit.range.length < 0 || edit.range.end() > length) return;
+    if (edit.range.location < 0 || edit.range.length < 0 || edit.range.end() > length) return false;
   std::stable_sort(edits.begin(), edits.end(),
                    [](const MarkdownEdit& a, const MarkdownEdit& b) { return a.range.location < b.range.location; });
   // The span reaches the furthest end: with an insertion listed after a
@@ -194,12 +194,15 @@ void NativeTextViewCoordinator::applyEdits(std::vector<MarkdownEdit> edits) {
   const qsizetype end = formatEditsMappedPosition(edits, selection.end());
   const platform::Range mapped(start, std::max<qsizetype>(0, end - start));
 
+  bool changed = false;
   formatAsProgrammaticEdit(*this, [&] {
     if (!view->shouldChangeText(span, copy.string())) return;
     storage.replaceCharacters(span, copy);
     view->didChangeText();
     view->setSelectedRange(mapped);
+    changed = true;
   });
+  return changed;
 }
 
 void NativeTextViewCoordinator::scheduleFormatStateReport() {
