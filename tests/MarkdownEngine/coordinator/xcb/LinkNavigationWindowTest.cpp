@@ -26,7 +26,7 @@ using platform::Range;
 using LinkRef = MarkdownLinkReference;
 using LinkTarget = MarkdownLinkOpenTarget;
 
-class LinksWindowResolver final : public WikiLinkResolver {
+class LinkNavigationWindowResolver final : public WikiLinkResolver {
  public:
   std::optional<WikiLinkResolution> resolve(const QString& displayName, Range) override {
     return WikiLinkResolution{displayName, true};
@@ -37,7 +37,7 @@ class LinksWindowResolver final : public WikiLinkResolver {
   QString currentName = QStringLiteral("Old");
 };
 
-class LinksWindowTest : public ::testing::Test {
+class LinkNavigationWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
@@ -82,14 +82,14 @@ class LinksWindowTest : public ::testing::Test {
     return nullptr;
   }
 
-  std::shared_ptr<LinksWindowResolver> resolver = std::make_shared<LinksWindowResolver>();
+  std::shared_ptr<LinkNavigationWindowResolver> resolver = std::make_shared<LinkNavigationWindowResolver>();
   std::unique_ptr<test::WrapperHost> host;
   bool hostNavigates = true;
   std::vector<std::pair<LinkRef, LinkTarget>> navigations;
   QStringList clicks;
 };
 
-TEST_F(LinksWindowTest, ClicksAndTheContextMenuHandLinksToTheHost) {
+TEST_F(LinkNavigationWindowTest, ClicksAndTheContextMenuHandLinksToTheHost) {
   // "See " 0..4, "[docs](notes/a.md)" 4..22, " and " 22..27, "[[Old]]" 27..34.
   open(QStringLiteral("See [docs](notes/a.md) and [[Old|id-1]] here.\n"));
   ASSERT_EQ(view().string(), QStringLiteral("See [docs](notes/a.md) and [[Old]] here.\n"));
@@ -142,7 +142,7 @@ TEST_F(LinksWindowTest, ClicksAndTheContextMenuHandLinksToTheHost) {
   EXPECT_EQ(clicks, QStringList{"id-1"});
 }
 
-TEST_F(LinksWindowTest, LeavingAWikiLinkShowsItsTargetsNewName) {
+TEST_F(LinkNavigationWindowTest, LeavingAWikiLinkShowsItsTargetsNewName) {
   QString stored;
   for (int i = 0; i < 30; ++i) stored += QStringLiteral("Line %1 of filler text.\n").arg(i);
   const qsizetype linkStart = stored.size();
