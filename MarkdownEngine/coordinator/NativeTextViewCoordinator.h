@@ -80,6 +80,7 @@ class SourceUndoSync;
 // and inline selection reports.
 struct InlineReplacementRequest;
 struct InlineSelectionState;
+struct LinkContext;
 struct MarkdownLinkReference;
 struct MarkdownOutlineItem;
 struct MarkdownTextMutation;
@@ -729,7 +730,8 @@ class NativeTextViewCoordinator final : public QObject,
   void didChooseTableMenuItem(QObject* /*sender*/) {}
   // Copies the code block at the location held by the QAction's integer data.
   void didChooseCopyCode(QObject* sender);
-  void didChooseLinkNavigation(QObject* /*sender*/) {}
+  // Runs the navigation a link item carries; any other sender is ignored.
+  void didChooseLinkNavigation(QObject* sender);
   // Format actions, each one programmatic undo step: the heading level is a
   // QAction's data (0 without one); link and image get an empty destination.
   void didMarkdownHeading(QObject* sender);
@@ -756,10 +758,34 @@ class NativeTextViewCoordinator final : public QObject,
   std::optional<qsizetype> tableCharacterIndex(NativeTextView& /*view*/, const platform::MouseEventInfo& /*event*/) {
     return std::nullopt;
   }
-  // The items for the link at `index` (filled with the link commands).
-  void addLinkMenuItems(QMenu* /*menu*/, qsizetype /*index*/, platform::TextView* /*view*/) {}
+  // Heads the menu with "Open Link", "Open Link in New Tab" and "Open Link
+  // in New Window" (and a separator) for the link at `index`, when the host
+  // navigates links and accepts this one.
+  void addLinkMenuItems(QMenu* menu, qsizetype index, platform::TextView* view);
   // The character index the last context menu was built for.
   std::optional<qsizetype> lastContextMenuIndex;
+
+  // --- Links (NativeTextViewCoordinatorLinks.cpp, NativeTextViewCoordinatorLinkClicks.cpp)
+  // The Markdown link or wiki link of the current parse holding `index`;
+  // none in raw source mode.
+  std::optional<MarkdownLinkReference> linkReference(qsizetype index, platform::TextView& view);
+  // The moment `view` shows now, for work delivered later.
+  LinkContext captureLinkContext(platform::TextView& view);
+  static bool isLinkContextCurrent(const NativeTextViewCoordinator* coordinator, const platform::TextView* view,
+                                   const LinkContext& context);
+  // What a link menu item does: asks the host to open `reference` at
+  // `target`; a declined wiki link goes to `onClick` on the next turn, a
+  // declined Markdown link with a URL to the view's own URL opener.
+  struct LinkNavigation;
+  static void performLinkNavigation(const LinkNavigation& navigation);
+  // Calls onLinkClick with `link` on the next main turn while the moment is unchanged.
+  void scheduleLinkClick(const QString& link, platform::TextView& view);
+  // Inline commands, the editing edges of a link, host navigation, then
+  // the host's click; false leaves the link to the view.
+  bool clickedOnLink(platform::TextView* view, const platform::AttrValue& link, qsizetype index) override;
+  // Where the current mouse event falls across the character at `index`
+  // (0 its left edge, 1 its right); none without an event or a box.
+  std::optional<double> clickFraction(qsizetype index, platform::TextView& view);
 
   // --- Deferred styling (NativeTextViewCoordinatorDeferred.cpp)
   // Sets the deferred ranges: empty ones dropped, sorted by location.
@@ -846,12 +872,10 @@ class NativeTextViewCoordinator final : public QObject,
   // rectangle, then the state, both on the main queue.
   void reportInlineSelection(platform::TextView& view, const ParsedDocument& parsed, const QString& text,
                              platform::EventInfo::Type event);
-  // A wiki link or embed the caret left gets its target's current name:
-  // answers the caret to use and whether nothing changed (names are not refreshed yet).
-  std::pair<qsizetype, bool> refreshLinkName(const MarkdownToken& /*token*/, qsizetype caret,
-                                             platform::TextView& /*view*/) {
-    return {caret, true};
-  }
+  // A wiki link or embed the caret left gets its target's current name as
+  // one undo step, its stored identifier kept: answers the caret to use and
+  // whether nothing changed (NativeTextViewCoordinatorLinkClicks.cpp).
+  std::pair<qsizetype, bool> refreshLinkName(const MarkdownToken& token, qsizetype caret, platform::TextView& view);
   // Announces the table cell at the caret to assistive technology; not yet.
   void scheduleTableCellAnnouncement(NativeTextView& /*view*/) {}
 

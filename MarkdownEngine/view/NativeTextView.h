@@ -91,6 +91,10 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   std::function<void()> pendingTypographyRefresh;
   // The next unforced reveal is skipped, and the flag cleared.
   bool suppressAutoRevealOnce = false;
+  // For the current click: a link click reached the coordinator, and it
+  // took the click (or left a plain link to the view on purpose).
+  bool linkClickDidFire = false;
+  bool linkClickDidNavigate = false;
   // Host predicates on window points: where the view must not react to the
   // pointer, and which points belong to an overlay.
   std::function<bool(QPointF)> isCursorExcluded;

@@ -40,6 +40,7 @@
 #include "Platform/textview/TextViewTypes.h"
 
 class QMenu;
+class QUrl;
 class QMimeData;
 
 namespace nv::platform {
@@ -223,6 +224,10 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   bool autoscroll(QPointF point);
   // Opens the link when the delegate does not take it.
   virtual void clickedOnLink(const AttrValue& link, qsizetype index);
+  // Opens an http, https or mailto URL with the desktop's handler and
+  // answers whether it did; every other scheme (a file, a desktop entry, a
+  // custom handler) is ignored, since link targets come from documents.
+  static bool openLinkURL(const QUrl& url);
 
   // --- Menus and clipboard
   virtual QMenu* menuForEvent(const MouseEventInfo& event);

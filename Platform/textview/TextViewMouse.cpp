@@ -273,12 +273,15 @@ void TextView::mouseDownFinished(const MouseEventInfo& /*event*/) {}
 
 void TextView::clickedOnLink(const AttrValue& link, qsizetype index) {
   if (delegate_ && delegate_->clickedOnLink(this, link, index)) return;
-  const QUrl url = link.metaType() == QMetaType::fromType<QUrl>() ? link.toUrl() : QUrl(link.toString());
+  openLinkURL(link.metaType() == QMetaType::fromType<QUrl>() ? link.toUrl() : QUrl(link.toString()));
+}
+
+bool TextView::openLinkURL(const QUrl& url) {
   static constexpr std::array schemes{u"http", u"https", u"mailto"};
   const QString scheme = url.scheme().toLower();
-  if (std::any_of(schemes.begin(), schemes.end(), [&](const char16_t* s) { return scheme == QStringView(s); })) {
-    QDesktopServices::openUrl(url);
-  }
+  if (std::none_of(schemes.begin(), schemes.end(), [&](const char16_t* s) { return scheme == QStringView(s); }))
+    return false;
+  return QDesktopServices::openUrl(url);
 }
 
 qsizetype TextView::characterIndexForInsertionAtPoint(QPointF point) {

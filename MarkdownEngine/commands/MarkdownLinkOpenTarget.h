@@ -1,0 +1,8 @@
+#pragma once
+// Where the host is asked to open a followed link.
+
+namespace nv {
+
+enum class MarkdownLinkOpenTarget { currentTab, newTab, newWindow };
+
+}  // namespace nv
