@@ -3,6 +3,7 @@
 // row, Backspace after a "<BR/>" removes the tag, and real clicks place the
 // caret, select a word or a cell, and fill a row's missing cells.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
@@ -121,12 +122,23 @@ TEST_F(TableCaretWindowTest, ClicksPlaceTheCaretAndSelectInACell) {
   // A double click selects the word inside its cell; a third the cell's text.
   const qsizetype more = at(QStringLiteral("more"));
   const QPoint point = spotPoint(more + 1);
-  QTest::mouseDClick(&view, Qt::LeftButton, {}, point);
+  // QTest spaces its clicks beyond the double-click interval; these presses
+  // come 10 ms apart, as a user's double and triple clicks do.
+  quint64 timestamp = 1'000'000;
+  const auto press = [&] {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, point, view.mapToGlobal(point), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      event.setTimestamp(timestamp += 10);
+      QApplication::sendEvent(&view, &event);
+    }
+  };
+  press();
+  press();
   testwait::turn();
   EXPECT_EQ(view.selectedRange(), Range(more, 4));
   testshot::save(host->window, QStringLiteral("table-caret-word.png"));
-  QTest::mousePress(&view, Qt::LeftButton, {}, point, 10);
-  QTest::mouseRelease(&view, Qt::LeftButton, {}, point, 10);
+  press();
   testwait::turn();
   EXPECT_EQ(view.selectedRange(), Range(at(QStringLiteral("one more")), 8));
 
