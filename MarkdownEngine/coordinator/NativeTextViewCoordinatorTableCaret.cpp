@@ -24,11 +24,6 @@ const QRegularExpression& lineBreakTagPattern() {
   return pattern;
 }
 
-std::optional<RenderedTable> tableCaretTableAt(const NativeTextView& view, qsizetype location) {
-  const std::optional<MarkdownToken> token = view.cachedTableToken(location);
-  return token ? view.renderedTable(*token) : std::nullopt;
-}
-
 std::optional<TableCaretMove> tableCaretMoveFor(TableCaretCommand command) {
   switch (command) {
     case TableCaretCommand::tab:
@@ -80,8 +75,8 @@ bool NativeTextViewCoordinator::moveCaretInTable(TableCaretCommand command, plat
   const Range selection = view->selectedRange();
   const bool isArrow = command != TableCaretCommand::tab && command != TableCaretCommand::backtab;
   if (isArrow && selection.length != 0) return false;
-  const std::optional<RenderedTable> table = tableCaretTableAt(*native, selection.location);
-  const std::optional<RenderedTable> tableAtEnd = tableCaretTableAt(*native, selection.end());
+  const std::optional<RenderedTable> table = native->renderedTableAt(selection.location);
+  const std::optional<RenderedTable> tableAtEnd = native->renderedTableAt(selection.end());
   if (!table || !tableAtEnd || table->range != tableAtEnd->range) return false;
 
   const qsizetype offset = selection.location - table->origin;

@@ -112,6 +112,8 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   std::optional<MarkdownToken> cachedTableToken(qsizetype location) const;
   // None while the table's first line carries no picture.
   std::optional<RenderedTable> renderedTable(const MarkdownToken& token) const;
+  // The rendered table holding `location` (cachedTableToken, then renderedTable).
+  std::optional<RenderedTable> renderedTableAt(qsizetype location) const;
   // The table picture under `point`, within 8 pt of it; a viewport-only
   // lookup searches the laid-out viewport and wants a direct hit.
   std::optional<TablePointHit> renderedTableAtPoint(QPointF point, bool viewportOnly) const;

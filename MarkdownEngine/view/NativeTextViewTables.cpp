@@ -76,6 +76,11 @@ std::optional<RenderedTable> NativeTextView::renderedTable(const MarkdownToken& 
   return table;
 }
 
+std::optional<RenderedTable> NativeTextView::renderedTableAt(qsizetype location) const {
+  const std::optional<MarkdownToken> token = cachedTableToken(location);
+  return token ? renderedTable(*token) : std::nullopt;
+}
+
 QSizeF NativeTextView::attachmentSize(qsizetype index, QSizeF fallback) const {
   QSizeF size = fallback;
   if (index >= 0 && index < textStorage().length()) {
@@ -147,8 +152,7 @@ std::optional<TablePointHit> NativeTextView::renderedTableAtPoint(QPointF point,
 Range NativeTextView::tableCellRange(qsizetype index, platform::SelectionGranularity granularity) const {
   const Range unchanged(index, 0);
   if (granularity == platform::SelectionGranularity::character) return unchanged;
-  const std::optional<MarkdownToken> token = cachedTableToken(index);
-  const std::optional<RenderedTable> table = token ? renderedTable(*token) : std::nullopt;
+  const std::optional<RenderedTable> table = renderedTableAt(index);
   if (!table) return unchanged;
   const std::optional<Range> source = table->map->cellSourceRange(index - table->origin);
   if (!source) return unchanged;
@@ -168,11 +172,7 @@ QList<RenderedTable> NativeTextView::renderedTables(Range range) const {
   QList<RenderedTable> tables;
   if (!viewportLayout_ || !viewportLayout_->isRunValid) return tables;
   const Range run(viewportLayout_->runStart, viewportLayout_->runEnd - viewportLayout_->runStart);
-  const auto tableAt = [this](qsizetype location) -> std::optional<RenderedTable> {
-    const std::optional<MarkdownToken> token = cachedTableToken(location);
-    return token ? renderedTable(*token) : std::nullopt;
-  };
-  if (const std::optional<RenderedTable> first = tableAt(range.location);
+  if (const std::optional<RenderedTable> first = renderedTableAt(range.location);
       first && first->anchor >= run.location && first->anchor < run.end())
     tables.append(*first);
   const Range search = range.intersection(run).intersection(Range(0, textStorage().length()));
@@ -181,7 +181,8 @@ QList<RenderedTable> NativeTextView::renderedTables(Range range) const {
     const bool listed = std::any_of(tables.cbegin(), tables.cend(),
                                     [&](const RenderedTable& table) { return table.anchor == piece.location; });
     if (listed) return;
-    if (const std::optional<RenderedTable> table = tableAt(piece.location); table && table->anchor == piece.location)
+    if (const std::optional<RenderedTable> table = renderedTableAt(piece.location);
+        table && table->anchor == piece.location)
       tables.append(*table);
   });
   return tables;
@@ -202,8 +203,7 @@ std::optional<QRectF> NativeTextView::tableSpotRect(const RenderedTable& table, 
 
 std::optional<NativeTextView::TableCaretRect> NativeTextView::tableCaretRect(qsizetype index) const {
   if (index < 0) return std::nullopt;
-  const std::optional<MarkdownToken> token = cachedTableToken(index);
-  const std::optional<RenderedTable> table = token ? renderedTable(*token) : std::nullopt;
+  const std::optional<RenderedTable> table = renderedTableAt(index);
   if (!table) return std::nullopt;
   if (table->isWide) return TableCaretRect{std::nullopt, true};
   const std::optional<QRectF> rect = tableSpotRect(*table, index);
@@ -229,8 +229,7 @@ std::optional<qsizetype> NativeTextView::tableCaretIndex(QPointF point, bool pla
 
 std::optional<QRectF> NativeTextView::tableFirstRect(Range range, Range* actual) const {
   if (range.isNotFound()) return std::nullopt;
-  const std::optional<MarkdownToken> token = cachedTableToken(range.location);
-  const std::optional<RenderedTable> table = token ? renderedTable(*token) : std::nullopt;
+  const std::optional<RenderedTable> table = renderedTableAt(range.location);
   if (!table) return std::nullopt;
   const qsizetype coveredEnd = std::min(table->range.end(), range.end());
   const qsizetype length = std::max<qsizetype>(0, coveredEnd - range.location);

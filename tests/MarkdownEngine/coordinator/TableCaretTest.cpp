@@ -39,10 +39,7 @@ struct TableCaretEditor {
     testwait::turn();
   }
   NativeTextView& view() const { return host.view(); }
-  std::optional<RenderedTable> table(qsizetype at) const {
-    const std::optional<MarkdownToken> token = view().cachedTableToken(at);
-    return token ? view().renderedTable(*token) : std::nullopt;
-  }
+  std::optional<RenderedTable> table(qsizetype at) const { return view().renderedTableAt(at); }
   bool command(Command command) { return host.coordinator->doCommand(&view(), command); }
 
   test::WrapperHost host;

@@ -47,9 +47,7 @@ class TableCaretWindowTest : public ::testing::Test {
   }
   // The widget point of the caret spot at `index` inside its table picture.
   QPoint spotPoint(qsizetype index) const {
-    const std::optional<MarkdownToken> token = view().cachedTableToken(index);
-    EXPECT_TRUE(token);
-    const std::optional<RenderedTable> table = view().renderedTable(*token);
+    const std::optional<RenderedTable> table = view().renderedTableAt(index);
     EXPECT_TRUE(table);
     const QRectF spot = *view().tableSpotRect(*table, index);
     return view().widgetFromView(spot.center()).toPoint();
@@ -100,8 +98,7 @@ TEST_F(TableCaretWindowTest, KeysMoveThroughTheCells) {
   EXPECT_GT(view.selectedRange().location, rowStart);
   EXPECT_LT(view.selectedRange().location, rowStart + 3);
   EXPECT_TRUE(testwait::until([&] {
-    const std::optional<MarkdownToken> token = view.cachedTableToken(0);
-    const std::optional<RenderedTable> table = token ? view.renderedTable(*token) : std::nullopt;
+    const std::optional<RenderedTable> table = view.renderedTableAt(0);
     return table && table->map->cells().size() == 12;
   }));
   testshot::save(host->window, QStringLiteral("table-caret-row-added.png"));
@@ -144,9 +141,7 @@ TEST_F(TableCaretWindowTest, ClicksPlaceTheCaretAndSelectInACell) {
 
   // A click on a cell the row lacks adds it, but not with Shift.
   const qsizetype r = at(QStringLiteral("| r |"));
-  const std::optional<MarkdownToken> token = view.cachedTableToken(r);
-  ASSERT_TRUE(token);
-  const std::optional<RenderedTable> table = view.renderedTable(*token);
+  const std::optional<RenderedTable> table = view.renderedTableAt(r);
   ASSERT_TRUE(table);
   const QRectF image = *view.characterRect(table->anchor, table->map->imageSize());
   const auto missing = std::find_if(table->map->cells().cbegin(), table->map->cells().cend(),
