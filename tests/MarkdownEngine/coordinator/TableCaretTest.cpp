@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/TableCaretCommand.h"
@@ -163,6 +164,49 @@ TEST(TableCaretTest, PointLookupsAllowEightPointsOutsideThePicture) {
   EXPECT_TRUE(view.renderedTableAtPoint(above, false));
   EXPECT_FALSE(view.renderedTableAtPoint(above, true));
   EXPECT_FALSE(view.renderedTableAtPoint(image.topLeft() + QPointF(10, -9), false));
+}
+
+TEST(TableCaretTest, OnlyACaretPlacingClickInAnEditableViewFillsMissingCells) {
+  const QString text = QStringLiteral("| p | q |\n| --- | --- |\n| r |\n\nafter");
+  TableCaretEditor editor(text);
+  ASSERT_TRUE(editor.shown);
+  NativeTextView& view = editor.view();
+  const std::optional<RenderedTable> table = editor.table(0);
+  ASSERT_TRUE(table);
+  const auto missing = std::find_if(table->map->cells().cbegin(), table->map->cells().cend(),
+                                    [](const TableHitMap::Cell& cell) { return cell.spots.isEmpty(); });
+  ASSERT_NE(missing, table->map->cells().cend());
+  const QRectF image = *view.characterRect(table->anchor, table->map->imageSize());
+  const QPointF point = missing->band.center() + image.topLeft() + view.textContainerOrigin();
+
+  // Not placing the caret (a Shift click), read-only, or composing: the nearest spot, text unchanged.
+  EXPECT_TRUE(view.tableCaretIndex(point, false));
+  view.setEditable(false);
+  EXPECT_TRUE(view.tableCaretIndex(point, true));
+  view.setEditable(true);
+  view.setSelectedRange(Range(text.indexOf(u'r'), 0));
+  view.setMarkedText(platform::AttributedString(QStringLiteral("k")), Range(1, 0), Range::notFound());
+  const QString composing = view.string();
+  EXPECT_TRUE(view.tableCaretIndex(point, true));
+  EXPECT_EQ(view.string(), composing);
+  view.setMarkedText(platform::AttributedString(), Range(0, 0), Range::notFound());
+  ASSERT_EQ(view.string(), text);
+  editor.restyle();
+
+  const std::optional<qsizetype> caret = view.tableCaretIndex(point, true);
+  EXPECT_EQ(view.string(), QStringLiteral("| p | q |\n| --- | --- |\n| r |  |\n\nafter"));
+  EXPECT_EQ(caret, view.string().indexOf(QStringLiteral("| r |  |")) + 6);
+}
+
+TEST(TableCaretTest, ACaretRevealInATableWaitsForTheComposition) {
+  TableCaretEditor editor(tableCaretText());
+  ASSERT_TRUE(editor.shown);
+  NativeTextView& view = editor.view();
+  const qsizetype cell = tableCaretText().indexOf(QStringLiteral("hello"));
+  view.isUpdatingComposition = true;
+  view.revealRange(Range(cell, 0), false);
+  view.isUpdatingComposition = false;
+  EXPECT_EQ(view.deferredCompositionReveal, Range(cell, 0));
 }
 
 TEST(TableCaretTest, TabInTheLastCellOfACrLfTableAddsACrLfRow) {
