@@ -85,6 +85,7 @@ struct MarkdownLinkReference;
 struct MarkdownOutlineItem;
 struct MarkdownTextMutation;
 struct MarkdownTextStatistics;
+struct RenderedTable;
 enum class InlinePreviewKey;
 enum class MarkdownLinkOpenTarget;
 enum class TableCaretCommand;
@@ -913,9 +914,9 @@ class NativeTextViewCoordinator final : public QObject,
   bool expandCompletion(platform::TextView* view);
   // Shift-Tab outside tables: outdents the caret's list line.
   bool outdentListLine(platform::TextView* view);
-  // Moves through a table drawn as a picture; false until tables are drawn so.
+  // Moves through a table drawn as a picture; false leaves the key to the view.
   bool moveCaretInTable(TableCaretCommand command, platform::TextView* view);
-  // Deletes a "<br>" next to the caret in such a table as one unit; false until then.
+  // Deletes a "<br>" next to the caret in such a table as one unit.
   bool deleteLineBreakTag(platform::Command command, platform::TextView* view);
 
   // --- Table edits and copies (NativeTextViewCoordinatorTableEdits.cpp,
@@ -930,6 +931,15 @@ class NativeTextViewCoordinator final : public QObject,
   // `tableStart`: adds the cells its source row lacks up to that column and
   // answers the caret inside the clicked cell; none when the cell exists.
   std::optional<qsizetype> fillMissingTableCells(qsizetype row, qsizetype column, qsizetype tableStart);
+
+  // --- Tables drawn as pictures, for the text view (NativeTextViewCoordinatorTableCaret.cpp)
+  const QList<MarkdownToken>* currentTableTokens() const override;
+  std::optional<qsizetype> fillCellsForClick(qsizetype row, qsizetype column, qsizetype tableStart) override;
+  // Where the caret goes when it leaves `table` at its start or its end; none when it cannot.
+  static std::optional<qsizetype> caretBeforeTable(const RenderedTable& table, const QString& text);
+  static std::optional<qsizetype> caretAfterTable(const RenderedTable& table, const QString& text);
+  // Adds a row of empty cells below `table` with the caret in its first cell; false when nothing was added.
+  bool appendTableRow(const RenderedTable& table, platform::TextView& view);
   // Clears `pasteboard` and writes `table` in `format`; always true.
   bool writeTable(const MarkdownTableSource& table, MarkdownTableCopyFormat format, platform::Pasteboard& pasteboard);
   // Promises the rich text on `item` and adds the web archive, with the

@@ -1,6 +1,6 @@
 // The typing rules as the edit hook consults them, and the command hook:
 // Shift-Tab outdents list lines, the completion popup's keys go to the host,
-// Tab expands completions, and table moves come with tables drawn as pictures.
+// Tab expands completions, and the keys move through tables drawn as pictures.
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -164,11 +164,5 @@ bool NativeTextViewCoordinator::outdentListLine(platform::TextView* view) {
   view->setSelectedRange(Range(std::max<qsizetype>(0, caret - removed), 0));
   return true;
 }
-
-bool NativeTextViewCoordinator::moveCaretInTable(TableCaretCommand /*command*/, platform::TextView* /*view*/) {
-  return false;
-}
-
-bool NativeTextViewCoordinator::deleteLineBreakTag(Command /*command*/, platform::TextView* /*view*/) { return false; }
 
 }  // namespace nv

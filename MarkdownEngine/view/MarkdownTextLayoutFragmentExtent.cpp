@@ -121,8 +121,8 @@ bool MarkdownTextLayoutFragment::suppressesTextDrawing() const {
   if (!editor || !range || !editor->hasMarkedText()) return false;
   const platform::Range marked = editor->markedRange();
   if (!marked.intersects(*range)) return false;
-  // Tables are not drawn as pictures yet: no table token is ever found.
-  return editor->cachedTableToken(marked.location).has_value();
+  // A composition in a table drawn as a picture shows in the picture.
+  return editor->renderedTableAt(marked.location).has_value();
 }
 
 }  // namespace nv

@@ -13,6 +13,7 @@
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
 #include "MarkdownEngine/view/HeadingFolds.h"
+#include "MarkdownEngine/view/RenderedTable.h"
 #include "Platform/layout/LayoutManagerDelegate.h"
 #include "Platform/text/AttributedString.h"
 #include "Platform/textview/TextView.h"
@@ -107,10 +108,56 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
                   platform::Range replacement = platform::Range::notFound()) override;
   // The composition drawing: the input method's string with only its colours and underlines.
   platform::AttributedString makeMarkedTextDrawing(const platform::AttributedString& text) const;
-  // The table token of the current parse holding `location`; none until tables are drawn as images.
-  std::optional<MarkdownToken> cachedTableToken(qsizetype /*location*/) const { return std::nullopt; }
-  // Scrolls `range` into view unless an unforced reveal is to be skipped once.
-  void revealRange(platform::Range range, bool force);
+  // Tables drawn as pictures (NativeTextViewTables.cpp). Offsets inside a
+  // table's map count from its source start; rectangles are in view
+  // coordinates unless told otherwise.
+  // The table token of the current parse holding `location` (its end
+  // included); none while the parse is behind the text.
+  std::optional<MarkdownToken> cachedTableToken(qsizetype location) const;
+  // None while the table's first line carries no picture.
+  std::optional<RenderedTable> renderedTable(const MarkdownToken& token) const;
+  // The rendered table holding `location` (cachedTableToken, then renderedTable).
+  std::optional<RenderedTable> renderedTableAt(qsizetype location) const;
+  // The table picture under `point`, within 8 pt of it; a viewport-only
+  // lookup searches the laid-out viewport and wants a direct hit.
+  std::optional<TablePointHit> renderedTableAtPoint(QPointF point, bool viewportOnly) const;
+  // The picture of `size` at `index`, in text container coordinates.
+  std::optional<QRectF> characterRect(qsizetype index, QSizeF size) const;
+  // The picture's size as styled at `index`; `fallback` supplies what is not styled.
+  QSizeF attachmentSize(qsizetype index, QSizeF fallback) const;
+  // What a click of `granularity` at `index` selects inside a table cell:
+  // the word clipped to the cell, or the cell's text.
+  platform::Range tableCellRange(qsizetype index, platform::SelectionGranularity granularity) const;
+  // The tables meeting `range` inside the laid-out run.
+  QList<RenderedTable> renderedTables(platform::Range range) const;
+  // The caret rectangle (width 1) of source offset `source`.
+  std::optional<QRectF> tableSpotRect(const RenderedTable& table, qsizetype source) const;
+  struct TableCaretRect {
+    std::optional<QRectF> rect;  // none for a wide table
+    bool isWide = false;
+  };
+  // None outside rendered tables.
+  std::optional<TableCaretRect> tableCaretRect(qsizetype index) const;
+  // Where a click at `point` puts the caret; a caret-placing click on a
+  // cell the source row lacks adds the missing cells first.
+  std::optional<qsizetype> tableCaretIndex(QPointF point, bool placesCaret);
+  // The input method's rectangle (screen coordinates) for a range starting in a table, cut at its end.
+  std::optional<QRectF> tableFirstRect(platform::Range range, platform::Range* actual) const;
+  QRectF firstRectForCharacterRange(platform::Range range, platform::Range* actual = nullptr) override;
+  // A click on a table picture places the caret, selects a word (two
+  // clicks) or the cell's text (three) in the table's source.
+  void mouseDown(const platform::MouseEventInfo& event) override;
+
+  // Reveal policy (NativeTextViewReveal.cpp). Swallows one unforced reveal
+  // after suppressAutoRevealOnce; a table caret is revealed by the table's
+  // geometry; other ranges keep a 24 pt margin, or are centred.
+  void revealRange(platform::Range range, bool centred);
+  bool revealTableCaret(platform::Range range);
+  void revealInOuterScrollView(qsizetype location);
+  // `rect` in the scroll view's document coordinates.
+  void scrollToRect(platform::ScrollView& scrollView, const QRectF& rect, bool centred);
+  void scrollOuterScrollView(const QRectF& rect);
+  void centerSelectionInVisibleArea() override;
   // Posts the highlighter's appearance notification with this view as object.
   void viewDidChangeEffectiveAppearance() override;
 
@@ -152,8 +199,7 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
 
   // The fold whose hidden body holds `offset` (the end of a text ending inside one counts).
   std::optional<HeadingFold> hiddenFold(qsizetype offset) const;
-  // Lays out the range's paragraph through the viewport layout before
-  // revealing it; with suppressAutoRevealOnce set, clears it and scrolls nothing.
+  // revealRange, not centred.
   void scrollRangeToVisible(platform::Range range) override;
 
   // Heading folds (NativeTextViewFolds.cpp).
@@ -202,6 +248,10 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   bool isLiveResizeDeferring() const;
   qreal headerHeight() const;
   qreal clipHeight() const;
+  // The platform's reveal, after laying out the range's paragraph through the viewport layout.
+  void platformScrollRangeToVisible(platform::Range range);
+  // The first layout fragment's frame at `location`, laid out.
+  std::optional<QRectF> fragmentFrameAt(qsizetype location);
 
   std::unique_ptr<ViewportLayout> viewportLayout_;
 };

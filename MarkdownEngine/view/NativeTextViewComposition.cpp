@@ -80,17 +80,6 @@ AttributedString NativeTextView::makeMarkedTextDrawing(const AttributedString& t
   return drawing;
 }
 
-void NativeTextView::revealRange(Range range, bool force) {
-  if (!force && suppressAutoRevealOnce) {
-    suppressAutoRevealOnce = false;
-    return;
-  }
-  // A forced reveal scrolls and leaves the flag to the next automatic one.
-  const bool suppressed = std::exchange(suppressAutoRevealOnce, false);
-  scrollRangeToVisible(range);
-  suppressAutoRevealOnce = suppressed;
-}
-
 void NativeTextView::schedulePendingTypographyRefresh() {
   if (!pendingTypographyRefresh) return;
   platform::Scheduler::mainAsync([self = QPointer<NativeTextView>(this)] {

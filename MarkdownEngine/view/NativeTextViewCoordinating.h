@@ -14,6 +14,7 @@ class QObject;
 namespace nv {
 
 class NativeTextView;
+struct MarkdownToken;
 
 class NativeTextViewCoordinating : public TableWidthRestyler {
  public:
@@ -36,6 +37,17 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
   // The view's "applyMarkdownFormat" action (the view is editable): runs
   // the command when `sender` is a format request, else nothing.
   virtual void applyMarkdownFormat(QObject* sender) = 0;
+
+  // Tables drawn as pictures.
+  // The table tokens of the current parse by location; null while the parse is behind the text.
+  virtual const QList<MarkdownToken>* currentTableTokens() const { return nullptr; }
+  // A caret-placing click on cell (`row`, `column`) of the table whose first
+  // line starts at `tableStart`: adds the cells the source row lacks and
+  // answers the caret inside the clicked one; none when nothing was added.
+  virtual std::optional<qsizetype> fillCellsForClick(qsizetype /*row*/, qsizetype /*column*/,
+                                                     qsizetype /*tableStart*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace nv

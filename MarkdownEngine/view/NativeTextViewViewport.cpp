@@ -41,12 +41,7 @@ bool NativeTextView::shouldChangeText(platform::Range range, const std::optional
   return platform::TextView::shouldChangeText(range, replacement);
 }
 
-void NativeTextView::scrollRangeToVisible(platform::Range range) {
-  // An edit that must not move the view swallows the reveal that follows it.
-  if (suppressAutoRevealOnce) {
-    suppressAutoRevealOnce = false;
-    return;
-  }
+void NativeTextView::platformScrollRangeToVisible(platform::Range range) {
   // Revealed text is placed in estimated coordinates first, so that the scroll lands where it is shown.
   if (viewportLayout_ && !range.isNotFound()) {
     viewportLayout_->invalidateLayout(range.location);
