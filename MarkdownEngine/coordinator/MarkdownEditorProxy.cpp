@@ -3,7 +3,8 @@
 #include <QHash>
 #include <cmath>
 
-#include "MarkdownEngine/coordinator/MarkdownSourceTransactionError.h"
+#include "MarkdownEngine/commands/MarkdownSourceTransactionError.h"
+#include "MarkdownEngine/coordinator/MarkdownSourceTransaction.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
@@ -99,7 +100,7 @@ std::optional<QString> MarkdownEditorProxy::boundDocumentID() const {
 }
 
 std::shared_ptr<MarkdownSourceTransaction> MarkdownEditorProxy::captureSourceTransaction() {
-  throw MarkdownSourceTransactionError::unavailable;
+  return std::make_shared<MarkdownSourceTransaction>(*this);
 }
 
 bool MarkdownEditorProxy::isShowingSource(const QString& source, const std::optional<QString>& documentID) const {

@@ -46,8 +46,12 @@ class MarkdownEditorProxy {
   MarkdownEditorProxy& operator=(const MarkdownEditorProxy&) = delete;
 
   std::optional<QString> boundDocumentID() const;
-  // Throws MarkdownSourceTransactionError::unavailable: transactions are not captured yet.
+  // The stored source and selection of the bound editor, for edits applied
+  // later; throws MarkdownSourceTransactionError (unavailable without a
+  // usable editor).
   std::shared_ptr<MarkdownSourceTransaction> captureSourceTransaction();
+  // Empty once the proxy is gone: what transactions hold.
+  std::weak_ptr<MarkdownEditorProxy* const> weakReference() const { return lifetime_; }
   // Whether the bound editor shows exactly `source` for `documentID`, its first styling done.
   bool isShowingSource(const QString& source, const std::optional<QString>& documentID) const;
   std::optional<NavigationPosition> captureNavigationPosition() const;
@@ -94,6 +98,7 @@ class MarkdownEditorProxy {
   QPointer<NativeTextViewCoordinator> coordinator_;
   quint64 sourceBindingGeneration_ = 0;
   std::function<void(FindResult)> onFindResultsChange_;
+  const std::shared_ptr<MarkdownEditorProxy* const> lifetime_ = std::make_shared<MarkdownEditorProxy* const>(this);
 };
 
 }  // namespace nv

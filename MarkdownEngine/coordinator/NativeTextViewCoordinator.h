@@ -76,6 +76,7 @@ class MarkdownLayoutManagerDelegate;
 class NativeTextView;
 class ScrollingHeaderController;
 class SourceUndoSync;
+struct PreparedSourceChange;
 // Payloads of host callbacks, defined with the commands, outline, statistics
 // and inline selection reports.
 struct InlineReplacementRequest;
@@ -399,6 +400,22 @@ class NativeTextViewCoordinator final : public QObject,
                              std::shared_ptr<const FindText> counted);
   // Hands `stats` to the host unless they equal the last report.
   void deliverStatistics(const MarkdownTextStatistics& stats);
+
+  // --- Source transactions (NativeTextViewCoordinatorSourceEdits.cpp)
+  // Applies a prepared change as one undo group named `actionName`, its
+  // undo restoring the exact stored and shown text, identifiers and
+  // selection. Throws undoUnavailable or editRejected with nothing changed.
+  bool applySourceEdits(const PreparedSourceChange& change, NativeTextView* view, const QString& actionName);
+
+  // --- Writing tools (NativeTextViewCoordinatorWritingTools.cpp): a rewrite
+  //     run over the shown text while the editor's rules stand back.
+  void writingToolsWillBegin(platform::TextView* view) override;
+  void writingToolsDidEnd(platform::TextView* view) override;
+  // The code, math, link, embed and table ranges, clipped to `enclosing`, in token order.
+  QList<platform::Range> writingToolsIgnoredRanges(platform::TextView* view, platform::Range enclosing) override;
+  void resetWritingToolsState();
+  void observeWritingToolsUndo(platform::UndoManager* manager);
+  void removeWritingToolsUndoObservers();
 
   // --- Writing tools
   bool isWritingToolsActive() const override { return isWritingToolsActive_; }

@@ -227,8 +227,10 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
 
   // 7. The mode of a writing-tools run.
   if (isWritingToolsActive() && wtDetectedMode == WTMode::unknown) {
+    // The storage's edit is processed by now: the range announced before it tells its length.
+    const Range storageEdit = view->textStorage().editedRange();
     const qsizetype edited =
-        view->textStorage().editedRange().isNotFound() ? 0 : view->textStorage().editedRange().length;
+        pendingEditedRange ? pendingEditedRange->length : (storageEdit.isNotFound() ? 0 : storageEdit.length);
     const qsizetype initial = wtInitialSelectionRange ? wtInitialSelectionRange->length : 0;
     if (!wtInitialSelectionRange || initial < 1) {
       wtDetectedMode = WTMode::rewrite;

@@ -1,8 +1,8 @@
 // The editor proxy: neutral answers without an editor, binding and its
 // generation, the find-results callback on every bound coordinator, and the
 // heading search by title.
+#include "MarkdownEngine/commands/MarkdownSourceTransactionError.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
-#include "MarkdownEngine/coordinator/MarkdownSourceTransactionError.h"
 #include "Platform/text/TextStorage.h"
 #include "tests/support/CoordinatorFixture.h"
 
