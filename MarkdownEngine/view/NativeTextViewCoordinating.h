@@ -36,6 +36,12 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
   // The view's "applyMarkdownFormat" action (the view is editable): runs
   // the command when `sender` is a format request, else nothing.
   virtual void applyMarkdownFormat(QObject* sender) = 0;
+
+  // Spelling. True when no spelling mark may cover `range` of `text`: it
+  // meets code, math, a link, wiki link, image embed or table of the parse.
+  virtual bool refusesSpellingMark(platform::Range /*range*/, const QString& /*text*/) { return false; }
+  // The user toggled one of the view's spelling options.
+  virtual void spellingOptionsToggled(NativeTextView& /*view*/) {}
 };
 
 }  // namespace nv
