@@ -86,6 +86,7 @@ void installWrapperViewObservers(ClampedScrollView* scroll, NativeTextView* view
           weakCoordinator->reportCodeBlockSelections(&textView, nullptr);
         }
         if (textView.viewportLayout().isWrapWidthCurrent()) textView.refreshViewportLayout();
+        textView.updateSelectionHighlightView();
         if (container && weakScroll->documentView() == container &&
             textView.configuration().heightBehavior != MarkdownEditorConfiguration::HeightBehavior::fitsContent &&
             std::abs(container->frame().height() - weakScroll->clipBounds().height()) > 1) {
@@ -112,6 +113,7 @@ void installWrapperViewObservers(ClampedScrollView* scroll, NativeTextView* view
                            weakCoordinator->scheduleInlinePreviewRefresh();
                            weakCoordinator->reportCodeBlockSelections(weakView.data(), nullptr);
                            weakCoordinator->scheduleCurrentHeadingReport();
+                           weakView->updateSelectionHighlightView();
                          }));
 }
 
