@@ -605,6 +605,10 @@ class NativeTextViewCoordinator final : public QObject,
   std::optional<MarkdownFormatState> lastFormatState;
   // The text view's "applyMarkdownFormat" action: runs a request's command.
   void applyMarkdownFormat(QObject* sender) override;
+
+  // Spelling marks and options of the view (NativeTextViewCoordinatorSpelling.cpp).
+  bool refusesSpellingMark(platform::Range range, const QString& text) override;
+  void spellingOptionsToggled(NativeTextView& view) override;
   // Runs one command as an undo step of its own and schedules a report;
   // nothing without a text view or while an input method composes.
   void applyFormatCommand(const MarkdownFormatCommand& command);

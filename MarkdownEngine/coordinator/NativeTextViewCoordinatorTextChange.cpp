@@ -201,6 +201,9 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   pendingTextMutation.reset();
   pendingScrollRestoreDocumentId.reset();
 
+  // 5. The placeholder shows exactly while the text is empty.
+  if (native) native->updatePlaceholderVisibility();
+
   const auto reportMutation = [&] {
     if (mutation && onTextMutation) onTextMutation(*mutation);
   };

@@ -45,7 +45,7 @@ class WrapperWindowKeyFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if ((type == QEvent::WindowActivate || type == QEvent::WindowDeactivate) && view_ && watched == view_.data()) {
-      // The centred selection overlay would be refreshed here once it exists.
+      view_->updateSelectionHighlightView();
       view_->setNeedsDisplay(view_->visibleRect());
       if (NativeTextViewContainer* container = NativeTextViewContainer::of(*view_))
         container->refreshHeadingFoldHover();
@@ -86,6 +86,7 @@ void installWrapperViewObservers(ClampedScrollView* scroll, NativeTextView* view
           weakCoordinator->reportCodeBlockSelections(&textView, nullptr);
         }
         if (textView.viewportLayout().isWrapWidthCurrent()) textView.refreshViewportLayout();
+        textView.updateSelectionHighlightView();
         if (container && weakScroll->documentView() == container &&
             textView.configuration().heightBehavior != MarkdownEditorConfiguration::HeightBehavior::fitsContent &&
             std::abs(container->frame().height() - weakScroll->clipBounds().height()) > 1) {
@@ -112,6 +113,7 @@ void installWrapperViewObservers(ClampedScrollView* scroll, NativeTextView* view
                            weakCoordinator->scheduleInlinePreviewRefresh();
                            weakCoordinator->reportCodeBlockSelections(weakView.data(), nullptr);
                            weakCoordinator->scheduleCurrentHeadingReport();
+                           weakView->updateSelectionHighlightView();
                          }));
 }
 
@@ -164,6 +166,7 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) con
 
   // Text view and its container geometry. The view draws its own selection.
   auto* view = new NativeTextView;
+  view->enableCenteredSelection();
   view->registerForDraggedTypes({QStringLiteral("text/uri-list")});
   platform::TextContainer& textContainer = view->textContainer();
   textContainer.setLineFragmentPadding(0);
@@ -255,7 +258,7 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) con
   if (coordinator->onStatisticsChange) scheduleStatisticsReport(*coordinator, 0);
 
   view->applyOverscroll(scroll);
-  // The placeholder is drawn once the view has one.
+  view->updatePlaceholder(placeholder);
   if (configuration.readingWidth) view->resizeContainer(clip.width());
 
   installWrapperViewObservers(scroll, view, coordinator);

@@ -124,10 +124,11 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
       (typographyChanged || refreshWasPending) && hostTextIsSynced)
     refreshTypography(configuration, fontName, fontSize, *view, *coordinator);
 
-  // 9. Text view callbacks. (The view draws no placeholder yet.)
+  // 9. Text view callbacks and the placeholder.
   view->onPasteImage = onPasteImage;
   view->isCursorExcluded = isCursorExcluded;
   view->isCursorOwnedByOverlay = isCursorOwnedByOverlay;
+  view->updatePlaceholder(placeholder);
 
   // 10. Height behaviour and scrollers, each sent only on a change.
   const HeightBehavior oldHeightBehavior = view->configuration().heightBehavior;
@@ -338,7 +339,8 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
   scroll.clampScrollOffset();
   if (coordinator->pendingScrollRestoreDocumentId == documentId) coordinator->attemptScrollRestore(scroll);
 
-  // 33. Code block report on the next turn.
+  // 33. The placeholder, and the code block report on the next turn.
+  view->updatePlaceholderVisibility();
   platform::Scheduler::mainAsync(
       [weakView = QPointer<NativeTextView>(view), weakCoordinator = QPointer<NativeTextViewCoordinator>(coordinator)] {
         if (weakView && weakCoordinator) weakCoordinator->reportCodeBlockSelections(weakView.data(), nullptr);

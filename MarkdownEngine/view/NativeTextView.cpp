@@ -3,6 +3,7 @@
 #include "MarkdownEngine/styling/LayoutBridge.h"
 #include "MarkdownEngine/tables/TableStyling.h"
 #include "MarkdownEngine/view/EditorHeadingFoldButton.h"
+#include "MarkdownEngine/view/TableSelectionView.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
 
 namespace nv {

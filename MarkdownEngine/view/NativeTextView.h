@@ -14,6 +14,7 @@
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
 #include "MarkdownEngine/view/HeadingFolds.h"
 #include "MarkdownEngine/view/RenderedTable.h"
+#include "Platform/graphics/Color.h"
 #include "Platform/layout/LayoutManagerDelegate.h"
 #include "Platform/text/AttributedString.h"
 #include "Platform/textview/TextView.h"
@@ -25,6 +26,8 @@ class Pasteboard;
 
 class EditorHeadingFoldButton;
 class LayoutBridge;
+class PlaceholderLabelView;
+struct TableSelectionView;
 class NativeTextViewContainer;
 class ViewportLayout;
 
@@ -212,8 +215,6 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // Opens the fold a delete key would reach into; true when it did (the key then deletes nothing).
   bool unfoldForDeletion(bool backward);
   bool shouldEnumerate(const platform::TextElement& element) override;
-  void setSelectedRanges(const QList<platform::Range>& ranges, platform::Affinity affinity,
-                         bool stillSelecting) override;
   void deleteBackward() override;
   void deleteWordBackward() override;
   void deleteForward() override;
@@ -224,6 +225,45 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // colour button by the selection: neither is shown yet.
   void updateTableCaret() {}
   void updateHighlightColorButton() {}
+
+  // Around the text (NativeTextViewPlaceholder.cpp, NativeTextViewSelection.cpp,
+  // NativeTextViewSpelling.cpp): the placeholder of an empty editor, the
+  // selection drawn centred on the glyphs, and spelling marks kept out of
+  // code, math, links and tables.
+  QPointer<PlaceholderLabelView> placeholderView;
+  // Creates, updates or (without a text) removes the placeholder.
+  void updatePlaceholder(const std::optional<platform::AttributedString>& text);
+  // The placeholder is hidden exactly while there is text.
+  void updatePlaceholderVisibility();
+  QRectF placeholderFrame() const;
+  // No selection end stays between a CR and its LF: it moves on in the
+  // direction it came from, judged from the current selection.
+  QList<platform::Range> adjustRangesForLineBreaks(const QList<platform::Range>& ranges) const;
+  bool drawsCenteredSelection = false;
+  platform::Color selectionBackgroundColor =
+      platform::Color::system(platform::SystemColor::selectedTextBackgroundColor);
+  // Made on first use; painted after the fragments.
+  std::unique_ptr<TableSelectionView> selectionHighlightView;
+  // From now on the overlay draws the selection; the base draws none.
+  void enableCenteredSelection();
+  void updateSelectionHighlightView();
+  // The selection's segments inside the viewport range, centred on their
+  // glyphs, in view coordinates; none over tables drawn as pictures.
+  QList<QRectF> centeredSelectionRects();
+  void refreshInTextControls();
+  // The table selection views and the table menu button: none are shown yet.
+  void updateTableSelectionViews() {}
+  void updateTableMenuButton(std::optional<QPointF> /*windowPoint*/) {}
+  // No mark over code, math, links, wiki links, image embeds or tables.
+  void setSpellingState(int state, platform::Range range) override;
+  // Each toggle is reported to the coordinator as the user's preferences.
+  void toggleContinuousSpellChecking() override;
+  void toggleGrammarChecking() override;
+  void toggleAutomaticSpellingCorrection() override;
+  void toggleAutomaticQuoteSubstitution() override;
+  void setSelectedRanges(const QList<platform::Range>& ranges, platform::Affinity affinity,
+                         bool stillSelecting) override;
+  void drawText(QPainter& painter, const QRectF& dirty) override;
 
   // Heading fold buttons (NativeTextViewFoldButtons.cpp), reused in order.
   std::vector<QPointer<EditorHeadingFoldButton>> headingFoldButtons;
@@ -239,6 +279,9 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   using platform::TextView::validateAction;
 
  protected:
+  // Focus and window activation show and hide the in-text controls.
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   // A cleared preedit cancels through setMarkedText, so the cancel is handled like every update.
   void inputMethodEvent(QInputMethodEvent* event) override;
 

@@ -48,6 +48,11 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
                                                      qsizetype /*tableStart*/) {
     return std::nullopt;
   }
+  // Spelling. True when no spelling mark may cover `range` of `text`: it
+  // meets code, math, a link, wiki link, image embed or table of the parse.
+  virtual bool refusesSpellingMark(platform::Range /*range*/, const QString& /*text*/) { return false; }
+  // The user toggled one of the view's spelling options.
+  virtual void spellingOptionsToggled(NativeTextView& /*view*/) {}
 };
 
 }  // namespace nv

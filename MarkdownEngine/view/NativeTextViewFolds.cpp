@@ -53,10 +53,6 @@ QList<Range> NativeTextView::adjustSelectionForFolds(const QList<Range>& ranges)
   return adjusted;
 }
 
-void NativeTextView::setSelectedRanges(const QList<Range>& ranges, platform::Affinity affinity, bool stillSelecting) {
-  platform::TextView::setSelectedRanges(adjustSelectionForFolds(ranges), affinity, stillSelecting);
-}
-
 bool NativeTextView::unfoldForDeletion(bool backward) {
   if (headingFolds.sections.empty() || hasMarkedText()) return false;
   const QString& text = textStorage().string();
