@@ -10,6 +10,7 @@
 
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/commands/MarkdownLinkReference.h"
+#include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/styling/AttributeKeys.h"
 #include "MarkdownEngine/syntax/model/AttributeKeys.h"
 #include "Platform/runtime/UndoManager.h"
