@@ -300,6 +300,10 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   }
   std::vector<Range> dirty{previous, paragraph, next};
   for (const Range& range : paragraphRanges(string, base)) dirty.push_back(range);
+  // Text removed right before a paragraph (an undone "2. " list marker) changed
+  // that paragraph too, though the edited range ends where it starts.
+  if (base.length > 0 && base.end() < length)
+    dirty.push_back(platform::textutil::paragraphRange(string, Range(base.end(), 0)));
 
   // 18. The fence census: a triple of backticks crossing in or out restyles everything.
   const int before = previousBacktickCount;

@@ -44,6 +44,26 @@ class LineCommandsTest : public nv::test::FormatCoordinatorTest {
 
 QString lineCommandsCRLF(QString text) { return text.replace(u'\n', QStringLiteral("\r\n")); }
 
+// Undoing a change of several lines replays several edits before one text
+// change: every line it touched is styled again, not only the last one.
+TEST_F(LineCommandsTest, UndoingAChangeOfSeveralLinesRestylesEveryLine) {
+  show(QStringLiteral("one\n\ntwo\nend"), Range(0, 8));
+  coordinator.applyFormatCommand(LineCommandsF::orderedList());
+  ASSERT_EQ(view.string(), QStringLiteral("1. one\n\n2. two\nend"));
+  coordinator.restyleRequests.clear();
+  view.undoManager()->undo();
+  ASSERT_EQ(view.string(), QStringLiteral("one\n\ntwo\nend"));
+  ASSERT_FALSE(coordinator.restyleRequests.empty());
+  const auto covers = [&](qsizetype location) {
+    for (const auto& request : coordinator.restyleRequests)
+      for (const Range& range : request.dirtyRanges)
+        if (range.location <= location && location < range.end()) return true;
+    return false;
+  };
+  EXPECT_TRUE(covers(0)) << "the first line";
+  EXPECT_TRUE(covers(5)) << "the second line";
+}
+
 TEST_F(LineCommandsTest, MarkerCommandsOnTargetLines) {
   const LineCommandCase cases[] = {
       {"heading replaces bullets", "- a\nb", Range(0, 5), LineCommandsF::heading(2), "## a\n## b", {}},
