@@ -254,7 +254,6 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) con
 
   // First reports, on a later turn: the outline only when someone shows it.
   coordinator->scheduleOutlineReport(true);
-  coordinator->onStatisticsChange = onStatisticsChange;
   if (coordinator->onStatisticsChange) scheduleStatisticsReport(*coordinator, 0);
 
   view->applyOverscroll(scroll);

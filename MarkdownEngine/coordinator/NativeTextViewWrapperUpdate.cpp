@@ -348,7 +348,6 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
 
   // 34. Callbacks refreshed by full updates only.
   copyLateCallbacks(*coordinator);
-  coordinator->onStatisticsChange = onStatisticsChange;
 
   // 35.
   coordinator->didInitialFormatting = true;
@@ -364,6 +363,7 @@ void NativeTextViewWrapper::copyLateCallbacks(NativeTextViewCoordinator& coordin
   coordinator.onFormatStateChange = onFormatStateChange;
   coordinator.onOutlineChange = onOutlineChange;
   coordinator.onCurrentHeadingChange = onCurrentHeadingChange;
+  coordinator.onStatisticsChange = onStatisticsChange;
   if (editorProxy) editorProxy->bind(&coordinator);
 }
 
