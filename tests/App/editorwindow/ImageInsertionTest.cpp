@@ -79,7 +79,9 @@ TEST_F(ImageInsertionTest, PastedImagesGoWhereTheSettingsSay) {
         ImageInsertion::insertFromPasteboard(mime, c.untitled ? std::nullopt : std::optional(document), *defaults);
     EXPECT_EQ(markdown, c.expected);
     for (const QString& created : c.created) EXPECT_TRUE(QFile::exists(root + QStringLiteral("/doc/") + created));
-    if (c.created.isEmpty()) EXPECT_FALSE(QFile::exists(root + QStringLiteral("/doc/assets")));
+    if (c.created.isEmpty()) {
+      EXPECT_FALSE(QFile::exists(root + QStringLiteral("/doc/assets")));
+    }
   }
 }
 

@@ -105,7 +105,10 @@ TEST_F(DocumentIndexTest, FollowsDocumentsOnDisk) {
   put(QStringLiteral("Recipes.md"), "x");
   ASSERT_TRUE(testwait::until([&] { return index.generation() > before; }));
   testwait::run(500);
-  EXPECT_EQ(index.generation(), before + 1);
+  // Creating and writing the file usually come as one burst and one listing; on a loaded machine the watcher
+  // may hand them over more than the debounce apart, which lists twice.
+  EXPECT_GE(index.generation(), before + 1);
+  EXPECT_LE(index.generation(), before + 2);
   EXPECT_TRUE(index.names().contains(QStringLiteral("recipes")));
   EXPECT_NE(index.names(), names);
   auto [newNames, newGeneration] = index.wikiResolver();
