@@ -44,7 +44,7 @@ QAccessibleInterface* highlightButtonAccessibleFactory(const QString& /*classNam
 const QFont& highlightButtonSymbolFont() {
   static const QFont font = [] {
     QFont f;
-    f.setPointSizeF(12);
+    f.setPointSizeF(16);
     return f;
   }();
   return font;
