@@ -609,6 +609,12 @@ class NativeTextViewCoordinator final : public QObject,
   // Spelling marks and options of the view (NativeTextViewCoordinatorSpelling.cpp).
   bool refusesSpellingMark(platform::Range range, const QString& text) override;
   void spellingOptionsToggled(NativeTextView& view) override;
+  // The highlight colour button (NativeTextViewCoordinatorHighlightButton.cpp).
+  const QList<MarkdownToken>* currentHighlightTokens() const override;
+  std::optional<MarkdownToken> highlightTokenForSelection(platform::Range selection, const QString& text) override;
+  void chooseHighlightColor(std::optional<MarkdownHighlightColor> color) override;
+  // The cached parse while it is of the view's current text; null otherwise.
+  const ParsedDocument* currentParsedDocument() const;
   // Runs one command as an undo step of its own and schedules a report;
   // nothing without a text view or while an input method composes.
   void applyFormatCommand(const MarkdownFormatCommand& command);

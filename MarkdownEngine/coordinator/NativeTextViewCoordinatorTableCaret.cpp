@@ -54,11 +54,8 @@ qsizetype tableContentEnd(const RenderedTable& table, const QString& text) {
 }  // namespace
 
 const QList<MarkdownToken>* NativeTextViewCoordinator::currentTableTokens() const {
-  const NativeTextView* view = textView();
-  if (!view || !cachedParsedDocument || cachedParseGeneration != parseGeneration ||
-      cachedParsedLength != view->textStorage().length())
-    return nullptr;
-  return &cachedParsedDocument->tableTokens;
+  const ParsedDocument* parsed = currentParsedDocument();
+  return parsed ? &parsed->tableTokens : nullptr;
 }
 
 std::optional<qsizetype> NativeTextViewCoordinator::fillCellsForClick(qsizetype row, qsizetype column,

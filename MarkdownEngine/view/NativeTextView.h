@@ -25,6 +25,7 @@ class Pasteboard;
 }
 
 class EditorHeadingFoldButton;
+class HighlightColorButton;
 class LayoutBridge;
 class PlaceholderLabelView;
 struct TableSelectionView;
@@ -221,10 +222,15 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void deleteWordForward() override;
   // Brings the wide-table overlays in step with the layout; none exist yet.
   virtual void synchronizeWideTableOverlays() {}
-  // The caret indicator of tables drawn as pictures, and the highlight
-  // colour button by the selection: neither is shown yet.
+  // The caret indicator of tables drawn as pictures: not shown yet.
   void updateTableCaret() {}
-  void updateHighlightColorButton() {}
+
+  // The highlight colour button (NativeTextViewHighlightButton.cpp): made on
+  // first need, then moved, shown and hidden.
+  QPointer<HighlightColorButton> highlightColorButton;
+  // Shows the button at the end of the closing marker of the highlight
+  // holding the selection, or hides it.
+  void updateHighlightColorButton();
 
   // Around the text (NativeTextViewPlaceholder.cpp, NativeTextViewSelection.cpp,
   // NativeTextViewSpelling.cpp): the placeholder of an empty editor, the

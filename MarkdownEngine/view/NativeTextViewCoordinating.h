@@ -5,6 +5,7 @@
 #include <QList>
 #include <optional>
 
+#include "MarkdownEngine/syntax/model/MarkdownToken.h"
 #include "MarkdownEngine/view/HeadingFolds.h"
 #include "MarkdownEngine/view/TableWidthRestyler.h"
 #include "Platform/text/Range.h"
@@ -14,7 +15,7 @@ class QObject;
 namespace nv {
 
 class NativeTextView;
-struct MarkdownToken;
+enum class MarkdownHighlightColor;
 
 class NativeTextViewCoordinating : public TableWidthRestyler {
  public:
@@ -53,6 +54,17 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
   virtual bool refusesSpellingMark(platform::Range /*range*/, const QString& /*text*/) { return false; }
   // The user toggled one of the view's spelling options.
   virtual void spellingOptionsToggled(NativeTextView& /*view*/) {}
+
+  // The highlight colour button.
+  // The highlight tokens of the current parse by start; null while the parse is behind the text.
+  virtual const QList<MarkdownToken>* currentHighlightTokens() const { return nullptr; }
+  // The highlight holding `selection` in a fresh parse of `text`.
+  virtual std::optional<MarkdownToken> highlightTokenForSelection(platform::Range /*selection*/,
+                                                                  const QString& /*text*/) {
+    return std::nullopt;
+  }
+  // Recolours the highlight at the selection (none: plain) as one undo step.
+  virtual void chooseHighlightColor(std::optional<MarkdownHighlightColor> /*color*/) {}
 };
 
 }  // namespace nv
