@@ -42,7 +42,7 @@ struct TableMenuWindow {
   QPoint cellPoint(qsizetype location) const {
     const std::optional<RenderedTable> table = view().renderedTableAt(location);
     if (!table) return {};
-    const QRectF spot = *view().tableSpotRect(*table, location - table->origin);
+    const QRectF spot = *view().tableSpotRect(*table, location);
     return view().mapTo(&host.window, view().widgetFromView(spot.center() + QPointF(2, 0)).toPoint());
   }
   // The window point over the character at `location` of ordinary text.
