@@ -968,6 +968,9 @@ class NativeTextViewCoordinator final : public QObject,
   // the text view's change protocol and puts the caret at `caret`; false
   // when there is no view or it refuses the change.
   bool replaceText(platform::Range range, const QString& replacement, qsizetype caret);
+  // Applies `command` to `located`, a table of `text`, and writes it back
+  // with the caret in the cell the command answers; nothing when it cannot act.
+  void applyTableCommand(const MarkdownTableCommand& command, const LocatedTable& located, const QString& text);
   // A click on cell (`row`, `column`) of the table whose first line starts at
   // `tableStart`: adds the cells its source row lacks up to that column and
   // answers the caret inside the clicked cell; none when the cell exists.

@@ -9,7 +9,6 @@
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/coordinator/TableMenuTarget.h"
-#include "MarkdownEngine/tables/MarkdownTableEditing.h"
 #include "MarkdownEngine/tables/MarkdownTablePosition.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/TableCellAnnouncer.h"
@@ -147,14 +146,7 @@ void NativeTextViewCoordinator::performTableMenuAction(const QAction& item) {
     view->breakUndoCoalescing();
     const NativeTextViewCoordinator::LocatedTable& located = target.selection;
     if (const std::optional<MarkdownTableCommand>& command = targeted.action.command()) {
-      MarkdownTableSource table = located.table;
-      if (const std::optional<MarkdownTableCell> cell =
-              tableediting::apply(table, *command, located.row, located.column)) {
-        const QStringView separator =
-            QStringView(text).sliced(located.range.location, located.range.length).contains(u"\r\n") ? u"\r\n" : u"\n";
-        replaceText(located.range, tableediting::markdown(table, separator),
-                    located.range.location + tableediting::caretOffset(table, cell->row, cell->column, separator));
-      }
+      applyTableCommand(*command, located, text);
     } else {
       platform::Pasteboard pasteboard = platform::Pasteboard::general();
       writeTable(located.table, targeted.action.format(), pasteboard);
