@@ -5,6 +5,7 @@
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/view/MarkdownLayoutManagerDelegate.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "MarkdownEngine/view/TableCellAnnouncer.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/runtime/UndoManager.h"
 
@@ -25,6 +26,7 @@ NativeTextViewCoordinator::NativeTextViewCoordinator(
       onInlineSelectionChange(std::move(onInlineSelectionChange)),
       parseState(std::make_unique<DocumentParseState>()) {
   lastSyncedText = this->text();
+  tableAnnouncer = std::make_unique<TableCellAnnouncer>();
 }
 
 NativeTextViewCoordinator::~NativeTextViewCoordinator() {

@@ -44,6 +44,7 @@
 #include "MarkdownEngine/syntax/tree/MarkdownTableSource.h"
 #include "MarkdownEngine/tables/MarkdownTableCommand.h"
 #include "MarkdownEngine/tables/MarkdownTableCopyFormat.h"
+#include "MarkdownEngine/tables/TableMenuAction.h"
 #include "MarkdownEngine/view/CodeBlockSelection.h"
 #include "MarkdownEngine/view/HeadingFolds.h"
 #include "MarkdownEngine/view/NativeTextViewCoordinating.h"
@@ -52,6 +53,7 @@
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/textview/TextViewDelegate.h"
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -76,6 +78,7 @@ class MarkdownLayoutManagerDelegate;
 class NativeTextView;
 class ScrollingHeaderController;
 class SourceUndoSync;
+class TableCellAnnouncer;
 struct PreparedSourceChange;
 // Payloads of host callbacks, defined with the commands, outline, statistics
 // and inline selection reports.
@@ -755,7 +758,8 @@ class NativeTextViewCoordinator final : public QObject,
   void handleFindClearHighlights(const platform::Notification& notification);
 
   // --- Menu actions (the sender is the menu item)
-  void didChooseTableMenuItem(QObject* /*sender*/) {}
+  // Runs the table menu action the QAction's data holds.
+  void didChooseTableMenuItem(QObject* sender);
   // Copies the code block at the location held by the QAction's integer data.
   void didChooseCopyCode(QObject* sender);
   // Runs the navigation a link item carries; any other sender is ignored.
@@ -781,11 +785,8 @@ class NativeTextViewCoordinator final : public QObject,
   // adds the link items for the clicked character.
   QMenu* menuForEvent(platform::TextView* view, QMenu* menu, const platform::MouseEventInfo& event,
                       qsizetype index) override;
-  // The source location under a wide-table overlay or a table drawn as a
-  // picture; none until tables are drawn so.
-  std::optional<qsizetype> tableCharacterIndex(NativeTextView& /*view*/, const platform::MouseEventInfo& /*event*/) {
-    return std::nullopt;
-  }
+  // The source location under a wide-table overlay or a table drawn as a picture.
+  std::optional<qsizetype> tableCharacterIndex(NativeTextView& view, const platform::MouseEventInfo& event);
   // Heads the menu with "Open Link", "Open Link in New Tab" and "Open Link
   // in New Window" (and a separator) for the link at `index`, when the host
   // navigates links and accepts this one.
@@ -904,8 +905,8 @@ class NativeTextViewCoordinator final : public QObject,
   // one undo step, its stored identifier kept: answers the caret to use and
   // whether nothing changed (NativeTextViewCoordinatorLinkClicks.cpp).
   std::pair<qsizetype, bool> refreshLinkName(const MarkdownToken& token, qsizetype caret, platform::TextView& view);
-  // Announces the table cell at the caret to assistive technology; not yet.
-  void scheduleTableCellAnnouncement(NativeTextView& /*view*/) {}
+  // Asks the announcer to speak the table cell at the caret, while it is active.
+  void scheduleTableCellAnnouncement(NativeTextView& view);
 
   // --- Edits and the text change pipeline (NativeTextViewCoordinatorEdits.cpp,
   // NativeTextViewCoordinatorTextChange.cpp)
@@ -946,6 +947,25 @@ class NativeTextViewCoordinator final : public QObject,
   // Deletes a "<br>" next to the caret in such a table as one unit.
   bool deleteLineBreakTag(platform::Command command, platform::TextView* view);
 
+  // --- The table menu and the cell announcer (NativeTextViewCoordinatorTableMenu.cpp)
+  // Speaks the table cell under the caret to screen reader users.
+  std::unique_ptr<TableCellAnnouncer> tableAnnouncer;
+  // The table commands and copy formats for `cell`, or for the table at the
+  // selection without one; null in a read-only or raw source editor, away
+  // from a table, or for a selection that leaves it. The caller owns it.
+  QMenu* tableMenu(const std::optional<TableMenuCell>& cell);
+  QMenu* tableMenuForSelection() override { return tableMenu(std::nullopt); }
+  QAction* copyCodeMenuItem(qsizetype index, QObject* parent) override;
+  // The table whose token starts at the cell's origin, with the cell; none
+  // when the cell lies outside it.
+  std::optional<LocatedTable> tableSource(const TableMenuCell& cell, const QString& text);
+  // Applies an item's action when the editor still shows what the menu was
+  // built for (same document, parse and text); a composing, read-only or
+  // raw source editor ignores it.
+  void performTableMenuAction(const QAction& item);
+  // An item without action holding a submenu of the same title with `items`.
+  static QAction* tableSubmenuItem(const QString& title, const QList<QAction*>& items, QWidget* parent);
+
   // --- Table edits and copies (NativeTextViewCoordinatorTableEdits.cpp,
   // NativeTextViewCoordinatorTableCopy.cpp). applyTableCommand rewrites the
   // table at the selection; copyTableAtSelection copies it whole and answers
@@ -954,6 +974,9 @@ class NativeTextViewCoordinator final : public QObject,
   // the text view's change protocol and puts the caret at `caret`; false
   // when there is no view or it refuses the change.
   bool replaceText(platform::Range range, const QString& replacement, qsizetype caret);
+  // Applies `command` to `located`, a table of `text`, and writes it back
+  // with the caret in the cell the command answers; nothing when it cannot act.
+  void applyTableCommand(const MarkdownTableCommand& command, const LocatedTable& located, const QString& text);
   // A click on cell (`row`, `column`) of the table whose first line starts at
   // `tableStart`: adds the cells its source row lacks up to that column and
   // answers the caret inside the clicked cell; none when the cell exists.

@@ -13,17 +13,22 @@ void NativeTextViewCoordinator::applyTableCommand(const MarkdownTableCommand& co
   if (!view) return;
   const platform::Range selection = view->selectedRange();
   const QString text = view->string();
-  std::optional<LocatedTable> located = tableSource(selection.location, text);
+  const std::optional<LocatedTable> located = tableSource(selection.location, text);
   if (!located) return;
   if (!selection.isEmpty() && located->range.end() < selection.end()) return;
-  const std::optional<MarkdownTableCell> cell =
-      tableediting::apply(located->table, command, located->row, located->column);
+  applyTableCommand(command, *located, text);
+}
+
+void NativeTextViewCoordinator::applyTableCommand(const MarkdownTableCommand& command, const LocatedTable& located,
+                                                  const QString& text) {
+  MarkdownTableSource table = located.table;
+  const std::optional<MarkdownTableCell> cell = tableediting::apply(table, command, located.row, located.column);
   if (!cell) return;
   // A table written with CR LF keeps it.
   const QStringView separator =
-      QStringView(text).sliced(located->range.location, located->range.length).contains(u"\r\n") ? u"\r\n" : u"\n";
-  replaceText(located->range, tableediting::markdown(located->table, separator),
-              located->range.location + tableediting::caretOffset(located->table, cell->row, cell->column, separator));
+      QStringView(text).sliced(located.range.location, located.range.length).contains(u"\r\n") ? u"\r\n" : u"\n";
+  replaceText(located.range, tableediting::markdown(table, separator),
+              located.range.location + tableediting::caretOffset(table, cell->row, cell->column, separator));
 }
 
 bool NativeTextViewCoordinator::replaceText(platform::Range range, const QString& replacement, qsizetype caret) {

@@ -31,6 +31,7 @@ class PlaceholderLabelView;
 struct TableSelectionView;
 class NativeTextViewContainer;
 class ViewportLayout;
+class WideTableImageView;
 
 // While folds exist the view is its layout manager's element filter: hidden paragraphs get no layout.
 class NativeTextView : public platform::TextView, public platform::ElementFilter {
@@ -151,6 +152,17 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // A click on a table picture places the caret, selects a word (two
   // clicks) or the cell's text (three) in the table's source.
   void mouseDown(const platform::MouseEventInfo& event) override;
+
+  // The context menu (NativeTextViewContextMenu.cpp): the platform's menu,
+  // headed by the table's commands after a click on a table picture (the
+  // caret moved into the clicked cell unless it lies in a selection of
+  // table cells), or by "Copy Code" inside a code block.
+  QMenu* menuForEvent(const platform::MouseEventInfo& event) override;
+  // The table source location the event's point means: through a wide-table
+  // overlay, else the nearest caret spot of the table picture under it.
+  std::optional<qsizetype> tableSourceLocation(const platform::MouseEventInfo& event) const;
+  // The wide-table overlay picture under the event; overlays are not registered yet.
+  WideTableImageView* wideTableOverlay(const platform::MouseEventInfo& /*event*/) const { return nullptr; }
 
   // Reveal policy (NativeTextViewReveal.cpp). Swallows one unforced reveal
   // after suppressAutoRevealOnce; a table caret is revealed by the table's

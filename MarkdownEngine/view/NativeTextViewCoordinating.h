@@ -10,6 +10,8 @@
 #include "MarkdownEngine/view/TableWidthRestyler.h"
 #include "Platform/text/Range.h"
 
+class QAction;
+class QMenu;
 class QObject;
 
 namespace nv {
@@ -49,6 +51,14 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
                                                      qsizetype /*tableStart*/) {
     return std::nullopt;
   }
+  // The context menu. The table menu for the selection, owned by the
+  // caller; null when the selection is in no table or the editor takes no
+  // table commands.
+  virtual QMenu* tableMenuForSelection() { return nullptr; }
+  // The "Copy Code" item for the code block holding `index`, owned by
+  // `parent`; null outside code blocks.
+  virtual QAction* copyCodeMenuItem(qsizetype /*index*/, QObject* /*parent*/) { return nullptr; }
+
   // Spelling. True when no spelling mark may cover `range` of `text`: it
   // meets code, math, a link, wiki link, image embed or table of the parse.
   virtual bool refusesSpellingMark(platform::Range /*range*/, const QString& /*text*/) { return false; }

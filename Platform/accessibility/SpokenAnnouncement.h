@@ -1,0 +1,11 @@
+#pragma once
+// Speaks a short text to the user through speech-dispatcher at its
+// "important" priority, interrupting less urgent speech. Without a
+// connection to the speech service nothing is spoken. Main thread.
+#include <QString>
+
+namespace nv::platform {
+
+void speakAnnouncement(const QString& text);
+
+}  // namespace nv::platform
