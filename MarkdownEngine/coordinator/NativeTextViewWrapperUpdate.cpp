@@ -5,12 +5,15 @@
 // content differs from the last text synchronised with it; another document
 // id is a switch, which saves and restores per-document view state.
 #include <QPointer>
+#include <chrono>
+#include <memory>
 #include <tuple>
 
 #include "MarkdownEngine/coordinator/InlineReplacementRequest.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
+#include "MarkdownEngine/coordinator/ScrollingHeaderController.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
@@ -19,6 +22,7 @@
 #include "Platform/layout/LayoutManager.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/text/TextUtil.h"
+#include "Platform/view/HostedView.h"
 
 namespace nv {
 
@@ -368,9 +372,25 @@ void NativeTextViewWrapper::copyLateCallbacks(NativeTextViewCoordinator& coordin
 }
 
 void NativeTextViewWrapper::syncHeader(NativeTextView& view, const Context& context) const {
-  if (!context.coordinator || !NativeTextViewContainer::of(view)) return;
-  // A supplied header is not shown yet; an editor without one keeps no controller.
-  if (!header && context.coordinator->headerController) context.coordinator->headerController.reset();
+  NativeTextViewContainer* container = NativeTextViewContainer::of(view);
+  if (!context.coordinator || !container) return;
+  std::shared_ptr<ScrollingHeaderController>& controller = context.coordinator->headerController;
+  if (!header) {
+    if (!controller) return;
+    controller->uninstall(*container);
+    controller.reset();
+    return;
+  }
+  if (!controller) controller = std::make_shared<ScrollingHeaderController>();
+  // Another document is coming: its header's height is taken at once for a moment.
+  if (context.coordinator->documentId() != documentId)
+    controller->snapHeightChangesUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  if (controller->clipView)
+    controller->setRootView(header);
+  else
+    controller->install(header, headerExpanded, *container, headerCollapsedHeight);
+  controller->snapToFittingHeight(*container);
+  controller->setExpanded(headerExpanded, *container, headerCollapsedHeight);
 }
 
 }  // namespace nv
