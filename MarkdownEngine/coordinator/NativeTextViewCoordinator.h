@@ -61,6 +61,9 @@ namespace nv {
 namespace platform {
 class Pasteboard;
 class PasteboardItem;
+namespace workqueue {
+class SerialQueue;
+}
 }  // namespace platform
 class CopiedImages;
 
@@ -243,8 +246,11 @@ class NativeTextViewCoordinator final : public QObject,
   // the storage's last edit, when the caller knows it.
   std::shared_ptr<const ParsedDocument> parseDocument(const QString& text, std::optional<TextEdit> edit);
   std::shared_ptr<const ParsedDocument> parseDocument(const QString& text);
-  // Releases a replaced parse.
+  // Hands a replaced parse to retiredParseQueue, so that its last reference
+  // (and its large token lists) is released there, off the main thread.
   void retireParse(std::shared_ptr<const ParsedDocument> parsed);
+  // The process's serial utility queue "MarkdownEngine.retiredParses".
+  static platform::workqueue::SerialQueue& retiredParseQueue();
   // The tokens whose markers a selection shows, remembered per parse
   // version, selection and suppressed flag (true when not editable).
   const std::set<qsizetype>& memoizedActiveTokenIndices(const ParsedDocument& parsed, platform::Range selection,
@@ -538,8 +544,21 @@ class NativeTextViewCoordinator final : public QObject,
                        const std::optional<UndoSnapshot>& undoSnapshot, bool installsInOneStep);
   // Removes the styled ranges from deferredStyle, keeping what lies before and after.
   void subtractFromDeferredStyle(const std::vector<platform::Range>& styled);
-  QList<platform::Range> rerenderTablesForWidth() override { return {}; }
-  bool restyleForWidthChange() override { return true; }
+  // Width changes (NativeTextViewCoordinatorWidthChange.cpp): only the
+  // tables and images standing alone in their paragraphs follow the width.
+  // The paragraph of `token` when nothing but whitespace shares it.
+  static std::optional<platform::Range> standAloneParagraph(QStringView text, platform::Range token);
+  // The table pass over the stand-alone table paragraphs not wholly left to
+  // deferred styling; answers the ranges of the wide tables' runs.
+  QList<platform::Range> restyleTablesForWidthChange(NativeTextView& view);
+  // Every pass over the stand-alone image paragraphs untouched by deferred
+  // styling; false while raw source mode, a rebuild, writing tools or a composition holds it back.
+  bool restyleImageParagraphsForWidthChange(NativeTextView& view);
+  // The view's wide-table overlays follow a restyle: at once, or while
+  // styling before layout on the next turn (nothing once the view is gone).
+  void refreshWideTableOverlaysAfterStyling(NativeTextView& view);
+  QList<platform::Range> rerenderTablesForWidth() override;
+  bool restyleForWidthChange() override;
 
   // --- Reports (do nothing until the reports are built)
   // One format-state report on the next turn (also while tracking), when

@@ -19,22 +19,6 @@ namespace nv {
 using platform::Notification;
 using platform::Range;
 
-namespace {
-
-// The wide-table overlays follow the new styling; during styling before
-// layout on the next turn of the main run loop.
-void appearanceRefreshOverlays(NativeTextViewCoordinator& coordinator, NativeTextView& view) {
-  if (!coordinator.isStylingBeforeLayout) {
-    view.synchronizeWideTableOverlays();
-    return;
-  }
-  platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [weak = QPointer<NativeTextView>(&view)] {
-    if (weak) weak->synchronizeWideTableOverlays();
-  });
-}
-
-}  // namespace
-
 void NativeTextViewCoordinator::handleAppearanceChange(const Notification& notification) {
   NativeTextView* view = textView();
   if (!view) return;
@@ -66,7 +50,7 @@ void NativeTextViewCoordinator::handleAppearanceChange(const Notification& notif
     view->refreshViewportLayout();
     if (platform::ScrollView* scrollView = view->enclosingScrollView()) view->applyOverscroll(scrollView);
   }
-  appearanceRefreshOverlays(*this, *view);
+  refreshWideTableOverlaysAfterStyling(*view);
 }
 
 void NativeTextViewCoordinator::handleHighlightUpdate(const Notification& notification) {

@@ -6,6 +6,7 @@
 #include "MarkdownEngine/coordinator/ParsedDocumentFiling.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "Platform/runtime/WorkQueue.h"
 
 namespace nv {
 
@@ -39,9 +40,16 @@ std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewC
   return parseDocument(text, std::nullopt);
 }
 
+platform::workqueue::SerialQueue& NativeTextViewCoordinator::retiredParseQueue() {
+  static platform::workqueue::SerialQueue queue(QStringLiteral("MarkdownEngine.retiredParses"),
+                                                platform::workqueue::QualityOfService::utility);
+  return queue;
+}
+
 void NativeTextViewCoordinator::retireParse(std::shared_ptr<const ParsedDocument> parsed) {
-  // Released here until width changes hand retired parses to a queue.
-  parsed.reset();
+  if (!parsed) return;
+  // The job owns the parse; the parse is freed when the job is destroyed on the queue's thread.
+  retiredParseQueue().async([retired = std::move(parsed)]() mutable { retired.reset(); });
 }
 
 const std::set<qsizetype>& NativeTextViewCoordinator::memoizedActiveTokenIndices(const ParsedDocument& parsed,

@@ -28,6 +28,7 @@ class EditorHeadingFoldButton;
 class HighlightColorButton;
 class LayoutBridge;
 class PlaceholderLabelView;
+class TableAnchorIndex;
 struct TableSelectionView;
 class NativeTextViewContainer;
 class ViewportLayout;
@@ -234,6 +235,9 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void deleteWordForward() override;
   // Brings the wide-table overlays in step with the layout; none exist yet.
   virtual void synchronizeWideTableOverlays() {}
+  // The ranges of the tables too wide for the text, made for the view's
+  // storage on first use (NativeTextViewWideTables.cpp).
+  TableAnchorIndex& tableAnchors();
   // The caret indicator of tables drawn as pictures: not shown yet.
   void updateTableCaret() {}
 
@@ -315,6 +319,7 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   std::optional<QRectF> fragmentFrameAt(qsizetype location);
 
   std::unique_ptr<ViewportLayout> viewportLayout_;
+  QPointer<TableAnchorIndex> tableAnchors_;  // a child of the view
 };
 
 }  // namespace nv
