@@ -1,0 +1,25 @@
+#pragma once
+// How an editor pane shows its document: as source, and whether the word
+// count shows its details. Both observed; main thread only.
+#include "Platform/runtime/Observation.h"
+
+namespace nv {
+
+class EditorPresentation : public platform::ObservableObject {
+ public:
+  EditorPresentation() = default;
+
+  platform::ObservationRegistrar& registrar() { return registrar_; }
+
+  bool sourceMode() const { return sourceMode_.get(); }
+  void setSourceMode(bool on) { sourceMode_.set(on); }
+  bool showsWordCountDetails() const { return showsWordCountDetails_.get(); }
+  void setShowsWordCountDetails(bool on) { showsWordCountDetails_.set(on); }
+
+ private:
+  platform::ObservationRegistrar registrar_{this};
+  platform::Observed<bool> sourceMode_{registrar_, QStringLiteral("sourceMode"), false};
+  platform::Observed<bool> showsWordCountDetails_{registrar_, QStringLiteral("showsWordCountDetails"), false};
+};
+
+}  // namespace nv

@@ -1,0 +1,70 @@
+#pragma once
+// The Markdown documents below one folder, kept current while documents come
+// and go on disk: the list behind wiki-link resolution, "[[" completion and
+// backlinks. Listing runs on a pool thread 150 ms after the last request;
+// each applied list bumps `generation`, and `resolverGeneration` moves only
+// when the set of names changes.
+//
+// A main-thread object. `files`, `generation` and `isRefreshing` are
+// observed; writing an equal value tells no one.
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "Editor/workspace/WorkspaceFile.h"
+#include "Platform/runtime/Observation.h"
+
+namespace nv {
+
+class DirectoryWatcher;
+
+class DocumentIndex : public platform::ObservableObject {
+ public:
+  // Runs on a pool thread.
+  using Source = std::function<QList<WorkspaceFile>()>;
+
+  static constexpr qsizetype workspaceLimit = 20000;
+  static constexpr qsizetype documentWindowLimit = 5000;
+
+  DocumentIndex();
+  ~DocumentIndex() override;
+
+  platform::ObservationRegistrar& registrar() { return registrar_; }
+
+  // Lists the documents below `root` (at most `limit`; none without a root)
+  // from now on, refreshes, and follows the folder's changes. Replaces the
+  // previous root and its watch.
+  void watch(const std::optional<QString>& root, qsizetype limit);
+  // Lists again 150 ms after the last request; nothing before `watch`.
+  void refresh();
+
+  const QList<WorkspaceFile>& files() const { return files_.get(); }
+  int generation() const { return generation_.get(); }
+  bool isRefreshing() const { return isRefreshing_.get(); }
+  // Not observed.
+  const QSet<QString>& names() const { return names_; }
+  int resolverGeneration() const { return resolverGeneration_; }
+  // The names and their generation, for a FileWikiResolver; not observed.
+  std::pair<QSet<QString>, int> wikiResolver() const { return {names_, resolverGeneration_}; }
+  bool isWatching() const;
+
+ private:
+  void apply(quint64 request, QList<WorkspaceFile> files);
+
+  platform::ObservationRegistrar registrar_{this};
+  platform::Observed<QList<WorkspaceFile>> files_{registrar_, QStringLiteral("files")};
+  platform::Observed<int> generation_{registrar_, QStringLiteral("generation"), 0};
+  platform::Observed<bool> isRefreshing_{registrar_, QStringLiteral("isRefreshing"), false};
+  QSet<QString> names_;
+  int resolverGeneration_ = 0;
+  Source source_;
+  // The newest refresh; an older one's listing is dropped.
+  quint64 request_ = 0;
+  std::unique_ptr<DirectoryWatcher> watcher_;
+};
+
+}  // namespace nv
