@@ -85,6 +85,10 @@ void applyPlacement(QPointer<platform::SceneWindow> window, const std::shared_pt
 // side lets go of the window. Nothing for a window not registered.
 void unregister(const platform::SceneWindow* window);
 
+void openDocument(const QString& url, const std::optional<EditorReveal>& reveal, MarkdownLinkOpenTarget target,
+                  platform::SceneWindow* sourceWindow, const std::shared_ptr<WorkspaceSession>& session,
+                  const std::shared_ptr<EditorSide>& side);
+
 void expirePendingFolder(const QString& path, const QUuid& id);
 void expirePlacement(const QUuid& id);
 

@@ -1,8 +1,10 @@
 // Registering a workspace window, placing it beside the window it was opened
 // from, and forgetting it when it closes or is destroyed.
+#include "App/editorwindow/EditorSide.h"
+#include "App/findnotes/EditorReveals.h"
 #include "App/shell/CloseDelegate.h"
 #include "App/shell/WorkspaceWindows.h"
-#include "App/shell/WorkspaceWindowsSide.h"
+#include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
 #include "Editor/workspaceui/NativeTabPlacement.h"
@@ -28,7 +30,7 @@ void detachRegistryEntry(const platform::SceneWindow* key, Entry& entry) {
 void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSession> session,
                     std::shared_ptr<EditorSide> side, const std::optional<WorkspaceTab>& tab) {
   Q_ASSERT(platform::isMainThread());
-  Q_ASSERT(session);
+  Q_ASSERT(session && side);
   if (tab) {
     const QString root = session->tree().root();
     if (const auto it = pendingFolders().constFind(root); it != pendingFolders().cend() && *it == tab->id) {
@@ -92,7 +94,9 @@ void applyPlacement(QPointer<platform::SceneWindow> window, const std::shared_pt
   NativeTabPlacement::apply(*window, source, placement->asTab);
   window->makeKeyAndOrderFront();
   window->setTabbingMode(platform::SceneWindow::TabbingMode::automatic);
-  deliverPlacedReveal(*placement, *session, side.get());
+  if (placement->reveal && session->document()) {
+    side->reveals().request(*placement->reveal, session->document()->url());
+  }
 }
 
 void unregister(const platform::SceneWindow* window) {
@@ -101,7 +105,9 @@ void unregister(const platform::SceneWindow* window) {
   if (!entry) return;
   detachRegistryEntry(window, *entry);
   entry->session->shutDown();
-  if (entry->side) releaseSide(*entry->side);
+  entry->side->navigate = {};
+  entry->side->reveals().clear();
+  entry->side->window = nullptr;
   platform::Scheduler::instance().performNextTurn(platform::RunMode::common,
                                                   [entry] { entry->closeDelegate->uninstall(entry->window); });
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "App/editorwindow/EditorSide.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
@@ -87,6 +88,7 @@ class WorkspaceWindowsTest : public SceneWindowTest {
     }
     result.session->tree().restoreExpanded(tab.expanded);
     result.side = makeSide();
+    result.side->window = result.window;
     WorkspaceWindows::registerWindow(*result.window, result.session, result.side, tab);
     opened.push_back(result);
     return result;
@@ -104,7 +106,7 @@ class WorkspaceWindowsTest : public SceneWindowTest {
         WorkspaceTab::make(QUrl::fromLocalFile(root), WorkspaceTab::Content::empty(), {}, QUuid::createUuid()));
   }
 
-  static std::shared_ptr<EditorSide> makeSide() { return {}; }
+  static std::shared_ptr<EditorSide> makeSide() { return std::make_shared<EditorSide>(); }
 
   std::vector<Opened> opened;
   QList<WorkspaceTab> requested;

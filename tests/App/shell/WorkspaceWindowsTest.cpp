@@ -103,7 +103,7 @@ TEST_F(WorkspaceWindowsTest, CloseDelegateStandsInFrontOfThePreviousDelegate) {
   previous.allowsClose = false;
   window->setDelegate(&previous);
   auto session = WorkspaceWindows::share(new WorkspaceSession(ws, WorkspaceFileOperations(), false));
-  WorkspaceWindows::registerWindow(*window, session, {}, std::nullopt);
+  WorkspaceWindows::registerWindow(*window, session, makeSide(), std::nullopt);
 
   auto* delegate = qobject_cast<CloseDelegate*>(window->delegate());
   ASSERT_NE(delegate, nullptr);
@@ -114,7 +114,7 @@ TEST_F(WorkspaceWindowsTest, CloseDelegateStandsInFrontOfThePreviousDelegate) {
 
   // Registering again with the same session keeps one entry and puts the delegate back.
   window->setDelegate(&previous);
-  WorkspaceWindows::registerWindow(*window, session, {}, std::nullopt);
+  WorkspaceWindows::registerWindow(*window, session, makeSide(), std::nullopt);
   EXPECT_EQ(WorkspaceWindows::registry().size(), 1);
   EXPECT_EQ(window->delegate(), delegate);
   EXPECT_EQ(delegate->previous(), &previous);
@@ -130,7 +130,7 @@ TEST_F(WorkspaceWindowsTest, SessionMovingToAnotherWindowLeavesTheOldWindowAlone
   const QString ws = folder(QStringLiteral("ws"));
   const Opened first = registerNew(ws);
   platform::SceneWindow* second = make(QStringLiteral("second"));
-  WorkspaceWindows::registerWindow(*second, first.session, {}, std::nullopt);
+  WorkspaceWindows::registerWindow(*second, first.session, makeSide(), std::nullopt);
 
   EXPECT_EQ(WorkspaceWindows::registry().size(), 1);
   EXPECT_EQ(WorkspaceWindows::session(second), first.session.get());
