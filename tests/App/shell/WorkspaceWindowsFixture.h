@@ -60,6 +60,10 @@ class WorkspaceWindowsTest : public SceneWindowTest {
     out.write(bytes);
     return platform::paths::canonical(path);
   }
+  static QByteArray contents(const QString& path) {
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
+  }
   QString folder(const QString& relative) const {
     QDir().mkpath(temporary_.filePath(relative));
     return platform::paths::canonical(temporary_.filePath(relative));
