@@ -168,11 +168,13 @@ void documentOpened(DocumentController::Document* document, bool wasAlreadyOpen,
 }
 
 std::shared_ptr<EditorSide> editor(const SceneWindow& window) {
+  Q_ASSERT(platform::isMainThread());
   const auto it = editorRecords().constFind(&window);
   return it == editorRecords().cend() ? nullptr : it->side.lock();
 }
 
 std::shared_ptr<Receipt> receipt(const SceneWindow& window) {
+  Q_ASSERT(platform::isMainThread());
   const auto it = receiptRecords().constFind(&window);
   return it == receiptRecords().cend() ? nullptr : it->receipt;
 }

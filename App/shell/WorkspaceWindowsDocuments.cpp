@@ -41,7 +41,7 @@ void openDocument(const QString& url, const std::optional<EditorReveal>& reveal,
   Q_ASSERT(platform::isMainThread());
   restoration().beginUserInteraction();
   if (!session->contains(url)) {
-    StandaloneEditors::open(std::make_shared<StandaloneEditors::Receipt>(side, url, reveal), target, sourceWindow);
+    StandaloneEditors::open(std::make_shared<StandaloneEditors::Receipt>(side, url, reveal), target, side->window);
     return;
   }
 

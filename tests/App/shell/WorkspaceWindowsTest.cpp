@@ -7,6 +7,7 @@
 
 #include "App/shell/CloseDelegate.h"
 #include "App/shell/WorkspacePlacement.h"
+#include "App/shell/WorkspaceSessionFocus.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspaceui/NativeTabRestoration.h"
@@ -198,6 +199,19 @@ TEST_F(WorkspaceWindowsTest, ActiveSessionIsTheKeyOrElseTheMainWindows) {
   ASSERT_TRUE(testwait::until([] { return platform::WindowEnvironment::shared().keyWindow() == nullptr; }));
   EXPECT_EQ(WorkspaceWindows::activeSession(), shown.session.get());
   dialog.close();
+}
+
+TEST_F(WorkspaceWindowsTest, KeyWindowPublishesItsSessionGuarded) {
+  const QString ws = folder(QStringLiteral("ws"));
+  platform::SceneWindow* window = make(QStringLiteral("W"));
+  auto* session = new WorkspaceSession(ws, WorkspaceFileOperations(), false);
+  publishWorkspaceSession(*window, session);
+  ASSERT_TRUE(activate(*window));
+  EXPECT_EQ(focusedWorkspaceSession(), session);
+  delete session;
+  EXPECT_EQ(focusedWorkspaceSession(), nullptr);
+  publishWorkspaceSession(*window, nullptr);
+  EXPECT_FALSE(window->focusedValues().value(workspaceSessionKey()).has_value());
 }
 
 TEST_F(WorkspaceWindowsTest, PlacementPutsTheWindowAfterItsSourceOnTheNextTurn) {

@@ -8,7 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "App/shell/WorkspacePlacement.h"
+#include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "Platform/window/WindowFrame.h"
 #include "Platform/window/WindowTabGroup.h"
 #include "tests/App/shell/WorkspaceWindowsFixture.h"
@@ -30,22 +30,25 @@ class WorkspacePlacementWindowTest : public nv::testing::WorkspaceWindowsTest {
   }
 };
 
-TEST_F(WorkspacePlacementWindowTest, PlacedWindowIsTheTabAfterItsSource) {
+TEST_F(WorkspacePlacementWindowTest, DocumentOpenedInANewTabIsTheTabAfterItsSource) {
   const QString ws = folder(QStringLiteral("Notes"));
-  const Opened source = registerNew(ws);
+  const QString a = file(QStringLiteral("Notes/a.md"), "# A\n");
+  const QString b = file(QStringLiteral("Notes/b.md"), "# B\n");
+  installWindowOpener();
+  WorkspaceWindows::openFolder(ws, a);
+  ASSERT_EQ(opened.size(), 1u);
+  const Opened source = opened[0];
   label(*source.window, QStringLiteral("The source window"));
+  source.window->setTitle(QStringLiteral("a.md"));
   source.window->frame()->setGeometry(60, 60, 640, 360);
   ASSERT_TRUE(activate(*source.window));
 
-  const WorkspaceTab tab =
-      WorkspaceTab::make(QUrl::fromLocalFile(ws), WorkspaceTab::Content::empty(), {}, QUuid::createUuid());
-  auto placement = std::make_shared<Placement>();
-  placement->source = source.window;
-  placement->asTab = true;
-  WorkspaceWindows::placements().insert(tab.id, placement);
-  const Opened placed = openWindow(tab);
-  placed.window->setTitle(QStringLiteral("Notes (new tab)"));
-  label(*placed.window, QStringLiteral("The window opened from it"));
+  WorkspaceWindows::openDocument(b, std::nullopt, MarkdownLinkOpenTarget::newTab, source.window, source.session,
+                                 source.side);
+  ASSERT_EQ(opened.size(), 2u);
+  const Opened placed = opened[1];
+  placed.window->setTitle(QStringLiteral("b.md"));
+  label(*placed.window, QStringLiteral("The tab opened from it"));
   testwait::turn();
 
   platform::WindowFrame* frame = source.window->frame();
