@@ -259,6 +259,12 @@ void WorkspaceSession::setCloudFolders(const QList<QString>& folders) {
   if (rename && !contains(*rename)) setRenameRequest(std::nullopt);
 }
 
+std::optional<QString> WorkspaceSession::rootContainingDocument() const {
+  const WorkspaceDocument* working = document();
+  if (!working) return std::nullopt;
+  return tree().root(working->url());
+}
+
 bool WorkspaceSession::saveNow() {
   WorkspaceDocument* working = document_.peek().get();
   if (!working) return true;

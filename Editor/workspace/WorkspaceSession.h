@@ -98,6 +98,9 @@ class WorkspaceSession : public platform::ObservableObject {
   bool activate(const QString& url);
   // Whether the url lies in the workspace folder or a cloud folder.
   bool contains(const QString& url) const;
+  // The root (workspace or cloud folder) holding the working document;
+  // nothing without one.
+  std::optional<QString> rootContainingDocument() const;
   // Makes the document the working one, recording the place left; the
   // working document itself records its place only when asked.
   bool open(const QString& url, bool recordingSameDocument);

@@ -11,6 +11,10 @@ DocumentController*& installed() {
 
 }  // namespace
 
+QList<SceneWindow*> DocumentController::windows(Document&) const { return {}; }
+void DocumentController::makeWindows(Document&) {}
+void DocumentController::showWindows(Document&) {}
+
 DocumentController* DocumentController::shared() { return installed(); }
 
 void DocumentController::setShared(DocumentController* controller) { installed() = controller; }

@@ -10,6 +10,8 @@
 
 namespace nv::platform {
 
+class SceneWindow;
+
 class DocumentController {
  public:
   class Document {
@@ -29,6 +31,13 @@ class DocumentController {
   virtual void openDocument(const QString& path, bool display, OpenCompletion completion) = 0;
   // Every document held now, in no particular order.
   virtual QList<Document*> documents() const = 0;
+
+  // The windows showing `document`, in order; none by default.
+  virtual QList<SceneWindow*> windows(Document& document) const;
+  // Makes the document's windows when it has none; nothing by default.
+  virtual void makeWindows(Document& document);
+  // Shows the document's windows; nothing by default.
+  virtual void showWindows(Document& document);
 
   // The installed controller, or null.
   static DocumentController* shared();
