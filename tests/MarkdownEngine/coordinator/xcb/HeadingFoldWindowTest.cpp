@@ -147,7 +147,9 @@ TEST_F(HeadingFoldWindowTest, HoverShowsTheChevronAndAClickFoldsTheSection) {
   const qsizetype sectionB = offsetOf(QStringLiteral("## Section B"));
   EditorHeadingFoldButton* button = buttonFor(sectionA);
   ASSERT_NE(button, nullptr);
-  EXPECT_FALSE(button->isChevronVisible());
+  // The pointer may rest wherever an earlier window left it: start from a body line.
+  QTest::mouseMove(&view(), headingLinePoint(introLine));
+  EXPECT_TRUE(testwait::until([&] { return !button->isChevronVisible(); }, 2000));
   QTest::mouseMove(&view(), headingLinePoint(sectionA));
   ASSERT_TRUE(testwait::until([&] { return button->isChevronVisible(); }, 2000));
   EXPECT_EQ(button->symbolName(), QStringLiteral("chevron.down"));
