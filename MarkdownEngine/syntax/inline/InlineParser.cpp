@@ -15,40 +15,34 @@ using platform::Range;
 
 namespace {
 
-std::vector<Range> rangesOf(const std::vector<Span>& spans) {
-  std::vector<Range> ranges;
-  ranges.reserve(spans.size());
-  for (const Span& span : spans) ranges.push_back(span.range);
-  return ranges;
-}
-
-void append(std::vector<Span>& to, std::vector<Span>&& from) {
-  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+// Appends the ranges of spans[from, end) to `ranges`.
+void appendRanges(const std::vector<Span>& spans, size_t from, std::vector<Range>& ranges) {
+  for (size_t k = from; k < spans.size(); ++k) ranges.push_back(spans[k].range);
 }
 
 // Every pass over one text, its spans sorted for assembly: by location, the
-// longer first where two start together.
-std::vector<Span> collectSpans(const InlineText& text, const ExtensionRegistry& registry) {
-  std::vector<Span> code = inlinescan::findCodeSpans(text);
-  std::vector<Range> claimed = rangesOf(code);
-  std::vector<Span> escapes = text.count > 1 ? inlinescan::findEscapes(text, claimed) : std::vector<Span>{};
-  const std::vector<Range> escapeRanges = rangesOf(escapes);
-  claimed.insert(claimed.end(), escapeRanges.begin(), escapeRanges.end());
-  std::vector<Span> scanned = inlinescan::scanSpans(text, registry, claimed);
-  const std::vector<Range> scannedRanges = rangesOf(scanned);
-  claimed.insert(claimed.end(), scannedRanges.begin(), scannedRanges.end());
-  std::vector<Span> emphasis = inlinescan::findEmphasis(text, std::move(claimed));
+// longer first where two start together. The passes append to one list in
+// their order (code, escapes, scanned spans, emphasis), which the stable
+// sort keeps among equal keys. `claimed` is a list to work in.
+void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<Span>& spans,
+                  std::vector<Range>& claimed) {
+  spans.clear();
+  claimed.clear();
+  inlinescan::findCodeSpans(text, spans);
+  appendRanges(spans, 0, claimed);
+  const size_t escapesStart = spans.size();
+  if (text.count > 1) inlinescan::findEscapes(text, claimed, spans);
+  appendRanges(spans, escapesStart, claimed);
+  const size_t scannedStart = spans.size();
+  inlinescan::scanSpans(text, registry, claimed, spans);
+  appendRanges(spans, scannedStart, claimed);
+  inlinescan::findEmphasis(text, claimed, spans);
 
-  std::vector<Span> spans = std::move(code);
-  append(spans, std::move(escapes));
-  append(spans, std::move(scanned));
-  append(spans, std::move(emphasis));
   std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
   smallStableSort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
     return a.range.location < b.range.location ||
            (a.range.location == b.range.location && a.range.length > b.range.length);
   });
-  return spans;
 }
 
 }  // namespace
@@ -69,10 +63,17 @@ class InlineTreeAssembly {
     // The jobs after the first; most texts hold no link or extension span
     // and need none.
     std::vector<Job> jobs;
+    // The span and range lists are kept per thread between parses, so that
+    // a parse of a short text takes nothing from the heap for them; nothing
+    // here parses again while they are in use. Lists grown past a long
+    // line's needs are let go.
+    thread_local std::vector<Span> spans;
+    thread_local std::vector<Range> claimed;
     for (Job job{text, offset, &result};; job = jobs.back(), jobs.pop_back()) {
       if (job.text.count > 0) {
         std::vector<Range> subTexts;
-        *job.destination = assemble(collectSpans(job.text, registry), job.text.count, job.shift, subTexts);
+        collectSpans(job.text, registry, spans, claimed);
+        *job.destination = assemble(spans, job.text.count, job.shift, subTexts);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
         if (!subTexts.empty()) {
@@ -83,8 +84,12 @@ class InlineTreeAssembly {
           });
         }
       }
-      if (jobs.empty()) return result;
+      if (jobs.empty()) break;
     }
+    constexpr size_t keptCapacity = 4096;
+    if (spans.capacity() > keptCapacity) std::vector<Span>().swap(spans);
+    if (claimed.capacity() > keptCapacity) std::vector<Range>().swap(claimed);
+    return result;
   }
 
  private:
