@@ -1,6 +1,8 @@
 #include "Platform/text/LinkScan.h"
 
 #include <QRegularExpression>
+#include <cstdint>
+#include <cstring>
 
 #include "Platform/text/CharacterSets.h"
 
@@ -61,6 +63,20 @@ qsizetype addressRunEnd(QStringView text, qsizetype i) {
 
 bool isValidUtf16(QStringView text) {
   const qsizetype n = text.size();
+  // Most texts hold no surrogate at all: four units at a time find none
+  // (a lane of `x` is zero where a unit is a surrogate).
+  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+  qsizetype block = 0;
+  for (; block + 4 <= n; block += 4) {
+    std::uint64_t v;
+    std::memcpy(&v, units + block, sizeof v);
+    const std::uint64_t x = (v & 0xF800F800F800F800ull) ^ 0xD800D800D800D800ull;
+    if ((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) break;
+  }
+  if (block + 4 > n) {
+    while (block < n && !QChar::isSurrogate(units[block])) ++block;
+    if (block == n) return true;
+  }
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = text[i];
     if (!c.isSurrogate()) continue;

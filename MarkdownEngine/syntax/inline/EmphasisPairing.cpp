@@ -122,8 +122,14 @@ void findEmphasis(const InlineText& text, std::vector<Range>& claimed, std::vect
   // The run and opener lists are kept per thread between parses: most
   // texts are short and their lists would be taken from the heap and given
   // back on every parse. Lists grown past a long line's needs are let go.
-  thread_local std::vector<DelimRun> runs;
-  thread_local std::vector<size_t> openers;
+  struct Lists {
+    std::vector<DelimRun> runs;
+    std::vector<size_t> openers;
+  };
+  thread_local Lists lists;
+  // Each access to a thread's variable in a shared library is a call.
+  std::vector<DelimRun>& runs = lists.runs;
+  std::vector<size_t>& openers = lists.openers;
   runs.clear();
   openers.clear();
   findRuns(text, claimed, runs);

@@ -63,17 +63,12 @@ class InlineTreeAssembly {
     // The jobs after the first; most texts hold no link or extension span
     // and need none.
     std::vector<Job> jobs;
-    // The span and range lists are kept per thread between parses, so that
-    // a parse of a short text takes nothing from the heap for them; nothing
-    // here parses again while they are in use. Lists grown past a long
-    // line's needs are let go.
-    thread_local std::vector<Span> spans;
-    thread_local std::vector<Range> claimed;
+    Scratch& scratch = threadScratch();
     for (Job job{text, offset, &result};; job = jobs.back(), jobs.pop_back()) {
       if (job.text.count > 0) {
         std::vector<Range> subTexts;
-        collectSpans(job.text, registry, spans, claimed);
-        *job.destination = assemble(spans, job.text.count, job.shift, subTexts);
+        collectSpans(job.text, registry, scratch.spans, scratch.claimed);
+        *job.destination = assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
         if (!subTexts.empty()) {
@@ -86,13 +81,44 @@ class InlineTreeAssembly {
       }
       if (jobs.empty()) break;
     }
-    constexpr size_t keptCapacity = 4096;
-    if (spans.capacity() > keptCapacity) std::vector<Span>().swap(spans);
-    if (claimed.capacity() > keptCapacity) std::vector<Range>().swap(claimed);
+    scratch.release();
     return result;
   }
 
  private:
+  // One level of emphasis being assembled.
+  struct Frame {
+    qsizetype start;
+    qsizetype end;
+    qsizetype cursor;
+    size_t owner;  // the emphasis span whose children these are
+    std::vector<InlineNode> nodes;
+  };
+
+  // The span, range and frame lists, kept per thread between parses so that
+  // a parse of a short text takes nothing from the heap for them; nothing
+  // parses again while they are in use. Lists grown past a long line's
+  // needs are let go.
+  struct Scratch {
+    std::vector<Span> spans;
+    std::vector<Range> claimed;
+    std::vector<Frame> frames;
+
+    void release() {
+      constexpr size_t keptCapacity = 4096;
+      if (spans.capacity() > keptCapacity) std::vector<Span>().swap(spans);
+      if (claimed.capacity() > keptCapacity) std::vector<Range>().swap(claimed);
+      if (frames.capacity() > keptCapacity) std::vector<Frame>().swap(frames);
+    }
+  };
+
+  // Found once per parse: each access to a thread's variable in a shared
+  // library is a call.
+  static Scratch& threadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+  }
+
   static std::vector<Range> shiftedMarkers(const Span& span, qsizetype shift) {
     std::vector<Range> markers;
     markers.reserve(size_t(span.markerCount));
@@ -136,16 +162,10 @@ class InlineTreeAssembly {
   // between its markers. Spans inside an emitted node that it does not take
   // as children are dropped. A span that starts inside a node and ends after
   // it (interleaved emphasis) becomes that node's next sibling.
+  // `frames` is a list to work in.
   static std::vector<InlineNode> assemble(const std::vector<Span>& spans, qsizetype n, qsizetype shift,
-                                          std::vector<Range>& subTexts) {
-    struct Frame {
-      qsizetype start;
-      qsizetype end;
-      qsizetype cursor;
-      size_t owner;  // the emphasis span whose children these are
-      std::vector<InlineNode> nodes;
-    };
-    std::vector<Frame> frames;
+                                          std::vector<Range>& subTexts, std::vector<Frame>& frames) {
+    frames.clear();
     frames.push_back(Frame{0, n, 0, 0, {}});
     // Text before each span and after the last, at most: the outermost list
     // is filled without growing.
@@ -182,7 +202,11 @@ class InlineTreeAssembly {
       if (frame.cursor < frame.end) {
         frame.nodes.push_back(InlineNode::text(Range::fromBounds(frame.cursor, frame.end).shifted(shift)));
       }
-      if (frames.size() == 1) return std::move(frame.nodes);
+      if (frames.size() == 1) {
+        std::vector<InlineNode> nodes = std::move(frame.nodes);
+        frames.clear();
+        return nodes;
+      }
       Frame done = std::move(frame);
       frames.pop_back();
       const Span& span = spans[done.owner];
