@@ -89,25 +89,37 @@ bool isValidUtf16(QStringView text) {
   return true;
 }
 
+// The start of the run of `isUnit` units that ends at `end`.
+template <typename IsUnit>
+qsizetype runStart(QStringView text, qsizetype end, IsUnit isUnit) {
+  while (end > 0 && isUnit(text[end - 1].unicode())) --end;
+  return end;
+}
+
+// Whether the character before `i` is "@" or a word character; the look-
+// behind sets of the scheme and e-mail forms hold these and the run's own
+// units, which the run cannot end after.
+bool followsWordOrAt(QStringView text, qsizetype i) {
+  if (i == 0) return false;
+  const QStringView before = characterBefore(text, i);
+  return before[0] == u'@' || isWordCharacter(before);
+}
+
 bool isSchemeUnit(char16_t c) { return charset::isAsciiLetterOrDigit(c) || c == u'+' || c == u'.' || c == u'-'; }
+
+}  // namespace
 
 // For each "://": the run of scheme units before it must start with a
 // letter after a character that is none of \w, "@", ".", "+", "-"; the
 // address runs on from the "://" over [^\s<>"], at least one unit.
-}  // namespace
 
 std::vector<Range> schemeAddresses(QStringView text) {
   std::vector<Range> found;
   if (!isValidUtf16(text)) return found;
   qsizetype position = 0;
   for (qsizetype q = text.indexOf(u"://"); q >= 0; q = text.indexOf(u"://", q + 1)) {
-    qsizetype r = q;
-    while (r > 0 && isSchemeUnit(text[r - 1].unicode())) --r;
-    if (r < position || r == q || !charset::isAsciiLetter(text[r].unicode())) continue;
-    if (r > 0) {
-      const QStringView before = characterBefore(text, r);
-      if (before[0] == u'@' || isWordCharacter(before)) continue;
-    }
+    const qsizetype r = runStart(text, q, isSchemeUnit);
+    if (r < position || r == q || !charset::isAsciiLetter(text[r].unicode()) || followsWordOrAt(text, r)) continue;
     const qsizetype end = addressRunEnd(text, q + 3);
     if (end == q + 3) continue;
     found.push_back(Range::fromBounds(r, end));
@@ -123,9 +135,10 @@ bool isWwwAt(QStringView text, qsizetype p) {
          (text[p + 2].unicode() | 0x20) == u'w' && text[p + 3] == u'.';
 }
 
+}  // namespace
+
 // "www." in any case after a character that is none of \w, "@", ".", "/",
 // ":", "-", and then [^\s<>"] from the dot on, at least one unit after it.
-}  // namespace
 
 std::vector<Range> wwwAddresses(QStringView text) {
   std::vector<Range> found;
@@ -196,22 +209,18 @@ qsizetype domainEnd(QStringView text, qsizetype at) {
   return -1;
 }
 
+}  // namespace
+
 // For each "@": the run of local-part units before it, after a character
 // that is none of \w, ".", "+", "-", "%", "@", and a domain after it.
-}  // namespace
 
 std::vector<Range> emailAddresses(QStringView text) {
   std::vector<Range> found;
   if (!isValidUtf16(text)) return found;
   qsizetype position = 0;
   for (qsizetype a = text.indexOf(u'@'); a >= 0; a = text.indexOf(u'@', a + 1)) {
-    qsizetype r = a;
-    while (r > 0 && isLocalUnit(text[r - 1].unicode())) --r;
-    if (r == a || r < position) continue;
-    if (r > 0) {
-      const QStringView before = characterBefore(text, r);
-      if (before[0] == u'@' || isWordCharacter(before)) continue;
-    }
+    const qsizetype r = runStart(text, a, isLocalUnit);
+    if (r == a || r < position || followsWordOrAt(text, r)) continue;
     const qsizetype end = domainEnd(text, a);
     if (end < 0) continue;
     found.push_back(Range::fromBounds(r, end));
