@@ -1,9 +1,9 @@
 #include "Platform/text/LinkDetector.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/LinkScan.h"
 #include "Platform/text/UnitSearch.h"
 
 namespace nv::platform::linkdetector {
@@ -17,22 +17,6 @@ struct Candidate {
   qsizetype end;
   Kind kind;
 };
-
-struct Patterns {
-  QRegularExpression scheme{QStringLiteral(R"((?<![\w@.+\-])[A-Za-z][A-Za-z0-9+.\-]*://[^\s<>"]+)"),
-                            QRegularExpression::UseUnicodePropertiesOption};
-  QRegularExpression www{QStringLiteral(R"((?<![\w@./:\-])www\.[^\s<>"]+)"),
-                         QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption};
-  QRegularExpression email{
-      QStringLiteral(R"((?<![\w.+\-%@])[A-Za-z0-9._%+\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?)"
-                     R"((?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?)*\.[A-Za-z]{2,}(?![\w@]))"),
-      QRegularExpression::UseUnicodePropertiesOption};
-};
-
-const Patterns& patterns() {
-  static const Patterns p;
-  return p;
-}
 
 bool isTrailingPunctuation(QChar c) { return QStringView(u".,;:!?'\"*_~").contains(c); }
 
@@ -115,18 +99,16 @@ std::vector<LinkMatch> matches(QStringView text) {
   const Markers markers = markersIn(text);
   if (!markers.scheme && !markers.www && !markers.email) return {};
   std::vector<Candidate> candidates;
-  const Patterns& p = patterns();
-  const auto collect = [&](const QRegularExpression& re, Kind kind) {
-    for (auto it = re.globalMatch(text); it.hasNext();) {
-      const auto m = it.next();
-      Candidate c{m.capturedStart(0), m.capturedEnd(0), kind};
+  const auto collect = [&](const std::vector<Range>& found, Kind kind) {
+    for (const Range& match : found) {
+      Candidate c{match.location, match.end(), kind};
       if (kind != Kind::email) c.end = trimmedEnd(text, c.start, c.end);
       if (acceptable(text, c)) candidates.push_back(c);
     }
   };
-  if (markers.scheme) collect(p.scheme, Kind::scheme);
-  if (markers.www) collect(p.www, Kind::www);
-  if (markers.email) collect(p.email, Kind::email);
+  if (markers.scheme) collect(linkscan::schemeAddresses(text), Kind::scheme);
+  if (markers.www) collect(linkscan::wwwAddresses(text), Kind::www);
+  if (markers.email) collect(linkscan::emailAddresses(text), Kind::email);
 
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.start != b.start ? a.start < b.start : a.end > b.end;

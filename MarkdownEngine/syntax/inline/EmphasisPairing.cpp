@@ -52,9 +52,8 @@ DelimRun classify(char16_t unit, qsizetype start, qsizetype end, Neighbour befor
   return run;
 }
 
-std::vector<DelimRun> findRuns(const InlineText& text, std::vector<Range> claimed) {
-  std::vector<DelimRun> runs;
-  RangeCursor cursor(std::move(claimed));
+void findRuns(const InlineText& text, std::vector<Range>& claimed, std::vector<DelimRun>& runs) {
+  RangeCursor cursor(claimed);
   qsizetype lineIdx = 0;
   static constexpr platform::unitsearch::UnitSet wanted{u'*', u'_', u'\n'};
   for (qsizetype p = 0; p < text.count;) {
@@ -73,7 +72,6 @@ std::vector<DelimRun> findRuns(const InlineText& text, std::vector<Range> claime
     runs.push_back(classify(c, p, end, before, after, lineIdx));
     p = end;
   }
-  return runs;
 }
 
 EmphasisKind kindFor(qsizetype length) {
@@ -120,15 +118,28 @@ void close(std::vector<DelimRun>& runs, size_t closerIndex, std::vector<size_t>&
 
 }  // namespace
 
-std::vector<Span> findEmphasis(const InlineText& text, std::vector<Range> claimed) {
-  std::vector<DelimRun> runs = findRuns(text, std::move(claimed));
-  std::vector<Span> spans;
-  std::vector<size_t> openers;
+void findEmphasis(const InlineText& text, std::vector<Range>& claimed, std::vector<Span>& into) {
+  // The run and opener lists are kept per thread between parses: most
+  // texts are short and their lists would be taken from the heap and given
+  // back on every parse. Lists grown past a long line's needs are let go.
+  struct Lists {
+    std::vector<DelimRun> runs;
+    std::vector<size_t> openers;
+  };
+  thread_local Lists lists;
+  // Each access to a thread's variable in a shared library is a call.
+  std::vector<DelimRun>& runs = lists.runs;
+  std::vector<size_t>& openers = lists.openers;
+  runs.clear();
+  openers.clear();
+  findRuns(text, claimed, runs);
   for (size_t r = 0; r < runs.size(); ++r) {
-    if (runs[r].canClose) close(runs, r, openers, spans);
+    if (runs[r].canClose) close(runs, r, openers, into);
     if (runs[r].canOpen && runs[r].remaining() > 0) openers.push_back(r);
   }
-  return spans;
+  constexpr size_t keptCapacity = 4096;
+  if (runs.capacity() > keptCapacity) std::vector<DelimRun>().swap(runs);
+  if (openers.capacity() > keptCapacity) std::vector<size_t>().swap(openers);
 }
 
 }  // namespace nv::inlinescan

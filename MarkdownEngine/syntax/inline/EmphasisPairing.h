@@ -8,7 +8,8 @@
 
 namespace nv::inlinescan {
 
-// `claimed`: the ranges of every span found by the earlier passes.
-std::vector<Span> findEmphasis(const InlineText& text, std::vector<platform::Range> claimed);
+// Appends the emphasis spans to `into`. `claimed`: the ranges of every span
+// found by the earlier passes, sorted here in place.
+void findEmphasis(const InlineText& text, std::vector<platform::Range>& claimed, std::vector<Span>& into);
 
 }  // namespace nv::inlinescan

@@ -15,40 +15,34 @@ using platform::Range;
 
 namespace {
 
-std::vector<Range> rangesOf(const std::vector<Span>& spans) {
-  std::vector<Range> ranges;
-  ranges.reserve(spans.size());
-  for (const Span& span : spans) ranges.push_back(span.range);
-  return ranges;
-}
-
-void append(std::vector<Span>& to, std::vector<Span>&& from) {
-  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+// Appends the ranges of spans[from, end) to `ranges`.
+void appendRanges(const std::vector<Span>& spans, size_t from, std::vector<Range>& ranges) {
+  for (size_t k = from; k < spans.size(); ++k) ranges.push_back(spans[k].range);
 }
 
 // Every pass over one text, its spans sorted for assembly: by location, the
-// longer first where two start together.
-std::vector<Span> collectSpans(const InlineText& text, const ExtensionRegistry& registry) {
-  std::vector<Span> code = inlinescan::findCodeSpans(text);
-  std::vector<Range> claimed = rangesOf(code);
-  std::vector<Span> escapes = text.count > 1 ? inlinescan::findEscapes(text, claimed) : std::vector<Span>{};
-  const std::vector<Range> escapeRanges = rangesOf(escapes);
-  claimed.insert(claimed.end(), escapeRanges.begin(), escapeRanges.end());
-  std::vector<Span> scanned = inlinescan::scanSpans(text, registry, claimed);
-  const std::vector<Range> scannedRanges = rangesOf(scanned);
-  claimed.insert(claimed.end(), scannedRanges.begin(), scannedRanges.end());
-  std::vector<Span> emphasis = inlinescan::findEmphasis(text, std::move(claimed));
+// longer first where two start together. The passes append to one list in
+// their order (code, escapes, scanned spans, emphasis), which the stable
+// sort keeps among equal keys. `claimed` is a list to work in.
+void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<Span>& spans,
+                  std::vector<Range>& claimed) {
+  spans.clear();
+  claimed.clear();
+  inlinescan::findCodeSpans(text, spans);
+  appendRanges(spans, 0, claimed);
+  const size_t escapesStart = spans.size();
+  if (text.count > 1) inlinescan::findEscapes(text, claimed, spans);
+  appendRanges(spans, escapesStart, claimed);
+  const size_t scannedStart = spans.size();
+  inlinescan::scanSpans(text, registry, claimed, spans);
+  appendRanges(spans, scannedStart, claimed);
+  inlinescan::findEmphasis(text, claimed, spans);
 
-  std::vector<Span> spans = std::move(code);
-  append(spans, std::move(escapes));
-  append(spans, std::move(scanned));
-  append(spans, std::move(emphasis));
   std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
   smallStableSort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
     return a.range.location < b.range.location ||
            (a.range.location == b.range.location && a.range.length > b.range.length);
   });
-  return spans;
 }
 
 }  // namespace
@@ -69,10 +63,12 @@ class InlineTreeAssembly {
     // The jobs after the first; most texts hold no link or extension span
     // and need none.
     std::vector<Job> jobs;
+    Scratch& scratch = threadScratch();
     for (Job job{text, offset, &result};; job = jobs.back(), jobs.pop_back()) {
       if (job.text.count > 0) {
         std::vector<Range> subTexts;
-        *job.destination = assemble(collectSpans(job.text, registry), job.text.count, job.shift, subTexts);
+        collectSpans(job.text, registry, scratch.spans, scratch.claimed);
+        *job.destination = assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
         if (!subTexts.empty()) {
@@ -83,11 +79,46 @@ class InlineTreeAssembly {
           });
         }
       }
-      if (jobs.empty()) return result;
+      if (jobs.empty()) break;
     }
+    scratch.release();
+    return result;
   }
 
  private:
+  // One level of emphasis being assembled.
+  struct Frame {
+    qsizetype start;
+    qsizetype end;
+    qsizetype cursor;
+    size_t owner;  // the emphasis span whose children these are
+    std::vector<InlineNode> nodes;
+  };
+
+  // The span, range and frame lists, kept per thread between parses so that
+  // a parse of a short text takes nothing from the heap for them; nothing
+  // parses again while they are in use. Lists grown past a long line's
+  // needs are let go.
+  struct Scratch {
+    std::vector<Span> spans;
+    std::vector<Range> claimed;
+    std::vector<Frame> frames;
+
+    void release() {
+      constexpr size_t keptCapacity = 4096;
+      if (spans.capacity() > keptCapacity) std::vector<Span>().swap(spans);
+      if (claimed.capacity() > keptCapacity) std::vector<Range>().swap(claimed);
+      if (frames.capacity() > keptCapacity) std::vector<Frame>().swap(frames);
+    }
+  };
+
+  // Found once per parse: each access to a thread's variable in a shared
+  // library is a call.
+  static Scratch& threadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+  }
+
   static std::vector<Range> shiftedMarkers(const Span& span, qsizetype shift) {
     std::vector<Range> markers;
     markers.reserve(size_t(span.markerCount));
@@ -131,16 +162,10 @@ class InlineTreeAssembly {
   // between its markers. Spans inside an emitted node that it does not take
   // as children are dropped. A span that starts inside a node and ends after
   // it (interleaved emphasis) becomes that node's next sibling.
+  // `frames` is a list to work in.
   static std::vector<InlineNode> assemble(const std::vector<Span>& spans, qsizetype n, qsizetype shift,
-                                          std::vector<Range>& subTexts) {
-    struct Frame {
-      qsizetype start;
-      qsizetype end;
-      qsizetype cursor;
-      size_t owner;  // the emphasis span whose children these are
-      std::vector<InlineNode> nodes;
-    };
-    std::vector<Frame> frames;
+                                          std::vector<Range>& subTexts, std::vector<Frame>& frames) {
+    frames.clear();
     frames.push_back(Frame{0, n, 0, 0, {}});
     // Text before each span and after the last, at most: the outermost list
     // is filled without growing.
@@ -177,7 +202,11 @@ class InlineTreeAssembly {
       if (frame.cursor < frame.end) {
         frame.nodes.push_back(InlineNode::text(Range::fromBounds(frame.cursor, frame.end).shifted(shift)));
       }
-      if (frames.size() == 1) return std::move(frame.nodes);
+      if (frames.size() == 1) {
+        std::vector<InlineNode> nodes = std::move(frame.nodes);
+        frames.clear();
+        return nodes;
+      }
       Frame done = std::move(frame);
       frames.pop_back();
       const Span& span = spans[done.owner];

@@ -223,8 +223,7 @@ bool fitsClaimed(const Span& span, RangeCursor& cursor) {
 
 }  // namespace
 
-std::vector<Span> findCodeSpans(const InlineText& text) {
-  std::vector<Span> spans;
+void findCodeSpans(const InlineText& text, std::vector<Span>& spans) {
   const qsizetype n = text.count;
   static constexpr platform::unitsearch::UnitSet backtick{u'`'};
   qsizetype b = 0;
@@ -268,12 +267,10 @@ std::vector<Span> findCodeSpans(const InlineText& text) {
     spans.push_back(makeSpan(Span::Kind::code, Range::fromBounds(b, *closer + length), content, {}, {}));
     b = *closer + length;
   }
-  return spans;
 }
 
-std::vector<Span> findEscapes(const InlineText& text, std::vector<Range> codeRanges) {
-  std::vector<Span> spans;
-  RangeCursor cursor(std::move(codeRanges));
+void findEscapes(const InlineText& text, std::vector<Range>& codeRanges, std::vector<Span>& spans) {
+  RangeCursor cursor(codeRanges);
   static constexpr platform::unitsearch::UnitSet backslash{u'\\'};
   for (qsizetype i = 0; i + 1 < text.count;) {
     i = backslash.find(text.chars, i, text.count - 1);
@@ -285,12 +282,11 @@ std::vector<Span> findEscapes(const InlineText& text, std::vector<Range> codeRan
       ++i;
     }
   }
-  return spans;
 }
 
-std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<Range> claimed) {
-  std::vector<Span> spans;
-  RangeCursor cursor(std::move(claimed));
+void scanSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<Range>& claimed,
+               std::vector<Span>& spans) {
+  RangeCursor cursor(claimed);
   LineSearch lines(text);
   // Directives are tried only at their markers' units, extension spans
   // only at the first units of their openers; the rest are passed over at
@@ -319,7 +315,6 @@ std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& reg
     i = span->range.end();
     spans.push_back(std::move(*span));
   }
-  return spans;
 }
 
 }  // namespace nv::inlinescan

@@ -10,12 +10,14 @@
 
 namespace nv::inlinescan {
 
-std::vector<Span> findCodeSpans(const InlineText& text);
+// Each pass appends what it finds to `into`; `claimed` lists are sorted in
+// place.
+void findCodeSpans(const InlineText& text, std::vector<Span>& into);
 // `codeRanges`: the ranges of the code spans.
-std::vector<Span> findEscapes(const InlineText& text, std::vector<platform::Range> codeRanges);
+void findEscapes(const InlineText& text, std::vector<platform::Range>& codeRanges, std::vector<Span>& into);
 // `claimed`: the ranges of the code spans and escapes. The spans found never
 // overlap one another.
-std::vector<Span> scanSpans(const InlineText& text, const ExtensionRegistry& registry,
-                            std::vector<platform::Range> claimed);
+void scanSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<platform::Range>& claimed,
+               std::vector<Span>& into);
 
 }  // namespace nv::inlinescan

@@ -2,6 +2,7 @@
 
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
+#include "Platform/text/UnitSearch.h"
 
 namespace nv::BlockLineRules {
 
@@ -175,9 +176,8 @@ MathOpener mathOpener(QStringView line) {
 }
 
 qsizetype lineContentsEnd(QStringView text, qsizetype from) {
-  qsizetype end = from;
-  while (end < text.size() && !textutil::isLineTerminator(text[end].unicode())) ++end;
-  return end;
+  if (from >= text.size()) return from;
+  return platform::unitsearch::lineTerminators.find(reinterpret_cast<const char16_t*>(text.utf16()), from, text.size());
 }
 
 qsizetype nextLineStart(QStringView text, qsizetype from) {

@@ -1,7 +1,9 @@
 #pragma once
 // The ranges claimed by earlier passes of the inline parser, sorted by
 // location (equal locations keep their order), with a forward-only index so
-// that a walk in text order tests positions in amortised constant time.
+// that a walk in text order tests positions in amortised constant time. The
+// cursor sorts the caller's list in place and reads it there; the list must
+// outlive the cursor.
 #include <algorithm>
 #include <vector>
 
@@ -12,8 +14,8 @@ namespace nv::inlinescan {
 
 class RangeCursor {
  public:
-  explicit RangeCursor(std::vector<platform::Range> ranges) : ranges_(std::move(ranges)) {
-    smallStableSort(ranges_.begin(), ranges_.end(),
+  explicit RangeCursor(std::vector<platform::Range>& ranges) : ranges_(ranges) {
+    smallStableSort(ranges.begin(), ranges.end(),
                     [](platform::Range a, platform::Range b) { return a.location < b.location; });
   }
 
@@ -31,7 +33,7 @@ class RangeCursor {
   auto end() const { return ranges_.end(); }
 
  private:
-  std::vector<platform::Range> ranges_;
+  const std::vector<platform::Range>& ranges_;
   size_t index_ = 0;
 };
 

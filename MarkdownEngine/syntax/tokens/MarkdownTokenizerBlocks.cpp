@@ -122,6 +122,8 @@ void extensionBlockTokens(const QString& id, QStringView text, const ExtensionRe
 // A table row, a delimiter row and the rows after it, by the block
 // scanner's own row tests.
 void tableTokens(QStringView text, TokenList& tokens) {
+  // Every table line starts with "|"; most blocks hold none.
+  if (!text.contains(u'|')) return;
   const auto line = [&](qsizetype start) { return text.sliced(start, nextLineStart(text, start) - start); };
   for (qsizetype start = 0; start < text.size();) {
     const qsizetype next = nextLineStart(text, start);

@@ -79,8 +79,10 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
 }  // namespace
 
 void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
-  // Pending sibling ranges, innermost last.
-  std::vector<std::pair<const InlineNode*, const InlineNode*>> stack;
+  // Pending sibling ranges, innermost last; kept per thread between calls.
+  thread_local std::vector<std::pair<const InlineNode*, const InlineNode*>> threadStack;
+  auto& stack = threadStack;  // each access to a thread's variable in a shared library is a call
+  stack.clear();
   if (!nodes.empty()) stack.emplace_back(nodes.data(), nodes.data() + nodes.size());
   while (!stack.empty()) {
     auto& [next, end] = stack.back();
@@ -93,6 +95,7 @@ void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
     const auto& children = node.children();
     if (!children.empty()) stack.emplace_back(children.data(), children.data() + children.size());
   }
+  if (stack.capacity() > 4096) std::vector<std::pair<const InlineNode*, const InlineNode*>>().swap(stack);
 }
 
 TokenList blockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
