@@ -11,6 +11,7 @@
 #include "App/findnotes/EditorReveals.h"
 #include "App/findnotes/OutlineModel.h"
 #include "App/plugincontrol/PluginController.h"
+#include "App/pluginpanels/PluginToolHost.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "Platform/window/SceneWindow.h"
 #include "tests/support/EventLoopWait.h"
@@ -142,7 +143,7 @@ TEST(EditorPaneModelsTest, BacklinksLoadStartsOver) {
   EXPECT_TRUE(backlinks.results().isEmpty());
 }
 
-TEST(EditorPaneModelsTest, PluginControllerStandsInForTheRunner) {
+TEST(EditorPaneModelsTest, PluginSeamsStandInForTheRunnerAndTheToolHost) {
   PluginController& controller = PluginController::shared();
   EXPECT_EQ(&controller, &PluginController::shared());
   EXPECT_TRUE(controller.installed().isEmpty());
@@ -166,6 +167,14 @@ TEST(EditorPaneModelsTest, PluginControllerStandsInForTheRunner) {
   EXPECT_FALSE(runs[0].parameters);
   controller.setRunHook({});
   controller.setInstalled({});
+
+  QWidget window;
+  std::vector<QWidget*> closed;
+  PluginToolHost::shared().setCloseHook([&](QWidget* toolWindow) { closed.push_back(toolWindow); });
+  PluginToolHost::shared().close(&window);
+  PluginToolHost::shared().setCloseHook({});
+  PluginToolHost::shared().close(&window);
+  EXPECT_EQ(closed, std::vector<QWidget*>{&window});
 }
 
 }  // namespace

@@ -125,6 +125,10 @@ TEST_F(DocumentIndexTest, FollowsDocumentsOnDisk) {
   testwait::run(800);
   EXPECT_EQ(index.generation(), afterSave);
   EXPECT_FALSE(index.isRefreshing());
+
+  // A new folder may hold documents.
+  ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("later")));
+  EXPECT_TRUE(testwait::until([&] { return index.generation() > afterSave; }));
 }
 
 TEST_F(DocumentIndexTest, CompletesWikiLinksFromTheIndex) {
