@@ -291,6 +291,36 @@ TEST_F(MarkdownEditorPaneTest, PreviewKeysDriveTheCompletion) {
   EXPECT_FALSE(wrapper.onInlinePreviewKey(InlinePreviewKey::cancel));
 }
 
+// The "[[" flow in a shown editor: a reported link opens the completion,
+// confirming replaces the link as one undo step.
+TEST_F(MarkdownEditorPaneTest, AConfirmedCompletionIsOneUndoStep) {
+  const QString typed = QStringLiteral("See [[Oth]]\n");
+  host.text = typed;
+  MarkdownEditorPane& pane = host.make();
+  pane.resize(600, 400);
+  pane.show();
+  ASSERT_TRUE(testwait::until([&] { return pane.coordinator()->didInitialFormatting; }));
+  NativeTextView* view = pane.coordinator()->textView();
+  view->setFocus();
+  view->setSelectedRange(platform::Range(9, 0));
+  // The link as the editor reports it while the caret is inside.
+  InlineSelectionState state;
+  state.selection.displayRange = platform::Range(4, 7);
+  state.selection.storageRange = platform::Range(4, 7);
+  state.selection.placeholder = QStringLiteral("[[Oth");
+  pane.completion().setAnchor(QRectF(5, 5, 1, 12));
+  pane.editorView().onInlineSelectionChange(state);
+  ASSERT_TRUE(pane.completion().isShowing());
+  EXPECT_TRUE(pane.handlePreviewKey(InlinePreviewKey::confirm));
+  ASSERT_TRUE(testwait::until([&] { return host.text == QStringLiteral("See [[Other]]\n"); }))
+      << host.text.toStdString();
+  testwait::run(30);
+  EXPECT_FALSE(pane.pendingReplacement());
+  ASSERT_TRUE(host.undo.canUndo());
+  host.undo.undo();
+  EXPECT_TRUE(testwait::until([&] { return host.text == typed; })) << host.text.toStdString();
+}
+
 // Reports the editor sends again tell the observers nothing.
 TEST_F(MarkdownEditorPaneTest, EqualReportsNotifyNobody) {
   MarkdownEditorPane& pane = host.make();
