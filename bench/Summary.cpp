@@ -25,6 +25,8 @@ constexpr double rankingTargetMilliseconds = 16;
 constexpr double codeKeystrokeTargetMicroseconds = 2000;
 // One typed key through the whole text change pipeline: within one frame.
 constexpr double pipelineKeystrokeTargetMilliseconds = 16;
+// A key in the editor pane, from the key press to the painted view: within one frame.
+constexpr double paneKeystrokeTargetMilliseconds = 16;
 // The first RTF of a copied 20,000-item list.
 constexpr double firstRTFTargetMilliseconds = 1000;
 
@@ -197,6 +199,14 @@ void printSummary(const std::map<std::string, RunResult>& results) {
                 texts.large.name.c_str(), key->counters.at("median_ms"), key->counters.at("p99_ms"),
                 pipelineKeystrokeTargetMilliseconds,
                 verdict(key->counters.at("p99_ms") < pipelineKeystrokeTargetMilliseconds));
+  }
+  if (const auto pane = find(results, "pane/keystroke-to-paint/" + texts.large.name)) {
+    std::printf(
+        "  pane keystroke to paint in %s: median %.2f ms, p99 %.2f ms, median under %.0f ms %s;"
+        " keystroke to idle: median %.2f ms, p99 %.2f ms\n",
+        texts.large.name.c_str(), pane->counters.at("median_ms"), pane->counters.at("p99_ms"),
+        paneKeystrokeTargetMilliseconds, verdict(pane->counters.at("median_ms") < paneKeystrokeTargetMilliseconds),
+        pane->counters.at("idle_median_ms"), pane->counters.at("idle_p99_ms"));
   }
   if (const auto rtf = find(results, "richtext/first-rtf/20000")) {
     std::printf("  first RTF of a 20000-item list under %.0f ms: %.0f ms %s\n", firstRTFTargetMilliseconds,

@@ -8,6 +8,7 @@
 #include "EditBenchmarks.h"
 #include "KeystrokeBenchmarks.h"
 #include "LayoutBenchmarks.h"
+#include "PaneBenchmarks.h"
 #include "ParseBenchmarks.h"
 #include "RichTextBenchmarks.h"
 #include "SpellingBenchmarks.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   nv::bench::registerWorkspaceBenchmarks();
   nv::bench::registerCodeHighlightBenchmarks();
   nv::bench::registerRichTextBenchmarks();
+  nv::bench::registerPaneBenchmarks();
   nv::bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   nv::bench::printSummary(reporter.results());

@@ -337,6 +337,8 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
  signals:
   void selectionDidChange();
   void textDidChange();
+  // After each paint of the view has drawn everything (for timing).
+  void paintFinished();
 
  protected:
   bool event(QEvent* event) override;

@@ -109,12 +109,15 @@ void TextView::sizeToUsedHeight() {
 }
 
 void TextView::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  if (ScrollView* scrollView = enclosingScrollView()) {
-    scrollView->drawDocument(painter, event->rect());
-    return;
+  {
+    QPainter painter(this);
+    if (ScrollView* scrollView = enclosingScrollView()) {
+      scrollView->drawDocument(painter, event->rect());
+    } else {
+      drawText(painter, event->rect());
+    }
   }
-  drawText(painter, event->rect());
+  emit paintFinished();
 }
 
 void TextView::drawText(QPainter& painter, const QRectF& dirty) {

@@ -1,0 +1,151 @@
+#include "App/editorwindow/MarkdownEditorPane.h"
+
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "App/editorwindow/EditorPresentation.h"
+#include "App/editorwindow/FormatStateModel.h"
+#include "App/editorwindow/MermaidBridge.h"
+#include "App/editorwindow/StatisticsModel.h"
+#include "App/editorwindow/TypographyKeys.h"
+#include "App/export/DocumentActions.h"
+#include "App/findnotes/DocumentIndex.h"
+#include "App/findnotes/WikiCompletionModel.h"
+#include "App/plugincontrol/PluginController.h"
+#include "App/pluginpanels/PluginEditorContributions.h"
+#include "App/settings/AppearanceSuite.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
+#include "MarkdownEngine/view/ClampedScrollView.h"
+#include "Platform/files/UserDefaults.h"
+#include "Platform/runtime/Observation.h"
+#include "Platform/runtime/Scheduler.h"
+
+namespace nv {
+
+namespace {
+
+// The standard suite's keys the pane reads.
+const QStringList& paneStandardKeys() {
+  static const QStringList keys{QStringLiteral("wordCountVisible"),       QStringLiteral("stylesBarVisible"),
+                                QStringLiteral("outlineVisible"),         QStringLiteral("spellChecking"),
+                                QStringLiteral("movesDoneTodosToBottom"), QStringLiteral("focusMode"),
+                                QStringLiteral("typewriterMode")};
+  return keys;
+}
+
+}  // namespace
+
+MarkdownEditorPane::MarkdownEditorPane(Inputs inputs, Suites suites, QWidget* parent)
+    : QWidget(parent),
+      inputs_(std::move(inputs)),
+      suites_(suites),
+      diagrams_(std::make_shared<MermaidBridge>()),
+      pluginEditor_(std::make_unique<PluginEditorContributions>(PluginEditorContributions::from({}))),
+      plugins_(PluginController::shared()),
+      formatState_(std::make_unique<FormatStateModel>()),
+      documentActions_(std::make_unique<DocumentActions>()),
+      presentation_(std::make_unique<EditorPresentation>()),
+      statistics_(std::make_unique<StatisticsModel>()),
+      completion_(std::make_unique<WikiCompletionModel>()) {
+  Q_ASSERT(inputs_.ownSide && inputs_.index && inputs_.find);
+  if (!suites_.standard) suites_.standard = &platform::UserDefaults::standard();
+  if (!suites_.appearance) suites_.appearance = &nv::appearanceSuite();
+  watchSuite(*suites_.standard);
+  if (suites_.appearance != suites_.standard) watchSuite(*suites_.appearance);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+}
+
+MarkdownEditorPane::~MarkdownEditorPane() {
+  ++tracking_;
+  if (scrollView_) {
+    NativeTextViewWrapper::dismantleNSView(scrollView_, coordinator_.get());
+    // The views go before the coordinator they call.
+    delete scrollView_;
+    scrollView_ = nullptr;
+  }
+  coordinator_.reset();
+}
+
+void MarkdownEditorPane::watchSuite(platform::UserDefaults& suite) {
+  connect(&suite, &platform::UserDefaults::changed, this, [this, &suite](const QString& key) {
+    const QStringList& keys = &suite == suites_.standard ? paneStandardKeys() : lookKeys();
+    // One suite may serve as both.
+    if (keys.contains(key) || (suites_.standard == suites_.appearance && lookKeys().contains(key)))
+      scheduleEvaluation();
+  });
+}
+
+void MarkdownEditorPane::setInputs(Inputs inputs) {
+  Q_ASSERT(inputs.ownSide && inputs.index && inputs.find);
+  inputs_ = std::move(inputs);
+  scheduleEvaluation();
+}
+
+void MarkdownEditorPane::setPendingReplacement(const std::optional<InlineReplacementRequest>& request) {
+  if (pendingReplacement_ == request) return;
+  pendingReplacement_ = request;
+  scheduleEvaluation();
+}
+
+void MarkdownEditorPane::setLinkActive(bool active) {
+  if (isLinkActive_ == active) return;
+  isLinkActive_ = active;
+  scheduleEvaluation();
+}
+
+void MarkdownEditorPane::scheduleEvaluation() {
+  if (evaluationScheduled_) return;
+  evaluationScheduled_ = true;
+  platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [self = QPointer(this)] {
+    if (!self || !self->evaluationScheduled_) return;
+    self->evaluate();
+  });
+}
+
+void MarkdownEditorPane::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!coordinator_) evaluate();
+}
+
+void MarkdownEditorPane::evaluate() {
+  evaluationScheduled_ = false;
+  ++evaluationCount_;
+  const quint64 generation = ++tracking_;
+  std::optional<NativeTextViewWrapper> wrapper;
+  platform::withObservationTracking(
+      [&] {
+        wrapper.emplace(editorView());
+        // The index's listing brings a new wiki resolver in; an observable
+        // text source brings its new text in.
+        inputs_.index->generation();
+        if (inputs_.text.get) inputs_.text();
+      },
+      [self = QPointer(this), generation] {
+        if (self && self->tracking_ == generation) self->scheduleEvaluation();
+      });
+  // The document actions follow the shown editor.
+  documentActions_->proxy = &inputs_.ownSide->proxy();
+  documentActions_->fileURL = inputs_.fileURL;
+  documentActions_->pluginSource = inputs_.text.get;
+  if (!coordinator_) {
+    coordinator_ = wrapper->makeCoordinator();
+    scrollView_ = wrapper->makeNSView({coordinator_.get()});
+    layout()->addWidget(scrollView_);
+  }
+  wrapper->updateNSView(scrollView_, {coordinator_.get()});
+}
+
+MarkdownEditorPane::Settings MarkdownEditorPane::settings() const {
+  return Settings::read(standardDefaults(), lookDefaults());
+}
+
+bool MarkdownEditorPane::followLink(const MarkdownLinkReference& /*link*/, MarkdownLinkOpenTarget /*target*/) {
+  return false;
+}
+
+bool MarkdownEditorPane::canFollowLink(const MarkdownLinkReference& /*link*/) const { return false; }
+
+}  // namespace nv

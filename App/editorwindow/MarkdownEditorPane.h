@@ -1,0 +1,207 @@
+#pragma once
+// One document's text in the embeddable editor, joined to the window's
+// models: the settings, theme and typography, the host services (wiki links,
+// local images, code highlighting, math, diagrams), plugin contributions,
+// find, the "[[" completion, outline, statistics and format state.
+//
+// The pane evaluates like a declarative body: evaluate() builds a fresh
+// NativeTextViewWrapper from the inputs, the view state and the settings,
+// recording every observed model value it reads; the first evaluation makes
+// the editor and puts it in the pane, later ones update it. A change of a
+// recorded value, of a setting the pane reads, of the view state the editor
+// binds, or new inputs schedule one evaluation on the next main turn, however
+// many arrive in one turn. Main thread only.
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "App/editorwindow/EditorSide.h"
+#include "App/editorwindow/MenuAnchor.h"
+#include "App/editorwindow/TypographyChoices.h"
+#include "MarkdownEngine/coordinator/Binding.h"
+#include "MarkdownEngine/coordinator/InlineReplacementRequest.h"
+
+namespace nv {
+
+namespace platform {
+class UndoManager;
+class UserDefaults;
+}  // namespace platform
+
+class ClampedScrollView;
+class DocumentIndex;
+class EditorPresentation;
+class FindModel;
+class FormatStateModel;
+class MathTypesetterBridge;
+class MermaidBridge;
+class NativeTextViewCoordinator;
+class PluginController;
+class StatisticsModel;
+class ThemeStore;
+class WikiCompletionModel;
+struct DocumentActions;
+struct MarkdownEditorConfiguration;
+struct MarkdownLinkReference;
+struct NativeTextViewWrapper;
+struct PluginEditorContributions;
+struct ThemeFile;
+struct TypographySettings;
+enum class InlinePreviewKey;
+enum class MarkdownLinkOpenTarget;
+
+// The one math typesetter of the process, made on first use with a single
+// letter bottom padding of 1.0 and shared by every pane.
+std::shared_ptr<MathTypesetterBridge> sharedMathTypesetter();
+
+class MarkdownEditorPane : public QWidget {
+ public:
+  // What the window hands in. The objects pointed at outlive the pane (or
+  // are replaced through setInputs first).
+  struct Inputs {
+    Binding<QString> text;
+    std::optional<QString> fileURL;  // the document's file path; none while untitled
+    QString documentID;
+    QPointer<platform::UndoManager> undoManager;
+    bool isActive = true;
+    std::function<bool()> canEdit;
+    DocumentIndex* index = nullptr;
+    std::function<void(const QString& url)> openLinked;
+    std::optional<EditorSide::Navigate> navigate;
+    EditorSide* side = nullptr;  // a workspace window's side; none in a document window
+    EditorSide* ownSide = nullptr;
+    FindModel* find = nullptr;  // bound to ownSide's proxy
+  };
+
+  // The settings of the standard and the appearance suites that the pane
+  // reads at each evaluation; a stored value of another type reads as the
+  // default.
+  struct Settings {
+    double fontSize = 16;  // the effective size
+    bool wordCountVisible = true;
+    bool stylesBarVisible = true;
+    bool outlineVisible = false;
+    QString theme;
+    EditorFont font = EditorFont::system;
+    HeadingFontChoice headingFont = HeadingFontChoice::legacy;
+    CodeFontChoice codeFont = CodeFontChoice::legacy;
+    FirstLineIndent firstLineIndent = FirstLineIndent::none;
+    ParagraphSpacingChoice paragraphSpacing = ParagraphSpacingChoice::automatic;
+    LineWidth lineWidth = LineWidth::medium;
+    LineSpacing lineSpacing = LineSpacing::standard;
+    bool spellChecking = false;
+    bool movesDoneTodosToBottom = false;
+    bool focusMode = false;
+    bool typewriterMode = false;
+    bool reduceMotion = false;
+
+    static Settings read(const platform::UserDefaults& standard, const platform::UserDefaults& appearance);
+  };
+
+  // The suites read; by default the standard suite and the appearance suite.
+  // (No member initialisers: `{}` as a default argument needs none.)
+  struct Suites {
+    platform::UserDefaults* standard;
+    platform::UserDefaults* appearance;
+  };
+
+  explicit MarkdownEditorPane(Inputs inputs, Suites suites = {}, QWidget* parent = nullptr);
+  ~MarkdownEditorPane() override;
+
+  const Inputs& inputs() const { return inputs_; }
+  // New inputs reach the editor at the next evaluation.
+  void setInputs(Inputs inputs);
+
+  // --- What each evaluation builds
+  Settings settings() const;
+  TypographySettings typography() const;
+  // The effective size: 16 for a stored value that is not a finite number,
+  // else the stored size within 11 to 32.
+  static double effectiveFontSize(const std::optional<QVariant>& stored);
+  MarkdownEditorConfiguration configuration(const TypographySettings& typography, double fontSize) const;
+  NativeTextViewWrapper editorView() const;
+
+  // Until link navigation is joined, no link is followed by the pane.
+  bool followLink(const MarkdownLinkReference& link, MarkdownLinkOpenTarget target);
+  bool canFollowLink(const MarkdownLinkReference& link) const;
+  // What the editor's preview keys do while the "[[" completion shows.
+  bool handlePreviewKey(InlinePreviewKey key);
+
+  // Builds the wrapper and makes or updates the editor with it; the first
+  // call also puts the editor in the pane.
+  void evaluate();
+  // One evaluation on the next main turn; more requests in the same turn
+  // join it.
+  void scheduleEvaluation();
+  bool isEvaluationScheduled() const { return evaluationScheduled_; }
+  int evaluationCount() const { return evaluationCount_; }
+
+  // --- View state
+  MermaidBridge& diagrams() const { return *diagrams_; }
+  const PluginEditorContributions& pluginEditor() const { return *pluginEditor_; }
+  PluginController& plugins() const { return plugins_; }
+  FormatStateModel& formatState() const { return *formatState_; }
+  MenuAnchor::Box& barRegion() { return barRegion_; }
+  MenuAnchor::Box& findRegion() { return findRegion_; }
+  MenuAnchor::Box& countRegion() { return countRegion_; }
+  DocumentActions& documentActions() const { return *documentActions_; }
+  EditorPresentation& presentation() const { return *presentation_; }
+  StatisticsModel& statistics() const { return *statistics_; }
+  WikiCompletionModel& completion() const { return *completion_; }
+  const std::optional<InlineReplacementRequest>& pendingReplacement() const { return pendingReplacement_; }
+  void setPendingReplacement(const std::optional<InlineReplacementRequest>& request);
+  bool isLinkActive() const { return isLinkActive_; }
+  void setLinkActive(bool active);
+  bool linkedDocumentUnavailable() const { return linkedDocumentUnavailable_; }
+  double editorWidth() const { return editorWidth_; }
+  QPointF paneOrigin() const { return paneOrigin_; }
+
+  // The editor once made.
+  NativeTextViewCoordinator* coordinator() const { return coordinator_.get(); }
+  ClampedScrollView* scrollView() const { return scrollView_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool canEdit() const { return inputs_.canEdit && inputs_.canEdit(); }
+  platform::UserDefaults& standardDefaults() const { return *suites_.standard; }
+  platform::UserDefaults& lookDefaults() const { return *suites_.appearance; }
+  void watchSuite(platform::UserDefaults& suite);
+  void installCallbacks(NativeTextViewWrapper& wrapper) const;
+
+  Inputs inputs_;
+  Suites suites_;
+  // View state: made with the pane and living as long as it.
+  std::shared_ptr<MermaidBridge> diagrams_;
+  std::unique_ptr<PluginEditorContributions> pluginEditor_;
+  PluginController& plugins_;
+  std::unique_ptr<FormatStateModel> formatState_;
+  MenuAnchor::Box barRegion_;
+  bool linkedDocumentUnavailable_ = false;
+  MenuAnchor::Box findRegion_;
+  std::unique_ptr<DocumentActions> documentActions_;
+  std::unique_ptr<EditorPresentation> presentation_;
+  std::unique_ptr<StatisticsModel> statistics_;
+  MenuAnchor::Box countRegion_;
+  double editorWidth_ = 0;
+  std::unique_ptr<WikiCompletionModel> completion_;
+  std::optional<InlineReplacementRequest> pendingReplacement_;
+  bool isLinkActive_ = false;
+  QPointF paneOrigin_;
+
+  std::unique_ptr<NativeTextViewCoordinator> coordinator_;
+  ClampedScrollView* scrollView_ = nullptr;
+  bool evaluationScheduled_ = false;
+  int evaluationCount_ = 0;
+  // Moves on with each evaluation, so that a recorded read of an earlier
+  // one schedules nothing.
+  quint64 tracking_ = 0;
+};
+
+}  // namespace nv

@@ -1,0 +1,179 @@
+// What one evaluation of the pane builds: the settings, the typography, the
+// editor configuration with its host services, and the wrapper's arguments.
+#include <QFileInfo>
+#include <cmath>
+
+#include "App/editorwindow/EditorPresentation.h"
+#include "App/editorwindow/LocalImageProvider.h"
+#include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/editorwindow/MermaidBridge.h"
+#include "App/editorwindow/Typography.h"
+#include "App/findnotes/DocumentIndex.h"
+#include "App/findnotes/FileWikiResolver.h"
+#include "App/findnotes/MarkdownDocument.h"
+#include "App/pluginpanels/PluginEditorContributions.h"
+#include "App/settings/ThemeLook.h"
+#include "App/settings/ThemeStore.h"
+#include "Editor/documents/ThemeFile.h"
+#include "Editor/documents/ThemeLibrary.h"
+#include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
+#include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
+#include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"
+#include "MarkdownEngineLatex/MathTypesetterBridge.h"
+#include "Platform/files/UserDefaults.h"
+#include "Platform/view/ReduceMotion.h"
+
+namespace nv {
+
+namespace {
+
+// A stored Boolean; anything else reads as `fallback`.
+bool paneStoredBool(const platform::UserDefaults& suite, const QString& key, bool fallback) {
+  const std::optional<QVariant> stored = suite.object(key);
+  if (!stored || stored->typeId() != QMetaType::Bool) return fallback;
+  return stored->toBool();
+}
+
+// A stored text; anything else reads as none.
+std::optional<QString> paneStoredText(const platform::UserDefaults& suite, const QString& key) {
+  const std::optional<QVariant> stored = suite.object(key);
+  if (!stored || stored->typeId() != QMetaType::QString) return std::nullopt;
+  return stored->toString();
+}
+
+template <class Choice>
+Choice paneStoredChoice(const platform::UserDefaults& suite, const QString& key) {
+  return typography::fromStored<Choice>(paneStoredText(suite, key));
+}
+
+}  // namespace
+
+std::shared_ptr<MathTypesetterBridge> sharedMathTypesetter() {
+  // Never destroyed: its disk queue may still run while the process ends.
+  static const auto* const bridge =
+      new std::shared_ptr<MathTypesetterBridge>(std::make_shared<MathTypesetterBridge>(1.0));
+  return *bridge;
+}
+
+double MarkdownEditorPane::effectiveFontSize(const std::optional<QVariant>& stored) {
+  if (!stored) return 16;
+  switch (stored->typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return TypographySettings::clampFontSize(stored->toDouble());
+    default:
+      return 16;
+  }
+}
+
+MarkdownEditorPane::Settings MarkdownEditorPane::Settings::read(const platform::UserDefaults& standard,
+                                                                const platform::UserDefaults& appearance) {
+  Settings settings;
+  settings.fontSize = effectiveFontSize(appearance.object(QStringLiteral("editorFontSize")));
+  settings.wordCountVisible = paneStoredBool(standard, QStringLiteral("wordCountVisible"), true);
+  settings.stylesBarVisible = paneStoredBool(standard, QStringLiteral("stylesBarVisible"), true);
+  settings.outlineVisible = paneStoredBool(standard, QStringLiteral("outlineVisible"), false);
+  settings.theme = paneStoredText(appearance, QStringLiteral("editorTheme")).value_or(ThemeLibrary::defaultID());
+  settings.font = paneStoredChoice<EditorFont>(appearance, QStringLiteral("editorFont"));
+  settings.headingFont = paneStoredChoice<HeadingFontChoice>(appearance, QStringLiteral("editorHeadingFont"));
+  settings.codeFont = paneStoredChoice<CodeFontChoice>(appearance, QStringLiteral("editorCodeFont"));
+  settings.firstLineIndent = paneStoredChoice<FirstLineIndent>(appearance, QStringLiteral("editorFirstLineIndent"));
+  settings.paragraphSpacing =
+      paneStoredChoice<ParagraphSpacingChoice>(appearance, QStringLiteral("editorParagraphSpacing"));
+  settings.lineWidth = paneStoredChoice<LineWidth>(appearance, QStringLiteral("editorLineWidth"));
+  settings.lineSpacing = paneStoredChoice<LineSpacing>(appearance, QStringLiteral("editorLineSpacing"));
+  settings.spellChecking = paneStoredBool(standard, QStringLiteral("spellChecking"), false);
+  settings.movesDoneTodosToBottom = paneStoredBool(standard, QStringLiteral("movesDoneTodosToBottom"), false);
+  settings.focusMode = paneStoredBool(standard, QStringLiteral("focusMode"), false);
+  settings.typewriterMode = paneStoredBool(standard, QStringLiteral("typewriterMode"), false);
+  settings.reduceMotion = platform::motion::shouldReduceMotion();
+  return settings;
+}
+
+TypographySettings MarkdownEditorPane::typography() const {
+  const Settings current = settings();
+  TypographySettings typography;
+  typography.body = current.font;
+  typography.heading = current.headingFont;
+  typography.code = current.codeFont;
+  typography.fontSize = current.fontSize;
+  typography.width = current.lineWidth;
+  typography.lineSpacing = current.lineSpacing;
+  typography.firstLineIndent = current.firstLineIndent;
+  typography.paragraphSpacing = current.paragraphSpacing;
+  return typography;
+}
+
+MarkdownEditorConfiguration MarkdownEditorPane::configuration(const TypographySettings& typography,
+                                                              double /*fontSize*/) const {
+  // 1. Observed: a new render token builds a new configuration.
+  diagrams_->generation();
+  // 2.
+  MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
+  const Settings current = settings();
+  const ThemeFile theme = ThemeStore::shared().theme(current.theme);
+  // 3. Host services.
+  configuration.services.latex = sharedMathTypesetter();
+  configuration.services.diagrams = diagrams_;
+  std::optional<QString> folder;
+  if (inputs_.fileURL) folder = QFileInfo(*inputs_.fileURL).absolutePath();
+  configuration.services.images = std::make_shared<LocalImageProvider>(folder);
+  auto [names, generation] = inputs_.index->wikiResolver();
+  configuration.services.wikiLinks = std::make_shared<FileWikiResolver>(std::move(names), generation);
+  configuration.services.syntaxHighlighter = codeHighlighter(theme);
+  // 4. Extensions and completions.
+  configuration.extensions = markdownExtensions();
+  for (MarkdownExtensionRef& extension : pluginEditor_->markdownExtensions())
+    configuration.extensions.push_back(std::move(extension));
+  configuration.completions = pluginEditor_->completions;
+  // 5. Modes.
+  configuration.rawSourceMode = presentation_->sourceMode();
+  configuration.showsHeadingFoldControls = true;
+  configuration.focusMode = current.focusMode;
+  configuration.typewriterMode = current.typewriterMode;
+  configuration.movesDoneTodosToBottom = current.movesDoneTodosToBottom;
+  // 6. Theme.
+  configuration.theme = editorTheme(theme);
+  // 7. Typography.
+  typography.apply(configuration, theme);
+  // 8. Spelling.
+  configuration.spellChecking.continuousSpellChecking = current.spellChecking;
+  configuration.spellChecking.grammarChecking = false;
+  configuration.spellChecking.automaticSpellingCorrection = false;
+  configuration.spellChecking.automaticQuoteSubstitution = false;
+  return configuration;
+}
+
+NativeTextViewWrapper MarkdownEditorPane::editorView() const {
+  const TypographySettings typography = this->typography();
+  const ThemeFile theme = ThemeStore::shared().theme(settings().theme);
+  NativeTextViewWrapper wrapper;
+  wrapper.text = inputs_.text;
+  auto* self = const_cast<MarkdownEditorPane*>(this);
+  wrapper.isWikiLinkActive = {[self] { return self->isLinkActive_; }, [self](bool on) { self->setLinkActive(on); }};
+  if (inputs_.isActive) {
+    wrapper.pendingInlineReplacement = {
+        [self] { return self->pendingReplacement_; },
+        [self](const std::optional<InlineReplacementRequest>& request) { self->setPendingReplacement(request); }};
+  } else {
+    wrapper.pendingInlineReplacement = {[] { return std::optional<InlineReplacementRequest>(); },
+                                        [](const std::optional<InlineReplacementRequest>&) {}};
+  }
+  wrapper.configuration = configuration(typography, typography.fontSize);
+  wrapper.fontName = typography.bodyFamily(theme);
+  wrapper.fontSize = typography.fontSize;
+  wrapper.documentId = inputs_.documentID;
+  wrapper.isEditable = inputs_.isActive;
+  installCallbacks(wrapper);
+  wrapper.editorProxy = inputs_.ownSide->sharedProxy();
+  wrapper.headerCollapsedHeight = 0;
+  wrapper.headerExpanded = true;
+  wrapper.undoManager = inputs_.undoManager;
+  return wrapper;
+}
+
+}  // namespace nv
