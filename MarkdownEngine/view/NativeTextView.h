@@ -254,6 +254,8 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // Following the text view in the container (with a reading width only).
   void shiftWideTableOverlays(qreal dy);
   void wideTableHostWidthChanged(qreal dx);
+  // The overlay pictures draw the selection and the caret: redrawn when they move.
+  void redisplayWideTableOverlays();
   // The caret indicator of tables drawn as pictures: not shown yet.
   void updateTableCaret() {}
 

@@ -115,6 +115,13 @@ void NativeTextView::wideTableHostWidthChanged(qreal dx) {
   }
 }
 
+void NativeTextView::redisplayWideTableOverlays() {
+  for (const auto& [id, overlay] : wideTableOverlays) {
+    Q_UNUSED(id);
+    if (overlay) overlay->tableImageView->setNeedsDisplay();
+  }
+}
+
 WideTableImageView* NativeTextView::wideTableOverlay(const platform::MouseEventInfo& event) const {
   platform::TextViewFrame* frame = frameView();
   if (!frame) return nullptr;
