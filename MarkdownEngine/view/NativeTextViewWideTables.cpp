@@ -80,9 +80,7 @@ void NativeTextView::carryOverTableScrollOffset(qsizetype anchor, qint64 sourceI
   std::set<qint64> current;
   for (const Range& range : anchors) {
     if (range.location < 0 || range.location >= storage.length()) continue;
-    const QVariant value = storage.attribute(attr::scrollableBlockSourceID(), range.location);
-    const int type = value.metaType().id();
-    if (type == QMetaType::Int || type == QMetaType::LongLong) current.insert(value.toLongLong());
+    if (const std::optional<qint64> id = WideTableOverlay::sourceIDAt(storage, range.location)) current.insert(*id);
   }
   for (const auto& [id, overlay] : wideTableOverlays) {
     if (!overlay || id == sourceID || overlay->anchorTextLocation != anchor || current.count(id)) continue;

@@ -31,13 +31,6 @@ using platform::Range;
 
 namespace {
 
-std::optional<qint64> wideOverlaySourceID(const platform::TextStorage& storage, qsizetype location) {
-  const QVariant value = storage.attribute(attr::scrollableBlockSourceID(), location);
-  const int type = value.metaType().id();
-  if (type != QMetaType::Int && type != QMetaType::LongLong) return std::nullopt;
-  return value.toLongLong();
-}
-
 // With a reading width the overlays span the container; else they lie on the text view.
 platform::LogicalView* wideOverlayHost(NativeTextView& view) {
   platform::LogicalView* frame = view.frameView();
@@ -240,6 +233,13 @@ void WideTableOverlay::revealCaret(qreal x, qreal cellMinX, qreal margin) {
 
 // MARK: upkeep
 
+std::optional<qint64> WideTableOverlay::sourceIDAt(const platform::TextStorage& storage, qsizetype location) {
+  const QVariant value = storage.attribute(attr::scrollableBlockSourceID(), location);
+  const int type = value.metaType().id();
+  if (type != QMetaType::Int && type != QMetaType::LongLong) return std::nullopt;
+  return value.toLongLong();
+}
+
 void WideTableOverlay::removeAll(NativeTextView& view) {
   for (auto& [id, overlay] : view.wideTableOverlays) {
     Q_UNUSED(id);
@@ -286,7 +286,7 @@ void WideTableOverlay::updateOverlays(NativeTextView& view, const std::optional<
         HeadingFolds::foldContaining(location, view.headingFolds.visibleBoundaries))
       continue;
     if (location < 0 || anchor.length < 1 || anchor.end() > length) continue;
-    const std::optional<qint64> sourceID = wideOverlaySourceID(storage, location);
+    const std::optional<qint64> sourceID = sourceIDAt(storage, location);
     if (!sourceID) continue;
     seen.insert(*sourceID);
 

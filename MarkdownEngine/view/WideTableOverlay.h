@@ -18,7 +18,8 @@ class QMenu;
 namespace nv {
 namespace platform {
 class HostedView;
-}
+class TextStorage;
+}  // namespace platform
 
 class NativeTextView;
 class WideTableOverlay;
@@ -68,6 +69,8 @@ class WideTableOverlay : public platform::ScrollView {
   // the laid-out run; without `anchors` the view's anchor index is used.
   static void updateOverlays(NativeTextView& view, const std::optional<QList<platform::Range>>& anchors = {});
   static void removeAll(NativeTextView& view);
+  // The integer "ScrollableBlockSourceID" at `location`; none for another type or none.
+  static std::optional<qint64> sourceIDAt(const platform::TextStorage& storage, qsizetype location);
 
   void layout() override;
   bool scrollWheel(QWheelEvent* event) override;
