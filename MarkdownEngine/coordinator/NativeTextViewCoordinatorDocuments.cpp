@@ -8,6 +8,7 @@
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/NativeTextViewContainer.h"
+#include "MarkdownEngine/view/WideTableOverlay.h"
 #include "Platform/runtime/UndoManager.h"
 
 namespace nv {
@@ -90,7 +91,7 @@ std::optional<NativeTextViewCoordinator::UndoSnapshot> NativeTextViewCoordinator
   scheduleScrollRestore(shown);
   didInitialFormatting = false;
   isImageEmbedActive = false;
-  // Wide-table overlays are removed here once tables draw them.
+  WideTableOverlay::removeAll(view);
   scroll.scrollToPoint(QPointF(0, -scroll.contentInsets().top));
   scroll.reflectScrolledClipView();
   scroll.clampScrollOffset();

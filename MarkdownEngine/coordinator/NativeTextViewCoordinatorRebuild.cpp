@@ -212,7 +212,7 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
     previousCaretLocation = current.location;
     previousSelectedRange = current;
   }
-  // Wide-table overlays are refreshed here once tables draw them.
+  view->refreshWideTableOverlays();
   setRebuildingDocument(false);
 }
 

@@ -68,7 +68,7 @@ void NativeTextViewCoordinator::restyleDocument(const QList<Range>& dirtyRanges,
     view->refreshViewportLayout();
     if (platform::ScrollView* scrollView = view->enclosingScrollView()) view->applyOverscroll(scrollView);
   }
-  // Wide-table overlays are refreshed here once tables draw them.
+  view->refreshWideTableOverlays();
 }
 
 std::vector<Range> NativeTextViewCoordinator::restyleIncrementally(

@@ -366,7 +366,7 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   restyleRanges(*view, layoutBridge, dirty, font, paragraphStyle, editable ? selection.location : -1,
                 editable ? std::optional<Range>(selection) : std::nullopt, activeTokenIndices, wikiLinkIDProvider(),
                 &parsed->tokens, &parsed->classified, &parsed->blocks, configuration_, string);
-  // Wide-table overlays are refreshed here once tables draw them.
+  if (native) native->refreshWideTableOverlays();
 
   // 27. Code blocks near the selection.
   reportCodeBlockSelections(native, parsed.get());

@@ -108,6 +108,7 @@ void installWrapperViewObservers(ClampedScrollView* scroll, NativeTextView* view
                          [weakScroll, weakView, weakCoordinator](const Notification&) {
                            if (!weakScroll || !weakView || !weakCoordinator) return;
                            weakView->refreshViewportLayout();
+                           weakView->refreshWideTableOverlayCoverage();
                            // The writing tools panel is never shown here, so it need not be kept in place.
                            weakScroll->clampScrollOffset();
                            weakCoordinator->scheduleInlinePreviewRefresh();

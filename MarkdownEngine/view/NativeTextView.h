@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,7 @@ struct TableSelectionView;
 class NativeTextViewContainer;
 class ViewportLayout;
 class WideTableImageView;
+class WideTableOverlay;
 
 // While folds exist the view is its layout manager's element filter: hidden paragraphs get no layout.
 class NativeTextView : public platform::TextView, public platform::ElementFilter {
@@ -162,8 +164,8 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // The table source location the event's point means: through a wide-table
   // overlay, else the nearest caret spot of the table picture under it.
   std::optional<qsizetype> tableSourceLocation(const platform::MouseEventInfo& event) const;
-  // The wide-table overlay picture under the event; overlays are not registered yet.
-  WideTableImageView* wideTableOverlay(const platform::MouseEventInfo& /*event*/) const { return nullptr; }
+  // The wide-table overlay picture under the event's point (view coordinates).
+  WideTableImageView* wideTableOverlay(const platform::MouseEventInfo& event) const;
 
   // Reveal policy (NativeTextViewReveal.cpp). Swallows one unforced reveal
   // after suppressAutoRevealOnce; a table caret is revealed by the table's
@@ -233,11 +235,27 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void deleteWordBackward() override;
   void deleteForward() override;
   void deleteWordForward() override;
-  // Brings the wide-table overlays in step with the layout; none exist yet.
-  virtual void synchronizeWideTableOverlays() {}
+  // Brings the wide-table overlays in step with the layout.
+  virtual void synchronizeWideTableOverlays() { refreshWideTableOverlays(); }
   // The ranges of the tables too wide for the text, made for the view's
   // storage on first use (NativeTextViewWideTables.cpp).
   TableAnchorIndex& tableAnchors();
+  // Wide-table overlays (WideTableOverlay.cpp, NativeTextViewWideTables.cpp),
+  // keyed by source ID; offsets outlive the overlays.
+  std::map<qint64, QPointer<WideTableOverlay>> wideTableOverlays;
+  std::map<qint64, qreal> tableHorizontalScrollOffsets;
+  platform::Range wideTableOverlayCoverage = platform::Range(0, 0);
+  // The overlay update: at once without overlays, else once on a later turn.
+  void refreshWideTableOverlays();
+  // Rebuilds the overlays when the laid-out run changed in a way that matters.
+  void refreshWideTableOverlayCoverage();
+  // A new overlay takes the offset of the overlay at its anchor whose ID left the text.
+  void carryOverTableScrollOffset(qsizetype anchor, qint64 sourceID, const QList<platform::Range>& anchors);
+  // Following the text view in the container (with a reading width only).
+  void shiftWideTableOverlays(qreal dy);
+  void wideTableHostWidthChanged(qreal dx);
+  // The overlay pictures draw the selection and the caret: redrawn when they move.
+  void redisplayWideTableOverlays();
   // The caret indicator of tables drawn as pictures: not shown yet.
   void updateTableCaret() {}
 

@@ -133,7 +133,9 @@ void NativeTextViewContainer::updateTableMenuButton(QPointF) {}
 
 void NativeTextViewContainer::hideTableMenuButton() {}
 
-void NativeTextViewContainer::shiftWideTableOverlays(qreal) {}
+void NativeTextViewContainer::shiftWideTableOverlays(qreal dy) {
+  if (NativeTextView* view = textView()) view->shiftWideTableOverlays(dy);
+}
 
 platform::DragOperation NativeTextViewContainer::draggingUpdated(const platform::DragInfo& drag) {
   if (!draggedTypes_.contains(QLatin1String(fileURLType)) || droppedFiles(drag).isEmpty())

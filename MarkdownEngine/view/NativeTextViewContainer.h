@@ -53,7 +53,7 @@ class NativeTextViewContainer : public platform::DocumentView {
   // The text view's table menu button for the pointer; no tables show one yet.
   virtual void updateTableMenuButton(QPointF windowPoint);
   virtual void hideTableMenuButton();
-  // Moves the wide-table overlays with the text view; there are none yet.
+  // Moves the wide-table overlays with the text view.
   virtual void shiftWideTableOverlays(qreal dy);
 
   platform::DragOperation draggingUpdated(const platform::DragInfo& drag) override;

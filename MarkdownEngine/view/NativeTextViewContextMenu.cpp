@@ -7,11 +7,15 @@
 #include "MarkdownEngine/tables/TableHitMap.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/NativeTextViewCoordinating.h"
+#include "MarkdownEngine/view/WideTableOverlay.h"
 #include "Platform/text/TextUtil.h"
+#include "Platform/textview/TextViewFrame.h"
 
 namespace nv {
 
 std::optional<qsizetype> NativeTextView::tableSourceLocation(const platform::MouseEventInfo& event) const {
+  if (WideTableImageView* overlay = wideTableOverlay(event))
+    return overlay->sourceLocation(overlay->convertPointFrom(event.location, frameView()), false);
   const std::optional<TablePointHit> hit = renderedTableAtPoint(event.location, false);
   if (!hit) return std::nullopt;
   const qsizetype lineStart = platform::textutil::lineRange(string(), platform::Range(hit->anchor, 0)).location;

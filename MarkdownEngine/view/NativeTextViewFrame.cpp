@@ -13,6 +13,7 @@
 #include "MarkdownEngine/view/NativeTextViewContainer.h"
 #include "MarkdownEngine/view/TableWidthRestyler.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
+#include "MarkdownEngine/view/WideTableOverlay.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/textview/TextViewFrame.h"
 
@@ -221,8 +222,9 @@ void NativeTextView::applyTableWidthChange() {
       tableRestyleWrapWidth = newWidth;
   }
   auto* restyler = dynamic_cast<TableWidthRestyler*>(delegate());
+  std::optional<QList<platform::Range>> rerendered;
   if (rerenders && restyler) {
-    restyler->rerenderTablesForWidth();
+    rerendered = restyler->rerenderTablesForWidth();
     if (!restyler->restyleForWidthChange()) {
       // Refused for now: owed again, re-rendered by the next trigger.
       pendingTableWidthChangeUpdate = true;
@@ -230,8 +232,9 @@ void NativeTextView::applyTableWidthChange() {
     }
     if (platform::ScrollView* scrollView = enclosingScrollView()) applyOverscroll(scrollView, frame().width());
   }
-  // The wide-table overlays follow the new width; the base view shows none.
+  // The wide-table overlays follow the new width, for the tables just re-rendered.
   pendingWideTableOverlayUpdate = false;
+  WideTableOverlay::updateOverlays(*this, rerendered);
 }
 
 void NativeTextView::unmarkText() {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MarkdownEngine/tables/TableHitMap.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
+#include "MarkdownEngine/view/WideTableOverlay.h"
 #include "Platform/view/ScrollView.h"
 
 namespace nv {
@@ -130,8 +132,23 @@ bool NativeTextView::revealTableCaret(Range range) {
     scrollOuterScrollView(rect);
   else if (platform::ScrollView* scrollView = enclosingScrollView())
     scrollToRect(*scrollView, rect, config.typewriterMode && config.readingWidth.has_value());
-  // A wide table scrolls sideways in its overlay; none is registered yet,
-  // so the reveal ends here.
+  if (!table->isWide) return true;
+  // A wide table scrolls sideways in its overlay.
+  WideTableOverlay* overlay = table->overlay;
+  if (!overlay) {
+    pendingWideTableOverlayUpdate = false;
+    WideTableOverlay::updateOverlays(*this);
+    if (const std::optional<RenderedTable> again = renderedTable(*token)) overlay = again->overlay;
+    if (!overlay) return true;
+  }
+  qreal caretX = 0;
+  qreal cellX = 0;
+  if (const std::optional<qsizetype> index = table->map->spotIndex(range.location - table->origin)) {
+    const TableHitMap::Spot& spot = table->map->spots().at(*index);
+    caretX = spot.x;
+    cellX = table->map->cells().value(spot.cell).band.left();
+  }
+  overlay->revealCaret(caretX, cellX, 24);
   return true;
 }
 

@@ -52,6 +52,7 @@ void NativeTextView::setSelectedRanges(const QList<Range>& ranges, platform::Aff
                                         stillSelecting);
   updateSelectionHighlightView();
   updateTableSelectionViews();
+  redisplayWideTableOverlays();
 }
 
 void NativeTextView::enableCenteredSelection() {

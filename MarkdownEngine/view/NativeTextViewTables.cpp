@@ -71,8 +71,12 @@ std::optional<RenderedTable> NativeTextView::renderedTable(const MarkdownToken& 
     }
   });
   if (!table) return std::nullopt;
-  // No overlays are registered yet: a wide table has none.
-  table->isWide = isIntegerValue(storage.attribute(attr::scrollableBlockSourceID(), table->anchor));
+  const QVariant sourceID = storage.attribute(attr::scrollableBlockSourceID(), table->anchor);
+  table->isWide = isIntegerValue(sourceID);
+  if (table->isWide) {
+    const auto overlay = wideTableOverlays.find(sourceID.toLongLong());
+    if (overlay != wideTableOverlays.end()) table->overlay = overlay->second.data();
+  }
   return table;
 }
 
