@@ -46,6 +46,12 @@ struct WrapperHost {
     window.show();
     return QTest::qWaitForWindowExposed(&window);
   }
+  // Shown and made the active window, so that keys and focus behave as for a user.
+  bool showActive(QSize size = QSize(600, 400)) {
+    if (!show(size)) return false;
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+  }
   // A phase-less wheel event over the text view (the scroll view's viewport).
   void wheel(int pixelsDown) const {
     QWidget* target = &view();

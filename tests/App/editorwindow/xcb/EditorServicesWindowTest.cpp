@@ -82,9 +82,7 @@ class EditorServicesWindowTest : public ::testing::Test {
     host.wrapper.configuration.services.diagrams = bridge;
     host.wrapper.configuration.services.images = images;
     host.make();
-    ASSERT_TRUE(host.show(QSize(700, 600)));
-    host.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    ASSERT_TRUE(host.showActive(QSize(700, 600)));
     host.update();
     view().setFocus();
     view().setSelectedRange(Range(servicesWindowDocument().size(), 0));

@@ -40,9 +40,7 @@ TEST(TypographyWindowTest, TheChosenTypographyShapesAShownEditor) {
   host.wrapper.fontName = settings.bodyFamily(kinari);
   host.wrapper.fontSize = settings.fontSize;
   host.make();
-  ASSERT_TRUE(host.show(QSize(1000, 520)));
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive(QSize(1000, 520)));
   NativeTextView& view = host.view();
   // The host's first update styles the whole text; here it is done once by hand.
   host.coordinator->restyleDocument({platform::Range(0, view.string().size())}, std::nullopt);

@@ -68,9 +68,7 @@ TEST(AroundTheTextWindowTest, PlaceholderAndCentredSelectionInARealWindow) {
   test::WrapperHost host(QString{});
   host.wrapper.placeholder = platform::AttributedString(QStringLiteral("Start writing"));
   host.make();
-  ASSERT_TRUE(host.show(QSize(600, 400)));
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive(QSize(600, 400)));
   NativeTextView& view = host.view();
   host.update();
   view.setFocus();

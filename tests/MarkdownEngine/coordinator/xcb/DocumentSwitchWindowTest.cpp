@@ -33,9 +33,7 @@ class DocumentSwitchWindowTest : public ::testing::Test {
   void open() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
     host.make();
-    ASSERT_TRUE(host.show(QSize(800, 600)));
-    host.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    ASSERT_TRUE(host.showActive(QSize(800, 600)));
     host.update();
     testwait::run(100);
   }

@@ -217,9 +217,7 @@ TEST(FindWrapperWindowTest, AWrappedEditorFindsPaintsReplacesAndRefreshesThrough
   auto proxy = std::make_shared<MarkdownEditorProxy>();
   host.wrapper.editorProxy = proxy;
   host.make();
-  ASSERT_TRUE(host.show(QSize(700, 500)));
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive(QSize(700, 500)));
   NativeTextView& view = host.view();
   // The host's first update styles the whole text; here it is done once by hand.
   host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);

@@ -32,9 +32,7 @@ TEST(FormatActionsWindowTest, RequestsBusNotificationsUndoAndTheContextMenu) {
     return menu;
   };
   host.make();
-  ASSERT_TRUE(host.show());
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive());
   NativeTextView& view = host.view();
   NativeTextViewCoordinator& coordinator = *host.coordinator;
   // The host's first update would do this; here the whole text is styled once.

@@ -265,9 +265,7 @@ TEST(HeadingFoldWrapperWindowTest, AWrappedEditorReportsItsOutlineAfterTypingAnd
   std::vector<QList<MarkdownOutlineItem>> outlines;
   host.wrapper.onOutlineChange = [&](const QList<MarkdownOutlineItem>& items) { outlines.push_back(items); };
   host.make();
-  ASSERT_TRUE(host.show(QSize(800, 600)));
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive(QSize(800, 600)));
   NativeTextView& view = host.view();
   // The host's first update styles the whole text; here it is done once by hand.
   host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);

@@ -39,9 +39,7 @@ TEST(HighlightColorButtonWindowTest, PenPaletteRecoloursTheHighlight) {
   test::WrapperHost host(plain);
   host.wrapper.configuration.extensions = test::builtInExtensions();
   host.make();
-  ASSERT_TRUE(host.show(QSize(600, 300)));
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive(QSize(600, 300)));
   NativeTextView& view = host.view();
   host.update();
   view.setFocus();

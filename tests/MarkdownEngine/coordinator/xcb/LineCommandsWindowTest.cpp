@@ -22,9 +22,7 @@ using platform::Range;
 // Focuses the shown editor, clicking into its text.
 bool lineCommandsWindowReady(test::WrapperHost& host) {
   host.make();
-  if (!host.show(QSize(600, 360))) return false;
-  host.window.activateWindow();
-  if (!QTest::qWaitForWindowActive(&host.window)) return false;
+  if (!host.showActive(QSize(600, 360))) return false;
   NativeTextView& view = host.view();
   host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);
   QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(40, 12));

@@ -52,9 +52,7 @@ TEST(ScrollingHeaderWindowTest, PlaceholderBelowTheHeaderAndCollapsingMovesTheTe
   host.wrapper.header = band;
   host.wrapper.headerCollapsedHeight = 20;
   host.make();
-  ASSERT_TRUE(host.show(QSize(600, 400)));
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive(QSize(600, 400)));
   host.update();
   NativeTextView& view = host.view();
   view.setFocus();

@@ -25,9 +25,7 @@ TEST(TableCommandsWindowTest, InsertColumnAfterInAPictureTable) {
   const QString stored = QStringLiteral("Intro\n\n|a|b|\n|:--|--:|\n|1|2|\n\nafter\n");
   test::WrapperHost host(stored);
   host.make();
-  ASSERT_TRUE(host.show(QSize(600, 300)));
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive(QSize(600, 300)));
   NativeTextView& view = host.view();
   host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);
   const qsizetype table = stored.indexOf(u'|');

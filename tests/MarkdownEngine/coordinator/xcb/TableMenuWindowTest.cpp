@@ -30,9 +30,7 @@ QString tableMenuWindowText() {
 struct TableMenuWindow {
   TableMenuWindow() : host(tableMenuWindowText()) {
     host.make();
-    shown = host.show(QSize(600, 420));
-    host.window.activateWindow();
-    shown = shown && QTest::qWaitForWindowActive(&host.window);
+    shown = host.showActive(QSize(600, 420));
     host.coordinator->restyleDocument({Range(0, view().string().size())}, std::nullopt);
     testwait::turn();
     view().setFocus();

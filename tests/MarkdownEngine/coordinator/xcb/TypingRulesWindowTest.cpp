@@ -35,9 +35,7 @@ TEST(TypingRulesWrapperWindowTest, ReturnContinuesAndEndsATaskItemInUndoSteps) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
   test::WrapperHost host(QStringLiteral("- [x] done"));
   host.make();
-  ASSERT_TRUE(host.show(QSize(600, 300)));
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive(QSize(600, 300)));
   NativeTextView& view = host.view();
   view.setFocus();
   view.setSelectedRange(Range(10, 0));

@@ -53,9 +53,7 @@ TEST(WideTableOverlayWindowTest, AWideTableScrollsSidewaysInItsOverlay) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
   test::WrapperHost host(wideTableWindowText());
   host.make();
-  ASSERT_TRUE(host.show(QSize(500, 420)));
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive(QSize(500, 420)));
   NativeTextView& view = host.view();
   host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);
   view.setFocus();

@@ -20,9 +20,7 @@ TEST(WrapperWindowTest, TypingAndWheelScrollingInAnEditorBuiltByItsWrapper) {
   test::WrapperHost host(stored);
   host.wrapper.configuration.readingWidth = 560.0;
   host.make();
-  ASSERT_TRUE(host.show(QSize(800, 600)));
-  host.window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  ASSERT_TRUE(host.showActive(QSize(800, 600)));
   NativeTextView& view = host.view();
   // The host's first update would do this; here the whole text is styled once.
   host.coordinator->restyleDocument({platform::Range(0, view.string().size())}, std::nullopt);
