@@ -102,7 +102,6 @@ void WideTableImageView::draw(QPainter& painter, const QRectF& dirtyRect) {
   const Range selection = view->selectedRange();
   const qsizetype anchor = overlay->anchorTextLocation;
   const QString& text = view->string();
-  const qreal height = bounds().height();
   if (selection.length > 0) {
     if (anchor < 0 || anchor >= text.size()) return;
     const qsizetype lineStart = platform::textutil::lineRange(text, Range(anchor, 0)).location;
@@ -110,7 +109,7 @@ void WideTableImageView::draw(QPainter& painter, const QRectF& dirtyRect) {
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     for (const QRectF& rect : map->selectionRects(selection.location - lineStart, selection.length))
-      painter.fillRect(QRectF(rect.x(), height - rect.bottom(), rect.width(), rect.height()), fillColor);
+      painter.fillRect(rect, fillColor);
     painter.restore();
     return;
   }
@@ -122,8 +121,7 @@ void WideTableImageView::draw(QPainter& painter, const QRectF& dirtyRect) {
     const TableHitMap::Spot& spot = table->map->spots().at(*index);
     caret = QRectF(spot.x, spot.y, 1, std::max(1.0, spot.height));
   }
-  painter.fillRect(QRectF(caret.x(), height - caret.bottom(), caret.width(), caret.height()),
-                   view->insertionPointColor().resolved(view->effectiveAppearance()));
+  painter.fillRect(caret, view->insertionPointColor().resolved(view->effectiveAppearance()));
 }
 
 // MARK: overlay
