@@ -189,8 +189,11 @@ std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, cons
   layout->setTextOption(textOption(parts.style, terminatorFont));
   layout->setFormats(formats);
   // Without the glyph cache Qt frees the shaped glyphs once the lines are
-  // made and after each draw, and shapes again when asked.
-  layout->setCacheEnabled(false);
+  // made and after each draw, and shapes again when asked. Each position
+  // asked of a freed layout analyses the whole paragraph again, so a very long
+  // paragraph keeps its glyphs: its draws and caret queries stay cheap.
+  constexpr qsizetype keepGlyphsFrom = 8192;
+  layout->setCacheEnabled(parts.contents >= keepGlyphsFrom);
   layout->beginLayout();
   for (int i = 0;; ++i) {
     QTextLine line = layout->createLine();

@@ -197,7 +197,9 @@ TEST_F(TextViewSpellingTest, AParagraphOfAMegabyteIsCheckedInSlices) {
   text.append(QStringLiteral("teh"));
   text.prepend(QStringLiteral("zorbl "));
   setText(text);
-  settle(60000);
+  // A text this large is checked where it shows, so the checks start with the
+  // first paint, which may come after the edit's own turn has left nothing pending.
+  ASSERT_TRUE(testwait::until([&] { return marks().size() >= 3 && !view->hasPendingSpellChecks(); }, 60000));
   const QList<Range> found = marks();
   ASSERT_EQ(found.size(), 3);
   EXPECT_EQ(view->string().mid(found[0].location, found[0].length), QStringLiteral("zorbl"));
