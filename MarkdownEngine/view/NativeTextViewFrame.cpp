@@ -159,6 +159,8 @@ void NativeTextView::resizeContainer(qreal availableWidth) {
   const qreal x = std::floor(std::max<qreal>(0, (availableWidth - readingColumnWidth()) * 0.5));
   const QRectF current = frame();
   if (x != current.x()) frameView()->setFrameOrigin(QPointF(x, current.y()));
+  // The wide-table overlays take the container's width and follow the column.
+  wideTableHostWidthChanged(x - current.x());
   if (auto* scrollView = qobject_cast<ClampedScrollView*>(enclosingScrollView());
       scrollView && !scrollView->isLiveResizeActive && scrollView->isAwaitingPostLiveResizeWidthUpdate)
     scrollView->isAwaitingPostLiveResizeWidthUpdate = false;

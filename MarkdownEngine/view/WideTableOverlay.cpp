@@ -155,7 +155,13 @@ void WideTableOverlay::setOverlayFrame(const QRectF& frame) {
 void WideTableOverlay::applyLeftContentInset() {
   platform::EdgeInsets insets = contentInsets();
   if (std::abs(insets.left - leftContentInset) <= 0.5) return;
+  // An overlay at its start stays at its start: the picture begins at the
+  // text column's edge, not at the container's.
+  const bool atStart = clipOrigin().x() <= 0.5 - insets.left;
   setContentInsets(platform::EdgeInsets{0, leftContentInset, 0, 0});
+  if (!atStart) return;
+  scrollToPoint(QPointF(-leftContentInset, 0));
+  reflectScrolledClipView();
 }
 
 void WideTableOverlay::rememberScrollOffset() {

@@ -59,7 +59,8 @@ class WideTableOverlay : public platform::ScrollView {
 
   QRectF overlayFrame() const;
   void setOverlayFrame(const QRectF& frame);
-  // Applies leftContentInset when the insets differ by more than half a point.
+  // Applies leftContentInset when the insets differ by more than half a
+  // point; an overlay scrolled to its start is kept at its (new) start.
   void applyLeftContentInset();
   void rememberScrollOffset();
   // Scrolls so that the caret at `x` (picture coordinates) in the cell starting at `cellMinX` shows with `margin`.

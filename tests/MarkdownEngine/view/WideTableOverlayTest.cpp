@@ -5,8 +5,11 @@
 
 #include <QWheelEvent>
 
+#include "MarkdownEngine/styling/AttributeKeys.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/WideTableOverlay.h"
+#include "Platform/text/TextStorage.h"
+#include "Platform/view/ThinScrollBar.h"
 
 namespace nv {
 namespace {
@@ -61,6 +64,8 @@ TEST(WideTableOverlayTest, ScrollsSidewaysOnly) {
   EXPECT_EQ(overlay.clipOrigin().x(), 50);
   EXPECT_TRUE(wheel(QPoint(-80, 10)));
   EXPECT_EQ(overlay.clipOrigin().x(), 130);
+  // Its scroller is the thin one.
+  EXPECT_NE(qobject_cast<platform::ThinScrollBar*>(overlay.horizontalScrollBar()), nullptr);
 }
 
 TEST(WideTableOverlayTest, AClickOnAPictureWithoutAHitMapMeansTheAnchor) {
@@ -71,6 +76,44 @@ TEST(WideTableOverlayTest, AClickOnAPictureWithoutAHitMapMeansTheAnchor) {
   // Without a text view there is nothing to answer.
   WideTableOverlay orphan(4, wideTablePicture(600), nullptr, 5);
   EXPECT_EQ(orphan.tableImageView->sourceLocation(QPointF(200, 20), true), std::nullopt);
+}
+
+TEST(WideTableOverlayTest, AnEditedTableCarriesItsOffsetToItsNewSourceID) {
+  // Two tables: ID 20 at 5 (re-rendered as 21 in some cases) and ID 30 at 20.
+  struct Case {
+    const char* name;
+    qint64 idAtFirstTable;  // the ID the text now holds at 5
+    qsizetype staleAnchor;  // where the overlay of ID 20 stood
+    bool carried;
+  };
+  const Case cases[] = {
+      {"same anchor, the old ID gone from the text: carried", 21, 5, true},
+      {"the old ID still in the text: kept apart", 20, 5, false},
+      {"another anchor: kept apart", 21, 12, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    NativeTextView view;
+    view.setString(QStringLiteral("text\n| a | b |\nmid\n| c | d |\n"));
+    view.textStorage().addAttribute(attr::scrollableBlockSourceID(), test.idAtFirstTable, platform::Range(5, 1));
+    view.textStorage().addAttribute(attr::scrollableBlockSourceID(), qint64(30), platform::Range(20, 1));
+    const QList<platform::Range> anchors = {platform::Range(5, 1), platform::Range(20, 1)};
+
+    WideTableOverlay stale(20, wideTablePicture(1200), &view, test.staleAnchor);
+    stale.resize(400, 100);
+    stale.scrollToPoint(QPointF(320, 0));
+    WideTableOverlay other(30, wideTablePicture(1200), &view, 20);
+    view.wideTableOverlays = {{20, &stale}, {30, &other}};
+    view.tableHorizontalScrollOffsets = {{20, 320}, {30, 75}};
+
+    view.carryOverTableScrollOffset(5, 21, anchors);
+    if (test.carried) {
+      EXPECT_EQ(view.tableHorizontalScrollOffsets, (std::map<qint64, qreal>{{21, 320}, {30, 75}}));
+    } else {
+      EXPECT_EQ(view.tableHorizontalScrollOffsets, (std::map<qint64, qreal>{{20, 320}, {30, 75}}));
+    }
+    view.wideTableOverlays.clear();
+  }
 }
 
 }  // namespace
