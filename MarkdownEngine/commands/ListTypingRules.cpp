@@ -109,8 +109,10 @@ bool handleTextInput(platform::TextView& view, EditOwner& owner, const ListStyle
   const QString document = view.string();
   const qsizetype size = document.size();
   if (location < 0 || length < 0 || location + length > size) return true;
-  const bool inCode =
-      isInCode.value_or(document.contains(u'`') && rangeIsInCode(Range(location, 0), document, ExtensionRegistry()));
+  // Tokenising the document is only for callers without a parse at hand.
+  const bool inCode = isInCode
+                          ? *isInCode
+                          : document.contains(u'`') && rangeIsInCode(Range(location, 0), document, ExtensionRegistry());
   const Range line = platform::textutil::lineRange(document, Range(location, 0));
   const QString lineText = document.mid(line.location, line.length);
   const QString lineEnd = lineEndAt(document, location);
