@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -59,6 +60,16 @@ QList<QAbstractButton*> configureAlert(QMessageBox& box, const AlertSpec& spec) 
 int chosenButton(const QMessageBox& box, const QList<QAbstractButton*>& buttons) {
   const qsizetype index = buttons.indexOf(box.clickedButton());
   return index < 0 ? Dialogs::noButton : int(index);
+}
+
+// `path` when it is a folder, else its nearest ancestor that is one.
+QString nearestFolder(QString path) {
+  while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+    const QString parent = QFileInfo(path).path();
+    if (parent == path) return {};
+    path = parent;
+  }
+  return path;
 }
 
 // The message as a line at the foot of a non-native file dialog.
@@ -126,7 +137,8 @@ QStringList WidgetDialogs::runOpenPanel(const OpenPanelSpec& spec) {
   }
   // A read-only panel offers no "New Folder".
   dialog.setOption(QFileDialog::ReadOnly, !spec.canCreateDirectories);
-  if (!spec.directory.isEmpty()) dialog.setDirectory(spec.directory);
+  // A starting folder that is gone (or a file) starts the panel nearby.
+  if (const QString start = nearestFolder(spec.directory); !start.isEmpty()) dialog.setDirectory(start);
   if (!spec.prompt.isEmpty()) dialog.setLabelText(QFileDialog::Accept, spec.prompt);
   if (!spec.message.isEmpty()) {
     dialog.setWindowTitle(spec.message);

@@ -9,6 +9,7 @@
 
 #include "App/shell/DefaultFolder.h"
 #include "Editor/workspace/WelcomeDocuments.h"
+#include "Platform/files/FileManager.h"
 #include "Platform/files/StoredValues.h"
 #include "tests/App/shell/ShellSandbox.h"
 
@@ -62,8 +63,9 @@ TEST_F(DefaultFolderTest, FailedSetupShowsTheRecoveryAlertAndChoosingAFolderSeed
   ASSERT_EQ(dialogs->alerts.size(), 1u);
   const platform::AlertSpec& alert = dialogs->alerts[0];
   EXPECT_EQ(alert.messageText, QStringLiteral("Could not set up the default folder"));
-  EXPECT_TRUE(alert.informativeText.startsWith(standard() + QStringLiteral("\n\n")));
-  EXPECT_GT(alert.informativeText.size(), standard().size() + 2);
+  const auto blocked = platform::FileManager::defaultManager().createDirectory(standard(), true);
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(alert.informativeText, standard() + QStringLiteral("\n\n") + blocked.error().localizedDescription());
   EXPECT_EQ(alert.buttons, (QStringList{"Retry", "Choose Folder", "Cancel"}));
   EXPECT_EQ(alert.escapeButton, 2);
 

@@ -1,8 +1,9 @@
 // The default folder's recovery on a real X server, through the real alert
 // and folder panel: a first run whose folder cannot be made shows the
 // alert; a click on "Retry" shows it again, a click on "Choose Folder"
-// opens the panel, and the folder typed into it is stored, seeded and
-// opened. A stray panel is closed by closeOpenPanels().
+// opens the panel (next to the folder that failed), and the folder typed
+// into it is stored, seeded and opened. A stray panel is closed by
+// closeOpenPanels().
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -96,6 +97,7 @@ TEST_F(DefaultFolderWindowTest, RecoveryAlertRetriesThenChoosesAFolderThroughThe
   QStringList buttonsShown;
   int panelsWhileShown = 0;
   QString panelTitle;
+  QString panelFolder;
   bool panelMessageShown = false;
   whileModal([&] {
     switch (stage) {
@@ -126,6 +128,7 @@ TEST_F(DefaultFolderWindowTest, RecoveryAlertRetriesThenChoosesAFolderThroughThe
         if (!panel) return false;
         panelsWhileShown = int(platform::Dialogs::shared().openPanels().size());
         panelTitle = panel->windowTitle();
+        panelFolder = platform::paths::canonical(panel->directory().absolutePath());
         for (QLabel* label : panel->findChildren<QLabel*>()) {
           if (label->text() == panelTitle && label->isVisible()) panelMessageShown = true;
         }
@@ -156,6 +159,8 @@ TEST_F(DefaultFolderWindowTest, RecoveryAlertRetriesThenChoosesAFolderThroughThe
   EXPECT_EQ(panelsWhileShown, 1);
   EXPECT_EQ(panelTitle, QStringLiteral("Choose the folder to open when nothing else is open."));
   EXPECT_TRUE(panelMessageShown);
+  // It starts next to the folder that failed, which is a file.
+  EXPECT_EQ(panelFolder, inHome(QStringLiteral("Documents")));
   EXPECT_TRUE(platform::Dialogs::shared().openPanels().isEmpty());
   EXPECT_EQ(platform::storedString(*defaults, DefaultFolder::pathKey()), other);
   EXPECT_EQ(platform::storedBool(*defaults, DefaultFolder::seededKey()), true);
