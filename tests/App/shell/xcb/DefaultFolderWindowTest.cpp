@@ -2,7 +2,8 @@
 // and folder panel: a first run whose folder cannot be made shows the
 // alert; a click on "Retry" shows it again, a click on "Choose Folder"
 // opens the panel (next to the folder that failed), and the folder typed
-// into it is stored, seeded and opened. A stray panel is closed by
+// into it is stored, seeded and opened. Escape cancels, no second modal
+// dialog opens over the alert, and a stray panel is closed by
 // closeOpenPanels().
 #include <gtest/gtest.h>
 
@@ -169,18 +170,25 @@ TEST_F(DefaultFolderWindowTest, RecoveryAlertRetriesThenChoosesAFolderThroughThe
   EXPECT_TRUE(QFileInfo(queued().first().second).isFile());
 }
 
-TEST_F(DefaultFolderWindowTest, EscapeCancelsTheAlertAndStrayPanelsCanBeClosed) {
+TEST_F(DefaultFolderWindowTest, EscapeCancelsTheAlertNothingNestsAndStrayPanelsCanBeClosed) {
   makeFile(QStringLiteral("Documents/Norvel"), "in the way");
   bool escaped = false;
+  int nestedAnswer = 0;
+  QStringList nestedPanel{QStringLiteral("unset")};
   whileModal([&] {
     auto* box = shownModal<QMessageBox>();
     if (!box) return false;
+    // Another modal dialog asked for meanwhile is not shown.
+    nestedAnswer = platform::Dialogs::shared().runAlert({QStringLiteral("Nested"), {}, {}, 0});
+    nestedPanel = platform::Dialogs::shared().runOpenPanel({});
     QTest::keyClick(box, Qt::Key_Escape);
     escaped = true;
     return true;
   });
   DefaultFolder::openDefault(*defaults);
   EXPECT_TRUE(escaped);
+  EXPECT_EQ(nestedAnswer, platform::Dialogs::noButton);
+  EXPECT_TRUE(nestedPanel.isEmpty());
   EXPECT_TRUE(queued().isEmpty());
   EXPECT_FALSE(platform::storedBool(*defaults, DefaultFolder::seededKey()).value_or(false));
 
