@@ -1,0 +1,172 @@
+#include "Platform/window/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <utility>
+
+#include "Platform/runtime/MainThread.h"
+#include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowEnvironment.h"
+
+namespace nv::platform {
+
+namespace {
+
+std::unique_ptr<Dialogs>& installedDialogs() {
+  static std::unique_ptr<Dialogs> installed;
+  return installed;
+}
+
+WidgetDialogs& widgetDialogs() {
+  static WidgetDialogs dialogs;
+  return dialogs;
+}
+
+// The window an application-modal dialog is centred on: the key window's
+// frame, else the main window's, else Qt's active window.
+QWidget* dialogParent() {
+  WindowEnvironment& environment = WindowEnvironment::shared();
+  for (SceneWindow* window : {environment.keyWindow(), environment.mainWindow()}) {
+    if (window) return window->window();
+  }
+  return QApplication::activeWindow();
+}
+
+// Fills `box` from `spec`; answers its buttons in the spec's order. Every
+// button takes the same role so that the box keeps that order.
+QList<QAbstractButton*> configureAlert(QMessageBox& box, const AlertSpec& spec) {
+  box.setIcon(QMessageBox::Warning);
+  box.setText(spec.messageText);
+  box.setInformativeText(spec.informativeText);
+  QList<QAbstractButton*> buttons;
+  for (const QString& title : alertButtons(spec)) buttons.append(box.addButton(title, QMessageBox::ActionRole));
+  box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+  if (spec.escapeButton && *spec.escapeButton >= 0 && *spec.escapeButton < buttons.size()) {
+    box.setEscapeButton(buttons[*spec.escapeButton]);
+  } else if (buttons.size() == 1) {
+    box.setEscapeButton(buttons.first());
+  }
+  return buttons;
+}
+
+int chosenButton(const QMessageBox& box, const QList<QAbstractButton*>& buttons) {
+  const qsizetype index = buttons.indexOf(box.clickedButton());
+  return index < 0 ? Dialogs::noButton : int(index);
+}
+
+// `path` when it is a folder, else its nearest ancestor that is one.
+QString nearestFolder(QString path) {
+  while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+    const QString parent = QFileInfo(path).path();
+    if (parent == path) return {};
+    path = parent;
+  }
+  return path;
+}
+
+// The message as a line at the foot of a non-native file dialog.
+void addMessageLine(QFileDialog& dialog, const QString& message) {
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  if (!grid) return;
+  auto* line = new QLabel(message, &dialog);
+  line->setObjectName(QStringLiteral("openPanelMessage"));
+  line->setWordWrap(true);
+  grid->addWidget(line, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
+
+Dialogs& Dialogs::shared() {
+  Q_ASSERT(isMainThread());
+  if (const std::unique_ptr<Dialogs>& installed = installedDialogs()) return *installed;
+  return widgetDialogs();
+}
+
+std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> dialogs) {
+  Q_ASSERT(isMainThread());
+  return std::exchange(installedDialogs(), std::move(dialogs));
+}
+
+QStringList alertButtons(const AlertSpec& spec) {
+  if (!spec.buttons.isEmpty()) return spec.buttons;
+  return {QCoreApplication::translate("Dialogs", "OK")};
+}
+
+int WidgetDialogs::runAlert(const AlertSpec& spec) {
+  Q_ASSERT(isMainThread());
+  if (runningModal_) return noButton;
+  QMessageBox box(dialogParent());
+  const QList<QAbstractButton*> buttons = configureAlert(box, spec);
+  box.setWindowModality(Qt::ApplicationModal);
+  const QScopedValueRollback running(runningModal_, true);
+  box.exec();
+  return chosenButton(box, buttons);
+}
+
+void WidgetDialogs::beginAlert(QWidget* window, const AlertSpec& spec, std::function<void(int button)> completion) {
+  Q_ASSERT(isMainThread());
+  auto* box = new QMessageBox(window ? window->window() : dialogParent());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  const QList<QAbstractButton*> buttons = configureAlert(*box, spec);
+  box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+  QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion = std::move(completion)](int) {
+    if (completion) completion(chosenButton(*box, buttons));
+  });
+  box->open();
+}
+
+QStringList WidgetDialogs::runOpenPanel(const OpenPanelSpec& spec) {
+  Q_ASSERT(isMainThread());
+  if (runningModal_) return {};
+  QFileDialog dialog(dialogParent());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (spec.canChooseDirectories && !spec.canChooseFiles) {
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+  } else {
+    dialog.setFileMode(spec.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  // A read-only panel offers no "New Folder".
+  dialog.setOption(QFileDialog::ReadOnly, !spec.canCreateDirectories);
+  // A starting folder that is gone (or a file) starts the panel nearby.
+  if (const QString start = nearestFolder(spec.directory); !start.isEmpty()) dialog.setDirectory(start);
+  if (!spec.prompt.isEmpty()) dialog.setLabelText(QFileDialog::Accept, spec.prompt);
+  if (!spec.message.isEmpty()) {
+    dialog.setWindowTitle(spec.message);
+    addMessageLine(dialog, spec.message);
+  }
+  dialog.setWindowModality(Qt::ApplicationModal);
+
+  panels_.append(&dialog);
+  const QScopedValueRollback running(runningModal_, true);
+  const int result = dialog.exec();
+  panels_.removeIf([&dialog](const QPointer<QWidget>& panel) { return !panel || panel == &dialog; });
+  if (result != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+QList<QWidget*> WidgetDialogs::openPanels() const {
+  QList<QWidget*> shown;
+  for (const QPointer<QWidget>& panel : panels_) {
+    if (panel) shown.append(panel.data());
+  }
+  return shown;
+}
+
+void WidgetDialogs::closeOpenPanels() {
+  Q_ASSERT(isMainThread());
+  for (QWidget* panel : openPanels()) {
+    if (auto* dialog = qobject_cast<QDialog*>(panel)) dialog->reject();
+  }
+}
+
+}  // namespace nv::platform

@@ -1,0 +1,90 @@
+#pragma once
+// The application's alerts and open panels, behind one replaceable
+// process-wide instance so that tests can script every answer. The widgets
+// instance shows a QMessageBox or a non-native QFileDialog; a modal alert
+// or panel asked for while one of its own is still running is not shown
+// and answers as cancelled. Main thread only.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace nv::platform {
+
+struct AlertSpec {
+  QString messageText;
+  QString informativeText;
+  // In order; the first is the default button. Empty: one "OK" button.
+  QStringList buttons;
+  // The index of the button that Escape (and closing the alert) chooses.
+  std::optional<int> escapeButton;
+
+  bool operator==(const AlertSpec&) const = default;
+};
+
+struct OpenPanelSpec {
+  bool canChooseFiles = true;
+  bool canChooseDirectories = false;
+  bool canCreateDirectories = false;
+  bool allowsMultipleSelection = false;
+  // Where the panel starts; empty: where the panel last was.
+  QString directory;
+  // The confirming button's title; empty: the panel's own.
+  QString prompt;
+  // What the panel is for: its title and a line inside it.
+  QString message;
+
+  bool operator==(const OpenPanelSpec&) const = default;
+};
+
+class Dialogs {
+ public:
+  // What runAlert answers when no button was chosen.
+  static constexpr int noButton = -1;
+
+  virtual ~Dialogs() = default;
+
+  // The installed instance; the widgets one unless a test installed another.
+  static Dialogs& shared();
+  // Installs `dialogs` as the shared instance (null: the widgets one again)
+  // and hands back the one it replaces, if it was installed this way.
+  static std::unique_ptr<Dialogs> install(std::unique_ptr<Dialogs> dialogs);
+
+  // An application-modal alert: the index of the chosen button, or noButton.
+  virtual int runAlert(const AlertSpec& spec) = 0;
+  // A window-modal alert on `window` (application-modal when null); returns
+  // at once and hands the chosen button's index to `completion` later.
+  virtual void beginAlert(QWidget* window, const AlertSpec& spec, std::function<void(int button)> completion) = 0;
+  // An application-modal open panel: the chosen paths, empty when cancelled.
+  virtual QStringList runOpenPanel(const OpenPanelSpec& spec) = 0;
+  // The open panels showing now.
+  virtual QList<QWidget*> openPanels() const = 0;
+  // Cancels every open panel.
+  virtual void closeOpenPanels() = 0;
+};
+
+// The alert's button titles: the given ones, or one localised "OK".
+QStringList alertButtons(const AlertSpec& spec);
+
+class WidgetDialogs : public Dialogs {
+ public:
+  int runAlert(const AlertSpec& spec) override;
+  void beginAlert(QWidget* window, const AlertSpec& spec, std::function<void(int button)> completion) override;
+  QStringList runOpenPanel(const OpenPanelSpec& spec) override;
+  QList<QWidget*> openPanels() const override;
+  void closeOpenPanels() override;
+
+  // Whether a modal alert or panel of this instance is running.
+  bool isRunningModal() const { return runningModal_; }
+
+ private:
+  bool runningModal_ = false;
+  QList<QPointer<QWidget>> panels_;
+};
+
+}  // namespace nv::platform

@@ -1,0 +1,89 @@
+#pragma once
+// Dialogs for tests: every alert and open panel is recorded, and each is
+// answered by the next scripted answer (an alert with no answer left picks
+// no button, a panel with none is cancelled). An answer may act while its
+// dialog is "up", as code run from the dialog's modal loop would.
+// ScriptedDialogsScope installs one for a test's life.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Platform/window/Dialogs.h"
+
+namespace nv::testing {
+
+class ScriptedDialogs : public platform::Dialogs {
+ public:
+  using AlertAnswer = std::function<int(const platform::AlertSpec&)>;
+  using PanelAnswer = std::function<QStringList(const platform::OpenPanelSpec&)>;
+
+  std::vector<platform::AlertSpec> alerts;
+  std::vector<platform::OpenPanelSpec> panels;
+  std::deque<AlertAnswer> alertAnswers;
+  std::deque<PanelAnswer> panelAnswers;
+  // Window-modal alerts still waiting for their answer.
+  std::vector<std::pair<platform::AlertSpec, std::function<void(int)>>> sheets;
+  int closeCount = 0;
+
+  // Answers the next alert with the button titled `title`.
+  void clickNext(const QString& title) {
+    alertAnswers.push_back(
+        [title](const platform::AlertSpec& spec) { return int(platform::alertButtons(spec).indexOf(title)); });
+  }
+  void clickNext(const QString& title, std::function<void()> meanwhile) {
+    alertAnswers.push_back([title, meanwhile = std::move(meanwhile)](const platform::AlertSpec& spec) {
+      meanwhile();
+      return int(platform::alertButtons(spec).indexOf(title));
+    });
+  }
+  // Answers the next panel with `paths` (empty: cancelled).
+  void chooseNext(const QStringList& paths) {
+    panelAnswers.push_back([paths](const platform::OpenPanelSpec&) { return paths; });
+  }
+
+  int runAlert(const platform::AlertSpec& spec) override {
+    alerts.push_back(spec);
+    if (alertAnswers.empty()) return noButton;
+    const AlertAnswer answer = std::move(alertAnswers.front());
+    alertAnswers.pop_front();
+    return answer(spec);
+  }
+  void beginAlert(QWidget*, const platform::AlertSpec& spec, std::function<void(int)> completion) override {
+    alerts.push_back(spec);
+    sheets.emplace_back(spec, std::move(completion));
+  }
+  QStringList runOpenPanel(const platform::OpenPanelSpec& spec) override {
+    panels.push_back(spec);
+    if (panelAnswers.empty()) return {};
+    const PanelAnswer answer = std::move(panelAnswers.front());
+    panelAnswers.pop_front();
+    return answer(spec);
+  }
+  QList<QWidget*> openPanels() const override { return {}; }
+  void closeOpenPanels() override { ++closeCount; }
+};
+
+class ScriptedDialogsScope {
+ public:
+  ScriptedDialogsScope() {
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs_ = scripted.get();
+    previous_ = platform::Dialogs::install(std::move(scripted));
+  }
+  ~ScriptedDialogsScope() { platform::Dialogs::install(std::move(previous_)); }
+  ScriptedDialogsScope(const ScriptedDialogsScope&) = delete;
+  ScriptedDialogsScope& operator=(const ScriptedDialogsScope&) = delete;
+
+  ScriptedDialogs& operator*() const { return *dialogs_; }
+  ScriptedDialogs* operator->() const { return dialogs_; }
+
+ private:
+  ScriptedDialogs* dialogs_ = nullptr;
+  std::unique_ptr<platform::Dialogs> previous_;
+};
+
+}  // namespace nv::testing
