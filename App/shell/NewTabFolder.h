@@ -7,6 +7,7 @@
 // it starts afresh whenever it moves into a window. Main thread only.
 #include <QUrl>
 #include <functional>
+#include <utility>
 
 #include "App/shell/WindowProbe.h"
 
