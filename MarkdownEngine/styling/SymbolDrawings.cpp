@@ -8,7 +8,7 @@ namespace nv::symboldrawings {
 namespace {
 
 // Bodies on a 24-unit square; "C" stands for the colour.
-constexpr std::array<std::pair<const char16_t*, const char*>, 11> drawings{{
+constexpr std::array<std::pair<const char16_t*, const char*>, 14> drawings{{
     {u"info.circle",
      R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="1.6"/>)"
      R"(<circle cx="12" cy="7.6" r="1.2" fill="C"/>)"
@@ -39,8 +39,15 @@ constexpr std::array<std::pair<const char16_t*, const char*>, 11> drawings{{
      R"( stroke-linejoin="round"/>)"},
     {u"chevron.down", R"(<path d="M5 9l7 7 7-7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
                       R"( stroke-linejoin="round"/>)"},
+    {u"chevron.left", R"(<path d="M15 5l-7 7 7 7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
+                      R"( stroke-linejoin="round"/>)"},
     {u"chevron.right", R"(<path d="M9 5l7 7-7 7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
                        R"( stroke-linejoin="round"/>)"},
+    {u"plus", R"(<path d="M12 4.5v15M4.5 12h15" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"},
+    {u"sidebar.left",
+     R"(<rect x="2.8" y="4.3" width="18.4" height="15.4" rx="2.6" fill="none" stroke="C" stroke-width="1.6"/>)"
+     R"(<path d="M9.2 4.3v15.4M5.2 8h1.8M5.2 10.8h1.8M5.2 13.6h1.8" fill="none" stroke="C" stroke-width="1.6")"
+     R"( stroke-linecap="round"/>)"},
     {u"highlighter",
      R"(<path d="M14.5 3.5l6 6-8.5 8.5H6V12z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
      R"(<path d="M6 18l-2.5 2.5h6L12 18M11 6.9l6.1 6.1" fill="none" stroke="C" stroke-width="1.6")"

@@ -1,7 +1,7 @@
 #pragma once
 // The small set of symbols the editor draws (callout icons, task boxes,
-// fold chevrons, the highlighter and copy buttons), as SVG documents in one
-// colour.
+// fold chevrons, the highlighter and copy buttons) and the windows' toolbar
+// symbols, as SVG documents in one colour.
 #include <QByteArray>
 #include <QColor>
 #include <QStringView>

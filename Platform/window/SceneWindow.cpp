@@ -24,6 +24,7 @@ SceneWindow::SceneWindow(const QString& sceneIdentifier, QSize defaultSize) : sc
   layout_->setSpacing(0);
   toolBar_ = new QToolBar(this);
   toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
   toolBar_->hide();
   toolBar_->installEventFilter(this);
   layout_->addWidget(toolBar_);

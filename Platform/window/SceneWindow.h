@@ -4,15 +4,23 @@
 // its tab group. It has a process-unique identifier, a title and subtitle, a
 // tabbing identifier and mode, a delegate that may refuse closing, and the
 // values it publishes while key. Main thread only.
+#include <QHash>
+#include <QIcon>
+#include <QList>
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <functional>
+#include <utility>
 
 #include "Platform/window/FocusedValues.h"
 #include "Platform/window/TabbedWindow.h"
+#include "Platform/window/ToolbarItem.h"
 
+class QAction;
 class QToolBar;
 class QVBoxLayout;
+class QWidgetAction;
 
 namespace nv::platform {
 
@@ -52,8 +60,28 @@ class SceneWindow : public TabbedWindow {
   WindowDelegate* delegate() const;
   void setDelegate(WindowDelegate* delegate);
 
-  // Hidden while it holds no action.
+  // Hidden while it holds no action; neither movable nor floatable.
   QToolBar* toolBar() const { return toolBar_; }
+
+  // The toolbar shows the items of every contributor (the window's content,
+  // an editor pane…): the sidebar column's items, then the detail column's,
+  // each column's navigation items first, otherwise in the order the
+  // contributors first gave items and then their lists' order. Setting a
+  // contributor's list replaces only that contributor's items.
+  void setToolbarItems(const QString& contributor, const QList<ToolbarItem>& items);
+  // Every contributor's items, in the toolbar's order.
+  QList<ToolbarItem> toolbarItems() const;
+  // The toolbar's action for the item `identifier` (a widget item's widget
+  // action); null for an item not shown.
+  QAction* toolbarAction(const QString& identifier) const;
+  // The toolbar's name ("main", "document"); also its object name.
+  const QString& toolbarIdentifier() const { return toolbarIdentifier_; }
+  void setToolbarIdentifier(const QString& identifier);
+
+  // Draws the named symbols of toolbar items; without one, items show their
+  // labels. Windows already open take the new symbols.
+  using SymbolProvider = std::function<QIcon(const QString& symbolName)>;
+  static void setSymbolProvider(SymbolProvider provider);
   QWidget* contentWidget() const { return content_; }
   // Takes `content`, deleting the one it replaces.
   void setContentWidget(QWidget* content);
@@ -85,6 +113,8 @@ class SceneWindow : public TabbedWindow {
   friend class WindowFrame;
   void tabGroupDidChange();
   void leaveFrame();
+  static SymbolProvider& symbolProvider();
+  void rebuildToolbar();
 
   QString sceneIdentifier_;
   QString identifier_;
@@ -96,6 +126,10 @@ class SceneWindow : public TabbedWindow {
   QVBoxLayout* layout_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QWidget* content_ = nullptr;
+  QString toolbarIdentifier_;
+  QList<std::pair<QString, QList<ToolbarItem>>> toolbarContributions_;
+  QHash<const QWidget*, QPointer<QWidgetAction>> toolbarWidgetActions_;
+  QAction* columnSeparator_ = nullptr;
   FocusedValues values_;
   QPointer<WindowFrame> frame_;
   bool closing_ = false;
