@@ -124,6 +124,7 @@ TEST(TableSelectionWindowTest, DoubleClickAndDragSelectWordsAndTintThePicture) {
   // A double click on "writes", held, dragged onto "dries" and released.
   const QPoint start = editor.spot(writes + 2);
   tableSelectionMultiPress(editor.handle(), start, 2);
+  stillSelectingEnds = 0;  // the first click's release ended its own press
   EXPECT_EQ(view.selectedRange(), Range(writes, 6));
   QTest::mouseMove(editor.handle(), editor.spot(dries + 1));
   EXPECT_EQ(view.selectedRange(), Range(writes, dries + 5 - writes));
@@ -166,6 +167,7 @@ TEST(TableSelectionWindowTest, DoubleClickAndDragSelectWordsAndTintThePicture) {
   const platform::Color active = tint.color;
   QWidget other;
   other.resize(200, 100);
+  other.move(editor.host.window.frameGeometry().topRight() + QPoint(20, 0));
   other.show();
   other.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
@@ -219,6 +221,15 @@ TEST(TableSelectionWindowTest, DraggingInsideAWideTablesOverlaySelectsItsCells) 
       << "the overlay draws its own selection";
   testwait::run(100);
   testshot::save(editor.host.window, QStringLiteral("table-selection-wide.png"));
+
+  // The pointer moving over the overlay's cells brings the Table Options button there.
+  QTest::mouseMove(editor.handle(), cellPoint(2));
+  ASSERT_TRUE(testwait::until([&] { return editor.buttonShows(); }));
+  EXPECT_EQ(view.tableMenuButton->cell, (TableMenuCell{table->origin, 1, 2}));
+  const QRectF button = view.tableMenuButton->hostedView->frame();
+  EXPECT_NEAR(button.center().x(), frame.left() + editor.band(*table, 1, 2).right() - 0.5 - overlay.clipOrigin().x(),
+              0.01);
+  testshot::save(editor.host.window, QStringLiteral("table-options-button-wide.png"));
 }
 
 TEST(TableSelectionWindowTest, TheTableOptionsButtonFollowsThePointerAndOpensTheCellsMenu) {
