@@ -4,6 +4,7 @@
 // table's overlay, its hovered look, and the menu it opens for its cell.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -237,6 +238,20 @@ TEST(TableMenuButtonTest, ItsMenuActsOnItsCell) {
       view.string(),
       QStringLiteral("Intro\n\n| a | bb | c |\n| --- | --- | --- |\n| hello world | two words | 3 |\n| x | y | z |\n"
                      "|  |  |  |\n\nend\n"));
+
+  // Assistive technology reads a menu button whose press opens the menu.
+  editor.host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);
+  testwait::turn();
+  view.updateTableMenuButton(editor.windowPoint(editor.image(*view.renderedTableAt(start)).topLeft() +
+                                                editor.band(*view.renderedTableAt(start), 1, 0).center()));
+  ASSERT_TRUE(editor.buttonShows());
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+  ASSERT_TRUE(accessible && accessible->actionInterface());
+  EXPECT_EQ(accessible->role(), QAccessible::ButtonMenu);
+  EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Table Options"));
+  accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(button.openMenu);
+  button.openMenu->close();
 
   // Hidden, the button opens nothing.
   button.setButtonHidden(true);

@@ -6,6 +6,7 @@
 // opens the table menu for its cell and goes when the pointer or the focus
 // leaves.
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -285,6 +286,27 @@ TEST(TableSelectionWindowTest, TheTableOptionsButtonFollowsThePointerAndOpensThe
       "| blue ink | dries fast | 3 |\n\nafter the table\n");
   EXPECT_TRUE(testwait::until([&] { return view.string() == inserted; }));
   testwait::run(150);
+
+  // A menu closed with the pointer still on the button keeps its hovered
+  // look; closed with the pointer elsewhere, drops it.
+  editor.host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);
+  testwait::turn();
+  QTest::mouseMove(editor.handle(), editor.toWindow(image.topLeft() + band.center()));
+  QTest::mouseMove(editor.handle(), onButton);
+  ASSERT_TRUE(testwait::until([&] { return editor.buttonShows() && button.isHovered(); }));
+  QCursor::setPos(button.mapToGlobal(button.rect().center()));
+  testwait::run(100);
+  ASSERT_TRUE(button.showMenu());
+  ASSERT_TRUE(testwait::until([&] { return button.openMenu && button.openMenu->isVisible(); }));
+  button.openMenu->close();
+  testwait::run(150);
+  EXPECT_TRUE(button.isHovered());
+  ASSERT_TRUE(button.showMenu());
+  ASSERT_TRUE(testwait::until([&] { return button.openMenu && button.openMenu->isVisible(); }));
+  QCursor::setPos(view.mapToGlobal(view.widgetFromView(view.textContainerOrigin() + QPointF(4, 6)).toPoint()));
+  testwait::run(100);
+  button.openMenu->close();
+  EXPECT_TRUE(testwait::until([&] { return !button.isHovered(); }));
 
   // The pointer leaving for the label below hides the button at once.
   editor.host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);
