@@ -974,6 +974,7 @@ class NativeTextViewCoordinator final : public QObject,
   // from a table, or for a selection that leaves it. The caller owns it.
   QMenu* tableMenu(const std::optional<TableMenuCell>& cell);
   QMenu* tableMenuForSelection() override { return tableMenu(std::nullopt); }
+  QMenu* tableMenuForCell(const TableMenuCell& cell) override { return tableMenu(cell); }
   QAction* copyCodeMenuItem(qsizetype index, QObject* parent) override;
   // The table whose token starts at the cell's origin, with the cell; none
   // when the cell lies outside it.

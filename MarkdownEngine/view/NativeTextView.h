@@ -10,11 +10,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
+#include "MarkdownEngine/tables/TableMenuAction.h"
 #include "MarkdownEngine/view/HeadingFolds.h"
 #include "MarkdownEngine/view/RenderedTable.h"
+#include "MarkdownEngine/view/TableSelectionView.h"
 #include "Platform/graphics/Color.h"
 #include "Platform/layout/LayoutManagerDelegate.h"
 #include "Platform/text/AttributedString.h"
@@ -22,15 +26,16 @@
 
 namespace nv {
 namespace platform {
+class LogicalView;
 class Pasteboard;
-}
+}  // namespace platform
 
 class EditorHeadingFoldButton;
 class HighlightColorButton;
 class LayoutBridge;
 class PlaceholderLabelView;
 class TableAnchorIndex;
-struct TableSelectionView;
+class TableMenuButton;
 class NativeTextViewContainer;
 class ViewportLayout;
 class WideTableImageView;
@@ -152,9 +157,55 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // The input method's rectangle (screen coordinates) for a range starting in a table, cut at its end.
   std::optional<QRectF> tableFirstRect(platform::Range range, platform::Range* actual) const;
   QRectF firstRectForCharacterRange(platform::Range range, platform::Range* actual = nullptr) override;
-  // A click on a table picture places the caret, selects a word (two
-  // clicks) or the cell's text (three) in the table's source.
+  // A press without Control on a table picture hands the rest of the press
+  // to trackTableSelection.
   void mouseDown(const platform::MouseEventInfo& event) override;
+
+  // Selection inside table pictures (NativeTextViewTableSelection.cpp).
+  // Selects from the press at source `offset` by character, word or cell
+  // (one, two, three or more clicks) and follows the press's drags until its
+  // release; Shift extends the selection to `offset` with no tracking.
+  void trackTableSelection(const platform::MouseEventInfo& event, qsizetype offset);
+  // The tint of table selections: the view's selection colour while it has
+  // the focus in the active window, else the inactive selection colour.
+  platform::Color tableSelectionColor() const;
+  // Tints the selected parts of every table picture the view draws (wide
+  // tables draw their own, redrawn while a selection exists and once after).
+  void updateTableSelectionViews();
+  // Reused by position; views past the current tints stay hidden.
+  std::vector<TableSelectionView> tableSelectionViews;
+  platform::Range lastTableSelection = platform::Range(0, 0);
+
+  // The table options button (NativeTextViewTableMenuButton.cpp), made on
+  // first need and placed on the right border of the cell under the pointer.
+  QPointer<TableMenuButton> tableMenuButton;
+  // Where the button goes: its cell, the view hosting it and its frame there.
+  struct TableMenuButtonPlacement {
+    TableMenuCell cell;
+    platform::LogicalView* host = nullptr;
+    QRectF frame;
+  };
+  // Shows the button for the pointer at `windowPoint` (none hides it); a
+  // button already shown is redrawn only when `forcesRedraw`.
+  void updateTableMenuButton(std::optional<QPointF> windowPoint, bool forcesRedraw = false);
+  // Hides the button, dropping its hovered look at once.
+  void hideTableMenuButton();
+  // The button's place for a window point: where it stands while the pointer
+  // is on it, else on the cell under the point (wide-table overlays first).
+  std::optional<TableMenuButtonPlacement> tableMenuButtonPlacement(QPointF windowPoint) const;
+  // The button's frame for a cell's `band` (picture coordinates) of `table`:
+  // on the band's right border, at most 22 pt high; in a wide table kept
+  // inside the overlay's visible part (none when it does not fit there).
+  std::optional<std::pair<platform::LogicalView*, QRectF>> tableMenuButtonFrame(const QRectF& band,
+                                                                                const RenderedTable& table) const;
+  // The in-text buttons the view shows itself, after the platform's children.
+  QList<QObject*> accessibilityChildren() const override;
+  // Taking the focus refreshes the in-text controls on the next turn; losing
+  // it hides the table options button and the highlight pen at once.
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  // Set while the focus leaves for a popup (a menu): the controls stay.
+  bool isLosingFocusToPopup = false;
 
   // The context menu (NativeTextViewContextMenu.cpp): the platform's menu,
   // headed by the table's commands after a click on a table picture (the
@@ -256,6 +307,9 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void wideTableHostWidthChanged(qreal dx);
   // The overlay pictures draw the selection and the caret: redrawn when they move.
   void redisplayWideTableOverlays();
+  // Redraws the overlays whose table held the caret before the selection
+  // changed from `before`, or holds it now.
+  void redisplayWideTableCarets(platform::Range before);
   // The caret indicator of tables drawn as pictures: not shown yet.
   void updateTableCaret() {}
 
@@ -291,9 +345,6 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // glyphs, in view coordinates; none over tables drawn as pictures.
   QList<QRectF> centeredSelectionRects();
   void refreshInTextControls();
-  // The table selection views and the table menu button: none are shown yet.
-  void updateTableSelectionViews() {}
-  void updateTableMenuButton(std::optional<QPointF> /*windowPoint*/) {}
   // No mark over code, math, links, wiki links, image embeds or tables.
   void setSpellingState(int state, platform::Range range) override;
   // Each toggle is reported to the coordinator as the user's preferences.

@@ -8,6 +8,7 @@
 
 #include "MarkdownEngine/view/EditorHeadingFoldButton.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "MarkdownEngine/view/TableMenuButton.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
 #include "Platform/textview/TextViewFrame.h"
 #include "Platform/view/ScrollView.h"
@@ -129,9 +130,16 @@ void NativeTextViewContainer::updateHeadingFoldHover(QPointF windowPoint, bool h
   }
 }
 
-void NativeTextViewContainer::updateTableMenuButton(QPointF) {}
+void NativeTextViewContainer::updateTableMenuButton(QPointF windowPoint) {
+  if (NativeTextView* view = textView_) view->updateTableMenuButton(windowPoint);
+}
 
-void NativeTextViewContainer::hideTableMenuButton() {}
+// The pointer leaves for the button's own menu as it opens: the button stays with it.
+void NativeTextViewContainer::hideTableMenuButton() {
+  NativeTextView* view = textView_;
+  if (!view || (view->tableMenuButton && view->tableMenuButton->openMenu)) return;
+  view->hideTableMenuButton();
+}
 
 void NativeTextViewContainer::shiftWideTableOverlays(qreal dy) {
   if (NativeTextView* view = textView()) view->shiftWideTableOverlays(dy);

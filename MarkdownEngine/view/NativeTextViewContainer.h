@@ -50,7 +50,7 @@ class NativeTextViewContainer : public platform::DocumentView {
   // Shows the chevron of the fold button whose hover rectangle holds the
   // point, hides the others (all of them with `hidesAll`).
   virtual void updateHeadingFoldHover(QPointF windowPoint, bool hidesAll);
-  // The text view's table menu button for the pointer; no tables show one yet.
+  // The text view's table options button for the pointer.
   virtual void updateTableMenuButton(QPointF windowPoint);
   virtual void hideTableMenuButton();
   // Moves the wide-table overlays with the text view.

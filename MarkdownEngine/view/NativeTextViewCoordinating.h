@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
+#include "MarkdownEngine/tables/TableMenuAction.h"
 #include "MarkdownEngine/view/HeadingFolds.h"
 #include "MarkdownEngine/view/TableWidthRestyler.h"
 #include "Platform/text/Range.h"
@@ -55,6 +56,9 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
   // caller; null when the selection is in no table or the editor takes no
   // table commands.
   virtual QMenu* tableMenuForSelection() { return nullptr; }
+  // The table menu for one cell (the table options button), owned by the
+  // caller; null when the cell is gone or the editor takes no table commands.
+  virtual QMenu* tableMenuForCell(const TableMenuCell& /*cell*/) { return nullptr; }
   // The "Copy Code" item for the code block holding `index`, owned by
   // `parent`; null outside code blocks.
   virtual QAction* copyCodeMenuItem(qsizetype /*index*/, QObject* /*parent*/) { return nullptr; }

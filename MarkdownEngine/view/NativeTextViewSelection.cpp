@@ -48,11 +48,12 @@ QList<Range> NativeTextView::adjustRangesForLineBreaks(const QList<Range>& range
 }
 
 void NativeTextView::setSelectedRanges(const QList<Range>& ranges, platform::Affinity affinity, bool stillSelecting) {
+  const Range before = selectedRange();
   platform::TextView::setSelectedRanges(adjustSelectionForFolds(adjustRangesForLineBreaks(ranges)), affinity,
                                         stillSelecting);
   updateSelectionHighlightView();
   updateTableSelectionViews();
-  redisplayWideTableOverlays();
+  redisplayWideTableCarets(before);
 }
 
 void NativeTextView::enableCenteredSelection() {
@@ -121,13 +122,16 @@ void NativeTextView::refreshInTextControls() {
   updateSelectionHighlightView();
   updateHighlightColorButton();
   updateTableSelectionViews();
-  updateTableMenuButton(isInKeyWindow() && window() ? std::optional<QPointF>(window()->mapFromGlobal(QCursor::pos()))
-                                                    : std::nullopt);
+  updateTableMenuButton(
+      isInKeyWindow() && window() ? std::optional<QPointF>(window()->mapFromGlobal(QCursor::pos())) : std::nullopt,
+      true);
 }
 
 void NativeTextView::drawText(QPainter& painter, const QRectF& dirty) {
   platform::TextView::drawText(painter, dirty);
-  if (selectionHighlightView) selectionHighlightView->paint(painter, effectiveAppearance());
+  const platform::Appearance appearance = effectiveAppearance();
+  if (selectionHighlightView) selectionHighlightView->paint(painter, appearance);
+  for (const TableSelectionView& tint : tableSelectionViews) tint.paint(painter, appearance);
 }
 
 void NativeTextView::focusInEvent(QFocusEvent* event) {
@@ -135,9 +139,15 @@ void NativeTextView::focusInEvent(QFocusEvent* event) {
   refreshInTextControls();
 }
 
+// The table options button was hidden as the focus left; the pointer brings it back.
+// A menu or another popup opening keeps the view's place as the focused one.
 void NativeTextView::focusOutEvent(QFocusEvent* event) {
+  isLosingFocusToPopup = event->reason() == Qt::PopupFocusReason;
   platform::TextView::focusOutEvent(event);
-  refreshInTextControls();
+  isLosingFocusToPopup = false;
+  updateSelectionHighlightView();
+  updateHighlightColorButton();
+  updateTableSelectionViews();
 }
 
 }  // namespace nv

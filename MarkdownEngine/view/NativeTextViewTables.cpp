@@ -252,18 +252,11 @@ QRectF NativeTextView::firstRectForCharacterRange(Range range, Range* actual) {
 }
 
 void NativeTextView::mouseDown(const platform::MouseEventInfo& event) {
-  if (event.button == Qt::LeftButton && isSelectable()) {
-    const bool extends = event.modifiers.testFlag(Qt::ShiftModifier);
-    if (const std::optional<qsizetype> index = tableCaretIndex(event.location, !extends)) {
-      setFocus(Qt::MouseFocusReason);
-      Range selection(*index, 0);
-      if (extends)
-        selection = selectedRange().unionWith(selection);
-      else if (event.clickCount == 2)
-        selection = tableCellRange(*index, platform::SelectionGranularity::word);
-      else if (event.clickCount >= 3)
-        selection = tableCellRange(*index, platform::SelectionGranularity::paragraph);
-      setSelectedRange(selection);
+  if (event.button == Qt::LeftButton && isSelectable() && !event.modifiers.testFlag(Qt::ControlModifier)) {
+    // A Shift click extends the selection and adds no missing cells.
+    const bool fills = !event.modifiers.testFlag(Qt::ShiftModifier);
+    if (const std::optional<qsizetype> index = tableCaretIndex(event.location, fills)) {
+      trackTableSelection(event, *index);
       return;
     }
   }

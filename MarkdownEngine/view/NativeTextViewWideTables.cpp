@@ -120,6 +120,22 @@ void NativeTextView::redisplayWideTableOverlays() {
   }
 }
 
+void NativeTextView::redisplayWideTableCarets(Range before) {
+  const Range now = selectedRange();
+  if (!before.isEmpty() && !now.isEmpty()) return;
+  for (const auto& [id, overlay] : wideTableOverlays) {
+    Q_UNUSED(id);
+    if (!overlay) continue;
+    const std::optional<MarkdownToken> token = cachedTableToken(overlay->anchorTextLocation);
+    // While the parse is behind the text every overlay may hold the caret.
+    const auto holds = [&](Range selection) {
+      return selection.isEmpty() &&
+             (!token || token->range.contains(selection.location) || token->range.end() == selection.location);
+    };
+    if (holds(before) || holds(now)) overlay->tableImageView->setNeedsDisplay();
+  }
+}
+
 WideTableImageView* NativeTextView::wideTableOverlay(const platform::MouseEventInfo& event) const {
   platform::TextViewFrame* frame = frameView();
   if (!frame) return nullptr;

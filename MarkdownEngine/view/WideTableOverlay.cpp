@@ -16,6 +16,7 @@
 #include "MarkdownEngine/styling/LayoutBridge.h"
 #include "MarkdownEngine/tables/TableHitMap.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "MarkdownEngine/view/NativeTextViewContainer.h"
 #include "MarkdownEngine/view/NativeTextViewCoordinating.h"
 #include "MarkdownEngine/view/TableAnchorIndex.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
@@ -77,9 +78,7 @@ bool WideTableImageView::mouseDown(const platform::MouseEventInfo& event) {
   const std::optional<qsizetype> location = sourceLocation(event.location, fill);
   NativeTextView* view = ownerOverlay ? ownerOverlay->ownerTextView.data() : nullptr;
   if (!location || !view) return false;
-  // Selection tracking inside tables builds on this: for now the click places the caret.
-  view->setFocus(Qt::MouseFocusReason);
-  view->setSelectedRange(Range(*location, 0));
+  view->trackTableSelection(event, *location);
   setNeedsDisplay();
   return true;
 }
@@ -105,7 +104,7 @@ void WideTableImageView::draw(QPainter& painter, const QRectF& dirtyRect) {
   if (selection.length > 0) {
     if (anchor < 0 || anchor >= text.size()) return;
     const qsizetype lineStart = platform::textutil::lineRange(text, Range(anchor, 0)).location;
-    const QColor fillColor = view->selectionBackgroundColor.resolved(view->effectiveAppearance());
+    const QColor fillColor = view->tableSelectionColor().resolved(view->effectiveAppearance());
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     for (const QRectF& rect : map->selectionRects(selection.location - lineStart, selection.length))
@@ -140,6 +139,8 @@ WideTableOverlay::WideTableOverlay(qint64 sourceID, platform::PictureRef picture
   setHorizontalScroller(new platform::ThinScrollBar(Qt::Horizontal));
   setDocumentView(tableImageView);
   tableImageView->ownerOverlay = this;
+  // The pointer's moves over the table place the table options button.
+  viewport()->setMouseTracking(true);
   connect(this, &platform::ScrollView::didLiveScroll, this, &WideTableOverlay::scrollOffsetDidChange);
   connect(this, &platform::ScrollView::didEndLiveScroll, this, &WideTableOverlay::scrollOffsetDidChange);
 }
@@ -198,11 +199,43 @@ bool WideTableOverlay::viewportEvent(QEvent* event) {
     result.modifiers = modifiers;
     return result;
   };
-  if (event->type() == QEvent::MouseButtonPress) {
+  NativeTextView* view = ownerTextView;
+  // The press's drags and release, and the pointer's moves, belong to the text view.
+  const auto inTextView = [view](QMouseEvent* mouse, platform::EventInfo::Type type) {
+    platform::MouseEventInfo result;
+    result.type = type;
+    result.location = view->viewFromWidget(view->mapFromGlobal(mouse->globalPosition()));
+    result.windowLocation = mouse->scenePosition();
+    result.clickCount = platform::TextView::currentClickCount();
+    result.button = mouse->button();
+    result.modifiers = mouse->modifiers();
+    return result;
+  };
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton &&
-        tableImageView->mouseDown(info(mouse->position(), mouse->button(), mouse->modifiers(), mouse->scenePosition())))
+    // A double-click report of a press already taken counts once.
+    if (event->type() == QEvent::MouseButtonDblClick && view && view->isTrackingMouse()) return true;
+    if (mouse->button() == Qt::LeftButton) {
+      platform::MouseEventInfo down =
+          info(mouse->position(), mouse->button(), mouse->modifiers(), mouse->scenePosition());
+      down.clickCount = platform::TextView::countClick(*mouse);
+      if (tableImageView->mouseDown(down)) return true;
+    }
+  } else if (event->type() == QEvent::MouseMove && view) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if ((mouse->buttons() & Qt::LeftButton) && view->isTrackingMouse()) {
+      view->mouseDragged(inTextView(mouse, platform::EventInfo::Type::dragging));
       return true;
+    }
+    if (mouse->buttons() == Qt::NoButton && view->isInKeyWindow())
+      if (NativeTextViewContainer* container = NativeTextViewContainer::of(*view))
+        container->mouseMovedTo(mouse->scenePosition());
+  } else if (event->type() == QEvent::MouseButtonRelease && view) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && view->isTrackingMouse()) {
+      view->mouseUp(inTextView(mouse, platform::EventInfo::Type::mouseUp));
+      return true;
+    }
   } else if (event->type() == QEvent::ContextMenu) {
     auto* context = static_cast<QContextMenuEvent*>(event);
     platform::MouseEventInfo menuInfo = info(context->pos(), Qt::RightButton, context->modifiers(), context->pos());

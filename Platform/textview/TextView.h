@@ -40,6 +40,7 @@
 #include "Platform/textview/TextViewTypes.h"
 
 class QMenu;
+class QMouseEvent;
 class QUrl;
 class QMimeData;
 
@@ -214,6 +215,11 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // source of events may call them directly.
   void mouseDragged(const MouseEventInfo& event);
   void mouseUp(const MouseEventInfo& event);
+  // Counts `press` into the click history shared by every view (Qt reports
+  // double clicks only) and answers its click count.
+  static int countClick(const QMouseEvent& press);
+  // The click count of the latest press.
+  static int currentClickCount();
   // Hands the rest of the current press to `tracker` instead of the selection session.
   void beginMouseTracking(std::unique_ptr<MouseTracker> tracker);
   bool isTrackingMouse() const { return mouse_ || tracker_; }

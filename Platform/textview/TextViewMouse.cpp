@@ -42,29 +42,36 @@ MouseEventInfo TextView::mouseInfo(QMouseEvent* event, EventInfo::Type type, int
   return info;
 }
 
+int TextView::countClick(const QMouseEvent& press) {
+  ClickHistory& history = clickHistory();
+  const quint64 now = press.timestamp();
+  const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+  const bool repeats = history.count > 0 && now >= history.time && now - history.time <= quint64(interval) &&
+                       (press.scenePosition() - history.position).manhattanLength() <= distance;
+  history.count = repeats ? history.count + 1 : 1;
+  history.time = now;
+  history.position = press.scenePosition();
+  return history.count;
+}
+
+int TextView::currentClickCount() { return clickHistory().count; }
+
 void TextView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) {
     event->ignore();
     return;
   }
-  ClickHistory& history = clickHistory();
-  const quint64 now = event->timestamp();
-  const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-  const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
-  const bool repeats = history.count > 0 && now >= history.time && now - history.time <= quint64(interval) &&
-                       (event->position() - history.position).manhattanLength() <= distance;
-  history.count = repeats ? history.count + 1 : 1;
-  history.time = now;
-  history.position = event->position();
+  const int clicks = countClick(*event);
   if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-  const MouseEventInfo info = mouseInfo(event, EventInfo::Type::mouseDown, history.count);
+  const MouseEventInfo info = mouseInfo(event, EventInfo::Type::mouseDown, clicks);
   CurrentEventScope scope(*this, {info.type, info.clickCount, info.modifiers, info.windowLocation});
   mouseDown(info);
 }
 
 void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
   // Some sources send a press and a double click for one click: count it once.
-  if (event->timestamp() == clickHistory().time && mouse_) return;
+  if (event->timestamp() == clickHistory().time && isTrackingMouse()) return;
   mousePressEvent(event);
 }
 
