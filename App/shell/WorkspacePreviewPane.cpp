@@ -95,7 +95,7 @@ class FittedImageView : public QWidget {
   QImage image_;
 };
 
-QString fileName(const QUrl& url) { return QFileInfo(url.toLocalFile()).fileName(); }
+QString previewFileName(const QUrl& url) { return QFileInfo(url.toLocalFile()).fileName(); }
 
 }  // namespace
 
@@ -156,7 +156,7 @@ void WorkspacePreviewPane::evaluate() {
   const bool readyVideo = display.kind == WorkspaceDisplay::Kind::video && display.video &&
                           videoPhase.kind == WorkspaceVideoPreview::Phase::Kind::ready;
   if (WorkspaceVideoPlayer* player = videoPlayer(); player && readyVideo) {
-    player->updatePlayer(display.video->player(), fileName(display.video->url()));
+    player->updatePlayer(display.video->player(), previewFileName(display.video->url()));
   } else {
     setContent(makeContent(display));
   }
@@ -202,7 +202,7 @@ QWidget* WorkspacePreviewPane::makeContent(const WorkspaceDisplay& display) {
           return loading(previewText("Loading Image…"));
         case WorkspaceImagePreview::Phase::Kind::ready: {
           auto* image = new FittedImageView(phase.image, this);
-          image->setAccessibleName(fileName(display.image.url));
+          image->setAccessibleName(previewFileName(display.image.url));
           return image;
         }
         case WorkspaceImagePreview::Phase::Kind::failed:
@@ -223,7 +223,7 @@ QWidget* WorkspacePreviewPane::makeContent(const WorkspaceDisplay& display) {
           frame->setContentsMargins(16, 0, 16, 16);
           auto* player = new WorkspaceVideoPlayer(box);
           frame->addWidget(player);
-          player->updatePlayer(display.video->player(), fileName(display.video->url()));
+          player->updatePlayer(display.video->player(), previewFileName(display.video->url()));
           return box;
         }
         case WorkspaceVideoPreview::Phase::Kind::failed:

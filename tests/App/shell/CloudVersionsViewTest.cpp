@@ -21,7 +21,7 @@
 namespace nv {
 namespace {
 
-CloudDocumentVersion versionOf(const QByteArray& data, std::optional<double> modified = std::nullopt) {
+CloudDocumentVersion conflictVersionOf(const QByteArray& data, std::optional<double> modified = std::nullopt) {
   return {QString::fromLatin1(data.left(8).toHex()), data, modified};
 }
 
@@ -42,7 +42,8 @@ class CloudVersionsViewTest : public ::testing::Test {
 TEST_F(CloudVersionsViewTest, EachKindOfVersionShowsItsTextOrWhyNot) {
   // 2026-03-05 14:07 UTC, counted from 2001.
   const double modified = 1772719620.0 - 978307200.0;
-  CloudVersionsView& v = make({versionOf("# Plan\n\nRome", modified), versionOf(""), versionOf("bad \xff\xfe bytes")});
+  CloudVersionsView& v = make(
+      {conflictVersionOf("# Plan\n\nRome", modified), conflictVersionOf(""), conflictVersionOf("bad \xff\xfe bytes")});
   EXPECT_EQ(v.windowTitle(), QStringLiteral("Synced Versions"));
   EXPECT_EQ(v.picker()->accessibleName(), QStringLiteral("Synced Versions"));
   EXPECT_EQ(v.fileLabel()->accessibleName(), QStringLiteral("Travel plans.md"));
@@ -76,7 +77,7 @@ TEST_F(CloudVersionsViewTest, EachKindOfVersionShowsItsTextOrWhyNot) {
 
 TEST_F(CloudVersionsViewTest, CopyVersionReplacesTheClipboardWithExactlyTheText) {
   const QString text = QStringLiteral("line one\r\nline two — ✓\n");
-  CloudVersionsView& v = make({versionOf("first"), versionOf(MarkdownFile::encode(text))});
+  CloudVersionsView& v = make({conflictVersionOf("first"), conflictVersionOf(MarkdownFile::encode(text))});
   auto* before = new QMimeData;
   before->setHtml(QStringLiteral("<b>old</b>"));
   before->setText(QStringLiteral("old"));
@@ -90,7 +91,7 @@ TEST_F(CloudVersionsViewTest, CopyVersionReplacesTheClipboardWithExactlyTheText)
   EXPECT_FALSE(now->hasHtml());
 
   // Nothing to copy leaves the clipboard alone.
-  CloudVersionsView& empty = make({versionOf(""), versionOf("x")});
+  CloudVersionsView& empty = make({conflictVersionOf(""), conflictVersionOf("x")});
   empty.copyVersion();
   EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), text);
 }
@@ -98,7 +99,7 @@ TEST_F(CloudVersionsViewTest, CopyVersionReplacesTheClipboardWithExactlyTheText)
 TEST_F(CloudVersionsViewTest, ChoosingAnotherVersionShowsItFromTheTop) {
   QByteArray longText;
   for (int i = 0; i < 300; ++i) longText += "line " + QByteArray::number(i) + "\n";
-  CloudVersionsView& v = make({versionOf(longText), versionOf("second\n" + longText)});
+  CloudVersionsView& v = make({conflictVersionOf(longText), conflictVersionOf("second\n" + longText)});
   v.show();
   QScrollBar* bar = v.scrollArea()->verticalScrollBar();
   ASSERT_TRUE(testwait::until([&] { return bar->maximum() > 0; }));
@@ -110,7 +111,7 @@ TEST_F(CloudVersionsViewTest, ChoosingAnotherVersionShowsItFromTheTop) {
 
 TEST_F(CloudVersionsViewTest, EscapeAndCloseDismiss) {
   for (const bool escape : {true, false}) {
-    CloudVersionsView& v = make({versionOf("a"), versionOf("b")});
+    CloudVersionsView& v = make({conflictVersionOf("a"), conflictVersionOf("b")});
     int finished = 0;
     QObject::connect(&v, &QDialog::finished, [&] { ++finished; });
     v.show();
