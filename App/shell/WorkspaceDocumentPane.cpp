@@ -103,6 +103,8 @@ void WorkspaceDocumentPane::viewVersions() {
   presentVersions();
 }
 
+CloudVersionsView* WorkspaceDocumentPane::versionsView() const { return versionsView_; }
+
 void WorkspaceDocumentPane::presentVersions() {
   if (versionsView_) {
     // A new conflict is a new presentation.

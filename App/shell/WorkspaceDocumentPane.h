@@ -64,7 +64,7 @@ class WorkspaceDocumentPane : public QWidget {
   void viewVersions();
   const std::optional<CloudConflict>& cloudConflict() const { return cloudConflict_; }
   // The sheet while `cloudConflict` holds a conflict.
-  CloudVersionsView* versionsView() const { return versionsView_; }
+  CloudVersionsView* versionsView() const;
 
   void evaluate();
   void scheduleEvaluation();
