@@ -56,6 +56,17 @@ constexpr std::array<std::pair<const char16_t*, const char*>, 14> drawings{{
      R"(<rect x="8" y="7.5" width="12" height="14" rx="2" fill="none" stroke="C" stroke-width="1.6"/>)"
      R"(<path d="M16 4.5V4.2a1.7 1.7 0 0 0-1.7-1.7H5.7A1.7 1.7 0 0 0 4 4.2v11.1a1.7 1.7 0 0 0 1.7 1.7H6")"
      R"( fill="none" stroke="C" stroke-width="1.6"/>)"},
+    {u"exclamationmark.icloud",
+     R"(<path d="M6.8 19a4.6 4.6 0 0 1-.6-9.2 6 6 0 0 1 11.5-1.3 5.2 5.2 0 0 1 .5 10.5z" fill="none" stroke="C")"
+     R"( stroke-width="1.6" stroke-linejoin="round"/>)"
+     R"(<path d="M12 8.6v4.8" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"
+     R"(<circle cx="12" cy="16.2" r="1.1" fill="C"/>)"},
+    {u"photo", R"(<rect x="2.5" y="4" width="19" height="16" rx="2.2" fill="none" stroke="C" stroke-width="1.6"/>)"
+               R"(<circle cx="8" cy="9.2" r="1.9" fill="C"/>)"
+               R"(<path d="M4 18.6l5.2-5.2 3.6 3.6 3.6-4.4 4.2 5.2v.8z" fill="C"/>)"},
+    {u"video",
+     R"(<rect x="1.8" y="6" width="14.5" height="12.5" rx="2.2" fill="none" stroke="C" stroke-width="1.6"/>)"
+     R"(<path d="M16.8 10.6l5.2-3v9.4l-5.2-3z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"},
 }};
 
 }  // namespace

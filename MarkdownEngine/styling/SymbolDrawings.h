@@ -1,7 +1,8 @@
 #pragma once
 // The small set of symbols the editor draws (callout icons, task boxes,
-// fold chevrons, the highlighter and copy buttons) and the windows' toolbar
-// symbols, as SVG documents in one colour.
+// fold chevrons, the highlighter and copy buttons), the windows' toolbar
+// symbols and what the workspace window shows (the sync warning, picture and
+// video marks), as SVG documents in one colour.
 #include <QByteArray>
 #include <QColor>
 #include <QStringView>

@@ -125,7 +125,8 @@ TEST(ImageCache, SymbolsAreSharedAndUnknownNamesAnswerNothing) {
 
   for (const char16_t* name :
        {u"lightbulb", u"exclamationmark.bubble", u"exclamationmark.triangle", u"exclamationmark.octagon", u"square",
-        u"checkmark.square.fill", u"chevron.down", u"chevron.right", u"highlighter", u"doc.on.doc"})
+        u"checkmark.square.fill", u"chevron.down", u"chevron.right", u"highlighter", u"doc.on.doc",
+        u"exclamationmark.icloud", u"photo", u"video"})
     EXPECT_TRUE(MarkdownASTStyler::symbolImage(QStringView(name), std::nullopt, font))
         << QString::fromUtf16(name).toStdString();
 }

@@ -16,7 +16,7 @@
 #include "Platform/view/ThinScrollBar.h"
 #include "tests/support/EventLoopWait.h"
 
-using namespace nv::platform;
+namespace nv::platform {
 
 namespace {
 
@@ -277,3 +277,5 @@ TEST(ThinScrollBar, PaintsNoSlotAndATranslucentKnob) {
   EXPECT_EQ(image.pixelColor(knob.center().x(), 0).alpha(), 0);                    // above the bar: no slot
   EXPECT_EQ(image.pixelColor(knob.left(), ThinScrollBar::Extent / 2).alpha(), 0);  // inside the end inset
 }
+
+}  // namespace nv::platform

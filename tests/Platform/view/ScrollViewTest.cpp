@@ -15,7 +15,7 @@
 #include "Platform/view/ScrollView.h"
 #include "tests/support/EventLoopWait.h"
 
-using namespace nv::platform;
+namespace nv::platform {
 
 namespace {
 
@@ -387,3 +387,5 @@ TEST(ScrollView, RevealsARectInTheEnclosingScrollAreas) {
   EXPECT_FALSE(inner->scrollRectToVisibleInOuter(QRectF(0, 700, 50, 20)));
   EXPECT_EQ(inner->clipOrigin().y(), 0);
 }
+
+}  // namespace nv::platform

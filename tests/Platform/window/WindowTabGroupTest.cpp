@@ -9,7 +9,7 @@
 namespace nv::platform {
 namespace {
 
-using testing::WidgetTabbedWindow;
+using nv::testing::WidgetTabbedWindow;
 using Ordering = WindowTabGroup::Ordering;
 
 TEST(WindowTabGroup, GroupsFormAndDissolve) {

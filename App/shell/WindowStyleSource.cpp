@@ -1,0 +1,33 @@
+#include "App/shell/WindowStyleSource.h"
+
+#include "App/settings/AppearanceSuite.h"
+#include "App/settings/ThemeStore.h"
+#include "Editor/documents/ThemeFile.h"
+#include "Editor/documents/ThemeLibrary.h"
+#include "Platform/files/UserDefaults.h"
+#include "Platform/runtime/EffectiveAppearance.h"
+
+namespace nv {
+
+WindowStyleSource::WindowStyleSource(platform::UserDefaults* suite, QObject* parent)
+    : QObject(parent), suite_(suite ? suite : &appearanceSuite()) {
+  connect(suite_, &platform::UserDefaults::changed, this, [this](const QString& key) {
+    if (key == u"editorTheme") emit changed();
+  });
+  connect(&platform::EffectiveAppearance::instance(), &platform::EffectiveAppearance::changed, this,
+          &WindowStyleSource::changed);
+}
+
+QString WindowStyleSource::themeID() const {
+  const std::optional<QVariant> stored = suite_->object(QStringLiteral("editorTheme"));
+  if (stored && stored->typeId() == QMetaType::QString) return stored->toString();
+  return ThemeLibrary::defaultID();
+}
+
+WindowStyle WindowStyleSource::style() const { return WindowStyle(ThemeStore::shared().theme(themeID())); }
+
+QColor WindowStyleSource::resolved(const platform::Color& color, const QWidget* view) {
+  return color.resolved(platform::EffectiveAppearance::instance().of(view));
+}
+
+}  // namespace nv

@@ -1,0 +1,74 @@
+#include "App/shell/WorkspaceBanner.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "App/shell/SymbolPixmap.h"
+#include "App/shell/WindowStyleSource.h"
+
+namespace nv {
+
+namespace {
+
+constexpr double bannerFontPoints = 12;
+
+}  // namespace
+
+WorkspaceBanner::WorkspaceBanner(const QString& symbol, const QString& buttonTitle, std::function<void()> action,
+                                 QWidget* parent)
+    : QWidget(parent),
+      symbol_(symbol),
+      icon_(new QLabel(this)),
+      label_(new QLabel(this)),
+      button_(new QPushButton(buttonTitle, this)) {
+  QFont callout = QApplication::font();
+  callout.setPointSizeF(bannerFontPoints);
+  setFont(callout);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(14, 6, 14, 6);
+  row->addWidget(icon_, 0, Qt::AlignVCenter);
+  label_->setTextFormat(Qt::PlainText);
+  row->addWidget(label_, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  row->addWidget(button_, 0, Qt::AlignVCenter);
+  connect(button_, &QPushButton::clicked, this, [action = std::move(action)] {
+    if (action) action();
+  });
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  drawSymbol();
+}
+
+QString WorkspaceBanner::text() const { return label_->text(); }
+
+void WorkspaceBanner::setText(const QString& text) {
+  label_->setText(text);
+  label_->setAccessibleName(text);
+}
+
+void WorkspaceBanner::applyStyle(const WindowStyle& style) {
+  style_ = style;
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, WindowStyleSource::resolved(style.text, this));
+  setPalette(colours);
+  drawSymbol();
+  update();
+}
+
+void WorkspaceBanner::drawSymbol() {
+  const QColor tint = style_ ? WindowStyleSource::resolved(style_->text, this) : palette().color(QPalette::WindowText);
+  // The symbol as tall as the text's capitals and descenders.
+  const int points = qMax(12, fontMetrics().height());
+  icon_->setPixmap(symbolPixmap(symbol_, tint, points, devicePixelRatioF()));
+}
+
+void WorkspaceBanner::paintEvent(QPaintEvent* /*event*/) {
+  if (!style_) return;
+  QPainter painter(this);
+  painter.fillRect(rect(), WindowStyleSource::resolved(style_->control, this));
+  painter.fillRect(QRectF(0, height() - 1, width(), 1), WindowStyleSource::resolved(style_->line, this));
+}
+
+}  // namespace nv

@@ -1,0 +1,42 @@
+#pragma once
+// One banner row above a workspace document: a symbol and a message, space,
+// and one button; in the application font at 12 points on the style's
+// control colour, with a one-point rule along its bottom. Main thread only.
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "App/settings/WindowStyle.h"
+
+class QLabel;
+class QPushButton;
+
+namespace nv {
+
+class WorkspaceBanner : public QWidget {
+ public:
+  WorkspaceBanner(const QString& symbol, const QString& buttonTitle, std::function<void()> action,
+                  QWidget* parent = nullptr);
+
+  QString text() const;
+  void setText(const QString& text);
+  QLabel* label() const { return label_; }
+  QPushButton* button() const { return button_; }
+  // Takes the style's text, control and line colours.
+  void applyStyle(const WindowStyle& style);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void drawSymbol();
+
+  QString symbol_;
+  QLabel* icon_;
+  QLabel* label_;
+  QPushButton* button_;
+  std::optional<WindowStyle> style_;
+};
+
+}  // namespace nv

@@ -1,0 +1,158 @@
+// The workspace document pane and the preview pane in a real window on an X
+// server: a synced document with an error and a conflict shows both banners
+// above the editor, a real click on "Retry" with the store mended clears
+// the error, "View Versions…" opens the sheet on the window; the preview
+// pane shows a picture fitted under its header.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <iostream>
+
+#include "App/findnotes/DocumentIndex.h"
+#include "App/shell/CloudVersionsView.h"
+#include "App/shell/WorkspaceBanner.h"
+#include "App/shell/WorkspaceDocumentPane.h"
+#include "App/shell/WorkspacePreviewPane.h"
+#include "Editor/workspace/CloudWorkspace.h"
+#include "Editor/workspace/WorkspaceDocument.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "Platform/files/UserDefaults.h"
+#include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowFrame.h"
+#include "tests/support/WindowScreenshot.h"
+#include "tests/support/WorkspaceSessionSandbox.h"
+
+namespace nv {
+namespace {
+
+// Runs xdotool while the event loop runs; false when it is missing or fails.
+bool panesXdotool(const QStringList& arguments) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) return false;
+  QProcess process;
+  process.start(QStringLiteral("xdotool"), arguments);
+  if (!process.waitForStarted(5000)) return false;
+  testwait::until([&] { return process.state() == QProcess::NotRunning; }, 30000);
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A click at the widget's centre through the X server, else a synthetic one.
+void panesClick(QWidget& widget) {
+  const QPoint at = widget.mapToGlobal(widget.rect().center());
+  if (panesXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")})) {
+    return;
+  }
+  std::cerr << "xdotool could not click; sending the click through QTest\n";
+  QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
+}
+
+class WorkspacePanesWindowTest : public testing::WorkspaceSessionSandbox {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+    WorkspaceSessionSandbox::SetUp();
+    ASSERT_TRUE(QDir().mkpath(path("ws")));
+    write(ws("Travel plans.md"), "# Travel plans\n\nRome in May.\n");
+    ASSERT_TRUE(CloudWorkspace(ws()).enable());
+  }
+  void TearDown() override {
+    delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    WorkspaceSessionSandbox::TearDown();
+  }
+  void showWindow(QWidget* content) {
+    window = new platform::SceneWindow(QStringLiteral("workspace"), QSize(900, 560));
+    window->setTitle(QStringLiteral("Travel plans"));
+    window->setContentWidget(content);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
+  }
+
+  DocumentIndex index;
+  EditorSide side;
+  std::unique_ptr<platform::UserDefaults> standard = platform::UserDefaults::inMemory();
+  std::unique_ptr<platform::UserDefaults> look = platform::UserDefaults::inMemory();
+  QPointer<platform::SceneWindow> window;
+};
+
+TEST_F(WorkspacePanesWindowTest, BannersOverTheEditorAndARealClickOnRetry) {
+  session = std::make_unique<WorkspaceSession>(path("ws"), WorkspaceFileOperations(), false);
+  ASSERT_TRUE(session->open(ws("Travel plans.md"), false));
+  WorkspaceDocument& document = *session->document();
+  // Another machine saved first, then this one: two versions.
+  auto other = WorkspaceDocument::make(ws("Travel plans.md"), CloudWorkspace(ws()));
+  ASSERT_TRUE(other);
+  other.value()->setText(QStringLiteral("# Travel plans\n\nLisbon in June.\n"));
+  ASSERT_TRUE(other.value()->save());
+  document.setText(QStringLiteral("# Travel plans\n\nRome in May, then Naples.\n"));
+  ASSERT_TRUE(document.save());
+  // The store's marker turns foreign: reading through it fails.
+  write(ws(".norvel-sync/format"), "other");
+  EXPECT_FALSE(document.reloadIfChangedOnDisk());
+  ASSERT_TRUE(document.cloudError());
+
+  WorkspaceDocumentPane::Inputs in;
+  in.document = &document;
+  in.editorID = session->editorID();
+  in.isActive = true;
+  in.canEdit = session->editingValidity(document);
+  in.index = &index;
+  in.open = [](const QString&) {};
+  auto* pane = new WorkspaceDocumentPane(in, side, MarkdownEditorPane::Suites{standard.get(), look.get()});
+  showWindow(pane);
+  ASSERT_TRUE(testwait::until([&] { return pane->editor().coordinator() != nullptr; }));
+  ASSERT_TRUE(pane->errorBanner()->isVisible());
+  ASSERT_TRUE(pane->conflictBanner()->isVisible());
+  EXPECT_LT(pane->errorBanner()->geometry().bottom(), pane->conflictBanner()->geometry().top());
+  EXPECT_LE(pane->conflictBanner()->geometry().bottom(), pane->editor().geometry().top());
+  EXPECT_EQ(pane->errorBanner()->text(), localizedDescription(*document.cloudError()));
+  testshot::save(*window->frame(), QStringLiteral("workspace-document-banners.png"));
+
+  // Mended, a click on "Retry" reads the store again and the error goes.
+  write(ws(".norvel-sync/format"), CloudWorkspace::markerBytes());
+  panesClick(*pane->errorBanner()->button());
+  ASSERT_TRUE(testwait::until([&] { return !document.cloudError(); }));
+  ASSERT_TRUE(testwait::until([&] { return pane->errorBanner()->isHidden(); }));
+  EXPECT_TRUE(pane->conflictBanner()->isVisible());
+  EXPECT_EQ(pane->conflictBanner()->geometry().top(), 0);
+  testshot::save(*window->frame(), QStringLiteral("workspace-document-retried.png"));
+
+  panesClick(*pane->conflictBanner()->button());
+  ASSERT_TRUE(testwait::until([&] { return pane->versionsView() && pane->versionsView()->isVisible(); }));
+  CloudVersionsView* sheet = pane->versionsView();
+  EXPECT_EQ(sheet->parentWidget(), window->frame());
+  EXPECT_EQ(sheet->picker()->count(), 2);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+  testshot::save(*sheet, QStringLiteral("workspace-versions-sheet.png"));
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  EXPECT_TRUE(testwait::until([&] { return !pane->cloudConflict(); }));
+}
+
+TEST_F(WorkspacePanesWindowTest, APictureUnderThePreviewHeader) {
+  QImage picture(320, 200, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixelColor(x, y, QColor(x * 255 / 320, 90, y * 255 / 200));
+  const WorkspaceDisplay display =
+      WorkspaceDisplay::ofImage({QUrl::fromLocalFile(ws("sunset.png")), WorkspaceImagePreview::Phase::ready(picture)});
+  int returns = 0;
+  auto* pane = new WorkspacePreviewPane([display] { return display; }, [&] { ++returns; }, look.get());
+  showWindow(pane);
+  ASSERT_NE(pane->content(), nullptr);
+  EXPECT_EQ(pane->content()->accessibleName(), QStringLiteral("sunset.png"));
+  EXPECT_TRUE(pane->backButton()->isVisible());
+  EXPECT_LT(pane->backButton()->geometry().bottom(), pane->content()->geometry().top());
+  testshot::save(*window->frame(), QStringLiteral("workspace-image-preview.png"));
+  panesClick(*pane->backButton());
+  EXPECT_TRUE(testwait::until([&] { return returns == 1; }));
+}
+
+}  // namespace
+}  // namespace nv
