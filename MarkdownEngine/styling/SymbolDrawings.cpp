@@ -8,7 +8,7 @@ namespace nv::symboldrawings {
 namespace {
 
 // Bodies on a 24-unit square; "C" stands for the colour.
-constexpr std::array<std::pair<const char16_t*, const char*>, 14> drawings{{
+constexpr std::array<std::pair<const char16_t*, const char*>, 17> drawings{{
     {u"info.circle",
      R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="1.6"/>)"
      R"(<circle cx="12" cy="7.6" r="1.2" fill="C"/>)"
