@@ -18,6 +18,7 @@
 #include "MarkdownEngine/commands/MarkdownLinkReference.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/runtime/Localization.h"
 #include "Platform/text/AttrKey.h"
 #include "tests/App/editorwindow/LinkNavigationFixture.h"
 
@@ -195,6 +196,14 @@ TEST_F(PaneLinkTest, UnavailableDocumentsShowTheAlert) {
   }
   EXPECT_TRUE(madeFor.isEmpty());
   EXPECT_TRUE(testwait::until([&] { return source.index.files().size() == 2; })) << "Gone.md is no longer listed";
+
+  // In the chosen language.
+  ASSERT_TRUE(platform::Localization::setLanguage(QStringLiteral("ja")));
+  alerts.clear();
+  EXPECT_TRUE(click(source, Link::markdown(QStringLiteral("nothing.md"))));
+  platform::Localization::setLanguage(QStringLiteral("en"));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts.front()->alert.message, QStringLiteral("リンク先の書類は利用できません。"));
 }
 
 // The default presenter: one window-modal message box with the title, the
