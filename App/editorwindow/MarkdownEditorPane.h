@@ -74,9 +74,9 @@ class MarkdownEditorPane : public QWidget {
     DocumentIndex* index = nullptr;
     std::function<void(const QString& url)> openLinked;
     std::optional<EditorSide::Navigate> navigate;
-    EditorSide* side = nullptr;  // a workspace window's side; none in a document window
-    EditorSide* ownSide = nullptr;
-    FindModel* find = nullptr;  // bound to ownSide's proxy
+    EditorSide* side = nullptr;     // a workspace window's side; none in a document window
+    EditorSide* ownSide = nullptr;  // held by a shared_ptr: navigation holds it weakly
+    FindModel* find = nullptr;      // bound to ownSide's proxy
   };
 
   // The settings of the standard and the appearance suites that the pane

@@ -4,7 +4,8 @@
 // caret on it.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 
 #include "App/editorwindow/PendingRevealDelivery.h"
@@ -62,6 +63,38 @@ TEST_F(PaneLinkWindowTest, ClickingAWikiLinkOpensTheNoteAtItsHeading) {
   EXPECT_GT(target.pane->scrollView()->clipOrigin().y(), 0);
   EXPECT_TRUE(alerts.empty());
   testshot::save(*target.window->frame(), QStringLiteral("link-navigation-target.png"));
+}
+
+// A click on a link to a document that is not there shows the message box over
+// the window; Escape closes it and the pane's flag with it.
+TEST_F(PaneLinkWindowTest, ALinkToAMissingDocumentShowsTheAlert) {
+  EditorAlert::presenter() = EditorAlert::messageBox();
+  LinkTestWindow& source =
+      documentWindow(file(QStringLiteral("Index.md"), "# Index\n\nSee [the plan](Nowhere.md) first.\n"));
+  QWidget* frame = source.window->frame();
+  ASSERT_TRUE(activate(*source.window));
+  frame->resize(520, 320);
+  source.coordinator().textView()->setFocus();
+  testwait::run(100);
+
+  const qsizetype link = source.coordinator().textView()->string().indexOf(QStringLiteral("the plan"));
+  ASSERT_GE(link, 0);
+  QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, Qt::NoModifier, framePointAt(source, link + 3));
+  ASSERT_TRUE(testwait::until([&] { return !frame->findChildren<QMessageBox*>().isEmpty(); }))
+      << source.pane->linkedDocumentUnavailable();
+  auto* box = frame->findChildren<QMessageBox*>().front();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->parentWidget(), frame);
+  EXPECT_EQ(box->text(), QStringLiteral("The linked document is unavailable."));
+  EXPECT_TRUE(source.pane->linkedDocumentUnavailable());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+  testwait::run(200);
+  testshot::save(*box, QStringLiteral("link-navigation-alert.png"));
+
+  ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+  QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(testwait::until([&] { return !source.pane->linkedDocumentUnavailable(); }));
+  EXPECT_TRUE(testwait::until([&] { return frame->findChildren<QMessageBox*>().isEmpty(); }));
 }
 
 }  // namespace
