@@ -120,6 +120,21 @@
     </message>
 </context>
 <context>
+    <name>MarkdownEditorPane</name>
+    <message>
+        <source>The Operation Couldn’t Be Completed</source>
+        <translation>操作を完了できませんでした</translation>
+    </message>
+    <message>
+        <source>The linked document is unavailable.</source>
+        <translation>リンク先の書類は利用できません。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>MarkdownFile</name>
     <message>
         <source>The file isn’t valid UTF-8.</source>

@@ -120,6 +120,21 @@
     </message>
 </context>
 <context>
+    <name>MarkdownEditorPane</name>
+    <message>
+        <source>The Operation Couldn’t Be Completed</source>
+        <translation>操作无法完成</translation>
+    </message>
+    <message>
+        <source>The linked document is unavailable.</source>
+        <translation>链接的文稿不可用。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>好</translation>
+    </message>
+</context>
+<context>
     <name>MarkdownFile</name>
     <message>
         <source>The file isn’t valid UTF-8.</source>

@@ -4,6 +4,10 @@
 // the window showing the editor (not kept alive), the shown file, and a
 // generation that moves on whenever the editor's document changes so that
 // navigations started before are dropped. Main thread only.
+//
+// Windows own their side through a shared_ptr; what must not keep a side
+// alive (a navigation action, an open request) holds it through
+// weak_from_this().
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -24,7 +28,7 @@ namespace platform {
 class SceneWindow;
 }
 
-class EditorSide {
+class EditorSide : public std::enable_shared_from_this<EditorSide> {
  public:
   using Navigate =
       std::function<void(const QString& url, const std::optional<EditorReveal>& reveal, MarkdownLinkOpenTarget target)>;

@@ -2,10 +2,12 @@
 
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/MermaidBridge.h"
+#include "App/editorwindow/PendingRevealDelivery.h"
 #include "App/editorwindow/StatisticsModel.h"
 #include "App/editorwindow/TypographyKeys.h"
 #include "App/export/DocumentActions.h"
@@ -60,6 +62,8 @@ MarkdownEditorPane::MarkdownEditorPane(Inputs inputs, Suites suites, QWidget* pa
 
 MarkdownEditorPane::~MarkdownEditorPane() {
   ++tracking_;
+  revealTask_.reset();
+  if (const std::function<void()> dismiss = std::exchange(dismissAlert_, {})) dismiss();
   if (scrollView_) {
     NativeTextViewWrapper::dismantleNSView(scrollView_, coordinator_.get());
     // The views go before the coordinator they call.
@@ -141,11 +145,5 @@ void MarkdownEditorPane::evaluate() {
 MarkdownEditorPane::Settings MarkdownEditorPane::settings() const {
   return Settings::read(standardDefaults(), lookDefaults());
 }
-
-bool MarkdownEditorPane::followLink(const MarkdownLinkReference& /*link*/, MarkdownLinkOpenTarget /*target*/) {
-  return false;
-}
-
-bool MarkdownEditorPane::canFollowLink(const MarkdownLinkReference& /*link*/) const { return false; }
 
 }  // namespace nv

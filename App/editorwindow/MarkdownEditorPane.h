@@ -41,6 +41,7 @@ class FormatStateModel;
 class MathTypesetterBridge;
 class MermaidBridge;
 class NativeTextViewCoordinator;
+class PendingRevealDelivery;
 class PluginController;
 class StatisticsModel;
 class ThemeStore;
@@ -73,9 +74,9 @@ class MarkdownEditorPane : public QWidget {
     DocumentIndex* index = nullptr;
     std::function<void(const QString& url)> openLinked;
     std::optional<EditorSide::Navigate> navigate;
-    EditorSide* side = nullptr;  // a workspace window's side; none in a document window
-    EditorSide* ownSide = nullptr;
-    FindModel* find = nullptr;  // bound to ownSide's proxy
+    EditorSide* side = nullptr;     // a workspace window's side; none in a document window
+    EditorSide* ownSide = nullptr;  // held by a shared_ptr: navigation holds it weakly
+    FindModel* find = nullptr;      // bound to ownSide's proxy
   };
 
   // The settings of the standard and the appearance suites that the pane
@@ -126,9 +127,23 @@ class MarkdownEditorPane : public QWidget {
   MarkdownEditorConfiguration configuration(const TypographySettings& typography, double fontSize) const;
   NativeTextViewWrapper editorView() const;
 
-  // Until link navigation is joined, no link is followed by the pane.
+  // --- Link navigation (MarkdownEditorPaneLinks.cpp)
+  // Follows a link of the editor: true when the window handled it (also by
+  // reporting it unavailable), false when the editor should open it itself.
   bool followLink(const MarkdownLinkReference& link, MarkdownLinkOpenTarget target);
+  // Whether the window follows this link (the edit check aside).
   bool canFollowLink(const MarkdownLinkReference& link) const;
+  // While the pane is active and editable, ownSide's navigation action opens
+  // targets for this pane; otherwise ownSide has none.
+  void installNavigation();
+  // Cancels the running delivery and, when a reveal waits for this pane's
+  // document, starts delivering it.
+  void deliverPendingReveal();
+  void cancelRevealTask();
+  PendingRevealDelivery* revealTask() const { return revealTask_.get(); }
+  // While true the window shows the "unavailable" alert; closing the alert
+  // sets it back to false.
+  void setLinkedDocumentUnavailable(bool unavailable);
   // What the editor's preview keys do while the "[[" completion shows.
   bool handlePreviewKey(InlinePreviewKey key);
 
@@ -174,6 +189,10 @@ class MarkdownEditorPane : public QWidget {
   platform::UserDefaults& lookDefaults() const { return *suites_.appearance; }
   void watchSuite(platform::UserDefaults& suite);
   void installCallbacks(NativeTextViewWrapper& wrapper) const;
+  struct NavigationContext;
+  static void openTarget(const NavigationContext& context, const QString& url,
+                         const std::optional<EditorReveal>& reveal, MarkdownLinkOpenTarget target);
+  void navigateTo(const QString& url, const std::optional<EditorReveal>& reveal, MarkdownLinkOpenTarget target);
 
   Inputs inputs_;
   Suites suites_;
@@ -183,7 +202,10 @@ class MarkdownEditorPane : public QWidget {
   PluginController& plugins_;
   std::unique_ptr<FormatStateModel> formatState_;
   MenuAnchor::Box barRegion_;
+  std::unique_ptr<PendingRevealDelivery> revealTask_;
   bool linkedDocumentUnavailable_ = false;
+  // Takes the shown "unavailable" alert down; empty while none shows.
+  std::function<void()> dismissAlert_;
   MenuAnchor::Box findRegion_;
   std::unique_ptr<DocumentActions> documentActions_;
   std::unique_ptr<EditorPresentation> presentation_;

@@ -63,7 +63,9 @@ struct EditorPaneHost {
   bool editable = true;
   platform::UndoManager undo;
   DocumentIndex index;
-  EditorSide side;
+  // Shared, as windows hold their sides.
+  std::shared_ptr<EditorSide> sharedSide = std::make_shared<EditorSide>();
+  EditorSide& side = *sharedSide;
   FindModel find{side.proxy(), [] { return true; }};
   std::unique_ptr<platform::UserDefaults> standard = platform::UserDefaults::inMemory();
   std::unique_ptr<platform::UserDefaults> look = platform::UserDefaults::inMemory();

@@ -236,9 +236,7 @@ TEST_F(MarkdownEditorPaneTest, EditingServicesAskTheEditCheck) {
   EXPECT_EQ(opened, QStringList{host.notePath()});
   wrapper.onInlineSelectionChange(paneTypedLink(QStringLiteral("[[O")));
   EXPECT_TRUE(pane.completion().state());
-  // No link is followed yet.
-  EXPECT_FALSE(wrapper.onCanNavigateLink(wikiLink));
-  EXPECT_FALSE(wrapper.onLinkNavigation(wikiLink, MarkdownLinkOpenTarget::currentTab));
+  EXPECT_TRUE(wrapper.onCanNavigateLink(wikiLink));
   MarkdownDrop::openFiles() = savedOpen;
 }
 

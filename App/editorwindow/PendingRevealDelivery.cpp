@@ -1,0 +1,78 @@
+#include "App/editorwindow/PendingRevealDelivery.h"
+
+#include <variant>
+
+#include "App/findnotes/EditorReveals.h"
+#include "App/findnotes/FindModel.h"
+#include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
+#include "Platform/runtime/Scheduler.h"
+
+namespace nv {
+
+PendingRevealDelivery::PendingRevealDelivery(Context context, QObject* parent)
+    : QObject(parent), context_(std::move(context)) {
+  retry_.setSingleShot(true);
+  retry_.setTimerType(Qt::PreciseTimer);
+  retry_.setInterval(retryIntervalMs);
+  connect(&retry_, &QTimer::timeout, this, &PendingRevealDelivery::attempt);
+}
+
+PendingRevealDelivery::~PendingRevealDelivery() = default;
+
+void PendingRevealDelivery::start() {
+  running_ = true;
+  platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [self = QPointer(this)] {
+    if (self) self->attempt();
+  });
+}
+
+bool PendingRevealDelivery::shouldStop() const {
+  return !context_.canEdit || !context_.canEdit() || !context_.reveals || !context_.find ||
+         context_.reveals->generation() != context_.generation || !context_.reveals->isPending(context_.fileURL);
+}
+
+void PendingRevealDelivery::attempt() {
+  if (!running_) return;
+  if (shouldStop()) return finish();
+  if (context_.find->proxy().isShowingSource(context_.text, context_.documentID)) return deliver();
+  if (retries_ >= maximumRetries) return finish();
+  ++retries_;
+  retry_.start();
+}
+
+void PendingRevealDelivery::deliver() {
+  const std::optional<EditorReveal> pending = context_.reveals->pending(context_.fileURL);
+  if (pending && std::holds_alternative<EditorReveal::History>(pending->value) && context_.find->isVisible()) {
+    context_.find->endFind(false, false);
+    platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [self = QPointer(this)] {
+      if (!self || !self->running_) return;
+      const Context& context = self->context_;
+      if (!context.canEdit || !context.canEdit() || !context.reveals || !context.find ||
+          context.reveals->generation() != context.generation) {
+        return self->finish();
+      }
+      self->takeAndPerform();
+    });
+    return;
+  }
+  takeAndPerform();
+}
+
+void PendingRevealDelivery::takeAndPerform() {
+  finish();
+  const std::optional<EditorReveal> reveal = context_.reveals->take(context_.fileURL, context_.generation);
+  if (!reveal) return;
+  delivered_ = true;
+  FindModel& find = *context_.find;
+  if (const auto* search = std::get_if<EditorReveal::Find>(&reveal->value)) {
+    find.find(search->query, search->line);
+  } else if (const auto* heading = std::get_if<EditorReveal::Heading>(&reveal->value)) {
+    find.proxy().revealHeading(heading->title);
+  } else if (const auto* history = std::get_if<EditorReveal::History>(&reveal->value); history && history->position) {
+    const WorkspaceNavigationPosition& position = *history->position;
+    find.proxy().restoreNavigationPosition(position.selectedRanges, position.selectionAffinity, position.scrollOrigin,
+                                           size_t(position.textHash));
+  }
+}
+
+}  // namespace nv
