@@ -1,10 +1,9 @@
 #include "App/shell/SymbolPixmap.h"
 
-#include <QPainter>
 #include <QSvgRenderer>
-#include <QtMath>
 
 #include "MarkdownEngine/styling/SymbolDrawings.h"
+#include "Platform/graphics/SvgPixmap.h"
 
 namespace nv {
 
@@ -12,18 +11,7 @@ QPixmap symbolPixmap(QStringView name, const QColor& color, int points, qreal de
   const std::optional<QByteArray> drawing = symboldrawings::svg(name, color);
   if (!drawing) return {};
   QSvgRenderer renderer(*drawing);
-  if (!renderer.isValid()) return {};
-  const int pixels = qCeil(points * devicePixelRatio);
-  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-  }
-  QPixmap pixmap = QPixmap::fromImage(image);
-  pixmap.setDevicePixelRatio(devicePixelRatio);
-  return pixmap;
+  return platform::squareSvgPixmap(renderer, points, devicePixelRatio);
 }
 
 }  // namespace nv

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/ScopedEnvironment.h"
+
 namespace nv::testing {
 
 class FileSandbox : public ::testing::Test {
@@ -21,19 +23,10 @@ class FileSandbox : public ::testing::Test {
     ::chmod(QFile::encodeName(root_.filePath("runtime")).constData(), 0700);
     for (const auto& [variable, folder] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_RUNTIME_DIR", "runtime"},
                                            std::pair{"XDG_CACHE_HOME", "cache"}}) {
-      saved_.append({variable, qEnvironmentVariableIsSet(variable), qgetenv(variable)});
-      qputenv(variable, QFile::encodeName(root_.filePath(QString::fromLatin1(folder))));
+      environment_.set(variable, QFile::encodeName(root_.filePath(QString::fromLatin1(folder))));
     }
   }
-  void TearDown() override {
-    for (const Saved& s : saved_) {
-      if (s.wasSet) {
-        qputenv(s.variable, s.value);
-      } else {
-        qunsetenv(s.variable);
-      }
-    }
-  }
+  void TearDown() override { environment_.restore(); }
 
   // A path in the work folder.
   QString path(const QString& relative) const { return root_.filePath(QStringLiteral("work/") + relative); }
@@ -51,13 +44,8 @@ class FileSandbox : public ::testing::Test {
   }
 
  private:
-  struct Saved {
-    const char* variable;
-    bool wasSet;
-    QByteArray value;
-  };
   QTemporaryDir root_;
-  QList<Saved> saved_;
+  ScopedEnvironment environment_;
 };
 
 }  // namespace nv::testing

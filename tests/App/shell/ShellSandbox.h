@@ -18,6 +18,7 @@
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace nv::testing {
@@ -29,21 +30,14 @@ class ShellSandbox : public ::testing::Test {
     for (const char* name : {"home", "config", "data"}) ASSERT_TRUE(QDir(root_.path()).mkdir(QLatin1String(name)));
     for (const auto& [variable, folder] :
          {std::pair{"HOME", "home"}, std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"}}) {
-      saved_.append({variable, qEnvironmentVariableIsSet(variable), qgetenv(variable)});
-      qputenv(variable, QFile::encodeName(root_.filePath(QLatin1String(folder))));
+      environment_.set(variable, QFile::encodeName(root_.filePath(QLatin1String(folder))));
     }
     resetShellRegistry();
   }
   void TearDown() override {
     resetShellRegistry();
     testwait::turn();
-    for (const Saved& s : saved_) {
-      if (s.wasSet) {
-        qputenv(s.variable, s.value);
-      } else {
-        qunsetenv(s.variable);
-      }
-    }
+    environment_.restore();
   }
 
   static void resetShellRegistry() {
@@ -89,13 +83,8 @@ class ShellSandbox : public ::testing::Test {
   std::unique_ptr<platform::UserDefaults> defaults = platform::UserDefaults::inMemory();
 
  private:
-  struct Saved {
-    const char* variable;
-    bool wasSet;
-    QByteArray value;
-  };
   QTemporaryDir root_;
-  QList<Saved> saved_;
+  ScopedEnvironment environment_;
 };
 
 // The sandbox with scripted dialogs.
