@@ -119,9 +119,8 @@ class InlineTreeAssembly {
     return scratch;
   }
 
-  static std::vector<Range> shiftedMarkers(const Span& span, qsizetype shift) {
-    std::vector<Range> markers;
-    markers.reserve(size_t(span.markerCount));
+  static MarkerRanges shiftedMarkers(const Span& span, qsizetype shift) {
+    MarkerRanges markers;
     for (int k = 0; k < span.markerCount; ++k) markers.push_back(span.markers[size_t(k)].shifted(shift));
     return markers;
   }
