@@ -161,6 +161,10 @@ bool operator==(const InlineNode& a, const InlineNode& b) {
 }
 
 void InlineNode::shiftInPlace(qsizetype delta) {
+  if (tag_ == Tag::text) {  // the most common node: no other slot, no children
+    range_ = range_.shifted(delta);
+    return;
+  }
   std::vector<InlineNode*> pending{this};
   while (!pending.empty()) {
     InlineNode* node = pending.back();
