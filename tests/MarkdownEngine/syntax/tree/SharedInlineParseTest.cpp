@@ -67,7 +67,7 @@ qsizetype sharedBlockCount(const QString& text, const ExtensionRegistry& registr
 
 }  // namespace
 
-TEST(SharedInlineParseTest, TreeAndTokensAreThoseBuiltAloneAndEveryParseIsTaken) {
+TEST(SharedInlineParseTest, TreeAndTokensAreThoseBuiltAloneAndParagraphParsesAreTaken) {
   const ExtensionRegistry& registry = test::applicationRegistry();
   const QString& text = mixedText();
   const Built built = buildShared(text, registry);
