@@ -33,7 +33,7 @@ void norvelTokens(benchmark::State& state, const BenchText* text) {
 void norvelTree(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
   for (auto _ : state) {
-    const SharedInlineParse sharing;
+    const SharedInlineParse sharing(text->text);
     const Blocks blocks = BlockParser::parse(text->text, registry);
     const MarkdownTokens tokens = MarkdownTokenizer::tokens(blocks, text->text, registry);
     const auto nodes = buildBlockNodes(text->text, std::nullopt, blocks, registry);

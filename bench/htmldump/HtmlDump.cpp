@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
         MarkdownHTMLRenderer::html(input.text, test::applicationExtensions(), test::applicationDirectives(),
                                    DirectiveRegistrySettings::defaults(), hooks, "body");
     // The tree takes the inline parses the tokens made of the same texts.
-    const SharedInlineParse sharing;
+    const SharedInlineParse sharing(input.text);
     const bool written = write(base + ".html", plain) && write(base + ".hooks.html", hooked) &&
                          write(base + ".tokens", tokenLines(MarkdownTokenizer::tokens(input.text, registry))) &&
                          write(base + ".tree", treeLines(input.text, registry));

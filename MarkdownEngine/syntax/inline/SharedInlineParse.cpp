@@ -1,5 +1,6 @@
 #include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 
+#include <functional>
 #include <utility>
 
 namespace nv {
@@ -13,7 +14,7 @@ SharedInlineParse*& threadScope() {
 
 }  // namespace
 
-SharedInlineParse::SharedInlineParse() {
+SharedInlineParse::SharedInlineParse(const QString& text) : text_(text) {
   SharedInlineParse*& scope = threadScope();
   if (scope) return;
   scope = this;
@@ -29,12 +30,17 @@ SharedInlineParse* SharedInlineParse::current() { return threadScope(); }
 void SharedInlineParse::keep(QStringView text, qsizetype location, const ExtensionRegistry& registry,
                              std::vector<InlineNode>&& nodes) {
   if (text.isEmpty()) return;
+  // Only pieces of the held text, which stays as it is while held.
+  // (constData: utf16() would copy a literal's text to end it with a null)
+  const auto* start = reinterpret_cast<const char16_t*>(text_.constData());
+  const auto* piece = reinterpret_cast<const char16_t*>(text.utf16());
+  if (std::less<>()(piece, start) || std::greater<>()(piece + text.size(), start + text_.size())) return;
   if (fingerprint_ != registry.fingerprint()) {
     kept_.clear();
     fingerprint_ = registry.fingerprint();
   }
   Kept& kept = kept_[location];
-  kept.text = text.toString();
+  kept.piece = text;
   kept.nodes = std::move(nodes);
 }
 
@@ -42,7 +48,9 @@ std::optional<std::vector<InlineNode>> SharedInlineParse::take(QStringView text,
                                                                const ExtensionRegistry& registry) {
   if (kept_.empty()) return std::nullopt;
   const auto found = kept_.find(location);
-  if (found == kept_.end() || found->second.text != text || fingerprint_ != registry.fingerprint()) return std::nullopt;
+  if (found == kept_.end() || found->second.piece != text || fingerprint_ != registry.fingerprint()) {
+    return std::nullopt;
+  }
   std::vector<InlineNode> nodes = std::move(found->second.nodes);
   kept_.erase(found);
   return nodes;

@@ -41,7 +41,7 @@ struct Built {
 
 Built buildShared(const QString& text, const ExtensionRegistry& registry,
                   const std::optional<std::vector<Range>>& ranges = std::nullopt) {
-  const SharedInlineParse sharing;
+  const SharedInlineParse sharing(text);
   const Blocks blocks = BlockParser::parse(text, registry);
   // Past the per-block token cache, which would leave nothing to share.
   Built built{MarkdownTokenizer::parsedBlocks(blocks, text, registry, false), {}, 0, 0};
@@ -91,17 +91,26 @@ TEST(SharedInlineParseTest, AnotherRegistryParsesAgain) {
   const ExtensionRegistry& application = test::applicationRegistry();
   const ExtensionRegistry& builtIn = test::builtInRegistry();
   ASSERT_NE(application.fingerprint(), builtIn.fingerprint());
-  const SharedInlineParse sharing;
+  const SharedInlineParse sharing(text);
   MarkdownTokenizer::parsedBlocks(BlockParser::parse(text, application), text, application, false);
   ASSERT_EQ(sharing.keptCount(), 1);
   EXPECT_EQ(buildBlockNodes(text, std::nullopt, BlockParser::parse(text, builtIn), builtIn), buildAlone(text, builtIn));
   EXPECT_EQ(sharing.keptCount(), 1);
 }
 
+TEST(SharedInlineParseTest, AnotherTextIsNotKept) {
+  const ExtensionRegistry& registry = test::applicationRegistry();
+  const QString text = QStringLiteral("*a* b\n");
+  const QString other(text.constData(), text.size());  // equal, in a buffer of its own
+  const SharedInlineParse sharing(text);
+  MarkdownTokenizer::parsedBlocks(BlockParser::parse(other, registry), other, registry, false);
+  EXPECT_EQ(sharing.keptCount(), 0);
+}
+
 TEST(SharedInlineParseTest, OnlyTheOutermostScopeIsActive) {
-  const SharedInlineParse outer;
+  const SharedInlineParse outer(QStringLiteral("a"));
   {
-    const SharedInlineParse inner;
+    const SharedInlineParse inner(QStringLiteral("b"));
     EXPECT_EQ(SharedInlineParse::current(), &outer);
   }
   EXPECT_EQ(SharedInlineParse::current(), &outer);
