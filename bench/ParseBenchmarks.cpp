@@ -6,6 +6,7 @@
 #include "Competitors.h"
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
 #include "tests/support/ApplicationRegistry.h"
@@ -27,10 +28,12 @@ void norvelTokens(benchmark::State& state, const BenchText* text) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
 }
 
-// The same and the syntax tree of all blocks.
+// The same and the syntax tree of all blocks, the tree taking the inline
+// parses of the texts the tokens parsed too.
 void norvelTree(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
   for (auto _ : state) {
+    const SharedInlineParse sharing(text->text);
     const Blocks blocks = BlockParser::parse(text->text, registry);
     const MarkdownTokens tokens = MarkdownTokenizer::tokens(blocks, text->text, registry);
     const auto nodes = buildBlockNodes(text->text, std::nullopt, blocks, registry);

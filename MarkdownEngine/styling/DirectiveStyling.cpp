@@ -36,7 +36,7 @@ std::optional<QFont> styleDirective(const InlineNode& node, const QFont& font, c
   const bool active = isActive(node.range(), ctx);
   const DirectiveContext context(ctx.config.theme, font, active,
                                  syntax.marker.value_or(ctx.config.directiveSettings.defaultMarker));
-  const std::vector<Range>& markers = node.markers();
+  const MarkerRanges& markers = node.markers();
   if (!markers.empty() && node.contentRange().length > 0) {
     const auto arguments = DirectiveArguments::parse(DirectiveRegistry::scanNameAndArguments(markers.front(), ctx.ns),
                                                      ctx.ns, syntax.parameters);

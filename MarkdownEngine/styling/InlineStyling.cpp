@@ -18,7 +18,7 @@ using platform::Range;
 
 constexpr double highlightButtonRoom = 20.0;
 
-void colorMarkers(const std::vector<Range>& markers, const platform::Color& color, AttributeRuns& runs) {
+void colorMarkers(const MarkerRanges& markers, const platform::Color& color, AttributeRuns& runs) {
   for (const Range& marker : markers)
     runs.push_back({marker, {{AttrKey::foregroundColor, QVariant::fromValue(color)}}});
 }
@@ -93,7 +93,7 @@ void styleInlines(const std::vector<InlineNode>& inlines, const QFont& font, con
         break;
       case InlineNode::Tag::emphasis: {
         const QFont styled = fontAddingTraits(traitsOf(node.kind()), font);
-        const std::vector<Range>& markers = node.markers();
+        const MarkerRanges& markers = node.markers();
         if (markers.size() >= 2 && markers[1].location > markers[0].end())
           runs.push_back({Range(markers[0].end(), markers[1].location - markers[0].end()),
                           {{AttrKey::font, QVariant::fromValue(styled)}}});
@@ -140,7 +140,7 @@ void hideInlineMarkers(const std::vector<InlineNode>& inlines, const Ctx& ctx, b
         break;
       case InlineNode::Tag::link: {
         if (!shown) {
-          const std::vector<Range>& markers = node.markers();
+          const MarkerRanges& markers = node.markers();
           for (const Range& marker : markers) hide(marker, ctx, runs);
           if (markers.size() >= 4) hide(Range(markers[2].location, markers[3].end() - markers[2].location), ctx, runs);
         }

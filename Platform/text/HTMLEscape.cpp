@@ -1,5 +1,7 @@
 #include "Platform/text/HTMLEscape.h"
 
+#include <algorithm>
+
 #include "Platform/text/UnitSearch.h"
 
 namespace nv {
@@ -24,17 +26,29 @@ QStringView entity(char16_t c) {
 }  // namespace
 
 void appendHTMLEscaped(QString& out, QStringView text) {
-  // Runs without a special character are copied whole.
   static constexpr platform::unitsearch::UnitSet special{u'&', u'<', u'>', u'"'};
   const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
   const qsizetype n = text.size();
+  const qsizetype first = special.find(units, 0, n);
+  if (first >= n) {
+    out.append(text);
+    return;
+  }
+  // The escaped length first, so that the output grows once and the runs
+  // between special characters are copied whole into it.
+  qsizetype length = n;
+  for (qsizetype i = first; i < n; i = special.find(units, i + 1, n)) length += entity(units[i]).size() - 1;
+  const qsizetype start = out.size();
+  out.resize(start + length);
+  char16_t* to = reinterpret_cast<char16_t*>(out.data()) + start;
   qsizetype runStart = 0;
-  for (qsizetype i = special.find(units, 0, n); i < n; i = special.find(units, i + 1, n)) {
-    out.append(text.sliced(runStart, i - runStart));
-    out.append(entity(units[i]));
+  for (qsizetype i = first; i < n; i = special.find(units, i + 1, n)) {
+    to = std::copy(units + runStart, units + i, to);
+    const QStringView escaped = entity(units[i]);
+    to = std::copy(escaped.utf16(), escaped.utf16() + escaped.size(), to);
     runStart = i + 1;
   }
-  out.append(text.sliced(runStart));
+  std::copy(units + runStart, units + n, to);
 }
 
 QString htmlEscape(QStringView text) {

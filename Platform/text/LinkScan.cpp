@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/text/CharacterSets.h"
+#include "Platform/text/UnitSearch.h"
 
 namespace nv::platform::linkscan {
 
@@ -107,6 +108,17 @@ bool followsWordOrAt(QStringView text, qsizetype i) {
 
 bool isSchemeUnit(char16_t c) { return charset::isAsciiLetterOrDigit(c) || c == u'+' || c == u'.' || c == u'-'; }
 
+// The first "://" at or after `from`, or -1.
+qsizetype schemeSeparator(QStringView text, qsizetype from) {
+  static constexpr unitsearch::UnitSet colon{u':'};
+  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype n = text.size();
+  for (qsizetype i = colon.find(units, from, n); i + 2 < n; i = colon.find(units, i + 1, n)) {
+    if (units[i + 1] == u'/' && units[i + 2] == u'/') return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 // For each "://": the run of scheme units before it must start with a
@@ -117,7 +129,7 @@ std::vector<Range> schemeAddresses(QStringView text) {
   std::vector<Range> found;
   if (!isValidUtf16(text)) return found;
   qsizetype position = 0;
-  for (qsizetype q = text.indexOf(u"://"); q >= 0; q = text.indexOf(u"://", q + 1)) {
+  for (qsizetype q = schemeSeparator(text, 0); q >= 0; q = schemeSeparator(text, q + 1)) {
     const qsizetype r = runStart(text, q, isSchemeUnit);
     if (r < position || r == q || !charset::isAsciiLetter(text[r].unicode()) || followsWordOrAt(text, r)) continue;
     const qsizetype end = addressRunEnd(text, q + 3);

@@ -14,6 +14,7 @@
 
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
 #include "tests/support/ApplicationRegistry.h"
@@ -243,6 +244,8 @@ int main(int argc, char** argv) {
     const QString hooked =
         MarkdownHTMLRenderer::html(input.text, test::applicationExtensions(), test::applicationDirectives(),
                                    DirectiveRegistrySettings::defaults(), hooks, "body");
+    // The tree takes the inline parses the tokens made of the same texts.
+    const SharedInlineParse sharing(input.text);
     const bool written = write(base + ".html", plain) && write(base + ".hooks.html", hooked) &&
                          write(base + ".tokens", tokenLines(MarkdownTokenizer::tokens(input.text, registry))) &&
                          write(base + ".tree", treeLines(input.text, registry));

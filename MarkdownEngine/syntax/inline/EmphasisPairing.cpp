@@ -15,20 +15,6 @@ using platform::Range;
 
 namespace {
 
-// One run of "*" or "_". Closing uses its units from the left, opening from
-// the right; what is left lies between leftEdge and rightEdge.
-struct DelimRun {
-  char16_t unit;
-  qsizetype originalLength;
-  qsizetype leftEdge;
-  qsizetype rightEdge;
-  bool canOpen;
-  bool canClose;
-  qsizetype lineIdx;  // line feeds before the run
-
-  qsizetype remaining() const { return rightEdge - leftEdge; }
-};
-
 // The unit beside a run; none before the start or after the end of the
 // text, which count as whitespace.
 using Neighbour = std::optional<char16_t>;
@@ -118,16 +104,7 @@ void close(std::vector<DelimRun>& runs, size_t closerIndex, std::vector<size_t>&
 
 }  // namespace
 
-void findEmphasis(const InlineText& text, std::vector<Range>& claimed, std::vector<Span>& into) {
-  // The run and opener lists are kept per thread between parses: most
-  // texts are short and their lists would be taken from the heap and given
-  // back on every parse. Lists grown past a long line's needs are let go.
-  struct Lists {
-    std::vector<DelimRun> runs;
-    std::vector<size_t> openers;
-  };
-  thread_local Lists lists;
-  // Each access to a thread's variable in a shared library is a call.
+void findEmphasis(const InlineText& text, std::vector<Range>& claimed, std::vector<Span>& into, EmphasisLists& lists) {
   std::vector<DelimRun>& runs = lists.runs;
   std::vector<size_t>& openers = lists.openers;
   runs.clear();

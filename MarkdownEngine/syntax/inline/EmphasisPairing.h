@@ -8,8 +8,32 @@
 
 namespace nv::inlinescan {
 
+// One run of "*" or "_". Closing uses its units from the left, opening from
+// the right; what is left lies between leftEdge and rightEdge.
+struct DelimRun {
+  char16_t unit;
+  qsizetype originalLength;
+  qsizetype leftEdge;
+  qsizetype rightEdge;
+  bool canOpen;
+  bool canClose;
+  qsizetype lineIdx;  // line feeds before the run
+
+  qsizetype remaining() const { return rightEdge - leftEdge; }
+};
+
+// The lists the pass works in, kept by the caller between parses (most
+// texts are short, and their lists would otherwise be taken from the heap
+// and given back on every parse); lists grown past a long line's needs are
+// let go.
+struct EmphasisLists {
+  std::vector<DelimRun> runs;
+  std::vector<size_t> openers;
+};
+
 // Appends the emphasis spans to `into`. `claimed`: the ranges of every span
 // found by the earlier passes, sorted here in place.
-void findEmphasis(const InlineText& text, std::vector<platform::Range>& claimed, std::vector<Span>& into);
+void findEmphasis(const InlineText& text, std::vector<platform::Range>& claimed, std::vector<Span>& into,
+                  EmphasisLists& lists);
 
 }  // namespace nv::inlinescan

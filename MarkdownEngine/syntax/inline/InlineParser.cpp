@@ -23,9 +23,9 @@ void appendRanges(const std::vector<Span>& spans, size_t from, std::vector<Range
 // Every pass over one text, its spans sorted for assembly: by location, the
 // longer first where two start together. The passes append to one list in
 // their order (code, escapes, scanned spans, emphasis), which the stable
-// sort keeps among equal keys. `claimed` is a list to work in.
+// sort keeps among equal keys. `claimed` and `emphasis` are lists to work in.
 void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<Span>& spans,
-                  std::vector<Range>& claimed) {
+                  std::vector<Range>& claimed, inlinescan::EmphasisLists& emphasis) {
   spans.clear();
   claimed.clear();
   inlinescan::findCodeSpans(text, spans);
@@ -36,7 +36,7 @@ void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std
   const size_t scannedStart = spans.size();
   inlinescan::scanSpans(text, registry, claimed, spans);
   appendRanges(spans, scannedStart, claimed);
-  inlinescan::findEmphasis(text, claimed, spans);
+  inlinescan::findEmphasis(text, claimed, spans, emphasis);
 
   std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
   smallStableSort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
@@ -67,7 +67,7 @@ class InlineTreeAssembly {
     for (Job job{text, offset, &result};; job = jobs.back(), jobs.pop_back()) {
       if (job.text.count > 0) {
         std::vector<Range> subTexts;
-        collectSpans(job.text, registry, scratch.spans, scratch.claimed);
+        collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.emphasis);
         *job.destination = assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
@@ -103,6 +103,7 @@ class InlineTreeAssembly {
     std::vector<Span> spans;
     std::vector<Range> claimed;
     std::vector<Frame> frames;
+    inlinescan::EmphasisLists emphasis;
 
     void release() {
       constexpr size_t keptCapacity = 4096;
@@ -119,9 +120,8 @@ class InlineTreeAssembly {
     return scratch;
   }
 
-  static std::vector<Range> shiftedMarkers(const Span& span, qsizetype shift) {
-    std::vector<Range> markers;
-    markers.reserve(size_t(span.markerCount));
+  static MarkerRanges shiftedMarkers(const Span& span, qsizetype shift) {
+    MarkerRanges markers;
     for (int k = 0; k < span.markerCount; ++k) markers.push_back(span.markers[size_t(k)].shifted(shift));
     return markers;
   }

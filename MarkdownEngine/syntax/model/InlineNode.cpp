@@ -15,7 +15,7 @@ InlineNode InlineNode::code(Range range, Range content) {
   return node;
 }
 
-InlineNode InlineNode::emphasis(EmphasisKind kind, Range range, std::vector<Range> markers,
+InlineNode InlineNode::emphasis(EmphasisKind kind, Range range, MarkerRanges markers,
                                 std::vector<InlineNode> children) {
   InlineNode node(Tag::emphasis, range);
   node.kind_ = kind;
@@ -24,7 +24,7 @@ InlineNode InlineNode::emphasis(EmphasisKind kind, Range range, std::vector<Rang
   return node;
 }
 
-InlineNode InlineNode::link(Range range, Range textRange, Range url, std::vector<Range> markers,
+InlineNode InlineNode::link(Range range, Range textRange, Range url, MarkerRanges markers,
                             std::vector<InlineNode> children) {
   InlineNode node(Tag::link, range);
   node.first_ = textRange;
@@ -34,7 +34,7 @@ InlineNode InlineNode::link(Range range, Range textRange, Range url, std::vector
   return node;
 }
 
-InlineNode InlineNode::image(Range range, Range alt, Range url, std::vector<Range> markers) {
+InlineNode InlineNode::image(Range range, Range alt, Range url, MarkerRanges markers) {
   InlineNode node(Tag::image, range);
   node.first_ = alt;
   node.second_ = url;
@@ -42,7 +42,7 @@ InlineNode InlineNode::image(Range range, Range alt, Range url, std::vector<Rang
   return node;
 }
 
-InlineNode InlineNode::wikiLink(Range range, Range name, std::optional<Range> id, std::vector<Range> markers) {
+InlineNode InlineNode::wikiLink(Range range, Range name, std::optional<Range> id, MarkerRanges markers) {
   InlineNode node(Tag::wikiLink, range);
   node.first_ = name;
   node.id_ = id;
@@ -50,14 +50,14 @@ InlineNode InlineNode::wikiLink(Range range, Range name, std::optional<Range> id
   return node;
 }
 
-InlineNode InlineNode::imageEmbed(Range range, Range target, std::vector<Range> markers) {
+InlineNode InlineNode::imageEmbed(Range range, Range target, MarkerRanges markers) {
   InlineNode node(Tag::imageEmbed, range);
   node.first_ = target;
   node.markers_ = std::move(markers);
   return node;
 }
 
-InlineNode InlineNode::inlineLatex(Range range, Range content, std::vector<Range> markers) {
+InlineNode InlineNode::inlineLatex(Range range, Range content, MarkerRanges markers) {
   InlineNode node(Tag::inlineLatex, range);
   node.first_ = content;
   node.markers_ = std::move(markers);
@@ -161,6 +161,10 @@ bool operator==(const InlineNode& a, const InlineNode& b) {
 }
 
 void InlineNode::shiftInPlace(qsizetype delta) {
+  if (tag_ == Tag::text) {  // the most common node: no other slot, no children
+    range_ = range_.shifted(delta);
+    return;
+  }
   std::vector<InlineNode*> pending{this};
   while (!pending.empty()) {
     InlineNode* node = pending.back();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MarkdownEngine/syntax/model/EmphasisKind.h"
+#include "MarkdownEngine/syntax/model/MarkerRanges.h"
 #include "Platform/text/Range.h"
 
 namespace nv {
@@ -26,21 +27,20 @@ class InlineNode {
   // `range` covers the backtick runs, `content` the trimmed text between them.
   static InlineNode code(platform::Range range, platform::Range content);
   // `markers`: the opening and the closing delimiter characters.
-  static InlineNode emphasis(EmphasisKind kind, platform::Range range, std::vector<platform::Range> markers,
+  static InlineNode emphasis(EmphasisKind kind, platform::Range range, MarkerRanges markers,
                              std::vector<InlineNode> children);
   // "[text](url)"; `markers`: "[", "]", "(", ")".
-  static InlineNode link(platform::Range range, platform::Range textRange, platform::Range url,
-                         std::vector<platform::Range> markers, std::vector<InlineNode> children);
+  static InlineNode link(platform::Range range, platform::Range textRange, platform::Range url, MarkerRanges markers,
+                         std::vector<InlineNode> children);
   // "![alt](url)"; `markers`: "![", "]", "(", ")".
-  static InlineNode image(platform::Range range, platform::Range alt, platform::Range url,
-                          std::vector<platform::Range> markers);
+  static InlineNode image(platform::Range range, platform::Range alt, platform::Range url, MarkerRanges markers);
   // "[[name]]" or "[[name|id]]"; `markers`: "[[" and "]]".
   static InlineNode wikiLink(platform::Range range, platform::Range name, std::optional<platform::Range> id,
-                             std::vector<platform::Range> markers);
+                             MarkerRanges markers);
   // "![[target]]"; `markers`: "![[" and "]]".
-  static InlineNode imageEmbed(platform::Range range, platform::Range target, std::vector<platform::Range> markers);
+  static InlineNode imageEmbed(platform::Range range, platform::Range target, MarkerRanges markers);
   // "$content$"; `markers`: the two "$".
-  static InlineNode inlineLatex(platform::Range range, platform::Range content, std::vector<platform::Range> markers);
+  static InlineNode inlineLatex(platform::Range range, platform::Range content, MarkerRanges markers);
   // A backslash and the punctuation unit it escapes.
   static InlineNode escape(platform::Range range, platform::Range character, platform::Range marker);
   static InlineNode ext(ExtensionInlineNode node);
@@ -69,7 +69,7 @@ class InlineNode {
   platform::Range marker() const { return second_; }           // escape
   std::optional<platform::Range> id() const { return id_; }    // wikiLink
   const QString& extensionID() const { return extensionID_; }  // ext
-  const std::vector<platform::Range>& markers() const { return markers_; }
+  const MarkerRanges& markers() const { return markers_; }
   // emphasis, link, ext
   const std::vector<InlineNode>& children() const { return children_; }
   // The ext payload as a value (its children copied).
@@ -98,7 +98,7 @@ class InlineNode {
   platform::Range first_;
   platform::Range second_;
   std::optional<platform::Range> id_;
-  std::vector<platform::Range> markers_;
+  MarkerRanges markers_;
   QString extensionID_;
   std::vector<InlineNode> children_;
 };
@@ -111,7 +111,7 @@ struct ExtensionInlineNode {
   // Between opener and closer; a directive without a body: the whole range.
   platform::Range contentRange;
   // Opener and closer; none for a directive without a body.
-  std::vector<platform::Range> markers;
+  MarkerRanges markers;
   // The parsed content when the extension or directive parses it.
   std::vector<InlineNode> children;
 

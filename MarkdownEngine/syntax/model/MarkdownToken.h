@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "MarkdownEngine/syntax/model/MarkerRanges.h"
 #include "Platform/text/Range.h"
 
 namespace nv {
@@ -74,7 +75,7 @@ struct MarkdownToken {
   // Between the markers: a heading's text, a code block's body, a link's label.
   platform::Range contentRange;
   // The marker runs in text order.
-  std::vector<platform::Range> markerRanges;
+  MarkerRanges markerRanges;
   // The destination between the parentheses; links only.
   std::optional<platform::Range> linkDestinationRange;
 
@@ -98,7 +99,7 @@ using TokenList = QList<MarkdownToken>;
 
 }  // namespace nv
 
-// A QString, a vector and plain values, none pointing into the token itself:
+// A QString, a marker list and plain values, none pointing into the token itself:
 // a growing list may move tokens as bytes.
 Q_DECLARE_TYPEINFO(nv::MarkdownTokenKind, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(nv::MarkdownToken, Q_RELOCATABLE_TYPE);

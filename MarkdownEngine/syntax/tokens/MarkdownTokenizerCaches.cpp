@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "Platform/runtime/LockedValue.h"
 
@@ -77,7 +78,9 @@ std::vector<ParsedBlock> parsedBlocks(const Blocks& blocks, QStringView text, co
                                       bool useCache) {
   std::vector<ParsedBlock> parsed;
   parsed.reserve(blocks.size());
+  SharedInlineParse* shared = SharedInlineParse::current();
   for (const Block& block : blocks) {
+    if (shared) shared->setBlockLocation(block.range.location);
     const QStringView blockText = text.sliced(block.range.location, block.range.length);
     parsed.push_back(
         {block.kind, block.range.length,

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 
 namespace nv::MarkdownTokenizer {
@@ -67,13 +68,33 @@ std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
   return std::nullopt;
 }
 
-// The inline tokens of `text`, moved by `offset`.
-void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegistry& registry, TokenList& tokens) {
+void shiftInPlace(MarkdownToken& token, qsizetype delta) {
+  token.range = token.range.shifted(delta);
+  token.contentRange = token.contentRange.shifted(delta);
+  for (Range& marker : token.markerRanges) marker = marker.shifted(delta);
+  if (token.linkDestinationRange) token.linkDestinationRange = token.linkDestinationRange->shifted(delta);
+}
+
+// The inline tokens of `text`, moved by `offset`. With `shareable` (the
+// syntax tree parses the same text) the nodes are kept for the tree when
+// the thread shares inline parses.
+void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegistry& registry, TokenList& tokens,
+                        bool shareable) {
   if (text.isEmpty()) return;
+  SharedInlineParse* shared = shareable ? SharedInlineParse::current() : nullptr;
+  if (!shared) {
+    appendTokens(InlineParser::parse(text, registry, offset), tokens);
+    return;
+  }
+  // Parsed where the tree parses it, the tokens moved back to the block.
+  const qsizetype block = shared->blockLocation();
+  std::vector<InlineNode> nodes = InlineParser::parse(text, registry, block + offset);
   const qsizetype first = tokens.size();
-  appendTokens(InlineParser::parse(text, registry), tokens);
-  if (offset == 0) return;
-  for (qsizetype i = first; i < tokens.size(); ++i) tokens[i] = tokens[i].shifted(offset);
+  appendTokens(nodes, tokens);
+  if (block != 0) {
+    for (qsizetype i = first; i < tokens.size(); ++i) shiftInPlace(tokens[i], -block);
+  }
+  shared->keep(text, block + offset, registry, std::move(nodes));
 }
 
 }  // namespace
@@ -107,15 +128,19 @@ TokenList blockTokens(const BlockKind& kind, QStringView text, const ExtensionRe
       const auto entry = registry.blockEntry(kind.extensionID());
       if (entry && entry->documentStartOnly) break;
       if (tokens.isEmpty()) {
-        appendInlineTokens(text, 0, registry, tokens);
+        appendInlineTokens(text, 0, registry, tokens, true);
       } else {
         const Range content = tokens.first().contentRange;
-        appendInlineTokens(text.sliced(content.location, content.length), content.location, registry, tokens);
+        appendInlineTokens(text.sliced(content.location, content.length), content.location, registry, tokens, true);
       }
       break;
     }
-    default:
-      appendInlineTokens(text, 0, registry, tokens);
+    case BlockKind::Tag::paragraph:
+    case BlockKind::Tag::blockquote:
+      appendInlineTokens(text, 0, registry, tokens, true);
+      break;
+    default:  // headings and lists: the tree parses their lines' contents, not the whole block
+      appendInlineTokens(text, 0, registry, tokens, false);
       break;
   }
   return tokens;

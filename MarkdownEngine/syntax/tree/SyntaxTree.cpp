@@ -4,6 +4,7 @@
 
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
 
@@ -36,9 +37,15 @@ std::vector<Range> normalized(const std::vector<Range>& ranges, qsizetype length
   return merged;
 }
 
+// The nodes of `range`, taken from the tokenizer's parse of the same text
+// when the thread shares them.
 std::vector<InlineNode> parseInlines(QStringView text, Range range, const ExtensionRegistry& registry) {
   if (range.length <= 0) return {};
-  return InlineParser::parse(text.sliced(range.location, range.length), registry, range.location);
+  const QStringView content = text.sliced(range.location, range.length);
+  if (SharedInlineParse* shared = SharedInlineParse::current()) {
+    if (auto nodes = shared->take(content, range.location, registry)) return std::move(*nodes);
+  }
+  return InlineParser::parse(content, registry, range.location);
 }
 
 // `end` less trailing carriage returns and line feeds, never before `start`.
