@@ -74,6 +74,17 @@ FilingLists<Doc> filingListsOf(Doc& parsed) {
 using FilingSource = FilingLists<const Parsed>;
 using FilingTarget = FilingLists<Parsed>;
 
+// Room for the previous parse's entries and a few more, so that carrying
+// them over never grows a list step by step.
+void filingReserve(const FilingSource& from, const FilingTarget& to) {
+  constexpr qsizetype slack = 64;
+  for (std::size_t l = 0; l < from.plain.size(); ++l) {
+    to.plain[l].first->reserve(from.plain[l].first->size() + slack);
+    to.plain[l].second->reserve(from.plain[l].second->size() + slack);
+  }
+  for (std::size_t l = 0; l < from.indexed.size(); ++l) to.indexed[l]->reserve(from.indexed[l]->size() + slack);
+}
+
 // The previous parse's entries before the window.
 void filingCarryLeading(const FilingSource& from, const FilingTarget& to, const FilingWindow& window) {
   for (std::size_t l = 0; l < from.plain.size(); ++l) {
@@ -192,6 +203,7 @@ void fileTokens(Parsed& parsed, const Parsed* previous) {
   if (previous) {
     const FilingSource from = filingListsOf(*previous);
     const FilingTarget to = filingListsOf(parsed);
+    filingReserve(from, to);
     filingCarryLeading(from, to, window);
     filingFileWindow(parsed, window);
     filingCarryTrailing(from, to, window);
