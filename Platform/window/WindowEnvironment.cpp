@@ -75,7 +75,10 @@ void WindowEnvironment::remove(SceneWindow* window) {
   emit windowsChanged();
 }
 
-void WindowEnvironment::addFrame(WindowFrame* frame) { frames_.append(frame); }
+void WindowEnvironment::addFrame(WindowFrame* frame) {
+  frames_.append(frame);
+  emit frameAdded(frame);
+}
 
 void WindowEnvironment::removeFrame(WindowFrame* frame) {
   if (frames_.removeAll(frame)) emit windowsChanged();

@@ -28,10 +28,14 @@ class WindowEnvironment : public QObject {
   SceneWindow* keyWindow() const;
   SceneWindow* mainWindow() const;
   FocusedValuesObserver& focusedValuesObserver() { return observer_; }
+  // Front to back.
+  QList<WindowFrame*> frames() const;
 
  signals:
   void keyWindowChanged();
   void windowsChanged();
+  // A frame was made; its window menu bar may be set up now.
+  void frameAdded(WindowFrame* frame);
 
  private:
   friend class SceneWindow;
@@ -46,7 +50,6 @@ class WindowEnvironment : public QObject {
   void bringToFront(WindowFrame* frame);
   // Scene windows in creation order, frames front to back.
   QList<SceneWindow*> sceneWindows() const;
-  QList<WindowFrame*> frames() const;
   void refresh();
   void tabGroupsChanged();
 

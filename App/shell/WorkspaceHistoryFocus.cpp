@@ -1,0 +1,10 @@
+#include "App/shell/WorkspaceHistoryFocus.h"
+
+namespace nv {
+
+const platform::FocusedValueKey<WorkspaceHistoryStep>& workspaceHistoryKey() {
+  static const platform::FocusedValueKey<WorkspaceHistoryStep> key(QStringLiteral("workspaceHistory"));
+  return key;
+}
+
+}  // namespace nv
