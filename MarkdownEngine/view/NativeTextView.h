@@ -455,7 +455,7 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   struct PlainPress {
     bool linkUnderPointer = false;
     platform::Range selection;
-    QPointF screenLocation;
+    QPointF windowLocation;
     int clickCount = 1;
     Qt::KeyboardModifiers modifiers;
   };
@@ -463,8 +463,8 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   QTimer* dragAutoscrollTimer_ = nullptr;
   std::optional<quint64> takenPressTimestamp_;
   void followLinkAfterClick();
-  // How far (screen points) the pointer is from where the plain press began.
-  qreal pressMovement() const;
+  // How far `windowLocation` is from where the plain press began.
+  qreal pressMovement(QPointF windowLocation) const;
   QPointer<TableAnchorIndex> tableAnchors_;  // a child of the view
 };
 

@@ -70,7 +70,7 @@ void NativeTextView::mouseDown(const platform::MouseEventInfo& event) {
   dragAutoscrollTimer_->start();
   linkClickDidFire = false;
   linkClickDidNavigate = false;
-  plainPress_ = PlainPress{linkUnderPointer, selectedRange(), QCursor::pos(), event.clickCount, event.modifiers};
+  plainPress_ = PlainPress{linkUnderPointer, selectedRange(), event.windowLocation, event.clickCount, event.modifiers};
   platform::TextView::mouseDown(event);
   // The selection session may have ended within the press (an unselectable view).
   if (!isTrackingMouse()) mouseDownFinished(event);
@@ -82,7 +82,8 @@ void NativeTextView::mouseDownFinished(const platform::MouseEventInfo& event) {
   const PlainPress press = *plainPress_;
   plainPress_.reset();
   if (press.linkUnderPointer && !linkClickDidFire && press.clickCount == 1 &&
-      !(press.modifiers & ~Qt::KeypadModifier) && pressMovement() < 2 && selectedRange().isEmpty()) {
+      !(press.modifiers & ~Qt::KeypadModifier) && pressMovement(event.windowLocation) < 2 &&
+      selectedRange().isEmpty()) {
     followLinkAfterClick();
   }
   if (linkClickDidNavigate) {
@@ -94,15 +95,17 @@ void NativeTextView::mouseDownFinished(const platform::MouseEventInfo& event) {
   dragStartMouseScreenLoc.reset();
 }
 
-qreal NativeTextView::pressMovement() const {
+qreal NativeTextView::pressMovement(QPointF windowLocation) const {
   if (!plainPress_) return 0;
-  const QPointF moved = QCursor::pos() - plainPress_->screenLocation;
+  const QPointF moved = windowLocation - plainPress_->windowLocation;
   return std::hypot(moved.x(), moved.y());
 }
 
 void NativeTextView::clickedOnLink(const platform::AttrValue& link, qsizetype index) {
   // A press that moved is a small drag, not a click on the link.
-  if (plainPress_ && pressMovement() >= 2) return;
+  if (plainPress_ && currentEvent().type == platform::EventInfo::Type::mouseUp &&
+      pressMovement(currentEvent().windowLocation) >= 2)
+    return;
   platform::TextView::clickedOnLink(link, index);
 }
 

@@ -14,7 +14,9 @@
 #include "MarkdownEngine/styling/LayoutBridge.h"
 #include "MarkdownEngine/styling/TaskCheckbox.h"
 #include "MarkdownEngine/view/InvertedIBeamCursor.h"
+#include "Platform/layout/LayoutManager.h"
 #include "Platform/runtime/UndoManager.h"
+#include "Platform/textview/CaretIndicator.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WrapperHost.h"
 
@@ -133,6 +135,88 @@ TEST(InvertedIBeamCursorTest, OneCursorPerColourPairAndDarkPixelsTakeTheInk) {
   EXPECT_EQ(recoloured->pixel(0, 0), qRgba(100, 0, 0, 128));
   EXPECT_EQ(recoloured->pixel(1, 0), qRgba(0, 0, 200, 255));
   EXPECT_FALSE(InvertedIBeamCursor::recolor(source, QColor(), halo));
+}
+
+}  // namespace
+}  // namespace nv
+
+namespace nv {
+namespace {
+
+// A plain click on a link reaches the coordinator; one with Shift does not.
+TEST(ClicksAndKeysTest, APlainClickOnALinkReachesTheCoordinator) {
+  const QString text = QStringLiteral("See [the site](notes.md) now\n\nend");
+  ClickEditor editor(text);
+  ASSERT_TRUE(editor.shown);
+  const QPointF site = editor.markerRect(text.indexOf(QStringLiteral("site"))).center();
+  const QPoint at = editor.view().widgetFromView(site).toPoint();
+  struct Case {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    bool reaches;
+  };
+  for (const Case& c : {Case{"shift", Qt::ShiftModifier, false}, Case{"plain", Qt::NoModifier, true}}) {
+    SCOPED_TRACE(c.name);
+    // Far from the previous press in time, so that each case starts a new click count.
+    QTest::mouseClick(&editor.view(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 300), 1000);
+    editor.view().linkClickDidFire = false;
+    QTest::mouseClick(&editor.view(), Qt::LeftButton, c.modifiers, at, 1000);
+    EXPECT_EQ(editor.view().linkClickDidFire, c.reaches);
+  }
+}
+
+TEST(ClicksAndKeysTest, AClickInTheSpacingBelowAParagraphGoesToTheNearerLine) {
+  const QString text = QStringLiteral("first paragraph\nsecond paragraph\n\nend");
+  ClickEditor editor(text);
+  ASSERT_TRUE(editor.shown);
+  platform::LayoutManager& layout = editor.view().layoutManager();
+  const platform::LayoutFragment* first = layout.fragmentForLocation(0);
+  const platform::LayoutFragment* second = layout.fragmentForLocation(text.indexOf(QStringLiteral("second")));
+  ASSERT_TRUE(first && second);
+  const qreal lineBottom =
+      first->layoutFragmentFrame().top() + first->textLineFragments().back().typographicBounds().bottom();
+  const qreal frameBottom = first->layoutFragmentFrame().bottom();
+  const qreal nextTop =
+      second->layoutFragmentFrame().top() + second->textLineFragments().front().typographicBounds().top();
+  if (frameBottom - lineBottom < 2) GTEST_SKIP() << "no spacing below paragraphs in this style";
+  const QPointF origin = editor.view().textContainerOrigin();
+  const qreal x = origin.x() + first->layoutFragmentFrame().left() + 20;
+  // Halfway between the lines goes up (ties to the upper paragraph); past it, down.
+  const qreal half = (lineBottom + nextTop) / 2;
+  platform::MouseEventInfo event;
+  event.location = QPointF(x, origin.y() + std::min(half, frameBottom - 0.5));
+  ASSERT_TRUE(editor.view().handleParagraphGapClick(event));
+  EXPECT_LE(editor.view().selectedRange().location, text.indexOf(u'\n'));
+  if (nextTop - frameBottom < frameBottom - lineBottom) {
+    event.location = QPointF(x, origin.y() + frameBottom - 0.5);
+    ASSERT_TRUE(editor.view().handleParagraphGapClick(event));
+    EXPECT_GT(editor.view().selectedRange().location, text.indexOf(u'\n'));
+    EXPECT_LT(editor.view().selectedRange().location, text.indexOf(QStringLiteral("\n\n")));
+  }
+  // A click on a line is no gap click.
+  event.location = QPointF(x, origin.y() + first->layoutFragmentFrame().top() + 2);
+  EXPECT_FALSE(editor.view().handleParagraphGapClick(event));
+}
+
+TEST(ClicksAndKeysTest, CaretIsHiddenByASelectionAndPlacedAfterAFinalLineFeed) {
+  const QString text = QStringLiteral("one line\n");
+  ClickEditor editor(text);
+  ASSERT_TRUE(editor.shown);
+  NativeTextView& view = editor.view();
+  ASSERT_FALSE(view.insertionIndicators().empty());
+  platform::CaretIndicator* caret = view.insertionIndicators().front();
+  view.setSelectedRange(Range(0, 3));
+  view.updateInsertionPointState();
+  EXPECT_TRUE(caret->isHidden());
+
+  view.setSelectedRange(Range(text.size(), 0));
+  view.updateInsertionPointState();
+  EXPECT_FALSE(caret->isHidden());
+  const std::optional<qreal> top = view.trailingLineFeedCaretTop();
+  ASSERT_TRUE(top);
+  EXPECT_NEAR(caret->frame().top(), *top, 0.5);
+  // Below the first line.
+  EXPECT_GT(caret->frame().top(), editor.markerRect(0).bottom() - 0.5);
 }
 
 }  // namespace
