@@ -635,6 +635,11 @@ class NativeTextViewCoordinator final : public QObject,
   const QList<MarkdownToken>* currentHighlightTokens() const override;
   std::optional<MarkdownToken> highlightTokenForSelection(platform::Range selection, const QString& text) override;
   void chooseHighlightColor(std::optional<MarkdownHighlightColor> color) override;
+  // The view's task box clicks and key equivalents (NativeTextViewCoordinatorViewKeys.cpp).
+  bool movesDoneTodosAfterToggle() const override;
+  void moveDoneTodosAfterToggle(qsizetype location) override;
+  bool confirmAndOpenCompletion() override;
+  bool insertTableRowFromKey() override;
   // The cached parse while it is of the view's current text; null otherwise.
   const ParsedDocument* currentParsedDocument() const;
   // Runs one command as an undo step of its own and schedules a report;

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <map>
@@ -157,9 +158,54 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // The input method's rectangle (screen coordinates) for a range starting in a table, cut at its end.
   std::optional<QRectF> tableFirstRect(platform::Range range, platform::Range* actual) const;
   QRectF firstRectForCharacterRange(platform::Range range, platform::Range* actual = nullptr) override;
-  // A press without Control on a table picture hands the rest of the press
-  // to trackTableSelection.
+  // Clicks, key equivalents and copy (NativeTextViewClicks.cpp). Points on
+  // a table picture map to the nearest caret spot of the table's source.
+  qsizetype characterIndexForInsertionAtPoint(QPointF point) override;
+  // In order: a task box toggles; a click in the spacing below a paragraph
+  // goes to the nearer line; a press without Control on a table picture is
+  // tracked by trackTableSelection (Shift adds no missing cells); else the
+  // platform's selection, with the drag autoscroll running until release.
   void mouseDown(const platform::MouseEventInfo& event) override;
+  // A plain single click that stayed on a link and left a caret follows it
+  // when the platform's link handling did not reach the coordinator.
+  void mouseDownFinished(const platform::MouseEventInfo& event) override;
+  // The platform's link click, unless the press moved 2 pt or more.
+  void clickedOnLink(const platform::AttrValue& link, qsizetype index) override;
+  bool handleParagraphGapClick(const platform::MouseEventInfo& event);
+  bool isLinkUnderPointer(const platform::MouseEventInfo& event);
+  // One tick of the drag autoscroll: near the window's top or bottom edge
+  // the document scrolls by the policy's step once the pointer has moved.
+  void autoscrollDragSelection();
+  // Ctrl+Return confirms and opens a shown completion; Ctrl+Shift+Return
+  // adds a table row below the caret's row.
+  bool performKeyEquivalent(QKeyEvent* event) override;
+  // The selected Markdown in every flavour the pasteboard writer makes.
+  void copy() override;
+  // Where the press began (screen coordinates) while a plain press is tracked.
+  std::optional<QPointF> dragStartMouseScreenLoc;
+  // The pointer (NativeTextViewPointer.cpp), on moving and entering: left to
+  // an overlay or the table options button, the arrow over task boxes and
+  // overlay scrollers, the hand over links of read-only text, and an I-beam
+  // in the ink and background of a span not in the body colour.
+  void updatePointer(const platform::MouseEventInfo& event) override;
+  bool isPointerOverTaskCheckbox(QPointF point);
+  bool isPointerOverOverlayScroller(QPointF point);
+  void updateReadOnlyCursor(QPointF point);
+  bool hasLink(QPointF point);
+  // The attributes of the character under `point` (view coordinates).
+  std::optional<platform::AttributeDict> textAttributes(QPointF point);
+  std::optional<std::pair<QColor, QColor>> spanInkColors(QPointF point);
+  // Task checkboxes (NativeTextViewTaskCheckbox.cpp).
+  struct TaskCheckboxHit {
+    platform::Range range;  // the marker's "TaskCheckbox" run
+    bool checked = false;
+    friend bool operator==(const TaskCheckboxHit&, const TaskCheckboxHit&) = default;
+  };
+  // The box holding `point` (text container coordinates) among the markers
+  // in `range` (the whole text without one); markers not laid out have none.
+  std::optional<TaskCheckboxHit> taskCheckbox(QPointF point, std::optional<platform::Range> range = std::nullopt) const;
+  // A press on a box writes the other marker; true when the press is taken.
+  bool toggleTaskCheckbox(const platform::MouseEventInfo& event);
 
   // Selection inside table pictures (NativeTextViewTableSelection.cpp).
   // Selects from the press at source `offset` by character, word or cell
@@ -240,6 +286,17 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // `proposed` (text container coordinates) moved vertically so that its
   // middle sits on the middle of the glyphs of the line holding `location`.
   QRectF centeredCaretRect(qsizetype location, bool upstream, const QRectF& proposed);
+  // Runs after every caret update: the table caret, hidden with a selection
+  // or beside a block picture, centred on the glyphs, shortened on a blank
+  // line, and placed on the empty last line after a final line feed.
+  void refreshCaretIndicators();
+  void applyBlankLineCaretHeight(const std::vector<platform::CaretIndicator*>& indicators);
+  // The caret height styled on the blank line at `location`; none elsewhere.
+  std::optional<qreal> blankLineCaretHeight(qsizetype location) const;
+  // The top (view coordinates) of the caret after a final line feed: below
+  // the last line and its paragraph spacing; none for other carets.
+  std::optional<qreal> trailingLineFeedCaretTop();
+  void didChangeText() override;
 
   // The base font's ascent + descent + leading.
   qreal lineHeight() const;
@@ -310,8 +367,9 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // Redraws the overlays whose table held the caret before the selection
   // changed from `before`, or holds it now.
   void redisplayWideTableCarets(platform::Range before);
-  // The caret indicator of tables drawn as pictures: not shown yet.
-  void updateTableCaret() {}
+  // The caret on a table picture: placed on the cell's spot, or hidden while
+  // a wide table's overlay draws it; false when the caret is in no table.
+  bool updateTableCaret();
 
   // The highlight colour button (NativeTextViewHighlightButton.cpp): made on
   // first need, then moved, shown and hidden.
@@ -375,6 +433,11 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void focusOutEvent(QFocusEvent* event) override;
   // A cleared preedit cancels through setMarkedText, so the cancel is handled like every update.
   void inputMethodEvent(QInputMethodEvent* event) override;
+  // Qt follows the second press of a double click with a double-click event
+  // for the same press: one the view took whole (a task box, the spacing
+  // below a paragraph) is not handled twice.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   MarkdownEditorConfiguration configuration_ = MarkdownEditorConfiguration::defaults();
@@ -388,6 +451,20 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   std::optional<QRectF> fragmentFrameAt(qsizetype location);
 
   std::unique_ptr<ViewportLayout> viewportLayout_;
+  // The current plain press: its drag autoscroll, and what mouseDownFinished needs.
+  struct PlainPress {
+    bool linkUnderPointer = false;
+    platform::Range selection;
+    QPointF windowLocation;
+    int clickCount = 1;
+    Qt::KeyboardModifiers modifiers;
+  };
+  std::optional<PlainPress> plainPress_;
+  QTimer* dragAutoscrollTimer_ = nullptr;
+  std::optional<quint64> takenPressTimestamp_;
+  void followLinkAfterClick();
+  // How far `windowLocation` is from where the plain press began.
+  qreal pressMovement(QPointF windowLocation) const;
   QPointer<TableAnchorIndex> tableAnchors_;  // a child of the view
 };
 

@@ -79,6 +79,18 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
   }
   // Recolours the highlight at the selection (none: plain) as one undo step.
   virtual void chooseHighlightColor(std::optional<MarkdownHighlightColor> /*color*/) {}
+
+  // Clicks and key equivalents.
+  // A task box was clicked: whether done to-dos then move below the open
+  // ones, and the move for the list holding `location`.
+  virtual bool movesDoneTodosAfterToggle() const { return false; }
+  virtual void moveDoneTodosAfterToggle(qsizetype /*location*/) {}
+  // Control+Return: confirms and opens the wiki-link or image-embed
+  // completion that shows; false when none shows or the host declines.
+  virtual bool confirmAndOpenCompletion() { return false; }
+  // Control+Shift+Return: adds a row below the caret's table row; false
+  // when the selection is in no table.
+  virtual bool insertTableRowFromKey() { return false; }
 };
 
 }  // namespace nv

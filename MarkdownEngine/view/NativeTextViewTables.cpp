@@ -251,16 +251,4 @@ QRectF NativeTextView::firstRectForCharacterRange(Range range, Range* actual) {
   return platform::TextView::firstRectForCharacterRange(range, actual);
 }
 
-void NativeTextView::mouseDown(const platform::MouseEventInfo& event) {
-  if (event.button == Qt::LeftButton && isSelectable() && !event.modifiers.testFlag(Qt::ControlModifier)) {
-    // A Shift click extends the selection and adds no missing cells.
-    const bool fills = !event.modifiers.testFlag(Qt::ShiftModifier);
-    if (const std::optional<qsizetype> index = tableCaretIndex(event.location, fills)) {
-      trackTableSelection(event, *index);
-      return;
-    }
-  }
-  platform::TextView::mouseDown(event);
-}
-
 }  // namespace nv
