@@ -9,19 +9,23 @@
 #include "App/editorwindow/MermaidBridge.h"
 #include "App/editorwindow/PendingRevealDelivery.h"
 #include "App/editorwindow/StatisticsModel.h"
+#include "App/editorwindow/ThemedPage.h"
 #include "App/editorwindow/TypographyKeys.h"
 #include "App/export/DocumentActions.h"
 #include "App/findnotes/DocumentIndex.h"
+#include "App/findnotes/FindModel.h"
 #include "App/findnotes/WikiCompletionModel.h"
 #include "App/plugincontrol/PluginController.h"
 #include "App/pluginpanels/PluginEditorContributions.h"
 #include "App/settings/AppearanceSuite.h"
+#include "App/settings/ThemeStore.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/Observation.h"
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/window/TabbedWindow.h"
 
 namespace nv {
 
@@ -55,12 +59,12 @@ MarkdownEditorPane::MarkdownEditorPane(Inputs inputs, Suites suites, QWidget* pa
   if (!suites_.appearance) suites_.appearance = &nv::appearanceSuite();
   watchSuite(*suites_.standard);
   if (suites_.appearance != suites_.standard) watchSuite(*suites_.appearance);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  buildLayout();
+  watchReveals();
 }
 
 MarkdownEditorPane::~MarkdownEditorPane() {
+  if (appeared_) disappear();
   ++tracking_;
   revealTask_.reset();
   if (const std::function<void()> dismiss = std::exchange(dismissAlert_, {})) dismiss();
@@ -84,7 +88,14 @@ void MarkdownEditorPane::watchSuite(platform::UserDefaults& suite) {
 
 void MarkdownEditorPane::setInputs(Inputs inputs) {
   Q_ASSERT(inputs.ownSide && inputs.index && inputs.find);
+  const bool newFind = inputs.find != inputs_.find;
+  const bool newSide = inputs.ownSide != inputs_.ownSide;
   inputs_ = std::move(inputs);
+  if (newSide) watchReveals();
+  if (newFind) {
+    disconnect(findWatch_);
+    findWatch_ = connect(inputs_.find, &platform::ObservableObject::didChange, this, [this] { refreshOverlays(); });
+  }
   scheduleEvaluation();
 }
 
@@ -112,12 +123,32 @@ void MarkdownEditorPane::scheduleEvaluation() {
 void MarkdownEditorPane::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!coordinator_) evaluate();
+  if (!appeared_) {
+    trackAncestors();
+    appear();
+  }
+}
+
+bool MarkdownEditorPane::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // Leaving the window is disappearing; shown in another, the pane appears
+  // there.
+  if (event->type() == QEvent::ParentChange) {
+    if (appeared_ && platform::windowOf(this) != closingWindow_.data()) disappear();
+    trackAncestors();
+    if (!appeared_ && isVisible()) appear();
+  }
+  return handled;
 }
 
 void MarkdownEditorPane::evaluate() {
   evaluationScheduled_ = false;
   ++evaluationCount_;
+  // Past reads schedule nothing from here on; the reactions run first, so
+  // that the editor is built from what they leave.
   const quint64 generation = ++tracking_;
+  react(observe());
+  page_->setTheme(ThemeStore::shared().theme(settings().theme));
   std::optional<NativeTextViewWrapper> wrapper;
   platform::withObservationTracking(
       [&] {
@@ -126,6 +157,8 @@ void MarkdownEditorPane::evaluate() {
         // text source brings its new text in.
         inputs_.index->generation();
         if (inputs_.text.get) inputs_.text();
+        // What the reactions observe.
+        observe();
       },
       [self = QPointer(this), generation] {
         if (self && self->tracking_ == generation) self->scheduleEvaluation();
@@ -137,9 +170,12 @@ void MarkdownEditorPane::evaluate() {
   if (!coordinator_) {
     coordinator_ = wrapper->makeCoordinator();
     scrollView_ = wrapper->makeNSView({coordinator_.get()});
-    layout()->addWidget(scrollView_);
+    page_->setContent(scrollView_);
   }
   wrapper->updateNSView(scrollView_, {coordinator_.get()});
+  refreshOverlays();
+  publishFocusedValues();
+  publishToolbar();
 }
 
 MarkdownEditorPane::Settings MarkdownEditorPane::settings() const {

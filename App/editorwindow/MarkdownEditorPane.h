@@ -23,17 +23,32 @@
 #include "App/editorwindow/EditorSide.h"
 #include "App/editorwindow/MenuAnchor.h"
 #include "App/editorwindow/TypographyChoices.h"
+#include "Editor/documents/DiagramPalette.h"
+#include "Editor/plugins/InstalledPlugin.h"
+#include "Editor/workspace/QuickOpenRanking.h"
 #include "MarkdownEngine/coordinator/Binding.h"
 #include "MarkdownEngine/coordinator/InlineReplacementRequest.h"
+#include "Platform/window/ToolbarItem.h"
+
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
 
 namespace nv {
 
 namespace platform {
+class SceneWindow;
 class UndoManager;
 class UserDefaults;
 }  // namespace platform
 
 class ClampedScrollView;
+class EditorToolbar;
+class FindBar;
+class OwnSideColumn;
+class StylesBar;
+class ThemedPage;
+class WikiCompletionList;
+class WordCountBadge;
 class DocumentIndex;
 class EditorPresentation;
 class FindModel;
@@ -180,8 +195,32 @@ class MarkdownEditorPane : public QWidget {
   NativeTextViewCoordinator* coordinator() const { return coordinator_.get(); }
   ClampedScrollView* scrollView() const { return scrollView_; }
 
+  // --- Layout and overlays (MarkdownEditorPaneLayout.cpp)
+  // The editor area under the find bar, the themed page holding the editor,
+  // and the views around it; the side column exists in a document window
+  // only (no workspace side).
+  QWidget* contentArea() const { return content_; }
+  ThemedPage* page() const { return page_; }
+  FindBar* findBar() const { return findBar_; }
+  StylesBar* stylesBar() const { return stylesBar_; }
+  WikiCompletionList* completionList() const { return completionList_; }
+  WordCountBadge* wordCountBadge() const { return badge_; }
+  OwnSideColumn* sideColumn() const { return sideColumn_; }
+  EditorToolbar* editorToolbar() const { return toolbar_; }
+  // Whether the styles bar is fading in or out.
+  bool isStylesBarFading() const;
+  // What a click on a row of the completion list does.
+  void chooseCompletion(const QuickOpenRanking::Match& match);
+  // The key under which the pane's toolbar items are kept in its window.
+  QString toolbarContributor() const;
+  bool hasAppeared() const { return appeared_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool canEdit() const { return inputs_.canEdit && inputs_.canEdit(); }
@@ -193,6 +232,42 @@ class MarkdownEditorPane : public QWidget {
   static void openTarget(const NavigationContext& context, const QString& url,
                          const std::optional<EditorReveal>& reveal, MarkdownLinkOpenTarget target);
   void navigateTo(const QString& url, const std::optional<EditorReveal>& reveal, MarkdownLinkOpenTarget target);
+
+  // Layout (MarkdownEditorPaneLayout.cpp).
+  void buildLayout();
+  void refreshOverlays();
+  void placeOverlays();
+  void setStylesBarShown(bool shown, bool animated);
+  void trackAncestors();
+  platform::SceneWindow* sceneWindow() const;
+  void publishFocusedValues();
+  void withdrawFromWindow();
+  void publishToolbar();
+
+  // Reactions (MarkdownEditorPaneReactions.cpp): the values they observe,
+  // read at each evaluation and compared with the previous one's.
+  struct PaneObservation {
+    bool isActive = false;
+    std::optional<QString> fileURL;
+    QString documentID;
+    DocumentIndex* index = nullptr;
+    QList<InstalledPlugin> installed;
+    bool isDark = false;
+    std::optional<DiagramPalette> palette;
+    // Not observed by evaluations: a new generation is met at once
+    // (watchReveals); the reactions record the one they saw.
+    int revealsGeneration = 0;
+    int indexGeneration = 0;
+    bool indexRefreshing = false;
+  };
+  PaneObservation observe() const;
+  void react(const PaneObservation& now);
+  void activeChanged(bool active);
+  void resetScriptRenderer();
+  void watchReveals();
+  void loadBacklinks();
+  void appear();
+  void disappear();
 
   Inputs inputs_;
   Suites suites_;
@@ -216,6 +291,30 @@ class MarkdownEditorPane : public QWidget {
   std::optional<InlineReplacementRequest> pendingReplacement_;
   bool isLinkActive_ = false;
   QPointF paneOrigin_;
+
+  std::optional<PaneObservation> seen_;
+  bool appeared_ = false;
+  QPointer<platform::SceneWindow> publishedWindow_;
+  QPointer<QWidget> closingWindow_;
+  QList<QPointer<QWidget>> trackedAncestors_;
+
+  QWidget* content_ = nullptr;
+  QWidget* findRow_ = nullptr;
+  FindBar* findBar_ = nullptr;
+  ThemedPage* page_ = nullptr;
+  StylesBar* stylesBar_ = nullptr;
+  bool stylesBarShown_ = false;
+  QGraphicsOpacityEffect* barOpacity_ = nullptr;
+  QPointer<QPropertyAnimation> barFade_;
+  QMetaObject::Connection findWatch_;
+  QMetaObject::Connection revealsWatch_;
+  QList<platform::ToolbarItem> publishedItems_;
+  std::optional<bool> stylesBarSetting_;
+  WikiCompletionList* completionList_ = nullptr;
+  WordCountBadge* badge_ = nullptr;
+  OwnSideColumn* sideColumn_ = nullptr;
+  QWidget* sectionKeeper_ = nullptr;
+  EditorToolbar* toolbar_ = nullptr;
 
   std::unique_ptr<NativeTextViewCoordinator> coordinator_;
   ClampedScrollView* scrollView_ = nullptr;

@@ -50,11 +50,14 @@ void MermaidBridge::setPalette(const std::optional<DiagramPalette>& palette) {
 void MermaidBridge::setPluginBlocks(const PluginBlocks& blocks) {
   if (pluginBlocks_.peek() == blocks) return;
   pluginBlocks_.set(blocks);
-  if (scriptRenderer_) {
-    scriptRenderer_->reset();
-    scriptRenderer_.reset();
-  }
+  resetScriptRenderer();
   bumpGeneration();
+}
+
+void MermaidBridge::resetScriptRenderer() {
+  if (!scriptRenderer_) return;
+  scriptRenderer_->reset();
+  scriptRenderer_.reset();
 }
 
 platform::PictureRef MermaidBridge::render(const QString& source, const MarkdownEditorTheme& /*theme*/) {

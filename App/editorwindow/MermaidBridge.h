@@ -48,6 +48,10 @@ class MermaidBridge final : public platform::ObservableObject, public DiagramIma
   void setIsDark(bool isDark);
   void setPalette(const std::optional<DiagramPalette>& palette);
   void setPluginBlocks(const PluginBlocks& blocks);
+  // Resets the script renderer, if one was made, and drops it: its pending
+  // results and plugin state go with it.
+  void resetScriptRenderer();
+  bool hasScriptRenderer() const { return scriptRenderer_ != nullptr; }
 
   // --- DiagramImageRenderer
   using DiagramImageRenderer::render;

@@ -36,6 +36,8 @@ SceneWindow::SceneWindow(const QString& sceneIdentifier, QSize defaultSize) : sc
 }
 
 SceneWindow::~SceneWindow() {
+  // The content goes first, while the window it may still call is whole.
+  delete content_.data();
   // Leaves while still whole, so that the frames never see a half-destroyed page.
   leaveFrame();
   if (WindowTabGroup* group = tabGroup()) group->removeWindow(this);

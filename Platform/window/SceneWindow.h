@@ -125,7 +125,7 @@ class SceneWindow : public TabbedWindow {
   QPointer<WindowDelegate> delegate_;
   QVBoxLayout* layout_ = nullptr;
   QToolBar* toolBar_ = nullptr;
-  QWidget* content_ = nullptr;
+  QPointer<QWidget> content_;
   QString toolbarIdentifier_;
   QList<std::pair<QString, QList<ToolbarItem>>> toolbarContributions_;
   QHash<const QWidget*, QPointer<QWidgetAction>> toolbarWidgetActions_;

@@ -2,8 +2,8 @@
 // Editor panes in document windows on a temporary folder, built as a
 // document window builds them: each window has its own side (registered
 // with the standalone editors), its own index of the document's folder and
-// its own find model; the pane's navigation is installed and a change of the
-// side's reveals makes the pane deliver them, as the pane's reactions do. A
+// its own find model; the pane's navigation is installed, and its reactions
+// deliver the side's reveals. A
 // document controller opens files on the next turn and makes such a window
 // for each document it opens; the alert presenter is scripted.
 #include <QFileInfo>
@@ -152,8 +152,6 @@ class LinkNavigationTest : public WorkspaceWindowsTest {
     // What the window and the pane's reactions do.
     w.side->window = w.window;
     w.side->fileURL = file;
-    QObject::connect(&w.side->reveals(), &platform::ObservableObject::didChange, w.pane,
-                     [pane = w.pane] { pane->deliverPendingReveal(); });
     w.pane->installNavigation();
     if (file) w.index.watch(platform::paths::deletingLastComponent(*file), DocumentIndex::documentWindowLimit);
     StandaloneEditors::registerSide(w.side, *w.window);

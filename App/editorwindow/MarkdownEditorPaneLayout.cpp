@@ -1,0 +1,280 @@
+// The views around the editor and where they sit: the find bar above it, the
+// styles bar, the "[[" completion list and the word-count badge over it, the
+// side column beside it; the models the active pane publishes to its window,
+// and its toolbar items.
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "App/editorwindow/EditorFocusKeys.h"
+#include "App/editorwindow/EditorPresentation.h"
+#include "App/editorwindow/EditorToolbar.h"
+#include "App/editorwindow/FormatStateModel.h"
+#include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/editorwindow/OwnSideColumn.h"
+#include "App/editorwindow/StatisticsModel.h"
+#include "App/editorwindow/StylesBar.h"
+#include "App/editorwindow/ThemedPage.h"
+#include "App/editorwindow/WordCountBadge.h"
+#include "App/export/DocumentActions.h"
+#include "App/findnotes/FindBar.h"
+#include "App/findnotes/FindModel.h"
+#include "App/findnotes/WikiCompletionList.h"
+#include "App/findnotes/WikiCompletionModel.h"
+#include "Platform/window/SceneWindow.h"
+
+namespace nv {
+
+namespace {
+
+constexpr int minimumEditorWidth = 360;
+constexpr int minimumEditorHeight = 240;
+constexpr int stylesBarBottom = 14;
+constexpr int badgeTrailing = 16;
+constexpr int badgeBottomOverBar = 54;
+constexpr int badgeBottom = 18;
+constexpr double narrowEditorWidth = 760;
+constexpr int completionGap = 4;
+constexpr int fadeMilliseconds = 150;
+
+// Ease-out: the cubic Bézier through (0, 0), (0.58, 1).
+QEasingCurve easeOut() {
+  QEasingCurve curve(QEasingCurve::BezierSpline);
+  curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+  return curve;
+}
+
+// Which pane's items the window's "editor" toolbar list holds.
+const char* toolbarOwnerProperty() { return "norvelEditorToolbarPane"; }
+
+}  // namespace
+
+void MarkdownEditorPane::buildLayout() {
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setChildrenCollapsible(false);
+  outer->addWidget(splitter);
+
+  content_ = new QWidget(splitter);
+  content_->setObjectName(QStringLiteral("editorArea"));
+  auto* column = new QVBoxLayout(content_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  findRow_ = new QWidget(content_);
+  auto* findRow = new QHBoxLayout(findRow_);
+  findRow->setContentsMargins(0, 10, 14, 6);
+  findRow->addStretch(1);
+  findBar_ = new FindBar(*inputs_.find, findRow_);
+  new MenuAnchor(findRegion_, findBar_);
+  findRow->addWidget(findBar_);
+  findRow_->hide();
+  column->addWidget(findRow_);
+  page_ = new ThemedPage(content_);
+  page_->setMinimumSize(minimumEditorWidth, minimumEditorHeight);
+  column->addWidget(page_, 1);
+
+  stylesBar_ = new StylesBar([this] { return canEdit(); }, *formatState_, barRegion_, content_);
+  barOpacity_ = new QGraphicsOpacityEffect(stylesBar_);
+  barOpacity_->setOpacity(1);
+  stylesBar_->setGraphicsEffect(barOpacity_);
+  stylesBar_->hide();
+  completionList_ = new WikiCompletionList(
+      *completion_, [this](const QuickOpenRanking::Match& match) { chooseCompletion(match); }, content_);
+  completionList_->hide();
+  badge_ = new WordCountBadge(*statistics_, *presentation_, countRegion_, content_);
+  badge_->hide();
+  splitter->addWidget(content_);
+  splitter->setStretchFactor(0, 1);
+
+  // A document window's pane brings its own side column.
+  if (!inputs_.side) {
+    sideColumn_ = new OwnSideColumn(*inputs_.ownSide, splitter);
+    splitter->addWidget(sideColumn_);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({minimumEditorWidth * 2, OwnSideColumn::defaultWidth});
+    sideColumn_->hide();
+    // Holds the window's toolbar section; nothing to show on this desktop.
+    sectionKeeper_ = new QWidget(this);
+    sectionKeeper_->setObjectName(QStringLiteral("toolbarSectionKeeper"));
+    sectionKeeper_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sectionKeeper_->lower();
+  }
+  toolbar_ = new EditorToolbar(standardDefaults(), this);
+
+  for (QWidget* watched : {content_, static_cast<QWidget*>(findBar_), static_cast<QWidget*>(stylesBar_),
+                           static_cast<QWidget*>(completionList_), static_cast<QWidget*>(badge_)})
+    watched->installEventFilter(this);
+  connect(completion_.get(), &platform::ObservableObject::didChange, this, [this] { refreshOverlays(); });
+  findWatch_ = connect(inputs_.find, &platform::ObservableObject::didChange, this, [this] { refreshOverlays(); });
+}
+
+bool MarkdownEditorPane::isStylesBarFading() const {
+  return barFade_ && barFade_->state() == QAbstractAnimation::Running;
+}
+
+void MarkdownEditorPane::chooseCompletion(const QuickOpenRanking::Match& match) {
+  if (!canEdit()) return;
+  setPendingReplacement(completion_->choose(match, inputs_.documentID));
+}
+
+void MarkdownEditorPane::refreshOverlays() {
+  const Settings current = settings();
+  const bool active = inputs_.isActive;
+  findRow_->setVisible(inputs_.find->isVisible());
+  // Only a change of the setting fades the bar; activity shows it at once.
+  const bool settingChanged = stylesBarSetting_ && *stylesBarSetting_ != current.stylesBarVisible;
+  stylesBarSetting_ = current.stylesBarVisible;
+  setStylesBarShown(active && current.stylesBarVisible, settingChanged && active && !current.reduceMotion);
+  completionList_->setVisible(active && completion_->isShowing() && completion_->anchor().has_value());
+  badge_->setVisible(active && current.wordCountVisible);
+  toolbar_->update(active, current.stylesBarVisible, current.outlineVisible);
+  if (sideColumn_) sideColumn_->setVisible(current.outlineVisible);
+  placeOverlays();
+}
+
+void MarkdownEditorPane::setStylesBarShown(bool shown, bool animated) {
+  if (shown == stylesBarShown_) return;
+  stylesBarShown_ = shown;
+  if (barFade_) barFade_->stop();
+  if (!animated) {
+    barOpacity_->setOpacity(1);
+    stylesBar_->setVisible(shown);
+    return;
+  }
+  if (shown && !stylesBar_->isVisible()) barOpacity_->setOpacity(0);
+  stylesBar_->show();
+  stylesBar_->raise();
+  auto* fade = new QPropertyAnimation(barOpacity_, "opacity", stylesBar_);
+  fade->setDuration(fadeMilliseconds);
+  fade->setEasingCurve(easeOut());
+  fade->setStartValue(barOpacity_->opacity());
+  fade->setEndValue(shown ? 1.0 : 0.0);
+  connect(fade, &QPropertyAnimation::finished, this, [this, shown] {
+    if (shown) return;
+    stylesBar_->hide();
+    barOpacity_->setOpacity(1);
+  });
+  barFade_ = fade;
+  fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MarkdownEditorPane::placeOverlays() {
+  if (!content_) return;
+  const QSize area = content_->size();
+  editorWidth_ = area.width();
+  paneOrigin_ = QPointF(content_->mapTo(content_->window(), QPoint(0, 0)));
+  if (QWidget* anchor = findRegion_.view()) {
+    anchor->setGeometry(findBar_->rect());
+    anchor->lower();
+  }
+  if (sectionKeeper_) sectionKeeper_->setGeometry(rect());
+
+  stylesBar_->adjustSize();
+  stylesBar_->move((area.width() - stylesBar_->width()) / 2, area.height() - stylesBarBottom - stylesBar_->height());
+  stylesBar_->raise();
+
+  const bool barSetting = stylesBarSetting_.value_or(false);
+  const int bottom = barSetting && editorWidth_ <= narrowEditorWidth ? badgeBottomOverBar : badgeBottom;
+  badge_->adjustSize();
+  badge_->move(area.width() - badgeTrailing - badge_->width(), area.height() - bottom - badge_->height());
+  badge_->raise();
+
+  if (const std::optional<QRectF>& anchor = completion_->anchor()) {
+    completionList_->move(qRound(anchor->left() - paneOrigin_.x()),
+                          qRound(anchor->bottom() - paneOrigin_.y() + completionGap));
+  }
+  completionList_->raise();
+}
+
+void MarkdownEditorPane::trackAncestors() {
+  for (const QPointer<QWidget>& ancestor : std::as_const(trackedAncestors_))
+    if (ancestor) ancestor->removeEventFilter(this);
+  trackedAncestors_.clear();
+  for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+    ancestor->installEventFilter(this);
+    trackedAncestors_.append(ancestor);
+  }
+}
+
+void MarkdownEditorPane::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeOverlays();
+}
+
+void MarkdownEditorPane::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  placeOverlays();
+}
+
+bool MarkdownEditorPane::eventFilter(QObject* watched, QEvent* event) {
+  // The overlays' sizes, the editor area's, and an ancestor's move (which
+  // changes the pane's origin in its window) all move the overlays.
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Move) placeOverlays();
+  return QWidget::eventFilter(watched, event);
+}
+
+platform::SceneWindow* MarkdownEditorPane::sceneWindow() const {
+  return qobject_cast<platform::SceneWindow*>(platform::windowOf(const_cast<MarkdownEditorPane*>(this)));
+}
+
+QString MarkdownEditorPane::toolbarContributor() const { return QStringLiteral("editor"); }
+
+void MarkdownEditorPane::publishFocusedValues() {
+  platform::SceneWindow* window = appeared_ ? sceneWindow() : nullptr;
+  if (publishedWindow_ && publishedWindow_ != window) withdrawFromWindow();
+  if (!window) return;
+  platform::FocusedValues& values = window->focusedValues();
+  if (inputs_.isActive) {
+    values.set(findModelKey(), inputs_.find);
+    values.set(editorPresentationKey(), presentation_.get());
+    values.set(documentActionsKey(), documentActions_.get());
+    values.set(formatStateKey(), formatState_.get());
+    publishedWindow_ = window;
+    return;
+  }
+  // Another pane of the window may have published its own since.
+  if (values.value(formatStateKey()) == formatState_.get()) {
+    values.remove(findModelKey());
+    values.remove(editorPresentationKey());
+    values.remove(documentActionsKey());
+    values.remove(formatStateKey());
+  }
+}
+
+void MarkdownEditorPane::publishToolbar() {
+  platform::SceneWindow* window = appeared_ ? sceneWindow() : nullptr;
+  if (!window) return;
+  const QList<platform::ToolbarItem> items = toolbar_->items();
+  const bool owner = window->property(toolbarOwnerProperty()).value<QObject*>() == this;
+  if (owner && items == publishedItems_) return;
+  window->setToolbarIdentifier(inputs_.side ? QStringLiteral("main") : QStringLiteral("document"));
+  window->setProperty(toolbarOwnerProperty(), QVariant::fromValue<QObject*>(this));
+  window->setToolbarItems(toolbarContributor(), items);
+  publishedItems_ = items;
+  publishedWindow_ = window;
+}
+
+void MarkdownEditorPane::withdrawFromWindow() {
+  platform::SceneWindow* window = std::exchange(publishedWindow_, nullptr);
+  publishedItems_.clear();
+  if (!window) return;
+  platform::FocusedValues& values = window->focusedValues();
+  if (values.value(formatStateKey()) == formatState_.get()) {
+    values.remove(findModelKey());
+    values.remove(editorPresentationKey());
+    values.remove(documentActionsKey());
+    values.remove(formatStateKey());
+  }
+  if (window->property(toolbarOwnerProperty()).value<QObject*>() == this) {
+    window->setProperty(toolbarOwnerProperty(), QVariant());
+    window->setToolbarItems(toolbarContributor(), {});
+  }
+}
+
+}  // namespace nv

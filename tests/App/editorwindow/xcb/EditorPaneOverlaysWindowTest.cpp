@@ -1,0 +1,119 @@
+// The editor pane in a real document window: the styles bar, the find bar
+// and the word-count badge around the text, and the "[[" list typed with
+// real keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+#include <iostream>
+
+#include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/editorwindow/StylesBar.h"
+#include "App/editorwindow/ThemedPage.h"
+#include "App/editorwindow/WordCountBadge.h"
+#include "App/findnotes/FindBar.h"
+#include "App/findnotes/WikiCompletionList.h"
+#include "App/findnotes/WikiCompletionModel.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowFrame.h"
+#include "tests/support/EditorPaneHost.h"
+#include "tests/support/WindowScreenshot.h"
+
+namespace nv {
+namespace {
+
+// Runs xdotool with `arguments`; false when it is missing or fails.
+bool overlaysXdotool(const QStringList& arguments) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) return false;
+  QProcess process;
+  process.start(QStringLiteral("xdotool"), arguments);
+  if (!process.waitForStarted(5000)) return false;
+  testwait::until([&] { return process.state() == QProcess::NotRunning; }, 30000);
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+class EditorPaneOverlaysWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+    QFile plan(QDir(host.folder.path()).filePath(QStringLiteral("Planets.md")));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.close();
+    ASSERT_TRUE(host.listFolder());
+  }
+  void TearDown() override {
+    delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+
+  nv::testing::EditorPaneHost host{QStringLiteral("Some words here.\n")};
+  QPointer<platform::SceneWindow> window;
+};
+
+TEST_F(EditorPaneOverlaysWindowTest, BarsBadgeAndTheLinkList) {
+  window = new platform::SceneWindow(QStringLiteral("document"), QSize(900, 640));
+  window->setTitle(QStringLiteral("Note.md"));
+  auto* pane = new MarkdownEditorPane(host.inputs(), {host.standard.get(), host.look.get()});
+  window->setContentWidget(pane);
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
+  ASSERT_TRUE(testwait::until([&] { return pane->coordinator() && pane->coordinator()->didInitialFormatting; }));
+  NativeTextView* view = pane->coordinator()->textView();
+  view->setFocus();
+  ASSERT_TRUE(testwait::until([&] { return pane->stylesBar()->isVisible() && pane->wordCountBadge()->isVisible(); }));
+  ASSERT_TRUE(testwait::until([&] { return pane->wordCountBadge()->text() == QStringLiteral("3 words"); }));
+
+  // Bold on the bar formats the selection; the editor keeps the focus.
+  view->setSelectedRange(platform::Range(5, 5));
+  QTest::mouseClick(pane->stylesBar()->button(QStringLiteral("Bold")), Qt::LeftButton);
+  ASSERT_TRUE(testwait::until([&] { return host.text.startsWith(QStringLiteral("Some **words**")); }))
+      << host.text.toStdString();
+  EXPECT_TRUE(view->hasFocus());
+
+  // The find bar above the editor.
+  const int editorHeight = pane->page()->height();
+  host.find.show();
+  ASSERT_TRUE(testwait::until([&] { return pane->findBar()->isVisible() && pane->page()->height() < editorHeight; }));
+  view->setFocus();
+
+  // "[[pl" typed on the X server shows the list 4 below the caret.
+  const QString frameID = QString::number(window->frame()->winId());
+  view->setSelectedRange(platform::Range(host.text.size(), 0));
+  bool typedOnX = overlaysXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frameID}) &&
+                  QTest::qWaitForWindowActive(window->frame()) &&
+                  overlaysXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                   QStringLiteral("--"), QStringLiteral("[[pl")});
+  if (!typedOnX) {
+    std::cerr << "xdotool could not type; sending the keys through QTest\n";
+    QTest::keyClicks(view, QStringLiteral("[[pl"));
+  }
+  ASSERT_TRUE(testwait::until([&] { return pane->completionList()->isVisible(); }, 5000));
+  const std::optional<QRectF> anchor = pane->completion().anchor();
+  ASSERT_TRUE(anchor);
+  const QPoint listInWindow = pane->completionList()->mapTo(pane->window(), QPoint(0, 0));
+  EXPECT_EQ(listInWindow.y(), qRound(anchor->bottom()) + 4);
+  EXPECT_EQ(listInWindow.x(), qRound(anchor->left()));
+  testwait::run(200);
+  testshot::save(*window->frame(), QStringLiteral("editor-pane-overlays.png"));
+
+  if (typedOnX) {
+    overlaysXdotool({QStringLiteral("key"), QStringLiteral("Down")});
+    overlaysXdotool({QStringLiteral("key"), QStringLiteral("Return")});
+  } else {
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+  }
+  ASSERT_TRUE(testwait::until([&] { return host.text.contains(QStringLiteral("[[Planets]]")); }, 5000))
+      << host.text.toStdString();
+  EXPECT_FALSE(pane->completionList()->isVisible());
+}
+
+}  // namespace
+}  // namespace nv
