@@ -24,19 +24,10 @@
 #include "Platform/window/WindowFrame.h"
 #include "tests/support/EditorPaneHost.h"
 #include "tests/support/WindowScreenshot.h"
+#include "tests/support/Xdotool.h"
 
 namespace nv {
 namespace {
-
-// Runs xdotool with `arguments`; false when it is missing or fails.
-bool overlaysXdotool(const QStringList& arguments) {
-  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) return false;
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  if (!process.waitForStarted(5000)) return false;
-  testwait::until([&] { return process.state() == QProcess::NotRunning; }, 30000);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 class EditorPaneOverlaysWindowTest : public ::testing::Test {
  protected:
@@ -86,10 +77,10 @@ TEST_F(EditorPaneOverlaysWindowTest, BarsBadgeAndTheLinkList) {
   // "[[pl" typed on the X server shows the list 4 below the caret.
   const QString frameID = QString::number(window->frame()->winId());
   view->setSelectedRange(platform::Range(host.text.size(), 0));
-  bool typedOnX = overlaysXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frameID}) &&
+  bool typedOnX = testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frameID}) &&
                   QTest::qWaitForWindowActive(window->frame()) &&
-                  overlaysXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
-                                   QStringLiteral("--"), QStringLiteral("[[pl")});
+                  testing::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                    QStringLiteral("--"), QStringLiteral("[[pl")});
   if (!typedOnX) {
     std::cerr << "xdotool could not type; sending the keys through QTest\n";
     QTest::keyClicks(view, QStringLiteral("[[pl"));
@@ -104,8 +95,8 @@ TEST_F(EditorPaneOverlaysWindowTest, BarsBadgeAndTheLinkList) {
   testshot::save(*window->frame(), QStringLiteral("editor-pane-overlays.png"));
 
   if (typedOnX) {
-    overlaysXdotool({QStringLiteral("key"), QStringLiteral("Down")});
-    overlaysXdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    testing::xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+    testing::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
   } else {
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Return);

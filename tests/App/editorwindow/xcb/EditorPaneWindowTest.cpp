@@ -24,6 +24,7 @@
 #include "Platform/window/WindowFrame.h"
 #include "tests/support/EditorPaneHost.h"
 #include "tests/support/WindowScreenshot.h"
+#include "tests/support/Xdotool.h"
 
 namespace nv {
 namespace {
@@ -31,17 +32,6 @@ namespace {
 using platform::AttrKey;
 
 QString paneWindowTyped() { return QStringLiteral("# Plan\n\nSome **bold** text and [[Other]] "); }
-
-// Runs xdotool with `arguments` while the event loop runs; false when it is
-// missing or fails.
-bool paneWindowXdotool(const QStringList& arguments) {
-  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) return false;
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  if (!process.waitForStarted(5000)) return false;
-  testwait::until([&] { return process.state() == QProcess::NotRunning; }, 30000);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 // The heights of the runs of rows holding ink darker than mid grey, top down.
 QList<int> paneWindowInkRows(const QImage& image) {
@@ -98,13 +88,13 @@ TEST_F(EditorPaneWindowTest, TypedTextIsStyledAndWrittenBack) {
       {false, QStringLiteral("Return")}, {true, QStringLiteral("Some **bold** text and [[Other")},
       {false, QStringLiteral("End")},    {true, QStringLiteral(" ")}};
   const QString frameID = QString::number(window->frame()->winId());
-  bool typedOnX = paneWindowXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frameID}) &&
+  bool typedOnX = testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frameID}) &&
                   QTest::qWaitForWindowActive(window->frame());
   for (const auto& [isText, step] : steps) {
     if (!typedOnX) break;
-    typedOnX = paneWindowXdotool(isText ? QStringList{QStringLiteral("type"), QStringLiteral("--delay"),
-                                                      QStringLiteral("25"), QStringLiteral("--"), step}
-                                        : QStringList{QStringLiteral("key"), step});
+    typedOnX = testing::xdotool(isText ? QStringList{QStringLiteral("type"), QStringLiteral("--delay"),
+                                                     QStringLiteral("25"), QStringLiteral("--"), step}
+                                       : QStringList{QStringLiteral("key"), step});
     testwait::run(30);
   }
   if (!typedOnX) {

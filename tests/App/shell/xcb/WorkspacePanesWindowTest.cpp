@@ -28,25 +28,16 @@
 #include "Platform/window/WindowFrame.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tests/support/WorkspaceSessionSandbox.h"
+#include "tests/support/Xdotool.h"
 
 namespace nv {
 namespace {
 
-// Runs xdotool while the event loop runs; false when it is missing or fails.
-bool panesXdotool(const QStringList& arguments) {
-  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) return false;
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  if (!process.waitForStarted(5000)) return false;
-  testwait::until([&] { return process.state() == QProcess::NotRunning; }, 30000);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // A click at the widget's centre through the X server, else a synthetic one.
 void panesClick(QWidget& widget) {
   const QPoint at = widget.mapToGlobal(widget.rect().center());
-  if (panesXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")})) {
+  if (testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                        QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")})) {
     return;
   }
   std::cerr << "xdotool could not click; sending the click through QTest\n";
