@@ -57,8 +57,8 @@ std::optional<std::pair<MarkdownToken, qsizetype>> NativeTextViewCoordinator::im
     }
     if (!qualifies) continue;
     qsizetype index = 0;
-    for (size_t i = 0; i < parsed.imageEmbedTokens.size() && i < parsed.indices.imageEmbed.size(); ++i) {
-      if (parsed.imageEmbedTokens[qsizetype(i)].range.location == token.range.location) {
+    for (qsizetype i = 0; i < parsed.imageEmbedTokens.size() && i < qsizetype(parsed.indices.imageEmbed.size()); ++i) {
+      if (parsed.imageEmbedTokens[i].range.location == token.range.location) {
         index = parsed.indices.imageEmbed[i];
         break;
       }

@@ -44,7 +44,9 @@ class CoordinatorRuleEdits final : public MarkdownListHandler::EditOwner {
 
 const ListStyle& typingListStyle(const platform::TextView& view) {
   if (const auto* native = dynamic_cast<const NativeTextView*>(&view)) return native->configuration().lists;
-  return MarkdownEditorConfiguration::defaults().lists;
+  // The configuration's defaults are made afresh on each call: keep one.
+  static const ListStyle fallback = MarkdownEditorConfiguration::defaults().lists;
+  return fallback;
 }
 
 // 1: the indentation; 2: the marker.

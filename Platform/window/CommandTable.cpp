@@ -54,7 +54,8 @@ QList<CommandTable::Resolved> CommandTable::resolve(const QList<CommandItem>& it
   QList<Resolved> resolved;
   resolved.reserve(items.size());
   for (const CommandItem& item : items) {
-    Resolved entry{item};
+    Resolved entry;
+    entry.item = item;
     if (item.kind == CommandItem::Kind::action) {
       entry.enabled = !item.isEnabled || item.isEnabled();
       entry.checked = item.isChecked && item.isChecked();
