@@ -40,7 +40,7 @@ QWidget* dialogParent() {
   return QApplication::activeWindow();
 }
 
-// Fills `box` from `spec`; answers its buttons in the spec's order. Every
+// Fills `box` from the alert's texts and buttons; answers the buttons in the order given. Every
 // button takes the same role so that the box keeps that order.
 QList<QAbstractButton*> configureAlert(QMessageBox& box, const AlertSpec& spec) {
   box.setIcon(QMessageBox::Warning);
