@@ -2,7 +2,7 @@
 // What the enabled plugins add to the editor, gathered from their manifests
 // into three tables: completions by trigger, fenced-block renderers by fence
 // language and inline styles by name, plus one syntax extension per inline
-// style. Pure data: nothing here runs plugin code.
+// style (not drawn yet). Pure data: nothing here runs plugin code.
 #include <QHash>
 #include <QString>
 #include <QUuid>
@@ -35,8 +35,9 @@ struct PluginEditorContributions {
   QHash<QString, Fence> blocks;                    // by fence language
   QHash<QString, Inline> inline_;                  // by style name
 
-  // The contributions of the enabled plugins among `installed`. The tables
-  // stay empty for now: no contribution is taken from the manifests yet.
+  // The contributions of the enabled plugins among `installed`, in list
+  // order: the first plugin to declare a trigger, language or name keeps it,
+  // and at most 64 completions, 32 blocks and 32 inline styles are taken.
   static PluginEditorContributions from(const std::vector<InstalledPlugin>& installed);
 
   // One syntax extension per inline style, by ascending name; none yet.
