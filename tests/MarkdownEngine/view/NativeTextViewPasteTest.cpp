@@ -57,6 +57,7 @@ TEST(NativeTextViewPasteRulesTest, StructureInHTMLAndTagCounting) {
       {"<p>one</p><p>two</p>", false},
       // Names that merely begin with a structure tag's name do not count.
       {"<header>x</header><link rel=a><preview>", false},
+      {"<HEADER>x</HEADER><Ulist><PREVIEW/>", false},
       {"<P>one</P><P>two <Strong>x</Strong>", true},
       {"text <li", false},
   };

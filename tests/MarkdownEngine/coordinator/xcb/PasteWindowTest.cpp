@@ -36,6 +36,8 @@ TEST(PasteWindowTest, ControlVOfHTMLPastesMarkdownAndAnImageDropLandsOnItsOwnLin
   ASSERT_TRUE(host.showActive(QSize(640, 420)));
   NativeTextView& view = host.view();
   view.setFocus();
+  // The whole text styled, as after the first formatting pass.
+  host.coordinator->restyleDocument({Range(0, view.string().size())}, std::nullopt);
   const QString original = view.string();
   const qsizetype caret = original.indexOf(QStringLiteral("Intro line.")) + 13;
   view.setSelectedRange(Range(caret, 0));
