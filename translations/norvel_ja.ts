@@ -162,6 +162,13 @@
     </message>
 </context>
 <context>
+    <name>NativeTextView</name>
+    <message>
+        <source>Paste</source>
+        <translation>ペースト</translation>
+    </message>
+</context>
+<context>
     <name>ThemeFile</name>
     <message>
         <source>“%1” isn’t a color: %2</source>

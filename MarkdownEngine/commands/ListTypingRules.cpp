@@ -31,10 +31,7 @@ const QRegularExpression& listRuleItem() {
   return pattern;
 }
 // 1: up to three leading spaces; 2: the quote markers, nested ones included.
-const QRegularExpression& listRuleQuote() {
-  static const QRegularExpression pattern = listRulePattern("^( {0,3})(>+(?:[ \\t]+>+)*)[ \\t]*");
-  return pattern;
-}
+const QRegularExpression& listRuleQuote() { return quotePrefixPattern(); }
 const QRegularExpression& listRuleDashStart() {
   static const QRegularExpression pattern = listRulePattern("^\\s*-(?!\\s)");
   return pattern;
@@ -246,16 +243,6 @@ void removeItemMarker(platform::TextView& view, EditOwner& owner, qsizetype line
   replace(view, owner, whole.location, removed.size(), QString());
   view.setSelectedRange(Range(whole.location, 0));
   if (!removed.isEmpty()) owner.rememberRemovedText(whole.location, removed);
-}
-
-QString quotePastedText(const QString& pasted, qsizetype location, QStringView document) {
-  if (!pasted.contains(u'\n') || location < 0 || location > document.size()) return pasted;
-  const Range line = platform::textutil::lineRange(document, Range(location, 0));
-  const QRegularExpressionMatch quote = listRuleQuote().match(document.sliced(line.location, line.length));
-  if (!quote.hasMatch()) return pasted;
-  QString quoted = pasted;
-  quoted.replace(u'\n', u'\n' + quote.captured(1) + quote.captured(2) + u' ');
-  return quoted;
 }
 
 }  // namespace nv::MarkdownListHandler

@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <optional>
 
+#include "MarkdownEngine/configuration/MarkdownListHandler.h"
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
 
 namespace nv {
@@ -53,8 +54,5 @@ void replace(platform::TextView& view, EditOwner& owner, qsizetype location, qsi
 // and puts the caret at the line start.
 void removeItemMarker(platform::TextView& view, EditOwner& owner, qsizetype lineStart, qsizetype lineLength,
                       qsizetype markerLength);
-// Pasted text with every line after the first quoted like the quote line at
-// `location`; unchanged outside a quote.
-QString quotePastedText(const QString& pasted, qsizetype location, QStringView document);
 
 }  // namespace nv::MarkdownListHandler

@@ -640,6 +640,8 @@ class NativeTextViewCoordinator final : public QObject,
   void moveDoneTodosAfterToggle(qsizetype location) override;
   bool confirmAndOpenCompletion() override;
   bool insertTableRowFromKey() override;
+  // PasteboardImageReader's answer (NativeTextViewCoordinatorPaste.cpp).
+  bool canPasteImage(const QMimeData& data) const override;
   // The cached parse while it is of the view's current text; null otherwise.
   const ParsedDocument* currentParsedDocument() const;
   // Runs one command as an undo step of its own and schedules a report;

@@ -2,6 +2,7 @@
 
 #include "MarkdownEngine/styling/LayoutBridge.h"
 #include "MarkdownEngine/tables/TableStyling.h"
+#include "MarkdownEngine/view/EditorDrops.h"
 #include "MarkdownEngine/view/EditorHeadingFoldButton.h"
 #include "MarkdownEngine/view/TableSelectionView.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
@@ -11,6 +12,9 @@ namespace nv {
 NativeTextView::NativeTextView(QWidget* parent) : platform::TextView(parent) {
   MarkdownStyler::installTableStyling();
   setConfiguration(MarkdownEditorConfiguration::defaults());
+  // Files and images dropped on the text.
+  editordrops::ensureFileURLDragType(*this);
+  editordrops::ensureImageDragTypes(*this);
 }
 
 // The layout manager outlives this part of the view: it must not ask a filter that is gone.

@@ -420,6 +420,51 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void updateHeadingFoldButtons();
   void hideUnusedHeadingFoldButtons(size_t used, NativeTextViewContainer* container);
 
+  // Paste (NativeTextViewPaste.cpp). The clipboard's richest form becomes
+  // Markdown: the host's image, the editor's own Markdown, HTML with
+  // structure (converted), plain text, then a copied Markdown or text file;
+  // text is normalised and inserted as one undo step "Paste".
+  void paste() override;
+  // The paste road over `pasteboard`; a read-only view leaves it to the platform.
+  void pasteMarkdown(platform::Pasteboard& pasteboard);
+  // CR LF becomes LF, bullet characters at line starts "- ", runs of three or
+  // more line feeds two, and white space is trimmed from both ends.
+  static QString normalizePastedMarkdown(const QString& text);
+  // At the selection: a quote line quotes the pasted lines after the first,
+  // and a pasted table row ends with a line feed.
+  void insertPastedMarkdown(const QString& text);
+  // At the selection, on a line of its own.
+  void insertPastedImageMarkdown(const QString& markdown);
+  // The base view's typed insertion of `text` for `range`, its own undo step "Paste".
+  void replaceSelectionAsPaste(const QString& text, platform::Range range);
+  // The contents of the first copied Markdown or text file that is a
+  // regular file of at most maxPastedTextFileSize bytes and can be read.
+  static std::optional<QString> pastedTextFile(const QMimeData* data);
+  // Whether `data` names such a file, told from the file's status alone.
+  static bool hasPastedTextFile(const QMimeData* data);
+  static constexpr qint64 maxPastedTextFileSize = 32 * 1024 * 1024;
+  // A tag of structure, or two paragraphs with an inline tag.
+  static bool isStructuredHTML(QStringView html);
+  // The opening tags `<tag` (any letter case) followed by a delimiter, counted up to `limit`.
+  static int countHTMLTags(QStringView html, QStringView tag, int limit);
+  // The last line, without a final line feed, starts and ends with "|".
+  static bool endsWithTableRow(QStringView text);
+  // Paste is also offered for an image or a copied text file.
+  bool validateAction(platform::StandardAction action) override;
+
+  // Drops (NativeTextViewDrops.cpp). An image dropped on an editable view
+  // goes through onPasteImage to the drop point, on a line of its own;
+  // documents go to onOpenFiles; everything else to the platform.
+  platform::DragOperation draggingEntered(const platform::DragInfo& drag) override;
+  platform::DragOperation draggingUpdated(const platform::DragInfo& drag) override;
+  bool prepareForDragOperation(const platform::DragInfo& drag) override;
+  bool performDragOperation(const platform::DragInfo& drag) override;
+  platform::DragOperation dragOperation(const platform::DragInfo& drag);
+  // The caret at the drag's insertion point, when that is inside the text.
+  void moveInsertionPoint(const platform::DragInfo& drag);
+  // True when the host gave Markdown for the dropped image and it was inserted.
+  bool insertDroppedImage(const platform::DragInfo& drag);
+
   // The action "applyMarkdownFormat", taken whenever the view has the focus;
   // an editable view hands it to its coordinator (NativeTextViewFormatAction.cpp).
   bool respondsToAction(const QString& action) const override;

@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <cmath>
 
+#include "MarkdownEngine/view/EditorDrops.h"
 #include "MarkdownEngine/view/EditorHeadingFoldButton.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/TableMenuButton.h"
@@ -15,23 +16,14 @@
 
 namespace nv {
 
-namespace {
-
-constexpr auto fileURLType = "text/uri-list";
-
-QList<QUrl> droppedFiles(const platform::DragInfo& drag) {
-  QList<QUrl> files;
-  if (!drag.mimeData || !drag.mimeData->hasUrls()) return files;
-  for (const QUrl& url : drag.mimeData->urls()) {
-    if (url.isLocalFile()) files.append(url);
-  }
-  return files;
+NativeTextViewContainer::NativeTextViewContainer(const QRectF& frame) : platform::DocumentView(frame) {
+  editordrops::ensureFileURLDragType(*this);
 }
 
-}  // namespace
-
-NativeTextViewContainer::NativeTextViewContainer(const QRectF& frame) : platform::DocumentView(frame) {
-  if (!draggedTypes_.contains(QLatin1String(fileURLType))) draggedTypes_.append(QLatin1String(fileURLType));
+void NativeTextViewContainer::registerForDraggedTypes(const QStringList& types) {
+  for (const QString& type : types) {
+    if (!draggedTypes_.contains(type)) draggedTypes_.append(type);
+  }
 }
 
 NativeTextViewContainer::~NativeTextViewContainer() {
@@ -145,15 +137,18 @@ void NativeTextViewContainer::shiftWideTableOverlays(qreal dy) {
   if (NativeTextView* view = textView()) view->shiftWideTableOverlays(dy);
 }
 
+QList<QUrl> NativeTextViewContainer::droppedDocuments(const platform::DragInfo& drag) const {
+  if (!textView_ || !textView_->onOpenFiles || !draggedTypes_.contains(editordrops::fileURLType())) return {};
+  return editordrops::documentFileURLs(drag.mimeData);
+}
+
 platform::DragOperation NativeTextViewContainer::draggingUpdated(const platform::DragInfo& drag) {
-  if (!draggedTypes_.contains(QLatin1String(fileURLType)) || droppedFiles(drag).isEmpty())
-    return platform::DragOperation::none;
-  return platform::DragOperation::copy;
+  return droppedDocuments(drag).isEmpty() ? platform::DragOperation::none : platform::DragOperation::copy;
 }
 
 bool NativeTextViewContainer::performDragOperation(const platform::DragInfo& drag) {
-  const QList<QUrl> files = droppedFiles(drag);
-  if (files.isEmpty() || !textView_ || !textView_->onOpenFiles) return false;
+  const QList<QUrl> files = droppedDocuments(drag);
+  if (files.isEmpty()) return false;
   textView_->onOpenFiles(files);
   return true;
 }

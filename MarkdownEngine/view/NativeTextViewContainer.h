@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 #include "Platform/view/DocumentView.h"
 
@@ -33,6 +34,7 @@ class NativeTextViewContainer : public platform::DocumentView {
   qreal headerHeight = 0;
   bool isRestacking = false;
   const QStringList& registeredDraggedTypes() const { return draggedTypes_; }
+  void registerForDraggedTypes(const QStringList& types);
 
   // headerHeight + the text view's content and overscroll, rounded up, never below 0.
   qreal contentHeight() const;
@@ -56,6 +58,8 @@ class NativeTextViewContainer : public platform::DocumentView {
   // Moves the wide-table overlays with the text view.
   virtual void shiftWideTableOverlays(qreal dy);
 
+  // Documents (Markdown or text files) dropped anywhere on the editor go to
+  // the text view's onOpenFiles; the container takes nothing else.
   platform::DragOperation draggingUpdated(const platform::DragInfo& drag) override;
   bool performDragOperation(const platform::DragInfo& drag) override;
 
@@ -63,6 +67,8 @@ class NativeTextViewContainer : public platform::DocumentView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The documents a drop would open: none without a text view taking them.
+  QList<QUrl> droppedDocuments(const platform::DragInfo& drag) const;
   QPointer<NativeTextView> textView_;
   QStringList draggedTypes_;
 };

@@ -12,6 +12,7 @@
 #include "Platform/text/Range.h"
 
 class QAction;
+class QMimeData;
 class QMenu;
 class QObject;
 
@@ -91,6 +92,10 @@ class NativeTextViewCoordinating : public TableWidthRestyler {
   // Control+Shift+Return: adds a row below the caret's table row; false
   // when the selection is in no table.
   virtual bool insertTableRowFromKey() { return false; }
+
+  // Paste. Whether `data` holds an image the editor could paste (Paste is
+  // then offered even without text).
+  virtual bool canPasteImage(const QMimeData& /*data*/) const { return false; }
 };
 
 }  // namespace nv

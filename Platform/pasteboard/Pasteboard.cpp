@@ -14,6 +14,9 @@ void Pasteboard::writeItem(std::unique_ptr<PasteboardItem> item) {
   if (clipboard_) clipboard_->setMimeData(item.release(), mode_);
 }
 
-const QMimeData* Pasteboard::contents() const { return clipboard_ ? clipboard_->mimeData(mode_) : nullptr; }
+const QMimeData* Pasteboard::contents() const {
+  if (dragData_) return dragData_;
+  return clipboard_ ? clipboard_->mimeData(mode_) : nullptr;
+}
 
 }  // namespace nv::platform

@@ -1,5 +1,6 @@
 #pragma once
-// A clipboard to write items to: the system clipboard or the X11 selection.
+// A clipboard to write items to: the system clipboard or the X11 selection;
+// or, read-only, the data of a drag.
 #include <QClipboard>
 #include <memory>
 
@@ -11,6 +12,8 @@ class Pasteboard {
  public:
   explicit Pasteboard(QClipboard* clipboard, QClipboard::Mode mode = QClipboard::Clipboard)
       : clipboard_(clipboard), mode_(mode) {}
+  // The data a drag carries, which the caller keeps alive; writes do nothing.
+  explicit Pasteboard(const QMimeData* dragData) : clipboard_(nullptr), dragData_(dragData) {}
 
   // The application's system clipboard.
   static Pasteboard general();
@@ -24,7 +27,8 @@ class Pasteboard {
 
  private:
   QClipboard* clipboard_;
-  QClipboard::Mode mode_;
+  QClipboard::Mode mode_ = QClipboard::Clipboard;
+  const QMimeData* dragData_ = nullptr;
 };
 
 }  // namespace nv::platform
