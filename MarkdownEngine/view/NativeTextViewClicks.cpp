@@ -79,11 +79,12 @@ void NativeTextView::mouseDown(const platform::MouseEventInfo& event) {
 void NativeTextView::mouseDownFinished(const platform::MouseEventInfo& event) {
   platform::TextView::mouseDownFinished(event);
   if (!plainPress_) return;
+  // Measured while the press is still known: without it the movement reads as none.
+  const qreal movement = pressMovement(event.windowLocation);
   const PlainPress press = *plainPress_;
   plainPress_.reset();
   if (press.linkUnderPointer && !linkClickDidFire && press.clickCount == 1 &&
-      !(press.modifiers & ~Qt::KeypadModifier) && pressMovement(event.windowLocation) < 2 &&
-      selectedRange().isEmpty()) {
+      !(press.modifiers & ~Qt::KeypadModifier) && movement < 2 && selectedRange().isEmpty()) {
     followLinkAfterClick();
   }
   if (linkClickDidNavigate) {

@@ -7,9 +7,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
 
+#include "MarkdownEngine/coordinator/InlinePreviewKey.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/styling/LayoutBridge.h"
 #include "MarkdownEngine/styling/TaskCheckbox.h"
@@ -102,6 +106,94 @@ TEST(ClicksAndKeysTest, ControlShiftReturnAddsATableRowOnlyInATable) {
   EXPECT_EQ(rows(), before);
 }
 
+// Ctrl+Return (or Enter) while a wiki-link or image-embed completion shows
+// asks the host to confirm and open it; otherwise, or when the host
+// declines, the key goes on to the text.
+TEST(ClicksAndKeysTest, ControlReturnConfirmsAndOpensAShowingCompletion) {
+  const QString text = QStringLiteral("See the note");
+  ClickEditor editor(text);
+  ASSERT_TRUE(editor.shown);
+  std::vector<InlinePreviewKey> asked;
+  bool accepts = true;
+  editor.host.coordinator->onInlinePreviewKey = [&](InlinePreviewKey key) {
+    asked.push_back(key);
+    return accepts;
+  };
+  struct Case {
+    const char* name;
+    bool wikiLink;
+    bool imageEmbed;
+    bool hostAccepts;
+    Qt::Key key;
+    bool consumed;
+  };
+  for (const Case& c : {
+           Case{"wiki link, Return", true, false, true, Qt::Key_Return, true},
+           Case{"image embed, Enter", false, true, true, Qt::Key_Enter, true},
+           Case{"host declines", true, false, false, Qt::Key_Return, false},
+           Case{"no completion", false, false, true, Qt::Key_Return, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    editor.view().setString(text);
+    editor.view().setSelectedRange(Range(text.size(), 0));
+    editor.host.wikiLinkActive = c.wikiLink;
+    editor.host.coordinator->isImageEmbedActive = c.imageEmbed;
+    accepts = c.hostAccepts;
+    asked.clear();
+    QTest::keyClick(&editor.view(), c.key, Qt::ControlModifier);
+    const bool askedToOpen = std::find(asked.begin(), asked.end(), InlinePreviewKey::confirmAndOpen) != asked.end();
+    EXPECT_EQ(askedToOpen, c.wikiLink || c.imageEmbed);
+    if (c.consumed) EXPECT_EQ(editor.view().string(), text);
+  }
+}
+
+// One tick of the drag autoscroll: at the window's bottom edge (window y
+// runs downward) towards the end, at the top edge back, once the pointer has
+// moved more than the threshold from the press.
+TEST(ClicksAndKeysTest, DragAutoscrollScrollsAtTheWindowEdgesOnceThePointerMoved) {
+  QString text;
+  for (int i = 0; i < 120; ++i) text += QStringLiteral("Line %1 of a long document.\n\n").arg(i);
+  ClickEditor editor(text);
+  ASSERT_TRUE(editor.shown);
+  NativeTextView& view = editor.view();
+  QWidget& window = editor.host.window;
+  const DragSelectionPolicy policy = view.configuration().dragSelection;
+  const int height = window.height();
+  const int edge = int(policy.edgeTriggerDistance);
+  const int moved = int(policy.movementThreshold);
+  editor.host.scroll->scrollToPoint(QPointF(0, 600));
+  const auto atWindow = [&](int y) { return window.mapToGlobal(QPoint(100, y)); };
+  QCursor::setPos(atWindow(height / 2));
+  if (QCursor::pos() != atWindow(height / 2)) GTEST_SKIP() << "the platform does not move the pointer";
+  struct Case {
+    const char* name;
+    int pointerY;
+    int startY;
+    qreal scrolled;
+  };
+  for (const Case& c : {
+           Case{"at the bottom edge", height - edge, height / 2, policy.scrollStepPerTick},
+           Case{"just above the bottom edge", height - edge - 1, height / 2, 0},
+           Case{"at the top edge", edge, height / 2, -policy.scrollStepPerTick},
+           Case{"just below the top edge", edge + 1, height / 2, 0},
+           Case{"moved exactly the threshold", height - edge, height - edge - moved, 0},
+           Case{"moved just past the threshold", height - edge, height - edge - moved - 1, policy.scrollStepPerTick},
+       }) {
+    SCOPED_TRACE(c.name);
+    QCursor::setPos(atWindow(c.pointerY));
+    view.dragStartMouseScreenLoc = QPointF(atWindow(c.startY));
+    const qreal before = editor.host.scroll->clipOrigin().y();
+    view.autoscrollDragSelection();
+    EXPECT_DOUBLE_EQ(editor.host.scroll->clipOrigin().y() - before, c.scrolled);
+  }
+  // Outside a press nothing scrolls.
+  view.dragStartMouseScreenLoc.reset();
+  QCursor::setPos(atWindow(height - edge));
+  const qreal before = editor.host.scroll->clipOrigin().y();
+  view.autoscrollDragSelection();
+  EXPECT_EQ(editor.host.scroll->clipOrigin().y(), before);
+}
+
 TEST(ClicksAndKeysTest, CopyWritesTheSelectedMarkdownInEveryFlavour) {
   const QString text = QStringLiteral("Some **bold** text\n");
   ClickEditor editor(text);
@@ -143,7 +235,9 @@ TEST(InvertedIBeamCursorTest, OneCursorPerColourPairAndDarkPixelsTakeTheInk) {
 namespace nv {
 namespace {
 
-// A plain click on a link reaches the coordinator; one with Shift does not.
+// A plain click on a link reaches the coordinator; one with Shift, one
+// released 2 pt or more from its press, and the second click of a double
+// click do not.
 TEST(ClicksAndKeysTest, APlainClickOnALinkReachesTheCoordinator) {
   const QString text = QStringLiteral("See [the site](notes.md) now\n\nend");
   ClickEditor editor(text);
@@ -153,14 +247,40 @@ TEST(ClicksAndKeysTest, APlainClickOnALinkReachesTheCoordinator) {
   struct Case {
     const char* name;
     Qt::KeyboardModifiers modifiers;
+    QPoint moved;
+    bool secondOfDouble;
     bool reaches;
   };
-  for (const Case& c : {Case{"shift", Qt::ShiftModifier, false}, Case{"plain", Qt::NoModifier, true}}) {
+  // Events with their own timestamps: a double click is the platform's press,
+  // release, double-click press and release within the interval.
+  quint64 time = 100000;
+  const auto send = [&](QEvent::Type type, QPoint pos, Qt::KeyboardModifiers modifiers) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, editor.view().mapToGlobal(pos), Qt::LeftButton, buttons, modifiers);
+    event.setTimestamp(time += 20);
+    QApplication::sendEvent(&editor.view(), &event);
+  };
+  for (const Case& c : {
+           Case{"shift", Qt::ShiftModifier, {}, false, false},
+           Case{"plain", Qt::NoModifier, {}, false, true},
+           Case{"moved 1 pt", Qt::NoModifier, {1, 0}, false, true},
+           Case{"moved 2 pt", Qt::NoModifier, {0, 2}, false, false},
+           Case{"moved 3 pt", Qt::NoModifier, {3, 0}, false, false},
+           Case{"double click", Qt::NoModifier, {}, true, false},
+       }) {
     SCOPED_TRACE(c.name);
     // Far from the previous press in time, so that each case starts a new click count.
-    QTest::mouseClick(&editor.view(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 300), 1000);
+    time += 5000;
+    send(QEvent::MouseButtonPress, QPoint(5, 300), Qt::NoModifier);
+    send(QEvent::MouseButtonRelease, QPoint(5, 300), Qt::NoModifier);
+    time += 5000;
+    if (c.secondOfDouble) {
+      send(QEvent::MouseButtonPress, at, Qt::NoModifier);
+      send(QEvent::MouseButtonRelease, at, Qt::NoModifier);
+    }
     editor.view().linkClickDidFire = false;
-    QTest::mouseClick(&editor.view(), Qt::LeftButton, c.modifiers, at, 1000);
+    send(c.secondOfDouble ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, c.modifiers);
+    send(QEvent::MouseButtonRelease, at + c.moved, c.modifiers);
     EXPECT_EQ(editor.view().linkClickDidFire, c.reaches);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 
+#include "MarkdownEngine/styling/AttributeKeys.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/layout/LayoutManager.h"
 #include "Platform/text/ParagraphStyle.h"
@@ -34,6 +35,18 @@ class NativeTextViewCaretTest : public ::testing::Test {
   }
   void setText(const QString& text, qsizetype caret) { setText(platform::AttributedString(text, attributes), caret); }
   QRectF indicator() const { return view.insertionIndicators().front()->frame(); }
+  bool indicatorHidden() const { return view.insertionIndicators().front()->isHidden(); }
+  // The first standard segment at `location`, in view coordinates.
+  QRectF segment(qsizetype location) {
+    QRectF found;
+    view.layoutManager().enumerateSegments(Range(location, 0), platform::LayoutManager::SegmentType::standard,
+                                           platform::LayoutManager::SegmentOption::rangeNotRequired,
+                                           [&](Range, QRectF frame, qreal) {
+                                             found = frame.translated(view.textContainerOrigin());
+                                             return false;
+                                           });
+    return found;
+  }
   // The middle of the glyphs of the line at `location`, in view coordinates.
   qreal glyphMiddle(qsizetype location) {
     const platform::LayoutFragment* fragment = view.layoutManager().fragmentForLocation(location);
@@ -101,6 +114,69 @@ TEST_F(NativeTextViewCaretTest, AnIndicatorWithinHalfAPointIsNotTouched) {
   view.insertionIndicators().front()->setFrame(aligned.translated(0, 0.6));
   view.alignCaretIndicators(view.insertionIndicators());
   EXPECT_EQ(indicator(), aligned);
+}
+
+// A blank line the styling made shorter than a body line carries the body
+// line height: the caret there is that tall, centred on the short line.
+TEST_F(NativeTextViewCaretTest, OnAShortBlankLineTheCaretIsTheBodyHeightCentredOnTheLine) {
+  platform::ParagraphStyle shortLine;
+  shortLine.minimumLineHeight = shortLine.maximumLineHeight = 6;
+  platform::AttributedString text(QStringLiteral("Text\n"), attributes);
+  text.append(
+      platform::AttributedString(QStringLiteral("\n"), {{AttrKey::font, platform::testing::testFont()},
+                                                        {AttrKey::paragraphStyle, QVariant::fromValue(shortLine)},
+                                                        {attr::blankLineCaretHeight(), 20.0}}));
+  text.append(platform::AttributedString(QStringLiteral("End"), attributes));
+  setText(text, 5);
+  const QRectF line = segment(5);
+  ASSERT_LT(line.height(), 20);
+  EXPECT_FALSE(indicatorHidden());
+  EXPECT_DOUBLE_EQ(indicator().height(), 20);
+  EXPECT_NEAR(indicator().center().y(), line.center().y(), 0.01);
+
+  // A selection hides the caret.
+  view.setSelectedRange(Range(4, 2));
+  view.updateInsertionPointState();
+  EXPECT_TRUE(indicatorHidden());
+}
+
+// After a final line feed the caret sits on the empty last line, below the
+// paragraph spacing of the line before it.
+TEST_F(NativeTextViewCaretTest, AfterAFinalLineFeedTheCaretIsBelowTheParagraphSpacing) {
+  platform::ParagraphStyle spaced;
+  spaced.paragraphSpacing = 15;
+  setText(
+      platform::AttributedString(QStringLiteral("Text\n"), {{AttrKey::font, platform::testing::testFont()},
+                                                            {AttrKey::paragraphStyle, QVariant::fromValue(spaced)}}),
+      5);
+  const platform::LayoutFragment* fragment = view.layoutManager().fragmentForLocation(4);
+  ASSERT_NE(fragment, nullptr);
+  const qreal lineBottom =
+      fragment->layoutFragmentFrame().top() + fragment->textLineFragments().front().typographicBounds().bottom();
+  EXPECT_FALSE(indicatorHidden());
+  EXPECT_NEAR(indicator().top(), view.textContainerInset().height() + lineBottom + 15, 0.01);
+}
+
+// A block picture drawn below its source line keeps the caret to the line's
+// text; one drawn in place of the line hides the caret.
+TEST_F(NativeTextViewCaretTest, BesideABlockPictureTheCaretKeepsToTheTextOrHides) {
+  for (const bool placedBelow : {true, false}) {
+    SCOPED_TRACE(placedBelow ? "picture below its line" : "picture in place of its line");
+    platform::AttributeDict picture = attributes.with(attr::latexIsBlock(), true);
+    if (placedBelow) picture = picture.with(attr::latexBlockOffsetY(), 30.0);
+    platform::AttributedString text(QStringLiteral("Text\n"), attributes);
+    text.append(platform::AttributedString(QStringLiteral("$$x$$"), picture));
+    text.append(platform::AttributedString(QStringLiteral("\nEnd"), attributes));
+    setText(text, 7);
+    EXPECT_EQ(indicatorHidden(), !placedBelow);
+    if (!placedBelow) continue;
+    // A caret as tall as the picture's line box comes back to the text's segment.
+    const QRectF line = segment(7);
+    view.insertionIndicators().front()->setFrame(line.adjusted(0, 0, 0, 40));
+    view.refreshCaretIndicators();
+    EXPECT_NEAR(indicator().top(), line.top(), 0.01);
+    EXPECT_NEAR(indicator().height(), line.height(), 0.01);
+  }
 }
 
 }  // namespace
