@@ -71,10 +71,12 @@ FolderSearchHitButton::FolderSearchHitButton(const WorkspaceSearch::Hit& hit, co
 
 void FolderSearchHitButton::setStyle(const WindowStyle& style) {
   snippet_ = hitSnippet(hit_, style);
+  measuredWidth_ = -1;
   update();
 }
 
 int FolderSearchHitButton::lineCount(int width) const {
+  if (width == measuredWidth_) return measuredLines_;
   QTextLayout layout(snippet_.string(), font());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -88,7 +90,9 @@ int FolderSearchHitButton::lineCount(int width) const {
     ++lines;
   }
   layout.endLayout();
-  return std::max(lines, 1);
+  measuredWidth_ = width;
+  measuredLines_ = std::max(lines, 1);
+  return measuredLines_;
 }
 
 int FolderSearchHitButton::heightForWidth(int width) const {
@@ -101,6 +105,11 @@ QSize FolderSearchHitButton::sizeHint() const {
 }
 
 QSize FolderSearchHitButton::minimumSizeHint() const { return {0, fontMetrics().lineSpacing() + 2 * hitButtonPadding}; }
+
+void FolderSearchHitButton::changeEvent(QEvent* event) {
+  QAbstractButton::changeEvent(event);
+  if (event->type() == QEvent::FontChange) measuredWidth_ = -1;
+}
 
 void FolderSearchHitButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -29,10 +29,14 @@ class FolderSearchHitButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   WorkspaceSearch::Hit hit_;
   platform::AttributedString snippet_;
+  // The last width asked about and its line count: layouts ask often.
+  mutable int measuredWidth_ = -1;
+  mutable int measuredLines_ = 1;
 };
 
 }  // namespace nv
