@@ -16,6 +16,7 @@
 #include "App/findnotes/FolderSearchText.h"
 #include "App/settings/CurrentTheme.h"
 #include "App/settings/ThemeStore.h"
+#include "App/shell/SymbolPixmap.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/EffectiveAppearance.h"
@@ -93,6 +94,22 @@ TEST(FolderSearchTextTest, SnippetMarksTheMatchInWholeCharacters) {
     EXPECT_EQ(snippet.attributeValue<platform::Color>(platform::AttrKey::backgroundColor, at), findHighlightColor());
     if (at > 0)
       EXPECT_EQ(snippet.attributeValue<platform::Color>(platform::AttrKey::foregroundColor, 0), style.secondaryText);
+  }
+}
+
+TEST(FolderSearchTextTest, TheSearchSymbolsDrawInTheirColour) {
+  for (const char16_t* name : {u"magnifyingglass", u"xmark.circle.fill", u"doc.text"}) {
+    SCOPED_TRACE(QString::fromUtf16(name).toStdString());
+    const QIcon icon = symbolIcon(QStringView(name), QColor(200, 0, 0), 14);
+    ASSERT_FALSE(icon.isNull());
+    const QImage image = icon.pixmap(QSize(14, 14), 2.0).toImage();
+    bool tinted = false;
+    for (int y = 0; y < image.height() && !tinted; ++y)
+      for (int x = 0; x < image.width() && !tinted; ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        tinted = pixel.alpha() > 200 && pixel.red() > 150 && pixel.green() < 50;
+      }
+    EXPECT_TRUE(tinted);
   }
 }
 
