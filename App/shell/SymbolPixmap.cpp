@@ -14,4 +14,14 @@ QPixmap symbolPixmap(QStringView name, const QColor& color, int points, qreal de
   return platform::squareSvgPixmap(renderer, points, devicePixelRatio);
 }
 
+QIcon symbolIcon(QStringView name, const QColor& color, int points) {
+  QIcon icon;
+  for (const qreal ratio : {1.0, 2.0}) {
+    const QPixmap pixmap = symbolPixmap(name, color, points, ratio);
+    if (pixmap.isNull()) return {};
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
 }  // namespace nv

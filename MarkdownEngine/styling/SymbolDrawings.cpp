@@ -8,7 +8,7 @@ namespace nv::symboldrawings {
 namespace {
 
 // Bodies on a 24-unit square; "C" stands for the colour.
-constexpr std::array<std::pair<const char16_t*, const char*>, 17> drawings{{
+constexpr std::array<std::pair<const char16_t*, const char*>, 20> drawings{{
     {u"info.circle",
      R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="1.6"/>)"
      R"(<circle cx="12" cy="7.6" r="1.2" fill="C"/>)"
@@ -67,6 +67,18 @@ constexpr std::array<std::pair<const char16_t*, const char*>, 17> drawings{{
     {u"video",
      R"(<rect x="1.8" y="6" width="14.5" height="12.5" rx="2.2" fill="none" stroke="C" stroke-width="1.6"/>)"
      R"(<path d="M16.8 10.6l5.2-3v9.4l-5.2-3z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"},
+    {u"magnifyingglass",
+     R"(<circle cx="10.2" cy="10.2" r="6.4" fill="none" stroke="C" stroke-width="1.8"/>)"
+     R"(<path d="M15 15l5.6 5.6" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)"},
+    {u"xmark.circle.fill",
+     R"(<circle cx="12" cy="12" r="9.6" fill="C"/>)"
+     R"(<path d="M8.6 8.6l6.8 6.8M15.4 8.6l-6.8 6.8" fill="none" stroke="#ffffff" stroke-width="1.9")"
+     R"( stroke-linecap="round"/>)"},
+    {u"doc.text",
+     R"(<path d="M6 2.8h8.2l4.6 4.6v13a.8.8 0 0 1-.8.8H6a.8.8 0 0 1-.8-.8V3.6a.8.8 0 0 1 .8-.8z" fill="none")"
+     R"( stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
+     R"(<path d="M14 3v4.6h4.6M8.6 11.6h6.8M8.6 14.8h6.8M8.6 18h4.6" fill="none" stroke="C" stroke-width="1.5")"
+     R"( stroke-linecap="round" stroke-linejoin="round"/>)"},
 }};
 
 }  // namespace

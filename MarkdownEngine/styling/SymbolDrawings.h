@@ -2,7 +2,8 @@
 // The small set of symbols the editor draws (callout icons, task boxes,
 // fold chevrons, the highlighter and copy buttons), the windows' toolbar
 // symbols and what the workspace window shows (the sync warning, picture and
-// video marks), as SVG documents in one colour.
+// video marks) and the folder search (magnifying glass, clear button, document),
+// as SVG documents in one colour.
 #include <QByteArray>
 #include <QColor>
 #include <QStringView>

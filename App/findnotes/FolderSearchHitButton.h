@@ -1,0 +1,42 @@
+#pragma once
+// One line hit of the folder search's result list: a flat button showing
+// the hit's snippet on at most two lines (the second cut with "…" when the
+// text goes on), its tool tip the one-based line number. Main thread only.
+#include <QAbstractButton>
+
+#include "Editor/workspace/WorkspaceSearch.h"
+#include "Platform/text/AttributedString.h"
+
+namespace nv {
+
+struct WindowStyle;
+
+class FolderSearchHitButton : public QAbstractButton {
+ public:
+  FolderSearchHitButton(const WorkspaceSearch::Hit& hit, const WindowStyle& style, QWidget* parent = nullptr);
+
+  const WorkspaceSearch::Hit& hit() const { return hit_; }
+  const platform::AttributedString& snippet() const { return snippet_; }
+  void setStyle(const WindowStyle& style);
+
+  // The lines the snippet takes at `width`, at most two.
+  int lineCount(int width) const;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  WorkspaceSearch::Hit hit_;
+  platform::AttributedString snippet_;
+  // The last width asked about and its line count: layouts ask often.
+  mutable int measuredWidth_ = -1;
+  mutable int measuredLines_ = 1;
+};
+
+}  // namespace nv
