@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -19,6 +21,63 @@
 namespace nv {
 
 namespace {
+
+// A row: the document's name and, below it when it has one, its folder in
+// the secondary colour; the highlighted row on a rounded fill.
+class QuickOpenRowDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  static QFont nameFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(13);
+    return font;
+  }
+  static QFont folderFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(11);
+    return font;
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    int height = 5 + QFontMetrics(nameFont(option.font)).height() + 5;
+    if (!index.data(folderRole).toString().isEmpty()) height += 1 + QFontMetrics(folderFont(option.font)).height();
+    return {option.rect.width(), height};
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPalette& colours = option.palette;
+    if (option.state & QStyle::State_Selected) {
+      QColor fill = colours.color(QPalette::Highlight);
+      fill.setAlphaF(0.25);
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(fill);
+      painter->drawRoundedRect(QRectF(option.rect).adjusted(1, 0, -1, 0), 5, 5);
+    }
+    const QRect text = option.rect.adjusted(8, 5, -8, -5);
+    const QFont name = nameFont(option.font);
+    painter->setFont(name);
+    painter->setPen(colours.color(QPalette::Text));
+    const int nameHeight = QFontMetrics(name).height();
+    painter->drawText(
+        QRect(text.left(), text.top(), text.width(), nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(name).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    const QString folder = index.data(folderRole).toString();
+    if (!folder.isEmpty()) {
+      const QFont small = folderFont(option.font);
+      painter->setFont(small);
+      painter->setPen(colours.color(QPalette::PlaceholderText));
+      painter->drawText(QRect(text.left(), text.top() + nameHeight + 1, text.width(), QFontMetrics(small).height()),
+                        Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(small).elidedText(folder, Qt::ElideLeft, text.width()));
+    }
+    painter->restore();
+  }
+
+  static constexpr int folderRole = Qt::UserRole + 1;
+};
 
 bool isBlankQuery(const QString& query) {
   for (const QChar c : query) {
@@ -69,6 +128,8 @@ QuickOpenOverlay::QuickOpenOverlay(QuickOpenModel& model, QWidget& host) : QWidg
   list_->setFocusPolicy(Qt::NoFocus);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setUniformItemSizes(false);
+  list_->setItemDelegate(new QuickOpenRowDelegate(list_));
+  list_->setSpacing(0);
   column->addWidget(list_);
 
   message_ = new QLabel(panel_);
@@ -123,8 +184,8 @@ void QuickOpenOverlay::fillRows() {
   const QList<QuickOpenRanking::Match>& matches = model_.matches();
   list_->clear();
   for (const QuickOpenRanking::Match& match : matches) {
-    const QString folder = match.file.folder();
-    auto* item = new QListWidgetItem(folder.isEmpty() ? match.file.name() : match.file.name() + u'\n' + folder);
+    auto* item = new QListWidgetItem(match.file.name());
+    item->setData(QuickOpenRowDelegate::folderRole, match.file.folder());
     item->setToolTip(match.file.url);
     list_->addItem(item);
   }
@@ -133,7 +194,7 @@ void QuickOpenOverlay::fillRows() {
     list_->setCurrentRow(int(selection));
     list_->scrollToItem(list_->item(int(selection)));
   }
-  int height = 12;
+  int height = 12 + 2 * list_->frameWidth();
   for (int row = 0; row < list_->count(); ++row) height += list_->sizeHintForRow(row);
   list_->setFixedHeight(std::min(height, listHeightLimit));
   list_->setVisible(!matches.isEmpty());

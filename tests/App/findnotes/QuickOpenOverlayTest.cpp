@@ -63,7 +63,9 @@ TEST_F(QuickOpenOverlayTest, KeysMoveOpenAndClose) {
   EXPECT_EQ(overlay->panel()->y(), QuickOpenOverlay::panelTop);
   EXPECT_EQ(overlay->panel()->x(), (overlay->width() - QuickOpenOverlay::panelWidth) / 2);
   EXPECT_TRUE(overlay->field()->hasFocus());
-  EXPECT_EQ(overlay->list()->item(2)->text(), QStringLiteral("Cherry\n~/x"));
+  EXPECT_EQ(overlay->list()->item(2)->text(), QStringLiteral("Cherry"));
+  EXPECT_EQ(overlay->list()->item(2)->data(Qt::UserRole + 1), QStringLiteral("~/x"));
+  EXPECT_EQ(overlay->list()->item(0)->data(Qt::UserRole + 1), QString());
   EXPECT_EQ(overlay->list()->currentRow(), 0);
 
   QLineEdit* field = overlay->field();
