@@ -14,6 +14,7 @@ DocumentController*& installed() {
 QList<SceneWindow*> DocumentController::windows(Document&) const { return {}; }
 void DocumentController::makeWindows(Document&) {}
 void DocumentController::showWindows(Document&) {}
+QList<QString> DocumentController::recentDocumentURLs() const { return {}; }
 
 DocumentController* DocumentController::shared() { return installed(); }
 

@@ -38,6 +38,8 @@ class DocumentController {
   virtual void makeWindows(Document& document);
   // Shows the document's windows; nothing by default.
   virtual void showWindows(Document& document);
+  // The files opened lately, newest first; none by default.
+  virtual QList<QString> recentDocumentURLs() const;
 
   // The installed controller, or null.
   static DocumentController* shared();

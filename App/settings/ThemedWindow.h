@@ -1,0 +1,51 @@
+#pragma once
+// Gives the scene window it lies in the look of the chosen editor theme
+// (the "editorTheme" setting of the appearance suite): the theme's light or
+// dark appearance for the whole application (light when the theme names
+// none, whatever the desktop's), the window's background and accent from
+// the theme's window style, and its frame's background from the theme's
+// own window background when it sets one (left as it was otherwise).
+// Applied when the window is shown, whenever the setting changes and when
+// the window moves to another frame. An invisible widget that takes no
+// clicks and no focus. Main thread only.
+#include <QPointer>
+#include <QWidget>
+
+namespace nv {
+
+class ThemeStore;
+struct ThemeFile;
+
+namespace platform {
+class SceneWindow;
+class UserDefaults;
+}  // namespace platform
+
+class ThemedWindow : public QWidget {
+ public:
+  // Reads `suite` (by default the appearance suite) and resolves the theme
+  // in `store` (by default the shared one).
+  explicit ThemedWindow(platform::UserDefaults* suite = nullptr, ThemeStore* store = nullptr,
+                        QWidget* parent = nullptr);
+  ~ThemedWindow() override;
+
+  // Lays it behind `host`'s other children.
+  void placeOver(QWidget& host);
+
+  ThemeFile theme() const;
+  // Gives the scene window it is in the theme's look; nothing outside one.
+  void apply();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void followWindow();
+
+  platform::UserDefaults* suite_;
+  ThemeStore* store_;
+  QPointer<platform::SceneWindow> window_;
+};
+
+}  // namespace nv
