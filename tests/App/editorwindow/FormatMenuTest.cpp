@@ -262,7 +262,12 @@ TEST_F(FormatMenuTest, TheEditingGateFollowsTheFrontWindowAndTheFrontWorkspacesS
   ASSERT_EQ(inWorkspace.recorder->received.size(), 1);
   EXPECT_TRUE(inWorkspace.recorder->received.takeFirst() == Command::bold());
 
+  // Chosen before the menus catch up with the picture: the action asks the gate again.
   ASSERT_TRUE(workspace.session->activate(picture));
+  QAction* bold = item(*workspace.window, CommandMenu::format, QStringLiteral("Bold"));
+  ASSERT_TRUE(bold->isEnabled() && table->needsEvaluation());
+  bold->trigger();
+  EXPECT_TRUE(inWorkspace.recorder->received.isEmpty());
   ASSERT_TRUE(settled());
   expectClosed("picture");
 
