@@ -1,6 +1,7 @@
 #pragma once
 // How an editor pane shows its document: as source, and whether the word
-// count shows its details. Both observed; main thread only.
+// count shows its details. Both observed; storing the current value again
+// tells no one. Main thread only.
 #include "Platform/runtime/Observation.h"
 
 namespace nv {
@@ -12,9 +13,9 @@ class EditorPresentation : public platform::ObservableObject {
   platform::ObservationRegistrar& registrar() { return registrar_; }
 
   bool sourceMode() const { return sourceMode_.get(); }
-  void setSourceMode(bool on) { sourceMode_.set(on); }
+  void setSourceMode(bool on) { sourceMode_.setIfChanged(on); }
   bool showsWordCountDetails() const { return showsWordCountDetails_.get(); }
-  void setShowsWordCountDetails(bool on) { showsWordCountDetails_.set(on); }
+  void setShowsWordCountDetails(bool on) { showsWordCountDetails_.setIfChanged(on); }
 
  private:
   platform::ObservationRegistrar registrar_{this};

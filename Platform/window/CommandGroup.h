@@ -25,6 +25,8 @@ enum class CommandPlace {
   fileQuit,
   editUndo,
   editPasteboard,
+  // After the pasteboard items: what changes the selected text.
+  editTextEditing,
   editSettings,
   viewSidebar,
   viewToolbar,
@@ -44,7 +46,7 @@ struct CommandItem {
   Kind kind = Kind::action;
   QString title;
   QKeySequence shortcut;
-  // Absent: always enabled.
+  // Absent: always enabled. A submenu's test greys out its title too.
   Test isEnabled;
   // Present only for a toggle.
   Test isChecked;
@@ -70,11 +72,12 @@ struct CommandItem {
     item.kind = Kind::separator;
     return item;
   }
-  static CommandItem submenu(QString title, QList<CommandItem> children) {
+  static CommandItem submenu(QString title, QList<CommandItem> children, Test isEnabled = {}) {
     CommandItem item;
     item.kind = Kind::submenu;
     item.title = std::move(title);
     item.children = std::move(children);
+    item.isEnabled = std::move(isEnabled);
     return item;
   }
 };

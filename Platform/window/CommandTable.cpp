@@ -60,6 +60,7 @@ QList<CommandTable::Resolved> CommandTable::resolve(const QList<CommandItem>& it
       entry.enabled = !item.isEnabled || item.isEnabled();
       entry.checked = item.isChecked && item.isChecked();
     } else if (item.kind == CommandItem::Kind::submenu) {
+      entry.enabled = !item.isEnabled || item.isEnabled();
       entry.children = resolve(item.children);
     }
     resolved.append(std::move(entry));
@@ -172,6 +173,7 @@ void CommandTable::update(FrameMenus& menus) {
       ++index;
       if (action && entry.item.kind != CommandItem::Kind::separator) {
         action->setText(entry.item.title);
+        if (entry.item.kind == CommandItem::Kind::submenu) action->setEnabled(entry.enabled);
         if (entry.item.kind == CommandItem::Kind::action) {
           if (action->shortcut() != entry.item.shortcut) action->setShortcut(entry.item.shortcut);
           action->setEnabled(entry.enabled);

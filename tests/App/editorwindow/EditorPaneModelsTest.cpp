@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/EditorSide.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/MenuAnchor.h"
@@ -33,6 +34,7 @@ TEST(EditorPaneModelsTest, EqualValuesNotifyNobody) {
   StatisticsModel statistics;
   FormatStateModel format;
   OutlineModel outline;
+  EditorPresentation presentation;
   MarkdownTextStatistics counts{12, 60, 0, false};
   MarkdownFormatState bold;
   bold.isBold = true;
@@ -61,6 +63,11 @@ TEST(EditorPaneModelsTest, EqualValuesNotifyNobody) {
       {"same document", &outline, [&] { outline.setDocumentID(QStringLiteral("a")); }, 0},
       {"current", &outline, [&] { outline.setCurrent(1); }, 1},
       {"same current", &outline, [&] { outline.setCurrent(1); }, 0},
+      {"source off", &presentation, [&] { presentation.setSourceMode(false); }, 0},
+      {"source on", &presentation, [&] { presentation.setSourceMode(true); }, 1},
+      {"source on again", &presentation, [&] { presentation.setSourceMode(true); }, 0},
+      {"details on", &presentation, [&] { presentation.setShowsWordCountDetails(true); }, 1},
+      {"details on again", &presentation, [&] { presentation.setShowsWordCountDetails(true); }, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(paneModelNotices(*c.model, c.change), c.notices) << c.name;
   EXPECT_EQ(statistics.value(), (MarkdownTextStatistics{12, 60, 0, true}));

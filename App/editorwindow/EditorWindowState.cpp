@@ -1,0 +1,18 @@
+#include "App/editorwindow/EditorWindowState.h"
+
+#include "App/shell/WorkspaceWindows.h"
+#include "Editor/workspace/WorkspaceSession.h"
+#include "Platform/runtime/MainThread.h"
+
+namespace nv {
+
+bool hasEditableDocument() {
+  Q_ASSERT(platform::isMainThread());
+  const WorkspaceSession* session = WorkspaceWindows::activeSession();
+  if (!session) return true;
+  // Both reads register with the session's registrar.
+  if (!session->isShowingWorkingDocument()) return false;
+  return session->document() != nullptr;
+}
+
+}  // namespace nv
