@@ -14,6 +14,7 @@ CommandMenu menuOf(CommandPlace place) {
       return CommandMenu::file;
     case CommandPlace::editUndo:
     case CommandPlace::editPasteboard:
+    case CommandPlace::editTextEditing:
     case CommandPlace::editSettings:
       return CommandMenu::edit;
     case CommandPlace::viewSidebar:

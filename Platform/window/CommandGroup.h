@@ -25,6 +25,7 @@ enum class CommandPlace {
   fileQuit,
   editUndo,
   editPasteboard,
+  editTextEditing,  // after the text-editing items: find
   editSettings,
   viewSidebar,
   viewToolbar,
