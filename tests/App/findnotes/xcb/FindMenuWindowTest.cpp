@@ -25,7 +25,7 @@
 namespace nv {
 namespace {
 
-class FindWindowTest : public ::testing::Test {
+class FindMenuWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
@@ -59,7 +59,7 @@ class FindWindowTest : public ::testing::Test {
   QPointer<platform::SceneWindow> window;
 };
 
-TEST_F(FindWindowTest, FindStepAndReplaceWithRealKeys) {
+TEST_F(FindMenuWindowTest, FindStepAndReplaceWithRealKeys) {
   table = std::make_unique<platform::CommandTable>();
   table->add(std::make_unique<FindCommands>());
   window = new platform::SceneWindow(QStringLiteral("document"), QSize(900, 560));
@@ -99,6 +99,7 @@ TEST_F(FindWindowTest, FindStepAndReplaceWithRealKeys) {
   ASSERT_TRUE(keys(QStringLiteral("ctrl+alt+f")));
   QLineEdit* replacement = pane->findBar()->replacementField();
   ASSERT_TRUE(testwait::until([&] { return replacement->isVisible(); }));
+  EXPECT_EQ(host.find.index(), 0) << "opening searches again from the selection";
   ASSERT_TRUE(click(replacement));
   ASSERT_TRUE(testwait::until([&] { return replacement->hasFocus(); }));
   ASSERT_TRUE(type(QStringLiteral("fox")));
@@ -110,8 +111,8 @@ TEST_F(FindWindowTest, FindStepAndReplaceWithRealKeys) {
   ASSERT_NE(replaceButton, nullptr);
   ASSERT_TRUE(click(replaceButton));
   ASSERT_TRUE(testwait::until([&] { return host.find.count() == 3; }));
-  // The fourth match, the current one, is the one replaced.
-  EXPECT_EQ(host.find.proxy().text().value_or(QString()).count(QStringLiteral("One fox.")), 1);
+  // The current match, the first, is the one replaced.
+  EXPECT_TRUE(host.find.proxy().text().value_or(QString()).contains(QStringLiteral("The fox sleeps.")));
   testshot::save(*window->frame(), QStringLiteral("find-replaced.png"));
 
   // Escape closes the bar and gives the editor the keyboard focus.
