@@ -14,6 +14,8 @@
 #include "App/findnotes/StandaloneEditors.h"
 #include "Editor/documents/MarkdownDrop.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/files/FileError.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/window/WindowDelegate.h"
@@ -83,6 +85,7 @@ TEST_F(DocumentWindowsTest, FailuresToOpenAreShownOnlyByTheControllersOwnEntryPo
   platform::SceneWindow* start = make(QStringLiteral("start"));
   makeTable();
   ASSERT_TRUE(activate(*start));
+  ASSERT_TRUE(testwait::until([&] { return !table->needsEvaluation(); }));
   dialogs->chooseNext({invalid});
   item(*start, QStringLiteral("Open\u2026"))->trigger();
   ASSERT_TRUE(testwait::until([&] { return dialogs->alerts.size() == 1; }));
@@ -198,7 +201,7 @@ TEST_F(DocumentWindowsTest, ClosingAFileDocumentSavesFirstAndAFailedSaveKeepsThe
   platform::SceneWindow* window = document->windows().first();
   document->file().setText(QStringLiteral("new\n"));
   document->file().setWriter([](const QString& file, QByteArrayView) -> platform::FileResult<void> {
-    return platform::FileError::file(platform::FileErrorCode::fileWriteNoPermission, file);
+    return platform::FileError::file(platform::FileErrorCode::fileWriteUnknown, file);
   });
   EXPECT_FALSE(window->performClose());
   ASSERT_TRUE(testwait::until([&] { return !prompts.alerts.empty(); })) << "the failure is reported";
@@ -246,13 +249,14 @@ TEST_F(DocumentWindowsTest, SaveAsWritesOnlyOnceThePanelConfirms) {
   platform::SceneWindow* window = document->windows().first();
   ASSERT_TRUE(activate(*window));
   document->file().setText(QStringLiteral("replacement\n"));
+  ASSERT_TRUE(testwait::until([&] { return !table->needsEvaluation(); }));
   item(*window, QStringLiteral("Save As\u2026"))->trigger();
   ASSERT_EQ(prompts.panels.size(), 1u);
   testwait::turn();
   EXPECT_EQ(read(existing), "keep\n");
   prompts.panels[0](existing);  // the panel's replace question was confirmed
   ASSERT_TRUE(testwait::until([&] { return read(existing) == "replacement\n"; }));
-  EXPECT_EQ(window->title(), QStringLiteral("existing.md"));
+  EXPECT_TRUE(testwait::until([&] { return window->title() == QStringLiteral("existing.md"); }));
 }
 
 TEST_F(DocumentWindowsTest, CloseActsOnTheKeyWindowThroughItsOwnDelegate) {
@@ -267,6 +271,7 @@ TEST_F(DocumentWindowsTest, CloseActsOnTheKeyWindowThroughItsOwnDelegate) {
   workspace->setDelegate(&refusing);
   makeTable();
   ASSERT_TRUE(activate(*workspace));
+  ASSERT_TRUE(testwait::until([&] { return !table->needsEvaluation(); }));
   item(*workspace, QStringLiteral("Close"))->trigger();
   EXPECT_EQ(refusing.asked, 1);
   EXPECT_FALSE(workspace->isClosing());
@@ -304,7 +309,11 @@ TEST_F(DocumentWindowsTest, LinkedDocumentOpensAsATabAfterItsSourceAndReceivesTh
   EXPECT_EQ(window->tabGroup()->windows(), (QList<platform::TabbedWindow*>{window, tab}));
   auto* tabScreen = dynamic_cast<EditorScreen*>(tab->contentWidget());
   ASSERT_TRUE(testwait::until([&] { return tabScreen->isMade() && tabScreen->side()->window == tab; }));
-  EXPECT_EQ(tabScreen->side()->reveals().pending(far), reveal);
+  // The heading's reveal reached the new editor: its caret went to the heading.
+  ASSERT_TRUE(testwait::until([&] { return tabScreen->pane()->coordinator(); }));
+  const NativeTextView* view = tabScreen->pane()->coordinator()->textView();
+  EXPECT_TRUE(testwait::until([&] { return view->selectedRange().location >= 7; })) << view->selectedRange().location;
+  EXPECT_EQ(StandaloneEditors::receipt(*tab), nullptr);
 }
 
 }  // namespace
