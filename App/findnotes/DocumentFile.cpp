@@ -103,7 +103,8 @@ void DocumentFile::open(const QString& path, DocumentPrompts* prompts, OpenCompl
 
 QString DocumentFile::displayName() const {
   const auto& url = fileURL_.get();
-  return url ? paths::lastComponent(*url) : documentFileTr("Untitled");
+  if (url) return paths::lastComponent(*url);
+  return untitledName_.isEmpty() ? documentFileTr("Untitled") : untitledName_;
 }
 
 void DocumentFile::setWriter(Writer writer) { writer_ = std::move(writer); }

@@ -54,7 +54,9 @@ class DocumentFile : public platform::ObservableObject {
 
   platform::ObservationRegistrar& registrar() { return registrar_; }
   const std::optional<QString>& fileURL() const { return fileURL_.get(); }
+  // The file's name, or the untitled name ("Untitled" unless given one).
   QString displayName() const;
+  void setUntitledName(const QString& name) { untitledName_ = name; }
   const QString& text() const { return text_.get(); }
   bool isEdited() const { return isEdited_.get(); }
   qint64 changeCount() const { return changeCount_.get(); }
@@ -112,6 +114,7 @@ class DocumentFile : public platform::ObservableObject {
   platform::Observed<DocumentFileState> state_{registrar_, QStringLiteral("state")};
   std::optional<DiskFingerprint> fingerprint_;
 
+  QString untitledName_;
   DocumentPrompts* prompts_ = nullptr;
   Writer writer_;
   QTimer* autosave_ = nullptr;

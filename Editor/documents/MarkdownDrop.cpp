@@ -41,7 +41,7 @@ void openDocuments(const QStringList& paths) {
   DocumentController* controller = DocumentController::shared();
   if (paths.isEmpty() || !controller) return;
   const QStringList rest = paths.mid(1);
-  controller->openDocument(paths.first(), true, [rest](DocumentController::Document* opened) {
+  controller->openDocumentPresentingError(paths.first(), true, [rest](DocumentController::Document* opened) {
     if (DocumentController* current = DocumentController::shared(); opened && current) {
       closeUntouchedUntitled(*current, opened);
     }

@@ -22,7 +22,8 @@ OpenFiles& openFiles();
 
 // Opens the files one at a time, each after the previous one reported. After
 // each file that opened, every untitled document without unsaved changes
-// closes; a file that fails is skipped without a word. Returns at once.
+// closes; a file that fails is reported by the controller and skipped.
+// Returns at once.
 void openDocuments(const QStringList& paths);
 
 }  // namespace nv::MarkdownDrop

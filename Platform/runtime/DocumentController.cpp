@@ -1,5 +1,7 @@
 #include "Platform/runtime/DocumentController.h"
 
+#include <utility>
+
 namespace nv::platform {
 
 namespace {
@@ -10,6 +12,10 @@ DocumentController*& installed() {
 }
 
 }  // namespace
+
+void DocumentController::openDocumentPresentingError(const QString& path, bool display, OpenCompletion completion) {
+  openDocument(path, display, std::move(completion));
+}
 
 QList<SceneWindow*> DocumentController::windows(Document&) const { return {}; }
 void DocumentController::makeWindows(Document&) {}

@@ -29,6 +29,10 @@ class DocumentController {
 
   virtual ~DocumentController() = default;
   virtual void openDocument(const QString& path, bool display, OpenCompletion completion) = 0;
+  // The same, for the controller's own entry points (dropped files, files
+  // handed to the application): a failure is also shown to the user. By
+  // default, openDocument.
+  virtual void openDocumentPresentingError(const QString& path, bool display, OpenCompletion completion);
   // Every document held now, in no particular order.
   virtual QList<Document*> documents() const = 0;
 

@@ -50,6 +50,17 @@ void SceneWindow::setTitle(const QString& title) {
   emit titleChanged();
 }
 
+void SceneWindow::setPresentedValue(std::any value) {
+  presentedValue_ = std::move(value);
+  emit presentedValueChanged();
+}
+
+void SceneWindow::setDocumentEdited(bool edited) {
+  if (documentEdited_ == edited) return;
+  documentEdited_ = edited;
+  emit titleChanged();
+}
+
 void SceneWindow::setSubtitle(const QString& subtitle) {
   if (subtitle_ == subtitle) return;
   subtitle_ = subtitle;

@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <any>
 #include <functional>
 #include <utility>
 
 #include "Platform/window/FocusedValues.h"
+#include "Platform/window/SceneStorage.h"
 #include "Platform/window/TabbedWindow.h"
 #include "Platform/window/ToolbarItem.h"
 
@@ -86,6 +88,18 @@ class SceneWindow : public TabbedWindow {
   // Takes `content`, deleting the one it replaces.
   void setContentWidget(QWidget* content);
 
+  // The window's restorable state, kept by its content.
+  SceneStorage& sceneStorage() { return storage_; }
+  const SceneStorage& sceneStorage() const { return storage_; }
+  // The value the window was opened for (its scene decides the type); empty
+  // for none. Part of the restorable state too.
+  const std::any& presentedValue() const { return presentedValue_; }
+  void setPresentedValue(std::any value);
+
+  // A document with unsaved changes: the frame marks its title as modified.
+  bool isDocumentEdited() const { return documentEdited_; }
+  void setDocumentEdited(bool edited);
+
   FocusedValues& focusedValues() { return values_; }
   const FocusedValues& focusedValues() const { return values_; }
 
@@ -101,6 +115,7 @@ class SceneWindow : public TabbedWindow {
 
  signals:
   void titleChanged();
+  void presentedValueChanged();
 
  protected:
   // Closing (QWidget::close()) asks no delegate: it posts the will-close
@@ -131,6 +146,9 @@ class SceneWindow : public TabbedWindow {
   QHash<const QWidget*, QPointer<QWidgetAction>> toolbarWidgetActions_;
   QAction* columnSeparator_ = nullptr;
   FocusedValues values_;
+  SceneStorage storage_;
+  std::any presentedValue_;
+  bool documentEdited_ = false;
   QPointer<WindowFrame> frame_;
   bool closing_ = false;
 };

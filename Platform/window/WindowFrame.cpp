@@ -166,7 +166,10 @@ void WindowFrame::updateChrome() {
   for (qsizetype i = 0; i < pages_.size(); ++i) tabBar_->setTabText(int(i), pages_[i]->title());
   if (const SceneWindow* page = selectedPage()) {
     const QString subtitle = page->subtitle();
-    setWindowTitle(subtitle.isEmpty() ? page->title() : page->title() + QStringLiteral(" — ") + subtitle);
+    const QString title = subtitle.isEmpty() ? page->title() : page->title() + QStringLiteral(" — ") + subtitle;
+    // Qt's modified marker stands where "[*]" is; a title never carries it otherwise.
+    setWindowTitle(page->isDocumentEdited() ? title + QStringLiteral("[*]") : title);
+    setWindowModified(page->isDocumentEdited());
   }
 }
 

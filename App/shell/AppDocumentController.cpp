@@ -1,0 +1,420 @@
+#include "App/shell/AppDocumentController.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "App/editorwindow/EditorScreen.h"
+#include "App/findnotes/DocumentFile.h"
+#include "App/findnotes/DocumentPrompts.h"
+#include "Platform/files/Paths.h"
+#include "Platform/files/UserDefaults.h"
+#include "Platform/runtime/MainThread.h"
+#include "Platform/runtime/UndoManager.h"
+#include "Platform/window/Dialogs.h"
+#include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowDelegate.h"
+#include "Platform/window/WindowEnvironment.h"
+#include "Platform/window/WindowTabGroup.h"
+
+namespace nv {
+
+namespace paths = platform::paths;
+using platform::SceneWindow;
+
+namespace {
+
+QString documentControllerTr(const char* text) { return QCoreApplication::translate("AppDocumentController", text); }
+
+QString recentKey() { return QStringLiteral("recentDocumentPaths"); }
+
+// Asks the document before its last window closes: a save, or the question
+// about an untitled document. Answers at once when that needs no prompt.
+class DocumentWindowDelegate final : public platform::WindowDelegate {
+ public:
+  DocumentWindowDelegate(AppDocumentController& controller, SceneWindow& window)
+      : platform::WindowDelegate(&window), controller_(&controller) {}
+
+  bool windowShouldClose(SceneWindow& window) override {
+    if (approved_) return true;
+    AppDocument* document = controller_ ? controller_->document(&window) : nullptr;
+    if (!document || document->windows().size() > 1) return true;
+    if (asking_) return false;
+    asking_ = true;
+    struct Call {
+      bool returned = false;
+      std::optional<bool> answer;
+    };
+    auto call = std::make_shared<Call>();
+    const QPointer<DocumentWindowDelegate> self = this;
+    const QPointer<SceneWindow> target = &window;
+    document->file().close([self, target, call](bool closed) {
+      if (!self) return;
+      self->asking_ = false;
+      if (!call->returned) {
+        call->answer = closed;
+        return;
+      }
+      if (!closed || !target) return;
+      self->approved_ = true;
+      target->close();
+    });
+    call->returned = true;
+    if (!call->answer) return false;
+    approved_ = *call->answer;
+    return approved_;
+  }
+
+ private:
+  QPointer<AppDocumentController> controller_;
+  bool asking_ = false;
+  bool approved_ = false;
+};
+
+}  // namespace
+
+// AppDocument
+
+AppDocument::AppDocument(AppDocumentController& controller, std::unique_ptr<DocumentFile> file)
+    : controller_(controller), file_(std::move(file)) {}
+
+QString AppDocument::displayName() const { return file_->displayName(); }
+
+QList<SceneWindow*> AppDocument::windows() const {
+  QList<SceneWindow*> open;
+  for (const QPointer<SceneWindow>& window : windows_) {
+    if (window && !window->isClosing()) open.append(window);
+  }
+  return open;
+}
+
+std::optional<QString> AppDocument::fileURL() const { return file_->fileURL(); }
+
+bool AppDocument::hasUnsavedChanges() const { return file_->isEdited(); }
+
+void AppDocument::close() { controller_.close(*this); }
+
+// AppDocumentController
+
+AppDocumentController::AppDocumentController(platform::UserDefaults* defaults, QObject* parent)
+    : QObject(parent), defaults_(defaults ? *defaults : platform::UserDefaults::standard()) {}
+
+AppDocumentController::~AppDocumentController() {
+  if (DocumentController::shared() == this) DocumentController::setShared(nullptr);
+  const QList<AppDocument*> documents = documents_;
+  for (AppDocument* document : documents) close(*document);
+}
+
+AppDocumentController* AppDocumentController::shared() {
+  return dynamic_cast<AppDocumentController*>(DocumentController::shared());
+}
+
+void AppDocumentController::setPromptsFactory(PromptsFactory factory) { promptsFactory_ = std::move(factory); }
+
+std::unique_ptr<DocumentPrompts> AppDocumentController::makePrompts(QWidget* window) const {
+  if (promptsFactory_) return promptsFactory_(window);
+  return std::make_unique<WidgetDocumentPrompts>(window);
+}
+
+AppDocument* AppDocumentController::document(const SceneWindow* window) const {
+  if (!window) return nullptr;
+  for (AppDocument* document : documents_) {
+    for (const QPointer<SceneWindow>& held : document->windows_) {
+      if (held == window) return document;
+    }
+  }
+  return nullptr;
+}
+
+AppDocument* AppDocumentController::keyDocument() const {
+  return document(platform::WindowEnvironment::shared().keyWindow());
+}
+
+AppDocument* AppDocumentController::openDocumentAt(const QString& canonicalPath) const {
+  for (AppDocument* document : documents_) {
+    const std::optional<QString> url = document->fileURL();
+    if (url && paths::canonical(*url) == canonicalPath) return document;
+  }
+  return nullptr;
+}
+
+void AppDocumentController::open(const QString& url, bool display, OpenResult completion) {
+  Q_ASSERT(platform::isMainThread());
+  const QString path = paths::canonical(url);
+  if (AppDocument* open = openDocumentAt(path)) {
+    noteRecent(path);
+    if (display) {
+      makeWindows(*open);
+      showWindows(*open);
+    }
+    const QPointer<AppDocumentController> self = this;
+    QTimer::singleShot(0, this, [self, path, completion = std::move(completion)] {
+      AppDocument* document = self ? self->openDocumentAt(path) : nullptr;
+      if (completion) completion(document, true, std::nullopt);
+    });
+    return;
+  }
+  const bool first = !reading_.contains(path);
+  reading_[path].push_back({display, std::move(completion)});
+  if (!first) return;
+  const QPointer<AppDocumentController> self = this;
+  DocumentFile::open(path, nullptr,
+                     [self, path](std::unique_ptr<DocumentFile> file, std::optional<MarkdownDocumentError> error) {
+                       if (self) self->finishOpen(path, std::move(file), error);
+                     });
+}
+
+void AppDocumentController::finishOpen(const QString& canonicalPath, std::unique_ptr<DocumentFile> file,
+                                       const std::optional<MarkdownDocumentError>& error) {
+  const std::vector<Waiting> waiting = reading_.take(canonicalPath);
+  AppDocument* document = nullptr;
+  if (file) {
+    document = adopt(std::move(file));
+    noteRecent(canonicalPath);
+    const bool display = std::any_of(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.display; });
+    if (display) {
+      makeWindows(*document);
+      showWindows(*document);
+    }
+  }
+  bool wasAlreadyOpen = false;
+  for (const Waiting& each : waiting) {
+    // A caller may close what an earlier one was given.
+    AppDocument* held = document && documents_.contains(document) ? document : nullptr;
+    if (each.completion) each.completion(held, held && wasAlreadyOpen, held ? std::nullopt : error);
+    wasAlreadyOpen = true;
+  }
+}
+
+void AppDocumentController::openPresentingError(const QString& url, bool display, OpenResult completion) {
+  open(url, display,
+       [url, completion = std::move(completion)](AppDocument* document, bool wasAlreadyOpen,
+                                                 const std::optional<MarkdownDocumentError>& error) {
+         if (!document && error) {
+           platform::AlertSpec alert;
+           alert.messageText = documentControllerTr("The document “%1” could not be opened.")
+                                   .arg(paths::lastComponent(paths::canonical(url)));
+           alert.informativeText = error->localizedDescription();
+           platform::Dialogs::shared().runAlert(alert);
+         }
+         if (completion) completion(document, wasAlreadyOpen, error);
+       });
+}
+
+void AppDocumentController::openDocument(const QString& path, bool display, OpenCompletion completion) {
+  open(path, display, [completion = std::move(completion)](AppDocument* document, bool, const auto&) {
+    if (completion) completion(document);
+  });
+}
+
+void AppDocumentController::openDocumentPresentingError(const QString& path, bool display, OpenCompletion completion) {
+  openPresentingError(path, display, [completion = std::move(completion)](AppDocument* document, bool, const auto&) {
+    if (completion) completion(document);
+  });
+}
+
+AppDocument* AppDocumentController::adopt(std::unique_ptr<DocumentFile> file) {
+  auto owned = std::unique_ptr<AppDocument>(new AppDocument(*this, std::move(file)));
+  AppDocument* document = owned.get();
+  owned_.push_back(std::move(owned));
+  documents_.append(document);
+  document->prompts_.push_back(makePrompts(nullptr));
+  document->file_->setPrompts(document->prompts_.back().get());
+
+  DocumentFile* held = document->file_.get();
+  connect(held, &platform::ObservableObject::didChange, this, [this, document](const QString& property) {
+    if (!documents_.contains(document)) return;
+    if (property == QLatin1String("isEdited")) {
+      updateTitles(*document);
+    } else if (property == QLatin1String("fileURL")) {
+      const std::optional<QString> url = document->fileURL();
+      if (url) noteRecent(*url);
+      updateTitles(*document);
+      for (SceneWindow* window : document->windows()) {
+        if (auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget())) screen->setFileURL(url);
+      }
+    }
+  });
+  connect(held, &DocumentFile::textReplacedFromDisk, this, [this, document] {
+    if (!documents_.contains(document)) return;
+    for (SceneWindow* window : document->windows()) {
+      auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget());
+      if (screen && screen->pane()) screen->pane()->scheduleEvaluation();
+    }
+  });
+  emit documentsChanged();
+  return document;
+}
+
+int AppDocumentController::nextUntitledNumber() const {
+  int number = 1;
+  for (bool taken = true; taken; ++number) {
+    taken = std::any_of(documents_.begin(), documents_.end(), [number](const AppDocument* document) {
+      return !document->fileURL() && document->untitledNumber_ == number;
+    });
+    if (!taken) return number;
+  }
+  return number;
+}
+
+AppDocument* AppDocumentController::newDocument() {
+  Q_ASSERT(platform::isMainThread());
+  const int number = nextUntitledNumber();
+  AppDocument* document = adopt(std::make_unique<DocumentFile>());
+  document->untitledNumber_ = number;
+  document->file_->setUntitledName(number == 1 ? documentControllerTr("Untitled")
+                                               : documentControllerTr("Untitled %1").arg(number));
+  makeWindows(*document);
+  showWindows(*document);
+  return document;
+}
+
+AppDocument* AppDocumentController::newDocumentAsTab(SceneWindow& window) {
+  Q_ASSERT(platform::isMainThread());
+  const int number = nextUntitledNumber();
+  AppDocument* document = adopt(std::make_unique<DocumentFile>());
+  document->untitledNumber_ = number;
+  document->file_->setUntitledName(number == 1 ? documentControllerTr("Untitled")
+                                               : documentControllerTr("Untitled %1").arg(number));
+  SceneWindow* tab = makeWindow(*document);
+  platform::WindowTabGroup::addTabbedWindow(window, *tab, platform::WindowTabGroup::Ordering::above);
+  showWindows(*document);
+  return document;
+}
+
+void AppDocumentController::close(AppDocument& document) {
+  Q_ASSERT(platform::isMainThread());
+  if (!documents_.contains(&document)) return;
+  documents_.removeAll(&document);
+  for (SceneWindow* window : document.windows()) window->close();
+  document.windows_.clear();
+  // The document may be closing from inside one of its own callbacks.
+  const auto it = std::find_if(owned_.begin(), owned_.end(), [&](const auto& held) { return held.get() == &document; });
+  if (it != owned_.end()) {
+    std::shared_ptr<AppDocument> leaving(it->release());
+    owned_.erase(it);
+    QTimer::singleShot(0, this, [leaving] {});
+  }
+  emit documentsChanged();
+}
+
+QList<platform::DocumentController::Document*> AppDocumentController::documents() const {
+  QList<Document*> list;
+  for (AppDocument* document : documents_) list.append(document);
+  return list;
+}
+
+QList<SceneWindow*> AppDocumentController::windows(Document& document) const {
+  auto* held = dynamic_cast<AppDocument*>(&document);
+  return held && documents_.contains(held) ? held->windows() : QList<SceneWindow*>{};
+}
+
+void AppDocumentController::makeWindows(Document& document) {
+  auto* held = dynamic_cast<AppDocument*>(&document);
+  if (!held || !documents_.contains(held) || !held->windows().isEmpty()) return;
+  makeWindow(*held);
+}
+
+SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
+  auto* window = new SceneWindow(QStringLiteral("document"), QSize(960, 720));
+  window->setTabbingIdentifier(QStringLiteral("Norvel.document"));
+  window->setDelegate(new DocumentWindowDelegate(*this, *window));
+  document.windows_.append(window);
+
+  const QPointer<DocumentFile> file = document.file_.get();
+  const Binding<QString> text{[file] { return file ? file->text() : QString(); },
+                              [file](const QString& value) {
+                                if (file && file->text() != value) file->setText(value);
+                              }};
+  auto* undo = new platform::UndoManager(window);
+  platform::SceneStorage& storage = window->sceneStorage();
+  window->setContentWidget(new EditorScreen(text, document.fileURL(), undo,
+                                            storage.binding(QStringLiteral("document.tabIdentity"), QString()),
+                                            storage.binding(QStringLiteral("document.tabGroup"), QString())));
+
+  // The latest window asks the document's questions.
+  document.prompts_.push_back(makePrompts(window));
+  document.file_->setPrompts(document.prompts_.back().get());
+
+  AppDocument* held = &document;
+  connect(window, &SceneWindow::aboutToClose, this, [this, held, window] { windowClosing(*held, window); });
+  updateTitles(document);
+  return window;
+}
+
+void AppDocumentController::windowClosing(AppDocument& document, SceneWindow* window) {
+  if (!documents_.contains(&document)) return;
+  document.windows_.removeAll(window);
+  document.windows_.removeAll(nullptr);
+  if (document.windows().isEmpty()) close(document);
+}
+
+void AppDocumentController::showWindows(Document& document) {
+  auto* held = dynamic_cast<AppDocument*>(&document);
+  if (!held || !documents_.contains(held)) return;
+  const QList<SceneWindow*> windows = held->windows();
+  if (!windows.isEmpty()) windows.first()->makeKeyAndOrderFront();
+}
+
+void AppDocumentController::updateTitles(AppDocument& document) {
+  for (SceneWindow* window : document.windows()) {
+    window->setTitle(document.displayName());
+    window->setDocumentEdited(document.hasUnsavedChanges());
+  }
+}
+
+void AppDocumentController::reviewUnsavedDocuments(std::function<void(bool mayQuit)> completion) {
+  Q_ASSERT(platform::isMainThread());
+  reviewNext(documents_, std::move(completion));
+}
+
+void AppDocumentController::reviewNext(QList<AppDocument*> remaining, std::function<void(bool)> completion) {
+  while (!remaining.isEmpty() && (!documents_.contains(remaining.first()) || !remaining.first()->hasUnsavedChanges())) {
+    remaining.removeFirst();
+  }
+  if (remaining.isEmpty()) {
+    completion(true);
+    return;
+  }
+  AppDocument* document = remaining.takeFirst();
+  const QPointer<AppDocumentController> self = this;
+  // A document with a file is saved; an untitled one asks what to do.
+  document->file().close([self, document, remaining, completion](bool succeeded) {
+    if (!self) return;
+    if (!succeeded) {
+      if (self->documents_.contains(document)) self->showWindows(*document);
+      completion(false);
+      return;
+    }
+    self->reviewNext(remaining, completion);
+  });
+}
+
+QList<QString> AppDocumentController::recentDocumentURLs() const {
+  recentVersion_.get();
+  const std::optional<QVariant> stored = defaults_.object(recentKey());
+  return stored ? stored->toStringList() : QStringList{};
+}
+
+void AppDocumentController::noteRecent(const QString& path) {
+  const QString canonical = paths::canonical(path);
+  QStringList recent = recentDocumentURLs();
+  recent.removeAll(canonical);
+  recent.prepend(canonical);
+  setRecent(recent.mid(0, recentLimit));
+}
+
+void AppDocumentController::clearRecentDocuments() { setRecent({}); }
+
+void AppDocumentController::setRecent(const QStringList& paths) {
+  if (paths.isEmpty()) {
+    defaults_.remove(recentKey());
+  } else {
+    defaults_.set(paths, recentKey());
+  }
+  recentVersion_.set(recentVersion_.peek() + 1);
+  emit recentDocumentsChanged();
+}
+
+}  // namespace nv

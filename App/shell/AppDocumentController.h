@@ -1,0 +1,151 @@
+#pragma once
+// The application's document controller: the documents of document windows
+// in opening order, each a DocumentFile with its windows. A path is opened
+// once however many opens of it overlap; untitled documents are numbered
+// ("Untitled", "Untitled 2"…); each document window is a "document" scene
+// window, 960 × 720, whose content is an editor screen. A window's close
+// button asks the document first (saves, or asks about an untitled one);
+// the last window closing closes the document. The recent list keeps the
+// last ten files opened or saved under a new name. Main thread only.
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "App/findnotes/MarkdownDocument.h"
+#include "Platform/runtime/DocumentController.h"
+#include "Platform/runtime/Observation.h"
+
+class QWidget;
+
+namespace nv {
+
+class DocumentFile;
+class DocumentPrompts;
+
+namespace platform {
+class SceneWindow;
+class UserDefaults;
+}  // namespace platform
+
+class AppDocumentController;
+
+class AppDocument final : public platform::DocumentController::Document {
+ public:
+  DocumentFile& file() const { return *file_; }
+  QString displayName() const;
+  // Its open windows, in the order they were made.
+  QList<platform::SceneWindow*> windows() const;
+
+  std::optional<QString> fileURL() const override;
+  bool hasUnsavedChanges() const override;
+  // Closes its windows and the document at once, asking nothing.
+  void close() override;
+
+ private:
+  friend class AppDocumentController;
+  AppDocument(AppDocumentController& controller, std::unique_ptr<DocumentFile> file);
+
+  AppDocumentController& controller_;
+  std::unique_ptr<DocumentFile> file_;
+  std::vector<std::unique_ptr<DocumentPrompts>> prompts_;  // the latest is the file's
+  QList<QPointer<platform::SceneWindow>> windows_;
+  int untitledNumber_ = 0;
+};
+
+class AppDocumentController : public QObject, public platform::DocumentController {
+  Q_OBJECT
+
+ public:
+  using OpenResult = std::function<void(AppDocument* document, bool wasAlreadyOpen,
+                                        const std::optional<MarkdownDocumentError>& error)>;
+  // The prompts of a document: window-modal on `window`, or application-modal when null.
+  using PromptsFactory = std::function<std::unique_ptr<DocumentPrompts>(QWidget* window)>;
+
+  static constexpr int recentLimit = 10;
+
+  // Keeps the recent list in `defaults` (the standard suite when null).
+  explicit AppDocumentController(platform::UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+  ~AppDocumentController() override;
+
+  // The installed controller when it is one of these.
+  static AppDocumentController* shared();
+
+  void setPromptsFactory(PromptsFactory factory);
+
+  const QList<AppDocument*>& appDocuments() const { return documents_; }
+  // The document showing `window`, or null.
+  AppDocument* document(const platform::SceneWindow* window) const;
+  // The document of the key window, or null.
+  AppDocument* keyDocument() const;
+
+  // Answers an open document of the same file at once (shown when
+  // `display`); otherwise reads the file. Completes later, with the
+  // document or the error, which is left to the caller.
+  void open(const QString& url, bool display, OpenResult completion);
+  // The same, showing a failure in an alert first.
+  void openPresentingError(const QString& url, bool display, OpenResult completion = {});
+
+  // A new untitled document over the empty text, shown at once.
+  AppDocument* newDocument();
+  // A new untitled document whose window becomes a tab right after `window`.
+  AppDocument* newDocumentAsTab(platform::SceneWindow& window);
+
+  // Closes its windows and removes it, asking nothing.
+  void close(AppDocument& document);
+
+  // Before quitting: saves every edited document with a file and asks about
+  // every edited untitled one, in order; false at the first failure or Cancel.
+  void reviewUnsavedDocuments(std::function<void(bool mayQuit)> completion);
+
+  void clearRecentDocuments();
+
+  // DocumentController
+  void openDocument(const QString& path, bool display, OpenCompletion completion) override;
+  void openDocumentPresentingError(const QString& path, bool display, OpenCompletion completion) override;
+  QList<Document*> documents() const override;
+  QList<platform::SceneWindow*> windows(Document& document) const override;
+  void makeWindows(Document& document) override;
+  void showWindows(Document& document) override;
+  QList<QString> recentDocumentURLs() const override;
+
+ signals:
+  void documentsChanged();
+  void recentDocumentsChanged();
+
+ private:
+  struct Waiting {
+    bool display = false;
+    OpenResult completion;
+  };
+
+  AppDocument* adopt(std::unique_ptr<DocumentFile> file);
+  AppDocument* openDocumentAt(const QString& canonicalPath) const;
+  void finishOpen(const QString& canonicalPath, std::unique_ptr<DocumentFile> file,
+                  const std::optional<MarkdownDocumentError>& error);
+  platform::SceneWindow* makeWindow(AppDocument& document);
+  void windowClosing(AppDocument& document, platform::SceneWindow* window);
+  void updateTitles(AppDocument& document);
+  void noteRecent(const QString& path);
+  void setRecent(const QStringList& paths);
+  void reviewNext(QList<AppDocument*> remaining, std::function<void(bool)> completion);
+  std::unique_ptr<DocumentPrompts> makePrompts(QWidget* window) const;
+  int nextUntitledNumber() const;
+
+  platform::UserDefaults& defaults_;
+  // Counts changes of the recent list, so that menus reading it follow.
+  platform::ObservationRegistrar registrar_;
+  platform::Observed<int> recentVersion_{registrar_, QStringLiteral("recentVersion"), 0};
+  PromptsFactory promptsFactory_;
+  QList<AppDocument*> documents_;
+  std::vector<std::unique_ptr<AppDocument>> owned_;
+  // The opens still reading, by canonical path, in the order asked.
+  QHash<QString, std::vector<Waiting>> reading_;
+};
+
+}  // namespace nv
