@@ -34,6 +34,7 @@ class FindModel : public platform::ObservableObject {
   void setReplacement(const QString& replacement) { replacement_.setIfChanged(replacement); }
   bool isVisible() const { return isVisible_.get(); }
   bool showsReplace() const { return showsReplace_.get(); }
+  void setShowsReplace(bool shows) { showsReplace_.setIfChanged(shows); }
   const FindResult& result() const { return result_.get(); }
   // Each step asks the bar to focus its query field.
   int focusRequest() const { return focusRequest_.get(); }
