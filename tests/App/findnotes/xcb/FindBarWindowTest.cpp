@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <iostream>
 
 #include "App/editorwindow/BarMenu.h"
