@@ -163,8 +163,8 @@ FindBar::FindBar(FindModel& model, QWidget* parent, CurrentTheme* theme)
   connect(query_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setQuery(text); });
   connect(replacement_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setReplacement(text); });
   connect(toggle_, &QToolButton::clicked, this, [this] { model_.setShowsReplace(!model_.showsReplace()); });
-  connect(previous_, &QToolButton::clicked, this, [this] { model_.previous(); });
-  connect(next_, &QToolButton::clicked, this, [this] { model_.next(); });
+  connect(previous_, &QToolButton::clicked, this, [this] { model_.findPrevious(); });
+  connect(next_, &QToolButton::clicked, this, [this] { model_.findNext(); });
   connect(replace_, &QPushButton::clicked, this, [this] { model_.replace(); });
   connect(replaceAll_, &QPushButton::clicked, this, [this] { model_.replaceAll(); });
   connect(done_, &QPushButton::clicked, this, [this] { model_.endFind(true, true); });
@@ -182,8 +182,7 @@ FindBar::FindBar(FindModel& model, QWidget* parent, CurrentTheme* theme)
 QString FindBar::counterText() const {
   if (model_.query().isEmpty()) return {};
   if (model_.needsSearch()) return findBarTr("Searching…");
-  const FindModel::FindResult& result = model_.result();
-  if (result.count != 0) return findBarTr("%1 of %2").arg(result.index + 1).arg(result.count);
+  if (model_.count() != 0) return findBarTr("%1 of %2").arg(model_.index() + 1).arg(model_.count());
   return findBarTr("No Results");
 }
 
@@ -201,7 +200,7 @@ void FindBar::refresh() {
   const QString counted = counterText();
   counter_->setText(counted);
   counter_->setVisible(!counted.isEmpty());
-  const bool hasMatches = model_.result().count > 0;
+  const bool hasMatches = model_.count() > 0;
   for (QWidget* control : {static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_),
                            static_cast<QWidget*>(replace_), static_cast<QWidget*>(replaceAll_)})
     control->setEnabled(hasMatches);
@@ -263,9 +262,9 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
   }
   if (isReturn(key) && watched == query_) {
     if (key->modifiers() & Qt::ShiftModifier) {
-      model_.previous();
+      model_.findPrevious();
     } else {
-      model_.next();
+      model_.findNext();
     }
     return true;
   }

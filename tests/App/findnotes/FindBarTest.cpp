@@ -52,7 +52,7 @@ class FindBarTest : public ::testing::Test {
 
 TEST_F(FindBarTest, CountsStepsReplacesAndClosesFromTheKeyboard) {
   EXPECT_FALSE(bar().isVisible());
-  host.find.show();
+  host.find.show(false);
   ASSERT_TRUE(testwait::until([&] { return bar().isVisible() && bar().queryField()->hasFocus(); }));
   EXPECT_FALSE(bar().counter()->isVisible()) << "no counter for an empty query";
   EXPECT_EQ(bar().width(), 420);
@@ -90,10 +90,10 @@ TEST_F(FindBarTest, CountsStepsReplacesAndClosesFromTheKeyboard) {
   EXPECT_EQ(editor().selectedRange(), current);
 
   // "Find…" while open puts the focus back into the query field.
-  host.find.show();
+  host.find.show(false);
   ASSERT_TRUE(testwait::until([&] { return bar().isVisible() && bar().queryField()->hasFocus(); }));
   editor().setFocus();
-  host.find.show();
+  host.find.show(false);
   EXPECT_TRUE(testwait::until([&] { return bar().queryField()->hasFocus(); }));
 }
 
