@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <iostream>
 
+#include "App/editorwindow/BarItem.h"
 #include "App/editorwindow/BarMenu.h"
 #include "App/editorwindow/EditorFocusKeys.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
@@ -155,6 +156,11 @@ TEST(BarMenuWindowTest, AClickOpensTheMenuSixAboveTheButton) {
   });
   poll.start();
   const QPoint at = menu.menuButton()->mapToGlobal(menu.menuButton()->rect().center());
+  // The pointer over the control lights its background up.
+  if (testing::xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})) {
+    ASSERT_TRUE(testwait::until([&] { return menu.item()->isHovered(); }));
+    ASSERT_TRUE(testwait::until([&] { return menu.item()->shownOpacity() == 0.7; }));
+  }
   if (!testing::xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                          QStringLiteral("click"), QStringLiteral("1")}))
     QTest::mouseClick(menu.menuButton(), Qt::LeftButton);
