@@ -12,13 +12,17 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "App/editorwindow/BarColor.h"
 #include "App/editorwindow/BarItem.h"
 #include "App/editorwindow/BarMenu.h"
 #include "App/editorwindow/FloatingChrome.h"
 #include "App/editorwindow/MenuTarget.h"
+#include "App/editorwindow/ThemedDivider.h"
 #include "App/findnotes/FieldBackground.h"
+#include "App/settings/CurrentTheme.h"
 #include "App/settings/ThemeStore.h"
 #include "App/shell/SymbolPixmap.h"
+#include "Platform/files/UserDefaults.h"
 #include "tests/support/EventLoopWait.h"
 
 namespace nv {
@@ -81,6 +85,37 @@ TEST(BarLook, AnItemShowsItsStateOnItsTarget) {
   // A disabled item keeps its look.
   button->setEnabled(false);
   EXPECT_EQ(item->shownOpacity(), 1.0);
+}
+
+// `over` drawn on `under`, as the painter blends them.
+bool barBlendsTo(QColor shown, QColor over, QColor under) {
+  const double a = over.alphaF();
+  const auto near = [&](int got, int top, int bottom) { return std::abs(got - (top * a + bottom * (1 - a))) <= 2; };
+  return near(shown.red(), over.red(), under.red()) && near(shown.green(), over.green(), under.green()) &&
+         near(shown.blue(), over.blue(), under.blue());
+}
+
+TEST(BarLook, ChromeAndDividerPaintInTheThemesColours) {
+  auto suite = platform::UserDefaults::inMemory();
+  CurrentTheme theme(suite.get());
+  FloatingChrome chrome(ChromeSize::bar, 0, &theme);
+  chrome.resize(120, 40);
+  const QImage shot = chrome.grab().toImage();
+  const QColor surface = barColor(chrome.style().surface, &chrome);
+  const QColor line = barColor(chrome.style().line, &chrome);
+  EXPECT_TRUE(barBlendsTo(shot.pixelColor(60, 20), surface, Qt::transparent)) << "the fill inside";
+  EXPECT_TRUE(barBlendsTo(shot.pixelColor(60, 0), line, shot.pixelColor(60, 20))) << "a 1 pt border inside the shape";
+  EXPECT_TRUE(barBlendsTo(shot.pixelColor(60, 1), surface, Qt::transparent)) << "only 1 pt";
+  EXPECT_EQ(shot.pixelColor(0, 0).alpha(), 0) << "rounded corners";
+
+  ThemedDivider vertical(true, &theme);
+  ThemedDivider horizontal(false, &theme);
+  EXPECT_EQ(vertical.minimumWidth(), 1);
+  EXPECT_EQ(vertical.maximumWidth(), 1);
+  EXPECT_EQ(horizontal.maximumHeight(), 1);
+  horizontal.resize(30, 1);
+  EXPECT_TRUE(
+      barBlendsTo(horizontal.grab().toImage().pixelColor(15, 0), line, horizontal.palette().color(QPalette::Window)));
 }
 
 TEST(BarLook, TheNewBarSymbolsDraw) {
