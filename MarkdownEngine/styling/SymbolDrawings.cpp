@@ -8,7 +8,7 @@ namespace nv::symboldrawings {
 namespace {
 
 // Bodies on a 24-unit square; "C" stands for the colour.
-constexpr std::array<std::pair<const char16_t*, const char*>, 20> drawings{{
+constexpr std::array<std::pair<const char16_t*, const char*>, 22> drawings{{
     {u"info.circle",
      R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="1.6"/>)"
      R"(<circle cx="12" cy="7.6" r="1.2" fill="C"/>)"
@@ -39,10 +39,14 @@ constexpr std::array<std::pair<const char16_t*, const char*>, 20> drawings{{
      R"( stroke-linejoin="round"/>)"},
     {u"chevron.down", R"(<path d="M5 9l7 7 7-7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
                       R"( stroke-linejoin="round"/>)"},
+    {u"chevron.up", R"(<path d="M5 15l7-7 7 7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
+                    R"( stroke-linejoin="round"/>)"},
     {u"chevron.left", R"(<path d="M15 5l-7 7 7 7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
                       R"( stroke-linejoin="round"/>)"},
     {u"chevron.right", R"(<path d="M9 5l7 7-7 7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
                        R"( stroke-linejoin="round"/>)"},
+    {u"ellipsis", R"(<circle cx="5" cy="12" r="1.8" fill="C"/><circle cx="12" cy="12" r="1.8" fill="C"/>)"
+                  R"(<circle cx="19" cy="12" r="1.8" fill="C"/>)"},
     {u"plus", R"(<path d="M12 4.5v15M4.5 12h15" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"},
     {u"sidebar.left",
      R"(<rect x="2.8" y="4.3" width="18.4" height="15.4" rx="2.6" fill="none" stroke="C" stroke-width="1.6"/>)"
