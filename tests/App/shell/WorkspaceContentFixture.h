@@ -15,6 +15,7 @@
 #include "Editor/workspaceui/WorkspaceOutlineView.h"
 #include "Editor/workspaceui/WorkspaceSidebar.h"
 #include "Platform/files/UserDefaults.h"
+#include "Platform/window/WindowFrame.h"
 #include "tests/App/shell/WorkspaceWindowsFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -66,8 +67,8 @@ class WorkspaceContentTest : public WorkspaceWindowsTest {
     inputs.savedExpanded = Binding<QString>::to(*shown.savedExpanded);
     shown.content = new WorkspaceContent(inputs, {standard.get(), appearance.get()});
     shown.window->setContentWidget(shown.content);
-    shown.window->resize(size);
     shown.window->makeKeyAndOrderFront();
+    if (shown.window->frame()) shown.window->frame()->resize(size);
     platform::SceneWindow* window = shown.window;
     WorkspaceContent* content = shown.content;
     EXPECT_TRUE(testwait::until([&] { return content->windowReference()->window == window; }));
