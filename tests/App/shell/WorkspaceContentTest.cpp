@@ -5,6 +5,7 @@
 // shared sidebar settings.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QMenu>
@@ -139,6 +140,9 @@ TEST_F(WorkspaceContentTest, OpensGoesBackAndForthPreviewsAndRemembers) {
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->opacity(), 0.0);
   EXPECT_FALSE(layer.isHidden());
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&layer);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_TRUE(accessible->state().invisible);
   EXPECT_FALSE(content.focusGate()->active());
   EXPECT_EQ(&content.documentPane()->editor(), &editor);
   EXPECT_TRUE(session.document()->text().contains(QStringLiteral("edited")));
@@ -223,11 +227,18 @@ TEST_F(WorkspaceContentTest, CaptureHookPrefersAPendingHistoryRevealAndAsksOnlyI
   EXPECT_EQ(pending->selectedRanges, position.selectedRanges);
   EXPECT_EQ(pending->textHash, 42);
 
-  // A reveal that is not a history one, and a proxy bound to another editor: nothing.
+  // Otherwise the editor's own position, once the proxy is bound to this editor.
   content.side()->reveals().request(EditorReveal::heading(QStringLiteral("A")), a);
-  if (content.side()->proxy().boundDocumentID() != session.editorID()) {
-    EXPECT_EQ(session.captureNavigationPosition(), std::nullopt);
-  }
+  MarkdownEditorProxy& proxy = content.side()->proxy();
+  ASSERT_TRUE(testwait::until([&] { return proxy.boundDocumentID() == session.editorID(); }));
+  const std::optional<WorkspaceNavigationPosition> own = session.captureNavigationPosition();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->textHash, qint64(proxy.captureNavigationPosition()->textHash));
+
+  // A window whose proxy is bound to no editor of its session answers nothing.
+  Shown& other = show();
+  EXPECT_NE(other.content->side()->proxy().boundDocumentID(), std::optional(other.session->editorID()));
+  EXPECT_EQ(other.session->captureNavigationPosition(), std::nullopt);
 }
 
 TEST_F(WorkspaceContentTest, QueryReplacesTheSidebarByTheResults) {
