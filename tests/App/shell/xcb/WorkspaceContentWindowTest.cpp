@@ -1,15 +1,18 @@
 // A workspace window on an X server: the sidebar lists the folder, a real
-// click on a row opens the document in the editor beside it, and a real
+// click on a row opens the document in the editor beside it, a picture
+// covers it until "Back to Note", and a real
 // click on the "sidebar" toolbar item hides the sidebar column.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <iostream>
 
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/shell/WorkspaceDocumentPane.h"
+#include "App/shell/WorkspacePreviewPane.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/App/shell/WorkspaceContentFixture.h"
@@ -58,6 +61,20 @@ TEST_F(WorkspaceContentWindowTest, ClickInTheSidebarShowsTheDocument) {
   EXPECT_FALSE(content.documentPane()->editor().visibleRegion().isEmpty());
   settle();
   testshot::save(*shown.window->frame(), QStringLiteral("workspace-content-b.png"));
+
+  // The picture over the kept editor, and back.
+  const QModelIndex imgRow = sidebarRow(content, QStringLiteral("img"));
+  ASSERT_TRUE(imgRow.isValid());
+  contentClick(*view.viewport(), view.visualRect(imgRow).center());
+  ASSERT_TRUE(testwait::until([&] { return shown.window->title() == QStringLiteral("img.png"); }));
+  ASSERT_NE(content.previewPane(), nullptr);
+  ASSERT_TRUE(testwait::until([&] { return content.previewPane()->content() != nullptr; }));
+  settle();
+  testshot::save(*shown.window->frame(), QStringLiteral("workspace-content-preview.png"));
+  QPushButton& back = *content.previewPane()->backButton();
+  contentClick(back, back.rect().center());
+  ASSERT_TRUE(testwait::until([&] { return shown.window->title() == QStringLiteral("b"); }));
+  EXPECT_EQ(content.previewPane(), nullptr);
 
   QAction* toggle = shown.window->toolbarAction(QStringLiteral("sidebar"));
   ASSERT_NE(toggle, nullptr);
