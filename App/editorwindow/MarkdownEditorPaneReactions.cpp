@@ -19,6 +19,7 @@
 #include "App/settings/ThemeLook.h"
 #include "App/settings/ThemeStore.h"
 #include "Editor/documents/ThemeFile.h"
+#include "Platform/runtime/Scheduler.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/TabbedWindow.h"
 
@@ -64,7 +65,11 @@ void MarkdownEditorPane::react(const PaneObservation& now) {
     resetScriptRenderer();
     ++ownSide.navigationGeneration;
     inputs_.find->bind([self = QPointer(this)] { return self && self->canEdit(); }, now.isActive);
-    inputs_.find->refresh();
+    // Searched once the editor shows the new document's text: the
+    // reactions run before the editor is updated.
+    platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [find = QPointer(inputs_.find)] {
+      if (find) find->refresh();
+    });
     completion_->dismiss();
     installNavigation();
     ownSide.reveals().discard(now.fileURL);

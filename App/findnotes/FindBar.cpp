@@ -61,9 +61,8 @@ FindBar::FindBar(FindModel& model, QWidget* parent) : QFrame(parent), model_(mod
 
   connect(query_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setQuery(text); });
   connect(replacement_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setReplacement(text); });
-  connect(query_, &QLineEdit::returnPressed, this, [this] { model_.next(); });
-  connect(previous, &QPushButton::clicked, this, [this] { model_.previous(); });
-  connect(next, &QPushButton::clicked, this, [this] { model_.next(); });
+  connect(previous, &QPushButton::clicked, this, [this] { model_.findPrevious(); });
+  connect(next, &QPushButton::clicked, this, [this] { model_.findNext(); });
   connect(replace, &QPushButton::clicked, this, [this] { model_.replace(); });
   connect(replaceAll, &QPushButton::clicked, this, [this] { model_.replaceAll(); });
   connect(done, &QPushButton::clicked, this, [this] { model_.endFind(true, true); });
@@ -78,10 +77,11 @@ void FindBar::refresh() {
   if (query_->text() != model_.query()) query_->setText(model_.query());
   if (replacement_->text() != model_.replacement()) replacement_->setText(model_.replacement());
   replaceRow_->setVisible(model_.showsReplace());
-  const FindModel::FindResult& result = model_.result();
+  const int count = model_.count();
   count_->setText(model_.query().isEmpty() ? QString()
-                  : result.count == 0      ? tr("No matches")
-                                           : tr("%1 of %2").arg(result.index + 1).arg(result.count));
+                  : model_.needsSearch()   ? tr("Searching\u2026")
+                  : count == 0             ? tr("No Results")
+                                           : tr("%1 of %2").arg(model_.index() + 1).arg(count));
   if (model_.focusRequest() != focusRequest_) {
     focusRequest_ = model_.focusRequest();
     if (isVisible()) {
@@ -92,8 +92,19 @@ void FindBar::refresh() {
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+  if (event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Escape) {
     model_.endFind(false, true);
+    return true;
+  }
+  // Return steps forward through the matches, Shift+Return back.
+  if (watched == query_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (key->modifiers() & Qt::ShiftModifier) {
+      model_.findPrevious();
+    } else {
+      model_.findNext();
+    }
     return true;
   }
   return QFrame::eventFilter(watched, event);

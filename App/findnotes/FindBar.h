@@ -1,7 +1,9 @@
 #pragma once
 // The find bar over a FindModel: the query and replacement fields (the
 // latter while the model shows replace), the match count, previous, next,
-// replace, replace all and done. Escape in either field ends the find.
+// replace, replace all and done. Return in the query field steps to the
+// next match, Shift+Return to the previous; Escape in either field ends
+// the find.
 // Main thread only.
 #include <QFrame>
 

@@ -2,46 +2,54 @@
 
 #include <QPointer>
 
+#include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
 
 namespace nv {
 
 namespace {
 
-QString findModelSearchKey() { return QStringLiteral("FindModel.search"); }
+QString findModelSearchKey() { return QStringLiteral("find"); }
 
-constexpr double findModelTypingDelay = 0.08;
+// The pause after the last change of the query before it is searched.
+constexpr double findModelTypingDelay = 0.080;
 
 }  // namespace
 
 FindModel::FindModel(MarkdownEditorProxy& proxy, CanSearch canSearch)
-    : proxy_(proxy), canSearch_(std::move(canSearch)) {}
+    : proxy_(proxy), canSearch_(std::move(canSearch)) {
+  Q_ASSERT(platform::isMainThread());
+}
 
-FindModel::~FindModel() { platform::Scheduler::instance().cancel(this, findModelSearchKey()); }
+FindModel::~FindModel() { cancelJob(); }
 
 bool FindModel::isUsable() const { return isActive_ && canSearch_ && canSearch_(); }
 
-bool FindModel::isSearchPending() const {
-  return platform::Scheduler::instance().isPending(const_cast<FindModel*>(this), findModelSearchKey());
-}
-
 void FindModel::setQuery(const QString& query) {
-  if (query_.setIfChanged(query)) scheduleSearch(findModelTypingDelay);
+  if (query_.setIfChanged(query)) scheduleSearch();
 }
 
-void FindModel::scheduleSearch(double seconds) {
+void FindModel::cancelJob() {
   platform::Scheduler::instance().cancel(this, findModelSearchKey());
+  pendingSearch_ = false;
+}
+
+void FindModel::scheduleSearch() {
+  cancelJob();
   needsSearch_.setIfChanged(isVisible_.peek());
   apply(std::nullopt);
   if (!isVisible_.peek() || !isUsable()) return;
-  QPointer<FindModel> self(this);
-  platform::Scheduler::instance().performAfter(this, findModelSearchKey(), seconds, platform::RunMode::common, [self] {
-    if (self) self->searchNow();
-  });
+  pendingSearch_ = true;
+  platform::Scheduler::instance().performAfter(this, findModelSearchKey(), findModelTypingDelay,
+                                               platform::RunMode::common, [self = QPointer<FindModel>(this)] {
+                                                 if (!self) return;
+                                                 self->pendingSearch_ = false;
+                                                 self->searchNow();
+                                               });
 }
 
 void FindModel::cancelPendingSearch() {
-  platform::Scheduler::instance().cancel(this, findModelSearchKey());
+  cancelJob();
   needsSearch_.setIfChanged(false);
 }
 
@@ -52,8 +60,10 @@ void FindModel::searchNow() {
 }
 
 void FindModel::apply(const std::optional<FindResult>& result) {
-  result_.setIfChanged(result.value_or(FindResult{}));
-  if (result_.peek().count >= 1) {
+  const FindResult applied = result.value_or(FindResult{});
+  count_.setIfChanged(applied.count);
+  index_.setIfChanged(applied.index);
+  if (applied.count >= 1) {
     matchedDocumentID_ = proxy_.boundDocumentID();
     matchedText_ = proxy_.text();
   } else {
@@ -66,14 +76,13 @@ void FindModel::bind(CanSearch canSearch, bool isActive) {
   canSearch_ = std::move(canSearch);
   isActive_ = isActive;
   if (!isActive) {
-    platform::Scheduler::instance().cancel(this, findModelSearchKey());
+    cancelJob();
     return;
   }
-  QPointer<FindModel> self(this);
-  proxy_.setOnFindResultsChange([self](FindResult result) {
+  proxy_.setOnFindResultsChange([self = QPointer<FindModel>(this)](FindResult result) {
     if (self) self->handleResults(result);
   });
-  if (needsSearch_.peek()) scheduleSearch(findModelTypingDelay);
+  if (needsSearch_.peek()) scheduleSearch();
 }
 
 void FindModel::handleResults(FindResult result) {
@@ -82,7 +91,7 @@ void FindModel::handleResults(FindResult result) {
 }
 
 void FindModel::refresh() {
-  if (isVisible_.peek() && !query_.peek().isEmpty()) scheduleSearch(0);
+  if (isVisible_.peek() && !query_.peek().isEmpty()) searchNow();
 }
 
 void FindModel::show(bool replace) {
@@ -93,17 +102,9 @@ void FindModel::show(bool replace) {
   if (!query_.peek().isEmpty()) searchNow();
 }
 
-void FindModel::find(const QString& query, int fromLine) {
-  if (!isUsable()) return;
-  setQuery(query);
-  isVisible_.setIfChanged(true);
-  cancelPendingSearch();
-  apply(proxy_.findFromLine(query, fromLine));
-}
+void FindModel::findNext() { step(1); }
 
-void FindModel::next() { step(1); }
-
-void FindModel::previous() { step(-1); }
+void FindModel::findPrevious() { step(-1); }
 
 void FindModel::step(int offset) {
   if (!isUsable()) return;
@@ -116,16 +117,30 @@ void FindModel::step(int offset) {
     searchNow();
     return;
   }
-  const FindResult current = result_.peek();
-  const std::optional<int> position = current.count != 0 ? std::optional<int>(current.index + offset) : std::nullopt;
+  // The editor wraps the position into its matches.
+  const std::optional<int> position = count_.peek() != 0 ? std::optional<int>(index_.peek() + offset) : std::nullopt;
   apply(proxy_.find(query_.peek(), position));
 }
 
+void FindModel::useSelectionForFind() {
+  if (!isUsable()) return;
+  const std::optional<QString> selected = proxy_.selectedText();
+  if (!selected || selected->isEmpty()) return;
+  setQuery(*selected);
+  show(false);
+}
+
 bool FindModel::canReplace() {
-  if (!isUsable() || !isVisible_.peek() || needsSearch_.peek() || query_.peek().isEmpty() || result_.peek().count <= 0)
+  if (!isUsable() || !isVisible_.peek() || needsSearch_.peek() || query_.peek().isEmpty() || count_.peek() <= 0)
     return false;
+  if (matchedDocumentID_ != proxy_.boundDocumentID()) {
+    searchNow();
+    return false;
+  }
+  // Code unit by code unit: text that is only canonically equivalent has
+  // other match ranges.
   const std::optional<QString> text = proxy_.text();
-  if (matchedDocumentID_ != proxy_.boundDocumentID() || !matchedText_ || !text || *matchedText_ != *text) {
+  if (!matchedText_ || !text || *matchedText_ != *text) {
     searchNow();
     return false;
   }
@@ -134,7 +149,7 @@ bool FindModel::canReplace() {
 
 void FindModel::replace() {
   if (!canReplace()) return;
-  apply(proxy_.replace(query_.peek(), replacement_.peek(), result_.peek().index));
+  apply(proxy_.replace(query_.peek(), replacement_.peek(), index_.peek()));
 }
 
 void FindModel::replaceAll() {
@@ -145,13 +160,20 @@ void FindModel::replaceAll() {
 
 void FindModel::endFind(bool selectingMatch, bool focusEditor) {
   if (!isUsable()) return;
-  const FindResult current = result_.peek();
   const std::optional<int> match =
-      selectingMatch && !needsSearch_.peek() && current.count > 0 ? std::optional<int>(current.index) : std::nullopt;
+      selectingMatch && !needsSearch_.peek() && count_.peek() > 0 ? std::optional<int>(index_.peek()) : std::nullopt;
   cancelPendingSearch();
   isVisible_.setIfChanged(false);
   proxy_.endFind(match, focusEditor);
   apply(std::nullopt);
+}
+
+void FindModel::find(const QString& query, int fromLine) {
+  if (!isUsable()) return;
+  setQuery(query);
+  isVisible_.setIfChanged(true);
+  cancelPendingSearch();
+  apply(proxy_.findFromLine(query_.peek(), fromLine));
 }
 
 }  // namespace nv

@@ -1,9 +1,16 @@
 #pragma once
-// Find and replace in one editor: the query, the replacement, whether the
-// find bar shows, and the editor's last count of matches with the current
-// one. Searches go through the editor's proxy; a changed query searches
-// once, 80 ms after the last change, and replacements act only on a result
-// that still matches the editor's document and text.
+// Find and replace in one editor: whether the find bar shows (with its
+// replace row), the query and the replacement, and the editor's last count
+// of matches with the current one. The editor counts, highlights and
+// replaces through its proxy; this model decides when: a changed query
+// searches once, 80 ms after the last change (meanwhile `needsSearch` keeps
+// the editor's own recounts out), stepping wraps around, and a replacement
+// acts only on a result that still belongs to the editor's document and
+// exact text; otherwise it searches again first.
+//
+// A model is usable while it is active and its `canSearch` answers true;
+// every operation but bind(), refresh(), the results handler and the
+// setters does nothing on an unusable model.
 //
 // A main-thread object; the fields the bar shows are observed, and writing
 // an equal value tells no one.
@@ -25,59 +32,76 @@ class FindModel : public platform::ObservableObject {
   ~FindModel() override;
 
   platform::ObservationRegistrar& registrar() { return registrar_; }
-  MarkdownEditorProxy& proxy() const { return proxy_; }
 
+  // Observed.
+  bool isVisible() const { return isVisible_.get(); }
+  bool showsReplace() const { return showsReplace_.get(); }
+  void setShowsReplace(bool shows) { showsReplace_.setIfChanged(shows); }
   const QString& query() const { return query_.get(); }
-  // A different query drops the result and searches again shortly.
+  // A different query drops the result at once and searches again shortly.
   void setQuery(const QString& query);
   const QString& replacement() const { return replacement_.get(); }
   void setReplacement(const QString& replacement) { replacement_.setIfChanged(replacement); }
-  bool isVisible() const { return isVisible_.get(); }
-  bool showsReplace() const { return showsReplace_.get(); }
-  const FindResult& result() const { return result_.get(); }
-  // Each step asks the bar to focus its query field.
+  int count() const { return count_.get(); }
+  // The current match, from 0; 0 without matches.
+  int index() const { return index_.get(); }
+  // Each increase asks the bar to focus its query field.
   int focusRequest() const { return focusRequest_.get(); }
-  // A search is due: the result shown is stale.
+  // A search is due: the count shown is stale.
   bool needsSearch() const { return needsSearch_.get(); }
-  bool isSearchPending() const;
 
-  // An inactive model drops its pending search and does nothing until bound
-  // active again, which hooks the editor's recounts and runs a due search.
+  // Not observed.
+  MarkdownEditorProxy& proxy() const { return proxy_; }
+  // Whether the delayed search of a query change waits to run.
+  bool pendingSearch() const { return pendingSearch_; }
+  bool isActive() const { return isActive_; }
+  const std::optional<QString>& matchedDocumentID() const { return matchedDocumentID_; }
+  const std::optional<QString>& matchedText() const { return matchedText_; }
+
+  // An inactive model drops its pending search but keeps it due; bound
+  // active, it takes the editor's recounts and schedules a due search.
   void bind(CanSearch canSearch, bool isActive);
-  // Searches again on the next turn while the bar shows a query.
+  // Searches again at once while the bar shows a query.
   void refresh();
-  void show(bool replace = false);
-  // Shows the bar and searches from a line (from 0).
-  void find(const QString& query, int fromLine);
-  void next();
-  void previous();
+  // Opens the bar (and its replace row when asked; never closes that),
+  // asks for focus and searches the query at once.
+  void show(bool replace);
+  void findNext();
+  void findPrevious();
+  // The editor's selected text becomes the query; nothing without a selection.
+  void useSelectionForFind();
   void replace();
   void replaceAll();
-  // Hides the bar and ends the editor's find, selecting the current match
-  // when asked and the result is fresh.
+  // Closes the bar and ends the editor's find, selecting the current match
+  // when asked and the count is fresh; the query stays for the next show().
   void endFind(bool selectingMatch, bool focusEditor);
+  // Opens the bar and searches from a line (from 0).
+  void find(const QString& query, int fromLine);
 
  private:
   bool isUsable() const;
-  void scheduleSearch(double seconds);
-  void cancelPendingSearch();
+  void scheduleSearch();
   void searchNow();
-  void step(int offset);
+  void cancelPendingSearch();
+  void cancelJob();
   void apply(const std::optional<FindResult>& result);
   bool canReplace();
   void handleResults(FindResult result);
+  void step(int offset);
 
   platform::ObservationRegistrar registrar_{this};
   platform::Observed<bool> isVisible_{registrar_, QStringLiteral("isVisible"), false};
   platform::Observed<bool> showsReplace_{registrar_, QStringLiteral("showsReplace"), false};
   platform::Observed<QString> query_{registrar_, QStringLiteral("query")};
   platform::Observed<QString> replacement_{registrar_, QStringLiteral("replacement")};
-  platform::Observed<FindResult> result_{registrar_, QStringLiteral("result")};
+  platform::Observed<int> count_{registrar_, QStringLiteral("count"), 0};
+  platform::Observed<int> index_{registrar_, QStringLiteral("index"), 0};
   platform::Observed<int> focusRequest_{registrar_, QStringLiteral("focusRequest"), 0};
-  platform::Observed<bool> needsSearch_{registrar_, QStringLiteral("needsSearch"), false};
   MarkdownEditorProxy& proxy_;
+  bool pendingSearch_ = false;
   CanSearch canSearch_;
   bool isActive_ = true;
+  platform::Observed<bool> needsSearch_{registrar_, QStringLiteral("needsSearch"), false};
   std::optional<QString> matchedDocumentID_;
   std::optional<QString> matchedText_;
 };

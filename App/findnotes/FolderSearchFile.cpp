@@ -10,6 +10,7 @@
 #include "App/findnotes/FolderSearchHitButton.h"
 #include "App/shell/SymbolPixmap.h"
 #include "Platform/runtime/EffectiveAppearance.h"
+#include "Platform/view/ElidedLabel.h"
 
 namespace nv {
 
@@ -26,30 +27,6 @@ constexpr int folderFileHitIndent = 18;
 QColor folderFileColor(const platform::Color& color, const QWidget* view) {
   return color.resolved(platform::EffectiveAppearance::instance().of(view));
 }
-
-// One line of text cut at its head to the width it has.
-class FolderSearchHeadElidedLabel : public QLabel {
- public:
-  FolderSearchHeadElidedLabel(QString fullText, QWidget* parent) : QLabel(parent), fullText_(std::move(fullText)) {
-    setTextFormat(Qt::PlainText);
-    setMinimumWidth(1);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(fullText_);
-    setAccessibleName(fullText_);
-    setText(fullText_);
-  }
-  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(fullText_), QLabel::sizeHint().height()}; }
-  const QString& fullText() const { return fullText_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(fullText_, Qt::ElideLeft, width()));
-  }
-
- private:
-  const QString fullText_;
-};
 
 }  // namespace
 
@@ -89,7 +66,7 @@ FolderSearchFile::FolderSearchFile(WorkspaceSearch::FileResult file, OpenAction 
   name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   row->addWidget(name_);
   if (const QString folder = file_.file.folder(); !folder.isEmpty()) {
-    folder_ = new FolderSearchHeadElidedLabel(folder, header_);
+    folder_ = new platform::ElidedLabel(folder, Qt::ElideLeft, header_);
     row->addWidget(folder_, 1);
   }
   row->addStretch(folder_ ? 0 : 1);

@@ -17,6 +17,7 @@
 #include "Editor/documents/MarkdownFile.h"
 #include "Platform/pasteboard/Pasteboard.h"
 #include "Platform/text/DateFormatting.h"
+#include "Platform/view/ElidedLabel.h"
 
 namespace nv {
 
@@ -43,28 +44,6 @@ class VersionsPanel : public QWidget {
   }
 };
 
-// One line of text, cut in the middle to the width it has.
-class MiddleElidedLabel : public QLabel {
- public:
-  MiddleElidedLabel(QString fullText, QWidget* parent) : QLabel(parent), fullText_(std::move(fullText)) {
-    setTextFormat(Qt::PlainText);
-    setMinimumWidth(1);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(fullText_);
-    setAccessibleName(fullText_);
-    setText(fullText_);
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(fullText_, Qt::ElideMiddle, width()));
-  }
-
- private:
-  const QString fullText_;
-};
-
 QString versionsText(const char* text) { return QCoreApplication::translate("CloudVersionsView", text); }
 
 }  // namespace
@@ -74,7 +53,7 @@ CloudVersionsView::CloudVersionsView(CloudConflict conflict, platform::UserDefau
       conflict_(std::move(conflict)),
       styles_(new WindowStyleSource(suite, this)),
       title_(new QLabel(versionsText("Synced Versions"), this)),
-      fileLabel_(new MiddleElidedLabel(QFileInfo(conflict_.url).fileName(), this)),
+      fileLabel_(new platform::ElidedLabel(QFileInfo(conflict_.url).fileName(), Qt::ElideMiddle, this)),
       picker_(new QComboBox(this)),
       date_(new QLabel(this)),
       panel_(new VersionsPanel(this)),

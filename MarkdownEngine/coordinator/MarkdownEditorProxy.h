@@ -4,7 +4,8 @@
 // It holds the editor's coordinator weakly (a proxy outlives editors) and
 // answers neutral values (nothing, false, zero) when no editor is bound.
 // The embedding binds it whenever it makes or updates its text view.
-// Main thread only.
+// The find members are virtual so that a stand-in can answer for an
+// editor. Main thread only.
 #include <QList>
 #include <QPointF>
 #include <QPointer>
@@ -41,11 +42,11 @@ class MarkdownEditorProxy {
   };
 
   MarkdownEditorProxy();
-  ~MarkdownEditorProxy();
+  virtual ~MarkdownEditorProxy();
   MarkdownEditorProxy(const MarkdownEditorProxy&) = delete;
   MarkdownEditorProxy& operator=(const MarkdownEditorProxy&) = delete;
 
-  std::optional<QString> boundDocumentID() const;
+  virtual std::optional<QString> boundDocumentID() const;
   // The stored source and selection of the bound editor, for edits applied
   // later; throws MarkdownSourceTransactionError (unavailable without a
   // usable editor).
@@ -71,19 +72,19 @@ class MarkdownEditorProxy {
   std::optional<QRectF> windowRect(const QRectF& textViewRect) const;
 
   // Find and replace in the text the reader sees.
-  FindResult find(const QString& query, std::optional<int> current);
-  FindResult findFromLine(const QString& query, int line);
-  FindResult replace(const QString& query, const QString& replacement, int index);
+  virtual FindResult find(const QString& query, std::optional<int> current);
+  virtual FindResult findFromLine(const QString& query, int line);
+  virtual FindResult replace(const QString& query, const QString& replacement, int index);
   // The number of matches replaced.
-  int replaceAll(const QString& query, const QString& replacement);
-  void endFind(std::optional<int> selectingMatch, bool focusEditor);
+  virtual int replaceAll(const QString& query, const QString& replacement);
+  virtual void endFind(std::optional<int> selectingMatch, bool focusEditor);
   // Heard after edits refresh the active query; installed on every bound editor.
   const std::function<void(FindResult)>& onFindResultsChange() const { return onFindResultsChange_; }
   void setOnFindResultsChange(std::function<void(FindResult)> callback);
 
-  std::optional<QString> text() const;
+  virtual std::optional<QString> text() const;
   QWidget* window() const;
-  std::optional<QString> selectedText() const;
+  virtual std::optional<QString> selectedText() const;
 
   // Binds to `coordinator`; another coordinator than the bound one moves
   // sourceBindingGeneration on and gets the find-results callback.

@@ -115,7 +115,7 @@ TEST_F(EditorPaneLayoutTest, OverlaysSitWhereTheyBelong) {
 
   const int fullHeight = p.page()->height();
   EXPECT_FALSE(p.findBar()->isVisibleTo(&p));
-  host.find.show();
+  host.find.show(false);
   ASSERT_TRUE(testwait::until([&] { return p.findBar()->isVisibleTo(&p) && p.page()->height() < fullHeight; }));
   EXPECT_EQ(area->width() - p.findBar()->parentWidget()->geometry().right() - 1, 0);
   EXPECT_EQ(p.findBar()->parentWidget()->width() - p.findBar()->geometry().right() - 1, 14);
@@ -211,7 +211,7 @@ TEST_F(EditorPaneLayoutTest, AnInactivePaneKeepsNothingLive) {
   ASSERT_TRUE(testwait::until([&] { return p.completion().isShowing() && p.completionList()->isVisibleTo(&p); }));
   p.setPendingReplacement(InlineReplacementRequest{});
   host.side.reveals().request(EditorReveal::heading(QStringLiteral("Title")), host.notePath() + QStringLiteral("x"));
-  host.find.show();
+  host.find.show(false);
 
   setInputs([](auto& in) { in.isActive = false; });
   PluginToolHost::shared().setCloseHook({});

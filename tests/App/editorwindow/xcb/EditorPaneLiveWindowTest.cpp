@@ -128,7 +128,7 @@ class FindCommandGroup : public platform::CommandGroup {
               platform::CommandItem::action(
                   QStringLiteral("Find…"), QKeySequence(Qt::CTRL | Qt::Key_F), [find] { return find().has_value(); },
                   [find] {
-                    if (const std::optional<FindModel*> model = find()) (*model)->show();
+                    if (const std::optional<FindModel*> model = find()) (*model)->show(false);
                   }));
   }
 };

@@ -70,7 +70,7 @@ TEST_F(EditorPaneOverlaysWindowTest, BarsBadgeAndTheLinkList) {
 
   // The find bar above the editor.
   const int editorHeight = pane->page()->height();
-  host.find.show();
+  host.find.show(false);
   ASSERT_TRUE(testwait::until([&] { return pane->findBar()->isVisible() && pane->page()->height() < editorHeight; }));
   view->setFocus();
 
