@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QToolButton>
 #include <QUuid>
 #include <QWidget>
 #include <memory>
@@ -32,7 +33,7 @@
 class QSplitter;
 class QStackedLayout;
 class QTimer;
-class QToolButton;
+
 class QAction;
 
 namespace nv {
