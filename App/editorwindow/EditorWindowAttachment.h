@@ -19,14 +19,11 @@
 
 #include "Editor/workspaceui/NativeTabRestoration.h"
 #include "MarkdownEngine/coordinator/Binding.h"
+#include "Platform/window/SceneWindow.h"
 
 namespace nv {
 
 class EditorSide;
-
-namespace platform {
-class SceneWindow;
-}
 
 class EditorWindowAttachment : public QWidget {
  public:

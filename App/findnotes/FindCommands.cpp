@@ -1,9 +1,12 @@
 #include "App/findnotes/FindCommands.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include "App/editorwindow/EditorFocusKeys.h"
 #include "App/findnotes/FindModel.h"
+#include "App/findnotes/FolderSearchFocus.h"
+#include "App/findnotes/FolderSearchModel.h"
 #include "Platform/runtime/ActionRouter.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/FocusedValues.h"
@@ -31,9 +34,19 @@ struct FindShortcuts {
 
 FindModel* focusedFindModel() { return platform::FocusedValues::current().value(findModelKey()).value_or(nullptr); }
 
+// The focus request of the folder search the key workspace window publishes.
+std::function<void()> focusedFolderSearchFocus() {
+  FolderSearchModel* search = platform::FocusedValues::current().value(folderSearchKey()).value_or(nullptr);
+  if (search == nullptr) return {};
+  return [search = QPointer<FolderSearchModel>(search)] {
+    if (search) search->requestFocus();
+  };
+}
+
 }  // namespace
 
-FindCommands::FindCommands(FolderSearchFocus folderSearch) : folderSearch_(std::move(folderSearch)) {}
+FindCommands::FindCommands(FolderSearchFocus folderSearch)
+    : folderSearch_(folderSearch ? std::move(folderSearch) : FolderSearchFocus(focusedFolderSearchFocus)) {}
 
 void FindCommands::build(platform::CommandItems& items) {
   Q_ASSERT(platform::isMainThread());

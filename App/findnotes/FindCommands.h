@@ -15,7 +15,8 @@ namespace nv {
 class FindCommands : public platform::CommandGroup {
  public:
   // The focused folder search's request for the keyboard focus; an empty
-  // function while no folder search is focused.
+  // function while no folder search is focused. By default, the folder
+  // search the key workspace window publishes (`folderSearchKey()`).
   using FolderSearchFocus = std::function<std::function<void()>()>;
 
   explicit FindCommands(FolderSearchFocus folderSearch = {});

@@ -18,6 +18,7 @@
 #include "App/editorwindow/EditorSide.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/findnotes/EditorReveals.h"
+#include "App/findnotes/FindCommands.h"
 #include "App/findnotes/FolderSearchField.h"
 #include "App/findnotes/FolderSearchFocus.h"
 #include "App/findnotes/FolderSearchModel.h"
@@ -32,6 +33,7 @@
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "Platform/runtime/UndoManager.h"
+#include "Platform/window/CommandTable.h"
 #include "tests/App/shell/WorkspaceContentFixture.h"
 
 namespace nv::testing {
@@ -290,6 +292,21 @@ TEST_F(WorkspaceContentTest, SearchFocusShowsTheSidebarFirstAndTheSidebarItemCan
   content.setColumns(WorkspaceContent::Columns::all);
   settle();
   EXPECT_FALSE(content.searchField()->isFocused());
+}
+
+TEST_F(WorkspaceContentTest, FindInFolderFromTheMenuFocusesTheSearchField) {
+  platform::CommandTable table;
+  table.add(std::make_unique<FindCommands>());
+  Shown& shown = show();
+  WorkspaceContent& content = *shown.content;
+  ASSERT_TRUE(activate(*shown.window));
+  ASSERT_TRUE(testwait::until([&] { return !table.needsEvaluation(); }));
+  content.sidebarAction()->trigger();
+  ASSERT_EQ(content.columns(), WorkspaceContent::Columns::detailOnly);
+
+  QTest::keyClick(shown.window->frame(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(testwait::until([&] { return content.columns() == WorkspaceContent::Columns::all; }));
+  ASSERT_TRUE(testwait::until([&] { return content.searchField()->isFocused(); }));
 }
 
 TEST_F(WorkspaceContentTest, SortOrderSettingReSortsEveryWindow) {
