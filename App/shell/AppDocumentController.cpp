@@ -258,13 +258,18 @@ int AppDocumentController::nextUntitledNumber() const {
   return number;
 }
 
-AppDocument* AppDocumentController::newDocument() {
-  Q_ASSERT(platform::isMainThread());
+AppDocument* AppDocumentController::adoptUntitled() {
   const int number = nextUntitledNumber();
   AppDocument* document = adopt(std::make_unique<DocumentFile>());
   document->untitledNumber_ = number;
   document->file_->setUntitledName(number == 1 ? documentControllerTr("Untitled")
                                                : documentControllerTr("Untitled %1").arg(number));
+  return document;
+}
+
+AppDocument* AppDocumentController::newDocument() {
+  Q_ASSERT(platform::isMainThread());
+  AppDocument* document = adoptUntitled();
   makeWindows(*document);
   showWindows(*document);
   return document;
@@ -272,11 +277,7 @@ AppDocument* AppDocumentController::newDocument() {
 
 AppDocument* AppDocumentController::newDocumentAsTab(SceneWindow& window) {
   Q_ASSERT(platform::isMainThread());
-  const int number = nextUntitledNumber();
-  AppDocument* document = adopt(std::make_unique<DocumentFile>());
-  document->untitledNumber_ = number;
-  document->file_->setUntitledName(number == 1 ? documentControllerTr("Untitled")
-                                               : documentControllerTr("Untitled %1").arg(number));
+  AppDocument* document = adoptUntitled();
   SceneWindow* tab = makeWindow(*document);
   platform::WindowTabGroup::addTabbedWindow(window, *tab, platform::WindowTabGroup::Ordering::above);
   showWindows(*document);

@@ -125,6 +125,8 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   };
 
   AppDocument* adopt(std::unique_ptr<DocumentFile> file);
+  // A new empty document named "Untitled", "Untitled 2"… by the lowest free number.
+  AppDocument* adoptUntitled();
   AppDocument* openDocumentAt(const QString& canonicalPath) const;
   void finishOpen(const QString& canonicalPath, std::unique_ptr<DocumentFile> file,
                   const std::optional<MarkdownDocumentError>& error);

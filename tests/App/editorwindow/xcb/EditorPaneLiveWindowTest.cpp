@@ -21,6 +21,7 @@
 #include "App/editorwindow/WordCountBadge.h"
 #include "App/export/DocumentActions.h"
 #include "App/findnotes/FindBar.h"
+#include "App/findnotes/FindCommands.h"
 #include "App/findnotes/FindModel.h"
 #include "App/plugincontrol/PluginController.h"
 #include "Editor/plugins/InstalledPlugin.h"
@@ -119,23 +120,9 @@ class EditorPaneLiveWindowTest : public ::testing::Test {
   }
 };
 
-// A "Find…" command over the key window's find model, as the Find menu has.
-class FindCommandGroup : public platform::CommandGroup {
- public:
-  void build(platform::CommandItems& items) override {
-    const auto find = [] { return platform::FocusedValues::current().value(findModelKey()); };
-    items.add(platform::CommandPlace::editPasteboard,
-              platform::CommandItem::action(
-                  QStringLiteral("Find…"), QKeySequence(Qt::CTRL | Qt::Key_F), [find] { return find().has_value(); },
-                  [find] {
-                    if (const std::optional<FindModel*> model = find()) (*model)->show(false);
-                  }));
-  }
-};
-
 TEST_F(EditorPaneLiveWindowTest, TheMenusActOnTheKeyWindowsPaneOnly) {
   platform::CommandTable menus;
-  menus.add(std::make_unique<FindCommandGroup>());
+  menus.add(std::make_unique<FindCommands>());
   ShownPane first(QStringLiteral("First note.\n"), QStringLiteral("First.md"), QPoint(20, 20));
   ShownPane second(QStringLiteral("Second note.\n"), QStringLiteral("Second.md"), QPoint(420, 120));
   ASSERT_TRUE(first.ready());

@@ -20,6 +20,7 @@
 #include "App/editorwindow/EditorFocusKeys.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/findnotes/FindBar.h"
+#include "App/findnotes/FindCommands.h"
 #include "App/findnotes/FindModel.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
@@ -53,24 +54,10 @@ void findBarType(QWidget* target, const QString& keys) {
   QTest::keyClicks(target, keys);
 }
 
-// "Find…" on Ctrl+F over the key window's find model.
-class FindBarFindCommand : public platform::CommandGroup {
- public:
-  void build(platform::CommandItems& items) override {
-    const auto find = [] { return platform::FocusedValues::current().value(findModelKey()); };
-    items.add(platform::CommandPlace::editPasteboard,
-              platform::CommandItem::action(
-                  QStringLiteral("Find…"), QKeySequence(Qt::CTRL | Qt::Key_F), [find] { return find().has_value(); },
-                  [find] {
-                    if (const std::optional<FindModel*> model = find()) (*model)->show(false);
-                  }));
-  }
-};
-
 TEST(FindBarWindowTest, OpensSearchesStepsAndClosesFromTheKeyboard) {
   if (!findBarOnX()) GTEST_SKIP() << "needs an X server (xcb)";
   platform::CommandTable menus;
-  menus.add(std::make_unique<FindBarFindCommand>());
+  menus.add(std::make_unique<FindCommands>());
   QString text;
   for (int i = 0; i < 12; ++i) text += QStringLiteral("The cat number %1 sat here.\n").arg(i + 1);
   testing::EditorPaneHost host(text);
