@@ -232,7 +232,7 @@ TEST_F(EditorPaneLayoutTest, AnInactivePaneKeepsNothingLive) {
 // The index's listing and a refresh start reload the backlinks; a refresh
 // end does not.
 TEST_F(EditorPaneLayoutTest, AnotherDocumentAndTheIndexMoveTheSide) {
-  MarkdownEditorPane& p = shownPane();
+  shownPane();
   EXPECT_EQ(host.side.outline().documentID(), QStringLiteral("note-1"));
   EXPECT_EQ(host.side.fileURL, host.notePath());
   EXPECT_EQ(host.side.backlinks().requestedTarget(), host.notePath());

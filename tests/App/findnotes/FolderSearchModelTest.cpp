@@ -279,7 +279,7 @@ TEST_F(FolderSearchModelTest, OnlyAClickOnTheCurrentListOpens) {
 TEST_F(FolderSearchModelTest, AFailedSaveStillSearchesWhatIsOnDisk) {
   put(QStringLiteral("sub/e.md"), "plan on disk\n");
   put(QStringLiteral("a.md"), "plan\n");
-  FolderSearchModel& m = make();
+  make();
   ASSERT_TRUE(session->open(ws(QStringLiteral("sub/e.md")), false));
   session->document()->setText(QStringLiteral("plan unsaved\n"));
   // Its folder becomes a file: the save cannot write there.
