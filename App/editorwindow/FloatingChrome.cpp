@@ -2,7 +2,6 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 #include "App/editorwindow/BarColor.h"
@@ -55,20 +54,10 @@ double FloatingChrome::cornerRadius(ChromeSize size, const WindowStyle& style) {
 
 void FloatingChrome::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const QRectF shape(rect());
   // Qt draws a radius beyond half the shorter side as a pill.
   const double radius = std::min(cornerRadius(size_, style_), std::min(shape.width(), shape.height()) / 2);
-  QPainterPath fill;
-  fill.addRoundedRect(shape, radius, radius);
-  painter.fillPath(fill, barColor(style_.surface, this));
-  // The 1 pt border lies inside the shape.
-  QPen pen(barColor(style_.line, this), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-  pen.setMiterLimit(10);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  const double inner = std::max(radius - 0.5, 0.0);
-  painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), inner, inner);
+  paintOutlinedPanel(painter, shape, radius, barColor(style_.surface, this), barColor(style_.line, this));
 }
 
 }  // namespace nv

@@ -1,7 +1,6 @@
 #include "App/findnotes/FieldBackground.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 #include "App/editorwindow/BarColor.h"
@@ -22,17 +21,8 @@ double FieldBackground::cornerRadius(const WindowStyle& style) { return std::max
 void FieldBackground::paintEvent(QPaintEvent*) {
   ++paintCount_;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF shape(rect());
-  const double radius = cornerRadius(style_);
-  QPainterPath fill;
-  fill.addRoundedRect(shape, radius, radius);
-  painter.fillPath(fill, barColor(style_.field, this));
-  QPen pen(barColor(style_.line, this), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-  pen.setMiterLimit(10);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+  paintOutlinedPanel(painter, QRectF(rect()), cornerRadius(style_), barColor(style_.field, this),
+                     barColor(style_.line, this));
 }
 
 }  // namespace nv
