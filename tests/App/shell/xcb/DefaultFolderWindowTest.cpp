@@ -135,9 +135,12 @@ TEST_F(DefaultFolderWindowTest, RecoveryAlertRetriesThenChoosesAFolderThroughThe
         }
         auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) return true;
+        // Typed inside its parent folder: a typed "/" makes the panel load
+        // that folder in the background and clear the name field later.
+        panel->setDirectory(QFileInfo(other).absolutePath());
         name->setFocus();
         name->selectAll();
-        QTest::keyClicks(name, other);
+        QTest::keyClicks(name, QFileInfo(other).fileName());
         testshot::save(*panel, QStringLiteral("default-folder-choose-panel.png"));
         QPushButton* accept = buttonTitled(*panel, QStringLiteral("Choose"));
         if (!accept) return true;
