@@ -185,7 +185,8 @@ TEST_F(EditorPaneLiveWindowTest, TheSideColumnIsDraggedWithinItsBoundsAndKeepsIt
   OwnSideColumn* column = shown.pane->sideColumn();
   ASSERT_TRUE(column);
   ASSERT_TRUE(testwait::until([&] { return column->isVisible(); }));
-  EXPECT_EQ(column->width(), OwnSideColumn::defaultWidth);
+  // The splitter gives the column its width after showing it.
+  ASSERT_TRUE(testwait::until([&] { return column->width() == OwnSideColumn::defaultWidth; })) << column->width();
   auto* splitter = qobject_cast<QSplitter*>(column->parentWidget());
   ASSERT_TRUE(splitter);
   QWidget* handle = splitter->handle(splitter->indexOf(column));
