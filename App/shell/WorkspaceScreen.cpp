@@ -105,6 +105,7 @@ WorkspaceScreen* WorkspaceScreen::initForFolder(Binding<std::optional<QString>> 
   const bool inherit = !root();
   auto* screen = new WorkspaceScreen(std::move(root), std::nullopt, storage, services, parent);
   screen->inheritFromActiveSession(inherit);
+  screen->updateBody();
   return screen;
 }
 
@@ -128,6 +129,7 @@ WorkspaceScreen* WorkspaceScreen::initForTab(Binding<std::optional<WorkspaceTab>
   auto* screen = new WorkspaceScreen(std::move(root), initial, storage, services, parent);
   screen->inheritFromActiveSession(!initial);
   if (screen->inheritedExpanded_) *captured = *screen->inheritedExpanded_;
+  screen->updateBody();
   return screen;
 }
 
@@ -160,7 +162,6 @@ WorkspaceScreen::WorkspaceScreen(Binding<std::optional<QString>> root, std::opti
   connect(services_.cloud, &platform::ObservableObject::didChange, this, [this](const QString& property) {
     if (property == QLatin1String("folders")) cloudFoldersChanged();
   });
-  updateBody();
 }
 
 WorkspaceScreen::~WorkspaceScreen() = default;

@@ -67,7 +67,8 @@ class WorkspaceScreenTest : public WorkspaceWindowsTest {
   void installScreenOpener() {
     WorkspaceWindows::installOpener([this](const WorkspaceTab& tab) {
       requested.append(tab);
-      shown(WorkspaceScreen::tabScene(), std::any(tab));
+      if (platform::SceneWindow* window = made(WorkspaceScreen::tabScene(), std::any(tab)))
+        window->makeKeyAndOrderFront();
     });
   }
 
