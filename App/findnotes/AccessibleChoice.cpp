@@ -54,7 +54,6 @@ void installAccessibleChoiceFactory() {
 AccessibleChoice::AccessibleChoice(std::function<void()> choose, QWidget* parent)
     : QWidget(parent), choose_(std::move(choose)) {
   installAccessibleChoiceFactory();
-  setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::NoFocus);
 }
 

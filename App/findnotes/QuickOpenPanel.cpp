@@ -159,6 +159,8 @@ void QuickOpenPanel::fillRows() {
     row->setStyle(style);
     row->setSelected(i == model_.selection());
     column->insertWidget(int(i), row);
+    // Shown now, not on a later turn, so that scrolling to it finds it placed.
+    row->show();
     rows_.append(row);
   }
   int height = 2 * quickOpenListInset;

@@ -122,6 +122,8 @@ void WikiCompletionList::fillRows() {
     row->setStyle(style());
     row->setSelected(i == model_.selection());
     layout()->addWidget(row);
+    // Shown now, not on a later turn, so that the size below counts it.
+    row->show();
     rows_.append(row);
   }
   adjustSize();

@@ -186,9 +186,19 @@ TEST_F(WikiCompletionListTest, ShowsTheOfferedDocumentsChoosesOnAClickAndAnnounc
   model.moveSelection(0);
   EXPECT_EQ(spoken.size(), 1) << "no move, nothing said";
 
-  // A click on a row that is not selected chooses it.
+  // Rows made while the list shows are placed at once.
   list.show();
-  list.adjustSize();
+  typed(QStringLiteral("[[planets"));
+  typed(QStringLiteral("[[plan"));
+  ASSERT_EQ(list.rows().size(), 3);
+  for (AccessibleChoice* row : list.rows()) {
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_GT(row->height(), 0);
+    EXPECT_TRUE(list.rect().contains(row->geometry()));
+  }
+
+  // A click on a row that is not selected chooses it.
+  model.moveSelection(-model.selection());
   AccessibleChoice* third = list.rows()[2];
   QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(4, third->height() / 2));
   ASSERT_EQ(chosen.size(), 1);
