@@ -11,7 +11,25 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("FileError", text); }
 
+// The sentence for an error that names no item.
+QString namelessMessage(FileErrorCode code) {
+  switch (code) {
+    case FileErrorCode::fileNoSuchFile:
+    case FileErrorCode::fileReadNoSuchFile:
+      return tr("The file doesn’t exist.");
+    case FileErrorCode::fileReadNoPermission:
+      return tr("The file couldn’t be opened because you don’t have permission to view it.");
+    case FileErrorCode::fileWriteNoPermission:
+      return tr("You don’t have permission to save the file.");
+    case FileErrorCode::fileWriteInvalidFileName:
+      return tr("The file name is invalid.");
+    default:
+      return tr("The operation couldn’t be completed.");
+  }
+}
+
 QString fileMessage(FileErrorCode code, const QString& name) {
+  if (name.isEmpty()) return namelessMessage(code);
   switch (code) {
     case FileErrorCode::fileNoSuchFile:
     case FileErrorCode::fileReadNoSuchFile:
@@ -48,6 +66,8 @@ QString FileError::localizedDescription() const {
   const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
   if (domain == Domain::file) return fileMessage(FileErrorCode(code), name);
   // The system's own text for the errno, after the item's name.
+  if (name.isEmpty())
+    return tr("The operation couldn’t be completed. (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
   return tr("The operation on “%1” couldn’t be completed. (%2)").arg(name, QString::fromLocal8Bit(std::strerror(code)));
 }
 
