@@ -116,6 +116,7 @@ StylesBar::StylesBar(std::function<bool()> canEdit, FormatStateModel& model, std
     list->updateGeometry();
   };
   connect(list->item(), &BarItem::foregroundChanged, this, tintList);
+  tintList(list->item()->foregroundColor());
   addDivider();
 
   // 5–7: Bold, Italic and Highlight with its colours.

@@ -21,11 +21,20 @@ QString namelessMessage(FileErrorCode code) {
       return tr("The file couldn’t be opened because you don’t have permission to view it.");
     case FileErrorCode::fileWriteNoPermission:
       return tr("You don’t have permission to save the file.");
+    case FileErrorCode::fileReadCorruptFile:
+      return tr("The file couldn’t be opened because it isn’t in the correct format.");
+    case FileErrorCode::fileReadInapplicableStringEncoding:
+      return tr("The file couldn’t be opened because the text encoding of its contents can’t be determined.");
+    case FileErrorCode::fileReadUnknown:
+      return tr("The file couldn’t be opened.");
     case FileErrorCode::fileWriteInvalidFileName:
       return tr("The file name is invalid.");
-    default:
-      return tr("The operation couldn’t be completed.");
+    case FileErrorCode::fileWriteFileExists:
+      return tr("The file couldn’t be saved because a file with the same name already exists.");
+    case FileErrorCode::fileWriteUnknown:
+      break;
   }
+  return tr("The file couldn’t be saved.");
 }
 
 QString fileMessage(FileErrorCode code, const QString& name) {
