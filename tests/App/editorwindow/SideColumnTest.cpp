@@ -186,6 +186,34 @@ TEST_F(SideColumnTest, ClicksThatMayNotActOrComeTooLateDoNothing) {
   ASSERT_TRUE(testwait::until([&] { return !navigations.isEmpty(); }));
 }
 
+// The panel says when links are being looked for (the index still lists)
+// and when none were found; a long list is capped at 280 points and the
+// outline takes the rest of the column.
+TEST_F(SideColumnTest, BacklinksPanelStatesAndItsHeight) {
+  shownPane();
+  BacklinksPanel& panel = *column().backlinksPanel();
+  host.index.refresh();
+  ASSERT_TRUE(testwait::until([&] { return panel.message() == QStringLiteral("Looking for links…"); }))
+      << panel.message().toStdString();
+  EXPECT_EQ(panel.countText(), QString());
+  EXPECT_TRUE(panel.hitButtons().isEmpty());
+  ASSERT_TRUE(testwait::until([&] { return panel.countText() == QStringLiteral("1"); }));
+  const int shortHeight = panel.height();
+  EXPECT_LT(shortHeight, SideColumn::backlinksMaximumHeight) << "no taller than its content";
+
+  QByteArray many;
+  for (int line = 0; line < 30; ++line) many += "again [[Target]]\n";
+  write(QStringLiteral("C.md"), many);
+  host.index.refresh();
+  ASSERT_TRUE(testwait::until([&] { return panel.countText() == QStringLiteral("2"); }));
+  ASSERT_TRUE(testwait::until([&] { return panel.height() == SideColumn::backlinksMaximumHeight; })) << panel.height();
+  EXPECT_EQ(column().outlinePanel()->height() + 1 + panel.height(), column().height());
+
+  host.side.backlinks().load(pathOf(QStringLiteral("B.md")), host.index);
+  ASSERT_TRUE(testwait::until([&] { return panel.message() == QStringLiteral("No documents link here."); }));
+  EXPECT_TRUE(panel.hitButtons().isEmpty());
+}
+
 // Without headings, or before the first report, the outline says so; the
 // same headings reported again leave the list as it is.
 TEST_F(SideColumnTest, NoHeadingsAndRepeatedReports) {

@@ -124,8 +124,10 @@ class SideColumnWindowTest : public ::testing::Test {
     return QPoint(table().viewport()->width() / 2, row * OutlineTableView::rowHeight + OutlineTableView::rowHeight / 2);
   }
   qsizetype caret() const { return textView().selectedRange().location; }
+  // Where the heading's title starts, past its marks.
   static qsizetype headingText(const char* heading) {
-    return QString::fromUtf8(sideTargetText).indexOf(QString::fromUtf8(heading)) + 2;
+    const QString line = QString::fromUtf8(heading);
+    return QString::fromUtf8(sideTargetText).indexOf(line) + line.indexOf(u' ') + 1;
   }
 
   testing::EditorPaneHost host;
@@ -158,9 +160,11 @@ TEST_F(SideColumnWindowTest, HeadingsAreRevealedAndWalkedAndABacklinkOpensItsNot
   ASSERT_EQ(hits.size(), 2);
   clickSideColumn(hits[1], hits[1]->rect().center());
   ASSERT_TRUE(testwait::until([&] { return pane->inputs().fileURL == pathOf(QStringLiteral("A.md")); }));
-  const QString linking = QString::fromUtf8(sideLinkingText);
-  const qsizetype atLink = linking.indexOf(QStringLiteral("Target"), linking.indexOf(QStringLiteral("and [[")));
-  EXPECT_TRUE(testwait::until([&] { return caret() == atLink; })) << caret() << " " << atLink;
+  // The find bar searches for the link's target from the link's line: its second match.
+  EXPECT_TRUE(testwait::until([&] {
+    return host.find.isVisible() && host.find.query() == QStringLiteral("Target") && host.find.index() == 1;
+  })) << host.find.query().toStdString()
+      << " " << host.find.index() << "/" << host.find.count();
   EXPECT_TRUE(testwait::until([&] { return column().outlinePanel()->isShowingPlaceholder(); }));
   EXPECT_TRUE(testwait::until([&] { return !host.side.backlinks().isLoading(); }));
   EXPECT_EQ(column().backlinksPanel()->message(), QStringLiteral("No documents link here."));
