@@ -27,8 +27,6 @@
 #include "App/findnotes/WikiCompletionList.h"
 #include "App/findnotes/WikiCompletionModel.h"
 #include "App/settings/CurrentTheme.h"
-#include "Platform/files/StoredValues.h"
-#include "Platform/files/UserDefaults.h"
 #include "Platform/window/SceneWindow.h"
 
 namespace nv {
@@ -98,12 +96,8 @@ void MarkdownEditorPane::buildLayout() {
 
   // A document window's pane brings its own side column; a workspace
   // window shows its side's column itself.
-  platform::UserDefaults* standard = &standardDefaults();
   ownColumn_ = std::make_unique<OwnSideColumn>(
-      inputs_.side ? nullptr : inputs_.ownSide, *splitter,
-      Binding<bool>{
-          [standard] { return platform::storedBool(*standard, QStringLiteral("outlineVisible")).value_or(false); },
-          [standard](const bool& on) { standard->set(on, QStringLiteral("outlineVisible")); }},
+      inputs_.side ? nullptr : inputs_.ownSide, *splitter, SideColumnInspector::outlineVisible(standardDefaults()),
       inputs_.side ? nullptr : new CurrentTheme(&lookDefaults(), nullptr, this));
   if (!inputs_.side) {
     // Holds the window's toolbar section; nothing to show on this desktop.

@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "App/editorwindow/SideColumn.h"
+#include "Platform/files/StoredValues.h"
+#include "Platform/files/UserDefaults.h"
 
 namespace nv {
 
@@ -30,6 +32,12 @@ SideColumnInspector::SideColumnInspector(EditorSide& side, QSplitter& splitter, 
 bool SideColumnInspector::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) widthBeforeDrag_ = width_;
   return QObject::eventFilter(watched, event);
+}
+
+Binding<bool> SideColumnInspector::outlineVisible(platform::UserDefaults& standard) {
+  platform::UserDefaults* suite = &standard;
+  return {[suite] { return platform::storedBool(*suite, QStringLiteral("outlineVisible")).value_or(false); },
+          [suite](const bool& on) { suite->set(on, QStringLiteral("outlineVisible")); }};
 }
 
 SideColumnInspector::~SideColumnInspector() {

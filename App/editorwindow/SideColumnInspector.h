@@ -16,6 +16,10 @@ class QVariantAnimation;
 
 namespace nv {
 
+namespace platform {
+class UserDefaults;
+}
+
 class CurrentTheme;
 class EditorSide;
 class SideColumn;
@@ -32,6 +36,9 @@ class SideColumnInspector : public QObject {
   SideColumnInspector(EditorSide& side, QSplitter& splitter, Binding<bool> isPresented, CurrentTheme* theme = nullptr,
                       QObject* parent = nullptr);
   ~SideColumnInspector() override;
+
+  // "outlineVisible" of `standard` (false when unset), which outlives the binding.
+  static Binding<bool> outlineVisible(platform::UserDefaults& standard);
 
   // Shows or hides the column for `available` and the binding's value.
   void update(bool available, bool reduceMotion);

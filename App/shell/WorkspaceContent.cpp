@@ -50,7 +50,6 @@
 #include "Editor/workspaceui/WorkspaceSidebar.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
-#include "Platform/files/StoredValues.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Observation.h"
@@ -253,13 +252,8 @@ void WorkspaceContent::buildDetailColumn() {
   layersLayout_->addWidget(documentLayer_);
   columns->addWidget(layers_);
   columns->setStretchFactor(0, 1);
-  platform::UserDefaults* standard = suites_.standard;
-  inspector_ = new SideColumnInspector(
-      *side_, *columns,
-      Binding<bool>{
-          [standard] { return platform::storedBool(*standard, QStringLiteral("outlineVisible")).value_or(false); },
-          [standard](const bool& on) { standard->set(on, QStringLiteral("outlineVisible")); }},
-      theme_, this);
+  inspector_ =
+      new SideColumnInspector(*side_, *columns, SideColumnInspector::outlineVisible(*suites_.standard), theme_, this);
   gate_ = new EditorFocusGate(detailColumn_);
   gate_->placeOver(*layers_);
   splitter_->addWidget(detailColumn_);
