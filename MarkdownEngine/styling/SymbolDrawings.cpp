@@ -74,6 +74,14 @@ constexpr std::pair<const char16_t*, const char*> drawings[] = {
      R"(<rect x="2.8" y="4.3" width="18.4" height="15.4" rx="2.6" fill="none" stroke="C" stroke-width="1.6"/>)"
      R"(<path d="M9.2 4.3v15.4M5.2 8h1.8M5.2 10.8h1.8M5.2 13.6h1.8" fill="none" stroke="C" stroke-width="1.6")"
      R"( stroke-linecap="round"/>)"},
+    {u"sidebar.right",
+     R"(<rect x="2.8" y="4.3" width="18.4" height="15.4" rx="2.6" fill="none" stroke="C" stroke-width="1.6"/>)"
+     R"(<path d="M14.8 4.3v15.4M17 8h1.8M17 10.8h1.8M17 13.6h1.8" fill="none" stroke="C" stroke-width="1.6")"
+     R"( stroke-linecap="round"/>)"},
+    {u"list.bullet.indent",
+     R"(<circle cx="4.5" cy="6" r="1.5" fill="C"/><circle cx="9.5" cy="12" r="1.5" fill="C"/>)"
+     R"(<circle cx="9.5" cy="18" r="1.5" fill="C"/>)"
+     R"(<path d="M8.5 6h12M13.5 12h7M13.5 18h7" fill="none" stroke="C" stroke-width="1.6" stroke-linecap="round"/>)"},
     {u"highlighter",
      R"(<path d="M14.5 3.5l6 6-8.5 8.5H6V12z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
      R"(<path d="M6 18l-2.5 2.5h6L12 18M11 6.9l6.1 6.1" fill="none" stroke="C" stroke-width="1.6")"
