@@ -221,8 +221,9 @@ WindowRestoration& WindowRestoration::shared() {
 
 WindowRestoration::WindowRestoration(const QString& filePath, QObject* parent) : QObject(parent), filePath_(filePath) {
   Q_ASSERT(platform::isMainThread());
-  connect(&platform::WindowEnvironment::shared(), &platform::WindowEnvironment::windowsChanged, this,
-          &WindowRestoration::track);
+  platform::WindowEnvironment& environment = platform::WindowEnvironment::shared();
+  connect(&environment, &platform::WindowEnvironment::windowsChanged, this, &WindowRestoration::track);
+  connect(&environment, &platform::WindowEnvironment::frameAdded, this, &WindowRestoration::track);
   closeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       platform::SceneWindow::willCloseNotification(), nullptr, [self = QPointer(this)](const platform::Notification&) {
         if (self) self->scheduleSave();
@@ -390,6 +391,26 @@ void WindowRestoration::restoreNext() {
     if (!resumeAfterFactory_) return;
   }
   finishRestoring();
+}
+
+void WindowRestoration::restoreDocumentWindow(AppDocumentController& controller, const RestorableWindow& entry,
+                                              Made made) {
+  const auto* path = std::any_cast<QString>(&entry.presentedValue);
+  if (!path) {
+    made(nullptr);
+    return;
+  }
+  const QPointer<AppDocumentController> held = &controller;
+  controller.open(*path, false, [held, storage = entry.storage, made](AppDocument* document, bool, const auto&) {
+    if (!held || !document || !document->windows().isEmpty()) {
+      made(nullptr);
+      return;
+    }
+    held->makeWindows(*document);
+    platform::SceneWindow* window = document->windows().value(0);
+    if (window) window->sceneStorage().setValues(storage);
+    made(window);
+  });
 }
 
 void WindowRestoration::place(platform::SceneWindow* window, const RestorableWindow& entry) {

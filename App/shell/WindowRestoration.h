@@ -26,6 +26,8 @@
 
 namespace nv {
 
+class AppDocumentController;
+
 namespace platform {
 class SceneWindow;
 }
@@ -74,6 +76,11 @@ class WindowRestoration : public QObject {
   // the did-finish-restoring notification on a later turn. A missing,
   // unreadable or unknown file restores nothing and still posts once.
   void restoreWindows(Factory factory);
+  // The factory's part for a stored document window: the document opened
+  // through `controller` without showing it, and its window given the
+  // stored scene storage. Null when the document cannot be read or already
+  // has a window.
+  static void restoreDocumentWindow(AppDocumentController& controller, const RestorableWindow& entry, Made made);
   bool isRestoring() const { return restoring_; }
 
   // Writes the file now with the open windows.
