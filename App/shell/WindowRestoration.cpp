@@ -61,10 +61,16 @@ std::optional<QJsonValue> encodedValue(const platform::SceneWindow& window) {
   const std::any& value = window.presentedValue();
   if (!value.has_value()) return QJsonValue(QJsonValue::Null);
   if (const auto* path = std::any_cast<QString>(&value)) return QJsonObject{{restorationPathKey(), *path}};
+  if (const auto* path = std::any_cast<std::optional<QString>>(&value)) {
+    return *path ? QJsonValue(QJsonObject{{restorationPathKey(), **path}}) : QJsonValue(QJsonValue::Null);
+  }
   if (const auto* url = std::any_cast<QUrl>(&value)) {
     return QJsonObject{{restorationURLKey(), url->toString(QUrl::FullyEncoded)}};
   }
   if (const auto* tab = std::any_cast<WorkspaceTab>(&value)) return QJsonObject{{restorationTabKey(), tab->encoded()}};
+  if (const auto* tab = std::any_cast<std::optional<WorkspaceTab>>(&value)) {
+    return *tab ? QJsonValue(QJsonObject{{restorationTabKey(), (*tab)->encoded()}}) : QJsonValue(QJsonValue::Null);
+  }
   return QJsonValue(QJsonValue::Null);
 }
 

@@ -36,7 +36,8 @@ class SceneWindow;
 struct RestorableWindow {
   QString sceneIdentifier;
   // A folder (QString path, or QUrl file URL), a WorkspaceTab, a document's
-  // path (QString), or empty for none.
+  // path (QString), or empty for none. Windows may present a folder path or
+  // a tab as a std::optional of one too; they come back as the plain value.
   std::any presentedValue;
   QHash<QString, QVariant> storage;  // texts and Booleans
   QRect geometry;                    // the frame's normal geometry; empty when unknown

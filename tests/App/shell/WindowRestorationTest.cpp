@@ -99,7 +99,7 @@ TEST_F(WindowRestorationTest, WindowsComeBackWithTheirValuesStorageGeometryAndOr
       makeWindow(QStringLiteral("later"), QUrl::fromLocalFile(folderA), {{QStringLiteral("later.flag"), true}});
   platform::SceneWindow* middle =
       makeWindow(QStringLiteral("workspace-tab"), tab, {{QStringLiteral("workspace.expanded"), folderB}});
-  platform::SceneWindow* front = makeWindow(QStringLiteral("workspace"), folderA,
+  platform::SceneWindow* front = makeWindow(QStringLiteral("workspace"), std::optional<QString>(folderA),
                                             {{QStringLiteral("workspace.document"), QStringLiteral("/n.md")},
                                              {QStringLiteral("workspace.initialized"), true}});
   const QList<QRect> rects = {QRect(10, 20, 300, 200), QRect(40, 50, 320, 210), QRect(70, 80, 340, 220)};
