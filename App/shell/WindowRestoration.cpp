@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "App/shell/AppDocumentController.h"
+#include "App/shell/WorkspaceScreen.h"
 #include "Editor/workspaceui/NativeTabRestoration.h"
 #include "Editor/workspaceui/WorkspaceTab.h"
 #include "Platform/files/FileWriting.h"
@@ -444,6 +445,9 @@ bool WindowRestoration::everyWindowRegistered() const {
   const RegistrationCheck& custom = registrationCheck();
   for (const QPointer<platform::SceneWindow>& window : restored_) {
     if (!window || window->isClosing()) continue;
+    // A workspace window without a folder registers only once the user chooses one.
+    const auto* screen = dynamic_cast<const WorkspaceScreen*>(window->contentWidget());
+    if (screen && !screen->effectiveRoot()) continue;
     const std::optional<QUuid> id = storedTabIdentity(*window);
     if (!id) continue;
     const bool registered = custom ? custom(*id) : NativeTabRestoration::shared().isRegistered(*id);
