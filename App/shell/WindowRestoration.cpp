@@ -228,6 +228,8 @@ WindowRestoration& WindowRestoration::shared() {
 
 WindowRestoration::WindowRestoration(const QString& filePath, QObject* parent) : QObject(parent), filePath_(filePath) {
   Q_ASSERT(platform::isMainThread());
+  // Made first, so that it outlives a restoration made on first use.
+  platform::Scheduler::instance();
   platform::WindowEnvironment& environment = platform::WindowEnvironment::shared();
   connect(&environment, &platform::WindowEnvironment::windowsChanged, this, &WindowRestoration::track);
   connect(&environment, &platform::WindowEnvironment::frameAdded, this, &WindowRestoration::track);
