@@ -79,7 +79,8 @@ void MarkdownEditorPane::buildLayout() {
   page_->setMinimumSize(minimumEditorWidth, minimumEditorHeight);
   column->addWidget(page_, 1);
 
-  stylesBar_ = new StylesBar([this] { return canEdit(); }, *formatState_, barRegion_, content_);
+  stylesBar_ = new StylesBar([this] { return canEdit(); }, *formatState_, inputs_.fileURL, barRegion_,
+                             standardDefaults(), nullptr, content_);
   barOpacity_ = new QGraphicsOpacityEffect(stylesBar_);
   barOpacity_->setOpacity(1);
   stylesBar_->setGraphicsEffect(barOpacity_);
