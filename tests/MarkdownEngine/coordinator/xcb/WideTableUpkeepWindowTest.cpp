@@ -21,7 +21,6 @@
 #include "Platform/text/TextUtil.h"
 #include "Platform/view/HostedView.h"
 #include "Platform/textview/TextViewFrame.h"
-#include "Platform/view/HostedView.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tests/support/WrapperHost.h"
