@@ -86,6 +86,11 @@ TEST_F(WindowRestorationWindowTest, FramesComeBackWhereTheyWereAndTheFrontOneIsA
   ASSERT_TRUE(testwait::until([&] { return posted == 1; }));
   platform::NotificationCenter::defaultCenter().removeObserver(observer);
 
+  // The X server hands focus to each frame as it is shown, back to front: wait for the last.
+  ASSERT_TRUE(testwait::until([&] {
+    const platform::SceneWindow* key = platform::WindowEnvironment::shared().keyWindow();
+    return key && std::any_cast<QString>(key->presentedValue()) == right;
+  }));
   const QList<platform::SceneWindow*> windows = platform::WindowEnvironment::shared().windows();
   ASSERT_EQ(windows.size(), 2);
   platform::SceneWindow* front = windows[0];
