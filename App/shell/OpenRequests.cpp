@@ -25,16 +25,17 @@ bool looksLikeURI(const QString& argument) {
 
 OpenItem itemFromArgument(const QString& argument, const QString& workingDirectory) {
   if (argument.isEmpty()) return OpenItem::unusable(argument);
-  if (argument.startsWith(QLatin1Char('/'))) return OpenItem::file(platform::paths::standardized(argument));
+  if (argument.startsWith(QLatin1Char('/'))) return OpenItem{platform::paths::standardized(argument), argument};
   const QString resolved =
       workingDirectory.isEmpty() ? QString() : platform::paths::standardized(QDir(workingDirectory).filePath(argument));
   if (looksLikeURI(argument)) {
     if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
       const QUrl url(argument, QUrl::StrictMode);
-      const QString local = url.isValid() && url.isLocalFile() ? url.toLocalFile() : QString();
       // Only this machine's files: "file:///x" or "file://localhost/x".
-      const bool here = url.host().isEmpty() || url.host() == QLatin1String("localhost");
-      if (here && local.startsWith(QLatin1Char('/'))) return OpenItem{platform::paths::standardized(local), argument};
+      const bool here =
+          url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+      const QString local = url.isValid() && here ? url.path(QUrl::FullyDecoded) : QString();
+      if (local.startsWith(QLatin1Char('/'))) return OpenItem{platform::paths::standardized(local), argument};
       return OpenItem::unusable(argument);
     }
     if (resolved.isEmpty() || !QFileInfo::exists(resolved)) return OpenItem::unusable(argument);

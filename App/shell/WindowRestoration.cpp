@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "App/shell/AppDocumentController.h"
+#include "App/shell/WorkspaceScreen.h"
 #include "Editor/workspaceui/NativeTabRestoration.h"
 #include "Editor/workspaceui/WorkspaceTab.h"
 #include "Platform/files/FileWriting.h"
@@ -61,10 +62,16 @@ std::optional<QJsonValue> encodedValue(const platform::SceneWindow& window) {
   const std::any& value = window.presentedValue();
   if (!value.has_value()) return QJsonValue(QJsonValue::Null);
   if (const auto* path = std::any_cast<QString>(&value)) return QJsonObject{{restorationPathKey(), *path}};
+  if (const auto* path = std::any_cast<std::optional<QString>>(&value)) {
+    return *path ? QJsonValue(QJsonObject{{restorationPathKey(), **path}}) : QJsonValue(QJsonValue::Null);
+  }
   if (const auto* url = std::any_cast<QUrl>(&value)) {
     return QJsonObject{{restorationURLKey(), url->toString(QUrl::FullyEncoded)}};
   }
   if (const auto* tab = std::any_cast<WorkspaceTab>(&value)) return QJsonObject{{restorationTabKey(), tab->encoded()}};
+  if (const auto* tab = std::any_cast<std::optional<WorkspaceTab>>(&value)) {
+    return *tab ? QJsonValue(QJsonObject{{restorationTabKey(), (*tab)->encoded()}}) : QJsonValue(QJsonValue::Null);
+  }
   return QJsonValue(QJsonValue::Null);
 }
 
@@ -221,8 +228,11 @@ WindowRestoration& WindowRestoration::shared() {
 
 WindowRestoration::WindowRestoration(const QString& filePath, QObject* parent) : QObject(parent), filePath_(filePath) {
   Q_ASSERT(platform::isMainThread());
-  connect(&platform::WindowEnvironment::shared(), &platform::WindowEnvironment::windowsChanged, this,
-          &WindowRestoration::track);
+  // Made first, so that it outlives a restoration made on first use.
+  platform::Scheduler::instance();
+  platform::WindowEnvironment& environment = platform::WindowEnvironment::shared();
+  connect(&environment, &platform::WindowEnvironment::windowsChanged, this, &WindowRestoration::track);
+  connect(&environment, &platform::WindowEnvironment::frameAdded, this, &WindowRestoration::track);
   closeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       platform::SceneWindow::willCloseNotification(), nullptr, [self = QPointer(this)](const platform::Notification&) {
         if (self) self->scheduleSave();
@@ -392,6 +402,26 @@ void WindowRestoration::restoreNext() {
   finishRestoring();
 }
 
+void WindowRestoration::restoreDocumentWindow(AppDocumentController& controller, const RestorableWindow& entry,
+                                              Made made) {
+  const auto* path = std::any_cast<QString>(&entry.presentedValue);
+  if (!path) {
+    made(nullptr);
+    return;
+  }
+  const QPointer<AppDocumentController> held = &controller;
+  controller.open(*path, false, [held, storage = entry.storage, made](AppDocument* document, bool, const auto&) {
+    if (!held || !document || !document->windows().isEmpty()) {
+      made(nullptr);
+      return;
+    }
+    held->makeWindows(*document);
+    platform::SceneWindow* window = document->windows().value(0);
+    if (window) window->sceneStorage().setValues(storage);
+    made(window);
+  });
+}
+
 void WindowRestoration::place(platform::SceneWindow* window, const RestorableWindow& entry) {
   if (!window || window->isClosing()) return;
   restored_.append(window);
@@ -417,6 +447,9 @@ bool WindowRestoration::everyWindowRegistered() const {
   const RegistrationCheck& custom = registrationCheck();
   for (const QPointer<platform::SceneWindow>& window : restored_) {
     if (!window || window->isClosing()) continue;
+    // A workspace window without a folder registers only once the user chooses one.
+    const auto* screen = dynamic_cast<const WorkspaceScreen*>(window->contentWidget());
+    if (screen && !screen->effectiveRoot()) continue;
     const std::optional<QUuid> id = storedTabIdentity(*window);
     if (!id) continue;
     const bool registered = custom ? custom(*id) : NativeTabRestoration::shared().isRegistered(*id);

@@ -26,6 +26,8 @@
 
 namespace nv {
 
+class AppDocumentController;
+
 namespace platform {
 class SceneWindow;
 }
@@ -34,7 +36,8 @@ class SceneWindow;
 struct RestorableWindow {
   QString sceneIdentifier;
   // A folder (QString path, or QUrl file URL), a WorkspaceTab, a document's
-  // path (QString), or empty for none.
+  // path (QString), or empty for none. Windows may present a folder path or
+  // a tab as a std::optional of one too; they come back as the plain value.
   std::any presentedValue;
   QHash<QString, QVariant> storage;  // texts and Booleans
   QRect geometry;                    // the frame's normal geometry; empty when unknown
@@ -74,6 +77,11 @@ class WindowRestoration : public QObject {
   // the did-finish-restoring notification on a later turn. A missing,
   // unreadable or unknown file restores nothing and still posts once.
   void restoreWindows(Factory factory);
+  // The factory's part for a stored document window: the document opened
+  // through `controller` without showing it, and its window given the
+  // stored scene storage. Null when the document cannot be read or already
+  // has a window.
+  static void restoreDocumentWindow(AppDocumentController& controller, const RestorableWindow& entry, Made made);
   bool isRestoring() const { return restoring_; }
 
   // Writes the file now with the open windows.
