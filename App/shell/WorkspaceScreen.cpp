@@ -169,6 +169,8 @@ WorkspaceScreen::WorkspaceScreen(Binding<std::optional<QString>> root, std::opti
 
 WorkspaceScreen::~WorkspaceScreen() = default;
 
+WorkspaceContent* WorkspaceScreen::content() const { return content_; }
+
 void WorkspaceScreen::inheritFromActiveSession(bool inherit) {
   const WorkspaceSession* active = inherit ? WorkspaceWindows::activeSession() : nullptr;
   if (!active) return;

@@ -133,7 +133,7 @@ class WorkspaceScreen : public QWidget {
 
   // The parts shown, for tests.
   QStackedWidget* body() const { return body_; }
-  WorkspaceContent* content() const { return content_; }
+  WorkspaceContent* content() const;
   ContentUnavailableView* placeholder() const { return placeholder_; }
   // The placeholder's new-tab probe; null when it has none.
   QWidget* newTabProbe() const { return probe_; }
