@@ -6,6 +6,7 @@
 // the application quits.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -45,6 +46,39 @@ void quitTestKey(QWidget& frame, const QString& name, Qt::Key key, Qt::KeyboardM
     QTest::keyClick(frame.windowHandle(), key, modifiers);
   }
   testwait::run(50);
+}
+
+// A click through the X server at the middle of `widget`, else through QTest.
+void quitTestClick(QWidget& widget) {
+  const QPoint global = widget.mapToGlobal(widget.rect().center());
+  if (!testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")})) {
+    std::cerr << "xdotool could not click; sending the click through QTest\n";
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
+  }
+  testwait::run(50);
+}
+
+QMessageBox* visibleMessageBox() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+  }
+  return nullptr;
+}
+
+// The button titled `title`; the test fails without one.
+QAbstractButton* button(const QMessageBox& box, const QString& title) {
+  for (QAbstractButton* button : box.buttons()) {
+    if (button->text() == title) return button;
+  }
+  ADD_FAILURE() << "no button " << title.toStdString();
+  return box.buttons().value(0);
+}
+
+QStringList buttonTitles(const QMessageBox& box) {
+  QStringList titles;
+  for (const QAbstractButton* button : box.buttons()) titles.append(button->text());
+  return titles;
 }
 
 // The whole screen, so that alerts in windows of their own show too.
@@ -126,12 +160,7 @@ TEST_F(WorkspaceQuitWindowTest, CtrlQWithAnUnsavableWorkspaceBringsItForwardWith
     return !frames.isEmpty() && frames.first() == second.window->frame();
   }));
   QPointer<QMessageBox> alert;
-  ASSERT_TRUE(testwait::until([&] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) alert = box;
-    }
-    return alert != nullptr;
-  }));
+  ASSERT_TRUE(testwait::until([&] { return (alert = visibleMessageBox()) != nullptr; }));
   EXPECT_EQ(alert->parentWidget() ? alert->parentWidget()->window() : nullptr, second.window->frame());
   EXPECT_EQ(alert->text(), QStringLiteral("The Operation Couldn\u2019t Be Completed"));
   EXPECT_FALSE(alert->informativeText().isEmpty());
@@ -161,6 +190,8 @@ class DocumentQuitWindowTest : public testing::DocumentWindowsTest {
 
 TEST_F(DocumentQuitWindowTest, ClosingTheLastWindowWithAnEditedUntitledDocumentAsksFirst) {
   QuitScope scope(*defaults);
+  // The application's own prompts, so that the question shows on screen.
+  controller->setPromptsFactory({});
   makeTable();
   AppDocument* document = controller->newDocument();
   platform::SceneWindow* window = document->windows().first();
@@ -180,18 +211,21 @@ TEST_F(DocumentQuitWindowTest, ClosingTheLastWindowWithAnEditedUntitledDocumentA
   ASSERT_TRUE(testwait::until([&] { return document->file().text() == QStringLiteral("Unsaved words"); }));
 
   quitTestKey(*frame, QStringLiteral("ctrl+w"), Qt::Key_W, Qt::ControlModifier);
-  ASSERT_TRUE(testwait::until([&] { return prompts.alerts.size() == 1; }));
-  EXPECT_TRUE(prompts.alerts.back().alert.buttons.contains(QStringLiteral("Cancel")));
-  testshot::save(*frame, QStringLiteral("quit-last-window-asks.png"));
-  prompts.answer(QStringLiteral("Cancel"));
+  QPointer<QMessageBox> ask;
+  ASSERT_TRUE(testwait::until([&] { return (ask = visibleMessageBox()) != nullptr; }));
+  EXPECT_EQ(buttonTitles(*ask),
+            (QStringList{QStringLiteral("Save\u2026"), QStringLiteral("Don\u2019t Save"), QStringLiteral("Cancel")}));
+  saveScreen(QStringLiteral("quit-last-window-asks.png"));
+  quitTestClick(*button(*ask, QStringLiteral("Cancel")));
+  ASSERT_TRUE(testwait::until([&] { return !ask || !ask->isVisible(); }));
   testwait::run(100);
   EXPECT_FALSE(window->isClosing());
   EXPECT_EQ(scope.exits, 0);
   EXPECT_EQ(QuitController::shared().state(), QuitController::State::idle);
 
   quitTestKey(*frame, QStringLiteral("ctrl+w"), Qt::Key_W, Qt::ControlModifier);
-  ASSERT_TRUE(testwait::until([&] { return prompts.alerts.size() == 2; }));
-  prompts.answer(QStringLiteral("Don\u2019t Save"));
+  ASSERT_TRUE(testwait::until([&] { return (ask = visibleMessageBox()) != nullptr; }));
+  quitTestClick(*button(*ask, QStringLiteral("Don\u2019t Save")));
   EXPECT_TRUE(testwait::until([&] { return scope.exits == 1; }));
   EXPECT_TRUE(controller->appDocuments().isEmpty());
 }
