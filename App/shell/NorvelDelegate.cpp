@@ -9,6 +9,7 @@
 #include "App/settings/Relaunch.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/QuitController.h"
+#include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/documents/MarkdownDrop.h"
 #include "Editor/workspace/WorkspaceSession.h"
@@ -63,10 +64,6 @@ NorvelDelegate::~NorvelDelegate() {
   if (QuitController::shared().delegate() == this) QuitController::shared().setDelegate(nullptr);
 }
 
-QString NorvelDelegate::didFinishRestoringWindowsNotification() {
-  return QStringLiteral("ApplicationDidFinishRestoringWindows");
-}
-
 bool& NorvelDelegate::openedDocumentsByEvent() {
   static bool opened = false;
   return opened;
@@ -93,7 +90,8 @@ void NorvelDelegate::willFinishLaunching() {
   if (restorationObserver_ == 0) {
     const QPointer<NorvelDelegate> weakSelf(this);
     restorationObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        didFinishRestoringWindowsNotification(), nullptr, [weakSelf, tabs](const platform::Notification&) {
+        WindowRestoration::didFinishRestoringWindowsNotification(), nullptr,
+        [weakSelf, tabs](const platform::Notification&) {
           if (tabs) tabs->finishRestoring();
           if (NorvelDelegate* self = weakSelf) {
             self->restorationFinished_ = true;
@@ -101,21 +99,27 @@ void NorvelDelegate::willFinishLaunching() {
           }
         });
   }
+  const QPointer<NorvelDelegate> weakSelf(this);
+  OpenRequests::shared().setHandler([weakSelf](const QList<OpenItem>& items) {
+    if (NorvelDelegate* self = weakSelf) self->openDocuments(items);
+  });
+  OpenRequests::shared().setReopenHandler([weakSelf](bool hasVisibleWindows) {
+    NorvelDelegate* self = weakSelf;
+    return !self || self->shouldHandleReopen(hasVisibleWindows);
+  });
   QuitController::shared().startListening();
 }
 
-void NorvelDelegate::openDocuments(const QList<QUrl>& items) {
+void NorvelDelegate::openDocuments(const QList<OpenItem>& items) {
   Q_ASSERT(platform::isMainThread());
   QStringList files;
-  for (const QUrl& item : items) {
-    if (!item.isValid() || !item.isLocalFile()) continue;
-    const QString path = item.toLocalFile();
-    if (path.isEmpty()) continue;
+  for (const OpenItem& item : items) {
+    if (!item.path || item.path->isEmpty()) continue;
     // Links followed; every directory is a folder (there are no packages here).
-    if (QFileInfo(path).isDir()) {
-      WorkspaceWindows::openFolder(path);
+    if (QFileInfo(*item.path).isDir()) {
+      WorkspaceWindows::openFolder(*item.path);
     } else {
-      files.append(path);
+      files.append(*item.path);
     }
   }
   if (files.isEmpty()) return;

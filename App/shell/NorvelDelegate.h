@@ -16,8 +16,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QUrl>
 
+#include "App/shell/OpenRequests.h"
 #include "Platform/runtime/NotificationCenter.h"
 
 namespace nv {
@@ -38,23 +38,20 @@ class NorvelDelegate : public QObject {
   explicit NorvelDelegate(platform::UserDefaults* defaults = nullptr, QObject* parent = nullptr);
   ~NorvelDelegate() override;
 
-  // The notification the window restoration posts once the windows of the
-  // last run are back: "ApplicationDidFinishRestoringWindows".
-  static QString didFinishRestoringWindowsNotification();
-
   // Set once files handed to the application went to the document windows;
   // never reset.
   static bool& openedDocumentsByEvent();
   // Set once finishStartup has run.
   static bool& startupRan();
 
-  // Makes the tab restoration, observes the end of window restoration.
+  // Makes the tab restoration, observes the end of window restoration,
+  // becomes the handler of open and reopen events and listens for quits.
   void willFinishLaunching();
   // Files and folders handed to the application, in order: an existing
   // directory (links followed) opens as a workspace at once; the other
-  // local files, existing or not, open as documents afterwards, in order;
-  // an item that is not a local file is skipped.
-  void openDocuments(const QList<QUrl>& items);
+  // files, existing or not, open as documents afterwards, in order; an item
+  // that names no file is skipped.
+  void openDocuments(const QList<OpenItem>& items);
   // Starts the updater and tries the deferred step.
   void didFinishLaunching();
   // Never opens an untitled document by itself.

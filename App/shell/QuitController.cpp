@@ -14,6 +14,7 @@
 
 #include "App/shell/AppDocumentController.h"
 #include "App/shell/NorvelDelegate.h"
+#include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
@@ -78,7 +79,10 @@ void QuitController::setDelegate(NorvelDelegate* delegate) { delegate_ = delegat
 
 void QuitController::setExitAction(ExitAction action) { exitAction_ = std::move(action); }
 
-void QuitController::setBeforeExit(std::function<void()> action) { beforeExit_ = std::move(action); }
+void QuitController::setWindowRestoration(WindowRestoration* restoration) {
+  windowRestoration_ = restoration;
+  windowRestorationSet_ = restoration != nullptr;
+}
 
 void QuitController::requestQuit() {
   Q_ASSERT(platform::isMainThread());
@@ -135,7 +139,12 @@ void QuitController::replyToApplicationShouldTerminate(bool shouldTerminate) {
 void QuitController::terminate() {
   state_ = State::terminating;
   if (delegate_) delegate_->willTerminate();
-  if (beforeExit_) beforeExit_();
+  WindowRestoration* windows = windowRestorationSet_ ? windowRestoration_.data() : &WindowRestoration::shared();
+  if (windows) {
+    // The windows as they are now; their closing while the process ends changes nothing.
+    windows->saveNow();
+    windows->suspendForTermination();
+  }
   emit quitEnded(true);
   if (exitAction_) exitAction_();
 }

@@ -25,6 +25,7 @@ class QSocketNotifier;
 namespace nv {
 
 class NorvelDelegate;
+class WindowRestoration;
 
 class QuitController : public QObject {
   Q_OBJECT
@@ -51,9 +52,9 @@ class QuitController : public QObject {
   // What ends the event loop; QCoreApplication::exit(0) until replaced.
   using ExitAction = std::function<void()>;
   void setExitAction(ExitAction action);
-  // What runs last before the loop ends (the window restoration's save);
-  // nothing until set.
-  void setBeforeExit(std::function<void()> action);
+  // The window restoration saved and suspended before the loop ends; the
+  // application's (WindowRestoration::shared()) unless set. Held weakly.
+  void setWindowRestoration(WindowRestoration* restoration);
 
   // Listens to every source of a quit but the command: the signals, the
   // session manager and windows closing. stopListening() undoes it.
@@ -90,7 +91,8 @@ class QuitController : public QObject {
   QPointer<NorvelDelegate> delegate_;
   State state_ = State::idle;
   ExitAction exitAction_;
-  std::function<void()> beforeExit_;
+  QPointer<WindowRestoration> windowRestoration_;
+  bool windowRestorationSet_ = false;
   bool listening_ = false;
   bool checkScheduled_ = false;
   platform::NotificationCenter::Token closeObserver_ = 0;

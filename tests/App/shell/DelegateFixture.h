@@ -2,8 +2,8 @@
 // The application delegate over workspace windows on temporary folders: HOME
 // and the XDG folders point into the temporary folder, dialogs are scripted,
 // the shared document controller is a fake whose documents the test lists,
-// the tab restoration is the test's own, and the quit controller ends no
-// event loop (it counts the exits instead). The per-process start-up flags
+// the tab and window restorations are the test's own, and the quit
+// controller ends no event loop (it counts the exits instead). The per-process start-up flags
 // start and end false.
 #include <QUrl>
 #include <memory>
@@ -13,7 +13,9 @@
 #include "App/plugincontrol/PluginController.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/NorvelDelegate.h"
+#include "App/shell/OpenRequests.h"
 #include "App/shell/QuitController.h"
+#include "App/shell/WindowRestoration.h"
 #include "Editor/workspaceui/NativeTabRestoration.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/DocumentController.h"
@@ -85,15 +87,20 @@ class DelegateTest : public WorkspaceWindowsTest {
     platform::DocumentController::setShared(&documents);
     resetProcessFlags();
     QuitController::shared().setExitAction([this] { ++exits; });
+    windowRestoration = std::make_unique<WindowRestoration>(home_.filePath(QStringLiteral("windows.json")));
+    QuitController::shared().setWindowRestoration(windowRestoration.get());
   }
   void TearDown() override {
     QuitController& quit = QuitController::shared();
     quit.stopListening();
     quit.setExitAction({});
-    quit.setBeforeExit({});
+    quit.setWindowRestoration(nullptr);
     quit.reset();
+    OpenRequests::shared().setHandler({});
+    OpenRequests::shared().setReopenHandler({});
     PluginController::shared().setStagedWritesHook({});
     delegate.reset();
+    windowRestoration.reset();
     platform::DocumentController::setShared(nullptr);
     resetProcessFlags();
     WorkspaceWindowsTest::TearDown();
@@ -127,6 +134,8 @@ class DelegateTest : public WorkspaceWindowsTest {
   FakeDocumentController documents;
   NativeTabRestoration restoration;
   std::unique_ptr<NorvelDelegate> delegate;
+  // The window restoration the quit saves, over a file of the test's own.
+  std::unique_ptr<WindowRestoration> windowRestoration;
   int exits = 0;
 
  private:

@@ -20,7 +20,7 @@ void deliver(NorvelDelegate& delegate, StartupEvent event) {
   if (event == StartupEvent::launch) {
     delegate.didFinishLaunching();
   } else {
-    platform::NotificationCenter::defaultCenter().post(NorvelDelegate::didFinishRestoringWindowsNotification());
+    platform::NotificationCenter::defaultCenter().post(WindowRestoration::didFinishRestoringWindowsNotification());
   }
 }
 
@@ -66,7 +66,7 @@ TEST_F(DelegateTest, WithoutTheRestorationNotificationTheStepNeverRunsAndTheObse
   EXPECT_FALSE(NorvelDelegate::startupRan());
   EXPECT_NE(delegate->restorationObserver(), 0u);
   EXPECT_GE(platform::NotificationCenter::defaultCenter().observerCount(
-                NorvelDelegate::didFinishRestoringWindowsNotification()),
+                WindowRestoration::didFinishRestoringWindowsNotification()),
             1);
   EXPECT_TRUE(WorkspaceWindows::queuedTabs().isEmpty());
 }
@@ -77,7 +77,7 @@ TEST_F(DelegateTest, RestorationAfterTheDelegateHasGoneOnlyFinishesTabRestoratio
   delegate->didFinishLaunching();
   delegate.reset();
 
-  platform::NotificationCenter::defaultCenter().post(NorvelDelegate::didFinishRestoringWindowsNotification());
+  platform::NotificationCenter::defaultCenter().post(WindowRestoration::didFinishRestoringWindowsNotification());
   testwait::turn();
   testwait::turn();
 
@@ -186,9 +186,9 @@ TEST_F(DelegateTest, OpenEventOpensFoldersAsWorkspacesAndTheRestAsDocumentsInOrd
   const QString missing = platform::paths::deletingLastComponent(markdown) + QStringLiteral("/missing.md");
   delegate = makeDelegate();
 
-  delegate->openDocuments({QUrl::fromLocalFile(markdown), QUrl::fromLocalFile(notes),
-                           QUrl(QStringLiteral("https://example.com/b.md")), QUrl::fromLocalFile(missing), QUrl(),
-                           QUrl::fromLocalFile(linked)});
+  delegate->openDocuments({OpenItem::file(markdown), OpenItem::file(notes),
+                           OpenItem::unusable(QStringLiteral("https://example.com/b.md")), OpenItem::file(missing),
+                           OpenItem::unusable(QString()), OpenItem::file(linked)});
 
   EXPECT_EQ(queuedRoots(), (QStringList{notes, target}));
   EXPECT_TRUE(NorvelDelegate::openedDocumentsByEvent());
@@ -197,17 +197,18 @@ TEST_F(DelegateTest, OpenEventOpensFoldersAsWorkspacesAndTheRestAsDocumentsInOrd
   EXPECT_EQ(documents.opened, (QStringList{markdown, missing}));
 }
 
-TEST_F(DelegateTest, OpenEventWithOneItem) {
+TEST_F(DelegateTest, OpenEventsWithOneItemReachTheDelegateThroughTheOpenRequests) {
   const QString notes = folder(QStringLiteral("notes"));
   const QString markdown = file(QStringLiteral("a.md"), "# A\n");
   delegate = makeDelegate();
+  delegate->willFinishLaunching();
 
   // A folder alone hands nothing to the document windows.
-  delegate->openDocuments({QUrl::fromLocalFile(notes)});
+  OpenRequests::shared().deliver({OpenItem::file(notes)});
   EXPECT_EQ(queuedRoots(), QStringList{notes});
   EXPECT_FALSE(NorvelDelegate::openedDocumentsByEvent());
 
-  delegate->openDocuments({QUrl::fromLocalFile(markdown)});
+  OpenRequests::shared().deliver({OpenItem::file(markdown)});
   EXPECT_TRUE(NorvelDelegate::openedDocumentsByEvent());
   EXPECT_TRUE(testwait::until([&] { return documents.opened == QStringList{markdown}; }));
 }
@@ -280,8 +281,6 @@ TEST_F(QuitTest, AWindowThatCannotSaveCancelsTheQuitAndComesForward) {
 }
 
 TEST_F(QuitTest, WithoutPendingPluginWorkEveryWindowSavesAndTheApplicationEnds) {
-  QStringList steps;
-  QuitController::shared().setBeforeExit([&] { steps.append(QStringLiteral("before exit")); });
   const QUuid id = QUuid::createUuid();
   QStringList stored;
   restoration.registerWindow(id, *first.window, QString(), [&](const QString& text) { stored.append(text); });
@@ -289,8 +288,12 @@ TEST_F(QuitTest, WithoutPendingPluginWorkEveryWindowSavesAndTheApplicationEnds) 
   QuitController::shared().requestQuit();
 
   EXPECT_EQ(exits, 1);
-  EXPECT_EQ(steps, QStringList{QStringLiteral("before exit")});
   EXPECT_EQ(QuitController::shared().state(), QuitController::State::terminating);
+  // The open windows were stored for the next launch, and nothing is written after.
+  const auto kept = WindowRestoration::read(windowRestoration->filePath());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->size(), 2);
+  EXPECT_TRUE(windowRestoration->isSuspended());
   EXPECT_EQ(contents(notes[0]), QByteArray("# Edited one\n"));
   EXPECT_EQ(contents(notes[1]), QByteArray("# Edited two\n"));
   EXPECT_EQ(restoration.phase(), NativeTabRestoration::Phase::frozen);

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <iostream>
 
@@ -21,6 +22,7 @@
 #include "App/findnotes/DocumentFile.h"
 #include "App/shell/NorvelDelegate.h"
 #include "App/shell/QuitController.h"
+#include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
@@ -98,25 +100,31 @@ void bindQuit(QWidget& frame) {
   frame.addAction(quit);
 }
 
-// The per-process start-up state as after a launch, an exit that counts.
+// The per-process start-up state as after a launch, restorations of the
+// test's own, and an exit that counts.
 class QuitScope {
  public:
-  explicit QuitScope(platform::UserDefaults& defaults) : delegate_(&defaults) {
+  explicit QuitScope(platform::UserDefaults& defaults)
+      : windows_(folder_.filePath(QStringLiteral("windows.json"))), delegate_(&defaults) {
     NorvelDelegate::startupRan() = true;
     delegate_.setRestoration(&restoration_);
     QuitController::shared().setExitAction([this] { ++exits; });
+    QuitController::shared().setWindowRestoration(&windows_);
     QuitController::shared().startListening();
   }
   ~QuitScope() {
     QuitController& quit = QuitController::shared();
     quit.stopListening();
     quit.setExitAction({});
+    quit.setWindowRestoration(nullptr);
     quit.reset();
     NorvelDelegate::startupRan() = false;
   }
   int exits = 0;
 
  private:
+  QTemporaryDir folder_;
+  WindowRestoration windows_;
   NativeTabRestoration restoration_;
   NorvelDelegate delegate_;
 };
