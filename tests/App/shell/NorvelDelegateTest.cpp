@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "App/plugincontrol/PluginController.h"
+#include "App/settings/AppUpdates.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "tests/App/shell/DelegateFixture.h"
 
@@ -39,6 +40,7 @@ TEST_F(DelegateTest, EitherOrderOfLaunchAndRestorationSchedulesTheStartupStepOnc
     deliver(*delegate, order.first);
     deliver(*delegate, order.second);
     EXPECT_TRUE(delegate->startupFinished());
+    EXPECT_TRUE(AppUpdates::exists());
     EXPECT_EQ(delegate->restorationObserver(), 0u);
     EXPECT_EQ(tabs.phase(), NativeTabRestoration::Phase::restoring);
     EXPECT_FALSE(NorvelDelegate::startupRan());
@@ -225,7 +227,9 @@ TEST_F(DelegateTest, ReopenOpensTheDefaultFolderOnlyWhenNothingIsThere) {
     document->close();
   }
 
-  EXPECT_FALSE(delegate->shouldHandleReopen(false));
+  // The reopen event reaches the delegate through the open requests.
+  delegate->willFinishLaunching();
+  OpenRequests::shared().deliverReopen();
   EXPECT_EQ(queuedRoots(), QStringList{defaultFolder()});
   // The tab now waiting for its window counts as one.
   EXPECT_TRUE(delegate->shouldHandleReopen(false));
