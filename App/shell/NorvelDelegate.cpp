@@ -87,8 +87,8 @@ void NorvelDelegate::willFinishLaunching() {
   Q_ASSERT(platform::isMainThread());
   // Made now, so that windows restored by the window system can register.
   const QPointer<NativeTabRestoration> tabs = restoration();
+  const QPointer<NorvelDelegate> weakSelf(this);
   if (restorationObserver_ == 0) {
-    const QPointer<NorvelDelegate> weakSelf(this);
     restorationObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         WindowRestoration::didFinishRestoringWindowsNotification(), nullptr,
         [weakSelf, tabs](const platform::Notification&) {
@@ -99,7 +99,6 @@ void NorvelDelegate::willFinishLaunching() {
           }
         });
   }
-  const QPointer<NorvelDelegate> weakSelf(this);
   OpenRequests::shared().setHandler([weakSelf](const QList<OpenItem>& items) {
     if (NorvelDelegate* self = weakSelf) self->openDocuments(items);
   });

@@ -206,8 +206,10 @@ void QuitController::signalArrived() {
 
 void QuitController::commitData(QSessionManager& manager) {
   if (state_ == State::terminating) return;
-  // The manager waits while the documents are reviewed and the windows save.
-  manager.allowsInteraction();
+  // The manager waits while the documents are reviewed and the windows
+  // save. The review asks about unsaved text even when the manager gives no
+  // leave to interact: losing the text would be worse.
+  (void)manager.allowsInteraction();
   QEventLoop loop;
   bool terminating = false;
   bool ended = false;
