@@ -14,4 +14,9 @@ void PluginController::run(const InstalledPlugin& plugin, MarkdownEditorProxy* p
   runHook_(RunRequest{plugin, proxy, std::move(source), std::move(event), std::move(parameters)});
 }
 
+std::optional<PluginController::StagedWritesRun> PluginController::cancelStagedWorkspaceWrites() {
+  if (!stagedWritesHook_) return std::nullopt;
+  return stagedWritesHook_();
+}
+
 }  // namespace nv

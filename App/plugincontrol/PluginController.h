@@ -31,6 +31,13 @@ class PluginController : public platform::ObservableObject {
     std::optional<PluginParameters> parameters;
   };
   using RunHook = std::function<void(const RunRequest&)>;
+  // A plugin run that was staging workspace writes and has been asked to
+  // stop: whenFinished calls its block on the main thread once the run has
+  // ended.
+  struct StagedWritesRun {
+    std::function<void(std::function<void()> finished)> whenFinished;
+  };
+  using StagedWritesHook = std::function<std::optional<StagedWritesRun>()>;
 
   static PluginController& shared();
 
@@ -46,10 +53,17 @@ class PluginController : public platform::ObservableObject {
            std::optional<PluginParameters> parameters = std::nullopt);
   void setRunHook(RunHook hook) { runHook_ = std::move(hook); }
 
+  // Asks the run that stages workspace writes, if any, to stop, and answers
+  // it; none while no run stages writes (always, until runs stage writes,
+  // unless the hook answers).
+  std::optional<StagedWritesRun> cancelStagedWorkspaceWrites();
+  void setStagedWritesHook(StagedWritesHook hook) { stagedWritesHook_ = std::move(hook); }
+
  private:
   platform::ObservationRegistrar registrar_{this};
   platform::Observed<QList<InstalledPlugin>> installed_{registrar_, QStringLiteral("installed")};
   RunHook runHook_;
+  StagedWritesHook stagedWritesHook_;
 };
 
 }  // namespace nv

@@ -107,6 +107,9 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
 
   void clearRecentDocuments();
 
+  // Whether an open is still reading its file.
+  bool isReading() const { return !reading_.isEmpty(); }
+
   // DocumentController
   void openDocument(const QString& path, bool display, OpenCompletion completion) override;
   void openDocumentPresentingError(const QString& path, bool display, OpenCompletion completion) override;

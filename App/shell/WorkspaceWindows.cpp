@@ -1,6 +1,7 @@
 #include "App/shell/WorkspaceWindows.h"
 
 #include <QUrl>
+#include <algorithm>
 
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
@@ -124,6 +125,12 @@ int openWindowCount() {
     if (entry->window) ++alive;
   }
   return alive + int(queuedTabs().size()) + int(pendingFolders().size());
+}
+
+QList<std::shared_ptr<Entry>> entriesInRegistrationOrder() {
+  QList<std::shared_ptr<Entry>> entries = registry().values();
+  std::ranges::sort(entries, {}, [](const std::shared_ptr<Entry>& entry) { return entry->registrationOrder; });
+  return entries;
 }
 
 WorkspaceSession* activeSession() {

@@ -48,6 +48,8 @@ struct Entry {
   std::shared_ptr<CloseDelegate> closeDelegate;
   platform::NotificationCenter::Token observer = 0;
   QMetaObject::Connection destroyedConnection;
+  // Counts up with every registration.
+  quint64 registrationOrder = 0;
 };
 
 // How long a requested folder or placement waits for its window.
@@ -73,6 +75,8 @@ void openTab(const WorkspaceTab& tab);
 void installOpener(Opener opener);
 void flushQueuedTabs(const QList<WorkspaceTab>& tabs);
 int openWindowCount();
+// The registered entries, in the order their windows registered.
+QList<std::shared_ptr<Entry>> entriesInRegistrationOrder();
 WorkspaceSession* activeSession();
 WorkspaceSession* session(const platform::SceneWindow* window);
 QList<QString> openDocumentURLs();

@@ -60,6 +60,8 @@ void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSess
   entry->session = std::move(session);
   entry->side = std::move(side);
   entry->closeDelegate = std::make_shared<CloseDelegate>(entry->session);
+  static quint64 registrations = 0;
+  entry->registrationOrder = ++registrations;
   registry().insert(&window, entry);
   entry->closeDelegate->install(window);
 

@@ -1,0 +1,215 @@
+#include "App/shell/NorvelDelegate.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+
+#include "App/plugincontrol/PluginController.h"
+#include "App/settings/AppUpdates.h"
+#include "App/settings/Relaunch.h"
+#include "App/shell/DefaultFolder.h"
+#include "App/shell/QuitController.h"
+#include "App/shell/WindowRestoration.h"
+#include "App/shell/WorkspaceWindows.h"
+#include "Editor/documents/MarkdownDrop.h"
+#include "Editor/workspace/WorkspaceSession.h"
+#include "Editor/workspaceui/NativeTabRestoration.h"
+#include "Platform/files/UserDefaults.h"
+#include "Platform/runtime/DocumentController.h"
+#include "Platform/runtime/MainThread.h"
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/window/Dialogs.h"
+#include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowEnvironment.h"
+
+namespace nv {
+
+namespace {
+
+using platform::DocumentController;
+
+bool isUntitled(const DocumentController::Document* document) { return !document->fileURL().has_value(); }
+bool isUneditedUntitled(const DocumentController::Document* document) {
+  return isUntitled(document) && !document->hasUnsavedChanges();
+}
+
+QList<DocumentController::Document*> heldDocuments() {
+  const DocumentController* controller = DocumentController::shared();
+  return controller ? controller->documents() : QList<DocumentController::Document*>();
+}
+
+bool anyWorkspaceWindow() {
+  for (const platform::SceneWindow* window : platform::WindowEnvironment::shared().windows()) {
+    if (window->identifier().startsWith(QStringLiteral("workspace"))) return true;
+  }
+  return false;
+}
+
+void closeDocuments(const QList<DocumentController::Document*>& documents) {
+  const QuitController::ApplicationClosing closing;
+  for (DocumentController::Document* document : documents) document->close();
+}
+
+}  // namespace
+
+NorvelDelegate::NorvelDelegate(platform::UserDefaults* defaults, QObject* parent)
+    : QObject(parent), defaults_(defaults) {
+  Q_ASSERT(platform::isMainThread());
+  QuitController::shared().setDelegate(this);
+}
+
+NorvelDelegate::~NorvelDelegate() {
+  // The restoration observer stays: tab restoration still finishes when the
+  // windows come back after the delegate has gone.
+  if (QuitController::shared().delegate() == this) QuitController::shared().setDelegate(nullptr);
+}
+
+bool& NorvelDelegate::openedDocumentsByEvent() {
+  static bool opened = false;
+  return opened;
+}
+
+bool& NorvelDelegate::startupRan() {
+  static bool ran = false;
+  return ran;
+}
+
+void NorvelDelegate::setRestoration(NativeTabRestoration* restoration) {
+  restoration_ = restoration;
+  restorationSet_ = restoration != nullptr;
+}
+
+NativeTabRestoration* NorvelDelegate::restoration() const {
+  return restorationSet_ ? restoration_.data() : &WorkspaceWindows::restoration();
+}
+
+void NorvelDelegate::willFinishLaunching() {
+  Q_ASSERT(platform::isMainThread());
+  // Made now, so that windows restored by the window system can register.
+  const QPointer<NativeTabRestoration> tabs = restoration();
+  const QPointer<NorvelDelegate> weakSelf(this);
+  if (restorationObserver_ == 0) {
+    restorationObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        WindowRestoration::didFinishRestoringWindowsNotification(), nullptr,
+        [weakSelf, tabs](const platform::Notification&) {
+          if (tabs) tabs->finishRestoring();
+          if (NorvelDelegate* self = weakSelf) {
+            self->restorationFinished_ = true;
+            self->startWhenReady();
+          }
+        });
+  }
+  OpenRequests::shared().setHandler([weakSelf](const QList<OpenItem>& items) {
+    if (NorvelDelegate* self = weakSelf) self->openDocuments(items);
+  });
+  OpenRequests::shared().setReopenHandler([weakSelf](bool hasVisibleWindows) {
+    NorvelDelegate* self = weakSelf;
+    return !self || self->shouldHandleReopen(hasVisibleWindows);
+  });
+  QuitController::shared().startListening();
+}
+
+void NorvelDelegate::openDocuments(const QList<OpenItem>& items) {
+  Q_ASSERT(platform::isMainThread());
+  QStringList files;
+  for (const OpenItem& item : items) {
+    if (!item.path || item.path->isEmpty()) continue;
+    // Links followed; every directory is a folder (there are no packages here).
+    if (QFileInfo(*item.path).isDir()) {
+      WorkspaceWindows::openFolder(*item.path);
+    } else {
+      files.append(*item.path);
+    }
+  }
+  if (files.isEmpty()) return;
+  openedDocumentsByEvent() = true;
+  MarkdownDrop::openDocuments(files);
+}
+
+void NorvelDelegate::didFinishLaunching() {
+  Q_ASSERT(platform::isMainThread());
+  (void)AppUpdates::shared();
+  launchFinished_ = true;
+  startWhenReady();
+}
+
+void NorvelDelegate::startWhenReady() {
+  if (!launchFinished_ || !restorationFinished_ || startupFinished_) return;
+  startupFinished_ = true;
+  if (restorationObserver_ != 0) {
+    platform::NotificationCenter::defaultCenter().removeObserver(restorationObserver_);
+    restorationObserver_ = 0;
+  }
+  platform::UserDefaults* defaults = defaults_;
+  platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [defaults] {
+    finishStartup(defaults ? *defaults : platform::UserDefaults::standard());
+  });
+}
+
+void NorvelDelegate::finishStartup(platform::UserDefaults& defaults) {
+  Q_ASSERT(platform::isMainThread());
+  if (startupRan()) return;
+  startupRan() = true;
+
+  platform::Dialogs::shared().closeOpenPanels();
+  const QList<DocumentController::Document*> documents = heldDocuments();
+  QList<DocumentController::Document*> unedited;
+  for (DocumentController::Document* document : documents) {
+    if (isUneditedUntitled(document)) unedited.append(document);
+  }
+
+  const bool nothingRestoredOrOpened =
+      std::ranges::all_of(documents, isUntitled) && WorkspaceWindows::openWindowCount() == 0 &&
+      !WorkspaceWindows::folderOpenRequested() && !openedDocumentsByEvent() && !anyWorkspaceWindow();
+  if (!nothingRestoredOrOpened) {
+    closeDocuments(unedited);
+    return;
+  }
+  // An untitled document holding edits keeps everything as it is.
+  if (unedited.size() != documents.size()) return;
+  closeDocuments(unedited);
+  DefaultFolder::openDefault(defaults);
+}
+
+bool NorvelDelegate::shouldHandleReopen(bool hasVisibleWindows) {
+  Q_ASSERT(platform::isMainThread());
+  if (hasVisibleWindows) return true;
+  if (WorkspaceWindows::openWindowCount() != 0) return true;
+  if (!heldDocuments().isEmpty()) return true;
+  DefaultFolder::openDefault(defaults_ ? *defaults_ : platform::UserDefaults::standard());
+  return false;
+}
+
+bool NorvelDelegate::saveWorkspaces() {
+  for (const std::shared_ptr<WorkspaceWindows::Entry>& entry : WorkspaceWindows::entriesInRegistrationOrder()) {
+    if (!entry->window) continue;
+    // A failure leaves its message in the session's problem, which the window shows.
+    if (!entry->session->saveNow()) {
+      entry->window->makeKeyAndOrderFront();
+      return false;
+    }
+  }
+  return true;
+}
+
+NorvelDelegate::TerminateReply NorvelDelegate::shouldTerminate() {
+  Q_ASSERT(platform::isMainThread());
+  if (!saveWorkspaces()) return TerminateReply::cancel;
+  const std::optional<PluginController::StagedWritesRun> pending =
+      PluginController::shared().cancelStagedWorkspaceWrites();
+  if (!pending || !pending->whenFinished) return TerminateReply::now;
+  pending->whenFinished([] {
+    // Always on a later turn, after this answer has been taken.
+    platform::Scheduler::mainAsync(
+        [] { QuitController::shared().replyToApplicationShouldTerminate(saveWorkspaces()); });
+  });
+  return TerminateReply::later;
+}
+
+void NorvelDelegate::willTerminate() {
+  Q_ASSERT(platform::isMainThread());
+  if (NativeTabRestoration* tabs = restoration()) tabs->freezeForTermination();
+  relaunchIfRequested();
+}
+
+}  // namespace nv
