@@ -17,6 +17,7 @@
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/DocumentCommands.h"
 #include "App/shell/ToolbarSymbols.h"
+#include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceCommands.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceSession.h"
@@ -128,6 +129,21 @@ platform::SceneWindow* NorvelApp::makeWindow(const QString& sceneId, const std::
     return window;
   }
   return nullptr;
+}
+
+void NorvelApp::restoreWindow(const RestorableWindow& window, std::function<void(platform::SceneWindow*)> made) {
+  Q_ASSERT(platform::isMainThread());
+  if (window.sceneIdentifier != QLatin1String("document")) {
+    made(makeWindow(window.sceneIdentifier, window.presentedValue, window.storage));
+    return;
+  }
+  const QString* path = std::any_cast<QString>(&window.presentedValue);
+  if (!path) return made(nullptr);
+  documents_->open(*path, false, [this, made](AppDocument* document, bool wasAlreadyOpen, const auto&) {
+    if (!document || wasAlreadyOpen) return made(nullptr);
+    if (document->windows().isEmpty()) documents_->makeWindows(*document);
+    made(document->windows().isEmpty() ? nullptr : document->windows().first());
+  });
 }
 
 void NorvelApp::addTab(platform::SceneWindow* selected) {

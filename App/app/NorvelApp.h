@@ -31,6 +31,7 @@
 namespace nv {
 
 class AppDocumentController;
+struct RestorableWindow;
 
 namespace platform {
 class CommandTable;
@@ -68,6 +69,11 @@ class NorvelApp : public QObject {
   // scene that cannot be made this way.
   platform::SceneWindow* makeWindow(const QString& sceneId, const std::any& value,
                                     const QHash<QString, QVariant>& restoredState = {});
+
+  // What window restoration calls for each window it brings back: a
+  // document window once its file is read (none when the file cannot be),
+  // any other scene's window at once.
+  void restoreWindow(const RestorableWindow& window, std::function<void(platform::SceneWindow*)> made);
 
   AppDocumentController& documents() const { return *documents_; }
   platform::CommandTable& commands() const { return *commands_; }

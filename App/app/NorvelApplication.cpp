@@ -3,14 +3,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <cstdio>
 
 #include "App/app/NorvelApp.h"
 #include "App/plugincontrol/PluginCommandLine.h"
 #include "App/settings/LookMigration.h"
 #include "App/shell/AppDocumentController.h"
 #include "App/shell/DefaultFolder.h"
+#include "App/shell/InstanceChannel.h"
+#include "App/shell/OpenRequests.h"
+#include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Platform/runtime/MainThread.h"
+#include "Platform/runtime/NotificationCenter.h"
+#include "Platform/runtime/Scheduler.h"
 
 #ifndef NORVEL_APP_IDENTIFIER
 #define NORVEL_APP_IDENTIFIER "app.norvel.macos"
@@ -20,10 +27,41 @@ namespace nv {
 
 namespace {
 
+bool& openedFilesAtLaunch() {
+  static bool opened = false;
+  return opened;
+}
+
 QStringList processArguments(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   return arguments;
+}
+
+// Folders open as workspaces at once, in order; every other item that names
+// a file (a regular file, a path that does not exist) as a document window.
+void openHandedItems(NorvelApp& app, const QList<OpenItem>& items) {
+  for (const OpenItem& item : items) {
+    if (!item.path) continue;
+    const QFileInfo info(*item.path);
+    if (info.isDir() && !info.isBundle()) {
+      WorkspaceWindows::openFolder(*item.path);
+    } else {
+      openedFilesAtLaunch() = true;
+      app.documents().openPresentingError(*item.path, true);
+    }
+  }
+}
+
+// Once restoration has finished: the default folder, when nothing else opened.
+void openDefaultFolderIfNothingOpened(NorvelApp& app) {
+  platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [app = QPointer<NorvelApp>(&app)] {
+    if (!app || openedFilesAtLaunch() || WorkspaceWindows::openWindowCount() > 0 ||
+        WorkspaceWindows::folderOpenRequested() || !app->documents().appDocuments().isEmpty()) {
+      return;
+    }
+    DefaultFolder::openDefault();
+  });
 }
 
 }  // namespace
@@ -31,6 +69,8 @@ QStringList processArguments(int argc, char** argv) {
 NorvelApplication::Mode NorvelApplication::mode(const QStringList& arguments) {
   return arguments.size() > 1 && arguments.at(1) == QLatin1String("plugin") ? Mode::pluginCommandLine : Mode::windowed;
 }
+
+NorvelApplication::NorvelApplication(Mode mode) : mode_(mode) {}
 
 std::unique_ptr<NorvelApplication> NorvelApplication::start(int& argc, char** argv) {
   const Mode chosen = mode(processArguments(argc, argv));
@@ -46,7 +86,13 @@ std::unique_ptr<NorvelApplication> NorvelApplication::start(int& argc, char** ar
 int NorvelApplication::run(int& argc, char** argv) { return start(argc, argv)->exec(); }
 
 NorvelApplication::~NorvelApplication() {
+  if (restoredObserver_) platform::NotificationCenter::defaultCenter().removeObserver(restoredObserver_);
+  if (app_) {
+    OpenRequests::shared().setHandler({});
+    OpenRequests::shared().setReopenHandler({});
+  }
   app_.reset();
+  channel_.reset();
   application_.reset();
 }
 
@@ -72,21 +118,40 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
   // The application object took its own options out of argv.
   const QStringList handed = processArguments(argc, argv).mid(1);
 
-  migrateLookSettings();
-  app_ = std::make_unique<NorvelApp>();
-
-  bool opened = false;
-  for (const QString& argument : handed) {
-    const QFileInfo info(QDir::current(), argument);
-    const QString path = info.absoluteFilePath();
-    opened = true;
-    if (info.isDir() && !info.isBundle()) {
-      WorkspaceWindows::openFolder(path);
-    } else {
-      app_->documents().openPresentingError(path, true);
-    }
+  // A running instance takes the arguments, and this launch ends.
+  channel_ = std::make_unique<InstanceChannel>();
+  const InstanceChannel::ClaimResult claimed =
+      channel_->claim(OpenRequests::itemsFromArguments(handed, QDir::currentPath()));
+  if (!claimed.message.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(claimed.message));
+  if (claimed.claim == InstanceChannel::Claim::forwarded) {
+    finished_ = 0;
+    return;
   }
-  if (!opened) DefaultFolder::openDefault();
+  if (claimed.claim == InstanceChannel::Claim::unacknowledged) {
+    finished_ = 1;
+    return;
+  }
+
+  migrateLookSettings();
+  openedFilesAtLaunch() = false;
+  app_ = std::make_unique<NorvelApp>();
+  NorvelApp* app = app_.get();
+
+  OpenRequests& requests = OpenRequests::shared();
+  requests.setHandler([app](const QList<OpenItem>& items) { openHandedItems(*app, items); });
+  requests.setReopenHandler([app](bool hasVisibleWindows) {
+    if (hasVisibleWindows || WorkspaceWindows::openWindowCount() > 0 || !app->documents().appDocuments().isEmpty()) {
+      return true;
+    }
+    DefaultFolder::openDefault();
+    return false;
+  });
+  restoredObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+      WindowRestoration::didFinishRestoringWindowsNotification(), nullptr,
+      [app](const platform::Notification&) { openDefaultFolderIfNothingOpened(*app); });
+  WindowRestoration::shared().restoreWindows(
+      [app](const RestorableWindow& window, WindowRestoration::Made made) { app->restoreWindow(window, made); });
+  requests.deliverLaunchArguments(handed);
 }
 
 }  // namespace nv

@@ -10,6 +10,7 @@
 // run() is start() followed by the event loop; tests call start() and run
 // the same code. Main thread only.
 #include <QStringList>
+#include <QtGlobal>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@ class QCoreApplication;
 
 namespace nv {
 
+class InstanceChannel;
 class NorvelApp;
 
 class NorvelApplication {
@@ -48,13 +50,15 @@ class NorvelApplication {
   std::optional<int> finished() const { return finished_; }
 
  private:
-  explicit NorvelApplication(Mode mode) : mode_(mode) {}
+  explicit NorvelApplication(Mode mode);
   void startCommandLine(int& argc, char** argv);
   void startWindowed(int& argc, char** argv);
 
   Mode mode_;
   std::unique_ptr<QCoreApplication> application_;
+  std::unique_ptr<InstanceChannel> channel_;
   std::unique_ptr<NorvelApp> app_;
+  quint64 restoredObserver_ = 0;
   std::optional<int> finished_;
 };
 

@@ -20,6 +20,7 @@
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
+#include "Editor/workspaceui/WorkspaceTab.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/window/CommandTable.h"
