@@ -19,12 +19,16 @@
 #include "App/shell/ToolbarSymbols.h"
 #include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceCommands.h"
+#include "App/shell/WorkspaceContent.h"
+#include "App/shell/WorkspaceScreen.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceSession.h"
+#include "Platform/files/Paths.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/CommandTable.h"
 #include "Platform/window/Dialogs.h"
 #include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowEnvironment.h"
 #include "Platform/window/WindowFrame.h"
 #include "Platform/window/WindowTabGroup.h"
 
@@ -35,6 +39,26 @@ namespace {
 NorvelApp*& installedNorvelApp() {
   static NorvelApp* installed = nullptr;
   return installed;
+}
+
+// The folder a "workspace" window is asked for: a path, or an optional one.
+std::optional<QString> requestedFolder(const std::any& value) {
+  if (const auto* path = std::any_cast<QString>(&value)) return *path;
+  if (const auto* optional = std::any_cast<std::optional<QString>>(&value)) return *optional;
+  return std::nullopt;
+}
+
+// The open "workspace" window that presents the folder `value`, if any.
+platform::SceneWindow* windowPresentingFolder(const std::any& value) {
+  const std::optional<QString> folder = requestedFolder(value);
+  if (!folder || folder->isEmpty()) return nullptr;
+  const QString wanted = platform::paths::canonical(*folder);
+  for (platform::SceneWindow* window : platform::WindowEnvironment::shared().windows()) {
+    if (window->sceneIdentifier() != NorvelApp::workspaceScene() || window->isClosing()) continue;
+    const std::optional<QString> presented = requestedFolder(window->presentedValue());
+    if (presented && !presented->isEmpty() && platform::paths::canonical(*presented) == wanted) return window;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -90,6 +114,9 @@ void NorvelApp::openWindow(const QString& sceneId, const std::any& value) {
   Q_ASSERT(platform::isMainThread());
   if (sceneId == settingsScene()) return openSingleWindow(settings_, sceneId);
   if (sceneId == pluginsScene()) return openSingleWindow(plugins_, sceneId);
+  if (sceneId == workspaceScene()) {
+    if (platform::SceneWindow* presenting = windowPresentingFolder(value)) return presenting->makeKeyAndOrderFront();
+  }
   if (platform::SceneWindow* window = makeWindow(sceneId, value)) window->makeKeyAndOrderFront();
 }
 
@@ -101,8 +128,9 @@ void NorvelApp::openSingleWindow(QPointer<platform::SceneWindow>& window, const 
 platform::SceneWindow* NorvelApp::makeWindow(const QString& sceneId, const std::any& value,
                                              const QHash<QString, QVariant>& restoredState) {
   Q_ASSERT(platform::isMainThread());
-  (void)value;
-  (void)restoredState;
+  if (sceneId == workspaceScene() || sceneId == workspaceTabScene()) {
+    return WorkspaceScreen::makeWindow(sceneId, value, restoredState);
+  }
   if (sceneId == settingsScene()) {
     if (settings_) return settings_;
     auto* view = new SettingsView;

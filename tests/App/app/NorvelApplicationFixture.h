@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -17,9 +18,16 @@
 
 #include "App/app/NorvelApp.h"
 #include "App/app/NorvelApplication.h"
+#include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/shell/WorkspaceContent.h"
+#include "App/shell/WorkspaceDocumentPane.h"
+#include "App/shell/WorkspaceScreen.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
+#include "Editor/workspaceui/WorkspaceOutlineModel.h"
+#include "Editor/workspaceui/WorkspaceSidebar.h"
+#include "Editor/workspaceui/WorkspaceSidebarController.h"
 #include "Editor/workspaceui/WorkspaceTab.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
@@ -86,6 +94,7 @@ class NorvelApplicationTest : public ::testing::Test {
     return *started->app();
   }
 
+  NorvelApp& app() const { return *started->app(); }
   QString home() const { return platform::paths::canonical(root_.filePath(QStringLiteral("home"))); }
   QString defaultFolder() const { return home() + QStringLiteral("/Documents/Norvel"); }
   // A folder below the temporary root with the given notes.
@@ -120,6 +129,26 @@ class NorvelApplicationTest : public ::testing::Test {
         },
         20000);
     return found;
+  }
+
+  // The content of a workspace window once its folder is open.
+  static WorkspaceContent* workspaceContent(const platform::SceneWindow* window) {
+    auto* screen = window ? dynamic_cast<WorkspaceScreen*>(window->contentWidget()) : nullptr;
+    return screen ? screen->content() : nullptr;
+  }
+  // What the window's sidebar lists at its top level, and its editor's text.
+  static QStringList sidebarNames(const platform::SceneWindow* window) {
+    QStringList names;
+    WorkspaceContent* content = workspaceContent(window);
+    if (!content || !content->sidebar()) return names;
+    QAbstractItemModel& model = content->sidebar()->controller().model();
+    for (int row = 0; row < model.rowCount(); ++row) names.append(model.index(row, 0).data().toString());
+    return names;
+  }
+  static std::optional<QString> editorText(const platform::SceneWindow* window) {
+    WorkspaceContent* content = workspaceContent(window);
+    if (!content || !content->documentPane()) return std::nullopt;
+    return content->documentPane()->editor().inputs().text();
   }
 
   // The titles of the menus shown in `window`'s menu bar.

@@ -2,13 +2,84 @@
 // the menu bar every window shares, the window kinds' sizes and the single
 // settings and plugins windows.
 #include <QLabel>
+#include <QProcess>
 
+#include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/findnotes/DocumentFile.h"
 #include "App/shell/AppDocumentController.h"
+#include "App/shell/WorkspaceContent.h"
+#include "App/shell/WorkspaceDocumentPane.h"
+#include "Editor/workspace/WorkspaceDocument.h"
+#include "Editor/workspaceui/WorkspaceOutlineModel.h"
+#include "Editor/workspaceui/WorkspaceSidebar.h"
+#include "Editor/workspaceui/WorkspaceSidebarController.h"
 #include "tests/App/app/NorvelApplicationFixture.h"
 
 namespace nv::testing {
 namespace {
+
+TEST_F(NorvelApplicationTest, AFirstLaunchWithoutArgumentsOpensTheWelcomeNoteOfTheDefaultFolder) {
+  start();
+  const auto entry = waitForWorkspace(defaultFolder());
+  ASSERT_TRUE(entry) << "no workspace window on " << defaultFolder().toStdString();
+  EXPECT_EQ(entry->window->frame()->size(), QSize(1180, 760));
+  EXPECT_TRUE(entry->window->sceneIdentifier().startsWith(QStringLiteral("workspace")));
+  QStringList notes;
+  for (const QString& name : QDir(defaultFolder()).entryList({QStringLiteral("*.md")}, QDir::Files)) {
+    notes.append(QFileInfo(name).completeBaseName());
+  }
+  ASSERT_FALSE(notes.isEmpty());
+  EXPECT_TRUE(testwait::until([&] {
+    const QStringList shown = sidebarNames(entry->window);
+    return std::all_of(notes.cbegin(), notes.cend(), [&](const QString& note) { return shown.contains(note); });
+  })) << sidebarNames(entry->window).join(u',').toStdString();
+  ASSERT_TRUE(testwait::until([&] { return entry->session->document() != nullptr; }));
+  const QString note = entry->session->document()->text();
+  EXPECT_FALSE(note.isEmpty());
+  EXPECT_TRUE(testwait::until([&] { return editorText(entry->window) == note; }));
+  EXPECT_TRUE(app().documents().appDocuments().isEmpty());
+}
+
+TEST_F(NorvelApplicationTest, AHandedFolderOpensInsteadOfTheDefaultFolder) {
+  const QString folder = makeFolder(QStringLiteral("Notes"), {QStringLiteral("a.md"), QStringLiteral("b.md")});
+  start({folder});
+  ASSERT_TRUE(waitForWorkspace(folder));
+  testwait::run(200);
+  EXPECT_EQ(workspaceEntries().size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(defaultFolder()));
+}
+
+TEST_F(NorvelApplicationTest, AHandedFileOpensADocumentWindowAndNoWorkspace) {
+  const QString file = makeFolder(QStringLiteral("Loose"), {QStringLiteral("loose.md")}) + QStringLiteral("/loose.md");
+  NorvelApp& opened = start({file});
+  ASSERT_TRUE(testwait::until([&] { return opened.documents().appDocuments().size() == 1; }));
+  EXPECT_EQ(opened.documents().appDocuments().first()->fileURL(), platform::paths::canonical(file));
+  testwait::run(200);
+  EXPECT_TRUE(workspaceEntries().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(defaultFolder()));
+}
+
+TEST_F(NorvelApplicationTest, ASecondLaunchHandsItsArgumentsToTheRunningOneAndEnds) {
+  start({makeFolder(QStringLiteral("First"), {QStringLiteral("a.md")})});
+  ASSERT_TRUE(waitForWorkspace(makeFolder(QStringLiteral("First"), {})));
+  const QString second = makeFolder(QStringLiteral("Second"), {QStringLiteral("b.md")});
+
+  QProcess launch;
+  launch.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  launch.start(QStringLiteral(NORVEL_EXECUTABLE), {second});
+  ASSERT_TRUE(launch.waitForStarted());
+  // The running instance answers from its event loop.
+  ASSERT_TRUE(testwait::until([&] { return launch.state() == QProcess::NotRunning; }, 60000));
+  EXPECT_EQ(launch.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
+  EXPECT_TRUE(testwait::until([&] {
+    for (const auto& entry : workspaceEntries()) {
+      if (entry->session->tree().root() == second) return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(workspaceEntries().size(), 2);
+}
 
 TEST_F(NorvelApplicationTest, EveryWindowHasTheMenusInTheirOrderWithTheWorkspaceItemsAfterTheDocumentOnes) {
   NorvelApp& app = start({makeFolder(QStringLiteral("Notes"), {QStringLiteral("a.md")})});

@@ -12,7 +12,9 @@
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "Editor/workspace/WorkspaceDocument.h"
+#include "Editor/workspaceui/WorkspaceOutlineModel.h"
 #include "Editor/workspaceui/WorkspaceSidebar.h"
+#include "Editor/workspaceui/WorkspaceSidebarController.h"
 #include "tests/App/app/NorvelApplicationFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -26,12 +28,6 @@ class NorvelApplicationWindowTest : public NorvelApplicationTest {
     NorvelApplicationTest::SetUp();
   }
 
-  static QStringList sidebarNames(WorkspaceContent& content) {
-    QStringList names;
-    QAbstractItemModel& model = content.sidebar()->controller().model();
-    for (int row = 0; row < model.rowCount(); ++row) names.append(model.index(row, 0).data().toString());
-    return names;
-  }
   // Whether the picture holds more than one colour.
   static bool isDrawn(const QImage& image) {
     if (image.isNull()) return false;
@@ -53,23 +49,19 @@ TEST_F(NorvelApplicationWindowTest, FirstLaunchShowsTheWelcomeNoteOfTheDefaultFo
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
   EXPECT_EQ(frame->size(), QSize(1180, 760));
 
-  auto* content = entry->window->findChild<WorkspaceContent*>();
-  ASSERT_TRUE(content);
-  QStringList welcome;
+  QStringList notes;
   for (const QString& name : QDir(defaultFolder()).entryList({QStringLiteral("*.md")}, QDir::Files)) {
-    welcome.append(QFileInfo(name).completeBaseName());
+    notes.append(QFileInfo(name).completeBaseName());
   }
-  ASSERT_FALSE(welcome.isEmpty());
-  ASSERT_TRUE(testwait::until([&] {
-    const QStringList names = sidebarNames(*content);
-    return std::all_of(welcome.cbegin(), welcome.cend(), [&](const QString& name) { return names.contains(name); });
-  })) << sidebarNames(*content).join(u',').toStdString();
-
+  ASSERT_FALSE(notes.isEmpty());
+  EXPECT_TRUE(testwait::until([&] {
+    const QStringList shown = sidebarNames(entry->window);
+    return std::all_of(notes.cbegin(), notes.cend(), [&](const QString& note) { return shown.contains(note); });
+  })) << sidebarNames(entry->window).join(u',').toStdString();
   ASSERT_TRUE(testwait::until([&] { return entry->session->document() != nullptr; }));
   const QString note = entry->session->document()->text();
   EXPECT_FALSE(note.isEmpty());
-  ASSERT_TRUE(testwait::until(
-      [&] { return content->documentPane() && content->documentPane()->editor().inputs().text() == note; }));
+  EXPECT_TRUE(testwait::until([&] { return editorText(entry->window) == note; }));
 
   testwait::run(200);
   const QImage grab = frame->screen()->grabWindow(frame->winId()).toImage();
