@@ -201,6 +201,13 @@ void NorvelApp::quit() {
   });
 }
 
+void NorvelApp::terminate() {
+  for (const auto& entry : std::as_const(WorkspaceWindows::registry())) {
+    if (entry->window) entry->session->saveNow();
+  }
+  QCoreApplication::exit(0);
+}
+
 void NorvelApp::showAbout() {
   const QString name = DefaultFolder::appName();
   platform::AlertSpec spec;

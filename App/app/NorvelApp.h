@@ -83,6 +83,9 @@ class NorvelApp : public QObject {
   // The quit protocol: unsaved documents first, then every workspace saves
   // at once; a failure keeps the application running.
   void quit();
+  // Ending without asking (the system's request): every workspace saves,
+  // then the event loop ends with status 0.
+  void terminate();
   void showAbout();
 
  private:

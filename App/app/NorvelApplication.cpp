@@ -1,9 +1,14 @@
 #include "App/app/NorvelApplication.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <cstdio>
 
 #include "App/app/NorvelApp.h"
@@ -53,6 +58,39 @@ void openHandedItems(NorvelApp& app, const QList<OpenItem>& items) {
   }
 }
 
+// SIGTERM and SIGINT end the application as a quit does: they are read on
+// the event loop through a pipe, every workspace saves, and the loop ends
+// with status 0.
+int& terminationPipeWriteEnd() {
+  static int descriptor = -1;
+  return descriptor;
+}
+
+void noteTerminationSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(terminationPipeWriteEnd(), &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> listenForTerminationSignals(NorvelApp& app) {
+  int descriptors[2];
+  if (::pipe2(descriptors, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  terminationPipeWriteEnd() = descriptors[1];
+  auto notifier = std::make_unique<QSocketNotifier>(descriptors[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, &app, [&app, readEnd = descriptors[0]] {
+    char bytes[16];
+    while (::read(readEnd, bytes, sizeof bytes) > 0) {
+    }
+    app.terminate();
+  });
+  struct sigaction action = {};
+  action.sa_handler = noteTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+  return notifier;
+}
+
 // Once restoration has finished: the default folder, when nothing else opened.
 void openDefaultFolderIfNothingOpened(NorvelApp& app) {
   platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [app = QPointer<NorvelApp>(&app)] {
@@ -91,6 +129,7 @@ NorvelApplication::~NorvelApplication() {
     OpenRequests::shared().setHandler({});
     OpenRequests::shared().setReopenHandler({});
   }
+  terminationSignals_.reset();
   app_.reset();
   channel_.reset();
   application_.reset();
@@ -149,6 +188,8 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
   restoredObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       WindowRestoration::didFinishRestoringWindowsNotification(), nullptr,
       [app](const platform::Notification&) { openDefaultFolderIfNothingOpened(*app); });
+  // Only the process's own application listens: a test's signals stay its own.
+  if (application_) terminationSignals_ = listenForTerminationSignals(*app);
   WindowRestoration::shared().restoreWindows(
       [app](const RestorableWindow& window, WindowRestoration::Made made) { app->restoreWindow(window, made); });
   requests.deliverLaunchArguments(handed);

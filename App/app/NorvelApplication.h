@@ -15,6 +15,7 @@
 #include <optional>
 
 class QCoreApplication;
+class QSocketNotifier;
 
 namespace nv {
 
@@ -59,6 +60,7 @@ class NorvelApplication {
   std::unique_ptr<InstanceChannel> channel_;
   std::unique_ptr<NorvelApp> app_;
   quint64 restoredObserver_ = 0;
+  std::unique_ptr<QSocketNotifier> terminationSignals_;
   std::optional<int> finished_;
 };
 
