@@ -23,10 +23,10 @@ PluginManagerView::PluginManagerView(QWidget* parent) : QWidget(parent), list_(n
   list_->setMinimumWidth(360);
   list_->setWordWrap(true);
   layout->addWidget(list_);
-  update();
+  showInstalled();
 }
 
-void PluginManagerView::update() {
+void PluginManagerView::showInstalled() {
   QStringList lines;
   platform::withObservationTracking(
       [&] {
@@ -36,7 +36,7 @@ void PluginManagerView::update() {
       },
       [self = QPointer(this)] {
         platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [self] {
-          if (self) self->update();
+          if (self) self->showInstalled();
         });
       });
   list_->setText(lines.isEmpty() ? tr("No plugins are installed.") : lines.join(QLatin1Char('\n')));

@@ -18,7 +18,7 @@ class PluginManagerView : public QWidget {
   QLabel* list() const { return list_; }
 
  private:
-  void update();
+  void showInstalled();
 
   QLabel* list_;
 };

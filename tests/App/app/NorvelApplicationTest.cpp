@@ -3,6 +3,7 @@
 // settings and plugins windows.
 #include <QLabel>
 #include <QProcess>
+#include <QToolButton>
 
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/findnotes/DocumentFile.h"
@@ -132,6 +133,26 @@ TEST_F(NorvelApplicationTest, FileNewOpensAnEmptyUntitledDocumentWindow) {
   QAction* sidebar = item(menu(app, *window, QStringLiteral("View")), QStringLiteral("Hide Sidebar"));
   ASSERT_TRUE(sidebar);
   EXPECT_FALSE(sidebar->isEnabled());
+}
+
+TEST_F(NorvelApplicationTest, TheAddTabButtonOpensAWindowOfTheSameKindRightAfterTheSelectedOne) {
+  NorvelApp& app = start({makeFolder(QStringLiteral("Notes"), {QStringLiteral("a.md")})});
+  const auto entry = waitForWorkspace(makeFolder(QStringLiteral("Notes"), {}));
+  ASSERT_TRUE(entry);
+  platform::WindowFrame* frame = entry->window->frame();
+  ASSERT_TRUE(frame->addTabButton());
+  frame->addTabButton()->click();
+  ASSERT_EQ(frame->pages().size(), 2);
+  EXPECT_EQ(frame->pages().at(0), entry->window.data());
+  EXPECT_EQ(frame->pages().at(1)->sceneIdentifier(), entry->window->sceneIdentifier());
+
+  AppDocument* document = app.documents().newDocument();
+  platform::WindowFrame* documentFrame = document->windows().first()->frame();
+  documentFrame->addTabButton()->click();
+  ASSERT_EQ(app.documents().appDocuments().size(), 2);
+  ASSERT_EQ(documentFrame->pages().size(), 2);
+  EXPECT_EQ(documentFrame->pages().at(0), document->windows().first());
+  EXPECT_EQ(app.documents().document(documentFrame->pages().at(1)), app.documents().appDocuments().last());
 }
 
 TEST_F(NorvelApplicationTest, SettingsAndPluginsWindowsExistOnceAndThePluginsWindowDoesNotGrow) {

@@ -19,7 +19,6 @@
 #include "MarkdownEngine/tables/TableStyling.h"
 #include "MarkdownEngine/view/WideTableOverlay.h"
 #include "Platform/text/TextUtil.h"
-#include "Platform/view/HostedView.h"
 #include "Platform/textview/TextViewFrame.h"
 #include "Platform/view/HostedView.h"
 #include "tests/support/EventLoopWait.h"
