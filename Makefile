@@ -21,10 +21,10 @@ test: build
 check: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-lone-headers
 
-# There is no program with a window to start: build everything and say so.
+# Builds and starts the application: the default folder, or ARGS (folders
+# and files to open); while one runs, a second start hands ARGS to it.
 run: build
-	@echo "Norvel: the Markdown engine and the text platform layer are built (make test tests them);"
-	@echo "there is no editor window to open."
+	$(BUILD_DIR)/App/norvel $(ARGS)
 
 # The parser benchmarks against md4c and cmark-gfm; not part of `test`.
 bench: configure

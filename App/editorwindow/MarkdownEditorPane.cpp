@@ -7,6 +7,7 @@
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/MermaidBridge.h"
+#include "App/editorwindow/OwnSideColumn.h"
 #include "App/editorwindow/PendingRevealDelivery.h"
 #include "App/editorwindow/StatisticsModel.h"
 #include "App/editorwindow/StylesBar.h"

@@ -35,6 +35,7 @@
 #include "App/settings/ThemeLook.h"
 #include "App/settings/ThemedWindow.h"
 #include "App/shell/ContentUnavailableView.h"
+#include "App/shell/SidebarToggleFocus.h"
 #include "App/shell/ToolbarBackground.h"
 #include "App/shell/WindowStyleSource.h"
 #include "App/shell/WorkspaceDocumentPane.h"
@@ -189,6 +190,7 @@ WorkspaceContent::~WorkspaceContent() {
     if (values.value(folderSearchKey()) == search_.get()) {
       values.remove(folderSearchKey());
       values.remove(workspaceHistoryKey());
+      values.remove(sidebarToggleKey());
       publishWorkspaceSession(*window, nullptr);
     }
     window->setToolbarItems(QStringLiteral("workspace"), {});
@@ -295,7 +297,20 @@ void WorkspaceContent::setColumns(Columns columns) {
   if (columns_ == columns) return;
   columns_ = columns;
   sidebarColumn_->setVisible(columns == Columns::all);
+  publishSidebarToggle();
   publishToolbar();
+}
+
+void WorkspaceContent::publishSidebarToggle() {
+  platform::SceneWindow* window = publishedWindow_;
+  if (!window) return;
+  window->focusedValues().set(sidebarToggleKey(), SidebarToggle{columns_ == Columns::all, [self = QPointer(this)] {
+                                                                  if (!self) return;
+                                                                  self->setPendingSearchFocus(false);
+                                                                  self->setColumns(self->columns_ == Columns::all
+                                                                                       ? Columns::detailOnly
+                                                                                       : Columns::all);
+                                                                }});
 }
 
 void WorkspaceContent::setPendingSearchFocus(bool pending) {
@@ -525,6 +540,7 @@ void WorkspaceContent::publishFocusedValues() {
                                 if (self) self->goInHistory(direction);
                               }));
   window->focusedValues().set(folderSearchKey(), search_.get());
+  publishSidebarToggle();
 }
 
 void WorkspaceContent::publishToolbar() {

@@ -170,6 +170,7 @@ class WorkspaceContent : public QWidget {
   void applyWindow(const Seen& seen);
   void publishToolbar();
   void publishFocusedValues();
+  void publishSidebarToggle();
   void applyStyle();
   void react(const Seen& seen, bool first);
   void remember(const Seen& seen);

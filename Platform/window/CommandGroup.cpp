@@ -22,6 +22,8 @@ CommandMenu menuOf(CommandPlace place) {
       return CommandMenu::view;
     case CommandPlace::format:
       return CommandMenu::format;
+    case CommandPlace::plugins:
+      return CommandMenu::plugins;
     case CommandPlace::windowTabs:
       return CommandMenu::window;
     case CommandPlace::help:
@@ -41,6 +43,8 @@ QString menuTitle(CommandMenu menu) {
       return text("View");
     case CommandMenu::format:
       return text("Format");
+    case CommandMenu::plugins:
+      return text("Plugins");
     case CommandMenu::window:
       return text("Window");
     case CommandMenu::help:

@@ -14,7 +14,7 @@
 namespace nv::platform {
 
 // The menus of a window's menu bar, in their order on the bar.
-enum class CommandMenu { file, edit, view, format, window, help };
+enum class CommandMenu { file, edit, view, format, plugins, window, help };
 
 // The places inside the menus, in their order within each menu.
 enum class CommandPlace {
@@ -31,6 +31,7 @@ enum class CommandPlace {
   viewSidebar,
   viewToolbar,
   format,
+  plugins,
   windowTabs,
   help,
 };

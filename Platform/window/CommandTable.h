@@ -1,6 +1,6 @@
 #pragma once
 // The application's menu commands: groups kept in order, evaluated into
-// every frame's menu bar (File, Edit, View, Format, Window, Help; within a
+// every frame's menu bar (File, Edit, View, Format, Plugins, Window, Help; within a
 // menu the places in order, within a place the groups' items in group
 // order). An evaluation builds every group afresh and asks each item's
 // enabled and checked tests; it runs again on the next main turn,

@@ -115,9 +115,14 @@ void SceneWindow::closeEvent(QCloseEvent* event) {
 
 bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == toolBar_ && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
-    toolBar_->setVisible(!toolBar_->actions().isEmpty());
+    toolBar_->setVisible(toolbarShown_ && !toolBar_->actions().isEmpty());
   }
   return false;
+}
+
+void SceneWindow::setToolbarShown(bool shown) {
+  toolbarShown_ = shown;
+  toolBar_->setVisible(toolbarShown_ && !toolBar_->actions().isEmpty());
 }
 
 void SceneWindow::leaveFrame() {

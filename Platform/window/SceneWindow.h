@@ -62,8 +62,11 @@ class SceneWindow : public TabbedWindow {
   WindowDelegate* delegate() const;
   void setDelegate(WindowDelegate* delegate);
 
-  // Hidden while it holds no action; neither movable nor floatable.
+  // Hidden while it holds no action or the user hid it; neither movable nor floatable.
   QToolBar* toolBar() const { return toolBar_; }
+  // The user's choice of the View menu; shown at first.
+  bool isToolbarShown() const { return toolbarShown_; }
+  void setToolbarShown(bool shown);
 
   // The toolbar shows the items of every contributor (the window's content,
   // an editor pane…): the sidebar column's items, then the detail column's,
@@ -140,6 +143,7 @@ class SceneWindow : public TabbedWindow {
   QPointer<WindowDelegate> delegate_;
   QVBoxLayout* layout_ = nullptr;
   QToolBar* toolBar_ = nullptr;
+  bool toolbarShown_ = true;
   QPointer<QWidget> content_;
   QString toolbarIdentifier_;
   QList<std::pair<QString, QList<ToolbarItem>>> toolbarContributions_;

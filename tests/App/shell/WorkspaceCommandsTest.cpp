@@ -123,8 +123,9 @@ TEST_F(WorkspaceCommandsTest, TableBuildsGroupsInOrderIntoMenusAndPlacesAndRebui
   commands.evaluate();
   QMenuBar* rebuilt = commands.menuBar(window->frame());
   ASSERT_NE(rebuilt, nullptr);
-  EXPECT_EQ(describe(rebuilt->actions()[5]->menu()), QStringLiteral("Guide,-"));
-  rebuilt->actions()[5]->menu()->actions().first()->trigger();
+  QMenu* help = rebuilt->actions().last()->menu();
+  EXPECT_EQ(describe(help), QStringLiteral("Guide,-"));
+  help->actions().first()->trigger();
   EXPECT_EQ(chosen, 1);
 }
 

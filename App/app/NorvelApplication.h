@@ -1,0 +1,67 @@
+#pragma once
+// The program's entry. One executable, two modes chosen once from the
+// arguments: with "plugin" as its first argument it is the plugin authors'
+// command-line tool (no display, no settings, no window); otherwise the
+// windowed application, which hands its arguments to an instance already
+// running or starts: the launch maintenance, the look settings' move, then
+// the scenes, the menus and the launch (restored windows, the files and
+// folders it was given, else the default folder).
+//
+// run() is start() followed by the event loop; tests call start() and run
+// the same code. Main thread only.
+#include <QStringList>
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
+class QCoreApplication;
+class QSocketNotifier;
+
+namespace nv {
+
+class InstanceChannel;
+class NorvelApp;
+
+class NorvelApplication {
+ public:
+  enum class Mode { windowed, pluginCommandLine };
+
+  // The mode the process arguments (the program path first) choose: the
+  // command-line tool when the first argument after the path is exactly
+  // "plugin", its arguments being the ones after it.
+  static Mode mode(const QStringList& arguments);
+
+  // Everything up to the event loop. Makes the application object unless
+  // one exists (tests have theirs); `argc` and `argv` must outlive the result.
+  static std::unique_ptr<NorvelApplication> start(int& argc, char** argv);
+  // start(), then the loop: the process's exit status.
+  static int run(int& argc, char** argv);
+
+  ~NorvelApplication();
+
+  // The event loop's exit status, or at once the start-up's own when it
+  // already ended (its arguments went to a running instance).
+  int exec();
+
+  Mode mode() const { return mode_; }
+  // The windowed application; null in the command-line mode and when the
+  // arguments went to a running instance.
+  NorvelApp* app() const { return app_.get(); }
+  // The status the start-up ended with, if it did.
+  std::optional<int> finished() const { return finished_; }
+
+ private:
+  explicit NorvelApplication(Mode mode);
+  void startCommandLine(int& argc, char** argv);
+  void startWindowed(int& argc, char** argv);
+
+  Mode mode_;
+  std::unique_ptr<QCoreApplication> application_;
+  std::unique_ptr<InstanceChannel> channel_;
+  std::unique_ptr<NorvelApp> app_;
+  quint64 restoredObserver_ = 0;
+  std::unique_ptr<QSocketNotifier> terminationSignals_;
+  std::optional<int> finished_;
+};
+
+}  // namespace nv

@@ -1,0 +1,23 @@
+#include "App/app/SidebarCommands.h"
+
+#include <QCoreApplication>
+
+#include "App/shell/SidebarToggleFocus.h"
+
+namespace nv {
+
+void SidebarCommands::build(platform::CommandItems& items) {
+  const std::optional<SidebarToggle> toggle = platform::FocusedValues::current().value(sidebarToggleKey());
+  const bool visible = !toggle || toggle->visible;
+  items.add(platform::CommandPlace::viewSidebar,
+            platform::CommandItem::action(
+                QCoreApplication::translate("SidebarCommands", visible ? "Hide Sidebar" : "Show Sidebar"),
+                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S),
+                [] { return platform::FocusedValues::current().value(sidebarToggleKey()).has_value(); },
+                [] {
+                  const auto current = platform::FocusedValues::current().value(sidebarToggleKey());
+                  if (current && current->toggle) current->toggle();
+                }));
+}
+
+}  // namespace nv

@@ -1,0 +1,28 @@
+#include "App/app/ToolbarCommands.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowEnvironment.h"
+
+namespace nv {
+
+ToolbarCommands::ToolbarCommands(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+void ToolbarCommands::build(platform::CommandItems& items) {
+  platform::SceneWindow* key = platform::WindowEnvironment::shared().keyWindow();
+  const bool shown = !key || key->isToolbarShown();
+  items.add(platform::CommandPlace::viewToolbar,
+            platform::CommandItem::action(
+                QCoreApplication::translate("ToolbarCommands", shown ? "Hide Toolbar" : "Show Toolbar"), {},
+                [] { return platform::WindowEnvironment::shared().keyWindow() != nullptr; },
+                [changed = changed_] {
+                  platform::SceneWindow* window = platform::WindowEnvironment::shared().keyWindow();
+                  if (!window) return;
+                  window->setToolbarShown(!window->isToolbarShown());
+                  if (changed) changed();
+                }));
+}
+
+}  // namespace nv

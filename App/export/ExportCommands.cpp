@@ -1,0 +1,7 @@
+#include "App/export/ExportCommands.h"
+
+namespace nv {
+
+void ExportCommands::build(platform::CommandItems&) {}
+
+}  // namespace nv

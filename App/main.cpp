@@ -1,0 +1,4 @@
+// The norvel executable.
+#include "App/app/NorvelApplication.h"
+
+int main(int argc, char** argv) { return nv::NorvelApplication::run(argc, argv); }

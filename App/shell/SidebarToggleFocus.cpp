@@ -1,0 +1,10 @@
+#include "App/shell/SidebarToggleFocus.h"
+
+namespace nv {
+
+const platform::FocusedValueKey<SidebarToggle>& sidebarToggleKey() {
+  static const platform::FocusedValueKey<SidebarToggle> key(QStringLiteral("sidebarToggle"));
+  return key;
+}
+
+}  // namespace nv
