@@ -16,6 +16,7 @@
 #include "App/shell/AppDocumentController.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/DocumentCommands.h"
+#include "App/shell/QuitController.h"
 #include "App/shell/ToolbarSymbols.h"
 #include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceCommands.h"
@@ -187,26 +188,7 @@ void NorvelApp::addTab(platform::SceneWindow* selected) {
   if (app->documents_->document(selected)) app->documents_->newDocumentAsTab(*selected);
 }
 
-void NorvelApp::quit() {
-  documents_->reviewUnsavedDocuments([](bool mayQuit) {
-    if (!mayQuit) return;
-    for (const auto& entry : std::as_const(WorkspaceWindows::registry())) {
-      if (!entry->window) continue;
-      if (!entry->session->saveNow()) {
-        entry->window->makeKeyAndOrderFront();
-        return;
-      }
-    }
-    QCoreApplication::quit();
-  });
-}
-
-void NorvelApp::terminate() {
-  for (const auto& entry : std::as_const(WorkspaceWindows::registry())) {
-    if (entry->window) entry->session->saveNow();
-  }
-  QCoreApplication::exit(0);
-}
+void NorvelApp::quit() { QuitController::shared().requestQuit(); }
 
 void NorvelApp::showAbout() {
   const QString name = DefaultFolder::appName();

@@ -80,12 +80,9 @@ class NorvelApp : public QObject {
   platform::SceneWindow* settingsWindow() const;
   platform::SceneWindow* pluginsWindow() const;
 
-  // The quit protocol: unsaved documents first, then every workspace saves
-  // at once; a failure keeps the application running.
+  // "Quit Norvel": the quit protocol (unsaved documents reviewed, every
+  // workspace saved; a failure keeps the application running).
   void quit();
-  // Ending without asking (the system's request): every workspace saves,
-  // then the event loop ends with status 0.
-  void terminate();
   void showAbout();
 
  private:

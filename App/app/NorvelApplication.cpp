@@ -1,28 +1,20 @@
 #include "App/app/NorvelApplication.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QPointer>
-#include <QSocketNotifier>
 #include <cstdio>
 
 #include "App/app/NorvelApp.h"
 #include "App/plugincontrol/PluginCommandLine.h"
 #include "App/settings/LookMigration.h"
-#include "App/shell/AppDocumentController.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/InstanceChannel.h"
+#include "App/shell/NorvelDelegate.h"
 #include "App/shell/OpenRequests.h"
+#include "App/shell/PredecessorMigration.h"
+#include "App/shell/QuitController.h"
 #include "App/shell/WindowRestoration.h"
-#include "App/shell/WorkspaceWindows.h"
 #include "Platform/runtime/MainThread.h"
-#include "Platform/runtime/NotificationCenter.h"
-#include "Platform/runtime/Scheduler.h"
 
 #ifndef NORVEL_APP_IDENTIFIER
 #define NORVEL_APP_IDENTIFIER "app.norvel.macos"
@@ -32,74 +24,10 @@ namespace nv {
 
 namespace {
 
-bool& openedFilesAtLaunch() {
-  static bool opened = false;
-  return opened;
-}
-
 QStringList processArguments(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   return arguments;
-}
-
-// Folders open as workspaces at once, in order; every other item that names
-// a file (a regular file, a path that does not exist) as a document window.
-void openHandedItems(NorvelApp& app, const QList<OpenItem>& items) {
-  for (const OpenItem& item : items) {
-    if (!item.path) continue;
-    const QFileInfo info(*item.path);
-    if (info.isDir() && !info.isBundle()) {
-      WorkspaceWindows::openFolder(*item.path);
-    } else {
-      openedFilesAtLaunch() = true;
-      app.documents().openPresentingError(*item.path, true);
-    }
-  }
-}
-
-// SIGTERM and SIGINT end the application as a quit does: they are read on
-// the event loop through a pipe, every workspace saves, and the loop ends
-// with status 0.
-int& terminationPipeWriteEnd() {
-  static int descriptor = -1;
-  return descriptor;
-}
-
-void noteTerminationSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(terminationPipeWriteEnd(), &byte, 1);
-}
-
-std::unique_ptr<QSocketNotifier> listenForTerminationSignals(NorvelApp& app) {
-  int descriptors[2];
-  if (::pipe2(descriptors, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-  terminationPipeWriteEnd() = descriptors[1];
-  auto notifier = std::make_unique<QSocketNotifier>(descriptors[0], QSocketNotifier::Read);
-  QObject::connect(notifier.get(), &QSocketNotifier::activated, &app, [&app, readEnd = descriptors[0]] {
-    char bytes[16];
-    while (::read(readEnd, bytes, sizeof bytes) > 0) {
-    }
-    app.terminate();
-  });
-  struct sigaction action = {};
-  action.sa_handler = noteTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
-  return notifier;
-}
-
-// Once restoration has finished: the default folder, when nothing else opened.
-void openDefaultFolderIfNothingOpened(NorvelApp& app) {
-  platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [app = QPointer<NorvelApp>(&app)] {
-    if (!app || openedFilesAtLaunch() || WorkspaceWindows::openWindowCount() > 0 ||
-        WorkspaceWindows::folderOpenRequested() || !app->documents().appDocuments().isEmpty()) {
-      return;
-    }
-    DefaultFolder::openDefault();
-  });
 }
 
 }  // namespace
@@ -124,12 +52,12 @@ std::unique_ptr<NorvelApplication> NorvelApplication::start(int& argc, char** ar
 int NorvelApplication::run(int& argc, char** argv) { return start(argc, argv)->exec(); }
 
 NorvelApplication::~NorvelApplication() {
-  if (restoredObserver_) platform::NotificationCenter::defaultCenter().removeObserver(restoredObserver_);
-  if (app_) {
+  if (delegate_) {
     OpenRequests::shared().setHandler({});
     OpenRequests::shared().setReopenHandler({});
+    QuitController::shared().stopListening();
   }
-  terminationSignals_.reset();
+  delegate_.reset();
   app_.reset();
   channel_.reset();
   application_.reset();
@@ -171,28 +99,22 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
     return;
   }
 
+  // The quit protocol decides when the last window closing ends the
+  // application.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  migrateFromPredecessor();
   migrateLookSettings();
-  openedFilesAtLaunch() = false;
   app_ = std::make_unique<NorvelApp>();
   NorvelApp* app = app_.get();
+  delegate_ = std::make_unique<NorvelDelegate>();
 
-  OpenRequests& requests = OpenRequests::shared();
-  requests.setHandler([app](const QList<OpenItem>& items) { openHandedItems(*app, items); });
-  requests.setReopenHandler([app](bool hasVisibleWindows) {
-    if (hasVisibleWindows || WorkspaceWindows::openWindowCount() > 0 || !app->documents().appDocuments().isEmpty()) {
-      return true;
-    }
-    DefaultFolder::openDefault();
-    return false;
-  });
-  restoredObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-      WindowRestoration::didFinishRestoringWindowsNotification(), nullptr,
-      [app](const platform::Notification&) { openDefaultFolderIfNothingOpened(*app); });
-  // Only the process's own application listens: a test's signals stay its own.
-  if (application_) terminationSignals_ = listenForTerminationSignals(*app);
+  // The platform's order: will-finish-launching, the restored windows, the
+  // files handed at launch, did-finish-launching.
+  delegate_->willFinishLaunching();
   WindowRestoration::shared().restoreWindows(
       [app](const RestorableWindow& window, WindowRestoration::Made made) { app->restoreWindow(window, made); });
-  requests.deliverLaunchArguments(handed);
+  OpenRequests::shared().deliverLaunchArguments(handed);
+  delegate_->didFinishLaunching();
 }
 
 }  // namespace nv

@@ -15,12 +15,12 @@
 #include <optional>
 
 class QCoreApplication;
-class QSocketNotifier;
 
 namespace nv {
 
 class InstanceChannel;
 class NorvelApp;
+class NorvelDelegate;
 
 class NorvelApplication {
  public:
@@ -59,8 +59,7 @@ class NorvelApplication {
   std::unique_ptr<QCoreApplication> application_;
   std::unique_ptr<InstanceChannel> channel_;
   std::unique_ptr<NorvelApp> app_;
-  quint64 restoredObserver_ = 0;
-  std::unique_ptr<QSocketNotifier> terminationSignals_;
+  std::unique_ptr<NorvelDelegate> delegate_;
   std::optional<int> finished_;
 };
 

@@ -75,6 +75,8 @@ QuitController::QuitController() : exitAction_([] { QCoreApplication::exit(0); }
 
 QuitController::~QuitController() { stopListening(); }
 
+NorvelDelegate* QuitController::delegate() const { return delegate_; }
+
 void QuitController::setDelegate(NorvelDelegate* delegate) { delegate_ = delegate; }
 
 void QuitController::setExitAction(ExitAction action) { exitAction_ = std::move(action); }

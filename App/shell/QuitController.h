@@ -39,7 +39,7 @@ class QuitController : public QObject {
   // The delegate that answers; held weakly. Without one a quit ends at once
   // after the review.
   void setDelegate(NorvelDelegate* delegate);
-  NorvelDelegate* delegate() const { return delegate_; }
+  NorvelDelegate* delegate() const;
 
   // Starts a quit; nothing while one is under way.
   void requestQuit();

@@ -19,6 +19,9 @@
 #include "App/app/NorvelApp.h"
 #include "App/app/NorvelApplication.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/shell/DefaultFolder.h"
+#include "App/shell/NorvelDelegate.h"
+#include "App/shell/QuitController.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "App/shell/WorkspaceScreen.h"
@@ -56,6 +59,7 @@ class NorvelApplicationTest : public ::testing::Test {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     clearStandardSuite();
     resetApplicationRegistry();
+    resetProcessFlags();
   }
   void TearDown() override {
     started.reset();
@@ -71,6 +75,13 @@ class NorvelApplicationTest : public ::testing::Test {
   static void clearStandardSuite() {
     platform::UserDefaults& standard = platform::UserDefaults::standard();
     for (const QString& key : standard.dictionary().keys()) standard.remove(key);
+  }
+  // What the delegate and the quit protocol keep once per process.
+  static void resetProcessFlags() {
+    NorvelDelegate::openedDocumentsByEvent() = false;
+    NorvelDelegate::startupRan() = false;
+    DefaultFolder::isOpening() = false;
+    QuitController::shared().reset();
   }
   static void resetApplicationRegistry() {
     WorkspaceWindows::registry().clear();
