@@ -3,7 +3,7 @@
 // panel: the application's document controller, editor screens in scene
 // windows, the document's questions as window-modal message boxes and the
 // editor's alerts as message boxes. Notes live in a temporary home: a source
-// note "notes/Index.md" and the linked note "other/Other.md" in a folder of
+// note "Index.md" and the linked note "other/Other.md" in a folder of
 // its own. The save panel answers `panelAnswer`.
 #include <QApplication>
 #include <QDir>
@@ -53,7 +53,7 @@ class DocumentWindowSafety : public DocumentWindowsTest {
         [this](QWidget* window) { return std::make_unique<PanelScriptedPrompts>(window, panelAnswer, panelsAsked); });
     savedPresenter = EditorAlert::presenter();
     EditorAlert::presenter() = EditorAlert::messageBox();
-    indexNote = note(QStringLiteral("notes/Index.md"), indexText());
+    indexNote = note(QStringLiteral("Index.md"), indexText());
     otherNote = note(QStringLiteral("other/Other.md"), otherText());
   }
   void TearDown() override {
@@ -62,7 +62,7 @@ class DocumentWindowSafety : public DocumentWindowsTest {
     DocumentWindowsTest::TearDown();
   }
 
-  static QByteArray indexText() { return "# Index\n\nThe aims are in [Other](../other/Other.md#Goals) for now.\n"; }
+  static QByteArray indexText() { return "# Index\n\nThe aims are in [Other](other/Other.md#Goals) for now.\n"; }
   // Long enough that its heading "Goals" lies below the first screen.
   static QByteArray otherText() {
     QByteArray text = "# Other\n\n";

@@ -25,7 +25,7 @@ class DocumentWindowSafetyTest : public testing::DocumentWindowSafety {
  protected:
   // Opens Other.md from Index.md's link; its window once shown.
   SceneWindow* openOther(SceneWindow& index, MarkdownLinkOpenTarget target = MarkdownLinkOpenTarget::currentTab) {
-    follow(index, QStringLiteral("../other/Other.md#Goals"), target);
+    follow(index, QStringLiteral("other/Other.md#Goals"), target);
     EXPECT_TRUE(testwait::until([&] { return documentAt(otherNote) != nullptr; }));
     return shownWindow(documentAt(otherNote));
   }
@@ -65,8 +65,8 @@ TEST_F(DocumentWindowSafetyTest, ASecondLinkAbandonsTheFirst) {
   const QString third = note(QStringLiteral("other/Third.md"), "# Third\n\n## Goals\n");
   SceneWindow* index = openIndex();
   ASSERT_NE(index, nullptr);
-  follow(*index, QStringLiteral("../other/Other.md#Goals"), MarkdownLinkOpenTarget::newTab);
-  follow(*index, QStringLiteral("../other/Third.md#Goals"), MarkdownLinkOpenTarget::newTab);
+  follow(*index, QStringLiteral("other/Other.md#Goals"), MarkdownLinkOpenTarget::newTab);
+  follow(*index, QStringLiteral("other/Third.md#Goals"), MarkdownLinkOpenTarget::newTab);
   SceneWindow* shown = nullptr;
   ASSERT_TRUE(testwait::until([&] { return documentAt(third) && (shown = shownWindow(documentAt(third))); }));
   EXPECT_TRUE(testwait::until([&] { return revealed(shown, QStringLiteral("Goals")); }));
@@ -75,8 +75,8 @@ TEST_F(DocumentWindowSafetyTest, ASecondLinkAbandonsTheFirst) {
   EXPECT_EQ(controller->appDocuments().size(), 2);
 
   // The same note twice: the first request gives way, the second gets the one window.
-  follow(*index, QStringLiteral("../other/Other.md"), MarkdownLinkOpenTarget::newWindow);
-  follow(*index, QStringLiteral("../other/Other.md#Goals"), MarkdownLinkOpenTarget::newWindow);
+  follow(*index, QStringLiteral("other/Other.md"), MarkdownLinkOpenTarget::newWindow);
+  follow(*index, QStringLiteral("other/Other.md#Goals"), MarkdownLinkOpenTarget::newWindow);
   SceneWindow* other = nullptr;
   ASSERT_TRUE(testwait::until([&] { return documentAt(otherNote) && (other = shownWindow(documentAt(otherNote))); }));
   EXPECT_TRUE(testwait::until([&] { return revealed(other, QStringLiteral("Goals")); }));
@@ -94,13 +94,13 @@ TEST_F(DocumentWindowSafetyTest, ALinkToAnOpenNoteBringsItForward) {
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(activate(*index));
 
-  follow(*index, QStringLiteral("../other/Other.md#Goals"), MarkdownLinkOpenTarget::newWindow);
+  follow(*index, QStringLiteral("other/Other.md#Goals"), MarkdownLinkOpenTarget::newWindow);
   EXPECT_TRUE(testwait::until([&] { return other->isKeyWindow() && revealed(other, QStringLiteral("Goals")); }));
   EXPECT_EQ(documentAt(otherNote)->windows(), QList<SceneWindow*>{other});
   EXPECT_EQ(index->tabGroup(), nullptr);
 
   ASSERT_TRUE(activate(*index));
-  follow(*index, QStringLiteral("../other/Other.md#Other"), MarkdownLinkOpenTarget::newTab);
+  follow(*index, QStringLiteral("other/Other.md#Other"), MarkdownLinkOpenTarget::newTab);
   follow(*index, QStringLiteral("Index.md"), MarkdownLinkOpenTarget::currentTab);  // overtakes it
   testwait::run(200);
   EXPECT_EQ(documentAt(otherNote)->windows(), QList<SceneWindow*>{other});
@@ -113,7 +113,7 @@ TEST_F(DocumentWindowSafetyTest, ANoteThatCannotBeOpenedOpensNoWindow) {
   const QString bad = note(QStringLiteral("other/Bad.md"), QByteArray("# Bad \xFF\xFE\n"));
   SceneWindow* index = openIndex();
   ASSERT_NE(index, nullptr);
-  follow(*index, QStringLiteral("../other/Bad.md"), MarkdownLinkOpenTarget::newTab);
+  follow(*index, QStringLiteral("other/Bad.md"), MarkdownLinkOpenTarget::newTab);
   QMessageBox* box = messageBox(QStringLiteral("The linked document is unavailable."));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->parentWidget(), index->frame());

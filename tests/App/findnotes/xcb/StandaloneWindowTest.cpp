@@ -71,7 +71,11 @@ TEST_F(StandaloneWindowTest, AClickedLinkOpensTheNoteAtItsHeadingAndTypingSurviv
   ASSERT_NE(index, nullptr);
   index->frame()->resize(720, 420);
   ASSERT_TRUE(testwait::until([&] { return viewOf(index)->string().contains(QStringLiteral("[Other]")); }));
+  ASSERT_TRUE(focus(*index));
+  viewOf(index)->setFocus();
+  ASSERT_TRUE(testwait::until([&] { return viewOf(index)->hasFocus(); }));
   testwait::run(100);
+  testshot::save(*index->frame(), QStringLiteral("standalone-window-source.png"));
   ASSERT_TRUE(clickAt(*index, framePointAt(*index, linkIndex(*index))));
 
   AppDocument* document = nullptr;

@@ -20,6 +20,7 @@
 #include "MarkdownEngine/view/WideTableOverlay.h"
 #include "Platform/text/TextUtil.h"
 #include "Platform/textview/TextViewFrame.h"
+#include "Platform/view/HostedView.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tests/support/WrapperHost.h"
