@@ -9,6 +9,7 @@
 #include "App/findnotes/FindModel.h"
 #include "App/findnotes/QuickOpenFiles.h"
 #include "App/findnotes/QuickOpenOverlay.h"
+#include "App/settings/CurrentTheme.h"
 #include "App/settings/ThemedWindow.h"
 #include "Editor/workspace/QuickOpenModel.h"
 #include "Platform/runtime/DocumentController.h"
@@ -79,7 +80,7 @@ void EditorScreen::make() {
   themed_ = new ThemedWindow(suites_.appearance, nullptr, this);
   themed_->setGeometry(0, 0, 0, 0);
   themed_->lower();
-  overlay_ = new QuickOpenOverlay(*quickOpen_, *this);
+  overlay_ = new QuickOpenOverlay(*quickOpen_, *this, new CurrentTheme(suites_.appearance, nullptr, this));
 
   appear();
   updateAttachment();

@@ -1,23 +1,19 @@
 #pragma once
 // The Open Quickly palette over a window's content. While the model shows
-// it: a backdrop over the whole content (a click on it closes the palette)
-// and, 60 below the top and centred, a panel with a search field that takes
-// the focus and the ranked documents (name and folder, the highlighted row
-// selected). In the field Up and Down move the highlight, Return opens the
-// highlighted document and Escape closes; a click on a row opens it. The
-// palette closes when its window stops being key. The overlay publishes the
-// model as its scene window's focused value quickOpen. Main thread only.
+// it: a backdrop over the whole content that paints nothing (a click on it
+// closes the palette) and, 60 below the top and centred, a new panel that
+// takes its own clicks and the keyboard focus. The palette closes when its
+// window stops being key, and the focus goes back where it was. The overlay
+// publishes the model as its scene window's focused value quickOpen. Main
+// thread only.
 #include <QPointer>
 #include <QWidget>
 
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-
 namespace nv {
 
+class CurrentTheme;
 class QuickOpenModel;
+class QuickOpenPanel;
 
 namespace platform {
 class SceneWindow;
@@ -25,20 +21,17 @@ class SceneWindow;
 
 class QuickOpenOverlay : public QWidget {
  public:
-  static constexpr int panelWidth = 540;
   static constexpr int panelTop = 60;
-  static constexpr int listHeightLimit = 330;
 
   // Lies over `host`'s whole area, above its other children; the model
-  // outlives the overlay.
-  QuickOpenOverlay(QuickOpenModel& model, QWidget& host);
+  // outlives the overlay. `theme` null: the palette follows the appearance
+  // suite's own setting.
+  QuickOpenOverlay(QuickOpenModel& model, QWidget& host, CurrentTheme* theme = nullptr);
   ~QuickOpenOverlay() override;
 
   QuickOpenModel& model() const { return model_; }
-  QFrame* panel() const { return panel_; }
-  QLineEdit* field() const { return field_; }
-  QListWidget* list() const { return list_; }
-  QLabel* message() const { return message_; }
+  // The panel while the palette shows, else null.
+  QuickOpenPanel* panel() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -46,20 +39,16 @@ class QuickOpenOverlay : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  void modelChanged(const QString& property);
   void showOrHide();
-  void fillRows();
   void placePanel();
   void followWindow();
   void keyWindowChanged();
 
   QuickOpenModel& model_;
   QPointer<QWidget> host_;
-  QFrame* panel_ = nullptr;
-  QLineEdit* field_ = nullptr;
-  QFrame* divider_ = nullptr;
-  QListWidget* list_ = nullptr;
-  QLabel* message_ = nullptr;
+  CurrentTheme* theme_ = nullptr;
+  QPointer<QuickOpenPanel> panel_;
+  QPointer<QWidget> focusBefore_;
   QPointer<platform::SceneWindow> window_;
   bool wasKey_ = false;
 };

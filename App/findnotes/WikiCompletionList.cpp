@@ -1,71 +1,136 @@
 #include "App/findnotes/WikiCompletionList.h"
 
-#include <QMouseEvent>
-#include <QPainter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
+#include "App/editorwindow/BarColor.h"
+#include "App/findnotes/AccessibleChoice.h"
+#include "App/findnotes/QuickOpenAnnouncement.h"
 #include "App/findnotes/WikiCompletionModel.h"
+#include "App/settings/CurrentTheme.h"
+#include "App/shell/SymbolPixmap.h"
+#include "Platform/runtime/EffectiveAppearance.h"
+#include "Platform/view/ElidedLabel.h"
 
 namespace nv {
 
 namespace {
-constexpr int listPadding = 4;
-}
 
-WikiCompletionList::WikiCompletionList(WikiCompletionModel& model, Choose choose, QWidget* parent)
-    : QFrame(parent), model_(model), choose_(std::move(choose)) {
+// Measures in points.
+constexpr int wikiListInset = 4;
+constexpr int wikiRowInsetX = 8;
+constexpr int wikiRowInsetY = 4;
+constexpr int wikiRowSpacing = 6;
+constexpr int wikiRowSymbolPoints = 11;
+constexpr qreal wikiRowNamePoints = 13;
+constexpr qreal wikiRowFolderPoints = 11;
+
+// One offered document: symbol, name, folder, then free space.
+class WikiCompletionRow final : public AccessibleChoice {
+ public:
+  WikiCompletionRow(const WorkspaceFile& file, std::function<void()> choose, QWidget* parent)
+      : AccessibleChoice(std::move(choose), parent) {
+    setObjectName(QStringLiteral("wikiCompletionRow"));
+    setAccessibleName(documentAnnouncement(file));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(wikiRowInsetX, wikiRowInsetY, wikiRowInsetX, wikiRowInsetY);
+    row->setSpacing(wikiRowSpacing);
+    symbol_ = new QLabel(this);
+    symbol_->setFixedSize(wikiRowSymbolPoints, wikiRowSymbolPoints);
+    row->addWidget(symbol_, 0, Qt::AlignVCenter);
+    name_ = new platform::ElidedLabel(file.name(), Qt::ElideRight, this);
+    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QFont nameFont = font();
+    nameFont.setPointSizeF(wikiRowNamePoints);
+    name_->setFont(nameFont);
+    row->addWidget(name_, 0, Qt::AlignVCenter);
+    if (const QString folder = file.folder(); !folder.isEmpty()) {
+      folder_ = new platform::ElidedLabel(folder, Qt::ElideLeft, this);
+      folder_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+      QFont folderFont = font();
+      folderFont.setPointSizeF(wikiRowFolderPoints);
+      folder_->setFont(folderFont);
+      row->addWidget(folder_, 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+  }
+
+ protected:
+  void applyStyle() override {
+    const QColor secondary = barColor(style()->secondaryText, this);
+    symbol_->setPixmap(symbolPixmap(u"doc.text", secondary, wikiRowSymbolPoints, devicePixelRatioF()));
+    for (QLabel* label : {name_, folder_}) {
+      if (!label) continue;
+      QPalette colours = label->palette();
+      colours.setColor(QPalette::WindowText, label == name_ ? barColor(style()->text, this) : secondary);
+      label->setPalette(colours);
+    }
+  }
+
+ private:
+  QLabel* symbol_ = nullptr;
+  QLabel* name_ = nullptr;
+  QLabel* folder_ = nullptr;
+};
+
+}  // namespace
+
+WikiCompletionList::WikiCompletionList(WikiCompletionModel& model, Choose choose, QWidget* parent, CurrentTheme* theme)
+    : FloatingChrome(ChromeSize::panel, shadow, theme, parent), model_(model), choose_(std::move(choose)) {
   setObjectName(QStringLiteral("wikiCompletionList"));
-  setFrameShape(QFrame::StyledPanel);
-  setAutoFillBackground(true);
   setFocusPolicy(Qt::NoFocus);
-  connect(&model_, &platform::ObservableObject::didChange, this, [this] { refresh(); });
-  refresh();
+  setFixedWidth(listWidth);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(wikiListInset, wikiListInset, wikiListInset, wikiListInset);
+  column->setSpacing(0);
+  connect(&model_, &platform::ObservableObject::didChange, this, &WikiCompletionList::modelChanged);
+  connect(this->theme(), &CurrentTheme::changed, this, &WikiCompletionList::applyStyle);
+  connect(&platform::EffectiveAppearance::instance(), &platform::EffectiveAppearance::changed, this,
+          &WikiCompletionList::applyStyle);
+  fillRows();
 }
 
-int WikiCompletionList::rowHeight() const { return fontMetrics().height() * 2 + 6; }
-
-QRect WikiCompletionList::rowRect(qsizetype row) const {
-  return QRect(listPadding, listPadding + int(row) * rowHeight(), width - 2 * listPadding, rowHeight());
-}
-
-void WikiCompletionList::refresh() {
-  const qsizetype rows = qMin(model_.matches().size(), WikiCompletionModel::shownLimit);
-  resize(width, 2 * listPadding + int(rows) * rowHeight());
-  update();
-}
-
-void WikiCompletionList::paintEvent(QPaintEvent* event) {
-  QFrame::paintEvent(event);
-  QPainter painter(this);
-  const QList<QuickOpenRanking::Match>& matches = model_.matches();
-  const qsizetype rows = qMin(matches.size(), WikiCompletionModel::shownLimit);
-  const QFontMetrics metrics = fontMetrics();
-  for (qsizetype row = 0; row < rows; ++row) {
-    const QRect box = rowRect(row);
-    const bool selected = row == model_.selection();
-    if (selected) painter.fillRect(box, palette().highlight());
-    const QRect text = box.adjusted(6, 3, -6, -3);
-    painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop,
-                     metrics.elidedText(matches[row].file.name(), Qt::ElideRight, text.width()));
-    const QString folder = matches[row].file.folder();
-    if (folder.isEmpty()) continue;
-    painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom, metrics.elidedText(folder, Qt::ElideMiddle, text.width()));
+void WikiCompletionList::modelChanged(const QString& property) {
+  if (property == QLatin1String("matches")) {
+    fillRows();
+  } else if (property == QLatin1String("selection")) {
+    const qsizetype selection = model_.selection();
+    for (qsizetype i = 0; i < rows_.size(); ++i) rows_[i]->setSelected(i == selection);
+    const QList<QuickOpenRanking::Match>& matches = model_.matches();
+    if (model_.isShowing() && selection >= 0 && selection < matches.size()) announceDocument(matches[selection].file);
   }
 }
 
-void WikiCompletionList::mousePressEvent(QMouseEvent* event) {
-  const QList<QuickOpenRanking::Match>& matches = model_.matches();
-  const qsizetype rows = qMin(matches.size(), WikiCompletionModel::shownLimit);
-  for (qsizetype row = 0; row < rows; ++row) {
-    if (!rowRect(row).contains(event->position().toPoint())) continue;
-    event->accept();
-    // The action may close the list and change the matches.
-    const QuickOpenRanking::Match match = matches[row];
-    if (choose_) choose_(match);
-    return;
+void WikiCompletionList::fillRows() {
+  // A row's click may be what changed the matches: rows go once it is over.
+  for (AccessibleChoice* row : std::as_const(rows_)) {
+    row->hide();
+    row->deleteLater();
   }
-  QFrame::mousePressEvent(event);
+  rows_.clear();
+  const QList<QuickOpenRanking::Match>& matches = model_.matches();
+  const qsizetype count = qMin(matches.size(), WikiCompletionModel::shownLimit);
+  for (qsizetype i = 0; i < count; ++i) {
+    const QuickOpenRanking::Match match = matches[i];
+    auto* row = new WikiCompletionRow(
+        match.file,
+        [this, match] {
+          if (choose_) choose_(match);
+        },
+        this);
+    row->setStyle(style());
+    row->setSelected(i == model_.selection());
+    layout()->addWidget(row);
+    // Shown now, not on a later turn, so that the size below counts it.
+    row->show();
+    rows_.append(row);
+  }
+  adjustSize();
+}
+
+void WikiCompletionList::applyStyle() {
+  for (AccessibleChoice* row : std::as_const(rows_)) row->setStyle(style());
 }
 
 }  // namespace nv

@@ -1,37 +1,41 @@
 #pragma once
-// The "[[" completion list: 280 wide, one row per offered document with its
-// name and, when it has one, its folder; the model's selection highlighted.
-// A click on a row chooses it through the action given. The list never
-// takes the keyboard focus: the editor keeps the typing. Main thread only.
-#include <QFrame>
+// The "[[" completion list: a floating panel 280 wide with one row per
+// offered document (the document symbol, its name and, when it has one, its
+// folder cut at its head), the model's selection on the selected-row
+// background. A click on a row chooses it through the action given; each
+// move of the selection announces the document. The list never takes the
+// keyboard focus: the editor keeps the typing. Main thread only.
+#include <QList>
 #include <functional>
 
+#include "App/editorwindow/FloatingChrome.h"
 #include "Editor/workspace/QuickOpenRanking.h"
 
 namespace nv {
 
+class AccessibleChoice;
 class WikiCompletionModel;
 
-class WikiCompletionList : public QFrame {
+class WikiCompletionList : public FloatingChrome {
  public:
   using Choose = std::function<void(const QuickOpenRanking::Match& match)>;
-  static constexpr int width = 280;
+  static constexpr int listWidth = 280;
+  static constexpr double shadow = 0.1;
 
-  WikiCompletionList(WikiCompletionModel& model, Choose choose, QWidget* parent = nullptr);
+  // `theme` null: the list follows the appearance suite's own setting.
+  WikiCompletionList(WikiCompletionModel& model, Choose choose, QWidget* parent = nullptr,
+                     CurrentTheme* theme = nullptr);
 
-  // The rectangle of row `row` in the list's coordinates.
-  QRect rowRect(qsizetype row) const;
-  void refresh();
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
+  const QList<AccessibleChoice*>& rows() const { return rows_; }
 
  private:
-  int rowHeight() const;
+  void modelChanged(const QString& property);
+  void fillRows();
+  void applyStyle();
 
   WikiCompletionModel& model_;
   Choose choose_;
+  QList<AccessibleChoice*> rows_;
 };
 
 }  // namespace nv

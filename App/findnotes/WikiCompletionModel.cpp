@@ -31,6 +31,7 @@ void WikiCompletionModel::update(const std::optional<InlineSelectionState>& stat
     return;
   }
   state_ = state;
+  indexFiles_ = index.files();
   const QString query = wikiCompletionQuery(*state);
   const std::optional<QString> current =
       file ? std::optional<QString>(platform::paths::canonical(*file)) : std::nullopt;
@@ -84,11 +85,14 @@ std::optional<InlineReplacementRequest> WikiCompletionModel::choose(const std::o
   }
   const QString suffix = cut < 0 ? QString() : query.mid(cut);
 
+  // A bare name leads to whichever document of the folder holds it as links
+  // compare names, offered or not: with another holder, the path is written.
   const QString chosenName = wikiCompletionBaseName(chosen.file.url);
+  const QString chosenKey = WikiLinks::nameKey(chosenName);
   int sameName = 0;
-  for (const QuickOpenRanking::Match& offered : matches_.peek())
-    if (wikiCompletionBaseName(offered.file.url).compare(chosenName, Qt::CaseInsensitive) == 0) ++sameName;
-  const QString target = sameName < 2 ? chosenName : platform::paths::deletingExtension(chosen.file.relativePath);
+  for (const WorkspaceFile& file : std::as_const(indexFiles_))
+    if (file.url != chosen.file.url && WikiLinks::nameKey(wikiCompletionBaseName(file.url)) == chosenKey) ++sameName;
+  const QString target = sameName == 0 ? chosenName : platform::paths::deletingExtension(chosen.file.relativePath);
 
   const WikiLinkSelection selection = state_->selection;
   dismiss();
@@ -109,6 +113,7 @@ void WikiCompletionModel::moveSelection(qsizetype step) {
 
 void WikiCompletionModel::dismiss() {
   state_.reset();
+  indexFiles_.clear();
   matches_.set({});
   anchor_.setIfChanged(std::nullopt);
 }

@@ -35,8 +35,9 @@ class WikiCompletionModel : public platform::ObservableObject {
               const DocumentIndex& index);
   // The request that replaces the typed link by "[[" target suffix "]]" for
   // `match` (the selected one when none), then closes. The target is the
-  // document's name, or its relative path when another offered document has
-  // the same name in any case.
+  // document's name, or its relative path when another document of the
+  // index has a name that links take for the same (case, diacritics and
+  // width aside).
   std::optional<InlineReplacementRequest> choose(const std::optional<QuickOpenRanking::Match>& match,
                                                  const QString& documentId);
   // Wraps around at both ends.
@@ -57,6 +58,8 @@ class WikiCompletionModel : public platform::ObservableObject {
   platform::Observed<qsizetype> selection_{registrar_, QStringLiteral("selection"), 0};
   platform::Observed<std::optional<QRectF>> anchor_{registrar_, QStringLiteral("anchor")};
   std::optional<InlineSelectionState> state_;
+  // The index's documents at the last update, for name clashes.
+  QList<WorkspaceFile> indexFiles_;
 };
 
 }  // namespace nv

@@ -166,7 +166,7 @@ WorkspaceContent::WorkspaceContent(Inputs inputs, Suites suites, QWidget* parent
   tag_ = tag.makeView(*this);
   themed_ = new ThemedWindow(suites_.appearance, nullptr, this);
   themed_->placeOver(*this);
-  overlay_ = new QuickOpenOverlay(*quickOpen_, *this);
+  overlay_ = new QuickOpenOverlay(*quickOpen_, *this, theme_);
 
   connect(theme_, &CurrentTheme::changed, this, [this] {
     applyStyle();

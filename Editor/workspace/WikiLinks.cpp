@@ -14,14 +14,13 @@
 
 namespace nv::WikiLinks {
 
-namespace {
-
-using WorkspaceSearch::Hit;
-
-// What every name comparison compares.
 QString nameKey(QStringView text) {
   return platform::textutil::folded(text, platform::textutil::Folding::caseDiacriticsAndWidth);
 }
+
+namespace {
+
+using WorkspaceSearch::Hit;
 
 QString withoutExtension(const QString& path) {
   const QString extension = Workspace::pathExtension(path);

@@ -22,6 +22,10 @@ struct Target {
   bool operator==(const Target&) const = default;
 };
 
+// What every name comparison compares: `text` folded for case, diacritics
+// and width.
+QString nameKey(QStringView text);
+
 // The text before the first "|", split at its first "#", both parts trimmed
 // of tabs and spaces.
 Target target(const QString& innerText);

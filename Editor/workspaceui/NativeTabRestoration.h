@@ -65,6 +65,9 @@ class NativeTabRestoration : public QObject {
   // Saves every group's current state once more and stops all tracking.
   void freezeForTermination();
 
+  // Whether a window is tracked under `id`.
+  bool isRegistered(const QUuid& id) const { return entries_.contains(id); }
+
   Phase phase() const { return phase_; }
   const QHash<QUuid, Snapshot>& pendingGroups() const { return descriptors_; }
   const QHash<QUuid, Snapshot>& completedGroups() const { return completedGroups_; }

@@ -8,7 +8,7 @@ namespace nv::symboldrawings {
 namespace {
 
 // Bodies on a 24-unit square; "C" stands for the colour.
-constexpr std::array<std::pair<const char16_t*, const char*>, 22> drawings{{
+constexpr std::array<std::pair<const char16_t*, const char*>, 23> drawings{{
     {u"info.circle",
      R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="1.6"/>)"
      R"(<circle cx="12" cy="7.6" r="1.2" fill="C"/>)"
@@ -83,6 +83,10 @@ constexpr std::array<std::pair<const char16_t*, const char*>, 22> drawings{{
      R"( stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
      R"(<path d="M14 3v4.6h4.6M8.6 11.6h6.8M8.6 14.8h6.8M8.6 18h4.6" fill="none" stroke="C" stroke-width="1.5")"
      R"( stroke-linecap="round" stroke-linejoin="round"/>)"},
+    {u"folder",
+     R"(<path d="M2.8 6.2a1.4 1.4 0 0 1 1.4-1.4h5l2 2.4h8.6a1.4 1.4 0 0 1 1.4 1.4v9.8a1.4 1.4 0 0 1-1.4 1.4H4.2)"
+     R"(a1.4 1.4 0 0 1-1.4-1.4z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
+     R"(<path d="M2.8 10h18.4" fill="none" stroke="C" stroke-width="1.5"/>)"},
 }};
 
 }  // namespace

@@ -188,6 +188,32 @@ TEST_F(DocumentIndexTest, CompletesWikiLinksFromTheIndex) {
   EXPECT_TRUE(model.matches().isEmpty());
 }
 
+TEST_F(DocumentIndexTest, AChosenNameThatLinksWouldTakeForAnotherDocumentIsWrittenAsAPath) {
+  // Plan.md is the edited document, so never offered; the notes hold a
+  // Résumé beside a Resume that links take for the same name.
+  QFile::remove(root + QStringLiteral("/archive/plan.md"));
+  put(QStringLiteral("Plan.md"), "# Top\n");
+  put(QStringLiteral("notes/R\u00e9sum\u00e9.md"), "");
+  put(QStringLiteral("Resume.md"), "");
+  watchRoot();
+  const QString current = root + QStringLiteral("/Plan.md");
+  WikiCompletionModel model;
+  const auto chosen = [&](const QString& typed, const QString& relativePath) -> QString {
+    model.update(typedWikiLink(typed), current, index);
+    for (const QuickOpenRanking::Match& match : model.matches())
+      if (match.file.relativePath == relativePath) return model.choose(match, QStringLiteral("d"))->storageFragment;
+    return QStringLiteral("not offered: ") + matchPaths(model).join(u',');
+  };
+  EXPECT_EQ(matchPaths((model.update(typedWikiLink(QStringLiteral("[[Pla")), current, index), model)),
+            QStringList{QStringLiteral("notes/Plan.md")});
+  EXPECT_EQ(chosen(QStringLiteral("[[Pla"), QStringLiteral("notes/Plan.md")), QStringLiteral("[[notes/Plan]]"));
+  EXPECT_EQ(chosen(QStringLiteral("[[res"), QString::fromUtf8("notes/R\u00e9sum\u00e9.md")),
+            QString::fromUtf8("[[notes/R\u00e9sum\u00e9]]"));
+  EXPECT_EQ(chosen(QStringLiteral("[[Ide"), QStringLiteral("Ideas.md")), QStringLiteral("[[Ideas]]"));
+  EXPECT_EQ(chosen(QStringLiteral("[[Jo#Day|log"), QStringLiteral("Journal.md")),
+            QStringLiteral("[[Journal#Day|log]]"));
+}
+
 TEST_F(DocumentIndexTest, ResolvesLinksByName) {
   watchRoot();
   auto [names, generation] = index.wikiResolver();

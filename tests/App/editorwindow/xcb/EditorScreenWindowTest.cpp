@@ -17,6 +17,7 @@
 
 #include "App/editorwindow/EditorFocusGate.h"
 #include "App/findnotes/QuickOpenOverlay.h"
+#include "App/findnotes/QuickOpenPanel.h"
 #include "App/shell/WorkspaceCommands.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/QuickOpenModel.h"
@@ -114,10 +115,10 @@ TEST_F(EditorScreenWindowTest, OpenQuicklyOverTheWindowOpensTheTypedDocument) {
   // The shortcut opens the palette over the window, its field focused.
   QuickOpenOverlay& overlay = *screen->quickOpenOverlay();
   input.key(QStringLiteral("ctrl+shift+o"), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-  ASSERT_TRUE(testwait::until([&] { return overlay.isVisible() && overlay.field()->hasFocus(); }));
-  ASSERT_TRUE(testwait::until([&] { return overlay.list()->count() == 3; }));
+  ASSERT_TRUE(testwait::until([&] { return overlay.panel() && overlay.panel()->field()->hasFocus(); }));
+  ASSERT_TRUE(testwait::until([&] { return overlay.panel()->rows().size() == 3; }));
   EXPECT_EQ(overlay.panel()->y(), QuickOpenOverlay::panelTop);
-  EXPECT_EQ(overlay.panel()->width(), QuickOpenOverlay::panelWidth);
+  EXPECT_EQ(overlay.panel()->width(), QuickOpenPanel::panelWidth);
   testshot::save(*frame, QStringLiteral("editor-screen-quick-open-all.png"));
 
   // A click beside the panel closes it; the text stays as it was.
@@ -128,10 +129,10 @@ TEST_F(EditorScreenWindowTest, OpenQuicklyOverTheWindowOpensTheTypedDocument) {
 
   // Typed, narrowed, opened with Return.
   input.key(QStringLiteral("ctrl+shift+o"), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-  ASSERT_TRUE(testwait::until([&] { return overlay.isVisible() && overlay.field()->hasFocus(); }));
+  ASSERT_TRUE(testwait::until([&] { return overlay.panel() && overlay.panel()->field()->hasFocus(); }));
   input.type(QStringLiteral("fara"));
-  ASSERT_TRUE(testwait::until([&] { return overlay.list()->count() == 1; }));
-  EXPECT_EQ(overlay.field()->text(), QStringLiteral("fara"));
+  ASSERT_TRUE(testwait::until([&] { return overlay.panel()->rows().size() == 1; }));
+  EXPECT_EQ(overlay.panel()->field()->text(), QStringLiteral("fara"));
   testshot::save(*frame, QStringLiteral("editor-screen-quick-open-typed.png"));
   input.key(QStringLiteral("Return"), Qt::Key_Return);
   ASSERT_TRUE(testwait::until([&] { return !controller.opened.isEmpty(); }));
