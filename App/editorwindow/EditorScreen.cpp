@@ -139,4 +139,12 @@ void EditorScreen::fileURLChanged() {
   index_->watch(folder, DocumentIndex::documentWindowLimit);
 }
 
+bool EditorScreen::respondsToAction(const QString& action) const {
+  return save_ && action == QStringLiteral("saveDocument");
+}
+
+void EditorScreen::performAction(const QString& action, QObject*) {
+  if (respondsToAction(action)) save_();
+}
+
 }  // namespace nv

@@ -17,11 +17,13 @@
 #include <QString>
 #include <QUuid>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "MarkdownEngine/coordinator/Binding.h"
+#include "Platform/runtime/ActionTarget.h"
 
 namespace nv {
 
@@ -37,7 +39,7 @@ namespace platform {
 class UndoManager;
 }
 
-class EditorScreen : public QWidget {
+class EditorScreen : public QWidget, public platform::ActionTarget {
  public:
   // `suites` are the settings the pane and the window look read; by default
   // the standard and the appearance suites.
@@ -49,6 +51,12 @@ class EditorScreen : public QWidget {
   const std::optional<QString>& fileURL() const { return fileURL_; }
   // The document was saved elsewhere (Save As) or for the first time.
   void setFileURL(const std::optional<QString>& fileURL);
+
+  // What "saveDocument" sent along the focus chain from inside the window
+  // does: the window's Save. Without one the action passes by.
+  void setSaveAction(std::function<void()> save) { save_ = std::move(save); }
+  bool respondsToAction(const QString& action) const override;
+  void performAction(const QString& action, QObject* sender) override;
 
   // The stored tab identity when it is a UUID, else the provisional one
   // (null before the screen was first shown).
@@ -100,6 +108,7 @@ class EditorScreen : public QWidget {
   QuickOpenOverlay* overlay_ = nullptr;
   ThemedWindow* themed_ = nullptr;
   QMetaObject::Connection becameActive_;
+  std::function<void()> save_;
 };
 
 }  // namespace nv

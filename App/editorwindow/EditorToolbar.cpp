@@ -1,5 +1,6 @@
 #include "App/editorwindow/EditorToolbar.h"
 
+#include "App/editorwindow/SideColumnToggle.h"
 #include "Platform/files/UserDefaults.h"
 
 namespace nv {
@@ -7,13 +8,11 @@ namespace nv {
 EditorToolbar::EditorToolbar(platform::UserDefaults& standard, QObject* parent) : QObject(parent), standard_(standard) {
   stylesBar_ = new QAction(tr("Styles Bar"), this);
   stylesBar_->setToolTip(tr("Show or hide the styles bar"));
-  outline_ = new QAction(tr("Outline"), this);
-  outline_->setToolTip(tr("Show or hide the outline"));
-  for (QAction* toggle : {stylesBar_, outline_}) toggle->setCheckable(true);
+  stylesBar_->setCheckable(true);
+  // Its tool tip follows the setting.
+  outline_ = (new SideColumnToggle(standard_, this))->action();
   connect(stylesBar_, &QAction::triggered, this,
           [this](bool on) { standard_.set(on, QStringLiteral("stylesBarVisible")); });
-  connect(outline_, &QAction::triggered, this,
-          [this](bool on) { standard_.set(on, QStringLiteral("outlineVisible")); });
 }
 
 void EditorToolbar::update(bool enabled, bool stylesBarVisible, bool outlineVisible) {

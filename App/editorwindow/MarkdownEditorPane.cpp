@@ -9,6 +9,7 @@
 #include "App/editorwindow/MermaidBridge.h"
 #include "App/editorwindow/PendingRevealDelivery.h"
 #include "App/editorwindow/StatisticsModel.h"
+#include "App/editorwindow/StylesBar.h"
 #include "App/editorwindow/ThemedPage.h"
 #include "App/editorwindow/TypographyKeys.h"
 #include "App/export/DocumentActions.h"
@@ -91,6 +92,7 @@ void MarkdownEditorPane::setInputs(Inputs inputs) {
   const bool newFind = inputs.find != inputs_.find;
   const bool newSide = inputs.ownSide != inputs_.ownSide;
   inputs_ = std::move(inputs);
+  if (stylesBar_) stylesBar_->setDocumentURL(inputs_.fileURL);
   if (newSide) watchReveals();
   if (newFind) {
     disconnect(findWatch_);

@@ -45,6 +45,7 @@ class ClampedScrollView;
 class EditorToolbar;
 class FindBar;
 class OwnSideColumn;
+class SideColumnInspector;
 class StylesBar;
 class ThemedPage;
 class WikiCompletionList;
@@ -205,7 +206,8 @@ class MarkdownEditorPane : public QWidget {
   StylesBar* stylesBar() const { return stylesBar_; }
   WikiCompletionList* completionList() const { return completionList_; }
   WordCountBadge* wordCountBadge() const { return badge_; }
-  OwnSideColumn* sideColumn() const { return sideColumn_; }
+  // Null in a workspace window.
+  SideColumnInspector* sideColumn() const;
   EditorToolbar* editorToolbar() const { return toolbar_; }
   // Whether the styles bar is fading in or out.
   bool isStylesBarFading() const;
@@ -312,7 +314,7 @@ class MarkdownEditorPane : public QWidget {
   std::optional<bool> stylesBarSetting_;
   WikiCompletionList* completionList_ = nullptr;
   WordCountBadge* badge_ = nullptr;
-  OwnSideColumn* sideColumn_ = nullptr;
+  std::unique_ptr<OwnSideColumn> ownColumn_;
   QWidget* sectionKeeper_ = nullptr;
   EditorToolbar* toolbar_ = nullptr;
 

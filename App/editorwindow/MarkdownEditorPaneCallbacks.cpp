@@ -47,10 +47,12 @@ void MarkdownEditorPane::installCallbacks(NativeTextViewWrapper& wrapper) const 
   const auto editable = [canEdit] { return canEdit && canEdit(); };
   const std::optional<QString> fileURL = inputs_.fileURL;
 
-  wrapper.onPasteImage = [editable, fileURL](platform::Pasteboard& pasteboard) -> std::optional<QString> {
+  const QPointer<platform::UserDefaults> standard = suites_.standard;
+  wrapper.onPasteImage = [editable, fileURL, standard](platform::Pasteboard& pasteboard) -> std::optional<QString> {
     const QMimeData* contents = pasteboard.contents();
     if (!editable() || !contents) return std::nullopt;
-    return ImageInsertion::insertFromPasteboard(*contents, fileURL);
+    return ImageInsertion::insertFromPasteboard(*contents, fileURL,
+                                                standard ? *standard : platform::UserDefaults::standard());
   };
   wrapper.onOpenFiles = [editable](const QList<QUrl>& urls) {
     if (!editable()) return;

@@ -16,6 +16,7 @@
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/OwnSideColumn.h"
+#include "App/editorwindow/SideColumnInspector.h"
 #include "App/editorwindow/StatisticsModel.h"
 #include "App/editorwindow/StylesBar.h"
 #include "App/editorwindow/ThemedPage.h"
@@ -25,6 +26,7 @@
 #include "App/findnotes/FindModel.h"
 #include "App/findnotes/WikiCompletionList.h"
 #include "App/findnotes/WikiCompletionModel.h"
+#include "App/settings/CurrentTheme.h"
 #include "Platform/window/SceneWindow.h"
 
 namespace nv {
@@ -79,7 +81,8 @@ void MarkdownEditorPane::buildLayout() {
   page_->setMinimumSize(minimumEditorWidth, minimumEditorHeight);
   column->addWidget(page_, 1);
 
-  stylesBar_ = new StylesBar([this] { return canEdit(); }, *formatState_, barRegion_, content_);
+  stylesBar_ = new StylesBar([this] { return canEdit(); }, *formatState_, inputs_.fileURL, barRegion_,
+                             standardDefaults(), nullptr, content_);
   barOpacity_ = new QGraphicsOpacityEffect(stylesBar_);
   barOpacity_->setOpacity(1);
   stylesBar_->setGraphicsEffect(barOpacity_);
@@ -92,13 +95,12 @@ void MarkdownEditorPane::buildLayout() {
   splitter->addWidget(content_);
   splitter->setStretchFactor(0, 1);
 
-  // A document window's pane brings its own side column.
+  // A document window's pane brings its own side column; a workspace
+  // window shows its side's column itself.
+  ownColumn_ = std::make_unique<OwnSideColumn>(
+      inputs_.side ? nullptr : inputs_.ownSide, *splitter, SideColumnInspector::outlineVisible(standardDefaults()),
+      inputs_.side ? nullptr : new CurrentTheme(&lookDefaults(), nullptr, this));
   if (!inputs_.side) {
-    sideColumn_ = new OwnSideColumn(*inputs_.ownSide, splitter);
-    splitter->addWidget(sideColumn_);
-    splitter->setStretchFactor(1, 0);
-    splitter->setSizes({minimumEditorWidth * 2, OwnSideColumn::defaultWidth});
-    sideColumn_->hide();
     // Holds the window's toolbar section; nothing to show on this desktop.
     sectionKeeper_ = new QWidget(this);
     sectionKeeper_->setObjectName(QStringLiteral("toolbarSectionKeeper"));
@@ -113,6 +115,8 @@ void MarkdownEditorPane::buildLayout() {
   connect(completion_.get(), &platform::ObservableObject::didChange, this, [this] { refreshOverlays(); });
   findWatch_ = connect(inputs_.find, &platform::ObservableObject::didChange, this, [this] { refreshOverlays(); });
 }
+
+SideColumnInspector* MarkdownEditorPane::sideColumn() const { return ownColumn_ ? ownColumn_->inspector() : nullptr; }
 
 bool MarkdownEditorPane::isStylesBarFading() const {
   return barFade_ && barFade_->state() == QAbstractAnimation::Running;
@@ -134,7 +138,7 @@ void MarkdownEditorPane::refreshOverlays() {
   completionList_->setVisible(active && completion_->isShowing() && completion_->anchor().has_value());
   badge_->setVisible(active && current.wordCountVisible);
   toolbar_->update(active, current.stylesBarVisible, current.outlineVisible);
-  if (sideColumn_) sideColumn_->setVisible(current.outlineVisible);
+  ownColumn_->update(current.reduceMotion);
   placeOverlays();
 }
 

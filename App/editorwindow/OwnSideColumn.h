@@ -1,39 +1,35 @@
 #pragma once
-// A document window's side column: the outline of the shown document, whose
-// rows reveal their heading in the editor, and the backlinks to it below.
-// The pane shows it at its trailing edge while "outlineVisible" is on, 240
-// wide and resizable between 180 and 420. Main thread only.
-#include <QWidget>
+// The side column an editor pane brings itself: with a side of its own (a
+// document window's) the side's column at the trailing edge of the pane's
+// splitter, always available and presented by "outlineVisible"; without one
+// (a workspace window's pane, whose window shows the column) nothing.
+// Main thread only.
 #include <memory>
 
-#include "MarkdownEngine/commands/MarkdownOutlineView.h"
+#include "Platform/runtime/Binding.h"
 
-class QListWidget;
+class QSplitter;
 
 namespace nv {
 
+class CurrentTheme;
 class EditorSide;
+class SideColumnInspector;
 
-class OwnSideColumn : public QWidget {
+class OwnSideColumn {
  public:
-  static constexpr int defaultWidth = 240;
-  static constexpr int minimumWidth = 180;
-  static constexpr int maximumWidth = 420;
+  // `side` null leaves `splitter` unchanged.
+  OwnSideColumn(EditorSide* side, QSplitter& splitter, Binding<bool> isPresented, CurrentTheme* theme = nullptr);
+  ~OwnSideColumn();
+  OwnSideColumn(const OwnSideColumn&) = delete;
+  OwnSideColumn& operator=(const OwnSideColumn&) = delete;
 
-  explicit OwnSideColumn(EditorSide& side, QWidget* parent = nullptr);
-  ~OwnSideColumn() override;
-
-  QWidget* outlineView() const { return outlineView_; }
-  QListWidget* backlinksList() const { return backlinks_; }
+  void update(bool reduceMotion);
+  // Null without a side.
+  SideColumnInspector* inspector() const { return inspector_.get(); }
 
  private:
-  void refreshOutline();
-  void refreshBacklinks();
-
-  EditorSide& side_;
-  std::unique_ptr<MarkdownOutlineView::Controller> controller_;
-  QWidget* outlineView_ = nullptr;
-  QListWidget* backlinks_ = nullptr;
+  std::unique_ptr<SideColumnInspector> inspector_;
 };
 
 }  // namespace nv

@@ -7,6 +7,7 @@
 #include "Editor/documents/DiagramPalette.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Editor/workspaceui/SidebarStyle.h"
+#include "MarkdownEngine/commands/MarkdownOutlineStyle.h"
 #include "MarkdownEngine/syntax/theme/MarkdownEditorTheme.h"
 #include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"
 #include "Platform/runtime/MainThread.h"
@@ -151,6 +152,18 @@ std::optional<SidebarStyle> sidebarStyle(const ThemeFile& theme) {
   style.text = *chrome.text;
   style.icon = *chrome.secondaryText;
   style.folderIcon = chrome.selectionMarker ? *chrome.secondaryText : chrome.accent.value_or(*chrome.secondaryText);
+  style.radius = chrome.radius.value_or(10);
+  return style;
+}
+
+std::optional<MarkdownOutlineStyle> outlineStyle(const ThemeFile& theme) {
+  const auto& chrome = theme.chrome;
+  if (!chrome.selection || !chrome.text || !chrome.secondaryText) return std::nullopt;
+  MarkdownOutlineStyle style;
+  style.selection = *chrome.selection;
+  style.selectionMarker = chrome.selectionMarker;
+  style.text = *chrome.text;
+  style.secondaryText = *chrome.secondaryText;
   style.radius = chrome.radius.value_or(10);
   return style;
 }

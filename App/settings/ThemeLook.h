@@ -1,7 +1,8 @@
 #pragma once
 // What the interface and the renderers take from one theme: the editor's
 // colours, the code highlighter, the diagram palette, the file sidebar's
-// style, light or dark, and colours as hexadecimal text. Main thread only.
+// style, the outline list's style, light or dark, and colours as
+// hexadecimal text. Main thread only.
 #include <QString>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@ namespace nv {
 
 class CodeHighlighterBridge;
 struct DiagramPalette;
+struct MarkdownOutlineStyle;
 struct MarkdownEditorTheme;
 struct SidebarStyle;
 struct ThemeFile;
@@ -39,5 +41,8 @@ std::optional<platform::Appearance> colorScheme(const ThemeFile& theme);
 // The styled sidebar of the theme's window colours; none unless they set the
 // selection, text and secondary text.
 std::optional<SidebarStyle> sidebarStyle(const ThemeFile& theme);
+// The outline list's colours from the theme's window colours; none (the
+// list's own look) unless they set the selection, text and secondary text.
+std::optional<MarkdownOutlineStyle> outlineStyle(const ThemeFile& theme);
 
 }  // namespace nv

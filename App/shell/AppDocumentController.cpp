@@ -93,6 +93,14 @@ std::optional<QString> AppDocument::fileURL() const { return file_->fileURL(); }
 
 bool AppDocument::hasUnsavedChanges() const { return file_->isEdited(); }
 
+void AppDocument::save() {
+  if (fileURL()) {
+    file_->save();
+  } else {
+    file_->runSavePanel();
+  }
+}
+
 void AppDocument::close() { controller_.close(*this); }
 
 // AppDocumentController
@@ -336,9 +344,13 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
                               }};
   auto* undo = new platform::UndoManager(window);
   platform::SceneStorage& storage = window->sceneStorage();
-  window->setContentWidget(new EditorScreen(text, document.fileURL(), undo,
-                                            storage.binding(QStringLiteral("document.tabIdentity"), QString()),
-                                            storage.binding(QStringLiteral("document.tabGroup"), QString())));
+  auto* screen = new EditorScreen(text, document.fileURL(), undo,
+                                  storage.binding(QStringLiteral("document.tabIdentity"), QString()),
+                                  storage.binding(QStringLiteral("document.tabGroup"), QString()));
+  screen->setSaveAction([this, held = &document] {
+    if (documents_.contains(held)) held->save();
+  });
+  window->setContentWidget(screen);
 
   // The latest window asks the document's questions.
   document.prompts_.push_back(makePrompts(window));

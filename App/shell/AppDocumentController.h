@@ -44,6 +44,8 @@ class AppDocument final : public platform::DocumentController::Document {
 
   std::optional<QString> fileURL() const override;
   bool hasUnsavedChanges() const override;
+  // Saves its file, asking where first while it is untitled.
+  void save();
   // Closes its windows and the document at once, asking nothing.
   void close() override;
 

@@ -71,13 +71,7 @@ void DocumentCommands::build(platform::CommandItems& items) {
   items.add(CommandPlace::fileSave,
             CommandItem::action(documentCommandsTr("Save\u2026"), keySequence(DocumentShortcuts::save), hasDocument,
                                 [controller] {
-                                  AppDocument* document = controller->keyDocument();
-                                  if (!document) return;
-                                  if (document->fileURL()) {
-                                    document->file().save();
-                                  } else {
-                                    document->file().runSavePanel();
-                                  }
+                                  if (AppDocument* document = controller->keyDocument()) document->save();
                                 }));
   items.add(CommandPlace::fileSave,
             CommandItem::action(documentCommandsTr("Save As\u2026"), keySequence(DocumentShortcuts::saveAs),

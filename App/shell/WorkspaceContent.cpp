@@ -54,6 +54,7 @@
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Observation.h"
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/view/ReduceMotion.h"
 #include "Platform/window/Dialogs.h"
 #include "Platform/window/SceneWindow.h"
 
@@ -236,7 +237,12 @@ void WorkspaceContent::buildDetailColumn() {
   auto* row = new QHBoxLayout(detailColumn_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  layers_ = new QWidget(detailColumn_);
+  // The side's column is the trailing pane beside the document.
+  auto* columns = new QSplitter(Qt::Horizontal, detailColumn_);
+  columns->setObjectName(QStringLiteral("workspaceDetailSplitter"));
+  columns->setChildrenCollapsible(false);
+  row->addWidget(columns);
+  layers_ = new QWidget(columns);
   layersLayout_ = new QStackedLayout(layers_);
   layersLayout_->setStackingMode(QStackedLayout::StackAll);
   documentLayer_ = new QWidget(layers_);
@@ -244,9 +250,10 @@ void WorkspaceContent::buildDetailColumn() {
   auto* documentLayout = new QVBoxLayout(documentLayer_);
   documentLayout->setContentsMargins(0, 0, 0, 0);
   layersLayout_->addWidget(documentLayer_);
-  row->addWidget(layers_, 1);
-  inspector_ = new SideColumnInspector(*side_, detailColumn_);
-  row->addWidget(inspector_);
+  columns->addWidget(layers_);
+  columns->setStretchFactor(0, 1);
+  inspector_ =
+      new SideColumnInspector(*side_, *columns, SideColumnInspector::outlineVisible(*suites_.standard), theme_, this);
   gate_ = new EditorFocusGate(detailColumn_);
   gate_->placeOver(*layers_);
   splitter_->addWidget(detailColumn_);
@@ -406,8 +413,7 @@ void WorkspaceContent::evaluate() {
   applyDocumentLayer(seen);
   applyPreview(seen);
   gate_->setActive(seen.showingDocument);
-  inspector_->update(seen.showingDocument && seen.hasDocument,
-                     suites_.standard->boolValue(QStringLiteral("outlineVisible")));
+  inspector_->update(seen.showingDocument && seen.hasDocument, platform::motion::shouldReduceMotion());
   back_->setEnabled(seen.canGoBack);
   forward_->setEnabled(seen.canGoForward);
   applyWindow(seen);

@@ -39,10 +39,13 @@ QStringList sortedExpanded(const WorkspaceSession& session) {
 // The lines of a saved "workspace.expanded", empty ones dropped.
 QStringList expandedLines(const QString& text) { return text.split(u'\n', Qt::SkipEmptyParts); }
 
+// An empty path is no folder.
 std::optional<QString> presentedFolder(const std::any& value) {
-  if (const auto* folder = std::any_cast<std::optional<QString>>(&value)) return *folder;
-  if (const auto* folder = std::any_cast<QString>(&value)) return *folder;
-  return std::nullopt;
+  std::optional<QString> folder;
+  if (const auto* optional = std::any_cast<std::optional<QString>>(&value)) folder = *optional;
+  if (const auto* path = std::any_cast<QString>(&value)) folder = *path;
+  if (folder && folder->isEmpty()) return std::nullopt;
+  return folder;
 }
 
 std::optional<WorkspaceTab> presentedTab(const std::any& value) {

@@ -84,12 +84,13 @@ class WorkspaceScreen : public QWidget {
   static QString groupKey() { return QStringLiteral("workspace.tabGroup"); }
 
   // A window of `sceneId` ("workspace" or "workspace-tab"; null for any
-  // other) with a screen as its content, not yet shown. `presentedValue` is
-  // empty for none, a folder path (QString or std::optional<QString>) for
-  // "workspace", a WorkspaceTab (or std::optional of one) for
-  // "workspace-tab"; anything else counts as none. `restoredState` is the
-  // window's saved scene state. The window presents the value as a
-  // std::optional of its scene's type.
+  // other) with a screen as its content, titled "Folder" until the content
+  // names it, not yet shown. `presentedValue` is empty for none, a folder
+  // path for "workspace" (QString or std::optional<QString>; an empty path
+  // is none), a WorkspaceTab (or std::optional of one) for "workspace-tab";
+  // anything else counts as none. `restoredState` is the window's saved
+  // scene state. The window presents the value as a std::optional of its
+  // scene's type.
   static platform::SceneWindow* makeWindow(const QString& sceneId, const std::any& presentedValue,
                                            const QHash<QString, QVariant>& restoredState = {}, Services services = {});
 

@@ -34,13 +34,6 @@ QString freePath(const QString& folder, const QString& base, const QString& exte
          });
 }
 
-QString escapedAlternativeText(QString text) {
-  text.replace(u'\\', QStringLiteral("\\\\"));
-  text.replace(u'[', QStringLiteral("\\["));
-  text.replace(u']', QStringLiteral("\\]"));
-  return text;
-}
-
 }  // namespace
 
 QString folderName() { return QStringLiteral("assets"); }
@@ -81,6 +74,13 @@ platform::FileResult<QString> place(const QString& path, const QString& document
   const QString target = freePath(folder.value(), paths::deletingExtension(name), paths::pathExtension(name));
   if (auto copied = platform::FileManager::defaultManager().copyItem(path, target); !copied) return copied.error();
   return target;
+}
+
+QString escapedAlternativeText(QString text) {
+  text.replace(u'\\', QStringLiteral("\\\\"));
+  text.replace(u'[', QStringLiteral("\\["));
+  text.replace(u']', QStringLiteral("\\]"));
+  return text;
 }
 
 QString markdown(const QString& path, const QString& folder) {

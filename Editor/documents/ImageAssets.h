@@ -52,6 +52,10 @@ platform::FileResult<QString> embedImageData(const QByteArray& bytes, const QStr
 platform::FileResult<QString> place(const QString& path, const QString& documentPath,
                                     const ImageAssetLocation& location);
 
+// `text` with "\", "[" and "]" escaped by a backslash, for the brackets of
+// an image link.
+QString escapedAlternativeText(QString text);
+
 // "![name](reference)", the name the file's without extension with "\", "["
 // and "]" escaped.
 QString markdown(const QString& path, const QString& folder);

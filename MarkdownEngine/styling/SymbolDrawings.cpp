@@ -1,6 +1,5 @@
 #include "MarkdownEngine/styling/SymbolDrawings.h"
 
-#include <array>
 #include <utility>
 
 namespace nv::symboldrawings {
@@ -8,7 +7,7 @@ namespace nv::symboldrawings {
 namespace {
 
 // Bodies on a 24-unit square; "C" stands for the colour.
-constexpr std::array<std::pair<const char16_t*, const char*>, 23> drawings{{
+constexpr std::pair<const char16_t*, const char*> drawings[] = {
     {u"info.circle",
      R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="1.6"/>)"
      R"(<circle cx="12" cy="7.6" r="1.2" fill="C"/>)"
@@ -37,6 +36,29 @@ constexpr std::array<std::pair<const char16_t*, const char*>, 23> drawings{{
      R"(<rect x="2.7" y="2.7" width="18.6" height="18.6" rx="3.6" fill="C"/>)"
      R"(<path d="M7.4 12.4l3.2 3.2 6-7.2" fill="none" stroke="#ffffff" stroke-width="2.2" stroke-linecap="round")"
      R"( stroke-linejoin="round"/>)"},
+    {u"checkmark.square",
+     R"(<rect x="3.5" y="3.5" width="17" height="17" rx="3" fill="none" stroke="C" stroke-width="1.6"/>)"
+     R"(<path d="M8 12.2l2.8 2.8 5.2-6.2" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round")"
+     R"( stroke-linejoin="round"/>)"},
+    {u"list.bullet",
+     R"(<circle cx="4.6" cy="6" r="1.5" fill="C"/><circle cx="4.6" cy="12" r="1.5" fill="C"/>)"
+     R"(<circle cx="4.6" cy="18" r="1.5" fill="C"/>)"
+     R"(<path d="M9 6h12M9 12h12M9 18h12" fill="none" stroke="C" stroke-width="1.6" stroke-linecap="round"/>)"},
+    {u"list.number", R"(<path d="M3.6 4.4l1.4-1v5.2M3.2 10.8a1.3 1.3 0 0 1 2.5.5c0 .9-2.5 2.2-2.5 3.3h2.6)"
+                     R"(M3.3 16.6h2.3l-1.3 1.6a1.3 1.3 0 1 1-1.2 2" fill="none" stroke="C" stroke-width="1.1")"
+                     R"( stroke-linecap="round" stroke-linejoin="round"/>)"
+                     R"(<path d="M9.5 6h11.5M9.5 12.5h11.5M9.5 19h11.5" fill="none" stroke="C" stroke-width="1.6")"
+                     R"( stroke-linecap="round"/>)"},
+    {u"bold", R"(<path d="M7 4h5.6a3.9 3.9 0 0 1 0 7.8H7zM7 11.8h6.6a4.1 4.1 0 0 1 0 8.2H7z" fill="none" stroke="C")"
+              R"( stroke-width="2.4" stroke-linejoin="round"/>)"},
+    {u"italic", R"(<path d="M10 4.5h8M6 19.5h8M14.6 4.5l-5.2 15" fill="none" stroke="C" stroke-width="1.8")"
+                R"( stroke-linecap="round"/>)"},
+    {u"link", R"(<path d="M10.4 13.6a4 4 0 0 0 5.7 0l3.1-3.1a4 4 0 0 0-5.7-5.7l-1.3 1.3)"
+              R"(M13.6 10.4a4 4 0 0 0-5.7 0l-3.1 3.1a4 4 0 0 0 5.7 5.7l1.3-1.3" fill="none" stroke="C")"
+              R"( stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round"/>)"},
+    {u"tablecells",
+     R"(<rect x="2.8" y="4.3" width="18.4" height="15.4" rx="2.2" fill="none" stroke="C" stroke-width="1.6"/>)"
+     R"(<path d="M2.8 9.5h18.4M2.8 14.6h18.4M12 4.3v15.4" fill="none" stroke="C" stroke-width="1.4"/>)"},
     {u"chevron.down", R"(<path d="M5 9l7 7 7-7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
                       R"( stroke-linejoin="round"/>)"},
     {u"chevron.up", R"(<path d="M5 15l7-7 7 7" fill="none" stroke="C" stroke-width="2" stroke-linecap="round")"
@@ -52,6 +74,14 @@ constexpr std::array<std::pair<const char16_t*, const char*>, 23> drawings{{
      R"(<rect x="2.8" y="4.3" width="18.4" height="15.4" rx="2.6" fill="none" stroke="C" stroke-width="1.6"/>)"
      R"(<path d="M9.2 4.3v15.4M5.2 8h1.8M5.2 10.8h1.8M5.2 13.6h1.8" fill="none" stroke="C" stroke-width="1.6")"
      R"( stroke-linecap="round"/>)"},
+    {u"sidebar.right",
+     R"(<rect x="2.8" y="4.3" width="18.4" height="15.4" rx="2.6" fill="none" stroke="C" stroke-width="1.6"/>)"
+     R"(<path d="M14.8 4.3v15.4M17 8h1.8M17 10.8h1.8M17 13.6h1.8" fill="none" stroke="C" stroke-width="1.6")"
+     R"( stroke-linecap="round"/>)"},
+    {u"list.bullet.indent",
+     R"(<circle cx="4.5" cy="6" r="1.5" fill="C"/><circle cx="9.5" cy="12" r="1.5" fill="C"/>)"
+     R"(<circle cx="9.5" cy="18" r="1.5" fill="C"/>)"
+     R"(<path d="M8.5 6h12M13.5 12h7M13.5 18h7" fill="none" stroke="C" stroke-width="1.6" stroke-linecap="round"/>)"},
     {u"highlighter",
      R"(<path d="M14.5 3.5l6 6-8.5 8.5H6V12z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
      R"(<path d="M6 18l-2.5 2.5h6L12 18M11 6.9l6.1 6.1" fill="none" stroke="C" stroke-width="1.6")"
@@ -87,7 +117,7 @@ constexpr std::array<std::pair<const char16_t*, const char*>, 23> drawings{{
      R"(<path d="M2.8 6.2a1.4 1.4 0 0 1 1.4-1.4h5l2 2.4h8.6a1.4 1.4 0 0 1 1.4 1.4v9.8a1.4 1.4 0 0 1-1.4 1.4H4.2)"
      R"(a1.4 1.4 0 0 1-1.4-1.4z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
      R"(<path d="M2.8 10h18.4" fill="none" stroke="C" stroke-width="1.5"/>)"},
-}};
+};
 
 }  // namespace
 

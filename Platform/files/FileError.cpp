@@ -11,7 +11,34 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("FileError", text); }
 
+// The sentence for an error that names no item.
+QString namelessMessage(FileErrorCode code) {
+  switch (code) {
+    case FileErrorCode::fileNoSuchFile:
+    case FileErrorCode::fileReadNoSuchFile:
+      return tr("The file doesn’t exist.");
+    case FileErrorCode::fileReadNoPermission:
+      return tr("The file couldn’t be opened because you don’t have permission to view it.");
+    case FileErrorCode::fileWriteNoPermission:
+      return tr("You don’t have permission to save the file.");
+    case FileErrorCode::fileReadCorruptFile:
+      return tr("The file couldn’t be opened because it isn’t in the correct format.");
+    case FileErrorCode::fileReadInapplicableStringEncoding:
+      return tr("The file couldn’t be opened because the text encoding of its contents can’t be determined.");
+    case FileErrorCode::fileReadUnknown:
+      return tr("The file couldn’t be opened.");
+    case FileErrorCode::fileWriteInvalidFileName:
+      return tr("The file name is invalid.");
+    case FileErrorCode::fileWriteFileExists:
+      return tr("The file couldn’t be saved because a file with the same name already exists.");
+    case FileErrorCode::fileWriteUnknown:
+      break;
+  }
+  return tr("The file couldn’t be saved.");
+}
+
 QString fileMessage(FileErrorCode code, const QString& name) {
+  if (name.isEmpty()) return namelessMessage(code);
   switch (code) {
     case FileErrorCode::fileNoSuchFile:
     case FileErrorCode::fileReadNoSuchFile:
@@ -48,6 +75,8 @@ QString FileError::localizedDescription() const {
   const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
   if (domain == Domain::file) return fileMessage(FileErrorCode(code), name);
   // The system's own text for the errno, after the item's name.
+  if (name.isEmpty())
+    return tr("The operation couldn’t be completed. (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
   return tr("The operation on “%1” couldn’t be completed. (%2)").arg(name, QString::fromLocal8Bit(std::strerror(code)));
 }
 

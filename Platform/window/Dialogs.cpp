@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <utility>
@@ -140,6 +141,16 @@ QStringList WidgetDialogs::runOpenPanel(const OpenPanelSpec& spec) {
   // A starting folder that is gone (or a file) starts the panel nearby.
   if (const QString start = nearestFolder(spec.directory); !start.isEmpty()) dialog.setDirectory(start);
   if (!spec.prompt.isEmpty()) dialog.setLabelText(QFileDialog::Accept, spec.prompt);
+  if (!spec.allowedMimeTypes.isEmpty()) {
+    // One filter for all the types together.
+    const QMimeDatabase types;
+    QStringList patterns;
+    for (const QString& name : spec.allowedMimeTypes) {
+      for (const QString& pattern : types.mimeTypeForName(name).globPatterns())
+        if (!patterns.contains(pattern)) patterns.append(pattern);
+    }
+    if (!patterns.isEmpty()) dialog.setNameFilter(patterns.join(u' '));
+  }
   if (!spec.message.isEmpty()) {
     dialog.setWindowTitle(spec.message);
     addMessageLine(dialog, spec.message);

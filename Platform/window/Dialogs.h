@@ -38,6 +38,9 @@ struct OpenPanelSpec {
   QString prompt;
   // What the panel is for: its title and a line inside it.
   QString message;
+  // The MIME types of the files it offers (by their file name patterns);
+  // empty: every file.
+  QStringList allowedMimeTypes;
 
   bool operator==(const OpenPanelSpec&) const = default;
 };

@@ -11,7 +11,8 @@
 #include "App/editorwindow/EditorToolbar.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/MermaidBridge.h"
-#include "App/editorwindow/OwnSideColumn.h"
+#include "App/editorwindow/SideColumn.h"
+#include "App/editorwindow/SideColumnInspector.h"
 #include "App/editorwindow/StylesBar.h"
 #include "App/editorwindow/ThemedPage.h"
 #include "App/editorwindow/WordCountBadge.h"
@@ -158,13 +159,15 @@ TEST_F(EditorPaneLayoutTest, ToolbarAndFocusedValuesOfTheWindow) {
   for (const platform::ToolbarItem& item : window->toolbarItems()) ids << item.identifier;
   EXPECT_EQ(ids, (QStringList{EditorToolbar::stylesBarIdentifier(), EditorToolbar::outlineIdentifier()}));
   ASSERT_NE(p.sideColumn(), nullptr);
-  EXPECT_FALSE(p.sideColumn()->isVisibleTo(&p));
+  SideColumn* column = p.sideColumn()->column();
+  EXPECT_FALSE(column->isVisibleTo(&p));
   p.editorToolbar()->outlineToggle()->trigger();
   EXPECT_EQ(host.standard->object(QStringLiteral("outlineVisible")), QVariant(true));
   settle();
-  EXPECT_TRUE(p.sideColumn()->isVisibleTo(&p));
-  EXPECT_GE(p.sideColumn()->width(), OwnSideColumn::minimumWidth);
-  EXPECT_LE(p.sideColumn()->width(), OwnSideColumn::maximumWidth);
+  EXPECT_TRUE(column->isVisibleTo(&p));
+  ASSERT_TRUE(testwait::until([&] { return !p.sideColumn()->isAnimating(); }));
+  EXPECT_GE(column->width(), SideColumnInspector::minimumWidth);
+  EXPECT_LE(column->width(), SideColumnInspector::maximumWidth);
   p.editorToolbar()->stylesBarToggle()->trigger();
   settle();
   EXPECT_FALSE(p.stylesBar()->isVisibleTo(&p) && !p.isStylesBarFading());
@@ -189,7 +192,7 @@ TEST_F(EditorPaneLayoutTest, ToolbarAndFocusedValuesOfTheWindow) {
   MarkdownEditorPane& inWorkspace = shownPane(&workspaceSide);
   EXPECT_EQ(window->toolbarIdentifier(), QStringLiteral("main"));
   EXPECT_EQ(inWorkspace.sideColumn(), nullptr);
-  EXPECT_EQ(inWorkspace.findChild<QWidget*>(QStringLiteral("ownSideColumn")), nullptr);
+  EXPECT_EQ(inWorkspace.findChild<QWidget*>(QStringLiteral("sideColumn")), nullptr);
 }
 
 // Inactive, the pane takes no input, publishes nothing, shows no bar, badge

@@ -8,11 +8,15 @@
 #include "App/editorwindow/ImageInsertion.h"
 #include "Platform/files/UserDefaults.h"
 #include "tests/support/FileSandbox.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace nv {
 namespace {
 
-class ImageInsertionTest : public nv::testing::FileSandbox {};
+class ImageInsertionTest : public nv::testing::FileSandbox {
+ protected:
+  nv::testing::ScriptedDialogsScope dialogs;
+};
 
 TEST_F(ImageInsertionTest, PastedImagesGoWhereTheSettingsSay) {
   const struct {
@@ -22,6 +26,7 @@ TEST_F(ImageInsertionTest, PastedImagesGoWhereTheSettingsSay) {
     bool untitled;
     std::optional<QString> expected;
     QStringList created;  // under the document's folder
+    const char* alert = nullptr;
   } cases[] = {
       {"inside", {"doc/pic.png"}, nullptr, false, QStringLiteral("![pic](pic.png)"), {}},
       {"two inside",
@@ -49,8 +54,21 @@ TEST_F(ImageInsertionTest, PastedImagesGoWhereTheSettingsSay) {
        false,
        QStringLiteral("![out](note/out.png)"),
        {"note/out.png"}},
-      {"relative shared folder", {"elsewhere/out.png"}, "sharedFolder", false, std::nullopt, {}},
-      {"untitled", {"elsewhere/out.png"}, nullptr, true, std::nullopt, {}},
+      {"relative shared folder",
+       {"elsewhere/out.png"},
+       "sharedFolder",
+       false,
+       std::nullopt,
+       {},
+       "The file doesn’t exist."},
+      {"bad custom subfolder",
+       {"elsewhere/out.png"},
+       "customSubfolder",
+       false,
+       std::nullopt,
+       {},
+       "The file name is invalid."},
+      {"untitled", {"elsewhere/out.png"}, nullptr, true, std::nullopt, {}, "Save the document before adding images"},
       {"text only", {}, nullptr, false, std::nullopt, {}},
   };
   for (const auto& c : cases) {
@@ -74,10 +92,18 @@ TEST_F(ImageInsertionTest, PastedImagesGoWhereTheSettingsSay) {
     std::unique_ptr<platform::UserDefaults> defaults = platform::UserDefaults::inMemory();
     if (c.location) defaults->set(QString::fromLatin1(c.location), QStringLiteral("attachmentLocation"));
     defaults->set(QStringLiteral("relative/folder"), QStringLiteral("attachmentSharedFolder"));
+    defaults->set(QStringLiteral(".."), QStringLiteral("attachmentSubfolder"));
+    dialogs->alerts.clear();
 
     const std::optional<QString> markdown =
         ImageInsertion::insertFromPasteboard(mime, c.untitled ? std::nullopt : std::optional(document), *defaults);
     EXPECT_EQ(markdown, c.expected);
+    if (c.alert) {
+      ASSERT_EQ(dialogs->alerts.size(), 1u);
+      EXPECT_EQ(dialogs->alerts[0].messageText, QString::fromUtf8(c.alert));
+    } else {
+      EXPECT_TRUE(dialogs->alerts.empty());
+    }
     for (const QString& created : c.created) EXPECT_TRUE(QFile::exists(root + QStringLiteral("/doc/") + created));
     if (c.created.isEmpty()) {
       EXPECT_FALSE(QFile::exists(root + QStringLiteral("/doc/assets")));
@@ -97,10 +123,21 @@ TEST_F(ImageInsertionTest, StorageLocationFromTheSettings) {
             ImageAssetLocation::namedSubfolder(QStringLiteral("images")));
   defaults->set(QStringLiteral("sharedFolder"), QStringLiteral("attachmentLocation"));
   ASSERT_FALSE(ImageInsertion::storageLocation(*defaults));
-  EXPECT_EQ(ImageInsertion::storageLocation(*defaults).error().code, int(platform::FileErrorCode::fileNoSuchFile));
+  EXPECT_EQ(ImageInsertion::storageLocation(*defaults).error(),
+            platform::FileError::file(platform::FileErrorCode::fileNoSuchFile, QString()));
   defaults->set(QStringLiteral("/srv/images"), QStringLiteral("attachmentSharedFolder"));
   EXPECT_EQ(ImageInsertion::storageLocation(*defaults).value(),
             ImageAssetLocation::sharedFolder(QUrl::fromLocalFile(QStringLiteral("/srv/images"))));
+}
+
+TEST(ImageStorageChoice, RawValuesInDeclarationOrder) {
+  QStringList raw;
+  for (ImageInsertion::StorageChoice choice : ImageInsertion::allStorageChoices()) {
+    raw.append(ImageInsertion::rawValue(choice));
+    EXPECT_EQ(ImageInsertion::storageChoice(raw.last()), choice);
+  }
+  EXPECT_EQ(raw, (QStringList{"assets", "besideDocument", "documentSubfolder", "customSubfolder", "sharedFolder"}));
+  EXPECT_EQ(ImageInsertion::storageChoice(QStringLiteral("Assets")), std::nullopt);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Editor/documents/DiagramPalette.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Editor/workspaceui/SidebarStyle.h"
+#include "MarkdownEngine/commands/MarkdownOutlineStyle.h"
 #include "MarkdownEngine/syntax/theme/MarkdownEditorTheme.h"
 #include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"
 #include "Platform/files/UserDefaults.h"
@@ -200,6 +201,25 @@ TEST(ThemeLook, WindowAndSidebarStylesFallBackToTheDesktop) {
   chrome.chrome.selectionMarker = red;
   EXPECT_EQ(sidebarStyle(chrome)->folderIcon, Color::srgb(0.5, 0.5, 0.5));
   EXPECT_EQ(sidebarStyle(chrome)->selectionMarker, red);
+}
+
+// The outline list takes the chrome's colours only when all three of the
+// selection, text and secondary text are set; the radius falls back to 10.
+TEST(ThemeLook, OutlineStyleNeedsTheThreeChromeColours) {
+  const Color grey = Color::srgb(0.5, 0.5, 0.5);
+  ThemeFile theme("Chrome");
+  theme.chrome.selection = red;
+  theme.chrome.text = grey;
+  EXPECT_EQ(outlineStyle(theme), std::nullopt) << "no secondary text";
+  theme.chrome.secondaryText = grey;
+  const MarkdownOutlineStyle plain{red, std::nullopt, grey, grey, 10};
+  EXPECT_EQ(outlineStyle(theme), plain);
+  theme.chrome.selectionMarker = grey;
+  theme.chrome.radius = 6;
+  const MarkdownOutlineStyle marked{red, grey, grey, grey, 6};
+  EXPECT_EQ(outlineStyle(theme), marked);
+  theme.chrome.text.reset();
+  EXPECT_EQ(outlineStyle(theme), std::nullopt) << "no text";
 }
 
 TEST(AppearanceSuite, IsTheLookSuiteOfTheApplication) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +18,8 @@
 #include "App/editorwindow/EditorFocusGate.h"
 #include "App/editorwindow/EditorSide.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/editorwindow/SideColumn.h"
+#include "App/editorwindow/SideColumnInspector.h"
 #include "App/findnotes/EditorReveals.h"
 #include "App/findnotes/FindCommands.h"
 #include "App/findnotes/FolderSearchField.h"
@@ -33,6 +36,7 @@
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "Platform/runtime/UndoManager.h"
+#include "Platform/view/ReduceMotion.h"
 #include "Platform/window/CommandTable.h"
 #include "tests/App/shell/WorkspaceContentFixture.h"
 
@@ -172,6 +176,31 @@ TEST_F(WorkspaceContentTest, OpensGoesBackAndForthPreviewsAndRemembers) {
   EXPECT_EQ(platform::alertButtons(dialogs->sheets[0].first), QStringList{QStringLiteral("OK")});
   dialogs->sheets[0].second(0);
   EXPECT_EQ(session.problem(), std::nullopt);
+}
+
+// With "outlineVisible" on, the window's side column shows beside a shown
+// document only: not before one is open, not over a picture's preview; the
+// pane brings none of its own.
+TEST_F(WorkspaceContentTest, TheSideColumnShowsOnlyWhileADocumentIsShown) {
+  platform::motion::setReduceMotionOverride(true);
+  const auto restore = qScopeGuard([] { platform::motion::setReduceMotionOverride(std::nullopt); });
+  standard->set(true, QStringLiteral("outlineVisible"));
+  Shown& shown = show();
+  SideColumnInspector& inspector = *shown.content->inspector();
+  EXPECT_FALSE(inspector.isShown());
+  EXPECT_FALSE(inspector.column()->isVisibleTo(shown.content));
+
+  ASSERT_TRUE(shown.session->open(a, false));
+  ASSERT_TRUE(testwait::until([&] { return inspector.column()->isVisibleTo(shown.content); }));
+  ASSERT_NE(shown.content->documentPane(), nullptr);
+  EXPECT_EQ(shown.content->findChildren<QWidget*>(QStringLiteral("sideColumn")).size(), 1)
+      << "the pane has no column of its own";
+  ASSERT_TRUE(shown.session->activate(img));
+  EXPECT_TRUE(testwait::until([&] { return !inspector.column()->isVisibleTo(shown.content); }));
+  ASSERT_TRUE(shown.session->activate(a));
+  ASSERT_TRUE(testwait::until([&] { return inspector.column()->isVisibleTo(shown.content); }));
+  standard->set(false, QStringLiteral("outlineVisible"));
+  EXPECT_TRUE(testwait::until([&] { return !inspector.column()->isVisibleTo(shown.content); }));
 }
 
 TEST_F(WorkspaceContentTest, LosingTheDocumentEmptiesSceneStateButKeepsTheMemory) {

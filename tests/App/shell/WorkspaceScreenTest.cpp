@@ -4,8 +4,11 @@
 // and of the synced-folder list, and the scene state it keeps.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 
+#include "App/shell/CloseDelegate.h"
 #include "App/shell/ContentUnavailableView.h"
 #include "App/shell/NewTabFolder.h"
 #include "App/shell/WorkspaceContent.h"
@@ -358,6 +361,14 @@ TEST_F(WorkspaceScreenWindows, RootChangesKeepTheSessionForTheSameFolderAndRepla
   EXPECT_NE(replaced, old.get());
   EXPECT_EQ(replaced->tree().root(), otherFolder);
   EXPECT_EQ(text(*window, QStringLiteral("workspace.initialized")), QStringLiteral("true"));
+  // Nothing holds the old session any more, and closing asks the new one alone.
+  EXPECT_TRUE(testwait::until([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return old.use_count() == 1;
+  })) << old.use_count();
+  const auto* closeDelegate = dynamic_cast<const CloseDelegate*>(window->delegate());
+  ASSERT_TRUE(closeDelegate);
+  EXPECT_EQ(closeDelegate->previous(), nullptr);
 }
 
 TEST_F(WorkspaceScreenWindows, SyncedFolderListReachesTheLiveSession) {

@@ -149,4 +149,8 @@ TEST(FileError, NoSuchFileCodesAndMessages) {
             QString::fromUtf8("The file “Notes.md” couldn’t be saved because a file with the same name already "
                               "exists."));
   EXPECT_TRUE(FileError::posix(EACCES, "/ws/x.md").localizedDescription().contains("x.md"));
+  // An error that names no item says so without an empty name in quotes.
+  EXPECT_EQ(FileError::file(FileErrorCode::fileNoSuchFile, {}).localizedDescription(),
+            QString::fromUtf8("The file doesn’t exist."));
+  EXPECT_FALSE(FileError::posix(EACCES, {}).localizedDescription().contains(QString::fromUtf8("“")));
 }

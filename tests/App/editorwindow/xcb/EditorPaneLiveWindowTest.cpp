@@ -17,7 +17,8 @@
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/MermaidBridge.h"
-#include "App/editorwindow/OwnSideColumn.h"
+#include "App/editorwindow/SideColumn.h"
+#include "App/editorwindow/SideColumnInspector.h"
 #include "App/editorwindow/WordCountBadge.h"
 #include "App/export/DocumentActions.h"
 #include "App/findnotes/FindBar.h"
@@ -182,11 +183,11 @@ TEST_F(EditorPaneLiveWindowTest, TheSideColumnIsDraggedWithinItsBoundsAndKeepsIt
   ASSERT_TRUE(shown.ready());
   ASSERT_TRUE(shown.activate());
   shown.host.standard->set(true, QStringLiteral("outlineVisible"));
-  OwnSideColumn* column = shown.pane->sideColumn();
-  ASSERT_TRUE(column);
+  ASSERT_TRUE(shown.pane->sideColumn());
+  SideColumn* column = shown.pane->sideColumn()->column();
   ASSERT_TRUE(testwait::until([&] { return column->isVisible(); }));
-  // The splitter gives the column its width after showing it.
-  ASSERT_TRUE(testwait::until([&] { return column->width() == OwnSideColumn::defaultWidth; })) << column->width();
+  // The column slides in to its width.
+  ASSERT_TRUE(testwait::until([&] { return column->width() == SideColumnInspector::defaultWidth; })) << column->width();
   auto* splitter = qobject_cast<QSplitter*>(column->parentWidget());
   ASSERT_TRUE(splitter);
   QWidget* handle = splitter->handle(splitter->indexOf(column));

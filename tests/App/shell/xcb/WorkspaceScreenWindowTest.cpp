@@ -77,12 +77,12 @@ TEST_F(WorkspaceScreenWindowTest, FolderWindowOpensAClickedNoteAndTakesTyping) {
   ASSERT_TRUE(testwait::until([&] { return editor.inputs().text().contains(QStringLiteral("Ship the")); }));
 
   // Into the editor with a real click at its end, then real keys.
-  QWidget* target = QApplication::focusWidget();
   screenClick(*window->frame(), window->frame()->rect().center());
-  target = QApplication::focusWidget();
+  QWidget* target = QApplication::focusWidget();
   ASSERT_TRUE(target);
   QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier);
-  QTest::keyClicks(target, QStringLiteral("\nTyped here."));
+  QTest::keyClick(target, Qt::Key_Return);
+  QTest::keyClicks(target, QStringLiteral("Typed here."));
   EXPECT_TRUE(testwait::until([&] { return editor.inputs().text().contains(QStringLiteral("Typed here.")); }))
       << editor.inputs().text().toStdString();
   EXPECT_EQ(text(*window, QStringLiteral("workspace.document")), root + QStringLiteral("/Plan.md"));
