@@ -1,13 +1,13 @@
 #include "App/findnotes/StandaloneEditors.h"
 
 #include <QHash>
-#include <QTimer>
 
 #include "App/editorwindow/EditorSide.h"
 #include "App/findnotes/EditorReveals.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "Platform/files/Paths.h"
 #include "Platform/runtime/MainThread.h"
+#include "Platform/runtime/Scheduler.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/WindowTabGroup.h"
 
@@ -50,26 +50,30 @@ bool isHeld(DocumentController::Document* document) {
   return controller && controller->documents().contains(document);
 }
 
-bool wasOpenAlready(const QString& url) {
-  const DocumentController* controller = DocumentController::shared();
-  if (!controller) return false;
-  for (const DocumentController::Document* held : controller->documents()) {
-    if (sameFile(held->fileURL(), url)) return true;
-  }
-  return false;
+// The later looks of one request's presentation share one key.
+QString presentationKey(const Receipt& receipt) {
+  return QStringLiteral("StandaloneEditors.present:") + QString::number(quintptr(&receipt), 16);
 }
 
 void present(DocumentController::Document* document, bool wasAlreadyOpen, MarkdownLinkOpenTarget target,
              const QPointer<SceneWindow>& sourceWindow, const std::shared_ptr<Receipt>& receipt, int attempt) {
-  if (!receipt->isLive() || !isHeld(document)) return;
+  if (!isHeld(document)) return;
+  if (!receipt->isLive()) {
+    abandonPresentation(document, wasAlreadyOpen);
+    return;
+  }
   DocumentController& controller = *DocumentController::shared();
   QList<SceneWindow*> windows = controller.windows(*document);
   windows.removeAll(nullptr);
   if (windows.isEmpty()) {
-    if (attempt >= presentationLooks) return;
+    if (attempt >= presentationLooks) {
+      abandonPresentation(document, wasAlreadyOpen);
+      return;
+    }
     if (attempt == 0) controller.showWindows(*document);
-    QTimer::singleShot(int(presentationInterval * 1000), qApp,
-                       [=] { present(document, wasAlreadyOpen, target, sourceWindow, receipt, attempt + 1); });
+    platform::Scheduler::instance().performAfter(
+        nullptr, presentationKey(*receipt), presentationInterval, platform::RunMode::common,
+        [=] { present(document, wasAlreadyOpen, target, sourceWindow, receipt, attempt + 1); });
     return;
   }
   SceneWindow* window = windows.first();
@@ -146,18 +150,21 @@ void open(const std::shared_ptr<Receipt>& receipt, MarkdownLinkOpenTarget target
     if (failure && receipt->isLive()) failure();
     return;
   }
-  const bool already = wasOpenAlready(receipt->url);
   const QPointer<SceneWindow> source = sourceWindow;
-  controller->openDocument(
-      receipt->url, target == MarkdownLinkOpenTarget::currentTab,
-      [=](DocumentController::Document* opened) { documentOpened(opened, already, receipt, failure, target, source); });
+  controller->openDocumentReplying(receipt->url, target == MarkdownLinkOpenTarget::currentTab,
+                                   [=](DocumentController::Document* opened, bool wasAlreadyOpen) {
+                                     documentOpened(opened, wasAlreadyOpen, receipt, failure, target, source);
+                                   });
 }
 
 void documentOpened(DocumentController::Document* document, bool wasAlreadyOpen,
                     const std::shared_ptr<Receipt>& receipt, const Failure& failure, MarkdownLinkOpenTarget target,
                     const QPointer<SceneWindow>& sourceWindow) {
   Q_ASSERT(platform::isMainThread());
-  if (!receipt->isLive()) return;
+  if (!receipt->isLive()) {
+    if (document) abandonPresentation(document, wasAlreadyOpen);
+    return;
+  }
   if (!document || !isHeld(document)) {
     if (failure) failure();
     return;
@@ -165,6 +172,20 @@ void documentOpened(DocumentController::Document* document, bool wasAlreadyOpen,
   DocumentController& controller = *DocumentController::shared();
   if (controller.windows(*document).isEmpty()) controller.makeWindows(*document);
   present(document, wasAlreadyOpen, target, sourceWindow, receipt, 0);
+}
+
+void abandonPresentation(DocumentController::Document* document, bool wasAlreadyOpen) {
+  Q_ASSERT(platform::isMainThread());
+  if (!document || wasAlreadyOpen) return;
+  // On the next turn: other requests for the same file, answered in the
+  // same turn, may still give the document a window.
+  platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [document] {
+    DocumentController* controller = DocumentController::shared();
+    if (!controller || !isHeld(document)) return;
+    QList<SceneWindow*> windows = controller->windows(*document);
+    windows.removeAll(nullptr);
+    if (windows.isEmpty() && !document->hasUnsavedChanges()) document->close();
+  });
 }
 
 std::shared_ptr<EditorSide> editor(const SceneWindow& window) {

@@ -52,13 +52,20 @@ void registerSide(const std::shared_ptr<EditorSide>& side, platform::SceneWindow
 void forget(const EditorSide& side, const platform::SceneWindow& window);
 
 // Asks the installed document controller for `url`, displayed at once only
-// for `currentTab`, and goes on with documentOpened.
+// for `currentTab`, and goes on with documentOpened. A request that stops
+// being live, or whose window never comes, is abandoned.
 void open(const std::shared_ptr<Receipt>& receipt, MarkdownLinkOpenTarget target, platform::SceneWindow* sourceWindow,
           Failure failure = {});
 // The controller's answer: `document` null when it could not be opened.
 void documentOpened(platform::DocumentController::Document* document, bool wasAlreadyOpen,
                     const std::shared_ptr<Receipt>& receipt, const Failure& failure, MarkdownLinkOpenTarget target,
                     const QPointer<platform::SceneWindow>& sourceWindow);
+
+// A request for `document` will present no window: when the controller
+// opened it for that request alone and it still has no window and no
+// unsaved edits on the next turn, it is closed, so that no hidden document
+// stays open watching its file. A document that was open already stays.
+void abandonPresentation(platform::DocumentController::Document* document, bool wasAlreadyOpen);
 
 // The sides and requests by window, for inspection.
 std::shared_ptr<EditorSide> editor(const platform::SceneWindow& window);

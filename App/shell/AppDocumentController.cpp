@@ -222,6 +222,12 @@ void AppDocumentController::openDocumentPresentingError(const QString& path, boo
   });
 }
 
+void AppDocumentController::openDocumentReplying(const QString& path, bool display, OpenReply reply) {
+  open(path, display, [reply = std::move(reply)](AppDocument* document, bool wasAlreadyOpen, const auto&) {
+    if (reply) reply(document, wasAlreadyOpen);
+  });
+}
+
 AppDocument* AppDocumentController::adopt(std::unique_ptr<DocumentFile> file) {
   auto owned = std::unique_ptr<AppDocument>(new AppDocument(*this, std::move(file)));
   AppDocument* document = owned.get();

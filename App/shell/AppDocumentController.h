@@ -113,6 +113,7 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   // DocumentController
   void openDocument(const QString& path, bool display, OpenCompletion completion) override;
   void openDocumentPresentingError(const QString& path, bool display, OpenCompletion completion) override;
+  void openDocumentReplying(const QString& path, bool display, OpenReply reply) override;
   QList<Document*> documents() const override;
   QList<platform::SceneWindow*> windows(Document& document) const override;
   void makeWindows(Document& document) override;

@@ -17,6 +17,13 @@ void DocumentController::openDocumentPresentingError(const QString& path, bool d
   openDocument(path, display, std::move(completion));
 }
 
+void DocumentController::openDocumentReplying(const QString& path, bool display, OpenReply reply) {
+  const QList<Document*> heldBefore = documents();
+  openDocument(path, display, [heldBefore, reply = std::move(reply)](Document* opened) {
+    if (reply) reply(opened, opened && heldBefore.contains(opened));
+  });
+}
+
 QList<SceneWindow*> DocumentController::windows(Document&) const { return {}; }
 void DocumentController::makeWindows(Document&) {}
 void DocumentController::showWindows(Document&) {}

@@ -26,6 +26,8 @@ class DocumentController {
   // Reports the opened document (also one that was open already), or null
   // when the file could not be opened; always later, on the main thread.
   using OpenCompletion = std::function<void(Document* opened)>;
+  // The same, also telling whether the document was open before the request.
+  using OpenReply = std::function<void(Document* opened, bool wasAlreadyOpen)>;
 
   virtual ~DocumentController() = default;
   virtual void openDocument(const QString& path, bool display, OpenCompletion completion) = 0;
@@ -33,6 +35,9 @@ class DocumentController {
   // handed to the application): a failure is also shown to the user. By
   // default, openDocument.
   virtual void openDocumentPresentingError(const QString& path, bool display, OpenCompletion completion);
+  // openDocument, answering whether the document was open already. By
+  // default, whether it was among the documents held when asked.
+  virtual void openDocumentReplying(const QString& path, bool display, OpenReply reply);
   // Every document held now, in no particular order.
   virtual QList<Document*> documents() const = 0;
 

@@ -22,15 +22,18 @@ using platform::TabbedWindow;
 using platform::WindowTabGroup;
 
 // Opens every file on the next turn; its documents get a window each when
-// asked to make them.
+// asked to make them (none while makeWindow answers null), and closing one
+// lets it go.
 class WindowMakingController final : public DocumentController {
  public:
   struct FakeDocument final : Document {
-    explicit FakeDocument(QString file) : file(std::move(file)) {}
+    FakeDocument(WindowMakingController& owner, QString file) : owner(owner), file(std::move(file)) {}
     std::optional<QString> fileURL() const override { return file; }
-    bool hasUnsavedChanges() const override { return false; }
-    void close() override {}
+    bool hasUnsavedChanges() const override { return edited; }
+    void close() override { owner.release(this); }
+    WindowMakingController& owner;
     QString file;
+    bool edited = false;
     QPointer<SceneWindow> window;
   };
 
@@ -46,7 +49,7 @@ class WindowMakingController final : public DocumentController {
       for (const auto& held : held_) {
         if (held->file == path) return completion(held.get());
       }
-      held_.push_back(std::make_unique<FakeDocument>(path));
+      held_.push_back(std::make_unique<FakeDocument>(*this, path));
       completion(held_.back().get());
     });
   }
@@ -64,6 +67,20 @@ class WindowMakingController final : public DocumentController {
     fake.window = makeWindow(fake);
   }
   void showWindows(Document&) override { ++shows; }
+
+  FakeDocument* held(const QString& file) const {
+    for (const auto& each : held_) {
+      if (each->file == file) return each.get();
+    }
+    return nullptr;
+  }
+  FakeDocument& hold(const QString& file) {
+    held_.push_back(std::make_unique<FakeDocument>(*this, file));
+    return *held_.back();
+  }
+  void release(FakeDocument* document) {
+    std::erase_if(held_, [document](const auto& each) { return each.get() == document; });
+  }
 
  private:
   std::vector<std::unique_ptr<FakeDocument>> held_;
@@ -191,6 +208,83 @@ TEST_F(StandaloneEditorsTest, NewerNavigationAbandonsTheRequest) {
   source->window = nullptr;  // the source's window is gone
   testwait::run(100);
   EXPECT_EQ(failures, 1);
+}
+
+// A request that will present no window leaves no hidden document behind,
+// unless the user had the document open before it.
+TEST_F(StandaloneEditorsTest, AnAbandonedOpenClosesTheDocumentItOpened) {
+  const QString first = file(QStringLiteral("outside/first.md"), "# 1\n");
+  const QString kept = file(QStringLiteral("outside/kept.md"), "# 2\n");
+  controller.hold(kept);
+  for (const MarkdownLinkOpenTarget target : {MarkdownLinkOpenTarget::newTab, MarkdownLinkOpenTarget::newWindow}) {
+    SCOPED_TRACE(int(target));
+    StandaloneEditors::open(receiptFor(first, EditorReveal::heading(QStringLiteral("1"))), target, sourceWindow);
+    StandaloneEditors::open(receiptFor(kept, EditorReveal::heading(QStringLiteral("2"))), target, sourceWindow);
+    ++source->navigationGeneration;  // the user followed another link meanwhile
+    ASSERT_TRUE(
+        testwait::until([&] { return controller.held(first) == nullptr && controller.documents().size() == 1; }));
+    testwait::run(100);
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_EQ(controller.shows, 0);
+    EXPECT_NE(controller.held(kept), nullptr) << "open before the request: stays";
+  }
+}
+
+// The window of a new document may come late: the presentation looks again
+// for about a second, places it when it comes, and otherwise gives up and
+// closes the document it opened.
+TEST_F(StandaloneEditorsTest, TheWindowIsAwaitedForTwentyMoreLooks) {
+  const QString late = file(QStringLiteral("outside/late.md"), "# L\n");
+  const QString never = file(QStringLiteral("outside/never.md"), "# N\n");
+  const auto makeNow = controller.makeWindow;
+  controller.makeWindow = [](WindowMakingController::FakeDocument&) { return nullptr; };
+
+  StandaloneEditors::open(receiptFor(late, std::nullopt), MarkdownLinkOpenTarget::newTab, sourceWindow);
+  ASSERT_TRUE(testwait::until([&] { return controller.held(late) && controller.shows == 1; }));
+  auto* document = controller.held(late);
+  testwait::run(200);  // a few looks later
+  document->window = makeNow(*document);
+  ASSERT_TRUE(testwait::until([&] { return StandaloneEditors::receipt(*document->window) != nullptr; }));
+  EXPECT_EQ(sourceWindow->tabGroup()->windows(), (QList<TabbedWindow*>{sourceWindow, document->window}));
+
+  StandaloneEditors::open(receiptFor(never, std::nullopt), MarkdownLinkOpenTarget::newWindow, sourceWindow);
+  ASSERT_TRUE(testwait::until([&] { return controller.held(never) != nullptr; }));
+  EXPECT_TRUE(testwait::until([&] { return controller.held(never) == nullptr; }, 5000)) << "given up and closed";
+  EXPECT_NE(controller.held(late), nullptr);
+}
+
+// A hidden document that took the user's edits is not closed with its request.
+TEST_F(StandaloneEditorsTest, AnEditedHiddenDocumentStaysOpen) {
+  const QString note = file(QStringLiteral("outside/note.md"), "# N\n");
+  controller.makeWindow = [](WindowMakingController::FakeDocument& document) {
+    document.edited = true;
+    return nullptr;
+  };
+  StandaloneEditors::open(receiptFor(note, std::nullopt), MarkdownLinkOpenTarget::newTab, sourceWindow);
+  ASSERT_TRUE(testwait::until([&] { return controller.held(note) != nullptr; }));
+  testwait::run(1500);
+  EXPECT_NE(controller.held(note), nullptr);
+}
+
+// What a waiting request needs of the editor that registers for its window.
+TEST_F(StandaloneEditorsTest, OnlyAnEditorOfTheDocumentWhileTheRequestLivesTakesIt) {
+  const QString note = file(QStringLiteral("outside/note.md"), "# N\n");
+  StandaloneEditors::open(receiptFor(note, EditorReveal::heading(QStringLiteral("N"))),
+                          MarkdownLinkOpenTarget::newWindow, sourceWindow);
+  ASSERT_TRUE(testwait::until([&] { return !made.isEmpty() && StandaloneEditors::receipt(*made.first()); }));
+  SceneWindow* opened = made.first();
+
+  const auto untitled = makeSide();  // no file: never matches
+  StandaloneEditors::registerSide(untitled, *opened);
+  EXPECT_NE(StandaloneEditors::receipt(*opened), nullptr);
+  EXPECT_FALSE(untitled->reveals().pending(note));
+
+  source->window = nullptr;  // the window that asked has closed
+  const auto editor = editorFor(note);
+  StandaloneEditors::registerSide(editor, *opened);
+  EXPECT_EQ(StandaloneEditors::receipt(*opened), nullptr) << "dropped, not delivered";
+  EXPECT_FALSE(editor->reveals().pending(note));
+  EXPECT_EQ(editor->reveals().generation(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#pragma once
+// The built norvel program run as a user runs it, for tests on a real X
+// server: started on the test's display with a temporary HOME and XDG
+// folders, found by its window's title, driven through xdotool and killed
+// with SIGKILL. Every wait is bounded.
+#include <signal.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
+#include <optional>
+
+#include "tests/support/EventLoopWait.h"
+
+namespace nv::testing {
+
+class RunningNorvel {
+ public:
+  // The program the build makes, when it is there.
+  static std::optional<QString> program() {
+#ifdef NORVEL_PROGRAM
+    const QString path = QStringLiteral(NORVEL_PROGRAM);
+    if (QFileInfo(path).isExecutable()) return path;
+#endif
+    return std::nullopt;
+  }
+  static bool hasXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
+
+  // `home` holds HOME and the XDG folders; it must exist.
+  RunningNorvel(QString program, QString home) : program_(std::move(program)), home_(std::move(home)) {}
+  ~RunningNorvel() { kill(); }
+  RunningNorvel(const RunningNorvel&) = delete;
+  RunningNorvel& operator=(const RunningNorvel&) = delete;
+
+  bool start(const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home_);
+    const QDir home(home_);
+    for (const auto& [name, folder] :
+         {std::pair{"XDG_CONFIG_HOME", ".config"}, std::pair{"XDG_DATA_HOME", ".local/share"},
+          std::pair{"XDG_CACHE_HOME", ".cache"}, std::pair{"XDG_STATE_HOME", ".local/state"}}) {
+      home.mkpath(QLatin1String(folder));
+      environment.insert(QLatin1String(name), home.filePath(QLatin1String(folder)));
+    }
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.start(program_, arguments);
+    return process_.waitForStarted(10000);
+  }
+  bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+
+  // The X id of its visible window whose title starts with `title`, once it shows.
+  std::optional<QString> waitForWindow(const QString& title, int timeoutMs = 60000) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(process_.processId()), QStringLiteral("--name"),
+                  QStringLiteral("^") + QRegularExpression::escape(title)});
+    if (!search.waitForStarted(5000)) return std::nullopt;
+    testwait::until([&] { return search.state() == QProcess::NotRunning || !isRunning(); }, timeoutMs);
+    if (search.state() != QProcess::NotRunning) {
+      search.kill();
+      search.waitForFinished();
+      return std::nullopt;
+    }
+    const QStringList ids = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    if (ids.isEmpty()) return std::nullopt;
+    window_ = ids.first();
+    return window_;
+  }
+
+  // Gives its window the keyboard and clicks at (x, y) inside it.
+  bool clickInWindow(int x, int y) const {
+    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_}) &&
+           xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window_, QString::number(x),
+                    QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+  }
+  // Presses `keys` (xdotool's names, "ctrl+End").
+  bool key(const QString& keys) const {
+    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_}) &&
+           xdotool({QStringLiteral("key"), keys});
+  }
+
+  // SIGKILL, then waits for the process to be gone.
+  void kill() {
+    if (process_.state() == QProcess::NotRunning) return;
+    ::kill(pid_t(process_.processId()), SIGKILL);
+    process_.waitForFinished(10000);
+  }
+
+  const QString& window() const { return window_; }
+
+  // Runs xdotool to its end, while the event loop runs.
+  static bool xdotool(const QStringList& arguments, int timeoutMs = 30000) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForStarted(5000)) return false;
+    testwait::until([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+  }
+
+ private:
+  QString program_;
+  QString home_;
+  QProcess process_;
+  QString window_;
+};
+
+}  // namespace nv::testing

@@ -1,0 +1,114 @@
+// The norvel program killed while it saves a large note: typing reaches the
+// end of a 2 MB note in bursts, each followed by Ctrl+S and a pause longer
+// than the autosave delay, and SIGKILL lands at a random moment, often in
+// the middle of a write. Whatever the moment, the note holds the original
+// text followed by some prefix of what was typed, and opens again.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "App/findnotes/DocumentFile.h"
+#include "Editor/documents/MarkdownFile.h"
+#include "tests/App/RunningNorvel.h"
+
+namespace nv {
+namespace {
+
+using testing::RunningNorvel;
+
+QByteArray killedNoteBytes(const QString& file) {
+  QFile in(file);
+  return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// A long note of plain paragraphs, about 2 MB.
+QByteArray killedNoteOriginal() {
+  QByteArray text = "# Long note\n\n";
+  for (int line = 1; text.size() < 2 * 1024 * 1024; ++line) {
+    text += "Paragraph " + QByteArray::number(line) + " of the long note, plain words only.\n\n";
+  }
+  return text;
+}
+
+// Bursts of letters and digits that no typing rule of the editor rewrites.
+QStringList killedNoteBursts() {
+  QStringList bursts;
+  for (int i = 0; i < 6; ++i) bursts << QStringLiteral("burst%1abcdefgh ").arg(i);
+  return bursts;
+}
+
+// A shell script typing the bursts into the focused window, each followed by
+// Ctrl+S and a pause longer than the one-second autosave delay.
+QString killedNoteTypingScript(const QStringList& bursts) {
+  QString script;
+  for (const QString& burst : bursts) {
+    script += QStringLiteral("xdotool type --delay 15 -- '%1' && xdotool key ctrl+s && sleep 1.3 && ").arg(burst);
+  }
+  return script + QStringLiteral("true");
+}
+
+TEST(NorvelKilledDuringSaves, TheNoteIsAlwaysTheOriginalAndAPrefixOfTheTyping) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+  const std::optional<QString> program = RunningNorvel::program();
+  if (!program) GTEST_SKIP() << "the norvel program is not built in this tree";
+  if (!RunningNorvel::hasXdotool()) GTEST_SKIP() << "needs xdotool";
+
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString note = home.filePath(QStringLiteral("Note.md"));
+  const QByteArray original = killedNoteOriginal();
+  {
+    QFile out(note);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(original);
+  }
+  const QStringList bursts = killedNoteBursts();
+  const QByteArray typed = bursts.join(QString()).toUtf8();
+  auto* random = QRandomGenerator::global();
+
+  QByteArray expectedPrefix;  // what earlier rounds left after the original
+  int roundsThatKeptTyping = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    RunningNorvel norvel(*program, home.path());
+    ASSERT_TRUE(norvel.start({note}));
+    ASSERT_TRUE(norvel.waitForWindow(QStringLiteral("Note.md"))) << "the note opens again";
+    ASSERT_TRUE(norvel.clickInWindow(200, 200));
+    ASSERT_TRUE(norvel.key(QStringLiteral("ctrl+End")));
+
+    QProcess typing;
+    typing.start(QStringLiteral("sh"), {QStringLiteral("-c"), killedNoteTypingScript(bursts)});
+    ASSERT_TRUE(typing.waitForStarted());
+    testwait::run(int(random->bounded(500, 9000)));
+    norvel.kill();
+    typing.kill();
+    typing.waitForFinished();
+
+    // The original, then what this and earlier rounds typed: each round
+    // types the same bursts again at the end of what the last one left.
+    const QByteArray bytes = killedNoteBytes(note);
+    ASSERT_TRUE(bytes.startsWith(original + expectedPrefix)) << bytes.size() << " bytes";
+    const QByteArray added = bytes.mid(original.size() + expectedPrefix.size());
+    ASSERT_TRUE(typed.startsWith(added)) << added.toStdString();
+    if (!added.isEmpty()) ++roundsThatKeptTyping;
+    expectedPrefix += added;
+  }
+  EXPECT_GT(roundsThatKeptTyping, 0) << "no round saved any typing";
+
+  std::unique_ptr<DocumentFile> reopened;
+  bool done = false;
+  DocumentFile::open(note, nullptr, [&](std::unique_ptr<DocumentFile> file, auto) {
+    reopened = std::move(file);
+    done = true;
+  });
+  ASSERT_TRUE(testwait::until([&] { return done; }));
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(MarkdownFile::encode(reopened->text()), original + expectedPrefix);
+}
+
+}  // namespace
+}  // namespace nv
