@@ -16,7 +16,9 @@ inline bool xdotool(const QStringList& arguments) {
   process.start(QStringLiteral("xdotool"), arguments);
   if (!process.waitForStarted(5000)) return false;
   testwait::until([&] { return process.state() == QProcess::NotRunning; }, 30000);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  const bool ran = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  if (!ran) qWarning("xdotool %s: %s", qPrintable(arguments.join(u' ')), process.readAllStandardError().constData());
+  return ran;
 }
 
 }  // namespace nv::testing

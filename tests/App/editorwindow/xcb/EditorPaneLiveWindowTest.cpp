@@ -191,6 +191,12 @@ TEST_F(EditorPaneLiveWindowTest, TheSideColumnIsDraggedWithinItsBoundsAndKeepsIt
   auto* splitter = qobject_cast<QSplitter*>(column->parentWidget());
   ASSERT_TRUE(splitter);
   QWidget* handle = splitter->handle(splitter->indexOf(column));
+  // The handle is dragged where it is on screen: wait until it is laid out
+  // beside the column.
+  ASSERT_TRUE(testwait::until([&] {
+    return handle->isVisible() && handle->width() > 0 && handle->geometry().right() + 1 == column->x();
+  })) << handle->geometry().x()
+      << " " << column->x();
 
   struct Case {
     int dx;
