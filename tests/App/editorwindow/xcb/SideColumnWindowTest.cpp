@@ -113,8 +113,14 @@ class SideColumnWindowTest : public ::testing::Test {
       return platform::WindowEnvironment::shared().keyWindow() == window && pane->coordinator() &&
              pane->coordinator()->didInitialFormatting && host.side.outline().items().size() == 3 &&
              host.side.backlinks().results().size() == 1 && !pane->sideColumn()->isAnimating() &&
-             column().width() == SideColumnInspector::defaultWidth;
+             column().width() == SideColumnInspector::defaultWidth && handleBesideColumn();
     });
+  }
+  // The splitter handle laid out at the column's leading edge, where a drag finds it.
+  bool handleBesideColumn() const {
+    auto* splitter = qobject_cast<QSplitter*>(column().parentWidget());
+    QWidget* handle = splitter ? splitter->handle(splitter->indexOf(&column())) : nullptr;
+    return handle && handle->isVisible() && handle->width() > 0 && handle->geometry().right() + 1 == column().x();
   }
 
   SideColumn& column() const { return *pane->sideColumn()->column(); }
