@@ -19,6 +19,9 @@ void WidgetDocumentPrompts::alert(const DocumentAlert& alert, std::function<void
     if (i == 0) box->setDefaultButton(button);
     buttons.append(button);
   }
+  // Escape answers the last button (Cancel, Decide Later), as closing does;
+  // with two reject buttons the box would otherwise pick none.
+  if (!buttons.isEmpty()) box->setEscapeButton(buttons.last());
   QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion = std::move(completion)](int) {
     const int index = int(buttons.indexOf(box->clickedButton()));
     if (completion) completion(index < 0 ? int(buttons.size()) - 1 : index);

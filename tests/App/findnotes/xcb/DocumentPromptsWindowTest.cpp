@@ -57,6 +57,21 @@ class DocumentPromptsWindowTest : public ::testing::Test {
   std::unique_ptr<QWidget> window;
 };
 
+// Escape answers the last button, the one that cancels.
+TEST_F(DocumentPromptsWindowTest, EscapeAnswersTheLastButton) {
+  WidgetDocumentPrompts prompts(window.get());
+  std::optional<int> answer;
+  prompts.alert({QStringLiteral("Do you want to save the changes made to the document “Untitled”?"),
+                 QStringLiteral("Your changes will be lost if you don’t save them."),
+                 {QStringLiteral("Save…"), QStringLiteral("Don’t Save"), QStringLiteral("Cancel")}},
+                [&](int button) { answer = button; });
+  QMessageBox* box = shownDialog<QMessageBox>();
+  ASSERT_NE(box, nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, 2);
+}
+
 TEST_F(DocumentPromptsWindowTest, AlertOverTheWindowAnswersTheButtonChosenByKeys) {
   WidgetDocumentPrompts prompts(window.get());
   std::optional<int> answer;
