@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "App/shell/ToolbarSymbols.h"
+#include "Platform/runtime/Scheduler.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/ToolbarLayout.h"
 #include "Platform/window/WindowEnvironment.h"
@@ -45,7 +47,12 @@ ToolbarCustomizer::ToolbarCustomizer(platform::SceneWindow& window)
   resize(360, 460);
 
   connect(list_, &QListWidget::itemChanged, this, [this] {
-    if (!filling_) apply();
+    if (filling_) return;
+    apply();
+    // The list follows the toolbar's order once the changed row is left.
+    platform::Scheduler::mainAsync([dialog = QPointer<ToolbarCustomizer>(this)] {
+      if (dialog) dialog->fill();
+    });
   });
   connect(list_, &QListWidget::currentRowChanged, this, [this] { showButtons(); });
   connect(up_, &QPushButton::clicked, this, [this] { move(-1); });

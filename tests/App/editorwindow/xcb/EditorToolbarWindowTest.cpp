@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <iostream>
@@ -87,7 +88,11 @@ TEST_F(EditorToolbarWindowTest, CustomizedItemsFormatAndTheBadgeShowsDetails) {
     customizer->list()->setFocus();
     clickOnScreen(customizer->list()->viewport(), customizer->list()->visualItemRect(row).center());
     QTest::keyClick(customizer->list(), Qt::Key_Space);
-    ASSERT_TRUE(testwait::until([&] { return row->checkState() == Qt::Checked; }));
+    ASSERT_TRUE(testwait::until([&] {
+      const QListWidgetItem* shown = customizer->list()->findItems(title, Qt::MatchExactly).value(0);
+      return shown && shown->checkState() == Qt::Checked;
+    }));
+    testwait::run(50);
   }
   testwait::run(100);
   testshot::save(*customizer, QStringLiteral("editor-toolbar-customizer.png"));
@@ -96,11 +101,13 @@ TEST_F(EditorToolbarWindowTest, CustomizedItemsFormatAndTheBadgeShowsDetails) {
   ASSERT_TRUE(testwait::until([&] { return toolbarButton(QStringLiteral("format.bold")) != nullptr; }));
 
   // The caret in bold text shows Bold on; a click removes the bold.
+  testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frameID});
+  ASSERT_TRUE(testwait::until([&] { return platform::WindowEnvironment::shared().keyWindow() == window; }));
   NativeTextView* view = pane->coordinator()->textView();
   view->setFocus();
   view->setSelectedRange(platform::Range(3, 0));
   QAction* bold = window->toolbarAction(QStringLiteral("format.bold"));
-  ASSERT_TRUE(testwait::until([&] { return bold->isChecked(); }));
+  ASSERT_TRUE(testwait::until([&] { return bold->isChecked() && view->hasFocus(); }));
   testwait::run(100);
   testshot::save(*window->frame(), QStringLiteral("editor-toolbar-customized.png"));
   clickOnScreen(toolbarButton(QStringLiteral("format.bold")));
@@ -111,11 +118,18 @@ TEST_F(EditorToolbarWindowTest, CustomizedItemsFormatAndTheBadgeShowsDetails) {
   // Heading 2 from the Heading menu, then the menu marks it.
   auto* heading = qobject_cast<QToolButton*>(toolbarButton(QStringLiteral("format.heading")));
   ASSERT_NE(heading, nullptr);
-  clickOnScreen(heading);
   QMenu* menu = heading->menu();
-  ASSERT_TRUE(testwait::until([&] { return menu->isVisible(); }));
   QAction* level2 = pane->editorToolbar()->headingRows().value(2);
-  clickOnScreen(menu, menu->actionGeometry(level2).center());
+  // The menu runs its own loop: the row is clicked from a timer once it shows.
+  QTimer chooser;
+  chooser.setInterval(50);
+  QObject::connect(&chooser, &QTimer::timeout, [&] {
+    if (!menu->isVisible()) return;
+    chooser.stop();
+    clickOnScreen(menu, menu->actionGeometry(level2).center());
+  });
+  chooser.start();
+  clickOnScreen(heading);
   ASSERT_TRUE(testwait::until([&] { return host.text.startsWith(QStringLiteral("## Bold words")); }))
       << host.text.toStdString();
   EXPECT_TRUE(testwait::until([&] { return level2->isChecked(); }));
