@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "App/editorwindow/EditorPresentation.h"
+#include "App/editorwindow/EditorToolbar.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/MermaidBridge.h"
 #include "App/editorwindow/OwnSideColumn.h"
@@ -94,6 +95,7 @@ void MarkdownEditorPane::setInputs(Inputs inputs) {
   const bool newSide = inputs.ownSide != inputs_.ownSide;
   inputs_ = std::move(inputs);
   if (stylesBar_) stylesBar_->setDocumentURL(inputs_.fileURL);
+  if (toolbar_) toolbar_->setDocumentURL(inputs_.fileURL);
   if (newSide) watchReveals();
   if (newFind) {
     disconnect(findWatch_);

@@ -43,6 +43,7 @@ class UserDefaults;
 
 class ClampedScrollView;
 class EditorToolbar;
+class ToolbarSectionKeeper;
 class FindBar;
 class OwnSideColumn;
 class SideColumnInspector;
@@ -315,7 +316,7 @@ class MarkdownEditorPane : public QWidget {
   WikiCompletionList* completionList_ = nullptr;
   WordCountBadge* badge_ = nullptr;
   std::unique_ptr<OwnSideColumn> ownColumn_;
-  QWidget* sectionKeeper_ = nullptr;
+  ToolbarSectionKeeper* sectionKeeper_ = nullptr;
   EditorToolbar* toolbar_ = nullptr;
 
   std::unique_ptr<NativeTextViewCoordinator> coordinator_;

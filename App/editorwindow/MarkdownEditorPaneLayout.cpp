@@ -20,6 +20,7 @@
 #include "App/editorwindow/StatisticsModel.h"
 #include "App/editorwindow/StylesBar.h"
 #include "App/editorwindow/ThemedPage.h"
+#include "App/editorwindow/ToolbarSectionKeeper.h"
 #include "App/editorwindow/WordCountBadge.h"
 #include "App/export/DocumentActions.h"
 #include "App/findnotes/FindBar.h"
@@ -28,6 +29,7 @@
 #include "App/findnotes/WikiCompletionModel.h"
 #include "App/settings/CurrentTheme.h"
 #include "Platform/window/SceneWindow.h"
+#include "Platform/window/ToolbarLayout.h"
 
 namespace nv {
 
@@ -102,12 +104,13 @@ void MarkdownEditorPane::buildLayout() {
       inputs_.side ? nullptr : new CurrentTheme(&lookDefaults(), nullptr, this));
   if (!inputs_.side) {
     // Holds the window's toolbar section; nothing to show on this desktop.
-    sectionKeeper_ = new QWidget(this);
-    sectionKeeper_->setObjectName(QStringLiteral("toolbarSectionKeeper"));
-    sectionKeeper_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sectionKeeper_ = new ToolbarSectionKeeper(this);
     sectionKeeper_->lower();
   }
   toolbar_ = new EditorToolbar(standardDefaults(), this);
+  toolbar_->setModel(formatState_.get());
+  toolbar_->setCanEdit([this] { return canEdit(); });
+  toolbar_->setDocumentURL(inputs_.fileURL);
 
   for (QWidget* watched : {content_, static_cast<QWidget*>(findBar_), static_cast<QWidget*>(stylesBar_),
                            static_cast<QWidget*>(completionList_), static_cast<QWidget*>(badge_)})
@@ -257,7 +260,9 @@ void MarkdownEditorPane::publishToolbar() {
   const QList<platform::ToolbarItem> items = toolbar_->items();
   const bool owner = window->property(toolbarOwnerProperty()).value<QObject*>() == this;
   if (owner && items == publishedItems_) return;
-  window->setToolbarIdentifier(inputs_.side ? QStringLiteral("main") : QStringLiteral("document"));
+  const QString toolbarName = inputs_.side ? QStringLiteral("main") : QStringLiteral("document");
+  window->setToolbarIdentifier(toolbarName);
+  window->setToolbarLayout(&platform::ToolbarLayout::shared(toolbarName, standardDefaults()));
   window->setProperty(toolbarOwnerProperty(), QVariant::fromValue<QObject*>(this));
   window->setToolbarItems(toolbarContributor(), items);
   publishedItems_ = items;

@@ -1,58 +1,175 @@
 #include "App/editorwindow/WordCountBadge.h"
 
+#include <QEnterEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/StatisticsModel.h"
+#include "App/editorwindow/WordCountText.h"
 
 namespace nv {
 
+namespace {
+
+// Closing the popup in any way turns the details off.
+class DetailsPopup : public QFrame {
+ public:
+  DetailsPopup(EditorPresentation& presentation, QWidget* parent)
+      : QFrame(parent, Qt::Popup), presentation_(&presentation) {
+    // A click on the badge that closes the popup does not reopen it.
+    setAttribute(Qt::WA_NoMouseReplay);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameShape(QFrame::StyledPanel);
+  }
+
+  // Closes without touching the setting, as when the badge goes away.
+  void dismissQuietly() {
+    presentation_ = nullptr;
+    delete this;
+  }
+
+ protected:
+  void hideEvent(QHideEvent* event) override {
+    QFrame::hideEvent(event);
+    if (presentation_) presentation_->setShowsWordCountDetails(false);
+  }
+
+ private:
+  QPointer<EditorPresentation> presentation_;
+};
+
+// The system font, whose digits are of equal width in the desktop fonts.
+QFont digitsFont(double points) {
+  QFont font;
+  font.setPointSizeF(points);
+  return font;
+}
+
+}  // namespace
+
 WordCountBadge::WordCountBadge(StatisticsModel& model, EditorPresentation& presentation, MenuAnchor::Box& region,
                                QWidget* parent)
-    : QLabel(parent), model_(model), presentation_(presentation) {
+    : FloatingChrome(ChromeSize::capsule, 0, nullptr, parent), model_(model), presentation_(presentation) {
   setObjectName(QStringLiteral("wordCountBadge"));
   setToolTip(tr("Word Count"));
   setAccessibleName(tr("Word Count"));
-  setAutoFillBackground(true);
-  setFrameShape(QFrame::StyledPanel);
-  setMargin(4);
   setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+  label_ = new QLabel(this);
+  label_->setFont(digitsFont(11));
+  label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(8, 4, 8, 4);
+  row->addWidget(label_);
   anchor_ = new MenuAnchor(region, this);
   connect(&model_, &platform::ObservableObject::didChange, this, [this] { refresh(); });
   connect(&presentation_, &platform::ObservableObject::didChange, this, [this] { refresh(); });
+  showLabelColour();
   refresh();
 }
 
-QString WordCountBadge::countText(const MarkdownTextStatistics& statistics) {
-  if (statistics.isSelection) return tr("Selected: %1 words").arg(statistics.words);
-  if (statistics.words == 1) return tr("1 word");
-  return tr("%1 words").arg(statistics.words);
+WordCountBadge::~WordCountBadge() {
+  // Closing with the badge is no dismissal by the user.
+  if (popup_) static_cast<DetailsPopup*>(popup_.data())->dismissQuietly();
 }
 
+QString WordCountBadge::countText(const MarkdownTextStatistics& statistics) { return wordCountText(statistics); }
+
 void WordCountBadge::refresh() {
-  const MarkdownTextStatistics& statistics = model_.value();
-  QString text = countText(statistics);
+  const QString text = countText(model_.value());
   setAccessibleDescription(text);
-  if (presentation_.showsWordCountDetails()) {
-    const int minutes = statistics.readingMinutes();
-    text += QLatin1Char('\n') + tr("%1 characters").arg(statistics.characters) + QLatin1Char('\n') +
-            (minutes > 1 ? tr("About %1 minutes").arg(minutes) : tr("About a minute"));
+  if (text != label_->text()) {
+    label_->setText(text);
+    adjustSize();
   }
-  if (text == this->text()) return;
-  setText(text);
-  adjustSize();
+  const bool open = presentation_.showsWordCountDetails() && isVisible();
+  if (open && !popup_) showDetails();
+  if (!open && popup_ && isVisible()) popup_->close();
+}
+
+void WordCountBadge::showDetails() {
+  const MarkdownTextStatistics& statistics = model_.value();
+  auto* popup = new DetailsPopup(presentation_, this);
+  popup->setObjectName(QStringLiteral("wordCountDetails"));
+  auto* grid = new QGridLayout(popup);
+  grid->setContentsMargins(12, 12, 12, 12);
+  grid->setHorizontalSpacing(16);
+  grid->setVerticalSpacing(6);
+  const QLocale locale;
+  const QList<std::pair<QString, QString>> rows{{tr("Words"), locale.toString(statistics.words)},
+                                                {tr("Characters"), locale.toString(statistics.characters)},
+                                                {tr("Reading Time"), readingTimeText(statistics.readingMinutes())}};
+  for (int i = 0; i < rows.size(); ++i) {
+    auto* label = new QLabel(rows[i].first, popup);
+    QPalette secondary = label->palette();
+    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+    label->setPalette(secondary);
+    label->setFont(digitsFont(12));
+    auto* value = new QLabel(rows[i].second, popup);
+    value->setObjectName(QStringLiteral("wordCountDetailsValue%1").arg(i));
+    value->setFont(digitsFont(12));
+    grid->addWidget(label, i, 0, Qt::AlignLeading);
+    grid->addWidget(value, i, 1, Qt::AlignLeading);
+  }
+  popup->adjustSize();
+  // Below the badge, above it when the screen has no room there.
+  const QRect badge(mapToGlobal(QPoint(0, 0)), size());
+  QPoint at(badge.center().x() - popup->width() / 2, badge.bottom() + 4);
+  if (const QScreen* screen = this->screen()) {
+    const QRect room = screen->availableGeometry();
+    if (at.y() + popup->height() > room.bottom()) at.setY(badge.top() - 4 - popup->height());
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - popup->width())));
+  }
+  popup->move(at);
+  popup_ = popup;
+  popup->show();
+}
+
+void WordCountBadge::showLabelColour() {
+  QPalette palette = label_->palette();
+  const QPalette base = this->palette();
+  palette.setColor(QPalette::WindowText,
+                   hovered_ ? base.color(QPalette::WindowText) : base.color(QPalette::PlaceholderText));
+  label_->setPalette(palette);
 }
 
 void WordCountBadge::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QLabel::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return FloatingChrome::mousePressEvent(event);
   presentation_.setShowsWordCountDetails(!presentation_.showsWordCountDetails());
   event->accept();
 }
 
+void WordCountBadge::enterEvent(QEnterEvent* event) {
+  FloatingChrome::enterEvent(event);
+  hovered_ = true;
+  showLabelColour();
+}
+
+void WordCountBadge::leaveEvent(QEvent* event) {
+  FloatingChrome::leaveEvent(event);
+  hovered_ = false;
+  showLabelColour();
+}
+
 void WordCountBadge::resizeEvent(QResizeEvent* event) {
-  QLabel::resizeEvent(event);
+  FloatingChrome::resizeEvent(event);
   anchor_->setGeometry(rect());
   anchor_->lower();
+}
+
+void WordCountBadge::showEvent(QShowEvent* event) {
+  FloatingChrome::showEvent(event);
+  refresh();
+}
+
+// Hiding the badge leaves the presentation's setting as it was.
+void WordCountBadge::hideEvent(QHideEvent* event) {
+  FloatingChrome::hideEvent(event);
+  if (popup_) static_cast<DetailsPopup*>(popup_.data())->dismissQuietly();
 }
 
 }  // namespace nv

@@ -58,6 +58,7 @@
 #include "Platform/view/ReduceMotion.h"
 #include "Platform/window/Dialogs.h"
 #include "Platform/window/SceneWindow.h"
+#include "Platform/window/ToolbarLayout.h"
 
 namespace nv {
 
@@ -581,6 +582,7 @@ void WorkspaceContent::publishToolbar() {
     items.append(hideSharedBackground(item));
   }
   window->setToolbarIdentifier(QStringLiteral("main"));
+  window->setToolbarLayout(&platform::ToolbarLayout::shared(QStringLiteral("main"), *suites_.standard));
   if (publishedItems_ != items) {
     publishedItems_ = items;
     window->setToolbarItems(QStringLiteral("workspace"), items);

@@ -117,6 +117,27 @@ constexpr std::pair<const char16_t*, const char*> drawings[] = {
      R"(<path d="M2.8 6.2a1.4 1.4 0 0 1 1.4-1.4h5l2 2.4h8.6a1.4 1.4 0 0 1 1.4 1.4v9.8a1.4 1.4 0 0 1-1.4 1.4H4.2)"
      R"(a1.4 1.4 0 0 1-1.4-1.4z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
      R"(<path d="M2.8 10h18.4" fill="none" stroke="C" stroke-width="1.5"/>)"},
+    {u"bold.italic.underline",
+     R"(<path d="M3.5 4h4a2.6 2.6 0 0 1 0 5.2h-4zM3.5 9.2h4.6a2.8 2.8 0 0 1 0 5.6H3.5z" fill="none" stroke="C")"
+     R"( stroke-width="1.8" stroke-linejoin="round"/>)"
+     R"(<path d="M13.5 4h5M11.5 14.8h5M16.6 4l-3.2 10.8M4 20h16" fill="none" stroke="C" stroke-width="1.6")"
+     R"( stroke-linecap="round"/>)"},
+    {u"h.square",
+     R"(<rect x="3" y="3" width="18" height="18" rx="3.5" fill="none" stroke="C" stroke-width="1.6"/>)"
+     R"(<path d="M8.5 7.5v9M15.5 7.5v9M8.5 12h7" fill="none" stroke="C" stroke-width="1.9" stroke-linecap="round"/>)"},
+    {u"strikethrough",
+     R"(<path d="M16.5 7.2c-.6-1.8-2.4-2.9-4.6-2.9-2.6 0-4.4 1.4-4.4 3.3 0 1.6 1.1 2.6 3.4 3.2)"
+     R"(M8 16.6c.6 1.9 2.4 3.1 4.8 3.1 2.8 0 4.6-1.5 4.6-3.5 0-.9-.3-1.6-.9-2.2M3.5 12h17" fill="none" stroke="C")"
+     R"( stroke-width="1.7" stroke-linecap="round"/>)"},
+    {u"chevron.left.forwardslash.chevron.right",
+     R"(<path d="M7 7l-5 5 5 5M17 7l5 5-5 5M14 4.5l-4 15" fill="none" stroke="C" stroke-width="1.8")"
+     R"( stroke-linecap="round" stroke-linejoin="round"/>)"},
+    {u"text.quote", R"(<path d="M4 6.5h16M9 12h11M9 17.5h11M4.5 11v7.5" fill="none" stroke="C" stroke-width="1.7")"
+                    R"( stroke-linecap="round"/>)"},
+    {u"curlybraces",
+     R"(<path d="M8.5 3.5c-2 0-3 1-3 2.8v3c0 1.6-.8 2.5-2.3 2.7 1.5.2 2.3 1.1 2.3 2.7v3c0 1.8 1 2.8 3 2.8)"
+     R"(M15.5 3.5c2 0 3 1 3 2.8v3c0 1.6.8 2.5 2.3 2.7-1.5.2-2.3 1.1-2.3 2.7v3c0 1.8-1 2.8-3 2.8")"
+     R"( fill="none" stroke="C" stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round"/>)"},
 };
 
 }  // namespace

@@ -47,6 +47,8 @@ struct CommandItem {
   Kind kind = Kind::action;
   QString title;
   QKeySequence shortcut;
+  // Further keys that choose the same item (a zoom key with and without Shift).
+  QList<QKeySequence> alternateShortcuts;
   // Absent: always enabled. A submenu's test greys out its title too.
   Test isEnabled;
   // Present only for a toggle.

@@ -175,7 +175,10 @@ void CommandTable::update(FrameMenus& menus) {
         action->setText(entry.item.title);
         if (entry.item.kind == CommandItem::Kind::submenu) action->setEnabled(entry.enabled);
         if (entry.item.kind == CommandItem::Kind::action) {
-          if (action->shortcut() != entry.item.shortcut) action->setShortcut(entry.item.shortcut);
+          QList<QKeySequence> keys;
+          if (!entry.item.shortcut.isEmpty()) keys.append(entry.item.shortcut);
+          keys.append(entry.item.alternateShortcuts);
+          if (action->shortcuts() != keys) action->setShortcuts(keys);
           action->setEnabled(entry.enabled);
           action->setChecked(entry.checked);
         }

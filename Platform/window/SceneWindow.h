@@ -18,6 +18,7 @@
 #include "Platform/window/SceneStorage.h"
 #include "Platform/window/TabbedWindow.h"
 #include "Platform/window/ToolbarItem.h"
+#include "Platform/window/ToolbarLayout.h"
 
 class QAction;
 class QToolBar;
@@ -82,6 +83,10 @@ class SceneWindow : public TabbedWindow {
   // The toolbar's name ("main", "document"); also its object name.
   const QString& toolbarIdentifier() const { return toolbarIdentifier_; }
   void setToolbarIdentifier(const QString& identifier);
+  // The user's arrangement the toolbar follows (not owned; none: every item
+  // in its declared order). The window declares its items' defaults to it.
+  ToolbarLayout* toolbarLayout() const { return toolbarLayout_; }
+  void setToolbarLayout(ToolbarLayout* layout);
 
   // Draws the named symbols of toolbar items; without one, items show their
   // labels. Windows already open take the new symbols.
@@ -119,6 +124,7 @@ class SceneWindow : public TabbedWindow {
  signals:
   void titleChanged();
   void presentedValueChanged();
+  void toolbarLayoutChanged();
 
  protected:
   // Closing (QWidget::close()) asks no delegate: it posts the will-close
@@ -149,6 +155,11 @@ class SceneWindow : public TabbedWindow {
   QList<std::pair<QString, QList<ToolbarItem>>> toolbarContributions_;
   QHash<const QWidget*, QPointer<QWidgetAction>> toolbarWidgetActions_;
   QAction* columnSeparator_ = nullptr;
+  QPointer<ToolbarLayout> toolbarLayout_;
+  QMetaObject::Connection toolbarLayoutWatch_;
+  // The separators and spaces a layout's markers show, reused in order.
+  QList<QAction*> markerSeparators_;
+  QList<QWidgetAction*> markerSpaces_;
   FocusedValues values_;
   SceneStorage storage_;
   std::any presentedValue_;

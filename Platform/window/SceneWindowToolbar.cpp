@@ -11,6 +11,7 @@
 
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/SceneWindow.h"
+#include "Platform/window/ToolbarLayout.h"
 #include "Platform/window/WindowEnvironment.h"
 
 namespace nv::platform {
@@ -58,6 +59,16 @@ void SceneWindow::setToolbarIdentifier(const QString& identifier) {
   toolBar_->setObjectName(identifier);
 }
 
+void SceneWindow::setToolbarLayout(ToolbarLayout* layout) {
+  Q_ASSERT(isMainThread());
+  if (toolbarLayout_ == layout) return;
+  QObject::disconnect(toolbarLayoutWatch_);
+  toolbarLayout_ = layout;
+  if (layout) toolbarLayoutWatch_ = connect(layout, &ToolbarLayout::changed, this, [this] { rebuildToolbar(); });
+  rebuildToolbar();
+  emit toolbarLayoutChanged();
+}
+
 void SceneWindow::setToolbarItems(const QString& contributor, const QList<ToolbarItem>& items) {
   Q_ASSERT(isMainThread());
   const auto held = std::find_if(toolbarContributions_.begin(), toolbarContributions_.end(),
@@ -98,8 +109,13 @@ void SceneWindow::rebuildToolbar() {
   const SymbolProvider& symbols = symbolProvider();
   QList<QAction*> shown;
   QSet<const QWidget*> kept;
-  std::optional<ToolbarItem::Column> lastColumn;
-  for (const ToolbarItem& item : toolbarItems()) {
+  const QList<ToolbarItem> declared = toolbarItems();
+  // A declared widget the arrangement leaves out waits in the palette.
+  for (const ToolbarItem& item : declared) {
+    if (item.widget) kept.insert(item.widget);
+  }
+  // The item's toolbar action, shown with its label, symbol and state.
+  const auto present = [&](const ToolbarItem& item) -> QAction* {
     QAction* action = item.action;
     if (!action && item.widget) {
       QPointer<QWidgetAction>& holder = toolbarWidgetActions_[item.widget];
@@ -111,18 +127,71 @@ void SceneWindow::rebuildToolbar() {
       action = holder;
       kept.insert(item.widget);
     }
-    if (!action) continue;
-    if (lastColumn && *lastColumn != item.column) {
-      if (!columnSeparator_) {
-        columnSeparator_ = new QAction(this);
-        columnSeparator_->setSeparator(true);
-      }
-      shown.append(columnSeparator_);
-    }
-    lastColumn = item.column;
+    if (!action) return nullptr;
     const QIcon icon = symbols && !item.symbolName.isEmpty() ? symbols(item.symbolName) : QIcon();
     showToolbarItem(item, action, icon);
-    shown.append(action);
+    return action;
+  };
+
+  if (toolbarLayout_) {
+    // The defaults: the items shown by default, the split-view marker between the columns.
+    QStringList defaults;
+    std::optional<ToolbarItem::Column> column;
+    for (const ToolbarItem& item : declared) {
+      if (!item.shownByDefault) continue;
+      if (column && *column != item.column) defaults.append(ToolbarLayout::splitViewSeparator());
+      column = item.column;
+      defaults.append(item.identifier);
+    }
+    toolbarLayout_->setDefaultItems(defaults);
+    QStringList order = toolbarLayout_->items();
+    for (const ToolbarItem& item : declared) {
+      if (!item.customizable && !order.contains(item.identifier)) order.append(item.identifier);
+    }
+    qsizetype separators = 0;
+    qsizetype spaces = 0;
+    for (const QString& id : order) {
+      if (ToolbarLayout::isMarker(id)) {
+        if (id == ToolbarLayout::flexibleSpace()) {
+          if (spaces == markerSpaces_.size()) {
+            auto* space = new QWidgetAction(this);
+            auto* stretch = new QWidget;
+            stretch->setObjectName(QStringLiteral("toolbarFlexibleSpace"));
+            stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            space->setDefaultWidget(stretch);
+            markerSpaces_.append(space);
+          }
+          shown.append(markerSpaces_[spaces++]);
+        } else {
+          if (separators == markerSeparators_.size()) {
+            auto* separator = new QAction(this);
+            separator->setSeparator(true);
+            markerSeparators_.append(separator);
+          }
+          shown.append(markerSeparators_[separators++]);
+        }
+        continue;
+      }
+      const auto found = std::find_if(declared.begin(), declared.end(),
+                                      [&](const ToolbarItem& item) { return item.identifier == id; });
+      if (found == declared.end() || shown.contains(found->action)) continue;
+      if (QAction* action = present(*found)) shown.append(action);
+    }
+  } else {
+    std::optional<ToolbarItem::Column> lastColumn;
+    for (const ToolbarItem& item : declared) {
+      QAction* action = present(item);
+      if (!action) continue;
+      if (lastColumn && *lastColumn != item.column) {
+        if (!columnSeparator_) {
+          columnSeparator_ = new QAction(this);
+          columnSeparator_->setSeparator(true);
+        }
+        shown.append(columnSeparator_);
+      }
+      lastColumn = item.column;
+      shown.append(action);
+    }
   }
   if (toolBar_->actions() != shown) {
     toolBar_->clear();

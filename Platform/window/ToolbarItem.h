@@ -28,6 +28,11 @@ struct ToolbarItem {
   QString symbolName;
   QString helpText;
   bool enabled = true;
+  // A toolbar that follows a user's arrangement starts with the items shown
+  // by default; the others wait in its palette.
+  bool shownByDefault = true;
+  // False: the user can neither remove nor move the item.
+  bool customizable = true;
 
   bool operator==(const ToolbarItem&) const = default;
 };

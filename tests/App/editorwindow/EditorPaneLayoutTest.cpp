@@ -157,7 +157,8 @@ TEST_F(EditorPaneLayoutTest, ToolbarAndFocusedValuesOfTheWindow) {
   EXPECT_EQ(window->toolbarIdentifier(), QStringLiteral("document"));
   QStringList ids;
   for (const platform::ToolbarItem& item : window->toolbarItems()) ids << item.identifier;
-  EXPECT_EQ(ids, (QStringList{EditorToolbar::stylesBarIdentifier(), EditorToolbar::outlineIdentifier()}));
+  ASSERT_EQ(ids.size(), 16) << "the two toggles and the fourteen formatting items";
+  EXPECT_EQ(ids.mid(0, 2), (QStringList{EditorToolbar::stylesBarIdentifier(), EditorToolbar::outlineIdentifier()}));
   ASSERT_NE(p.sideColumn(), nullptr);
   SideColumn* column = p.sideColumn()->column();
   EXPECT_FALSE(column->isVisibleTo(&p));

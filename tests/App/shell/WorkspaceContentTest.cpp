@@ -67,9 +67,9 @@ TEST_F(WorkspaceContentTest, OpensGoesBackAndForthPreviewsAndRemembers) {
   EXPECT_EQ(content.emptyState()->title(), QStringLiteral("No Document Open"));
   EXPECT_EQ(content.emptyState()->description(), QStringLiteral("Choose a document on the left, or create one."));
   EXPECT_EQ(window.toolbarIdentifier(), QStringLiteral("main"));
-  const platform::ToolbarItem* outline = contentToolbarItem(window, QStringLiteral("editor.outline"));
+  const platform::ToolbarItem* outline = contentToolbarItem(window, QStringLiteral("sideColumn"));
   ASSERT_NE(outline, nullptr);
-  EXPECT_FALSE(outline->action->isEnabled());
+  EXPECT_TRUE(outline->action->isEnabled()) << "the side-column toggle is never disabled";
   for (const QString& identifier : {QStringLiteral("documentBack"), QStringLiteral("documentForward")}) {
     const platform::ToolbarItem* item = contentToolbarItem(window, identifier);
     ASSERT_NE(item, nullptr) << identifier.toStdString();

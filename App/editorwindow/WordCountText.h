@@ -1,0 +1,16 @@
+#pragma once
+// The texts of the word count badge and its details, in the given locale.
+#include <QLocale>
+#include <QString>
+
+namespace nv {
+
+struct MarkdownTextStatistics;
+
+// "Selected: N words" for a selection, else "1 word" or "N words"; the
+// count grouped as the locale writes numbers.
+QString wordCountText(const MarkdownTextStatistics& statistics, const QLocale& locale = QLocale());
+// "About N minutes" above one minute, else "About a minute".
+QString readingTimeText(int minutes);
+
+}  // namespace nv
