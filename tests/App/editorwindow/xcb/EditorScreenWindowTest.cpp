@@ -26,50 +26,12 @@
 #include "Platform/window/CommandTable.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/App/editorwindow/EditorScreenFixture.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tests/support/Xdotool.h"
 
 namespace nv {
 namespace {
-
-// Real input through the X server when xdotool works, else the same input
-// sent to the window through QTest.
-class ScreenWindowInput {
- public:
-  explicit ScreenWindowInput(QWidget& frame) : frame_(frame) {
-    real_ =
-        testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(frame.winId())}) &&
-        QTest::qWaitForWindowActive(&frame);
-    if (!real_) std::cerr << "xdotool cannot reach the window; sending events through QTest\n";
-  }
-
-  void key(const QString& name, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    if (!real_ || !testing::xdotool({QStringLiteral("key"), name})) {
-      QTest::keyClick(frame_.windowHandle(), key, modifiers);
-    }
-    testwait::run(50);
-  }
-  void type(const QString& text) {
-    if (!real_ || !testing::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("25"),
-                                     QStringLiteral("--"), text})) {
-      for (const QChar c : text) QTest::keyClick(frame_.windowHandle(), c.toLatin1());
-    }
-    testwait::run(50);
-  }
-  // A click at `point` of `widget`.
-  void click(QWidget& widget, QPoint point) {
-    const QPoint global = widget.mapToGlobal(point);
-    if (!real_ || !testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                                     QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")})) {
-      QTest::mouseClick(frame_.windowHandle(), Qt::LeftButton, {}, frame_.mapFromGlobal(global));
-    }
-    testwait::run(80);
-  }
-
- private:
-  QWidget& frame_;
-  bool real_ = false;
-};
 
 class EditorScreenWindowTest : public nv::testing::EditorScreenTest {
  protected:
@@ -106,7 +68,7 @@ TEST_F(EditorScreenWindowTest, OpenQuicklyOverTheWindowOpensTheTypedDocument) {
   ASSERT_TRUE(testwait::until([&] { return screen->pane()->coordinator() != nullptr; }));
   NativeTextView* view = screen->pane()->coordinator()->textView();
   ASSERT_TRUE(testwait::until([&] { return !table->needsEvaluation(); }));
-  ScreenWindowInput input(*frame);
+  testing::WindowInput input(*frame);
 
   // A click in the text reaches the editor.
   input.click(*view, QPoint(view->width() / 2, 20));
@@ -165,7 +127,7 @@ TEST_F(EditorScreenWindowTest, TheFocusGateKeepsTypingFromAHiddenDocument) {
   ASSERT_TRUE(activate(*window));
   window->frame()->resize(640, 360);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
-  ScreenWindowInput input(*window->frame());
+  testing::WindowInput input(*window->frame());
 
   // Clicks go through the gate to the editor.
   input.click(*editor, QPoint(40, 20));

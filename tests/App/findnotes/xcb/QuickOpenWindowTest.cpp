@@ -19,49 +19,12 @@
 #include "Platform/window/CommandTable.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/App/editorwindow/EditorScreenFixture.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tests/support/Xdotool.h"
 
 namespace nv {
 namespace {
-
-// Keys and clicks through the X server when xdotool reaches the window, else
-// sent to the window through QTest.
-class QuickOpenWindowInput {
- public:
-  explicit QuickOpenWindowInput(QWidget& frame) : frame_(frame) {
-    real_ =
-        testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(frame.winId())}) &&
-        QTest::qWaitForWindowActive(&frame);
-    if (!real_) std::cerr << "xdotool cannot reach the window; sending events through QTest\n";
-  }
-
-  void key(const QString& name, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    if (!real_ || !testing::xdotool({QStringLiteral("key"), name})) {
-      QTest::keyClick(frame_.windowHandle(), key, modifiers);
-    }
-    testwait::run(50);
-  }
-  void type(const QString& text) {
-    if (!real_ || !testing::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("25"),
-                                     QStringLiteral("--"), text})) {
-      for (const QChar c : text) QTest::keyClick(frame_.windowHandle(), c.toLatin1());
-    }
-    testwait::run(50);
-  }
-  void click(QWidget& widget, QPoint point) {
-    const QPoint global = widget.mapToGlobal(point);
-    if (!real_ || !testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                                     QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")})) {
-      QTest::mouseClick(frame_.windowHandle(), Qt::LeftButton, {}, frame_.mapFromGlobal(global));
-    }
-    testwait::run(80);
-  }
-
- private:
-  QWidget& frame_;
-  bool real_ = false;
-};
 
 class QuickOpenWindowTest : public nv::testing::EditorScreenTest {
  protected:
@@ -99,7 +62,7 @@ TEST_F(QuickOpenWindowTest, TypeMoveOpenAndCloseWithRealInput) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
   ASSERT_TRUE(testwait::until([&] { return !table->needsEvaluation(); }));
   QuickOpenOverlay& overlay = *screen->quickOpenOverlay();
-  QuickOpenWindowInput input(*frame);
+  testing::WindowInput input(*frame);
 
   // The shortcut: the panel with every document, its field focused.
   input.key(QStringLiteral("ctrl+shift+o"), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
