@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,24 @@ class NorvelApplicationTest : public ::testing::Test {
       file.write("# " + note.toUtf8() + "\n");
     }
     return platform::paths::canonical(folder);
+  }
+
+  // Every note of the default folder listed in the window's sidebar, and the
+  // open note's text in its editor.
+  void expectDefaultFolderShown(const std::shared_ptr<WorkspaceWindows::Entry>& entry) const {
+    QStringList notes;
+    for (const QString& name : QDir(defaultFolder()).entryList({QStringLiteral("*.md")}, QDir::Files)) {
+      notes.append(QFileInfo(name).completeBaseName());
+    }
+    ASSERT_FALSE(notes.isEmpty());
+    EXPECT_TRUE(testwait::until([&] {
+      const QStringList shown = sidebarNames(entry->window);
+      return std::all_of(notes.cbegin(), notes.cend(), [&](const QString& note) { return shown.contains(note); });
+    })) << sidebarNames(entry->window).join(u',').toStdString();
+    ASSERT_TRUE(testwait::until([&] { return entry->session->document() != nullptr; }));
+    const QString note = entry->session->document()->text();
+    EXPECT_FALSE(note.isEmpty());
+    EXPECT_TRUE(testwait::until([&] { return editorText(entry->window) == note; }));
   }
 
   // The registered workspace windows that are still open.

@@ -25,19 +25,7 @@ TEST_F(NorvelApplicationTest, AFirstLaunchWithoutArgumentsOpensTheWelcomeNoteOfT
   ASSERT_TRUE(entry) << "no workspace window on " << defaultFolder().toStdString();
   EXPECT_EQ(entry->window->frame()->size(), QSize(1180, 760));
   EXPECT_TRUE(entry->window->sceneIdentifier().startsWith(QStringLiteral("workspace")));
-  QStringList notes;
-  for (const QString& name : QDir(defaultFolder()).entryList({QStringLiteral("*.md")}, QDir::Files)) {
-    notes.append(QFileInfo(name).completeBaseName());
-  }
-  ASSERT_FALSE(notes.isEmpty());
-  EXPECT_TRUE(testwait::until([&] {
-    const QStringList shown = sidebarNames(entry->window);
-    return std::all_of(notes.cbegin(), notes.cend(), [&](const QString& note) { return shown.contains(note); });
-  })) << sidebarNames(entry->window).join(u',').toStdString();
-  ASSERT_TRUE(testwait::until([&] { return entry->session->document() != nullptr; }));
-  const QString note = entry->session->document()->text();
-  EXPECT_FALSE(note.isEmpty());
-  EXPECT_TRUE(testwait::until([&] { return editorText(entry->window) == note; }));
+  expectDefaultFolderShown(entry);
   EXPECT_TRUE(app().documents().appDocuments().isEmpty());
 }
 

@@ -49,19 +49,7 @@ TEST_F(NorvelApplicationWindowTest, FirstLaunchShowsTheWelcomeNoteOfTheDefaultFo
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
   EXPECT_EQ(frame->size(), QSize(1180, 760));
 
-  QStringList notes;
-  for (const QString& name : QDir(defaultFolder()).entryList({QStringLiteral("*.md")}, QDir::Files)) {
-    notes.append(QFileInfo(name).completeBaseName());
-  }
-  ASSERT_FALSE(notes.isEmpty());
-  EXPECT_TRUE(testwait::until([&] {
-    const QStringList shown = sidebarNames(entry->window);
-    return std::all_of(notes.cbegin(), notes.cend(), [&](const QString& note) { return shown.contains(note); });
-  })) << sidebarNames(entry->window).join(u',').toStdString();
-  ASSERT_TRUE(testwait::until([&] { return entry->session->document() != nullptr; }));
-  const QString note = entry->session->document()->text();
-  EXPECT_FALSE(note.isEmpty());
-  EXPECT_TRUE(testwait::until([&] { return editorText(entry->window) == note; }));
+  expectDefaultFolderShown(entry);
 
   testwait::run(200);
   const QImage grab = frame->screen()->grabWindow(frame->winId()).toImage();
