@@ -117,7 +117,9 @@ class DocumentWindowSafety : public DocumentWindowsTest {
   platform::SceneWindow* openIndex() {
     const Answer answer = open(indexNote);
     platform::SceneWindow* window = shownWindow(answer.document);
-    if (window) EXPECT_TRUE(activate(*window));
+    if (window) {
+      EXPECT_TRUE(activate(*window));
+    }
     return window;
   }
   // Follows the Markdown link `destination` in `window`'s editor as the user asked.

@@ -156,7 +156,9 @@ class LinkNavigationTest : public WorkspaceWindowsTest {
     if (file) w.index.watch(platform::paths::deletingLastComponent(*file), DocumentIndex::documentWindowLimit);
     StandaloneEditors::registerSide(w.side, *w.window);
     if (!shown) return w;
-    if (file) EXPECT_TRUE(testwait::until([&] { return w.index.generation() > 0; }));
+    if (file) {
+      EXPECT_TRUE(testwait::until([&] { return w.index.generation() > 0; }));
+    }
     w.window->makeKeyAndOrderFront();
     EXPECT_TRUE(testwait::until([&] { return w.pane->coordinator() && w.pane->coordinator()->didInitialFormatting; }));
     return w;

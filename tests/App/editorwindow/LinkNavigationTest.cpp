@@ -189,7 +189,9 @@ TEST_F(PaneLinkTest, UnavailableDocumentsShowTheAlert) {
     EXPECT_TRUE(click(source, c.link));
     testwait::run(20);
     EXPECT_EQ(alerts.size(), 1u);
-    if (c.refreshes) EXPECT_TRUE(testwait::until([&] { return source.index.generation() > listings; }));
+    if (c.refreshes) {
+      EXPECT_TRUE(testwait::until([&] { return source.index.generation() > listings; }));
+    }
     alerts.front()->closed();
     EXPECT_FALSE(source.pane->linkedDocumentUnavailable());
     EXPECT_FALSE(alerts.front()->dismissed);

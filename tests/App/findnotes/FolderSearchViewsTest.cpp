@@ -92,8 +92,9 @@ TEST(FolderSearchTextTest, SnippetMarksTheMatchInWholeCharacters) {
     EXPECT_EQ(snippet.attributeValue<platform::Color>(platform::AttrKey::foregroundColor, at),
               platform::Color::black());
     EXPECT_EQ(snippet.attributeValue<platform::Color>(platform::AttrKey::backgroundColor, at), findHighlightColor());
-    if (at > 0)
+    if (at > 0) {
       EXPECT_EQ(snippet.attributeValue<platform::Color>(platform::AttrKey::foregroundColor, 0), style.secondaryText);
+    }
   }
 }
 

@@ -180,7 +180,7 @@ TEST_F(SidebarCommandsTest, AnUnchangedNameOrAFailedRenameLeavesTheRowAsItWas) {
   write(ws("taken.md"), "x\n");
   session->tree().reloadAll();
   settle();
-  for (const QString typed : {QStringLiteral("notes"), QStringLiteral("taken")}) {
+  for (const QString& typed : {QStringLiteral("notes"), QStringLiteral("taken")}) {
     controller().beginRename(ws("notes.md"), false);
     ASSERT_TRUE(renameField()) << typed.toStdString();
     renameField()->setText(typed);
