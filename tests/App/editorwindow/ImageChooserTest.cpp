@@ -69,7 +69,9 @@ TEST_F(ImageChooserTest, TheChosenFileIsLinkedFromTheDocumentsFolder) {
     recorder->received.clear();
     choose(file(QString::fromUtf8(c.file), "png"), note);
     EXPECT_EQ(recorder->received, QList<C>{c.expected});
-    if (c.stored) EXPECT_TRUE(QFile::exists(docFolder() + u'/' + QString::fromUtf8(c.stored)));
+    if (c.stored) {
+      EXPECT_TRUE(QFile::exists(docFolder() + u'/' + QString::fromUtf8(c.stored)));
+    }
   }
   ASSERT_EQ(dialogs->panels.size(), std::size(cases));
   const platform::OpenPanelSpec& panel = dialogs->panels[0];
