@@ -135,6 +135,8 @@ TEST_F(EditorToolbarWindowTest, CustomizedItemsFormatAndTheBadgeShowsDetails) {
   EXPECT_TRUE(testwait::until([&] { return level2->isChecked(); }));
 
   // The badge: a click opens the details below or above it, another closes them.
+  // The formatting may leave a word selected, which the badge would count alone.
+  view->setSelectedRange(platform::Range(0, 0));
   WordCountBadge* badge = pane->wordCountBadge();
   ASSERT_TRUE(testwait::until([&] { return badge->isVisible() && badge->text() == QStringLiteral("3 words"); }))
       << badge->text().toStdString();
