@@ -20,7 +20,6 @@
 #include "App/shell/ToolbarSymbols.h"
 #include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceCommands.h"
-#include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceScreen.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceSession.h"
