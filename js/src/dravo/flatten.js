@@ -6,7 +6,9 @@
 //   - the <style> blocks are gone: the web-font @import dropped, every other
 //     rule folded into the attributes of the elements it selects, and the
 //     root's background drawn as a rectangle;
-//   - multi-line labels are one <tspan x=".." y=".."> per line.
+//   - multi-line labels are one <tspan x=".." y=".."> per line;
+//   - markers (arrowheads, diamonds) are drawn as plain shapes at the ends of
+//     the lines that named them, since not every SVG renderer draws markers.
 
 // The palette role of each of the library's colour variables.
 const ROLES = {
@@ -246,6 +248,181 @@ function placeLines(svg) {
   });
 }
 
+// ---- markers ----
+
+const MARKER = /<marker\b((?:\s+[^\s=>/]+(?:\s*=\s*"[^"]*")?)*)\s*>([\s\S]*?)<\/marker>\s*/g;
+const MARKED = /<(polyline|polygon|line|path)\b((?:\s+[^\s=>/]+(?:\s*=\s*"[^"]*")?)*)\s*(?:\/>|>\s*<\/\1>)/g;
+const MARKER_ENDS = ["marker-start", "marker-mid", "marker-end"];
+
+function attributeOf(attributes, name) {
+  return (attributes.find((pair) => pair[0] === name) || [])[1];
+}
+
+function pointList(text) {
+  const numbers = (text || "").trim().split(/[\s,]+/).filter(Boolean).map(Number);
+  if (numbers.some((n) => !Number.isFinite(n))) return null;
+  const points = [];
+  for (let i = 0; i + 1 < numbers.length; i += 2) points.push([numbers[i], numbers[i + 1]]);
+  return points;
+}
+
+// The vertices of a line, polyline or polygon, or of a path made only of
+// absolute moves and straight lines; nothing for any other shape.
+function verticesOf(name, attributes) {
+  if (name === "line") {
+    const v = ["x1", "y1", "x2", "y2"].map((key) => number(attributeOf(attributes, key)));
+    return v.every(Number.isFinite) ? [[v[0], v[1]], [v[2], v[3]]] : null;
+  }
+  if (name === "polyline" || name === "polygon") {
+    const points = pointList(attributeOf(attributes, "points"));
+    if (points && name === "polygon" && points.length) points.push(points[0]);
+    return points;
+  }
+  const d = attributeOf(attributes, "d") || "";
+  if (!/^\s*M[\s\d.,eE+-]*(?:[ML][\s\d.,eE+-]*)*$/.test(d)) return null;
+  return pointList(d.replace(/[ML]/g, " "));
+}
+
+// The direction in degrees of the line through vertex `i`, as a marker there
+// is turned: along the segment at an end, halfway between the two in between.
+function directionAt(vertices, i) {
+  const angle = (a, b) =>
+    a[0] === b[0] && a[1] === b[1] ? null : (Math.atan2(b[1] - a[1], b[0] - a[0]) * 180) / Math.PI;
+  let incoming = null;
+  for (let j = i; j > 0 && incoming === null; j--) incoming = angle(vertices[j - 1], vertices[j]);
+  let outgoing = null;
+  for (let j = i; j + 1 < vertices.length && outgoing === null; j++) outgoing = angle(vertices[j], vertices[j + 1]);
+  if (incoming === null) return outgoing || 0;
+  if (outgoing === null) return incoming;
+  let turn = outgoing - incoming;
+  if (turn > 180) turn -= 360;
+  if (turn < -180) turn += 360;
+  return incoming + turn / 2;
+}
+
+function formatNumber(n) {
+  return String(+n.toFixed(3));
+}
+
+// The marker's content placed at `vertex`, turned by `degrees`: polygons,
+// polylines and lines with their points moved, anything else in a group with
+// the same transform.
+function placeMarker(marker, vertex, degrees, strokeWidth) {
+  const radians = (degrees * Math.PI) / 180;
+  const scale = marker.scale * (marker.strokeUnits ? strokeWidth : 1);
+  const cos = Math.cos(radians) * scale;
+  const sin = Math.sin(radians) * scale;
+  const move = ([x, y]) => {
+    const u = x - marker.refX;
+    const v = y - marker.refY;
+    return [vertex[0] + u * cos - v * sin, vertex[1] + u * sin + v * cos];
+  };
+  let out = "";
+  for (const shape of marker.shapes) {
+    const attributes = shape.attributes.map((pair) => pair.slice());
+    const width = number(attributeOf(attributes, "stroke-width"));
+    if (attributeOf(attributes, "stroke-width") !== undefined && Number.isFinite(width)) {
+      setAttribute(attributes, "stroke-width", formatNumber(width * scale));
+    }
+    const pointed = shape.name === "polygon" || shape.name === "polyline";
+    const points = pointed ? pointList(attributeOf(attributes, "points")) : null;
+    if (points) {
+      setAttribute(attributes, "points", points.map((p) => move(p).map(formatNumber).join(",")).join(" "));
+      out += "\n" + writeTag(shape.name, attributes, true);
+    } else if (shape.name === "line") {
+      const coordinate = (key) => number(attributeOf(attributes, key));
+      const ends = [1, 2].map((n) => move([coordinate(`x${n}`), coordinate(`y${n}`)]));
+      ends.forEach(([x, y], i) => {
+        setAttribute(attributes, `x${i + 1}`, formatNumber(x));
+        setAttribute(attributes, `y${i + 1}`, formatNumber(y));
+      });
+      out += "\n" + writeTag(shape.name, attributes, true);
+    } else {
+      const [e, f] = move([0, 0]);
+      const matrix = [cos, sin, -sin, cos, e, f].map(formatNumber).join(" ");
+      out += `\n<g transform="matrix(${matrix})">${shape.text}</g>`;
+    }
+  }
+  return out;
+}
+
+function readMarker(attributeText, content) {
+  const attributes = parseAttributes(attributeText);
+  const value = (name, fallback) => {
+    const text = attributeOf(attributes, name);
+    const n = text === undefined ? NaN : number(text);
+    return Number.isFinite(n) ? n : fallback;
+  };
+  let scale = 1;
+  let refX = value("refX", 0);
+  let refY = value("refY", 0);
+  const box = pointList(attributeOf(attributes, "viewBox"));
+  if (box && box.length === 2 && box[1][0] > 0 && box[1][1] > 0) {
+    scale = Math.min(value("markerWidth", 3) / box[1][0], value("markerHeight", 3) / box[1][1]);
+    refX -= box[0][0];
+    refY -= box[0][1];
+  }
+  const shapes = [];
+  const element = /<([A-Za-z][\w:.-]*)((?:\s+[^\s=>/]+(?:\s*=\s*"[^"]*")?)*)\s*(?:\/>|>[\s\S]*?<\/\1>)/g;
+  for (const m of content.matchAll(element)) {
+    shapes.push({ name: m[1], attributes: parseAttributes(m[2]), text: m[0] });
+  }
+  return {
+    id: attributeOf(attributes, "id"),
+    refX,
+    refY,
+    scale,
+    orient: attributeOf(attributes, "orient") || "0",
+    strokeUnits: attributeOf(attributes, "markerUnits") !== "userSpaceOnUse",
+    shapes,
+  };
+}
+
+// Every marker a line names is drawn after the line and the name dropped; a
+// marker still named by a shape whose vertices are not known stays defined.
+function expandMarkers(svg) {
+  const markers = new Map();
+  for (const m of svg.matchAll(MARKER)) {
+    const marker = readMarker(m[1], m[2]);
+    if (marker.id) markers.set(marker.id, marker);
+  }
+  if (!markers.size) return svg;
+  const kept = new Set();
+  const body = svg.replace(MARKED, (whole, name, attributeText) => {
+    const attributes = parseAttributes(attributeText);
+    if (!attributes.some(([key]) => MARKER_ENDS.includes(key))) return whole;
+    const vertices = verticesOf(name, attributes);
+    const width = number(attributeOf(attributes, "stroke-width") ?? "1");
+    const strokeWidth = Number.isFinite(width) ? width : 1;
+    let drawn = "";
+    const remaining = attributes.filter(([key, value]) => {
+      if (!MARKER_ENDS.includes(key)) return true;
+      const id = /^\s*url\(\s*#([^)\s]+)\s*\)\s*$/.exec(value);
+      const marker = id && markers.get(id[1]);
+      if (!marker) return true;
+      if (!vertices || vertices.length < 2) {
+        kept.add(marker.id);
+        return true;
+      }
+      const last = vertices.length - 1;
+      const at = key === "marker-start" ? [0] : key === "marker-end" ? [last] : vertices.map((v, i) => i).slice(1, -1);
+      for (const i of at) {
+        let degrees = Number(marker.orient);
+        if (!Number.isFinite(degrees)) {
+          degrees = directionAt(vertices, i);
+          if (marker.orient === "auto-start-reverse" && key === "marker-start") degrees += 180;
+        }
+        drawn += placeMarker(marker, vertices[i], degrees, strokeWidth);
+      }
+      return false;
+    });
+    return writeTag(name, remaining, true) + drawn;
+  });
+  return body
+    .replace(MARKER, (whole, attributeText, content) => (kept.has(readMarker(attributeText, content).id) ? whole : ""))
+    .replace(/<defs>\s*<\/defs>\s*/g, "");
+}
+
 // ---- the whole picture ----
 
 export function flattenSvg(svg) {
@@ -344,5 +521,5 @@ export function flattenSvg(svg) {
   if (definitions.length) {
     body = body.replace(/(<svg\b[^>]*?)(\s*\/?>)/, (whole, head, end) => `${head} style="${definitions.join(";")}"${end}`);
   }
-  return placeLines(body);
+  return placeLines(expandMarkers(body));
 }

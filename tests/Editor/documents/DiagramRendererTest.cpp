@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -45,6 +46,50 @@ TEST(DiagramRenderer, DrawsWithTheBundledLibraryInLightAndDark) {
   const QColor darkNode = painted(dark).pixelColor(48, 45);
   EXPECT_NE(lightNode, darkNode);
   EXPECT_EQ(darkNode, QColor(QStringLiteral("#2a2a2a")));
+}
+
+// The last two points of the diagram's first edge.
+QLineF diagramLastSegment(const QString& svg) {
+  static const QRegularExpression edge(R"re(<polyline class="edge"[^>]* points="([^"]*)")re");
+  const QRegularExpressionMatch match = edge.match(svg);
+  if (!match.hasMatch()) return {};
+  const QStringList points = match.captured(1).split(u' ', Qt::SkipEmptyParts);
+  if (points.size() < 2) return {};
+  const auto point = [](const QString& pair) {
+    const QStringList xy = pair.split(u',');
+    return xy.size() == 2 ? QPointF(xy[0].toDouble(), xy[1].toDouble()) : QPointF();
+  };
+  return QLineF(point(points[points.size() - 2]), point(points.last()));
+}
+
+TEST(DiagramRenderer, EdgesEndInArrowheads) {
+  for (const QString& source :
+       {kFlow, QStringLiteral("stateDiagram-v2\n  [*] --> Still\n  Still --> Moving\n  Moving --> [*]")}) {
+    SCOPED_TRACE(source.toStdString());
+    const auto svg = DiagramRenderer::svg(source, DiagramAppearance::light());
+    const auto picture = DiagramRenderer::image(source, DiagramAppearance::light());
+    ASSERT_TRUE(svg && picture) << "the diagram library could not draw";
+    EXPECT_FALSE(svg->svg.contains(QStringLiteral("marker"))) << "markers are drawn as shapes";
+    const QLineF last = diagramLastSegment(svg->svg);
+    ASSERT_GT(last.length(), 12);
+    // Drawn four times larger; points a little beside the line, near its end and halfway along.
+    constexpr double scale = 4;
+    QImage image((picture->size() * scale).toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    picture->draw(painter, QRectF(QPointF(0, 0), picture->size() * scale));
+    painter.end();
+    const QPointF along = last.unitVector().p2() - last.unitVector().p1();
+    const QPointF beside(-along.y() * 1.1, along.x() * 1.1);
+    const QColor background = image.pixelColor(((last.pointAt(0.5) + beside * 4) * scale).toPoint());
+    const QPointF nearEnd = last.p2() - along * 3;
+    for (const QPointF side : {beside, -beside}) {
+      const QColor head = image.pixelColor(((nearEnd + side) * scale).toPoint());
+      const QColor plain = image.pixelColor(((last.pointAt(0.5) + side) * scale).toPoint());
+      EXPECT_EQ(plain, background) << "beside the line, away from its end";
+      EXPECT_LT(head.lightness(), background.lightness() - 80) << "the arrowhead beside the line's end";
+    }
+  }
 }
 
 TEST(DiagramRenderer, MeasuresWithTheStandInFonts) {

@@ -255,9 +255,11 @@ TEST_F(DiagramBundle, TextStylesAndLinesTakeTheHostForm) {
   EXPECT_TRUE(chart.contains("var(--dravo-series-2, #"));
 
   for (const char* other : {"sequenceDiagram\n  Alice->>Bob: Hello; there", "erDiagram\n  A ||--o{ B : has",
-                            "stateDiagram-v2\n  [*] --> S\n  S --> [*]"}) {
+                            "stateDiagram-v2\n  [*] --> S\n  S --> [*]", "classDiagram\n  A <|-- B\n  C *-- D"}) {
     const QString svg = diagrams.render(other);
     EXPECT_TRUE(svg.startsWith("<svg")) << other;
     expectFlatColours(svg);
+    EXPECT_FALSE(svg.contains(QRegularExpression("<marker|marker-(start|mid|end)=")))
+        << "arrowheads are shapes: " << other;
   }
 }
