@@ -28,11 +28,16 @@ QVariant colorValue(const platform::Color& color) { return QVariant::fromValue(c
 }  // namespace
 
 std::optional<QUrl> linkURL(QStringView destination) {
-  QString address = destination.toString();
-  if (!destination.contains(u"://") && !startsWithScheme(destination)) address.prepend(u"https://");
+  const bool prefixed = !destination.contains(u"://") && !startsWithScheme(destination);
+  const QString address = prefixed ? QStringLiteral("https://") + destination.toString() : destination.toString();
   const QUrl url(address, QUrl::StrictMode);
-  if (!url.isValid()) return std::nullopt;
-  return url;
+  if (url.isValid()) return url;
+  // "../notes.md" and "./notes.md" make no host name behind "https://": such a
+  // destination stays the relative reference it is, for the host to resolve.
+  if (!prefixed) return std::nullopt;
+  const QUrl relative(destination.toString(), QUrl::StrictMode);
+  if (!relative.isValid() || !relative.scheme().isEmpty()) return std::nullopt;
+  return relative;
 }
 
 void styleLink(const InlineNode& node, const Ctx& ctx, AttributeRuns& runs) {

@@ -16,7 +16,8 @@ struct Ctx;
 
 // The address a link destination stands for: as written when it holds "://"
 // or starts with a scheme (a letter, then letters, digits, "+", "-" or ".",
-// then ":" not followed by a digit), else behind "https://". Nothing when
+// then ":" not followed by a digit), else behind "https://", or the relative
+// reference itself when it makes no host there ("../a.md"). Nothing when
 // that is no valid URL (a space, for one).
 std::optional<QUrl> linkURL(QStringView destination);
 

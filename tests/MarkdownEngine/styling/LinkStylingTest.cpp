@@ -28,7 +28,12 @@ TEST(LinkURL, KeepsSchemesAndPrefixesTheRest) {
       {u"tel:+15551234", "tel:+15551234"},
       {u"https://example.org/a?b=c", "https://example.org/a?b=c"},
       {u"ftp://files.example/x", "ftp://files.example/x"},
+      {u"notes/today.md", "https://notes/today.md"},
+      // Relative references that make no host name stay relative.
+      {u"../notes/today.md", "../notes/today.md"},
+      {u"./today.md#Plan", "./today.md#Plan"},
       {u"has space", nullptr},
+      {u"../has space.md", nullptr},
       {u"https://example.org/a b", nullptr},
   };
   for (const auto& c : cases) {

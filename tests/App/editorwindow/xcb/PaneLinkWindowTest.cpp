@@ -11,8 +11,11 @@
 #include "App/editorwindow/PendingRevealDelivery.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/text/AttrKey.h"
+#include "Platform/text/TextStorage.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/App/editorwindow/LinkNavigationFixture.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowScreenshot.h"
 
 namespace nv {
@@ -63,6 +66,31 @@ TEST_F(PaneLinkWindowTest, ClickingAWikiLinkOpensTheNoteAtItsHeading) {
   EXPECT_GT(target.pane->scrollView()->clipOrigin().y(), 0);
   EXPECT_TRUE(alerts.empty());
   testshot::save(*target.window->frame(), QStringLiteral("link-navigation-target.png"));
+}
+
+// A link into the parent folder is drawn and followed like any other: a real
+// click on it opens the note there at the heading it names.
+TEST_F(PaneLinkWindowTest, ALinkIntoTheParentFolderOpensThatNote) {
+  const QString plan = file(QStringLiteral("Plan.md"), planText());
+  LinkTestWindow& source = documentWindow(
+      file(QStringLiteral("days/Index.md"), "# Index\n\nThe aims are in [the plan](../Plan.md#Goals) for now.\n"));
+  ASSERT_TRUE(activate(*source.window));
+  NativeTextView& view = *source.coordinator().textView();
+  view.setFocus();
+  testwait::run(100);
+  const qsizetype link = view.string().indexOf(QStringLiteral("the plan"));
+  ASSERT_GE(link, 0);
+  EXPECT_TRUE(view.textStorage().attribute(platform::AttrKey::link, link + 2).isValid()) << "drawn as a link";
+  testshot::save(*source.window->frame(), QStringLiteral("link-navigation-parent-folder.png"));
+
+  nv::testing::WindowInput input(*source.window->frame());
+  input.click(*source.window->frame(), framePointAt(source, link + 2));
+  ASSERT_TRUE(testwait::until([&] { return madeFor == QStringList{plan}; })) << madeFor.join(u' ').toStdString();
+  LinkTestWindow& target = *windows.back();
+  ASSERT_TRUE(testwait::until([&] { return target.pane->revealTask() && target.pane->revealTask()->delivered(); }));
+  testwait::run(100);
+  EXPECT_TRUE(showsHeading(target, QStringLiteral("Goals")));
+  EXPECT_TRUE(alerts.empty());
 }
 
 // A click on a link to a document that is not there shows the message box over
