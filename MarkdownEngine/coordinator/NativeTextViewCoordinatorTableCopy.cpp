@@ -14,8 +14,23 @@
 #include "Platform/pasteboard/Pasteboard.h"
 #include "Platform/pasteboard/PasteboardItem.h"
 #include "Platform/runtime/MainThread.h"
+#include "Platform/text/ControlPictures.h"
+#include "Platform/text/UnicodeScalars.h"
 
 namespace nv {
+
+namespace {
+
+// The table's HTML as every copied flavour carries it: control characters
+// as their visible stand-ins and half surrogate pairs as U+FFFD, which HTML
+// readers accept.
+QString copiedTableHTML(const MarkdownTableSource& table, const std::vector<MarkdownExtensionRef>& extensions,
+                        const MarkdownHTMLHooks& hooks) {
+  return platform::controlpictures::replaced(
+      platform::textutil::replacingLoneSurrogates(tablecopy::html(table, extensions, hooks)));
+}
+
+}  // namespace
 
 bool NativeTextViewCoordinator::copyTableAtSelection(MarkdownTableCopyFormat format, platform::Pasteboard& pasteboard) {
   NativeTextView* view = textView();
@@ -46,7 +61,7 @@ bool NativeTextViewCoordinator::writeTable(const MarkdownTableSource& table, Mar
       const std::vector<MarkdownExtensionRef>& extensions = configuration().extensions;
       CopiedImages images(configuration().services.images);
       addRichTableFlavors(*item, images, table, extensions);
-      item->setStringForType(pasteboardformats::html(), tablecopy::html(table, extensions, MarkdownHTMLHooks()));
+      item->setStringForType(pasteboardformats::html(), copiedTableHTML(table, extensions, MarkdownHTMLHooks()));
       // Tab-separated from the cells: a comma inside a cell stays a comma.
       item->setStringForType(pasteboardformats::plainText(), tablecopy::tabSeparatedValues(table));
       break;
@@ -62,7 +77,7 @@ void NativeTextViewCoordinator::addRichTableFlavors(platform::PasteboardItem& it
   Q_ASSERT(platform::isMainThread());
   MarkdownPasteboardWriter::registerRichText(
       std::make_shared<RichTextPromise>(
-          images, [&](const MarkdownHTMLHooks& hooks) { return tablecopy::html(table, extensions, hooks); }),
+          images, [&](const MarkdownHTMLHooks& hooks) { return copiedTableHTML(table, extensions, hooks); }),
       item);
 
   std::vector<CopiedFile> resources;
@@ -70,7 +85,7 @@ void NativeTextViewCoordinator::addRichTableFlavors(platform::PasteboardItem& it
   archiveHooks.imageSource = [&](const QString& reference) {
     return MarkdownPasteboardWriter::archiveImageSource(reference, images, resources);
   };
-  const QString page = pasteboardformats::wrapDocument(tablecopy::html(table, extensions, archiveHooks));
+  const QString page = pasteboardformats::wrapDocument(copiedTableHTML(table, extensions, archiveHooks));
   const QByteArray archive = MarkdownPasteboardWriter::webArchive(page, resources);
   if (!archive.isEmpty()) item.setDataForType(pasteboardformats::webArchive(), archive);
 }

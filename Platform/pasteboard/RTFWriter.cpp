@@ -129,6 +129,13 @@ void RTFWriter::escaped(QStringView text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     char16_t unit = text[i].unicode();
     if (const char16_t picture = controlpictures::standIn(unit)) unit = picture;
+    // A surrogate pair is written as its two units; half of one stands for nothing.
+    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      out_ += "\\u" + QByteArray::number(qint16(unit)) + "\\'3f";
+      unit = text[++i].unicode();
+    } else if (QChar::isSurrogate(unit)) {
+      unit = QChar::ReplacementCharacter;
+    }
     switch (unit) {
       case u'\\':
       case u'{':

@@ -67,6 +67,19 @@ QString removeCcCf(QStringView text) {
   return result;
 }
 
+QString replacingLoneSurrogates(QStringView text) {
+  QString result = text.toString();
+  for (qsizetype i = 0; i < result.size(); ++i) {
+    const char16_t unit = result[i].unicode();
+    if (QChar::isHighSurrogate(unit) && i + 1 < result.size() && QChar::isLowSurrogate(result[i + 1].unicode())) {
+      ++i;
+    } else if (QChar::isSurrogate(unit)) {
+      result[i] = QChar(QChar::ReplacementCharacter);
+    }
+  }
+  return result;
+}
+
 bool isBoundary(QStringView text, qsizetype offset) {
   if (offset < 0 || offset > text.size()) return false;
   if (offset == 0 || offset == text.size()) return true;

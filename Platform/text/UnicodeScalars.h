@@ -18,6 +18,8 @@ int compareScalarOrder(QStringView a, QStringView b);
 bool isCcOrCf(char32_t scalar);
 // The text without its Cc and Cf scalars (whole pairs, never half of one).
 QString removeCcCf(QStringView text);
+// The text with every lone surrogate replaced by U+FFFD, as UTF-8 shows it.
+QString replacingLoneSurrogates(QStringView text);
 // True when `offset` lies within the text (0 and the length included) and
 // splits neither a surrogate pair nor a CR LF pair.
 bool isBoundary(QStringView text, qsizetype offset);

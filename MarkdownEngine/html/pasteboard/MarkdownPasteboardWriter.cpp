@@ -8,12 +8,16 @@
 #include "Platform/pasteboard/FileTypes.h"
 #include "Platform/pasteboard/PropertyList.h"
 #include "Platform/text/ControlPictures.h"
+#include "Platform/text/UnicodeScalars.h"
 
 namespace nv::MarkdownPasteboardWriter {
 
-void write(const QString& source, platform::Pasteboard& pasteboard, const std::vector<MarkdownExtensionRef>& extensions,
-           const std::vector<MarkdownDirectiveRef>& directives, const DirectiveRegistrySettings& directiveSettings,
-           std::shared_ptr<EmbeddedImageProvider> images) {
+void write(const QString& selection, platform::Pasteboard& pasteboard,
+           const std::vector<MarkdownExtensionRef>& extensions, const std::vector<MarkdownDirectiveRef>& directives,
+           const DirectiveRegistrySettings& directiveSettings, std::shared_ptr<EmbeddedImageProvider> images) {
+  // Every flavour is UTF-8 or escapes of whole characters: half of a
+  // surrogate pair goes out as U+FFFD in all of them alike.
+  const QString source = platform::textutil::replacingLoneSurrogates(selection);
   auto item = std::make_unique<platform::PasteboardItem>();
   CopiedImages copied(std::move(images));
 

@@ -12,6 +12,7 @@
 #include "tests/support/FormatCoordinatorFixture.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/PropertyListReader.h"
+#include "tests/support/RTFText.h"
 
 namespace nv {
 using platform::Range;
@@ -193,6 +194,21 @@ TEST_F(TableCopyTest, ImagesInCellsGoIntoTheArchiveAndTheRichText) {
   ASSERT_EQ(resources->array.size(), 1u);
   EXPECT_EQ(resources->array[0].value(QStringLiteral("WebResourceData"))->data, bytes);
   EXPECT_EQ(data->data(QStringLiteral("text/rtf")).count("\\pngblip"), 1);
+}
+
+// The rich flavours of a table carry its cells' text: no HTML escape in the
+// RTF, no raw control character in the HTML.
+TEST_F(TableCopyTest, RichFlavoursCarryTheCellsText) {
+  static constexpr char16_t kTable[] = u"| a<b | \"q\" |\n|---|---|\n| x>y | [l](http://e.com/a%22b) c\u0007d |\n";
+  show(QString::fromUtf16(kTable, std::size(kTable) - 1), Range(2, 0));
+  const QMimeData* data = copy(MarkdownTableCopyFormat::html);
+  ASSERT_TRUE(data);
+  const QByteArray rtf = data->data(QStringLiteral("text/rtf"));
+  EXPECT_EQ(nv::testing::rtfText(rtf).toStdString(), "a<b\t\"q\"\nx>y\tl c\u2407d\n") << rtf.constData();
+  EXPECT_TRUE(rtf.contains("HYPERLINK \"http://e.com/a%22b\"")) << rtf.constData();
+  const QString html = textOf(data, QStringLiteral("text/html"));
+  EXPECT_FALSE(html.contains(QChar(0x07))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QStringLiteral("c\u2407d"))) << html.toStdString();
 }
 
 TEST_F(TableCopyTest, NothingIsCopiedOutsideTheTable) {

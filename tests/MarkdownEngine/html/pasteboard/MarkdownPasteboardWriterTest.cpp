@@ -3,7 +3,11 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -274,4 +278,136 @@ TEST(MarkdownPasteboardWriter, HTMLCarriesNoRawControlCharacters) {
     EXPECT_TRUE(html.contains(QStringLiteral("x\u241By"))) << html.toStdString();
   }
   EXPECT_EQ(copied.contents->text(), source);
+}
+
+namespace {
+
+// What an independent reader made of a copied flavour: its text and link
+// addresses; nothing when the reader is not installed.
+struct ReadBack {
+  QString text;
+  QStringList links;
+  QStringList errors;
+};
+
+QByteArray runReader(const QString& program, const QStringList& arguments, const QByteArray& input) {
+  QProcess process;
+  process.start(program, arguments);
+  EXPECT_TRUE(process.waitForStarted(10000)) << program.toStdString();
+  process.write(input);
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().constData();
+  return process.readAllStandardOutput();
+}
+
+// The RTF as pandoc reads it, through its HTML.
+std::optional<ReadBack> readRTFByPandoc(const QByteArray& rtf) {
+  const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+  if (pandoc.isEmpty()) return std::nullopt;
+  const QString html = QString::fromUtf8(runReader(pandoc, {"-f", "rtf", "-t", "html"}, rtf));
+  ReadBack read;
+  static const QRegularExpression href(QStringLiteral(R"re(<a href="([^"]*)")re"));
+  for (const QRegularExpressionMatch& m : href.globalMatch(html)) {
+    QTextDocument attribute;
+    attribute.setHtml(m.captured(1));
+    read.links << attribute.toPlainText();
+  }
+  QTextDocument document;
+  document.setHtml(html);
+  read.text = document.toPlainText();
+  return read;
+}
+
+// The HTML as html5lib, a reader that follows the HTML standard, parses it,
+// with the parse errors it reports.
+std::optional<ReadBack> readHTMLByHtml5lib(const QByteArray& html) {
+  // The Debian package is the system interpreter's module, whatever else PATH finds first.
+  QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+  if (python.isEmpty()) python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+  if (python.isEmpty()) return std::nullopt;
+  static const char* script = R"py(
+import json, sys
+try:
+    import html5lib
+except ImportError:
+    sys.exit(3)
+parser = html5lib.HTMLParser(strict=False)
+tree = parser.parse(sys.stdin.buffer.read(), transport_encoding="utf-8")
+ns = "{http://www.w3.org/1999/xhtml}"
+body = tree.find(ns + "body")
+json.dump({"text": "".join(body.itertext()) if body is not None else "",
+           "links": [a.get("href") for a in tree.iter(ns + "a")],
+           "errors": [str(e[1]) for e in parser.errors]}, sys.stdout)
+)py";
+  QProcess process;
+  process.start(python, {QStringLiteral("-c"), QString::fromLatin1(script)});
+  EXPECT_TRUE(process.waitForStarted(10000));
+  process.write(html);
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(60000));
+  if (process.exitCode() == 3) return std::nullopt;
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+  const QJsonObject object = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+  ReadBack read;
+  read.text = object.value(QStringLiteral("text")).toString();
+  for (const QJsonValue& link : object.value(QStringLiteral("links")).toArray()) read.links << link.toString();
+  for (const QJsonValue& error : object.value(QStringLiteral("errors")).toArray()) read.errors << error.toString();
+  return read;
+}
+
+}  // namespace
+
+// Each flavour of a copy carries the selection's text, read back by readers
+// of their own: the RTF by a plain reader, unrtf and pandoc, the HTML by
+// html5lib. Controls show as their stand-ins, half a surrogate pair as U+FFFD.
+TEST(MarkdownPasteboardWriter, IndependentReadersReadTheSelectionsText) {
+  static constexpr char16_t kText[] =
+      u"Plain <tag> \"quoted\" a > b & c\n\nNUL\u0000 BEL\u0007 ESC\u001b end, half \xD800 pair";
+  const QString text = QString::fromUtf16(kText, std::size(kText) - 1);
+  const QString shown =
+      QStringLiteral("Plain <tag> \"quoted\" a > b & c NUL\u2400 BEL\u2407 ESC\u241B end, half \uFFFD pair");
+  const QString link = QStringLiteral("[a \"link\" <here>](http://e.com/a%22b?x=1&y=2)");
+  const QString address = QStringLiteral("http://e.com/a%22b?x=1&y=2");
+  const auto shownWords = [](const QString& read) { return words(read).join(u' ').toStdString(); };
+  ImageFiles files;
+  QStringList missing;
+
+  const Copy copiedText = copy(text, files);
+  ASSERT_TRUE(copiedText.contents);
+  const QByteArray rtf = copiedText.contents->data(QStringLiteral("text/rtf"));
+  EXPECT_EQ(shownWords(nv::testing::rtfText(rtf)), shownWords(shown)) << rtf.constData();
+  if (const std::optional<QString> read = readByUnrtf(rtf)) {
+    EXPECT_EQ(shownWords(*read), shownWords(shown)) << "unrtf\n" << rtf.constData();
+  } else {
+    missing << QStringLiteral("unrtf");
+  }
+  if (const std::optional<ReadBack> read = readRTFByPandoc(rtf)) {
+    EXPECT_EQ(shownWords(read->text), shownWords(shown)) << "pandoc\n" << rtf.constData();
+  } else {
+    missing << QStringLiteral("pandoc");
+  }
+  if (const std::optional<ReadBack> read = readHTMLByHtml5lib(copiedText.contents->data(formats::html()))) {
+    EXPECT_EQ(shownWords(read->text), shownWords(shown)) << "html5lib";
+    // The fragment's page has no doctype, a fault html5lib reports and every reader forgives.
+    EXPECT_FALSE(read->errors.contains(QStringLiteral("invalid-codepoint"))) << read->errors.join(u' ').toStdString();
+  } else {
+    missing << QStringLiteral("python3-html5lib");
+  }
+
+  // A link's address arrives as written, its text as shown.
+  const Copy copiedLink = copy(link, files);
+  ASSERT_TRUE(copiedLink.contents);
+  const QByteArray linkRTF = copiedLink.contents->data(QStringLiteral("text/rtf"));
+  EXPECT_EQ(nv::testing::rtfText(linkRTF).trimmed().toStdString(), "a \"link\" <here>") << linkRTF.constData();
+  if (const std::optional<ReadBack> read = readRTFByPandoc(linkRTF)) {
+    EXPECT_EQ(read->links.join(u' ').toStdString(), address.toStdString()) << linkRTF.constData();
+    EXPECT_EQ(read->text.trimmed().toStdString(), "a \"link\" <here>");
+  }
+  if (const std::optional<ReadBack> read = readHTMLByHtml5lib(copiedLink.contents->data(formats::html()))) {
+    EXPECT_EQ(read->links.join(u' ').toStdString(), address.toStdString());
+    EXPECT_EQ(read->text.trimmed().toStdString(), "a \"link\" <here>");
+  }
+  if (!missing.isEmpty())
+    GTEST_SKIP() << "not installed (scripts/setup-deps installs them): " << missing.join(u", ").toStdString();
 }
