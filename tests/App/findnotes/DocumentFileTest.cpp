@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -427,6 +428,70 @@ TEST(DocumentFileReadOnlyNote, RunsAsTheUserWhoCannotWrite) {
   runReadOnlyNoteScenario();
 }
 
+// True when a user who is neither owner nor in the group may read `file`
+// and pass through every folder above it.
+bool othersMayRead(const QString& file) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0 || (st.st_mode & S_IROTH) == 0) return false;
+  for (QString folder = QFileInfo(file).path();; folder = QFileInfo(folder).path()) {
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (folder == QStringLiteral("/")) return true;
+  }
+}
+
+// The shared libraries this program loaded from files.
+QStringList loadedLibraries() {
+  QStringList files;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        if (info->dlpi_name && info->dlpi_name[0] == '/')
+          static_cast<QStringList*>(data)->append(QFile::decodeName(info->dlpi_name));
+        return 0;
+      },
+      &files);
+  return files;
+}
+
+// This test program as another user can run it: itself when that user can
+// read it and every library it loaded, else with what it cannot read
+// (a checkout in a home folder closed to others) copied into `folder`, which
+// then leads the library search path.
+struct ReadOnlyChildProgram {
+  QByteArray executable;
+  QByteArray libraryPath;  // empty: as the program was linked
+  QString failure;
+};
+
+ReadOnlyChildProgram readOnlyChildProgram(const QString& folder) {
+  ReadOnlyChildProgram program;
+  const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  program.executable = QFile::encodeName(self);
+  QDir().mkpath(folder);
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+  const auto copy = [&](const QString& file) {
+    const QString target = folder + u'/' + QFileInfo(file).fileName();
+    if (!QFile::copy(file, target)) {
+      program.failure = QStringLiteral("cannot copy %1 where another user can run it").arg(file);
+      return QString();
+    }
+    ::chmod(QFile::encodeName(target).constData(), 0755);
+    return target;
+  };
+  for (const QString& library : loadedLibraries()) {
+    if (othersMayRead(library)) continue;
+    if (copy(library).isEmpty()) return program;
+    program.libraryPath = QFile::encodeName(folder);
+  }
+  if (!othersMayRead(self)) {
+    const QString copied = copy(self);
+    if (copied.isEmpty()) return program;
+    program.executable = QFile::encodeName(copied);
+  }
+  if (!othersMayRead(QFile::decodeName(program.executable)))
+    program.failure = QStringLiteral("%1 cannot be read by another user").arg(folder);
+  return program;
+}
+
 class DocumentFileReadOnlyTest : public nv::testing::FileSandbox {};
 
 TEST_F(DocumentFileReadOnlyTest, ReadOnlyNoteOpensAndSavesElsewhere) {
@@ -463,6 +528,8 @@ TEST_F(DocumentFileReadOnlyTest, ReadOnlyNoteOpensAndSavesElsewhere) {
   QDir().mkpath(runtime);
   ::chmod(QFile::encodeName(runtime).constData(), 0700);
   ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), nobody, nobody), 0);
+  const ReadOnlyChildProgram program = readOnlyChildProgram(path("program"));
+  if (!program.failure.isEmpty()) GTEST_SKIP() << program.failure.toStdString();
   const QByteArray note = QFile::encodeName(path("locked/note.md"));
   const QByteArray out = QFile::encodeName(path("out"));
   const QByteArray runtimeBytes = QFile::encodeName(runtime);
@@ -474,15 +541,19 @@ TEST_F(DocumentFileReadOnlyTest, ReadOnlyNoteOpensAndSavesElsewhere) {
     ::setenv("NORVEL_READONLY_OUT", out.constData(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtimeBytes.constData(), 1);
     ::setenv("HOME", out.constData(), 1);
+    if (!program.libraryPath.isEmpty()) ::setenv("LD_LIBRARY_PATH", program.libraryPath.constData(), 1);
+    // The working folder may be one that nobody cannot enter.
+    if (::chdir(out.constData()) != 0) ::_exit(5);
     const char* arguments[] = {"AppTests", "--gtest_filter=DocumentFileReadOnlyNote.*", nullptr};
-    ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
+    ::execv(program.executable.constData(), const_cast<char* const*>(arguments));
     ::_exit(4);
   }
   ASSERT_GT(child, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not become nobody, 4: could not start "
+                                    << program.executable.constData() << ", 127: a library could not be loaded";
   EXPECT_EQ(read(path("locked/note.md")), QByteArray("theirs"));
   EXPECT_EQ(read(path("out/copy.md")), QByteArray("my edit"));
 }
