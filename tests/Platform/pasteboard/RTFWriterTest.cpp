@@ -79,7 +79,7 @@ TEST(RTFWriter, EscapesEveryCharacterOutsidePrintableASCII) {
       {QStringLiteral("\u200F\u05E9"), "\\u8207\\'3f\\u1513\\'3f"},
       {QStringLiteral("\U0001F600!"), "\\u-10179\\'3f\\u-8704\\'3f!"},
       // Half a pair, either half, stands for nothing: the replacement character.
-      {QString::fromUtf16(u"a\xD800" u"b\xDC00", 4), "a\\u-3\\'3fb\\u-3\\'3f"},
+      {QString(QChar(u'a')) + QChar(0xD800) + u'b' + QChar(0xDC00), "a\\u-3\\'3fb\\u-3\\'3f"},
       {QStringLiteral("a\u00a0b"), "a\\~b"},
       {QString::fromUtf16(u"a\u0000b", 3), "a\\u9216\\'3fb"},
       {QStringLiteral("a\u0007b\u001bc"), "a\\u9223\\'3fb\\u9243\\'3fc"},
