@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -131,6 +132,14 @@ TEST_F(EditorServicesWindowTest, DiagramsFollowTheAppearanceAndImagesTheDocument
   EXPECT_EQ(servicesWindowCount(image, darkSurface), 0);
   EXPECT_GT(servicesWindowCount(image, Qt::red), 160 * 90 / 2) << "the picture beside the document";
   EXPECT_EQ(firstImages->loads, 1);
+  // The edge ends in an arrowhead, drawn in the arrow colour and nowhere else.
+  const auto lightSVG = DiagramRenderer::svg(QStringLiteral("graph TD\n  A --> B"), DiagramAppearance::light());
+  ASSERT_TRUE(lightSVG.has_value());
+  const QRegularExpressionMatch arrow =
+      QRegularExpression(QStringLiteral(R"re(<polygon points="[^"]*" fill="(#[0-9a-fA-F]{6})")re"))
+          .match(lightSVG->svg);
+  ASSERT_TRUE(arrow.hasMatch()) << lightSVG->svg.toStdString();
+  EXPECT_GT(servicesWindowCount(image, QColor(arrow.captured(1))), 8) << "the arrowhead";
   testshot::save(host.window, QStringLiteral("EditorServicesLight.png"));
 
   // Dark: one update draws the diagram again, with one more library call.
