@@ -27,11 +27,17 @@ run: build
 	$(BUILD_DIR)/App/norvel $(ARGS)
 
 # The parser benchmarks against md4c and cmark-gfm; not part of `test`.
+# With xvfb-run, the open benchmark then starts the built norvel on a
+# 10.5 MB note in a window.
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-bench
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel norvel-open-bench
 
 bench-run: bench
 	$(BUILD_DIR)/bench/norvel-bench $(BENCH_ARGS)
+	if command -v xvfb-run >/dev/null 2>&1; then \
+	  xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD_DIR)/bench/norvel-open-bench -- $(BUILD_DIR)/App/norvel; \
+	fi
 
 # Each fuzz target for FUZZ_SECONDS.
 fuzz: build

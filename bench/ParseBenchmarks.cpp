@@ -15,14 +15,20 @@ namespace nv::bench {
 
 namespace {
 
+// The tokens of every block, parsed: past the per-block cache, which a
+// text with fewer blocks than it holds (the corpus) would hit on every
+// iteration after the first.
+MarkdownTokens parsedTokens(const Blocks& blocks, const QString& text, const ExtensionRegistry& registry) {
+  return MarkdownTokens(BlockTokenTable(MarkdownTokenizer::parsedBlocks(blocks, text, registry, false)));
+}
+
 // Blocks and tokens as on a cache miss: the block scan, then every block's
-// tokens (the per-block cache is bypassed past its capacity, so repeated
-// iterations do not hit it).
+// tokens.
 void norvelTokens(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
   for (auto _ : state) {
     const Blocks blocks = BlockParser::parse(text->text, registry);
-    const MarkdownTokens tokens = MarkdownTokenizer::tokens(blocks, text->text, registry);
+    const MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
     benchmark::DoNotOptimize(tokens.size());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
@@ -35,7 +41,7 @@ void norvelTree(benchmark::State& state, const BenchText* text) {
   for (auto _ : state) {
     const SharedInlineParse sharing(text->text);
     const Blocks blocks = BlockParser::parse(text->text, registry);
-    const MarkdownTokens tokens = MarkdownTokenizer::tokens(blocks, text->text, registry);
+    const MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
     const auto nodes = buildBlockNodes(text->text, std::nullopt, blocks, registry);
     benchmark::DoNotOptimize(tokens.size() + nodes.size());
   }
@@ -50,8 +56,16 @@ void utf8Benchmark(benchmark::State& state, const BenchText* text, Work work) {
 
 void registerFor(const BenchText& text) {
   const std::string suffix = "/" + text.name;
-  benchmark::RegisterBenchmark(("parse/norvel" + suffix).c_str(), norvelTokens, &text)->Unit(benchmark::kMillisecond);
+  // Warmed up and repeated at either size: a single pass over fresh memory
+  // pays the first touch of every page it allocates, which a run of one
+  // iteration (the 10 MB text's) would count and a run of twenty would not.
+  benchmark::RegisterBenchmark(("parse/norvel" + suffix).c_str(), norvelTokens, &text)
+      ->MinWarmUpTime(1)
+      ->MinTime(2)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("parse/norvel+tree" + suffix).c_str(), norvelTree, &text)
+      ->MinWarmUpTime(1)
+      ->MinTime(2)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("parse/md4c" + suffix).c_str(), [&text](benchmark::State& state) {
     utf8Benchmark(state, &text, [](const std::string& markdown) { md4cParse(markdown); });

@@ -27,6 +27,8 @@ constexpr double codeKeystrokeTargetMicroseconds = 2000;
 constexpr double pipelineKeystrokeTargetMilliseconds = 16;
 // A key in the editor pane, from the key press to the painted view: within one frame.
 constexpr double paneKeystrokeTargetMilliseconds = 16;
+// Parse and tree cost per byte at 10 MB against the corpus's.
+constexpr double treeScalingTarget = 1.2;
 // The first RTF of a copied 20,000-item list.
 constexpr double firstRTFTargetMilliseconds = 1000;
 
@@ -154,6 +156,13 @@ void printSummary(const std::map<std::string, RunResult>& results) {
   const auto ours = megabytesPerSecond(results, "parse/norvel/" + texts.corpus.name, texts.corpus);
   const auto cmark = megabytesPerSecond(results, "parse/cmark-gfm/" + texts.corpus.name, texts.corpus);
   if (ours && cmark) std::printf("  full parse at least as fast as cmark-gfm: %s\n", verdict(*ours >= *cmark));
+  const auto treeCorpus = megabytesPerSecond(results, "parse/norvel+tree/" + texts.corpus.name, texts.corpus);
+  const auto treeLarge = megabytesPerSecond(results, "parse/norvel+tree/" + texts.large.name, texts.large);
+  if (treeCorpus && treeLarge) {
+    std::printf("  parse and tree in %s within %.1fx of the corpus's MB/s (%.1f vs %.1f): %s\n",
+                texts.large.name.c_str(), treeScalingTarget, *treeLarge, *treeCorpus,
+                verdict(*treeLarge * treeScalingTarget >= *treeCorpus));
+  }
   const auto oursHTML = megabytesPerSecond(results, "html/norvel/" + texts.corpus.name, texts.corpus);
   const auto cmarkHTML = megabytesPerSecond(results, "html/cmark-gfm/" + texts.corpus.name, texts.corpus);
   if (oursHTML && cmarkHTML) {

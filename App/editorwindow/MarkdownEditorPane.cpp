@@ -127,10 +127,17 @@ void MarkdownEditorPane::scheduleEvaluation() {
 
 void MarkdownEditorPane::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!coordinator_) evaluate();
+  if (!coordinator_ && !editorDeferred_) {
+    if (defersEditorToFirstFrame()) {
+      showChromeFirst();
+    } else {
+      evaluate();
+    }
+  }
   if (!appeared_) {
     trackAncestors();
     appear();
+    settleWindowLayout();
   }
 }
 
@@ -148,6 +155,9 @@ bool MarkdownEditorPane::event(QEvent* event) {
 
 void MarkdownEditorPane::evaluate() {
   evaluationScheduled_ = false;
+  // A long text's editor is made after the first frame, by an evaluation
+  // that brings everything in.
+  if (editorDeferred_) return;
   ++evaluationCount_;
   // Past reads schedule nothing from here on; the reactions run first, so
   // that the editor is built from what they leave.
@@ -172,12 +182,14 @@ void MarkdownEditorPane::evaluate() {
   documentActions_->proxy = &inputs_.ownSide->proxy();
   documentActions_->fileURL = inputs_.fileURL;
   documentActions_->pluginSource = inputs_.text.get;
-  if (!coordinator_) {
+  const bool made = !coordinator_;
+  if (made) {
     coordinator_ = wrapper->makeCoordinator();
     scrollView_ = wrapper->makeNSView({coordinator_.get()});
     page_->setContent(scrollView_);
   }
   wrapper->updateNSView(scrollView_, {coordinator_.get()});
+  if (made) focusTextViewOnOpen();
   refreshOverlays();
   publishFocusedValues();
   publishToolbar();

@@ -236,6 +236,15 @@ class MarkdownEditorPane : public QWidget {
                          const std::optional<EditorReveal>& reveal, MarkdownLinkOpenTarget target);
   void navigateTo(const QString& url, const std::optional<EditorReveal>& reveal, MarkdownLinkOpenTarget target);
 
+  // Opening (MarkdownEditorPaneOpening.cpp): whether the first show makes
+  // the chrome only and the editor after the first frame (a long text);
+  // the chrome alone; the window's layout brought up to date before its
+  // first frame; the text view's focus once the editor is made.
+  bool defersEditorToFirstFrame() const;
+  void showChromeFirst();
+  void settleWindowLayout();
+  void focusTextViewOnOpen();
+
   // Layout (MarkdownEditorPaneLayout.cpp).
   void buildLayout();
   void refreshOverlays();
@@ -322,6 +331,7 @@ class MarkdownEditorPane : public QWidget {
   std::unique_ptr<NativeTextViewCoordinator> coordinator_;
   ClampedScrollView* scrollView_ = nullptr;
   bool evaluationScheduled_ = false;
+  bool editorDeferred_ = false;
   int evaluationCount_ = 0;
   // Moves on with each evaluation, so that a recorded read of an earlier
   // one schedules nothing.

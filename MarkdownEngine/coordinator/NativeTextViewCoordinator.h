@@ -332,6 +332,7 @@ class NativeTextViewCoordinator final : public QObject,
   DeferredStyleRanges deferredStyle;
   bool isDeferredStylingScheduled = false;
   bool isStylingBeforeLayout = false;
+  bool isStylingDeferredSlice = false;
   bool didInitialFormatting = false;
   // True while the whole text is replaced.
   bool isRebuildingDocument() const override { return isRebuildingDocument_; }
@@ -849,8 +850,11 @@ class NativeTextViewCoordinator final : public QObject,
   // mode only; nothing when no text is deferred or a slice is pending.
   void scheduleDeferredStyling(double delay);
   // Styles one batch of slices once the user has been idle for 0.3 s, and
-  // schedules the next while deferred text remains.
+  // schedules the next while deferred text remains near the viewport.
   void styleDeferredSlice();
+  // The first deferred piece within the idle reach after the laid-out run,
+  // else the nearest before it; none when nothing deferred is that near.
+  std::optional<platform::Range> nextDeferredRangeNearViewport();
   // Styles the deferred text in the blocks about to be laid out; answers the
   // first position at or after the range's start still deferred.
   qsizetype styleDeferredRanges(platform::Range beforeLayoutOf);

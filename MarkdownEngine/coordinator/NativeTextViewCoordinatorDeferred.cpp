@@ -1,6 +1,8 @@
 // Deferred styling: the text a rebuild or a typography refresh left
-// unstyled is styled in slices while the user is idle, and at once where the
-// viewport layout is about to lay it out. Edits move the deferred ranges.
+// unstyled is styled at once where the viewport layout is about to lay it
+// out, and in slices while the user is idle within a reach around the
+// viewport; text farther away waits until the viewport comes near it.
+// Edits move the deferred ranges.
 #include <algorithm>
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
@@ -24,6 +26,8 @@ constexpr qsizetype deferredSliceUnits = 4096;
 constexpr double deferredBatchSeconds = 0.01;
 // No slice runs sooner than this after the last input event.
 constexpr double deferredIdleSeconds = 0.3;
+// Idle slices style deferred text this far before and after the laid-out run.
+constexpr qsizetype deferredReachUnits = 256 * 1024;
 
 QString deferredSliceKey() { return QStringLiteral("styleDeferredSlice"); }
 
@@ -100,22 +104,40 @@ void NativeTextViewCoordinator::styleDeferredSlice() {
   } else {
     const auto now = [this] { return deferredStylingClock ? deferredStylingClock() : platform::mediaTime(); };
     const std::shared_ptr<const ParsedDocument> parsed = parseDocument(view->string());
-    const qsizetype position = view->viewportLayout().runEnd;
     const double deadline = now() + deferredBatchSeconds;
     double lastDuration = 0;
     do {
-      const std::optional<Range> next = deferredStyle.nextRange(position);
+      const std::optional<Range> next = nextDeferredRangeNearViewport();
       if (!next) break;
       const double started = now();
       const qsizetype start = blockRange(next->location).value_or(Range(next->location, 0)).location;
       qsizetype end = next->location + std::min(next->length, deferredSliceUnits);
       if (const std::optional<Range> last = blockRange(std::max(next->location, end - 1)))
         end = std::max(end, last->end());
+      isStylingDeferredSlice = true;
       restyleDocument({Range::fromBounds(start, end)}, std::nullopt);
+      isStylingDeferredSlice = false;
       lastDuration = now() - started;
     } while (!deferredStyle.isEmpty() && now() + lastDuration < deadline);
+    // Nothing deferred is near: the next slice waits for the viewport to move.
+    if (!nextDeferredRangeNearViewport()) return;
   }
   if (!deferredStyle.isEmpty() && !isDeferredStylingScheduled) scheduleDeferredStyling(delay);
+}
+
+std::optional<Range> NativeTextViewCoordinator::nextDeferredRangeNearViewport() {
+  NativeTextView* view = textView();
+  if (deferredStyle.isEmpty() || !view) return std::nullopt;
+  const ViewportLayout& viewport = view->viewportLayout();
+  const qsizetype length = view->string().size();
+  const Range near = Range::fromBounds(std::max<qsizetype>(0, viewport.runStart - deferredReachUnits),
+                                       std::min(length, viewport.runEnd + deferredReachUnits));
+  // After the run first, reading on; then the nearest before it.
+  const QList<Range> pieces = deferredStyle.intersections(near);
+  for (const Range& piece : pieces)
+    if (piece.end() > viewport.runEnd) return piece;
+  if (pieces.isEmpty()) return std::nullopt;
+  return pieces.last();
 }
 
 qsizetype NativeTextViewCoordinator::styleDeferredRanges(Range beforeLayoutOf) {
@@ -137,6 +159,8 @@ qsizetype NativeTextViewCoordinator::styleDeferredRanges(Range beforeLayoutOf) {
     restyleDocument(ranges, std::nullopt);
     isStylingBeforeLayout = false;
   }
+  // The viewport may have moved near text the idle slices left.
+  if (!deferredStyle.isEmpty() && !isStylingDeferredSlice) scheduleDeferredStyling(deferredIdleSeconds);
   for (const Range& deferred : std::as_const(deferredStyle.ranges))
     if (deferred.end() > location) return std::max(deferred.location, location);
   return ViewportLayout::largestOffset;

@@ -176,6 +176,40 @@ TEST_F(DeferredStylingTest, StyleBeforeLayoutStylesTheBlocksAboutToShow) {
   EXPECT_EQ(coordinator.styleDeferredRanges(Range(0, 10)), ViewportLayout::largestOffset);
 }
 
+TEST_F(DeferredStylingTest, IdleSlicesStopShortOfFarTextUntilTheViewportComesNear) {
+  const QString text = deferredTestText(10000);  // 400,000 units
+  install(text);
+  ViewportLayout& viewport = view.viewportLayout();
+  ASSERT_EQ(viewport.runEnd, 0);
+  coordinator.replaceDeferredRanges({Range(0, text.size())});
+
+  // Batches until one styles nothing more; then no slice is asked for.
+  for (size_t styled = size_t(-1); styled != coordinator.restyleRequests.size();) {
+    styled = coordinator.restyleRequests.size();
+    coordinator.styleDeferredSlice();
+  }
+  testwait::run(50);
+  EXPECT_FALSE(slicePending());
+  ASSERT_EQ(coordinator.deferredStyle.ranges.size(), 1);
+  const Range far = coordinator.deferredStyle.ranges.front();
+  EXPECT_GE(far.location, 256 * 1024);
+  EXPECT_LT(far.location, 256 * 1024 + 4096 + 40);
+  EXPECT_EQ(far.end(), text.size());
+
+  // The viewport moves into the far text: what it lays out is styled at
+  // once, and idle slices start again around it.
+  viewport.runStart = 380000;
+  viewport.runEnd = 381000;
+  coordinator.restyleRequests.clear();
+  coordinator.styleDeferredRanges(Range(380000, 1000));
+  EXPECT_EQ(coordinator.restyleRequests.size(), 1u);
+  EXPECT_TRUE(slicePending());
+  coordinator.styleDeferredSlice();
+  EXPECT_GT(coordinator.restyleRequests.size(), 1u);
+  for (const Range& deferred : std::as_const(coordinator.deferredStyle.ranges))
+    EXPECT_FALSE(deferred.intersection(Range(381000, 4096)).length > 0) << deferred.location;
+}
+
 TEST_F(DeferredStylingTest, StorageEditsMoveTheRangesButAttributeChangesDoNot) {
   install(deferredTestText(10));
   QObject::connect(

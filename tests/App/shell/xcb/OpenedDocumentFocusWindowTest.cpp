@@ -1,0 +1,82 @@
+// A document window opened with a file takes keys at once on a real X
+// server: no click, no focus given by the test. Keys typed through the X
+// server land at the start of the note, for a short note and for a long one
+// whose editor is made after the window's first frame; the editor's page
+// stays where the first frame put it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QToolBar>
+
+#include "App/editorwindow/EditorScreen.h"
+#include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/editorwindow/ThemedPage.h"
+#include "App/findnotes/DocumentFile.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/window/WindowFrame.h"
+#include "tests/App/shell/DocumentWindowsFixture.h"
+#include "tests/support/WindowScreenshot.h"
+#include "tests/support/Xdotool.h"
+
+namespace nv {
+namespace {
+
+class OpenedDocumentFocusTest : public testing::DocumentWindowsTest {
+ protected:
+  void SetUp() override {
+    if (QApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+    if (!testing::xdotool({QStringLiteral("version")})) GTEST_SKIP() << "needs xdotool";
+    DocumentWindowsTest::SetUp();
+  }
+  void TearDown() override {
+    if (QApplication::platformName() != QLatin1String("xcb")) return;
+    DocumentWindowsTest::TearDown();
+  }
+};
+
+TEST_F(OpenedDocumentFocusTest, TypedKeysReachTheNoteWithoutAClick) {
+  struct Case {
+    const char* name;
+    QByteArray note;
+  };
+  QByteArray longNote;
+  while (longNote.size() < 300'000) longNote += "A paragraph of a long note with *some* words in it.\n\n";
+  const std::vector<Case> cases{{"short", "# Short note\n\nBody.\n"}, {"long", longNote}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = write(QStringLiteral("%1.md").arg(QLatin1String(c.name)), c.note);
+    const Answer answer = open(file);
+    ASSERT_NE(answer.document, nullptr);
+    platform::SceneWindow* window = answer.document->windows().first();
+    platform::WindowFrame* frame = window->frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget());
+    ASSERT_TRUE(screen && screen->pane());
+    MarkdownEditorPane* pane = screen->pane();
+    const QPoint pageAtFirstFrame = pane->page()->mapTo(frame, QPoint(0, 0));
+    const bool toolbarAtFirstFrame = window->toolBar()->isVisible();
+    ASSERT_TRUE(testwait::until([&] { return pane->coordinator() && pane->coordinator()->textView(); }, 20000));
+    // The window takes the X focus as a window manager would give it; the
+    // text view inside is not touched.
+    ASSERT_TRUE(
+        testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(frame->winId())}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    EXPECT_EQ(frame->focusWidget(), static_cast<QWidget*>(pane->coordinator()->textView()));
+
+    ASSERT_TRUE(testing::xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), "xyz"}));
+    const QString expected = QStringLiteral("xyz") + QString::fromUtf8(c.note);
+    EXPECT_TRUE(testwait::until([&] { return answer.document->file().text() == expected; }, 10000))
+        << answer.document->file().text().left(40).toStdString();
+    EXPECT_EQ(pane->page()->mapTo(frame, QPoint(0, 0)), pageAtFirstFrame)
+        << "toolbar " << toolbarAtFirstFrame << " -> " << window->toolBar()->isVisible();
+    testshot::save(*frame, QStringLiteral("opened-document-typed-%1.png").arg(QLatin1String(c.name)));
+    window->close();
+    testwait::run(100);
+  }
+}
+
+}  // namespace
+}  // namespace nv
