@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <cerrno>
 
 #include "App/findnotes/DocumentPrompts.h"
+#include "App/shell/DefaultFolder.h"
 #include "Editor/workspace/DirectoryWatcher.h"
 #include "Platform/files/FileCoordinator.h"
 #include "Platform/files/FileManager.h"
@@ -311,7 +313,10 @@ void DocumentFile::runSavePanel(Completion completion) {
     if (completion) completion(false);
     return;
   }
-  prompts_->savePanel(fileURL_.peek() ? displayName() : documentFileTr("Untitled.md"),
+  // The panel starts in the document's folder, or the default folder for an untitled one.
+  const QString suggested = fileURL_.peek() ? *fileURL_.peek()
+                                            : QDir(DefaultFolder::url()).filePath(documentFileTr("Untitled.md"));
+  prompts_->savePanel(suggested,
                       [this, completion](std::optional<QString> path) {
                         if (!path) {
                           if (completion) completion(false);

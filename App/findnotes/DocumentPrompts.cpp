@@ -29,13 +29,14 @@ void WidgetDocumentPrompts::alert(const DocumentAlert& alert, std::function<void
   box->open();
 }
 
-void WidgetDocumentPrompts::savePanel(const QString& suggestedName,
+void WidgetDocumentPrompts::savePanel(const QString& suggestedPath,
                                       std::function<void(std::optional<QString>)> completion) {
   auto* dialog = new QFileDialog(window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->selectFile(suggestedName);
+  // A whole path also sets the folder the panel shows.
+  dialog->selectFile(suggestedPath);
   dialog->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
   QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
     const QStringList files = dialog->selectedFiles();

@@ -24,8 +24,9 @@ class DocumentPrompts {
   // `completion` gets the index of the chosen button.
   virtual void alert(const DocumentAlert& alert, std::function<void(int button)> completion) = 0;
   // `completion` gets the chosen path, or nothing when cancelled. The panel
-  // itself asks before replacing an existing file.
-  virtual void savePanel(const QString& suggestedName, std::function<void(std::optional<QString>)> completion) = 0;
+  // starts at `suggestedPath` (its folder and name) and itself asks before
+  // replacing an existing file.
+  virtual void savePanel(const QString& suggestedPath, std::function<void(std::optional<QString>)> completion) = 0;
 };
 
 // QMessageBox and QFileDialog, sheet-like on `window` when there is one.
@@ -35,7 +36,7 @@ class WidgetDocumentPrompts : public DocumentPrompts {
   void setWindow(QWidget* window) { window_ = window; }
 
   void alert(const DocumentAlert& alert, std::function<void(int button)> completion) override;
-  void savePanel(const QString& suggestedName, std::function<void(std::optional<QString>)> completion) override;
+  void savePanel(const QString& suggestedPath, std::function<void(std::optional<QString>)> completion) override;
 
  private:
   QWidget* window_;

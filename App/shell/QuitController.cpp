@@ -26,7 +26,7 @@ namespace nv {
 namespace {
 
 // The signals that ask the application to quit.
-constexpr int quitSignals[] = {SIGTERM, SIGINT};
+constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The self-pipe's write end, which the signal handler writes to; -1 while
 // no handler is installed.

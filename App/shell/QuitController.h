@@ -4,7 +4,7 @@
 // event loop after the delegate's willTerminate and the window
 // restoration's last save, later waits for replyToApplicationShouldTerminate.
 //
-// Sources of a quit: the "Quit Norvel" command, SIGTERM and SIGINT (read on
+// Sources of a quit: the "Quit Norvel" command, SIGTERM, SIGINT and SIGHUP (read on
 // the event loop through a self-pipe), the session manager's request to
 // save before logging out (a cancel asks it to cancel the logout), and the
 // user closing the last window once start-up has finished and nothing is
