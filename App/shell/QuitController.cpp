@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -91,19 +92,47 @@ void QuitController::requestQuit() {
   if (state_ != State::idle) return;
   state_ = State::reviewing;
   emit quitRequested();
+  reviewDocuments();
+}
+
+void QuitController::reviewDocuments() {
   AppDocumentController* documents = AppDocumentController::shared();
   if (!documents) {
     reviewed(true);
     return;
   }
   const QPointer<QuitController> self(this);
-  documents->reviewUnsavedDocuments([self](bool mayQuit) {
-    if (self) self->reviewed(mayQuit);
-  });
+  const quint64 review = ++reviewGeneration_;
+  documents->reviewUnsavedDocuments(
+      [self, review](bool mayQuit) {
+        if (self && self->reviewGeneration_ == review) self->reviewed(mayQuit);
+      },
+      terminationRequested_);
+}
+
+void QuitController::requestTermination() {
+  Q_ASSERT(platform::isMainThread());
+  if (state_ == State::terminating) return;
+  const bool first = !terminationRequested_;
+  terminationRequested_ = true;
+  if (first) {
+    // Whatever still waits (a plugin run, a save that never answers), the loop ends.
+    QTimer::singleShot(terminationGrace(), this, [this] {
+      if (state_ != State::terminating) terminate();
+    });
+  }
+  if (state_ == State::idle) {
+    requestQuit();
+  } else if (state_ == State::reviewing && first) {
+    // A review that waits on an alert: the termination's own review ends the
+    // alerts and runs to its end; the first one's answer is then dropped.
+    reviewDocuments();
+  }
 }
 
 void QuitController::reviewed(bool mayQuit) {
   if (state_ != State::reviewing) return;
+  if (terminationRequested_) mayQuit = true;
   if (!mayQuit) {
     state_ = State::idle;
     emit quitEnded(false);
@@ -118,6 +147,10 @@ void QuitController::reviewed(bool mayQuit) {
       terminate();
       return;
     case NorvelDelegate::TerminateReply::cancel:
+      if (terminationRequested_) {
+        terminate();
+        return;
+      }
       state_ = State::idle;
       emit quitEnded(false);
       return;
@@ -203,7 +236,7 @@ void QuitController::signalArrived() {
   char bytes[64];
   while (::read(quitPipe().readEnd, bytes, sizeof bytes) > 0) {
   }
-  requestQuit();
+  requestTermination();
 }
 
 void QuitController::commitData(QSessionManager& manager) {
