@@ -73,6 +73,8 @@ class NothingLostTest : public ::testing::Test {
     testwait::run(300);
     ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));
     testwait::run(1200);
+    // Below the note's text, in the editor.
+    ASSERT_TRUE(norvel_->clickInWindow(700, 400));
     ASSERT_TRUE(norvel_->key(QStringLiteral("ctrl+End")));
   }
 
@@ -178,8 +180,8 @@ TEST_F(NothingLostTest, OutsideMoveIsFollowedAndRemovalIsNotUndone) {
     for (const char* name : {"Notes.md", "Renamed.md", "Notes 2.md"}) QFile::remove(file(QLatin1String(name)));
     ASSERT_TRUE(nothingLostWrite(note(), nothingLostNote));
     openWorkspace();
+    // Within the autosave delay: the note still holds unsaved text.
     ASSERT_TRUE(norvel_->type(QStringLiteral("a1")));
-    ASSERT_TRUE(nothingLostHolds(note(), QByteArray(nothingLostNote) + "a1"));
     if (c.moves) {
       ASSERT_TRUE(QFile::rename(note(), file(QStringLiteral("Renamed.md"))));
     } else {
