@@ -76,6 +76,12 @@ QuitController::QuitController() : exitAction_([] { QCoreApplication::exit(0); }
 
 QuitController::~QuitController() { stopListening(); }
 
+void QuitController::reset() {
+  state_ = State::idle;
+  terminationRequested_ = false;
+  terminationDeadline_.reset();
+}
+
 NorvelDelegate* QuitController::delegate() const { return delegate_; }
 
 void QuitController::setDelegate(NorvelDelegate* delegate) { delegate_ = delegate; }
@@ -117,9 +123,12 @@ void QuitController::requestTermination() {
   terminationRequested_ = true;
   if (first) {
     // Whatever still waits (a plugin run, a save that never answers), the loop ends.
-    QTimer::singleShot(terminationGrace(), this, [this] {
+    terminationDeadline_ = std::make_unique<QTimer>();
+    terminationDeadline_->setSingleShot(true);
+    connect(terminationDeadline_.get(), &QTimer::timeout, this, [this] {
       if (state_ != State::terminating) terminate();
     });
+    terminationDeadline_->start(terminationGrace());
   }
   if (state_ == State::idle) {
     requestQuit();

@@ -26,6 +26,7 @@
 
 class QSessionManager;
 class QSocketNotifier;
+class QTimer;
 
 namespace nv {
 
@@ -57,7 +58,7 @@ class QuitController : public QObject {
   void replyToApplicationShouldTerminate(bool shouldTerminate);
   State state() const { return state_; }
   // Back to idle, for a process that goes on after its loop ended.
-  void reset() { state_ = State::idle; }
+  void reset();
 
   // What ends the event loop; QCoreApplication::exit(0) until replaced.
   using ExitAction = std::function<void()>;
@@ -110,6 +111,7 @@ class QuitController : public QObject {
   QMetaObject::Connection commitConnection_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
   bool terminationRequested_ = false;
+  std::unique_ptr<QTimer> terminationDeadline_;
   quint64 reviewGeneration_ = 0;  // only the latest review answers
 };
 
