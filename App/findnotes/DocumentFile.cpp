@@ -3,16 +3,19 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <cerrno>
 
 #include "App/findnotes/DocumentPrompts.h"
+#include "App/shell/DefaultFolder.h"
 #include "Editor/workspace/DirectoryWatcher.h"
 #include "Platform/files/FileCoordinator.h"
 #include "Platform/files/FileManager.h"
 #include "Platform/files/FileWriting.h"
+#include "Platform/files/NumberedCopy.h"
 #include "Platform/files/Paths.h"
 #include "Platform/runtime/WorkQueue.h"
 
@@ -130,7 +133,13 @@ void DocumentFile::setState(DocumentFileState state) {
 }
 
 void DocumentFile::alertWithMessage(const QString& message) {
-  if (prompts_) prompts_->alert({message, {}, {documentFileTr("OK")}}, [](int) {});
+  if (prompts_ && !terminating_) prompts_->alert({message, {}, {documentFileTr("OK")}}, [](int) {});
+}
+
+bool DocumentFile::keepInCopy(const QString& besidePath, const QByteArray& bytes) {
+  const auto kept = platform::writeNumberedCopy(besidePath, bytes);
+  if (!kept) alertWithMessage(kept.error().localizedDescription());
+  return kept.ok();
 }
 
 void DocumentFile::checkWritable() {
@@ -175,7 +184,7 @@ void DocumentFile::runSave(bool overwriteChanges, bool writeAgain, const std::op
     return;
   }
   if (!target && state_.peek().kind == DocumentFileState::Kind::notWritable) {
-    if (!prompts_) {
+    if (!prompts_ || terminating_) {
       if (completion) completion(false);
       return;
     }
@@ -290,7 +299,7 @@ void DocumentFile::reportFailure(const DocumentSaveOutcome& outcome, Completion 
         setState({DocumentFileState::Kind::notWritable,
                   documentFileTr("You don’t have permission to save “%1”.").arg(displayName())});
         runSave(false, false, std::nullopt, {});  // shows the permission alert
-      } else if (error.isNoSuchFile() && prompts_) {
+      } else if (error.isNoSuchFile() && prompts_ && !terminating_) {
         prompts_->alert({error.localizedDescription(), {}, {documentFileTr("Save As…"), documentFileTr("Cancel")}},
                         [this](int button) {
                           if (button == 0) runSavePanel();
@@ -311,14 +320,16 @@ void DocumentFile::runSavePanel(Completion completion) {
     if (completion) completion(false);
     return;
   }
-  prompts_->savePanel(fileURL_.peek() ? displayName() : documentFileTr("Untitled.md"),
-                      [this, completion](std::optional<QString> path) {
-                        if (!path) {
-                          if (completion) completion(false);
-                          return;
-                        }
-                        saveAs(*path, completion);
-                      });
+  // The panel starts in the document's folder, or the default folder for an untitled one.
+  const QString suggested =
+      fileURL_.peek() ? *fileURL_.peek() : QDir(DefaultFolder::url()).filePath(documentFileTr("Untitled.md"));
+  prompts_->savePanel(suggested, [this, completion](std::optional<QString> path) {
+    if (!path) {
+      if (completion) completion(false);
+      return;
+    }
+    saveAs(*path, completion);
+  });
 }
 
 void DocumentFile::saveAs(const QString& path, Completion completion) {
@@ -412,7 +423,7 @@ void DocumentFile::checkDisk() {
 }
 
 void DocumentFile::askAboutOutsideChange() {
-  if (!prompts_ || alertShowing_) return;
+  if (!prompts_ || alertShowing_ || terminating_) return;
   alertShowing_ = true;
   askedAbout_ = fileURL_.peek() ? documentFingerprintOf(*fileURL_.peek()) : std::nullopt;
   const DocumentAlert alert{
@@ -421,10 +432,18 @@ void DocumentFile::askAboutOutsideChange() {
       {documentFileTr("Keep My Version"), documentFileTr("Revert to the File"), documentFileTr("Decide Later")}};
   prompts_->alert(alert, [this](int button) {
     alertShowing_ = false;
+    const auto& url = fileURL_.peek();
     if (button == 0) {
+      // The other version stays on disk as a numbered copy beside the file.
+      if (url) {
+        const auto theirs = platform::readWholeFile(*url, true);
+        if (theirs && !keepInCopy(*url, theirs.value())) return;
+      }
       setState({});
       runSave(true, writeAgain_, std::nullopt, {});
     } else if (button == 1) {
+      // The text of the editor stays on disk as that copy.
+      if (url && isEdited_.peek() && !keepInCopy(*url, MarkdownFile::encode(text_.peek()))) return;
       readFromDisk({});
     }
   });
@@ -493,6 +512,37 @@ void DocumentFile::close(Completion completion) {
     return;
   }
   save(completion);
+}
+
+void DocumentFile::closeForTermination(const QString& untitledFolder, Completion completion) {
+  terminating_ = true;
+  if (prompts_) prompts_->dismissAll();
+  autosave_->stop();
+  const auto& url = fileURL_.peek();
+  if (!url && text_.peek().isEmpty()) {
+    completion(true);
+    return;
+  }
+  if (url && !isEdited_.peek()) {
+    completion(true);
+    return;
+  }
+  if (!url || state_.peek().kind != DocumentFileState::Kind::normal) {
+    keepTextForTermination(untitledFolder);
+    completion(true);
+    return;
+  }
+  const QPointer<DocumentFile> self(this);
+  save([self, untitledFolder, completion](bool succeeded) {
+    if (self && !succeeded) self->keepTextForTermination(untitledFolder);
+    completion(true);
+  });
+}
+
+void DocumentFile::keepTextForTermination(const QString& untitledFolder) {
+  const auto& url = fileURL_.peek();
+  const QString beside = url ? *url : QDir(untitledFolder).filePath(documentFileTr("Untitled.md"));
+  if (platform::writeNumberedCopy(beside, MarkdownFile::encode(text_.peek()))) isEdited_.setIfChanged(false);
 }
 
 }  // namespace nv

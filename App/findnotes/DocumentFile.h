@@ -82,6 +82,12 @@ class DocumentFile : public platform::ObservableObject {
   void revertToSaved(Completion completion = {});
   // Saves or asks as needed; completes with true when the document may close.
   void close(Completion completion);
+  // Closing because the application is told to end: open alerts end as
+  // "decide later", nothing more is asked, and text that cannot be saved to
+  // its file (an outside change, a removed file, any failure, an untitled
+  // document) goes to a numbered copy beside it (for an untitled one, in
+  // `untitledFolder`). Always completes with true.
+  void closeForTermination(const QString& untitledFolder, Completion completion);
 
   // Compares the file with the last read or write (the window calls this
   // when it becomes active; the folder's watcher and every save do too).
@@ -105,6 +111,8 @@ class DocumentFile : public platform::ObservableObject {
   void checkWritable();
   void setState(DocumentFileState state);
   void alertWithMessage(const QString& message);
+  bool keepInCopy(const QString& besidePath, const QByteArray& bytes);
+  void keepTextForTermination(const QString& untitledFolder);
 
   platform::ObservationRegistrar registrar_{this};
   platform::Observed<std::optional<QString>> fileURL_{registrar_, QStringLiteral("fileURL")};
@@ -127,6 +135,7 @@ class DocumentFile : public platform::ObservableObject {
   bool autosaveSuspended_ = false;   // after a failed save, until one succeeds
   std::vector<Completion> waiting_;  // completions of the save that runs again
   bool alertShowing_ = false;
+  bool terminating_ = false;                   // asks nothing more
   std::optional<DiskFingerprint> askedAbout_;  // the outside version already asked about
 };
 

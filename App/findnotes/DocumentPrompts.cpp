@@ -22,6 +22,8 @@ void WidgetDocumentPrompts::alert(const DocumentAlert& alert, std::function<void
   // Escape answers the last button (Cancel, Decide Later), as closing does;
   // with two reject buttons the box would otherwise pick none.
   if (!buttons.isEmpty()) box->setEscapeButton(buttons.last());
+  open_.removeAll(QPointer<QDialog>());
+  open_.append(box);
   QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion = std::move(completion)](int) {
     const int index = int(buttons.indexOf(box->clickedButton()));
     if (completion) completion(index < 0 ? int(buttons.size()) - 1 : index);
@@ -29,14 +31,17 @@ void WidgetDocumentPrompts::alert(const DocumentAlert& alert, std::function<void
   box->open();
 }
 
-void WidgetDocumentPrompts::savePanel(const QString& suggestedName,
+void WidgetDocumentPrompts::savePanel(const QString& suggestedPath,
                                       std::function<void(std::optional<QString>)> completion) {
   auto* dialog = new QFileDialog(window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->selectFile(suggestedName);
+  // A whole path also sets the folder the panel shows.
+  dialog->selectFile(suggestedPath);
   dialog->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
+  open_.removeAll(QPointer<QDialog>());
+  open_.append(dialog);
   QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
     const QStringList files = dialog->selectedFiles();
     if (!completion) return;
@@ -47,6 +52,13 @@ void WidgetDocumentPrompts::savePanel(const QString& suggestedName,
     }
   });
   dialog->open();
+}
+
+void WidgetDocumentPrompts::dismissAll() {
+  const QList<QPointer<QDialog>> open = std::exchange(open_, {});
+  for (const QPointer<QDialog>& dialog : open) {
+    if (dialog && dialog->isVisible()) dialog->reject();
+  }
 }
 
 }  // namespace nv

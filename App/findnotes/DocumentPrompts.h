@@ -2,6 +2,9 @@
 // The questions a document file asks its user: an alert with buttons and the
 // save panel. Each answers through its completion; a window's document asks
 // window-modally, a document without a window application-modally.
+#include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,8 +27,12 @@ class DocumentPrompts {
   // `completion` gets the index of the chosen button.
   virtual void alert(const DocumentAlert& alert, std::function<void(int button)> completion) = 0;
   // `completion` gets the chosen path, or nothing when cancelled. The panel
-  // itself asks before replacing an existing file.
-  virtual void savePanel(const QString& suggestedName, std::function<void(std::optional<QString>)> completion) = 0;
+  // starts at `suggestedPath` (its folder and name) and itself asks before
+  // replacing an existing file.
+  virtual void savePanel(const QString& suggestedPath, std::function<void(std::optional<QString>)> completion) = 0;
+  // Ends every alert and panel still open as if the user dismissed it: an
+  // alert answers its last button, a panel nothing.
+  virtual void dismissAll() {}
 };
 
 // QMessageBox and QFileDialog, sheet-like on `window` when there is one.
@@ -35,10 +42,12 @@ class WidgetDocumentPrompts : public DocumentPrompts {
   void setWindow(QWidget* window) { window_ = window; }
 
   void alert(const DocumentAlert& alert, std::function<void(int button)> completion) override;
-  void savePanel(const QString& suggestedName, std::function<void(std::optional<QString>)> completion) override;
+  void savePanel(const QString& suggestedPath, std::function<void(std::optional<QString>)> completion) override;
+  void dismissAll() override;
 
  private:
   QWidget* window_;
+  QList<QPointer<QDialog>> open_;
 };
 
 }  // namespace nv

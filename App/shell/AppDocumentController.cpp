@@ -8,6 +8,7 @@
 #include "App/editorwindow/EditorScreen.h"
 #include "App/findnotes/DocumentFile.h"
 #include "App/findnotes/DocumentPrompts.h"
+#include "App/shell/DefaultFolder.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
@@ -383,12 +384,13 @@ void AppDocumentController::updateTitles(AppDocument& document) {
   }
 }
 
-void AppDocumentController::reviewUnsavedDocuments(std::function<void(bool mayQuit)> completion) {
+void AppDocumentController::reviewUnsavedDocuments(std::function<void(bool mayQuit)> completion, bool terminating) {
   Q_ASSERT(platform::isMainThread());
-  reviewNext(documents_, std::move(completion));
+  reviewNext(documents_, std::move(completion), terminating);
 }
 
-void AppDocumentController::reviewNext(QList<AppDocument*> remaining, std::function<void(bool)> completion) {
+void AppDocumentController::reviewNext(QList<AppDocument*> remaining, std::function<void(bool)> completion,
+                                       bool terminating) {
   while (!remaining.isEmpty() && (!documents_.contains(remaining.first()) || !remaining.first()->hasUnsavedChanges())) {
     remaining.removeFirst();
   }
@@ -398,6 +400,12 @@ void AppDocumentController::reviewNext(QList<AppDocument*> remaining, std::funct
   }
   AppDocument* document = remaining.takeFirst();
   const QPointer<AppDocumentController> self = this;
+  if (terminating) {
+    document->file().closeForTermination(DefaultFolder::url(defaults_), [self, remaining, completion](bool) {
+      if (self) self->reviewNext(remaining, completion, true);
+    });
+    return;
+  }
   // A document with a file is saved; an untitled one asks what to do.
   document->file().close([self, document, remaining, completion](bool succeeded) {
     if (!self) return;
@@ -406,7 +414,7 @@ void AppDocumentController::reviewNext(QList<AppDocument*> remaining, std::funct
       completion(false);
       return;
     }
-    self->reviewNext(remaining, completion);
+    self->reviewNext(remaining, completion, false);
   });
 }
 

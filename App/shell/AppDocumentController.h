@@ -103,7 +103,10 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
 
   // Before quitting: saves every edited document with a file and asks about
   // every edited untitled one, in order; false at the first failure or Cancel.
-  void reviewUnsavedDocuments(std::function<void(bool mayQuit)> completion);
+  // When the application is told to end (`terminating`), nothing is asked:
+  // open alerts end as "decide later", text that cannot be saved goes to a
+  // numbered copy (DocumentFile::closeForTermination) and the answer is true.
+  void reviewUnsavedDocuments(std::function<void(bool mayQuit)> completion, bool terminating = false);
 
   void clearRecentDocuments();
 
@@ -141,7 +144,7 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   void updateTitles(AppDocument& document);
   void noteRecent(const QString& path);
   void setRecent(const QStringList& paths);
-  void reviewNext(QList<AppDocument*> remaining, std::function<void(bool)> completion);
+  void reviewNext(QList<AppDocument*> remaining, std::function<void(bool)> completion, bool terminating);
   std::unique_ptr<DocumentPrompts> makePrompts(QWidget* window) const;
   int nextUntitledNumber() const;
 

@@ -27,7 +27,7 @@ void CloseDelegate::uninstall(platform::SceneWindow* window) {
 
 bool CloseDelegate::windowShouldClose(platform::SceneWindow& window) {
   Q_ASSERT(platform::isMainThread());
-  if (!session_->saveNow()) return false;
+  if (!session_->saveForClosing()) return false;
   return previous_ ? previous_->windowShouldClose(window) : true;
 }
 

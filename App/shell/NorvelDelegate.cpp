@@ -181,15 +181,22 @@ bool NorvelDelegate::shouldHandleReopen(bool hasVisibleWindows) {
 }
 
 bool NorvelDelegate::saveWorkspaces() {
+  // Told to end, every window saves what it can and none holds the quit.
+  const bool terminating = QuitController::shared().isTerminating();
+  bool saved = true;
   for (const std::shared_ptr<WorkspaceWindows::Entry>& entry : WorkspaceWindows::entriesInRegistrationOrder()) {
     if (!entry->window) continue;
     // A failure leaves its message in the session's problem, which the window shows.
-    if (!entry->session->saveNow()) {
+    if (!entry->session->saveForClosing()) {
+      if (terminating) {
+        saved = false;
+        continue;
+      }
       entry->window->makeKeyAndOrderFront();
       return false;
     }
   }
-  return true;
+  return saved;
 }
 
 NorvelDelegate::TerminateReply NorvelDelegate::shouldTerminate() {

@@ -86,8 +86,10 @@ class NorvelDelegate : public QObject {
 
  private:
   void startWhenReady();
-  // Saves every registered workspace window in registration order; false at
-  // the first failure, whose window comes forward.
+  // Saves every registered workspace window in registration order (text
+  // held back by a conflict with the file goes to a numbered copy); false at
+  // the first failure, whose window comes forward. During a termination
+  // every window is saved and the answer is false when any failed.
   static bool saveWorkspaces();
 
   platform::UserDefaults* defaults_;

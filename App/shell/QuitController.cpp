@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -26,7 +27,7 @@ namespace nv {
 namespace {
 
 // The signals that ask the application to quit.
-constexpr int quitSignals[] = {SIGTERM, SIGINT};
+constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The self-pipe's write end, which the signal handler writes to; -1 while
 // no handler is installed.
@@ -75,6 +76,12 @@ QuitController::QuitController() : exitAction_([] { QCoreApplication::exit(0); }
 
 QuitController::~QuitController() { stopListening(); }
 
+void QuitController::reset() {
+  state_ = State::idle;
+  terminationRequested_ = false;
+  terminationDeadline_.reset();
+}
+
 NorvelDelegate* QuitController::delegate() const { return delegate_; }
 
 void QuitController::setDelegate(NorvelDelegate* delegate) { delegate_ = delegate; }
@@ -91,19 +98,50 @@ void QuitController::requestQuit() {
   if (state_ != State::idle) return;
   state_ = State::reviewing;
   emit quitRequested();
+  reviewDocuments();
+}
+
+void QuitController::reviewDocuments() {
   AppDocumentController* documents = AppDocumentController::shared();
   if (!documents) {
     reviewed(true);
     return;
   }
   const QPointer<QuitController> self(this);
-  documents->reviewUnsavedDocuments([self](bool mayQuit) {
-    if (self) self->reviewed(mayQuit);
-  });
+  const quint64 review = ++reviewGeneration_;
+  documents->reviewUnsavedDocuments(
+      [self, review](bool mayQuit) {
+        if (self && self->reviewGeneration_ == review) self->reviewed(mayQuit);
+      },
+      terminationRequested_);
+}
+
+void QuitController::requestTermination() {
+  Q_ASSERT(platform::isMainThread());
+  if (state_ == State::terminating) return;
+  const bool first = !terminationRequested_;
+  terminationRequested_ = true;
+  if (first) {
+    // Whatever still waits (a plugin run, a save that never answers), the loop ends.
+    terminationDeadline_ = std::make_unique<QTimer>();
+    terminationDeadline_->setSingleShot(true);
+    connect(terminationDeadline_.get(), &QTimer::timeout, this, [this] {
+      if (state_ != State::terminating) terminate();
+    });
+    terminationDeadline_->start(terminationGrace());
+  }
+  if (state_ == State::idle) {
+    requestQuit();
+  } else if (state_ == State::reviewing && first) {
+    // A review that waits on an alert: the termination's own review ends the
+    // alerts and runs to its end; the first one's answer is then dropped.
+    reviewDocuments();
+  }
 }
 
 void QuitController::reviewed(bool mayQuit) {
   if (state_ != State::reviewing) return;
+  if (terminationRequested_) mayQuit = true;
   if (!mayQuit) {
     state_ = State::idle;
     emit quitEnded(false);
@@ -118,6 +156,10 @@ void QuitController::reviewed(bool mayQuit) {
       terminate();
       return;
     case NorvelDelegate::TerminateReply::cancel:
+      if (terminationRequested_) {
+        terminate();
+        return;
+      }
       state_ = State::idle;
       emit quitEnded(false);
       return;
@@ -203,7 +245,7 @@ void QuitController::signalArrived() {
   char bytes[64];
   while (::read(quitPipe().readEnd, bytes, sizeof bytes) > 0) {
   }
-  requestQuit();
+  requestTermination();
 }
 
 void QuitController::commitData(QSessionManager& manager) {

@@ -4,12 +4,17 @@
 // event loop after the delegate's willTerminate and the window
 // restoration's last save, later waits for replyToApplicationShouldTerminate.
 //
-// Sources of a quit: the "Quit Norvel" command, SIGTERM and SIGINT (read on
-// the event loop through a self-pipe), the session manager's request to
+// Sources of a quit: the "Quit Norvel" command, SIGTERM, SIGINT and SIGHUP
+// (read on the event loop through a self-pipe), the session manager's request to
 // save before logging out (a cancel asks it to cancel the logout), and the
 // user closing the last window once start-up has finished and nothing is
 // still opening; the desktop offers no way to reopen an application without
 // windows. Windows the application closes by itself never start a quit.
+//
+// A signal is a termination request: nothing is asked (open alerts end as
+// "decide later"), text that cannot be saved to its file goes to a numbered
+// copy beside it, a failing save cancels nothing, and the loop ends within
+// terminationGrace() even when something still waits.
 //
 // One per process, made on first use; main thread only.
 #include <QObject>
@@ -21,6 +26,7 @@
 
 class QSessionManager;
 class QSocketNotifier;
+class QTimer;
 
 namespace nv {
 
@@ -43,11 +49,16 @@ class QuitController : public QObject {
 
   // Starts a quit; nothing while one is under way.
   void requestQuit();
+  // Starts a quit that asks nothing and always ends (see above); one under
+  // way is carried through the same way.
+  void requestTermination();
+  bool isTerminating() const { return terminationRequested_; }
+  static int terminationGrace() { return 5000; }
   // The delegate's answer to a quit it answered later: true ends the loop.
   void replyToApplicationShouldTerminate(bool shouldTerminate);
   State state() const { return state_; }
   // Back to idle, for a process that goes on after its loop ended.
-  void reset() { state_ = State::idle; }
+  void reset();
 
   // What ends the event loop; QCoreApplication::exit(0) until replaced.
   using ExitAction = std::function<void()>;
@@ -85,6 +96,7 @@ class QuitController : public QObject {
   void windowWillClose();
   void lastWindowCheck();
   void signalArrived();
+  void reviewDocuments();
   void commitData(QSessionManager& manager);
   static bool nothingPending();
 
@@ -98,6 +110,9 @@ class QuitController : public QObject {
   platform::NotificationCenter::Token closeObserver_ = 0;
   QMetaObject::Connection commitConnection_;
   std::unique_ptr<QSocketNotifier> signalNotifier_;
+  bool terminationRequested_ = false;
+  std::unique_ptr<QTimer> terminationDeadline_;
+  quint64 reviewGeneration_ = 0;  // only the latest review answers
 };
 
 }  // namespace nv

@@ -23,22 +23,31 @@ WorkspaceBanner::WorkspaceBanner(const QString& symbol, const QString& buttonTit
       symbol_(symbol),
       icon_(new QLabel(this)),
       label_(new QLabel(this)),
-      button_(new QPushButton(buttonTitle, this)) {
+      button_(new QPushButton(buttonTitle, this)),
+      row_(new QHBoxLayout(this)) {
   QFont callout = QApplication::font();
   callout.setPointSizeF(bannerFontPoints);
   setFont(callout);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 6, 14, 6);
-  row->addWidget(icon_, 0, Qt::AlignVCenter);
+  row_->setContentsMargins(14, 6, 14, 6);
+  row_->addWidget(icon_, 0, Qt::AlignVCenter);
   label_->setTextFormat(Qt::PlainText);
-  row->addWidget(label_, 0, Qt::AlignVCenter);
-  row->addStretch(1);
-  row->addWidget(button_, 0, Qt::AlignVCenter);
+  label_->setWordWrap(true);
+  row_->addWidget(label_, 1, Qt::AlignVCenter);
+  row_->addWidget(button_, 0, Qt::AlignVCenter);
   connect(button_, &QPushButton::clicked, this, [action = std::move(action)] {
     if (action) action();
   });
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   drawSymbol();
+}
+
+QPushButton* WorkspaceBanner::addButton(const QString& title, std::function<void()> action) {
+  auto* button = new QPushButton(title, this);
+  row_->addWidget(button, 0, Qt::AlignVCenter);
+  connect(button, &QPushButton::clicked, this, [action = std::move(action)] {
+    if (action) action();
+  });
+  return button;
 }
 
 QString WorkspaceBanner::text() const { return label_->text(); }

@@ -1,7 +1,8 @@
 #pragma once
 // One banner row above a workspace document: a symbol and a message, space,
-// and one button; in the application font at 12 points on the style's
-// control colour, with a one-point rule along its bottom. Main thread only.
+// and its buttons (one, and any added after it); in the application font at
+// 12 points on the style's control colour, with a one-point rule along its
+// bottom. Main thread only.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "App/settings/WindowStyle.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -23,6 +25,8 @@ class WorkspaceBanner : public QWidget {
   void setText(const QString& text);
   QLabel* label() const { return label_; }
   QPushButton* button() const { return button_; }
+  // Another button after the last one.
+  QPushButton* addButton(const QString& title, std::function<void()> action);
   // Takes the style's text, control and line colours.
   void applyStyle(const WindowStyle& style);
 
@@ -36,6 +40,7 @@ class WorkspaceBanner : public QWidget {
   QLabel* icon_;
   QLabel* label_;
   QPushButton* button_;
+  QHBoxLayout* row_;
   std::optional<WindowStyle> style_;
 };
 

@@ -1,6 +1,7 @@
 #include "App/shell/WorkspaceDocumentPane.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -31,17 +32,23 @@ WorkspaceDocumentPane::WorkspaceDocumentPane(Inputs inputs, EditorSide& side, Ma
       errorBanner_(new WorkspaceBanner(
           QStringLiteral("exclamationmark.icloud"), paneText("Retry"), [this] { retry(); }, this)),
       conflictBanner_(new WorkspaceBanner(
-          QStringLiteral("exclamationmark.icloud"), paneText("View Versions…"), [this] { viewVersions(); }, this)) {
+          QStringLiteral("exclamationmark.icloud"), paneText("View Versions…"), [this] { viewVersions(); }, this)),
+      diskBanner_(new WorkspaceBanner(
+          QStringLiteral("exclamationmark.triangle"), paneText("Keep My Version"), [this] { keepMine(); }, this)),
+      takeTheirsButton_(diskBanner_->addButton(paneText("Revert to the File"), [this] { takeTheirs(); })) {
   Q_ASSERT(inputs_.index);
   errorBanner_->setObjectName(QStringLiteral("cloudErrorBanner"));
   conflictBanner_->setObjectName(QStringLiteral("cloudConflictBanner"));
   conflictBanner_->setText(paneText("Sync Conflict"));
+  diskBanner_->setObjectName(QStringLiteral("diskConflictBanner"));
+  diskBanner_->addButton(paneText("Decide Later"), [this] { decideLater(); });
   editor_ = std::make_unique<MarkdownEditorPane>(editorInputs(), suites_, this);
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
   stack->addWidget(errorBanner_);
   stack->addWidget(conflictBanner_);
+  stack->addWidget(diskBanner_);
   stack->addWidget(editor_.get(), 1);
   connect(styles_, &WindowStyleSource::changed, this, &WorkspaceDocumentPane::scheduleEvaluation);
   evaluate();
@@ -94,6 +101,31 @@ void WorkspaceDocumentPane::retry() {
   }
 }
 
+void WorkspaceDocumentPane::keepMine() {
+  WorkspaceDocument* document = inputs_.document;
+  if (!document) return;
+  const DiskConflict conflict = document->diskConflict();
+  if (conflict == DiskConflict::none) return;
+  if (conflict == DiskConflict::missing) {
+    if (const auto saved = document->saveAgain(); !saved) diskFailure_ = localizedDescription(saved.error());
+  } else if (const auto kept = document->keepMine(); !kept) {
+    diskFailure_ = localizedDescription(kept.error());
+  }
+  scheduleEvaluation();
+}
+
+void WorkspaceDocumentPane::takeTheirs() {
+  WorkspaceDocument* document = inputs_.document;
+  if (!document || document->diskConflict() != DiskConflict::changedOnDisk) return;
+  if (const auto kept = document->takeTheirs(); !kept) diskFailure_ = localizedDescription(kept.error());
+  scheduleEvaluation();
+}
+
+void WorkspaceDocumentPane::decideLater() {
+  if (WorkspaceDocument* document = inputs_.document) document->deferConflict();
+  diskFailure_.reset();
+}
+
 void WorkspaceDocumentPane::viewVersions() {
   WorkspaceDocument* document = inputs_.document;
   if (!document) return;
@@ -137,10 +169,16 @@ void WorkspaceDocumentPane::evaluate() {
   std::optional<QString> error;
   bool conflicted = false;
   std::optional<QString> url;
+  DiskConflict disk = DiskConflict::none;
+  std::optional<QString> diskMessage;
   platform::withObservationTracking(
       [&] {
         WorkspaceDocument* document = inputs_.document;
         if (!document) return;
+        disk = document->diskConflict();
+        if (disk != DiskConflict::none && !document->isConflictDeferred()) {
+          diskMessage = localizedDescription(DiskConflictError{disk, document->url()});
+        }
         // Reading `error` registers the read; cloudError() keeps to the store's.
         (void)document->error();
         if (const auto cloudError = document->cloudError()) error = localizedDescription(*cloudError);
@@ -159,6 +197,12 @@ void WorkspaceDocumentPane::evaluate() {
   if (error) errorBanner_->setText(*error);
   errorBanner_->setVisible(inputs_.isActive && error.has_value());
   conflictBanner_->setVisible(inputs_.isActive && conflicted);
+  diskBanner_->applyStyle(style);
+  if (!diskMessage) diskFailure_.reset();
+  if (diskMessage) diskBanner_->setText(diskFailure_ ? *diskFailure_ : *diskMessage);
+  diskBanner_->button()->setText(disk == DiskConflict::missing ? paneText("Save Again") : paneText("Keep My Version"));
+  takeTheirsButton_->setVisible(disk == DiskConflict::changedOnDisk);
+  diskBanner_->setVisible(inputs_.isActive && diskMessage.has_value());
 }
 
 }  // namespace nv

@@ -1,6 +1,8 @@
 #pragma once
-// The open document of a workspace window: the sync error banner and the
-// sync conflict banner (each only while the pane is active), above the same
+// The open document of a workspace window: the sync error banner, the sync
+// conflict banner and the disk banner (each only while the pane is active;
+// the disk banner while another program's change or removal of the file
+// holds the unsaved text back and the choice was not put off), above the same
 // editor pane a document window shows, given the workspace's inputs. It
 // owns the sheet that shows the conflicting versions.
 //
@@ -20,6 +22,8 @@
 #include "App/editorwindow/EditorSide.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/shell/CloudConflict.h"
+
+class QPushButton;
 
 namespace nv {
 
@@ -55,6 +59,15 @@ class WorkspaceDocumentPane : public QWidget {
   FindModel& find() const { return *find_; }
   WorkspaceBanner* errorBanner() const { return errorBanner_; }
   WorkspaceBanner* conflictBanner() const { return conflictBanner_; }
+  WorkspaceBanner* diskBanner() const { return diskBanner_; }
+
+  // The disk banner's answers: keep my version (the other one goes to a
+  // numbered copy beside the file), take theirs (mine goes to that copy),
+  // decide later; a removed file is saved again. A failure shows in the
+  // error banner's place through the disk banner's text.
+  void keepMine();
+  void takeTheirs();
+  void decideLater();
 
   // "Retry": saves a dirty document, reloads a clean one; a failure shows
   // through the document's error.
@@ -80,6 +93,9 @@ class WorkspaceDocumentPane : public QWidget {
   WindowStyleSource* styles_;
   WorkspaceBanner* errorBanner_;
   WorkspaceBanner* conflictBanner_;
+  WorkspaceBanner* diskBanner_;
+  QPushButton* takeTheirsButton_;
+  std::optional<QString> diskFailure_;  // the last answer's failure, until the next evaluation of another conflict
   std::unique_ptr<MarkdownEditorPane> editor_;
   std::optional<CloudConflict> cloudConflict_;
   QPointer<CloudVersionsView> versionsView_;

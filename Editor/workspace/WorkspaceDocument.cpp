@@ -1,5 +1,6 @@
 #include "Editor/workspace/WorkspaceDocument.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "Platform/files/FileCoordinator.h"
 #include "Platform/files/FileManager.h"
 #include "Platform/files/FileWriting.h"
+#include "Platform/files/NumberedCopy.h"
 #include "Platform/files/Paths.h"
 #include "Platform/runtime/NotificationCenter.h"
 
@@ -88,6 +90,7 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::install(const QByteArray& by
   setDirty(false);
   setError(std::nullopt);
   diskDate_ = modificationDate();
+  diskConflict_.setIfChanged(DiskConflict::none);
   return {};
 }
 
@@ -134,6 +137,10 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::loadFromCloud() {
 WorkspaceDocument::Outcome<void> WorkspaceDocument::save() {
   pendingSave_->stop();
   if (!isDirty_.peek()) return {};
+  if (const DiskConflict held = diskConflict_.peek(); held != DiskConflict::none) {
+    setError(DiskConflictError{held, url_.peek()});
+    return Error(DiskConflictError{held, url_.peek()});
+  }
   const QByteArray bytes = MarkdownFile::encode(text_.peek());
   std::optional<FileError> failure;
   if (usesRevisionStore()) {
@@ -160,25 +167,123 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::save() {
       }
     }
   } else {
-    std::optional<platform::FileResult<void>> written;
-    const auto coordinated = FileCoordinator::defaultCoordinator().coordinateWriting(
-        url_.peek(), platform::FileCoordinatorWritingOptions::forReplacing,
-        [&](const QString& granted) { written = platform::writeAtomically(granted, bytes); });
-    if (!coordinated) {
-      failure = coordinated.error();
-    } else if (written && !*written) {
-      failure = written->error();
-    } else {
-      finishSave(bytes);
-      return {};
-    }
+    return writeFile(bytes, true);
   }
   setError(*failure);
   return Error(*failure);
 }
 
+WorkspaceDocument::Outcome<void> WorkspaceDocument::writeFile(const QByteArray& bytes, bool checksDisk) {
+  std::optional<platform::FileResult<void>> written;
+  std::optional<DiskConflict> conflict;
+  const auto coordinated = FileCoordinator::defaultCoordinator().coordinateWriting(
+      url_.peek(), platform::FileCoordinatorWritingOptions::forReplacing, [&](const QString& granted) {
+        // The file as it was last read or written, or another program's.
+        if (checksDisk && diskDate_) {
+          const auto attributes = platform::FileManager::defaultManager().attributes(granted, true);
+          if (!attributes && attributes.error().isNoSuchFile()) {
+            conflict = DiskConflict::missing;
+            return;
+          }
+          if (attributes && DiskStamp::of(attributes.value()) != *diskDate_) {
+            conflict = DiskConflict::changedOnDisk;
+            return;
+          }
+        }
+        written = platform::writeAtomically(granted, bytes);
+      });
+  std::optional<FileError> failure;
+  if (conflict) {
+    raiseConflict(*conflict);
+    setError(DiskConflictError{*conflict, url_.peek()});
+    return Error(DiskConflictError{*conflict, url_.peek()});
+  }
+  if (!coordinated) {
+    failure = coordinated.error();
+  } else if (written && !*written) {
+    failure = written->error();
+  } else {
+    finishSave(bytes);
+    return {};
+  }
+  setError(*failure);
+  return Error(*failure);
+}
+
+void WorkspaceDocument::raiseConflict(DiskConflict conflict) {
+  pendingSave_->stop();
+  if (conflict == DiskConflict::changedOnDisk) conflictStamp_ = modificationDate();
+  diskConflict_.setIfChanged(conflict);
+  conflictDeferred_.setIfChanged(false);
+}
+
+void WorkspaceDocument::deferConflict() {
+  if (diskConflict_.peek() != DiskConflict::none) conflictDeferred_.setIfChanged(true);
+}
+
+std::optional<QString> WorkspaceDocument::movedFileIn(const QList<QString>& folders) const {
+  if (!diskDate_) return std::nullopt;
+  for (const QString& folder : folders) {
+    const auto entries = platform::FileManager::defaultManager().contentsOfDirectory(folder);
+    if (!entries) continue;
+    for (const platform::DirectoryEntry& entry : entries.value()) {
+      if (entry.attributes.type == platform::FileType::regular && entry.attributes.device == diskDate_->device &&
+          entry.attributes.inode == diskDate_->inode)
+        return entry.path;
+    }
+  }
+  return std::nullopt;
+}
+
+void WorkspaceDocument::fileVanished() {
+  if (isDirty_.peek() && !usesRevisionStore()) raiseConflict(DiskConflict::missing);
+}
+
+WorkspaceDocument::Outcome<QString> WorkspaceDocument::keepMine() {
+  QString copy;
+  if (diskConflict_.peek() == DiskConflict::changedOnDisk) {
+    if (const auto theirs = platform::readWholeFile(url_.peek(), true)) {
+      const auto kept = platform::writeNumberedCopy(url_.peek(), theirs.value());
+      if (!kept) return Error(kept.error());
+      copy = kept.value();
+    } else if (!theirs.error().isNoSuchFile()) {
+      return Error(theirs.error());
+    }
+  }
+  diskConflict_.setIfChanged(DiskConflict::none);
+  conflictDeferred_.setIfChanged(false);
+  if (const auto written = writeFile(MarkdownFile::encode(text_.peek()), false); !written) return written.error();
+  return copy;
+}
+
+WorkspaceDocument::Outcome<QString> WorkspaceDocument::takeTheirs() {
+  const auto kept = platform::writeNumberedCopy(url_.peek(), MarkdownFile::encode(text_.peek()));
+  if (!kept) return Error(kept.error());
+  pendingSave_->stop();
+  setDirty(false);
+  conflictDeferred_.setIfChanged(false);
+  if (const auto loaded = load(); !loaded) return loaded.error();
+  return kept.value();
+}
+
+WorkspaceDocument::Outcome<void> WorkspaceDocument::saveAgain() {
+  diskConflict_.setIfChanged(DiskConflict::none);
+  conflictDeferred_.setIfChanged(false);
+  return writeFile(MarkdownFile::encode(text_.peek()), false);
+}
+
+WorkspaceDocument::Outcome<std::optional<QString>> WorkspaceDocument::keepTextInCopy() {
+  if (!isDirty_.peek() || diskConflict_.peek() == DiskConflict::none) return std::optional<QString>();
+  const auto kept = platform::writeNumberedCopy(url_.peek(), MarkdownFile::encode(text_.peek()));
+  if (!kept) return Error(kept.error());
+  pendingSave_->stop();
+  setDirty(false);
+  return std::optional<QString>(kept.value());
+}
+
 void WorkspaceDocument::finishSave(const QByteArray& bytes) {
   if (cloud_) lastRead_ = bytes;
+  diskConflict_.setIfChanged(DiskConflict::none);
   setDirty(false);
   setError(std::nullopt);
   diskDate_ = modificationDate();
@@ -186,8 +291,9 @@ void WorkspaceDocument::finishSave(const QByteArray& bytes) {
 }
 
 bool WorkspaceDocument::reloadIfChangedOnDisk() {
-  if (isDirty_.peek()) return false;
-  if (usesRevisionStore()) {
+  const bool usesStore = usesRevisionStore();
+  if (isDirty_.peek() && usesStore) return false;
+  if (usesStore) {
     const quint64 before = textRevision_;
     if (const auto loaded = loadFromCloud(); !loaded) setError(loaded.error());
     return textRevision_ != before;
@@ -196,6 +302,12 @@ bool WorkspaceDocument::reloadIfChangedOnDisk() {
   // modification time is still seen.
   const auto stamp = modificationDate();
   if (!stamp || stamp == diskDate_) return false;
+  if (isDirty_.peek()) {
+    // Each outside version is raised once: a choice put off stays put off.
+    if (stamp != conflictStamp_ || diskConflict_.peek() == DiskConflict::none)
+      raiseConflict(DiskConflict::changedOnDisk);
+    return false;
+  }
   return load().ok();
 }
 
@@ -205,10 +317,27 @@ void WorkspaceDocument::moved(const QString& url) {
   cloudSnapshot_.reset();
   setCloudVersions({});
   diskDate_ = modificationDate();
+  if (diskConflict_.peek() == DiskConflict::missing && diskDate_) {
+    diskConflict_.setIfChanged(DiskConflict::none);
+    conflictDeferred_.setIfChanged(false);
+    if (isDirty_.peek()) scheduleSave();
+  }
 }
 
 QString localizedDescription(const WorkspaceDocument::Error& error) {
   if (const auto* file = std::get_if<platform::FileError>(&error)) return file->localizedDescription();
+  if (const auto* held = std::get_if<DiskConflictError>(&error)) {
+    const QString name = platform::paths::lastComponent(held->url);
+    return held->conflict == DiskConflict::missing
+               ? QCoreApplication::translate("WorkspaceDocument",
+                                             "“%1” was moved or deleted by another application. Your text is kept "
+                                             "here until you save it again.")
+                     .arg(name)
+               : QCoreApplication::translate("WorkspaceDocument",
+                                             "“%1” was changed by another application. Your text is kept here until "
+                                             "you choose which version to keep.")
+                     .arg(name);
+  }
   return localizedDescription(std::get<MarkdownFileError>(error));
 }
 

@@ -26,11 +26,22 @@ class QTimer;
 
 namespace nv {
 
+// Why the editor's unsaved text is held back from the file: another program
+// changed the file, or it went away, since the document last read or wrote it.
+enum class DiskConflict { none, changedOnDisk, missing };
+
+// The error of a save held back by a conflict.
+struct DiskConflictError {
+  DiskConflict conflict = DiskConflict::changedOnDisk;
+  QString url;
+  bool operator==(const DiskConflictError&) const = default;
+};
+
 class WorkspaceDocument : public platform::ObservableObject {
   Q_OBJECT
 
  public:
-  using Error = std::variant<platform::FileError, MarkdownFileError>;
+  using Error = std::variant<platform::FileError, MarkdownFileError, DiskConflictError>;
   template <class T>
   using Outcome = platform::Result<T, Error>;
 
@@ -63,12 +74,39 @@ class WorkspaceDocument : public platform::ObservableObject {
   // `error`, when the document goes through the revision store.
   std::optional<Error> cloudError() const;
   // Writes a dirty document now; a clean one only loses its armed autosave.
+  // Before writing, the file is compared with what was last read or
+  // written (time in nanoseconds, size, inode): when another program changed
+  // or removed it, nothing is written and the document holds a conflict.
   Outcome<void> save();
   // Re-reads a clean document whose file or store changed; true when new
-  // content was installed.
+  // content was installed. A dirty one whose file changed holds a conflict.
   bool reloadIfChangedOnDisk();
   // The file now lives at `url`.
   void moved(const QString& url);
+  // Where the file went when another program moved it: the regular file in
+  // one of `folders` with the device and inode last read or written.
+  std::optional<QString> movedFileIn(const QList<QString>& folders) const;
+  // The file is gone from disk: a dirty document keeps its text and holds a
+  // conflict, so that no save creates the file again by itself.
+  void fileVanished();
+
+  // Observed: what holds the unsaved text back from the file, and whether
+  // the user put the choice off ("decide later") until the next change.
+  DiskConflict diskConflict() const { return diskConflict_.get(); }
+  bool isConflictDeferred() const { return conflictDeferred_.get(); }
+  void deferConflict();
+  // The answers to a conflict, each keeping both versions on disk; the
+  // numbered copy beside the file (never overwriting) is the answer's value.
+  // Keep mine: the other version goes to the copy, then the text to the file.
+  Outcome<QString> keepMine();
+  // Take theirs: the text goes to the copy, then the file's version is read.
+  Outcome<QString> takeTheirs();
+  // A missing file is written again with the text.
+  Outcome<void> saveAgain();
+  // The text that cannot go to its file goes to a numbered copy beside it,
+  // and the document counts as saved: for closing and quitting, so that
+  // nothing typed is lost. Nothing when there is no conflict or nothing unsaved.
+  Outcome<std::optional<QString>> keepTextInCopy();
 
  private:
   WorkspaceDocument(const QString& url, const std::optional<CloudWorkspace>& cloud);
@@ -83,6 +121,8 @@ class WorkspaceDocument : public platform::ObservableObject {
   void setDirty(bool dirty);
   void setError(std::optional<Error> error);
   void setCloudVersions(const QList<CloudDocumentVersion>& versions);
+  void raiseConflict(DiskConflict conflict);
+  Outcome<void> writeFile(const QByteArray& bytes, bool checksDisk);
 
   platform::ObservationRegistrar registrar_{this};
   platform::Observed<QString> url_{registrar_, QStringLiteral("url")};
@@ -90,8 +130,11 @@ class WorkspaceDocument : public platform::ObservableObject {
   platform::Observed<QList<CloudDocumentVersion>> cloudVersions_{registrar_, QStringLiteral("cloudVersions")};
   platform::Observed<std::optional<Error>> error_{registrar_, QStringLiteral("error")};
   platform::Observed<QString> text_{registrar_, QStringLiteral("text")};
+  platform::Observed<DiskConflict> diskConflict_{registrar_, QStringLiteral("diskConflict"), DiskConflict::none};
+  platform::Observed<bool> conflictDeferred_{registrar_, QStringLiteral("conflictDeferred"), false};
   quint64 textRevision_ = 0;
   std::optional<DiskStamp> diskDate_;
+  std::optional<DiskStamp> conflictStamp_;  // the outside version a conflict was raised for
   bool isLoading_ = false;
   const std::optional<CloudWorkspace> cloud_;
   std::optional<CloudDocumentSnapshot> cloudSnapshot_;

@@ -275,12 +275,28 @@ bool WorkspaceSession::saveNow() {
   return true;
 }
 
+bool WorkspaceSession::saveForClosing() {
+  WorkspaceDocument* working = document_.peek().get();
+  if (!working) return true;
+  auto saved = working->save();
+  if (!saved && std::holds_alternative<DiskConflictError>(saved.error())) {
+    if (const auto kept = working->keepTextInCopy(); !kept) {
+      reportProblem(localizedDescription(kept.error()));
+      return false;
+    }
+    return true;
+  }
+  if (!saved) {
+    reportProblem(localizedDescription(saved.error()));
+    return false;
+  }
+  return true;
+}
+
 void WorkspaceSession::shutDown() {
   isShutDown_ = true;
   stopPreviews();
-  if (WorkspaceDocument* working = document_.peek().get()) {
-    if (auto saved = working->save(); !saved) reportProblem(localizedDescription(saved.error()));
-  }
+  (void)saveForClosing();
   tree_->stopWatching();
 }
 

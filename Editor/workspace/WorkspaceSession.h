@@ -112,6 +112,10 @@ class WorkspaceSession : public platform::ObservableObject {
   void setCloudFolders(const QList<QString>& folders);
   // Also after shutDown().
   bool saveNow();
+  // saveNow() for a window that closes or an application that quits: text
+  // held back by a conflict with the file on disk goes to a numbered copy
+  // beside the file instead of being lost.
+  bool saveForClosing();
   // The document stepped to and the position to restore there.
   std::optional<NavigationDestination> goBack();
   std::optional<NavigationDestination> goForward();

@@ -122,8 +122,21 @@ void WorkspaceSession::handleFoldersChanged(const QList<QString>& folders) {
   if (!affected) return;
   if (platform::FileManager::defaultManager().fileExists(url)) {
     working->reloadIfChangedOnDisk();
+    return;
+  }
+  // Moved by another program: the document follows its file with its text.
+  QList<QString> searched{paths::deletingLastComponent(url)};
+  for (const QString& folder : folders) {
+    if (!searched.contains(folder) && contains(folder)) searched.append(folder);
+  }
+  if (const std::optional<QString> moved = working->movedFileIn(searched); moved && contains(*moved)) {
+    const bool selected = selection == url;
+    working->moved(*moved);
+    if (selected) selection = working->url();
   } else if (!working->isDirty()) {
     document_.set(nullptr);
+  } else {
+    working->fileVanished();
   }
 }
 

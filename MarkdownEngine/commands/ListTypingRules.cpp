@@ -80,6 +80,34 @@ qsizetype listRuleFenceCount(QStringView text) {
   return count;
 }
 
+// A closer typed right before the same closer steps over it when an opener
+// comes before it on the line and the line's pairs of that kind balance, as
+// they do after the pair rule inserted the closer: one more would be stray.
+bool listRuleStepsOverCloser(QStringView text, Range line, qsizetype location, QChar closer) {
+  if (location >= text.size() || text[location] != closer) return false;
+  const QChar opener = closer == u')' ? u'(' : closer == u']' ? u'[' : u'{';
+  const QStringView lineText = text.sliced(line.location, line.length);
+  return text.sliced(line.location, location - line.location).contains(opener) &&
+         lineText.count(opener) <= lineText.count(closer);
+}
+
+// The fence the fence rule closed an open block with, when the backtick
+// typed at `location` completes a closing fence of that block just above it:
+// the line so far is two backticks after its indentation, nothing follows
+// the caret on the line, the next line is a bare fence, and no fence marker
+// comes after it. The range runs from the caret to the end of that fence.
+std::optional<Range> listRuleAbsorbedFence(QStringView text, Range line, qsizetype location, qsizetype length) {
+  const qsizetype contentEnd = listRuleContentEnd(text, line);
+  if (length != 0 || location != contentEnd || line.end() >= text.size()) return std::nullopt;
+  if (text.sliced(line.location, location - line.location).trimmed() != u"``") return std::nullopt;
+  if (listRuleFenceCount(text.first(line.location)) % 2 == 0) return std::nullopt;
+  const Range next = platform::textutil::lineRange(text, Range(line.end(), 0));
+  const qsizetype nextEnd = listRuleContentEnd(text, next);
+  if (text.sliced(next.location, nextEnd - next.location).trimmed() != listRuleFence) return std::nullopt;
+  if (text.indexOf(listRuleFence, nextEnd) >= 0) return std::nullopt;
+  return Range(location, nextEnd - location);
+}
+
 // The marker that continues an item after Return.
 QString listRuleNextMarker(const QRegularExpressionMatch& item) {
   const QString marker = item.captured(1).trimmed();
@@ -102,7 +130,7 @@ bool handleTextInput(platform::TextView& view, EditOwner& owner, const ListStyle
                      qsizetype length, const std::optional<QString>& text, std::optional<bool> isInCode) {
   if (!text) return true;
   const QString& typed = *text;
-  if (typed.size() == 1 && !QStringView(u">[({\t\n").contains(typed.at(0))) return true;
+  if (typed.size() == 1 && !QStringView(u">[({)]}`\t\n").contains(typed.at(0))) return true;
   const QString document = view.string();
   const qsizetype size = document.size();
   if (location < 0 || length < 0 || location + length > size) return true;
@@ -132,6 +160,18 @@ bool handleTextInput(platform::TextView& view, EditOwner& owner, const ListStyle
   if (typed == u"(" || typed == u"{") {
     if (!lists.autoClosePairsEnabled) return true;
     listRuleInsert(view, owner, range, typed == u"(" ? QStringLiteral("()") : QStringLiteral("{}"), location + 1);
+    return false;
+  }
+  if (typed == u")" || typed == u"]" || typed == u"}") {
+    if (!lists.autoClosePairsEnabled || length != 0 || !listRuleStepsOverCloser(document, line, location, typed.at(0)))
+      return true;
+    view.setSelectedRange(Range(location + 1, 0));
+    return false;
+  }
+  if (typed == u"`") {
+    const std::optional<Range> closer = listRuleAbsorbedFence(document, line, location, length);
+    if (!closer) return true;
+    listRuleInsert(view, owner, Range(location, closer->end() - location), typed, location + 1);
     return false;
   }
   if (typed == u"\t") {

@@ -197,7 +197,8 @@ TEST_F(DocumentWindowSafetyTest, AReadOnlyDiskSavesElsewhere) {
   panelAnswer = copy;
   press(*box, QStringLiteral("Save As…"));
   ASSERT_TRUE(testwait::until([&] { return read(copy) == otherText() + "Mine."; }));
-  EXPECT_EQ(panelsAsked, QStringList{QStringLiteral("Other.md")});
+  // The panel starts in the note's own folder.
+  EXPECT_EQ(panelsAsked, QStringList{otherNote});
   EXPECT_TRUE(testwait::until([&] { return other->title() == QStringLiteral("Copy.md"); }));
   EXPECT_EQ(read(otherNote), otherText());
 }

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -46,6 +47,11 @@ class RunningNorvel {
       home.mkpath(QLatin1String(folder));
       environment.insert(QLatin1String(name), home.filePath(QLatin1String(folder)));
     }
+    // Its own instance channel: a running norvel of anyone else never takes the launch.
+    home.mkpath(QStringLiteral(".runtime"));
+    QFile::setPermissions(home.filePath(QStringLiteral(".runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral(".runtime")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -86,6 +92,25 @@ class RunningNorvel {
     return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_}) &&
            xdotool({QStringLiteral("key"), keys});
   }
+
+  // Types `text` into its window, `delayMs` between keys.
+  bool type(const QString& text, int delayMs = 30) const {
+    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_}) &&
+           xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), QStringLiteral("--"),
+                    text});
+  }
+  // Sends `signal`; true once the process has ended by itself within `timeoutMs`.
+  bool signalAndWait(int signal, int timeoutMs) {
+    if (process_.state() == QProcess::NotRunning) return false;
+    ::kill(pid_t(process_.processId()), signal);
+    return waitForExit(timeoutMs);
+  }
+  bool waitForExit(int timeoutMs) {
+    testwait::until([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
+    return process_.state() == QProcess::NotRunning;
+  }
+  // After it ended: whether it ended normally, with status 0.
+  bool exitedCleanly() const { return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0; }
 
   // SIGKILL, then waits for the process to be gone.
   void kill() {

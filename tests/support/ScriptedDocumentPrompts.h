@@ -24,7 +24,11 @@ class ScriptedDocumentPrompts : public DocumentPrompts {
   void alert(const DocumentAlert& alert, std::function<void(int)> completion) override {
     alerts.push_back({alert, std::move(completion)});
   }
-  void savePanel(const QString&, std::function<void(std::optional<QString>)> completion) override {
+  // The path each save panel started at.
+  std::vector<QString> suggested;
+
+  void savePanel(const QString& path, std::function<void(std::optional<QString>)> completion) override {
+    suggested.push_back(path);
     if (panelAnswer) {
       completion(panelAnswer);
     } else {

@@ -158,11 +158,14 @@ TEST_F(DocumentFileTest, EditedNoteAsksOnceAboutAnOutsideChange) {
     const char* button;
     QByteArray onDisk;
     const char* shown;
+    QByteArray copy;  // the version kept beside the note, none when empty
   };
-  for (const Case& c : {Case{"Keep My Version", "mine", "mine"}, Case{"Revert to the File", "theirs", "theirs"},
-                        Case{"Decide Later", "theirs", "mine"}}) {
+  for (const Case& c :
+       {Case{"Keep My Version", "mine", "mine", "theirs"}, Case{"Revert to the File", "theirs", "theirs", "mine"},
+        Case{"Decide Later", "theirs", "mine", {}}}) {
     SCOPED_TRACE(c.button);
     prompts.alerts.clear();
+    QFile::remove(path("note 2.md"));
     write(path("note.md"), "original");
     auto file = openDocument(path("note.md"));
     ASSERT_TRUE(file);
@@ -181,7 +184,47 @@ TEST_F(DocumentFileTest, EditedNoteAsksOnceAboutAnOutsideChange) {
     EXPECT_EQ(read(path("note.md")), c.onDisk);
     EXPECT_EQ(file->text(), QString::fromUtf8(c.shown));
     EXPECT_EQ(prompts.alerts.size(), 1u);
+    EXPECT_EQ(QFile::exists(path("note 2.md")), !c.copy.isEmpty());
+    if (!c.copy.isEmpty()) EXPECT_EQ(read(path("note 2.md")), c.copy);
   }
+}
+
+// Told to end, a document asks nothing more: its open alert ends as "decide
+// later" and text its file cannot take goes to a numbered copy.
+TEST_F(DocumentFileTest, TerminationKeepsWhatCannotBeSavedInACopy) {
+  write(path("note.md"), "original");
+  auto file = openDocument(path("note.md"));
+  ASSERT_TRUE(file);
+  file->setText(QStringLiteral("mine"));
+  writeFromChild(path("note.md"), "theirs");
+  ASSERT_TRUE(testwait::until([&] { return !prompts.alerts.empty(); }));
+  std::optional<bool> closed;
+  file->closeForTermination(path("untitled"), [&](bool done) { closed = done; });
+  ASSERT_TRUE(testwait::until([&] { return closed.has_value(); }));
+  EXPECT_TRUE(*closed);
+  EXPECT_EQ(prompts.alerts.size(), 1u);
+  EXPECT_EQ(read(path("note.md")), QByteArray("theirs"));
+  EXPECT_EQ(read(path("note 2.md")), QByteArray("mine"));
+  EXPECT_FALSE(file->isEdited());
+
+  // An untitled document's text goes to the folder it is given.
+  ASSERT_TRUE(QDir().mkpath(path("untitled")));
+  DocumentFile untitled(&prompts);
+  untitled.setText(QStringLiteral("never saved"));
+  closed.reset();
+  untitled.closeForTermination(path("untitled"), [&](bool done) { closed = done; });
+  ASSERT_TRUE(closed.has_value());
+  EXPECT_EQ(read(path("untitled/Untitled 2.md")), QByteArray("never saved"));
+  EXPECT_EQ(prompts.alerts.size(), 1u);
+}
+
+TEST_F(DocumentFileTest, TheSavePanelStartsInTheDocumentsFolder) {
+  write(path("note.md"), "text");
+  auto file = openDocument(path("note.md"));
+  ASSERT_TRUE(file);
+  file->runSavePanel();
+  ASSERT_EQ(prompts.suggested.size(), 1u);
+  EXPECT_EQ(prompts.suggested[0], nv::platform::paths::canonical(path("note.md")));
 }
 
 TEST_F(DocumentFileTest, InvalidBytesWrittenIntoAnOpenNoteKeepItsText) {

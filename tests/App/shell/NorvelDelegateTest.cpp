@@ -247,7 +247,7 @@ class QuitTest : public DelegateTest {
   }
   Opened openEdited(const QString& name) {
     const QString root = folder(name);
-    const QString note = file(name + QStringLiteral("/note.md"), "# Note\n");
+    const QString note = file(name + QStringLiteral("/notes/note.md"), "# Note\n");
     Opened shown = registerNew(root);
     EXPECT_TRUE(shown.session->open(note, false));
     shown.session->document()->setText(QStringLiteral("# Edited ") + name + u'\n');

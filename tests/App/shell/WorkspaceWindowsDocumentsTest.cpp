@@ -64,7 +64,7 @@ TEST_F(WorkspaceWindowsTest, DocumentInANewTabStandsRightAfterItsSource) {
 
 TEST_F(WorkspaceWindowsTest, UnsavableDocumentOpensNoTabOrWindow) {
   const QString ws = folder(QStringLiteral("ws"));
-  const QString a = file(QStringLiteral("ws/a.md"), "# A\n");
+  const QString a = file(QStringLiteral("ws/sub/a.md"), "# A\n");
   const QString b = file(QStringLiteral("ws/b.md"), "# B\n");
   installWindowOpener();
   WorkspaceWindows::openFolder(ws, a);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -73,11 +74,14 @@ class WorkspaceWindowsTest : public SceneWindowTest {
     EXPECT_TRUE(QFile::link(target, path));
     return path;
   }
-  // Puts a folder where the document's file was, so that saving it fails
-  // (also for a user whom permissions do not stop).
+  // Puts a file where the document's folder was, so that neither the
+  // document nor a copy beside it can be saved (also for a user whom
+  // permissions do not stop). The folder must not be the workspace's root.
   static void makeUnsavable(const QString& document) {
-    ASSERT_TRUE(QFile::remove(document));
-    ASSERT_TRUE(QDir().mkpath(document + QStringLiteral("/inside")));
+    const QString folder = QFileInfo(document).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   }
 
   // A window for the tab, registered with it, as the workspace screen makes one.

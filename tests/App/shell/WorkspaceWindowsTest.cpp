@@ -71,7 +71,7 @@ TEST_F(WorkspaceWindowsTest, FolderOpensInOneWindowAndIsBroughtForwardAfterwards
 
 TEST_F(WorkspaceWindowsTest, WindowWhoseDocumentCannotBeSavedStaysOpen) {
   const QString ws = folder(QStringLiteral("ws"));
-  const QString a = file(QStringLiteral("ws/a.md"), "# A\n");
+  const QString a = file(QStringLiteral("ws/sub/a.md"), "# A\n");
   installWindowOpener();
   WorkspaceWindows::openFolder(ws, a);
   ASSERT_EQ(opened.size(), 1u);

@@ -201,6 +201,100 @@ TEST_F(WorkspaceDocumentTest, AMovedDocumentSavesAtItsNewPlace) {
   EXPECT_EQ(saves, QList<QUrl>{QUrl::fromLocalFile(renamed)});
 }
 
+// Another program's version and the unsaved text both stay on disk, one as
+// a numbered copy, whichever answer the user gives; nothing is written
+// before an answer.
+TEST_F(WorkspaceDocumentTest, AnOutsideChangeHoldsUnsavedTextUntilAnAnswer) {
+  enum class Answer { keepMine, takeTheirs, keepInCopy };
+  struct Case {
+    Answer answer;
+    QByteArray note, copy;
+    QString text;
+  };
+  const Case cases[] = {
+      {Answer::keepMine, "mine", "theirs", QStringLiteral("mine")},
+      {Answer::takeTheirs, "theirs", "mine", QStringLiteral("theirs")},
+      {Answer::keepInCopy, "theirs", "mine", QStringLiteral("mine")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.answer));
+    QFile::remove(root + QStringLiteral("/note 2.md"));
+    write(note, "one");
+    write(root + QStringLiteral("/note 3.md"), "taken");
+    auto document = open(note);
+    ASSERT_TRUE(document);
+    document->setText(QStringLiteral("mine"));
+    write(note, "theirs");
+    // Found before the autosave by the watcher's reload, else by the save itself.
+    if (c.answer == Answer::keepMine) EXPECT_FALSE(document->reloadIfChangedOnDisk());
+    const auto held = document->save();
+    ASSERT_FALSE(held);
+    ASSERT_TRUE(std::holds_alternative<DiskConflictError>(held.error()));
+    EXPECT_EQ(document->diskConflict(), DiskConflict::changedOnDisk);
+    EXPECT_EQ(read(note), QByteArray("theirs"));
+    document->deferConflict();
+    EXPECT_TRUE(document->isConflictDeferred());
+    EXPECT_FALSE(document->reloadIfChangedOnDisk()) << "a choice put off stays put off";
+    EXPECT_TRUE(document->isConflictDeferred());
+
+    QString copy;
+    if (c.answer == Answer::keepMine) {
+      const auto kept = document->keepMine();
+      ASSERT_TRUE(kept);
+      copy = kept.value();
+    } else if (c.answer == Answer::takeTheirs) {
+      const auto kept = document->takeTheirs();
+      ASSERT_TRUE(kept);
+      copy = kept.value();
+    } else {
+      const auto kept = document->keepTextInCopy();
+      ASSERT_TRUE(kept && kept.value());
+      copy = *kept.value();
+    }
+    EXPECT_EQ(copy, root + QStringLiteral("/note 2.md"));
+    EXPECT_EQ(read(note), c.note);
+    EXPECT_EQ(read(copy), c.copy);
+    EXPECT_EQ(read(root + QStringLiteral("/note 3.md")), QByteArray("taken"));
+    EXPECT_EQ(document->text(), c.text);
+    EXPECT_FALSE(document->isDirty());
+    if (c.answer != Answer::keepInCopy) EXPECT_EQ(document->diskConflict(), DiskConflict::none);
+  }
+}
+
+// A note moved by another program is found by its inode and followed; one
+// removed is never written again until the user says so.
+TEST_F(WorkspaceDocumentTest, AnOutsideMoveIsFollowedAndARemovalHoldsTheText) {
+  write(note, "one");
+  auto document = open(note);
+  ASSERT_TRUE(document);
+  document->setText(QStringLiteral("one two"));
+  const QString renamed = root + QStringLiteral("/renamed.md");
+  ASSERT_TRUE(QFile::rename(note, renamed));
+  const std::optional<QString> found = document->movedFileIn({root});
+  ASSERT_EQ(found, renamed);
+  document->moved(*found);
+  ASSERT_TRUE(document->save());
+  EXPECT_EQ(read(renamed), QByteArray("one two"));
+
+  document->setText(QStringLiteral("one two three"));
+  ASSERT_TRUE(QFile::remove(renamed));
+  EXPECT_EQ(document->movedFileIn({root}), std::nullopt);
+  document->fileVanished();
+  EXPECT_EQ(document->diskConflict(), DiskConflict::missing);
+  EXPECT_FALSE(document->save());
+  EXPECT_FALSE(QFile::exists(renamed));
+  ASSERT_TRUE(document->saveAgain());
+  EXPECT_EQ(read(renamed), QByteArray("one two three"));
+  EXPECT_EQ(document->diskConflict(), DiskConflict::none);
+
+  // Removed without a conflict raised first, the save itself finds it.
+  document->setText(QStringLiteral("four"));
+  ASSERT_TRUE(QFile::remove(renamed));
+  EXPECT_FALSE(document->save());
+  EXPECT_EQ(document->diskConflict(), DiskConflict::missing);
+  EXPECT_FALSE(QFile::exists(renamed));
+}
+
 TEST_F(WorkspaceDocumentTest, TwoWritersOfOneStoredNoteKeepBothTexts) {
   const CloudWorkspace cloud(root);
   ASSERT_TRUE(cloud.enable());

@@ -267,8 +267,16 @@ TEST_F(WorkspaceSessionTest, GoingBackSkipsVanishedEntriesAndStaysInTheSameDocum
   EXPECT_EQ(read(ws("c.md")), "changed on disk\n");
   EXPECT_EQ(urls(s.forwardHistory()), QList<QString>{ws("c.md")});
 
-  // Opening another document after going back ends the forward list.
+  // The outside change holds the dirty text: no other document opens over it
+  // until the user keeps one version (the other goes to a numbered copy).
   write(ws("a.md"), "a");
+  EXPECT_FALSE(s.open(ws("a.md"), false));
+  EXPECT_EQ(s.document(), c);
+  EXPECT_EQ(read(ws("c.md")), "changed on disk\n");
+  ASSERT_TRUE(c->keepMine());
+  EXPECT_EQ(read(ws("c 2.md")), "changed on disk\n");
+
+  // Opening another document after going back ends the forward list.
   ASSERT_TRUE(s.open(ws("a.md"), false));
   EXPECT_FALSE(s.canGoForward());
 }

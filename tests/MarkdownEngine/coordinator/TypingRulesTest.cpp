@@ -81,6 +81,20 @@ TEST_F(TypingRulesTest, TypedTextFollowsTheRules) {
       {"-^", ">", "→^"},
       {"`-^`", ">", "`->^`"},
       {"`a^`", "(", "`a(^)`"},
+      // A closer before the same closer steps over it while the line's pairs balance.
+      {"f(a^)", ")", "f(a)^"},
+      {"- [ ^]", "]", "- [ ]^"},
+      {"[[x^]]", "]", "[[x]^]"},
+      {"f{a^}", "}", "f{a}^"},
+      {"f((a^)", ")", "f((a)^)"},
+      {"a^)", ")", "a)^)"},
+      {"f(a^]", ")", "f(a)^]"},
+      // A typed closing fence takes the place of the one the fence rule added.
+      {"```py\nx\n``^\n```", "`", "```py\nx\n```^"},
+      {"```py\nx\n``^\n```\nrest", "`", "```py\nx\n```^\nrest"},
+      {"```py\nx\n``^\n```\n\n```", "`", "```py\nx\n```^\n```\n\n```"},
+      {"``^\n```", "`", "```^\n```"},
+      {"```py\n``^x\n```", "`", "```py\n```^x\n```"},
       // Return strictly inside a table's source is a "<br>".
       {"| a | b |\n| - | - |\n| 1^ | 2 |", "\n", "| a | b |\n| - | - |\n| 1<br>^ | 2 |"},
       {"| a | b |\n| - | - |\n| 1 | 2 |^", "\n", "| a | b |\n| - | - |\n| 1 | 2 |\n^"},
@@ -104,7 +118,8 @@ TEST_F(TypingRulesTest, PairReplacesASelectionAndSettingsTurnRulesOff) {
   configuration.lists.autoClosePairsEnabled = false;
   configuration.lists.helpersEnabled = false;
   configure(configuration);
-  const TypedCase cases[] = {{"a^", "(", "a(^"}, {"- item^", "\n", "- item\n^"}, {"- item^", "\t", "- item\t^"}};
+  const TypedCase cases[] = {
+      {"a^", "(", "a(^"}, {"a(^)", ")", "a()^)"}, {"- item^", "\n", "- item\n^"}, {"- item^", "\t", "- item\t^"}};
   for (const TypedCase& c : cases) {
     install(QString::fromUtf8(c.before));
     view.insertText(QString::fromUtf8(c.typed));

@@ -146,13 +146,12 @@ TEST_F(WorkspaceQuitWindowTest, CtrlQWithAnUnsavableWorkspaceBringsItForwardWith
   Shown& first = show({700, 460});
   Shown& second = show({700, 460});
   ASSERT_TRUE(first.session->open(a, false));
-  ASSERT_TRUE(second.session->open(b, false));
+  ASSERT_TRUE(second.session->open(c, false));
   settle();
   first.session->document()->setText(QStringLiteral("# A\n\nEdited in the first window.\n"));
-  second.session->document()->setText(QStringLiteral("# B\n\nEdited in the second window.\n"));
-  // A folder where b.md was: the second window cannot save.
-  ASSERT_TRUE(QFile::remove(b));
-  ASSERT_TRUE(QDir().mkpath(b + QStringLiteral("/inside")));
+  second.session->document()->setText(QStringLiteral("# C\n\nEdited in the second window.\n"));
+  // A file where sub/ was: the second window can save neither c.md nor a copy beside it.
+  makeUnsavable(c);
   // Real alerts, so that the problem shows on screen.
   std::unique_ptr<platform::Dialogs> scripted = platform::Dialogs::install(nullptr);
 
