@@ -193,8 +193,10 @@ void NorvelApp::showAbout() {
   const QString name = DefaultFolder::appName();
   platform::AlertSpec spec;
   spec.messageText = QCoreApplication::translate("NorvelApp", "About %1").arg(name);
-  spec.informativeText = QCoreApplication::translate("NorvelApp", "%1 %2, a Markdown editor.")
-                             .arg(name, QCoreApplication::applicationVersion());
+  const QString version = QCoreApplication::applicationVersion();
+  spec.informativeText = QCoreApplication::translate("NorvelApp", "%1, a Markdown editor.")
+                             .arg(version.isEmpty() ? name : name + u' ' + version);
+  spec.informational = true;
   platform::Dialogs::shared().beginAlert(nullptr, spec, [](int) {});
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <cstdio>
 
 #include "App/app/NorvelApp.h"
@@ -80,7 +81,9 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral(NORVEL_APP_IDENTIFIER));
   QCoreApplication::setApplicationName(DefaultFolder::appName());
   QGuiApplication::setApplicationDisplayName(DefaultFolder::appName());
+  QCoreApplication::setApplicationVersion(QStringLiteral(NORVEL_VERSION));
   if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/App/norvel.svg")));
   Q_ASSERT(platform::isMainThread());
   // The application object took its own options out of argv.
   const QStringList handed = processArguments(argc, argv).mid(1);

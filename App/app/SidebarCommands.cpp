@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "App/shell/SidebarToggleFocus.h"
+#include "Platform/window/KeyEquivalent.h"
 
 namespace nv {
 
@@ -12,7 +13,8 @@ void SidebarCommands::build(platform::CommandItems& items) {
   items.add(platform::CommandPlace::viewSidebar,
             platform::CommandItem::action(
                 QCoreApplication::translate("SidebarCommands", visible ? "Hide Sidebar" : "Show Sidebar"),
-                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S),
+                platform::keySequence(platform::KeyEquivalent{
+                    Qt::Key_S, platform::KeyModifier::command | platform::KeyModifier::control}),
                 [] { return platform::FocusedValues::current().value(sidebarToggleKey()).has_value(); },
                 [] {
                   const auto current = platform::FocusedValues::current().value(sidebarToggleKey());

@@ -1,5 +1,6 @@
 #pragma once
-// The View menu's "Show Sidebar" or "Hide Sidebar" (Ctrl+Alt+S): switches
+// The View menu's "Show Sidebar" or "Hide Sidebar" (Command-Control-S, so
+// Ctrl+Meta+S here; Command-Option-S is the Format menu's divider): switches
 // the key workspace window's sidebar column through its published toggle;
 // disabled where there is none (document windows). Main thread only.
 #include "Platform/window/CommandGroup.h"

@@ -249,6 +249,8 @@ class MarkdownEditorPane : public QWidget {
   void buildLayout();
   void refreshOverlays();
   void placeOverlays();
+  // Tells the editor's scroll view how much of its clip the bottom bars cover.
+  void coverEditorBottom();
   void setStylesBarShown(bool shown, bool animated);
   void trackAncestors();
   platform::SceneWindow* sceneWindow() const;

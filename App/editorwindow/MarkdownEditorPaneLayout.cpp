@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "App/editorwindow/EditorFocusKeys.h"
 #include "App/editorwindow/EditorPresentation.h"
@@ -28,6 +29,9 @@
 #include "App/findnotes/WikiCompletionList.h"
 #include "App/findnotes/WikiCompletionModel.h"
 #include "App/settings/CurrentTheme.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/ClampedScrollView.h"
+#include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/ToolbarLayout.h"
 
@@ -191,12 +195,30 @@ void MarkdownEditorPane::placeOverlays() {
   badge_->adjustSize();
   badge_->move(area.width() - badgeTrailing - badge_->width(), area.height() - bottom - badge_->height());
   badge_->raise();
+  coverEditorBottom();
 
   if (const std::optional<QRectF>& anchor = completion_->anchor()) {
     completionList_->move(qRound(anchor->left() - paneOrigin_.x()),
                           qRound(anchor->bottom() - paneOrigin_.y() + completionGap));
   }
   completionList_->raise();
+}
+
+void MarkdownEditorPane::coverEditorBottom() {
+  if (!scrollView_) return;
+  // How far the shown bars reach up into the editor's clip: reveals keep the
+  // caret line above them, and the overscroll leaves room to lift the last
+  // line there.
+  QWidget* clip = scrollView_->viewport();
+  const int clipBottom = clip->mapTo(content_, QPoint(0, clip->height())).y();
+  int covered = 0;
+  if (stylesBarShown_) covered = std::max(covered, clipBottom - stylesBar_->y());
+  if (badge_->isVisibleTo(content_)) covered = std::max(covered, clipBottom - badge_->y());
+  if (covered == qRound(scrollView_->coveredBottom())) return;
+  scrollView_->setCoveredBottom(covered);
+  if (NativeTextView* view = coordinator_ ? coordinator_->textView() : nullptr) {
+    view->updateBottomOverscroll(scrollView_);
+  }
 }
 
 void MarkdownEditorPane::trackAncestors() {

@@ -216,6 +216,15 @@ BarMenu* StylesBar::menu(Menu which) const {
   return nullptr;
 }
 
+bool StylesBar::event(QEvent* event) {
+  const bool handled = FloatingChrome::event(event);
+  // The bar is no layout's child: when a control's face grows or shrinks
+  // ("H" to "H1") it takes its new size itself, which the pane then centres,
+  // instead of squeezing the controls into the old one.
+  if (event->type() == QEvent::LayoutRequest && size() != sizeHint()) adjustSize();
+  return handled;
+}
+
 QString StylesBar::headingText() const { return headingLabel_->text(); }
 
 void StylesBar::draw(const MarkdownFormatState& state) {

@@ -58,6 +58,7 @@ class StylesBar : public FloatingChrome {
   void hideBar();
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

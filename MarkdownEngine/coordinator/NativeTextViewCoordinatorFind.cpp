@@ -164,7 +164,14 @@ NativeTextViewCoordinator::FindOutcome NativeTextViewCoordinator::performFindFro
   }
   const QList<Range> matches = findMatches(query);
   const auto at = std::find_if(matches.begin(), matches.end(), [lineStart](Range m) { return m.end() > lineStart; });
-  return performFind(query, at == matches.end() ? 0 : int(at - matches.begin()));
+  const FindOutcome outcome = performFind(query, at == matches.end() ? 0 : int(at - matches.begin()));
+  // The match opened from a line is selected as well: the caret stays with
+  // it, so a later reveal of the selection keeps it in view.
+  const auto& [count, index] = outcome;
+  if (count > 0 && lastFindMatches[index].end() <= view->textStorage().length()) {
+    view->setSelectedRange(lastFindMatches[index]);
+  }
+  return outcome;
 }
 
 void NativeTextViewCoordinator::showFindHighlights(const QList<Range>& matches, int current, bool scroll) {

@@ -45,7 +45,9 @@ bool isZeroSpellingState(const platform::AttributeDict& attributes) {
 
 platform::ParagraphStyle codeParagraphStyleFor(const QFont& codeFont, const CodeBlockStyle& style) {
   platform::ParagraphStyle paragraph;
-  paragraph.lineBreakMode = platform::LineBreakMode::charWrap;
+  // A code line wraps where body text does, at spaces and punctuation; a
+  // word breaks only when it alone is wider than the panel.
+  paragraph.lineBreakMode = platform::LineBreakMode::wordWrap;
   paragraph.lineSpacing = 0;
   paragraph.paragraphSpacingBefore = style.paragraphSpacing;
   paragraph.paragraphSpacing = style.paragraphSpacing;

@@ -266,7 +266,9 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
 
   // Reveal policy (NativeTextViewReveal.cpp). Swallows one unforced reveal
   // after suppressAutoRevealOnce; a table caret is revealed by the table's
-  // geometry; other ranges keep a 24 pt margin, or are centred.
+  // geometry; other ranges keep a 24 pt margin, or are centred. The bottom
+  // edge is the scroll view's covered bottom, above the host's floating bars.
+  static constexpr qreal revealMargin = 24;
   void revealRange(platform::Range range, bool centred);
   bool revealTableCaret(platform::Range range);
   void revealInOuterScrollView(qsizetype location);
@@ -301,6 +303,8 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // The base font's ascent + descent + leading.
   qreal lineHeight() const;
   qreal measureContentHeight(qreal lineHeight);
+  // At least the scroll view's covered bottom and the reveal margin once the
+  // text reaches under that band, so its end can scroll above the bars.
   qreal bottomOverscroll(qreal contentHeight, qreal clipHeight, qreal lineHeight) const;
   // Recomputes the content height and the overscroll; re-applies the frame
   // (at `width`, else the current one) when either moved.

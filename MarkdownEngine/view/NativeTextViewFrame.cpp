@@ -60,14 +60,19 @@ qreal NativeTextView::bottomOverscroll(qreal contentHeight, qreal clipHeight, qr
   if (fitsContent(configuration())) return 0;
   const auto& policy = configuration().overscroll;
   const qreal d = contentHeight + headerHeight();
+  // Room to lift the end of the text above the bars laid over the clip's bottom.
+  const platform::ScrollView* scrollView = enclosingScrollView();
+  const qreal covered = scrollView ? scrollView->coveredBottom() : 0;
+  const qreal lift = covered > 0 && d + covered + revealMargin > clipHeight ? std::ceil(covered + revealMargin) : 0;
   const qreal t = (d - policy.activationStartFraction * clipHeight) /
                   std::max<qreal>(1, policy.activationRangeFraction * clipHeight);
-  if (t <= 0) return 0;
+  if (t <= 0) return lift;
   // The minimum wins over a smaller maximum.
   const qreal amount =
       std::max<qreal>(minOverscrollPoints, std::min<qreal>(maxOverscrollPoints, overscrollPercent * clipHeight));
-  return std::floor((std::max<qreal>(0, std::floor(amount - lineHeight)) + std::max<qreal>(0, clipHeight - d)) *
-                    std::min<qreal>(t, 1));
+  return std::max(
+      lift, std::floor((std::max<qreal>(0, std::floor(amount - lineHeight)) + std::max<qreal>(0, clipHeight - d)) *
+                       std::min<qreal>(t, 1)));
 }
 
 void NativeTextView::applyOverscroll(platform::ScrollView* scrollView, std::optional<qreal> width) {

@@ -16,12 +16,6 @@ namespace nv {
 
 using platform::Range;
 
-namespace {
-
-constexpr qreal revealMargin = 24;
-
-}  // namespace
-
 void NativeTextView::scrollRangeToVisible(Range range) { revealRange(range, false); }
 
 void NativeTextView::centerSelectionInVisibleArea() { revealRange(selectedRange(), true); }
@@ -77,7 +71,7 @@ void NativeTextView::revealRange(Range range, bool centred) {
   }
   const QRectF clip = scrollView->clipBounds();
   const qreal top = clip.top() + scrollView->contentInsets().top;
-  if (rect->top() < top || rect->bottom() > clip.bottom()) {
+  if (rect->top() < top || rect->bottom() > clip.bottom() - scrollView->coveredBottom()) {
     // Far text was placed by estimate: measure again once it is laid out.
     if (viewportLayout_) viewportLayout_->invalidateLayout(target);
     if (const std::optional<QRectF> again = measure()) rect = again;
@@ -88,7 +82,8 @@ void NativeTextView::revealRange(Range range, bool centred) {
 void NativeTextView::scrollToRect(platform::ScrollView& scrollView, const QRectF& rect, bool centred) {
   const QRectF clip = scrollView.clipBounds();
   const qreal top = clip.top() + scrollView.contentInsets().top;
-  const qreal bottom = clip.bottom();
+  const qreal covered = scrollView.coveredBottom();
+  const qreal bottom = clip.bottom() - covered;
   qreal y = 0;
   if (centred) {
     const qreal middle = top + (bottom - top) * 0.5;
@@ -97,7 +92,7 @@ void NativeTextView::scrollToRect(platform::ScrollView& scrollView, const QRectF
   } else if (rect.top() < top) {
     y = rect.top() - scrollView.contentInsets().top - revealMargin;
   } else if (rect.bottom() > bottom) {
-    y = rect.bottom() - clip.height() + revealMargin;
+    y = rect.bottom() - clip.height() + covered + revealMargin;
   } else {
     return;
   }

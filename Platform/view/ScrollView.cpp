@@ -182,13 +182,16 @@ bool ScrollView::scrollRectToVisible(const QRectF& rect) {
     if (high > bandHigh) return high - (extent - trailing);
     return origin;
   };
-  const QPointF wanted(axis(rect.left(), rect.right(), clip.x(), clip.width(), insets_.left, insets_.right),
-                       axis(rect.top(), rect.bottom(), clip.y(), clip.height(), insets_.top, insets_.bottom));
+  const QPointF wanted(
+      axis(rect.left(), rect.right(), clip.x(), clip.width(), insets_.left, insets_.right),
+      axis(rect.top(), rect.bottom(), clip.y(), clip.height(), insets_.top, std::max(insets_.bottom, coveredBottom_)));
   const QPointF target = constrainBoundsRect(QRectF(wanted, clip.size())).topLeft();
   if (target == origin_) return false;
   setOrigin(target, false);
   return true;
 }
+
+void ScrollView::setCoveredBottom(qreal height) { coveredBottom_ = std::max<qreal>(0, height); }
 
 void ScrollView::setContentInsets(const EdgeInsets& insets) {
   if (insets == insets_) return;

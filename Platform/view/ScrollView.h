@@ -75,6 +75,11 @@ class ScrollView : public QAbstractScrollArea {
 
   EdgeInsets contentInsets() const { return insets_; }
   void setContentInsets(const EdgeInsets& insets);
+  // The height of floating chrome over the bottom of the clip (a bar the
+  // host lays over the content). Reveals keep what they show above it; it
+  // neither moves the clip nor changes the scrollable range.
+  qreal coveredBottom() const { return coveredBottom_; }
+  void setCoveredBottom(qreal height);
 
   // Whether the viewport fills its background (the palette's base colour) before drawing.
   bool drawsBackground() const;
@@ -157,6 +162,7 @@ class ScrollView : public QAbstractScrollArea {
   LogicalView* document_ = nullptr;
   QPointF origin_;
   EdgeInsets insets_;
+  qreal coveredBottom_ = 0;
   bool hasVertical_ = false;
   bool hasHorizontal_ = false;
   bool autohides_ = false;

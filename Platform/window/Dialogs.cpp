@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -44,7 +45,12 @@ QWidget* dialogParent() {
 // Fills `box` from the alert's texts and buttons; answers the buttons in the order given. Every
 // button takes the same role so that the box keeps that order.
 QList<QAbstractButton*> configureAlert(QMessageBox& box, const AlertSpec& spec) {
-  box.setIcon(QMessageBox::Warning);
+  const QIcon applicationIcon = QApplication::windowIcon();
+  if (spec.informational && !applicationIcon.isNull()) {
+    box.setIconPixmap(applicationIcon.pixmap(QSize(64, 64), box.devicePixelRatio()));
+  } else {
+    box.setIcon(spec.informational ? QMessageBox::Information : QMessageBox::Warning);
+  }
   box.setText(spec.messageText);
   box.setInformativeText(spec.informativeText);
   QList<QAbstractButton*> buttons;

@@ -23,6 +23,9 @@ struct AlertSpec {
   QStringList buttons;
   // The index of the button that Escape (and closing the alert) chooses.
   std::optional<int> escapeButton;
+  // An informational alert (an About box) shows the application's icon;
+  // any other shows a warning sign.
+  bool informational = false;
 
   bool operator==(const AlertSpec&) const = default;
 };

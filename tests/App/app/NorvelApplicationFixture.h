@@ -27,6 +27,7 @@
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "App/shell/WorkspaceScreen.h"
 #include "App/shell/WorkspaceWindows.h"
+#include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
 #include "Editor/workspaceui/WorkspaceOutlineModel.h"

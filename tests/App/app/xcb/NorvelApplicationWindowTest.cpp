@@ -1,21 +1,35 @@
 // The application started as the executable starts it, on an X server: the
 // first launch shows the default folder in a workspace window whose frame
 // is exposed and drawn, with the welcome documents in the sidebar and the
-// welcome note in the editor.
+// welcome note in the editor; the sidebar and divider keys each do their
+// own thing; the About box names the version beside the application icon;
+// a folder-search hit opens its note scrolled to that very match, selected.
+#include <QApplication>
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 
 #include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/findnotes/FindModel.h"
+#include "App/findnotes/FolderSearchField.h"
+#include "App/findnotes/FolderSearchFile.h"
+#include "App/findnotes/FolderSearchHitButton.h"
+#include "App/findnotes/FolderSearchModel.h"
+#include "App/findnotes/FolderSearchResults.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspaceui/WorkspaceOutlineModel.h"
 #include "Editor/workspaceui/WorkspaceSidebar.h"
 #include "Editor/workspaceui/WorkspaceSidebarController.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/ClampedScrollView.h"
+#include "MarkdownEngine/view/NativeTextView.h"
 #include "tests/App/app/NorvelApplicationFixture.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowScreenshot.h"
 
 namespace nv::testing {
@@ -55,6 +69,158 @@ TEST_F(NorvelApplicationWindowTest, FirstLaunchShowsTheWelcomeNoteOfTheDefaultFo
   const QImage grab = frame->screen()->grabWindow(frame->winId()).toImage();
   EXPECT_TRUE(isDrawn(grab)) << "the frame is one flat colour";
   testshot::save(*frame, QStringLiteral("norvel-first-launch.png"));
+}
+
+TEST_F(NorvelApplicationWindowTest, TheSidebarAndTheDividerKeysEachDoTheirOwnThing) {
+  const QString folder = makeFolder(QStringLiteral("Notes"), {QStringLiteral("a.md")});
+  start({folder});
+  const auto entry = waitForWorkspace(folder);
+  ASSERT_TRUE(entry);
+  platform::WindowFrame* frame = entry->window->frame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  WorkspaceContent* content = workspaceContent(entry->window);
+  ASSERT_TRUE(content);
+  ASSERT_TRUE(entry->session->open(folder + QStringLiteral("/a.md"), true));
+  ASSERT_TRUE(testwait::until([&] { return editorText(entry->window) == QStringLiteral("# a.md\n"); }))
+      << editorText(entry->window).value_or(QString()).toStdString();
+  MarkdownEditorPane& pane = content->documentPane()->editor();
+  ASSERT_TRUE(testwait::until([&] { return pane.coordinator() && pane.coordinator()->textView(); }));
+  NativeTextView& view = *pane.coordinator()->textView();
+  view.setFocus();
+  view.setSelectedRange({view.textStorage().string().size(), 0});
+
+  WindowInput input(*frame);
+  input.key(QStringLiteral("ctrl+alt+s"), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(testwait::until([&] { return editorText(entry->window)->contains(QStringLiteral("---")); }))
+      << editorText(entry->window)->toStdString();
+  EXPECT_TRUE(content->sidebarColumn()->isVisible());
+
+  input.key(QStringLiteral("ctrl+super+s"), Qt::Key_S, Qt::ControlModifier | Qt::MetaModifier);
+  EXPECT_TRUE(testwait::until([&] { return !content->sidebarColumn()->isVisible(); }));
+  testshot::save(*frame, QStringLiteral("norvel-sidebar-hidden-by-key.png"));
+}
+
+TEST_F(NorvelApplicationWindowTest, TheAboutBoxNamesTheVersionBesideTheApplicationIcon) {
+  start({makeFolder(QStringLiteral("Notes"), {QStringLiteral("a.md")})});
+  const auto entry = waitForWorkspace(makeFolder(QStringLiteral("Notes"), {}));
+  ASSERT_TRUE(entry);
+  platform::WindowFrame* frame = entry->window->frame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  const auto previous = platform::Dialogs::install(std::make_unique<platform::WidgetDialogs>());
+  app().commands().evaluate();
+  QMenuBar* bar = app().commands().menuBar(frame);
+  QMenu* help = menu(app(), *entry->window, QStringLiteral("Help"));
+  ASSERT_TRUE(bar && help);
+
+  WindowInput input(*frame);
+  input.click(*bar, bar->actionGeometry(help->menuAction()).center());
+  ASSERT_TRUE(testwait::until([&] { return help->isVisible(); }));
+  QAction* about = item(help, QStringLiteral("About Norvel"));
+  ASSERT_TRUE(about);
+  input.click(*help, help->actionGeometry(about).center());
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(testwait::until([&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* shown = qobject_cast<QMessageBox*>(widget); shown && shown->isVisible()) box = shown;
+    }
+    return box != nullptr;
+  }));
+  const QString version = QCoreApplication::applicationVersion();
+  EXPECT_FALSE(version.isEmpty());
+  EXPECT_EQ(box->informativeText(), QStringLiteral("Norvel %1, a Markdown editor.").arg(version));
+  EXPECT_EQ(box->icon(), QMessageBox::NoIcon) << "a standard icon in place of the application's";
+  const QImage shown = box->iconPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage expected = QApplication::windowIcon()
+                              .pixmap(box->iconPixmap().deviceIndependentSize().toSize(), box->devicePixelRatio())
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+  EXPECT_FALSE(expected.isNull());
+  EXPECT_EQ(shown, expected);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+  testshot::save(*box, QStringLiteral("norvel-about.png"));
+  box->close();
+  platform::Dialogs::install(std::move(const_cast<std::unique_ptr<platform::Dialogs>&>(previous)));
+}
+
+TEST_F(NorvelApplicationWindowTest, AFolderSearchHitOpensItsNoteScrolledToThatMatchSelected) {
+  const QString folder = makeFolder(QStringLiteral("Notes"), {QStringLiteral("a.md")});
+  QString note;
+  for (int line = 0; line < 240; ++line) {
+    if (line == 150) {
+      note += QStringLiteral("Here a needle, and a second needle.\n");
+    } else if (line == 200) {
+      note += QStringLiteral("The last needle.\n");
+    } else {
+      note += QStringLiteral("Line %1 of hay.\n").arg(line);
+    }
+  }
+  QFile file(folder + QStringLiteral("/Haystack.md"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(note.toUtf8());
+  file.close();
+  start({folder});
+  const auto entry = waitForWorkspace(folder);
+  ASSERT_TRUE(entry);
+  platform::WindowFrame* frame = entry->window->frame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  WorkspaceContent* content = workspaceContent(entry->window);
+  ASSERT_TRUE(content && content->searchField() && content->searchResults());
+
+  WindowInput input(*frame);
+  FolderSearchField& field = *content->searchField();
+  input.click(field, QPoint(field.width() / 2, field.height() / 2));
+  ASSERT_TRUE(testwait::until([&] { return field.isFocused(); }));
+  input.type(QStringLiteral("needle"));
+  ASSERT_TRUE(
+      testwait::until([&] { return content->search().query() == u"needle" && !content->search().isSearching(); }));
+  FolderSearchHitButton* hit = nullptr;
+  ASSERT_TRUE(testwait::until([&] {
+    for (FolderSearchFile* row : content->searchResults()->rows()) {
+      if (!row->file().file.url.endsWith(QStringLiteral("/Haystack.md"))) continue;
+      for (FolderSearchHitButton* button : row->hitButtons()) {
+        if (button->hit().line == 150) hit = button;
+      }
+    }
+    return hit && hit->isVisible();
+  }));
+  // The list counts the lines that hold the text; the find bar below counts every match.
+  EXPECT_EQ(content->searchResults()->summary(), QStringLiteral("2 results in 1 documents"));
+  input.click(*hit, QPoint(30, hit->height() / 2));
+
+  ASSERT_TRUE(testwait::until([&] {
+    return entry->session->document() && entry->session->document()->url().endsWith(QStringLiteral("/Haystack.md"));
+  }));
+  WorkspaceDocumentPane* pane = content->documentPane();
+  ASSERT_TRUE(pane);
+  MarkdownEditorPane& editor = pane->editor();
+  const qsizetype first = note.indexOf(QStringLiteral("needle"));
+  ASSERT_TRUE(testwait::until(
+      [&] {
+        NativeTextView* view = editor.coordinator() ? editor.coordinator()->textView() : nullptr;
+        return view && view->string() == note && editor.inputs().find && editor.inputs().find->count() > 0;
+      },
+      10000));
+  testwait::run(300);
+  NativeTextView& view = *editor.coordinator()->textView();
+  EXPECT_EQ(view.selectedRange(), platform::Range(first, 6)) << "the hit's match is not selected";
+  view.layoutManager().ensureLayout(platform::Range(first, 6));
+  std::optional<QRectF> match;
+  view.layoutManager().enumerateSegments(platform::Range(first, 6), platform::LayoutManager::SegmentType::standard, {},
+                                         [&](platform::Range, QRectF segment, qreal) {
+                                           match = segment.translated(view.textContainerOrigin());
+                                           return false;
+                                         });
+  ASSERT_TRUE(match);
+  const QRectF inView = view.widgetFromView(*match);
+  const QRect shown(view.mapToGlobal(inView.topLeft().toPoint()), inView.size().toSize());
+  QWidget* clip = editor.scrollView()->viewport();
+  const QRect visible(clip->mapToGlobal(QPoint(0, 0)), clip->size());
+  EXPECT_TRUE(visible.contains(shown)) << "the match at y " << shown.y() << " lies outside the visible " << visible.y()
+                                       << " to " << visible.bottom();
+  ASSERT_TRUE(editor.inputs().find);
+  EXPECT_EQ(editor.inputs().find->count(), 3);
+  EXPECT_EQ(editor.inputs().find->index(), 0);
+  testshot::save(*frame, QStringLiteral("norvel-folder-search-hit-revealed.png"));
 }
 
 }  // namespace

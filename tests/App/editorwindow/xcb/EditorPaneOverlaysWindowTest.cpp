@@ -1,6 +1,6 @@
 // The editor pane in a real document window: the styles bar, the find bar
-// and the word-count badge around the text, and the "[[" list typed with
-// real keys.
+// and the word-count badge around the text, the "[[" list typed with real
+// keys, and the last line typed on staying above the styles bar.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <iostream>
+#include <memory>
 
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/StylesBar.h"
@@ -19,7 +20,9 @@
 #include "App/findnotes/WikiCompletionList.h"
 #include "App/findnotes/WikiCompletionModel.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/ClampedScrollView.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/textview/CaretIndicator.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/support/EditorPaneHost.h"
@@ -104,6 +107,63 @@ TEST_F(EditorPaneOverlaysWindowTest, BarsBadgeAndTheLinkList) {
   ASSERT_TRUE(testwait::until([&] { return host.text.contains(QStringLiteral("[[Planets]]")); }, 5000))
       << host.text.toStdString();
   EXPECT_FALSE(pane->completionList()->isVisible());
+}
+
+TEST(EditorPaneBottomBarWindowTest, TypingOnTheLastLineKeepsItAboveTheStylesBar) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+  const struct {
+    QSize window;
+    double fontSize;
+  } cases[] = {{QSize(900, 640), 0}, {QSize(620, 430), 0}, {QSize(760, 520), 30}};
+  for (const auto& [size, fontSize] : cases) {
+    SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height() << " font " << fontSize);
+    QString note;
+    for (int line = 1; line <= 60; ++line) note += QStringLiteral("Line %1 of a long note.\n\n").arg(line);
+    note += QStringLiteral("The last line");
+    nv::testing::EditorPaneHost host{note};
+    if (fontSize > 0) host.look->set(fontSize, QStringLiteral("editorFontSize"));
+    // Deleted before the host it reads.
+    const std::unique_ptr<platform::SceneWindow> window =
+        std::make_unique<platform::SceneWindow>(QStringLiteral("document"), size);
+    window->setTitle(QStringLiteral("Note.md"));
+    auto* pane = new MarkdownEditorPane(host.inputs(), {host.standard.get(), host.look.get()});
+    window->setContentWidget(pane);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
+    ASSERT_TRUE(testwait::until([&] { return pane->coordinator() && pane->coordinator()->didInitialFormatting; }));
+    NativeTextView* view = pane->coordinator()->textView();
+    view->setFocus();
+    StylesBar* bar = pane->stylesBar();
+    ASSERT_TRUE(testwait::until([&] { return bar->isVisible() && view->hasFocus(); }));
+    view->setSelectedRange(platform::Range(view->textStorage().string().size(), 0));
+    testwait::run(100);
+
+    // Typed with real keys at the end of the note.
+    const QString frameID = QString::number(window->frame()->winId());
+    if (!testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frameID}) ||
+        !QTest::qWaitForWindowActive(window->frame()) ||
+        !testing::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                           QStringLiteral("--"), QStringLiteral(" and more")})) {
+      std::cerr << "xdotool could not type; sending the keys through QTest\n";
+      QTest::keyClicks(view, QStringLiteral(" and more"));
+    }
+    ASSERT_TRUE(testwait::until([&] { return host.text.endsWith(QStringLiteral("The last line and more")); }))
+        << host.text.right(40).toStdString();
+    testwait::run(300);
+
+    ASSERT_FALSE(view->insertionIndicators().empty());
+    const QRectF caret = view->widgetFromView(view->insertionIndicators().front()->frame());
+    const int caretTop = view->mapToGlobal(caret.topLeft().toPoint()).y();
+    const int caretBottom = view->mapToGlobal(caret.bottomLeft().toPoint()).y();
+    const int barTop = bar->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_GT(caret.height(), 0);
+    EXPECT_LE(caretBottom, barTop) << "the caret line ends " << caretBottom - barTop << " px under the bar's top";
+    EXPECT_GE(caretTop, pane->scrollView()->viewport()->mapToGlobal(QPoint(0, 0)).y());
+    testshot::save(*window->frame(),
+                   QStringLiteral("editor-pane-last-line-%1x%2.png").arg(size.width()).arg(size.height()));
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
 }
 
 }  // namespace

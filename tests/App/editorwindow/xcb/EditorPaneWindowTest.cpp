@@ -2,7 +2,7 @@
 // real key events: the text reaches the document, the heading, the bold run
 // and the wiki link to a document of the folder are styled, the markers hide
 // once the caret has left them, and the heading's ink stands taller than a
-// body line's.
+// body line's. A code panel's lines wrap between words, as body text does.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +18,8 @@
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/graphics/Color.h"
+#include "Platform/layout/LayoutFragment.h"
+#include "Platform/layout/LayoutManager.h"
 #include "Platform/text/AttrKey.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/WindowEnvironment.h"
@@ -141,6 +143,51 @@ TEST_F(EditorPaneWindowTest, TypedTextIsStyledAndWrittenBack) {
   const QList<int> rows = paneWindowInkRows(shot);
   ASSERT_GE(rows.size(), 2) << rows.size();
   EXPECT_GT(rows[0], rows[1]) << "heading ink " << rows[0] << ", body ink " << rows[1];
+}
+
+TEST_F(EditorPaneWindowTest, CodeLinesWrapBetweenWordsAndBreakOnlyAWordWiderThanThePanel) {
+  const QString words = QStringLiteral(
+      "let greeting = alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho");
+  const QString longWord = QString(160, u'x');
+  host.text = QStringLiteral("Intro\n\n```\n") + words + u'\n' + longWord + QStringLiteral("\n```\n");
+  window = new platform::SceneWindow(QStringLiteral("document"), QSize(480, 600));
+  window->setTitle(QStringLiteral("Note.md"));
+  auto* pane = new MarkdownEditorPane(host.inputs(), {host.standard.get(), host.look.get()});
+  window->setContentWidget(pane);
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
+  ASSERT_TRUE(pane->coordinator() && pane->coordinator()->textView());
+  NativeTextView* view = pane->coordinator()->textView();
+  ASSERT_TRUE(testwait::until([&] { return pane->coordinator()->didInitialFormatting; }));
+  testwait::run(200);
+
+  // Where each wrapped line of the code line at `start` ends, as places in the paragraph.
+  const auto breaks = [&](qsizetype start) {
+    platform::LayoutManager& layout = view->layoutManager();
+    layout.ensureLayout(platform::Range(start, 0));
+    platform::LayoutFragment* fragment = layout.fragmentForLocation(start);
+    QList<qsizetype> ends;
+    if (!fragment) return ends;
+    const std::vector<platform::LineFragment>& lines = fragment->textLineFragments();
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (!lines[i + 1].isExtraLine()) ends.append(lines[i].characterRange().end());
+    }
+    return ends;
+  };
+  const QString shown = view->textStorage().string();
+  const qsizetype wordsAt = shown.indexOf(words);
+  const qsizetype longAt = shown.indexOf(longWord);
+  ASSERT_TRUE(wordsAt >= 0 && longAt >= 0);
+
+  const QList<qsizetype> wordBreaks = breaks(wordsAt);
+  ASSERT_GE(wordBreaks.size(), 1) << "the code line does not wrap in a narrow window";
+  for (const qsizetype end : wordBreaks) {
+    ASSERT_TRUE(end > 0 && end < words.size()) << end;
+    EXPECT_FALSE(words.at(end - 1).isLetter() && words.at(end).isLetter())
+        << "breaks inside a word: " << words.left(end).toStdString() << " | " << words.mid(end).toStdString();
+  }
+  EXPECT_GE(breaks(longAt).size(), 1) << "a word wider than the panel must still break";
+  testshot::save(*window->frame(), QStringLiteral("editor-pane-code-wrap.png"));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The styles bar of an editor pane in a real window: Bold and the heading
-// menu clicked on the X server, the heading control following the caret,
-// and an image file pasted with a real Ctrl+V.
+// menu clicked on the X server, the heading control following the caret
+// with its label drawn whole, and an image file pasted with a real Ctrl+V.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -34,6 +36,24 @@ void clickOnX(QWidget* widget) {
     return;
   std::cerr << "xdotool could not click; sending the click through QTest\n";
   QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// The heading label is as wide as its text asks, and every control of the
+// bar as wide as it asks, so none is squeezed over its neighbour.
+void expectHeadingLabelWhole(StylesBar& bar) {
+  testwait::run(100);
+  QLabel* label = nullptr;
+  for (QLabel* shown : bar.menu(StylesBar::Menu::heading)->menuButton()->findChildren<QLabel*>()) {
+    if (shown->text() == bar.headingText()) label = shown;
+  }
+  ASSERT_TRUE(label) << bar.headingText().toStdString();
+  EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+  EXPECT_TRUE(bar.rect().contains(QRect(label->mapTo(&bar, QPoint(0, 0)), label->size())));
+  QLayout* row = bar.layout();
+  for (int i = 0; i < row->count(); ++i) {
+    QWidget* control = row->itemAt(i)->widget();
+    if (control) EXPECT_GE(control->width(), control->sizeHint().width()) << i << " " << label->text().toStdString();
+  }
 }
 
 class StylesBarWindowTest : public ::testing::Test {
@@ -99,12 +119,14 @@ TEST_F(StylesBarWindowTest, BoldHeadingMenuCaretAndPaste) {
       << host.text.toStdString();
   EXPECT_EQ(titles.mid(0, 4), (QStringList{"Body", "-", "Heading 1", "Heading 2"}));
   ASSERT_TRUE(testwait::until([&] { return bar->headingText() == QStringLiteral("H2"); }));
+  expectHeadingLabelWhole(*bar);
 
   // The caret in the level-3 heading.
   const qsizetype third = host.text.indexOf(QStringLiteral("Third"));
   view->setSelectedRange(platform::Range(third + 2, 0));
   ASSERT_TRUE(testwait::until([&] { return bar->headingText() == QStringLiteral("H3"); }));
   EXPECT_TRUE(bar->menu(StylesBar::Menu::heading)->item()->isOn());
+  expectHeadingLabelWhole(*bar);
   testshot::save(*window->frame(), QStringLiteral("styles-bar-at-h3.png"));
 
   // A real Ctrl+V of an image file from elsewhere at the end of the text.
