@@ -3,7 +3,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test check run bench bench-run fuzz clean
+.PHONY: deps configure build test check run bench bench-run bench-window fuzz clean
 
 deps:
 	scripts/setup-deps
@@ -32,6 +32,14 @@ bench: configure
 
 bench-run: bench
 	$(BUILD_DIR)/bench/norvel-bench $(BENCH_ARGS)
+	if command -v xvfb-run >/dev/null; then $(MAKE) bench-window; fi
+
+# Typing into the built norvel in a real window under xvfb-run; beside Kate
+# when it is installed.
+bench-window: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-window-bench
+	xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD_DIR)/bench/norvel-window-bench \
+	  --screenshots $(BUILD_DIR)/screenshots/window-bench $$(command -v kate >/dev/null && echo --reference kate)
 
 # Each fuzz target for FUZZ_SECONDS.
 fuzz: build
