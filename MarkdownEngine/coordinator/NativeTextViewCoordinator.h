@@ -164,6 +164,15 @@ class NativeTextViewCoordinator final : public QObject,
   QString lastSyncedText;
   std::optional<PendingBindingWrite> pendingBindingWrite;
   quint64 bindingWriteStamp = 0;
+  // What the scheduled write-back of the pending document and generation
+  // writes; later edits before it runs replace the value, so that a burst of
+  // keys keeps one text for the write-back, not one per key.
+  struct BindingWriteSlot {
+    QString value;
+    quint64 stamp = 0;
+    bool written = false;
+  };
+  std::shared_ptr<BindingWriteSlot> bindingWriteSlot;
   QString fontName;
   double fontSize = 0;
   const MarkdownEditorConfiguration& configuration() const { return configuration_; }
@@ -951,7 +960,8 @@ class NativeTextViewCoordinator final : public QObject,
   // Paragraphs of the inline math, block math and image embeds `range` overlaps.
   static QList<platform::Range> attachmentParagraphRanges(const ParsedDocument& parsed, platform::Range range,
                                                           QStringView text);
-  // Writes the stored text to the host's binding on the next main turn.
+  // Writes the stored text to the host's binding on the next main turn; the
+  // newest value when several are scheduled before it.
   void scheduleBindingWrite(const QString& value);
   // The event posted after a change while the application is inactive and
   // an undo group is open; answers whether the application is active.

@@ -119,10 +119,19 @@ void NativeTextViewCoordinator::scheduleBindingWrite(const QString& value) {
   if (platform::textutil::sameContent(baseline, value)) return;
   const quint64 stamp = ++bindingWriteStamp;
   pendingBindingWrite = PendingBindingWrite{documentId_, linkBindingGeneration, stamp, value};
+  // A write of this document and generation still waiting takes the newer value.
+  if (pendingIsCurrent && bindingWriteSlot && !bindingWriteSlot->written) {
+    bindingWriteSlot->value = value;
+    bindingWriteSlot->stamp = stamp;
+    return;
+  }
+  bindingWriteSlot = std::make_shared<BindingWriteSlot>(BindingWriteSlot{value, stamp, false});
   // The binding and the host's undo manager of now: a later document switch does not redirect the write.
   platform::Scheduler::mainAsync([self = QPointer<NativeTextViewCoordinator>(this), binding = text,
                                   undo = QPointer<platform::UndoManager>(externalUndoManager), documentID = documentId_,
-                                  generation = linkBindingGeneration, stamp, value] {
+                                  generation = linkBindingGeneration, slot = bindingWriteSlot] {
+    slot->written = true;
+    const QString value = std::exchange(slot->value, QString());
     // Like all deferred work, nothing once the coordinator is gone.
     if (!self) return;
     if (self->documentId_ == documentID && self->linkBindingGeneration == generation) self->lastSyncedText = value;
@@ -130,7 +139,7 @@ void NativeTextViewCoordinator::scheduleBindingWrite(const QString& value) {
     if (undo) undo->disableUndoRegistration();
     if (binding.set) binding(value);
     if (undo) undo->enableUndoRegistration();
-    if (self && self->pendingBindingWrite && self->pendingBindingWrite->stamp == stamp)
+    if (self && self->pendingBindingWrite && self->pendingBindingWrite->stamp == slot->stamp)
       self->pendingBindingWrite.reset();
   });
 }
