@@ -281,7 +281,10 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
 
   // 14. Stored form and its write-back.
   if (!isWritingToolsActive()) {
-    const qint64 change = delta ? qint64(*delta) : std::numeric_limits<qint64>::min();
+    // Only one announced edit is described by its range and the change in
+    // length; several (Replace All, multi-range commands) or none are
+    // converted whole, or the stored text would take one range's splice.
+    const qint64 change = editCount == 1 && delta ? qint64(*delta) : std::numeric_limits<qint64>::min();
     std::optional<WikiLinkService::State> state =
         WikiLinkService::updatedStorageState(string, edited, change, lastComputedStorage, wikiLinkMetadata);
     if (!state) state = WikiLinkService::makeStorageState(string, wikiLinkMetadata, &view->textStorage());
