@@ -35,7 +35,7 @@ double typingMedian(std::vector<double> values) {
 void typingBurst(WindowBenchRun& run, const std::string& where) {
   run.settle();
   run.x.typeAtOnce(typingBurstText());
-  const std::vector<double> changes = run.watchUntilQuiet(2000, 180000);
+  const std::vector<double> changes = run.watchUntilQuiet(1000, 180000);
   const double last = changes.empty() ? 0 : changes.back();
   double longestGap = changes.empty() ? 0 : changes.front();
   for (std::size_t i = 1; i < changes.size(); ++i) longestGap = std::max(longestGap, changes[i] - changes[i - 1]);

@@ -37,18 +37,18 @@ class WindowBenchRun {
   BenchNote note;
   std::vector<Figure> figures;
 
-  void record(std::string name, double value, std::string unit) {
-    figures.push_back({std::move(name), value, std::move(unit)});
-  }
+  // Keeps a figure for the summary and shows it at once.
+  void record(std::string name, double value, std::string unit);
 
   // Polls the text area every few milliseconds until it shows no change
-  // for `quietMs` (or `limitMs` passed); the times of the changes, in ms
-  // from the call. A change no wider than a caret (its blinking) is not
-  // counted and does not break the quiet.
+  // for `quietMs` while the editor is not busy (or `limitMs` passed); the
+  // times of the changes, in ms from the call. A change no wider than a
+  // caret (its blinking) is not counted and does not break the quiet.
   std::vector<double> watchUntilQuiet(int quietMs, int limitMs);
   // Milliseconds until the first change of the text area, or -1 after `limitMs`.
   double untilFirstChange(int limitMs);
-  // Waits for the text area to be quiet and the editor's processor use low.
+  // Waits for the text area to be quiet and the editor's processor use low
+  // (two minutes at most).
   void settle(int quietMs = 1000);
 };
 

@@ -4,7 +4,7 @@
 // --reference PROGRAM, another editor runs the same scenarios on the same
 // note, and the summary shows the ratio.
 //
-// usage: norvel-window-bench [--program PATH] [--reference PROGRAM] [--screenshots DIR]
+// usage: norvel-window-bench [--program PATH] [--reference PROGRAM] [--megabytes N] [--screenshots DIR]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,14 +25,15 @@ namespace {
 
 constexpr int windowWidth = 1400;
 constexpr int windowHeight = 900;
-constexpr std::size_t noteSize = 10'500'000;
+constexpr double defaultNoteMegabytes = 10.5;
 
 // The scenarios, in the order they run on one opened note.
 constexpr Scenario scenarios[] = {typingScenario};
 
 // The corpus joined in name order and repeated to about 10.5 MB, with a
 // paragraph holding the marker in the middle.
-std::optional<BenchNote> writeNote(const QString& folder) {
+std::optional<BenchNote> writeNote(const QString& folder, double megabytes) {
+  const auto noteSize = std::size_t(megabytes * 1e6);
   const QDir corpus(QStringLiteral(NORVEL_CORPUS_DIR));
   QByteArray joined;
   for (const QString& name : corpus.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name)) {
@@ -46,6 +47,7 @@ std::optional<BenchNote> writeNote(const QString& folder) {
   QByteArray text;
   text.reserve(qsizetype(noteSize) + joined.size());
   while (std::size_t(text.size()) < noteSize) text += joined;
+  text.truncate(text.lastIndexOf("\n\n", qsizetype(noteSize)) + 2);
   BenchNote note;
   note.middleMarker = "zqxjmiddlemarker";
   const qsizetype middle = text.indexOf("\n\n", text.size() / 2);
@@ -82,6 +84,7 @@ std::optional<std::vector<Figure>> measure(const QString& program, const QString
                                            const QString& screenshots, const QString& label) {
   XDisplay x;
   if (!x.isOpen()) return std::nullopt;
+  std::printf("%s\n", qPrintable(program));
   EditorProcess editor;
   QElapsedTimer clock;
   clock.start();
@@ -90,7 +93,9 @@ std::optional<std::vector<Figure>> measure(const QString& program, const QString
   if (!window) return std::nullopt;
   x.moveResize(*window, windowWidth, windowHeight);
   x.focus(*window);
-  const Region area{0, 0, windowWidth, windowHeight};
+  // The text, without the menu bar and toolbar above it and the status and
+  // format bars along the bottom, which change on their own timers.
+  const Region area{0, 60, windowWidth, windowHeight - 140};
   if (!x.watch(*window, area)) return std::nullopt;
   WindowBenchRun run(x, editor, *window, area, note);
   run.settle(2000);
@@ -111,12 +116,15 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QStringList arguments = application.arguments().mid(1);
   QString program = QStringLiteral(NORVEL_PROGRAM), reference, screenshots;
+  double megabytes = defaultNoteMegabytes;
   while (arguments.size() >= 2) {
     const QString option = arguments.takeFirst(), value = arguments.takeFirst();
     if (option == QLatin1String("--program")) {
       program = value;
     } else if (option == QLatin1String("--reference")) {
       reference = value;
+    } else if (option == QLatin1String("--megabytes") && value.toDouble() > 0) {
+      megabytes = value.toDouble();
     } else if (option == QLatin1String("--screenshots")) {
       screenshots = value;
     } else {
@@ -125,7 +133,9 @@ int main(int argc, char** argv) {
     }
   }
   if (!arguments.isEmpty()) {
-    std::fprintf(stderr, "usage: norvel-window-bench [--program PATH] [--reference PROGRAM] [--screenshots DIR]\n");
+    std::fprintf(
+        stderr,
+        "usage: norvel-window-bench [--program PATH] [--reference PROGRAM] [--megabytes N] [--screenshots DIR]\n");
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -133,7 +143,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QTemporaryDir folder;
-  const std::optional<BenchNote> note = folder.isValid() ? writeNote(folder.path()) : std::nullopt;
+  const std::optional<BenchNote> note = folder.isValid() ? writeNote(folder.path(), megabytes) : std::nullopt;
   if (!note) {
     std::fprintf(stderr, "norvel-window-bench: no note could be made from the corpus at %s\n", NORVEL_CORPUS_DIR);
     return 1;

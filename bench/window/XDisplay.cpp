@@ -149,7 +149,6 @@ bool XDisplay::watch(Window window, Region region) {
 }
 
 bool XDisplay::grab() {
-  current_.swap(previous_);
   XImage* image = nullptr;
   if (usesShm_) {
     if (!XShmGetImage(display_, watched_, image_, region_.x, region_.y, AllPlanes)) return false;
@@ -159,6 +158,7 @@ bool XDisplay::grab() {
                       AllPlanes, ZPixmap);
     if (!image) return false;
   }
+  current_.swap(previous_);
   for (int row = 0; row < region_.height; ++row) {
     std::memcpy(&current_[std::size_t(row) * std::size_t(region_.width)], image->data + row * image->bytes_per_line,
                 std::size_t(region_.width) * sizeof(std::uint32_t));
