@@ -283,6 +283,13 @@ class NativeTextViewCoordinator final : public QObject,
   // --- Edit tracking: written before an edit, consumed by the text change
   std::optional<platform::Range> pendingEditedRange;
   int pendingEditCount = 0;
+  // Keys applied while the view left their text change to the next turn:
+  // the edited range above covers all of them, each key's mutation waits
+  // here in order, and the parse follows them one edit at a time.
+  bool pendingTypingBatch = false;
+  std::vector<MarkdownTextMutation> pendingBatchMutations;
+  std::optional<platform::Range> pendingBatchParseRange;  // with its change in length
+  qsizetype pendingBatchParseDelta = 0;
   std::optional<QSet<qsizetype>> pendingPreEditActiveTokenIndices;
   struct BacktickWindow {
     qsizetype location = 0;
@@ -953,6 +960,9 @@ class NativeTextViewCoordinator final : public QObject,
                                                        const platform::AttributeDict& proposed) override;
   // The proposed attributes with the base font, paragraph style and body colour.
   platform::AttributeDict typingAttributes(const platform::AttributeDict& proposed) const;
+  // The range `earlier` edited, carried through replacing `range` by
+  // `inserted` units, joined with what that replacement inserted.
+  static platform::Range combinedEditedRange(platform::Range earlier, platform::Range range, qsizetype inserted);
   // Whether an edit can change the list-item prefix of its line.
   static bool listPrefixChanged(QStringView text, platform::Range range, const std::optional<QString>& replacement);
   // Whether `range` touches a block extension's fence or the document-start block.

@@ -204,9 +204,13 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   if (!applicationActive && viewUndo && viewUndo->groupingLevel() > 0 && QCoreApplication::instance())
     QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Type(undoWakeEventType())));
 
-  // 4. The mutation to report.
-  std::optional<MarkdownTextMutation> mutation;
-  if (pendingEditCount == 1) mutation = pendingTextMutation;
+  // 4. The mutations to report: one edit's, or each of a batch of keys in order.
+  const bool batched = std::exchange(pendingTypingBatch, false);
+  std::vector<MarkdownTextMutation> mutations;
+  if (batched) mutations = std::exchange(pendingBatchMutations, {});
+  pendingBatchMutations.clear();
+  pendingBatchParseRange.reset();
+  if ((pendingEditCount == 1 || batched) && pendingTextMutation) mutations.push_back(*pendingTextMutation);
   pendingTextMutation.reset();
   pendingScrollRestoreDocumentId.reset();
 
@@ -214,7 +218,8 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   if (native) native->updatePlaceholderVisibility();
 
   const auto reportMutation = [&] {
-    if (mutation && onTextMutation) onTextMutation(*mutation);
+    if (!onTextMutation) return;
+    for (const MarkdownTextMutation& mutation : mutations) onTextMutation(mutation);
   };
   const auto handOffOverscroll = [native] {
     if (!native) return;
@@ -276,15 +281,17 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   const std::optional<qsizetype> delta =
       previousDisplayLength >= 0 ? std::optional<qsizetype>(length - previousDisplayLength) : std::nullopt;
   previousDisplayLength = length;
-  // A change the length alone cannot tell apart from the last parse.
-  if (!(editCount == 1 && delta && *delta != 0)) ++parseGeneration;
+  // A change the length alone cannot tell apart from the last parse. A batch
+  // of keys was parsed key by key as the selection followed them.
+  if (!(editCount == 1 && delta && *delta != 0) && !batched) ++parseGeneration;
 
   // 14. Stored form and its write-back.
   if (!isWritingToolsActive()) {
-    // Only one announced edit is described by its range and the change in
-    // length; several (Replace All, multi-range commands) or none are
-    // converted whole, or the stored text would take one range's splice.
-    const qint64 change = editCount == 1 && delta ? qint64(*delta) : std::numeric_limits<qint64>::min();
+    // Only one announced edit, or a batch of keys whose edited range covers
+    // them all, is described by its range and the change in length; several
+    // (Replace All, multi-range commands) or none are converted whole, or the
+    // stored text would take one range's splice.
+    const qint64 change = (editCount == 1 || batched) && delta ? qint64(*delta) : std::numeric_limits<qint64>::min();
     std::optional<WikiLinkService::State> state =
         WikiLinkService::updatedStorageState(string, edited, change, lastComputedStorage, wikiLinkMetadata);
     if (!state) state = WikiLinkService::makeStorageState(string, wikiLinkMetadata, &view->textStorage());

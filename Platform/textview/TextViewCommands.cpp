@@ -23,6 +23,11 @@ int keyId(const QKeyEvent& event) { return event.key() ^ int(event.modifiers() &
 // --- Key events
 
 bool TextView::event(QEvent* event) {
+  if (event->type() == deferredTextChangeEventType()) {
+    deferredTextChangePosted_ = false;
+    flushDeferredTextChange();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     // Tab and Backtab are commands of the text, not focus moves.
     auto* key = static_cast<QKeyEvent*>(event);
