@@ -288,6 +288,7 @@ class NativeTextViewCoordinator final : public QObject,
   // here in order, and the parse follows them one edit at a time.
   bool pendingTypingBatch = false;
   std::vector<MarkdownTextMutation> pendingBatchMutations;
+  bool pendingBatchRewritten = false;  // a typing rule replaced a key of the batch: no mutations reported
   std::optional<platform::Range> pendingBatchParseRange;  // with its change in length
   qsizetype pendingBatchParseDelta = 0;
   std::optional<QSet<qsizetype>> pendingPreEditActiveTokenIndices;

@@ -102,6 +102,8 @@ bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range
   if (batched && pendingTextMutation) pendingBatchMutations.push_back(*pendingTextMutation);
   if (!batched) pendingBatchMutations.clear();
   pendingTypingBatch = batched;
+  if (!batched) pendingBatchRewritten = false;
+  if (batched && isProgrammaticEdit) pendingBatchRewritten = true;
   pendingTextMutation.reset();
   if (replacement) pendingTextMutation = MarkdownTextMutation{range, *replacement};
   ++pendingEditCount;
@@ -132,7 +134,10 @@ bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range
   const std::set<qsizetype>& active =
       memoizedActiveTokenIndices(*parsed, view->selectedRange(), text, !view->isEditable());
   pendingPreEditActiveTokenIndices = QSet<qsizetype>(active.cbegin(), active.cend());
-  return applyTypingRules(*view, text, range, replacement, parsed.get());
+  if (applyTypingRules(*view, text, range, replacement, parsed.get())) return true;
+  // A typing rule carried the key out in its own way: a batch is no longer its keys' mutations.
+  if (view->hasDeferredTextChange()) pendingBatchRewritten = true;
+  return false;
 }
 
 platform::AttributeDict NativeTextViewCoordinator::typingAttributes(const platform::AttributeDict& proposed) const {

@@ -211,6 +211,7 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   pendingBatchMutations.clear();
   pendingBatchParseRange.reset();
   if ((pendingEditCount == 1 || batched) && pendingTextMutation) mutations.push_back(*pendingTextMutation);
+  if (batched && std::exchange(pendingBatchRewritten, false)) mutations.clear();
   pendingTextMutation.reset();
   pendingScrollRestoreDocumentId.reset();
 

@@ -251,7 +251,13 @@ void TextView::resizeEvent(QResizeEvent* event) {
 bool TextView::shouldChangeText(Range range, const std::optional<QString>& replacement) {
   if (!typingChange_) flushDeferredTextChange();
   if (!editable_ || range.isNotFound() || range.location < 0 || range.end() > storage_->length()) return false;
-  if (delegate_ && !delegate_->shouldChangeText(this, range, replacement)) return false;
+  if (delegate_) {
+    // Edits the delegate makes in place of this one join the waiting change.
+    ++askingDelegate_;
+    const bool allowed = delegate_->shouldChangeText(this, range, replacement);
+    --askingDelegate_;
+    if (!allowed) return false;
+  }
   recordChange(range, replacement ? replacement->size() : range.length, storage_->substring(range), typingChange_);
   return true;
 }
@@ -302,13 +308,17 @@ void TextView::didChangeTypedText() {
     return;
   }
   deferredTextChange_ = true;
+  postDeferredTextChangeEvent();
+}
+
+void TextView::postDeferredTextChangeEvent() {
   if (deferredTextChangePosted_) return;
   deferredTextChangePosted_ = true;
   QCoreApplication::postEvent(this, new QEvent(QEvent::Type(deferredTextChangeEventType())));
 }
 
 void TextView::flushDeferredTextChange() {
-  if (deferredTextChange_) didChangeText();
+  if (deferredTextChange_ && askingDelegate_ == 0) didChangeText();
 }
 
 void TextView::breakUndoCoalescing() { typingRecord_.reset(); }

@@ -488,6 +488,11 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // the event that delivers it is posted.
   bool deferredTextChange_ = false;
   bool deferredTextChangePosted_ = false;
+  int askingDelegate_ = 0;  // inside the delegate's shouldChangeText
+  // A key was handled this turn while more input was queued: the next one
+  // closes its undo group first.
+  bool keyBatchOpen_ = false;
+  void postDeferredTextChangeEvent();
   // didChangeText now, or on the next turn for a key while more input is queued.
   void didChangeTypedText();
   static int deferredTextChangeEventType();

@@ -10,15 +10,17 @@ namespace {
 struct WindowTarget {
   const char* name;
   double limit;
-  double earlier;  // measured by this benchmark before queued keys were applied together
+  // Before queued keys were batched and the parse lists shared, on the same
+  // machine class with a busy processor (-1: not measured).
+  double earlier;
 };
 
 constexpr WindowTarget windowTargets[] = {
-    {"burst/end/ms-per-char", 2, -1},    {"burst/end/longest-without-repaint", 100, -1},
-    {"burst/middle/ms-per-char", 2, -1}, {"burst/middle/longest-without-repaint", 100, -1},
-    {"single-key/median", 8, -1},        {"single-key/max", 16, -1},
-    {"rss/after-open", 300, -1},         {"rss/after-400-keys", 50, -1},
-    {"idle-cpu/after-typing", 2, -1},
+    {"burst/end/ms-per-char", 2, 112},   {"burst/end/longest-without-repaint", 100, 22000},
+    {"burst/middle/ms-per-char", 2, 39}, {"burst/middle/longest-without-repaint", 100, -1},
+    {"single-key/median", 8, 43},        {"single-key/max", 16, 94},
+    {"rss/after-open", 300, 813},        {"rss/after-400-keys", 50, 4689},
+    {"idle-cpu/after-typing", 2, 14},
 };
 
 const WindowTarget* windowTargetOf(const std::string& name) {

@@ -122,7 +122,10 @@ void XDisplay::typeAtOnce(const std::string& text) {
 }
 
 bool XDisplay::watch(Window window, Region region) {
-  watched_ = window;
+  // The screen itself, where the window is: what any of its child windows show counts too.
+  watched_ = DefaultRootWindow(display_);
+  Window child = 0;
+  XTranslateCoordinates(display_, window, watched_, region.x, region.y, &region.x, &region.y, &child);
   region_ = region;
   Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
   const int depth = DefaultDepth(display_, DefaultScreen(display_));

@@ -46,7 +46,7 @@ class XDisplay {
   // space), all sent at once without waiting.
   void typeAtOnce(const std::string& text);
 
-  // Starts grabbing `region` of `window`; grab() fills the current frame.
+  // Starts grabbing `region` of `window` from the screen; grab() fills the current frame.
   bool watch(Window window, Region region);
   bool grab();
   // The change from the previous grab to this one.
