@@ -953,6 +953,8 @@ class NativeTextViewCoordinator final : public QObject,
                                                           QStringView text);
   // Writes the stored text to the host's binding on the next main turn.
   void scheduleBindingWrite(const QString& value);
+  // The stored form of the view's text: what the host is to save.
+  QString storedFormOfView() const;
   // The event posted after a change while the application is inactive and
   // an undo group is open; answers whether the application is active.
   static int undoWakeEventType();
