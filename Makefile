@@ -41,8 +41,11 @@ bench-window: configure
 	xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD_DIR)/bench/norvel-window-bench \
 	  --screenshots $(BUILD_DIR)/screenshots/window-bench $$(command -v kate >/dev/null && echo --reference kate)
 
-# Each fuzz target for FUZZ_SECONDS.
+# The randomized editing check of typed and saved text, then each fuzz
+# target, each for FUZZ_SECONDS.
 fuzz: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen NORVEL_TYPING_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  tests/AppTests --gtest_filter='TypedTextRandomized.*'
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-fuzz
 	for target in parse update; do \
 	  fuzz/run-fuzzer $(BUILD_DIR)/fuzz/fuzz-$$target $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-runs/$$target \

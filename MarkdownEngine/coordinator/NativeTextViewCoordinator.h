@@ -974,6 +974,8 @@ class NativeTextViewCoordinator final : public QObject,
   // Writes the stored text to the host's binding on the next main turn; the
   // newest value when several are scheduled before it.
   void scheduleBindingWrite(const QString& value);
+  // The stored form of the view's text: what the host is to save.
+  QString storedFormOfView() const;
   // The event posted after a change while the application is inactive and
   // an undo group is open; answers whether the application is active.
   static int undoWakeEventType();

@@ -134,7 +134,12 @@ void NativeTextViewCoordinator::scheduleBindingWrite(const QString& value) {
     const QString value = std::exchange(slot->value, QString());
     // Like all deferred work, nothing once the coordinator is gone.
     if (!self) return;
-    if (self->documentId_ == documentID && self->linkBindingGeneration == generation) self->lastSyncedText = value;
+    const bool current = self->documentId_ == documentID && self->linkBindingGeneration == generation;
+    // The newest write of the shown document hands the host the stored form
+    // of the storage, exactly (an older one is followed by that newest one).
+    Q_ASSERT(!current || !self->pendingBindingWrite || self->pendingBindingWrite->stamp != stamp || !self->textView() ||
+             self->textView()->hasMarkedText() || self->isWritingToolsActive() || self->storedFormOfView() == value);
+    if (current) self->lastSyncedText = value;
     // The view's own undo manager already holds the edit.
     if (undo) undo->disableUndoRegistration();
     if (binding.set) binding(value);
@@ -142,6 +147,13 @@ void NativeTextViewCoordinator::scheduleBindingWrite(const QString& value) {
     if (self && self->pendingBindingWrite && self->pendingBindingWrite->stamp == slot->stamp)
       self->pendingBindingWrite.reset();
   });
+}
+
+QString NativeTextViewCoordinator::storedFormOfView() const {
+  NativeTextView* view = textView();
+  if (!view) return {};
+  if (configuration_.rawSourceMode) return view->string();
+  return WikiLinkService::makeStorageState(view->string(), wikiLinkMetadata, &view->textStorage()).text;
 }
 
 void NativeTextViewCoordinator::recordRestyleRequest(RestyleRequest request) {
@@ -292,7 +304,8 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
     // them all, is described by its range and the change in length; several
     // (Replace All, multi-range commands) or none are converted whole, or the
     // stored text would take one range's splice.
-    const qint64 change = (editCount == 1 || batched) && delta ? qint64(*delta) : std::numeric_limits<qint64>::min();
+    constexpr qint64 unknownChange = std::numeric_limits<qint64>::min();
+    const qint64 change = editCount == 1 || batched ? qint64(delta.value_or(unknownChange)) : unknownChange;
     std::optional<WikiLinkService::State> state =
         WikiLinkService::updatedStorageState(string, edited, change, lastComputedStorage, wikiLinkMetadata);
     if (!state) state = WikiLinkService::makeStorageState(string, wikiLinkMetadata, &view->textStorage());
