@@ -137,8 +137,10 @@ void NativeTextViewCoordinator::scheduleBindingWrite(const QString& value) {
     const bool current = self->documentId_ == documentID && self->linkBindingGeneration == generation;
     // The newest write of the shown document hands the host the stored form
     // of the storage, exactly (an older one is followed by that newest one).
-    Q_ASSERT(!current || !self->pendingBindingWrite || self->pendingBindingWrite->stamp != stamp || !self->textView() ||
-             self->textView()->hasMarkedText() || self->isWritingToolsActive() || self->storedFormOfView() == value);
+    // Keys applied since, whose text change waits for the next turn, are written then.
+    Q_ASSERT(!current || !self->pendingBindingWrite || self->pendingBindingWrite->stamp != slot->stamp ||
+             !self->textView() || self->textView()->hasMarkedText() || self->textView()->hasDeferredTextChange() ||
+             self->isWritingToolsActive() || self->storedFormOfView() == value);
     if (current) self->lastSyncedText = value;
     // The view's own undo manager already holds the edit.
     if (undo) undo->disableUndoRegistration();
