@@ -61,7 +61,9 @@ void printWindowSummary(const BenchNote& note, const std::vector<Figure>& ours,
     std::string goal = "-", verdict;
     if (target) {
       goal = "< " + windowNumber(target->limit);
-      verdict = figure.value >= 0 && figure.value < target->limit ? "met" : "MISSED";
+      // No time at all means the screen showed no change: nothing was measured.
+      const bool measured = figure.value > 0 || figure.name.rfind("rss/", 0) == 0;
+      verdict = !measured ? "not measured" : figure.value < target->limit ? "met" : "MISSED";
     }
     std::printf("  %-38s %10s %10s %8s %10s %8s  %s %s\n", figure.name.c_str(), windowNumber(figure.value).c_str(),
                 windowNumber(theirs).c_str(), windowNumber(ratio).c_str(),
