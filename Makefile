@@ -3,7 +3,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test check run bench bench-run fuzz clean
+.PHONY: deps configure build test check run bench bench-run bench-window fuzz clean
 
 deps:
 	scripts/setup-deps
@@ -36,11 +36,22 @@ bench: configure
 bench-run: bench
 	$(BUILD_DIR)/bench/norvel-bench $(BENCH_ARGS)
 	if command -v xvfb-run >/dev/null 2>&1; then \
-	  xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD_DIR)/bench/norvel-open-bench -- $(BUILD_DIR)/App/norvel; \
+	  xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD_DIR)/bench/norvel-open-bench -- $(BUILD_DIR)/App/norvel && \
+	  $(MAKE) bench-window; \
 	fi
 
-# Each fuzz target for FUZZ_SECONDS.
+# Typing into the built norvel in a real window under xvfb-run; beside Kate
+# when it is installed.
+bench-window: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-window-bench
+	xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD_DIR)/bench/norvel-window-bench \
+	  --screenshots $(BUILD_DIR)/screenshots/window-bench $$(command -v kate >/dev/null && echo --reference kate)
+
+# The randomized editing check of typed and saved text, then each fuzz
+# target, each for FUZZ_SECONDS.
 fuzz: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen NORVEL_TYPING_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  tests/AppTests --gtest_filter='TypedTextRandomized.*'
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-fuzz
 	for target in parse update; do \
 	  fuzz/run-fuzzer $(BUILD_DIR)/fuzz/fuzz-$$target $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-runs/$$target \

@@ -164,6 +164,15 @@ class NativeTextViewCoordinator final : public QObject,
   QString lastSyncedText;
   std::optional<PendingBindingWrite> pendingBindingWrite;
   quint64 bindingWriteStamp = 0;
+  // What the scheduled write-back of the pending document and generation
+  // writes; later edits before it runs replace the value, so that a burst of
+  // keys keeps one text for the write-back, not one per key.
+  struct BindingWriteSlot {
+    QString value;
+    quint64 stamp = 0;
+    bool written = false;
+  };
+  std::shared_ptr<BindingWriteSlot> bindingWriteSlot;
   QString fontName;
   double fontSize = 0;
   const MarkdownEditorConfiguration& configuration() const { return configuration_; }
@@ -274,6 +283,14 @@ class NativeTextViewCoordinator final : public QObject,
   // --- Edit tracking: written before an edit, consumed by the text change
   std::optional<platform::Range> pendingEditedRange;
   int pendingEditCount = 0;
+  // Keys applied while the view left their text change to the next turn:
+  // the edited range above covers all of them, each key's mutation waits
+  // here in order, and the parse follows them one edit at a time.
+  bool pendingTypingBatch = false;
+  std::vector<MarkdownTextMutation> pendingBatchMutations;
+  bool pendingBatchRewritten = false;  // a typing rule replaced a key of the batch: no mutations reported
+  std::optional<platform::Range> pendingBatchParseRange;  // with its change in length
+  qsizetype pendingBatchParseDelta = 0;
   std::optional<QSet<qsizetype>> pendingPreEditActiveTokenIndices;
   struct BacktickWindow {
     qsizetype location = 0;
@@ -948,6 +965,9 @@ class NativeTextViewCoordinator final : public QObject,
                                                        const platform::AttributeDict& proposed) override;
   // The proposed attributes with the base font, paragraph style and body colour.
   platform::AttributeDict typingAttributes(const platform::AttributeDict& proposed) const;
+  // The range `earlier` edited, carried through replacing `range` by
+  // `inserted` units, joined with what that replacement inserted.
+  static platform::Range combinedEditedRange(platform::Range earlier, platform::Range range, qsizetype inserted);
   // Whether an edit can change the list-item prefix of its line.
   static bool listPrefixChanged(QStringView text, platform::Range range, const std::optional<QString>& replacement);
   // Whether `range` touches a block extension's fence or the document-start block.
@@ -955,8 +975,11 @@ class NativeTextViewCoordinator final : public QObject,
   // Paragraphs of the inline math, block math and image embeds `range` overlaps.
   static QList<platform::Range> attachmentParagraphRanges(const ParsedDocument& parsed, platform::Range range,
                                                           QStringView text);
-  // Writes the stored text to the host's binding on the next main turn.
+  // Writes the stored text to the host's binding on the next main turn; the
+  // newest value when several are scheduled before it.
   void scheduleBindingWrite(const QString& value);
+  // The stored form of the view's text: what the host is to save.
+  QString storedFormOfView() const;
   // The event posted after a change while the application is inactive and
   // an undo group is open; answers whether the application is active.
   static int undoWakeEventType();

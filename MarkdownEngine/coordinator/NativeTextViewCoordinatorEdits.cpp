@@ -42,6 +42,19 @@ std::optional<QString> editHookListPrefixOf(const QString& line) {
 
 }  // namespace
 
+Range NativeTextViewCoordinator::combinedEditedRange(Range earlier, Range range, qsizetype inserted) {
+  // `earlier` (in the text before this edit) carried through replacing `range` by `inserted` units.
+  const qsizetype delta = inserted - range.length;
+  const auto carried = [&](qsizetype at, bool end) {
+    if (at < range.location || (at == range.location && !end)) return at;
+    if (at >= range.end()) return at + delta;
+    return end ? range.location + inserted : range.location;
+  };
+  const qsizetype start = std::min(carried(earlier.location, false), range.location);
+  const qsizetype finish = std::max(carried(earlier.end(), true), range.location + inserted);
+  return Range::fromBounds(start, finish);
+}
+
 bool NativeTextViewCoordinator::listPrefixChanged(QStringView text, Range range,
                                                   const std::optional<QString>& replacement) {
   if (range.isNotFound() || range.location < 0 || range.length < 0 || range.end() > text.size()) return true;
@@ -74,8 +87,23 @@ bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range
   if (!isProgrammaticEdit && !isWritingToolsActive() && !configuration_.rawSourceMode && !rangeInvalid && !undoOrRedo)
     parsed = parseDocument(text);
 
+  // A key applied while the text change of earlier keys waits for the next turn.
+  const bool batched = view && view->hasDeferredTextChange() && pendingEditCount > 0;
+  const qsizetype inserted = replacement ? replacement->size() : 0;
+  // The parse follows a batch one edit at a time, from the parse of the text before this one.
+  const bool parsedBefore = parsed && cachedParsedLength == text.size() && cachedParseGeneration == parseGeneration;
+  pendingBatchParseRange.reset();
+  if (parsedBefore) pendingBatchParseRange = Range(range.location, inserted);
+  pendingBatchParseDelta = inserted - range.length;
   ++parseGeneration;
-  pendingEditedRange = Range(range.location, replacement ? replacement->size() : 0);
+  const Range edit(range.location, inserted);
+  pendingEditedRange =
+      batched && pendingEditedRange && !rangeInvalid ? combinedEditedRange(*pendingEditedRange, range, inserted) : edit;
+  if (batched && pendingTextMutation) pendingBatchMutations.push_back(*pendingTextMutation);
+  if (!batched) pendingBatchMutations.clear();
+  pendingTypingBatch = batched;
+  if (!batched) pendingBatchRewritten = false;
+  if (batched && isProgrammaticEdit) pendingBatchRewritten = true;
   pendingTextMutation.reset();
   if (replacement) pendingTextMutation = MarkdownTextMutation{range, *replacement};
   ++pendingEditCount;
@@ -86,14 +114,14 @@ bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range
     pendingListStructureEdit = true;
   } else {
     pendingBacktickWindow = BacktickWindow{range.location, range.length, int(countCodeFencesAround(range, text))};
-    pendingExtFenceTouched = editTouchesExtensionFence(text, range);
+    pendingExtFenceTouched = (batched && pendingExtFenceTouched) || editTouchesExtensionFence(text, range);
     const QString inserted = replacement.value_or(QString());
     const QStringView replaced = QStringView(text).sliced(range.location, range.length);
     const bool structure = inserted.contains(u'\r') || inserted.contains(u'\n') || editHookHasNewline(replaced) ||
                            inserted.contains(u'\t') || replaced.contains(u'\t') ||
                            listPrefixChanged(text, range, replacement);
-    // Programmatic edits announced before one text change accumulate.
-    pendingListStructureEdit = isProgrammaticEdit ? (pendingListStructureEdit || structure) : structure;
+    // Programmatic edits announced before one text change, and a batch of keys, accumulate.
+    pendingListStructureEdit = isProgrammaticEdit || batched ? (pendingListStructureEdit || structure) : structure;
   }
 
   if (isProgrammaticEdit || isWritingToolsActive()) return true;
@@ -106,7 +134,10 @@ bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range
   const std::set<qsizetype>& active =
       memoizedActiveTokenIndices(*parsed, view->selectedRange(), text, !view->isEditable());
   pendingPreEditActiveTokenIndices = QSet<qsizetype>(active.cbegin(), active.cend());
-  return applyTypingRules(*view, text, range, replacement, parsed.get());
+  if (applyTypingRules(*view, text, range, replacement, parsed.get())) return true;
+  // A typing rule carried the key out in its own way: a batch is no longer its keys' mutations.
+  if (view->hasDeferredTextChange()) pendingBatchRewritten = true;
+  return false;
 }
 
 platform::AttributeDict NativeTextViewCoordinator::typingAttributes(const platform::AttributeDict& proposed) const {

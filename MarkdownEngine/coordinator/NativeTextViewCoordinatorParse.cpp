@@ -25,7 +25,13 @@ std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewC
   parsed->tokens = MarkdownTokenizer::update(*parseState, text, edit, cachedExtensionRegistry);
   parsed->blocks = parseState->snapshot().blocks;
   parsed->version = ++parsedDocumentVersion;
-  parsedfiling::fileTokens(*parsed, cachedParsedDocument.get());
+  if (cachedParsedDocument && cachedParsedDocument.use_count() == 1) {
+    // Nobody else reads the previous parse: its lists become this one's.
+    auto previous = std::const_pointer_cast<ParsedDocument>(cachedParsedDocument);
+    parsedfiling::fileTokensTakingOver(*parsed, *previous);
+  } else {
+    parsedfiling::fileTokens(*parsed, cachedParsedDocument.get());
+  }
 
   cachedParsedText = text;
   cachedParsedLength = length;

@@ -45,6 +45,10 @@ std::vector<qsizetype> selectionSortedIndices(const QSet<qsizetype>& set) {
 }  // namespace
 
 std::optional<TextEdit> NativeTextViewCoordinator::pendingParseEdit(const QString& text) const {
+  if (pendingTypingBatch) {
+    if (!pendingBatchParseRange) return std::nullopt;
+    return TextEdit{*pendingBatchParseRange, pendingBatchParseDelta};
+  }
   if (!pendingEditedRange || pendingEditCount != 1 || previousDisplayLength < 0) return std::nullopt;
   return TextEdit{*pendingEditedRange, text.size() - previousDisplayLength};
 }

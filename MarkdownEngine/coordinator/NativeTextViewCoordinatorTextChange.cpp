@@ -119,20 +119,43 @@ void NativeTextViewCoordinator::scheduleBindingWrite(const QString& value) {
   if (platform::textutil::sameContent(baseline, value)) return;
   const quint64 stamp = ++bindingWriteStamp;
   pendingBindingWrite = PendingBindingWrite{documentId_, linkBindingGeneration, stamp, value};
+  // A write of this document and generation still waiting takes the newer value.
+  if (pendingIsCurrent && bindingWriteSlot && !bindingWriteSlot->written) {
+    bindingWriteSlot->value = value;
+    bindingWriteSlot->stamp = stamp;
+    return;
+  }
+  bindingWriteSlot = std::make_shared<BindingWriteSlot>(BindingWriteSlot{value, stamp, false});
   // The binding and the host's undo manager of now: a later document switch does not redirect the write.
   platform::Scheduler::mainAsync([self = QPointer<NativeTextViewCoordinator>(this), binding = text,
                                   undo = QPointer<platform::UndoManager>(externalUndoManager), documentID = documentId_,
-                                  generation = linkBindingGeneration, stamp, value] {
+                                  generation = linkBindingGeneration, slot = bindingWriteSlot] {
+    slot->written = true;
+    const QString value = std::exchange(slot->value, QString());
     // Like all deferred work, nothing once the coordinator is gone.
     if (!self) return;
-    if (self->documentId_ == documentID && self->linkBindingGeneration == generation) self->lastSyncedText = value;
+    const bool current = self->documentId_ == documentID && self->linkBindingGeneration == generation;
+    // The newest write of the shown document hands the host the stored form
+    // of the storage, exactly (an older one is followed by that newest one).
+    // Keys applied since, whose text change waits for the next turn, are written then.
+    Q_ASSERT(!current || !self->pendingBindingWrite || self->pendingBindingWrite->stamp != slot->stamp ||
+             !self->textView() || self->textView()->hasMarkedText() || self->textView()->hasDeferredTextChange() ||
+             self->isWritingToolsActive() || self->storedFormOfView() == value);
+    if (current) self->lastSyncedText = value;
     // The view's own undo manager already holds the edit.
     if (undo) undo->disableUndoRegistration();
     if (binding.set) binding(value);
     if (undo) undo->enableUndoRegistration();
-    if (self && self->pendingBindingWrite && self->pendingBindingWrite->stamp == stamp)
+    if (self && self->pendingBindingWrite && self->pendingBindingWrite->stamp == slot->stamp)
       self->pendingBindingWrite.reset();
   });
+}
+
+QString NativeTextViewCoordinator::storedFormOfView() const {
+  NativeTextView* view = textView();
+  if (!view) return {};
+  if (configuration_.rawSourceMode) return view->string();
+  return WikiLinkService::makeStorageState(view->string(), wikiLinkMetadata, &view->textStorage()).text;
 }
 
 void NativeTextViewCoordinator::recordRestyleRequest(RestyleRequest request) {
@@ -195,9 +218,14 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   if (!applicationActive && viewUndo && viewUndo->groupingLevel() > 0 && QCoreApplication::instance())
     QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Type(undoWakeEventType())));
 
-  // 4. The mutation to report.
-  std::optional<MarkdownTextMutation> mutation;
-  if (pendingEditCount == 1) mutation = pendingTextMutation;
+  // 4. The mutations to report: one edit's, or each of a batch of keys in order.
+  const bool batched = std::exchange(pendingTypingBatch, false);
+  std::vector<MarkdownTextMutation> mutations;
+  if (batched) mutations = std::exchange(pendingBatchMutations, {});
+  pendingBatchMutations.clear();
+  pendingBatchParseRange.reset();
+  if ((pendingEditCount == 1 || batched) && pendingTextMutation) mutations.push_back(*pendingTextMutation);
+  if (batched && std::exchange(pendingBatchRewritten, false)) mutations.clear();
   pendingTextMutation.reset();
   pendingScrollRestoreDocumentId.reset();
 
@@ -205,7 +233,8 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   if (native) native->updatePlaceholderVisibility();
 
   const auto reportMutation = [&] {
-    if (mutation && onTextMutation) onTextMutation(*mutation);
+    if (!onTextMutation) return;
+    for (const MarkdownTextMutation& mutation : mutations) onTextMutation(mutation);
   };
   const auto handOffOverscroll = [native] {
     if (!native) return;
@@ -267,12 +296,18 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   const std::optional<qsizetype> delta =
       previousDisplayLength >= 0 ? std::optional<qsizetype>(length - previousDisplayLength) : std::nullopt;
   previousDisplayLength = length;
-  // A change the length alone cannot tell apart from the last parse.
-  if (!(editCount == 1 && delta && *delta != 0)) ++parseGeneration;
+  // A change the length alone cannot tell apart from the last parse. A batch
+  // of keys was parsed key by key as the selection followed them.
+  if (!(editCount == 1 && delta && *delta != 0) && !batched) ++parseGeneration;
 
   // 14. Stored form and its write-back.
   if (!isWritingToolsActive()) {
-    const qint64 change = delta ? qint64(*delta) : std::numeric_limits<qint64>::min();
+    // Only one announced edit, or a batch of keys whose edited range covers
+    // them all, is described by its range and the change in length; several
+    // (Replace All, multi-range commands) or none are converted whole, or the
+    // stored text would take one range's splice.
+    constexpr qint64 unknownChange = std::numeric_limits<qint64>::min();
+    const qint64 change = editCount == 1 || batched ? qint64(delta.value_or(unknownChange)) : unknownChange;
     std::optional<WikiLinkService::State> state =
         WikiLinkService::updatedStorageState(string, edited, change, lastComputedStorage, wikiLinkMetadata);
     if (!state) state = WikiLinkService::makeStorageState(string, wikiLinkMetadata, &view->textStorage());

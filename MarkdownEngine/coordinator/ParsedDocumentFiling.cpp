@@ -67,8 +67,8 @@ FilingLists<Doc> filingListsOf(Doc& parsed) {
            {&parsed.imageEmbedTokens, &at.imageEmbed},
            {&parsed.tableTokens, &at.table},
            {&parsed.highlightTokens, &at.highlight}},
-          {&parsed.codeBlockTokensWithIndices, &classified.blockLatex, &classified.inlineLatex, &classified.imageEmbed,
-           &classified.imageLink, &classified.table}};
+          {&parsed.codeBlockTokensWithIndices, &classified.codeBlock, &classified.blockLatex, &classified.inlineLatex,
+           &classified.imageEmbed, &classified.imageLink, &classified.table}};
 }
 
 using FilingSource = FilingLists<const Parsed>;
@@ -149,6 +149,7 @@ void filingFileWindow(Parsed& parsed, const FilingWindow& window) {
       case Tag::codeBlock:
         filingAdd(parsed.codeTokens, at.code, i, value);
         parsed.codeBlockTokensWithIndices.emplace_back(i, value);
+        classified.codeBlock.emplace_back(i, value);
         break;
       case Tag::inlineCode:
         filingAdd(parsed.codeTokens, at.code, i, value);
@@ -196,6 +197,52 @@ void filingSortHighlights(Parsed& parsed) {
   }
 }
 
+// The entries of `list` whose token index lies in the window's old tokens.
+template <typename List, typename IndexOf>
+std::pair<qsizetype, qsizetype> filingSpan(const List& list, const FilingWindow& window, IndexOf indexOf) {
+  using Entry = typename List::value_type;
+  const auto first =
+      std::partition_point(list.begin(), list.end(), [&](const Entry& e) { return indexOf(e) < window.first; });
+  const auto end = std::partition_point(first, list.end(), [&](const Entry& e) { return indexOf(e) < window.oldEnd; });
+  return {qsizetype(first - list.begin()), qsizetype(end - list.begin())};
+}
+
+// `list` with [first, end) replaced by `fresh`, in place.
+template <typename List>
+void filingSplice(List& list, qsizetype first, qsizetype end, const List& fresh) {
+  const qsizetype count = qsizetype(fresh.size());
+  const qsizetype common = std::min(end - first, count);
+  for (qsizetype i = 0; i < common; ++i) list[first + i] = fresh[i];
+  if (end - first > common) list.erase(list.begin() + first + common, list.begin() + end);
+  for (qsizetype i = common; i < count; ++i) list.insert(list.begin() + first + i, fresh[i]);
+}
+
+// Every range of `token` moved by `delta`, in place.
+void filingShift(MarkdownToken& token, qsizetype delta) {
+  token.range = token.range.shifted(delta);
+  token.contentRange = token.contentRange.shifted(delta);
+  for (platform::Range& marker : token.markerRanges) marker = marker.shifted(delta);
+  if (token.linkDestinationRange) token.linkDestinationRange = token.linkDestinationRange->shifted(delta);
+}
+
+// The lists by kind of `a` and `b` exchanged.
+void filingSwapLists(Parsed& a, Parsed& b) {
+  const FilingTarget one = filingListsOf(a);
+  const FilingTarget other = filingListsOf(b);
+  for (std::size_t l = 0; l < one.plain.size(); ++l) {
+    one.plain[l].first->swap(*other.plain[l].first);
+    one.plain[l].second->swap(*other.plain[l].second);
+  }
+  for (std::size_t l = 0; l < one.indexed.size(); ++l) one.indexed[l]->swap(*other.indexed[l]);
+}
+
+void filingFinish(Parsed& parsed) {
+  filingSortHighlights(parsed);
+  MarkdownStyler::ClassifiedStyleTokens& classified = parsed.classified;
+  classified.tableOccurrences = std::make_shared<TableOccurrences>();
+  classified.code = parsed.codeTokens;
+}
+
 }  // namespace
 
 void fileTokens(Parsed& parsed, const Parsed* previous) {
@@ -210,11 +257,42 @@ void fileTokens(Parsed& parsed, const Parsed* previous) {
   } else {
     filingFileWindow(parsed, window);
   }
-  filingSortHighlights(parsed);
-  MarkdownStyler::ClassifiedStyleTokens& classified = parsed.classified;
-  classified.tableOccurrences = std::make_shared<TableOccurrences>();
-  classified.code = parsed.codeTokens;
-  classified.codeBlock = parsed.codeBlockTokensWithIndices;
+  filingFinish(parsed);
+}
+
+void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
+  const FilingWindow window = filingWindowOf(parsed, &previous);
+  // The window's own entries, then the previous lists with them in place of the old ones.
+  filingFileWindow(parsed, window);
+  Parsed fresh;
+  filingSwapLists(parsed, fresh);
+  // The code list is also the classified one: one holder left, so that it changes in place.
+  previous.classified.code = TokenList();
+  filingSwapLists(parsed, previous);
+  const FilingTarget to = filingListsOf(parsed);
+  const FilingSource entries = filingListsOf(std::as_const(fresh));
+  for (std::size_t l = 0; l < to.plain.size(); ++l) {
+    TokenList& tokens = *to.plain[l].first;
+    std::vector<qsizetype>& indices = *to.plain[l].second;
+    const auto [first, end] = filingSpan(indices, window, [](qsizetype index) { return index; });
+    filingSplice(tokens, first, end, *entries.plain[l].first);
+    filingSplice(indices, first, end, *entries.plain[l].second);
+    const qsizetype moved = first + qsizetype(entries.plain[l].second->size());
+    for (qsizetype i = moved; i < qsizetype(indices.size()); ++i) indices[std::size_t(i)] += window.indexShift;
+    if (window.shift) {
+      for (qsizetype i = moved; i < tokens.size(); ++i) filingShift(tokens[i], window.shift);
+    }
+  }
+  for (std::size_t l = 0; l < to.indexed.size(); ++l) {
+    std::vector<IndexedToken>& list = *to.indexed[l];
+    const auto [first, end] = filingSpan(list, window, [](const IndexedToken& t) { return t.first; });
+    filingSplice(list, first, end, *entries.indexed[l]);
+    for (auto it = list.begin() + first + qsizetype(entries.indexed[l]->size()); it != list.end(); ++it) {
+      it->first += window.indexShift;
+      if (window.shift) filingShift(it->second, window.shift);
+    }
+  }
+  filingFinish(parsed);
 }
 
 }  // namespace nv::parsedfiling

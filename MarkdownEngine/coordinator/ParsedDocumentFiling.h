@@ -13,4 +13,11 @@ namespace nv::parsedfiling {
 void fileTokens(NativeTextViewCoordinator::ParsedDocument& parsed,
                 const NativeTextViewCoordinator::ParsedDocument* previous);
 
+// The same lists, made by changing those of `previous` in place: only the
+// entries of the changed blocks are replaced and those after them moved, so
+// that a key costs no copy of every list. `previous` is left without lists;
+// nothing else may be reading it.
+void fileTokensTakingOver(NativeTextViewCoordinator::ParsedDocument& parsed,
+                          NativeTextViewCoordinator::ParsedDocument& previous);
+
 }  // namespace nv::parsedfiling

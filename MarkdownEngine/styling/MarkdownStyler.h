@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -57,16 +58,22 @@ struct StylingContext {
   MarkdownEditorConfiguration configuration = MarkdownEditorConfiguration::defaults();
   std::function<std::optional<QString>(platform::Range)> wikiLinkIDProvider;
   std::optional<std::pair<qsizetype, qsizetype>> scopeBounds;  // half-open
-  std::optional<ClassifiedStyleTokens> classified;
+  // The parse's lists by kind, read in place: the parse outlives the restyle.
+  const ClassifiedStyleTokens* classified = nullptr;
 
   // The tokens of one kind: the classified list when there is one, else
-  // found in `tokens`.
-  std::vector<IndexedToken> indexedCodeBlocks() const;
-  std::vector<IndexedToken> indexedImageLinks() const;
-  std::vector<IndexedToken> indexedImageEmbeds() const;
-  std::vector<IndexedToken> indexedBlockLatex() const;
-  std::vector<IndexedToken> indexedInlineLatex() const;
-  std::vector<IndexedToken> indexedTables() const;
+  // found in `tokens` once.
+  const std::vector<IndexedToken>& indexedCodeBlocks() const;
+  const std::vector<IndexedToken>& indexedImageLinks() const;
+  const std::vector<IndexedToken>& indexedImageEmbeds() const;
+  const std::vector<IndexedToken>& indexedBlockLatex() const;
+  const std::vector<IndexedToken>& indexedInlineLatex() const;
+  const std::vector<IndexedToken>& indexedTables() const;
+
+ private:
+  const std::vector<IndexedToken>& indexedOfKind(std::vector<IndexedToken> ClassifiedStyleTokens::*list,
+                                                 MarkdownTokenKind::Tag tag) const;
+  mutable std::map<MarkdownTokenKind::Tag, std::vector<IndexedToken>> foundByKind_;
 };
 
 // The tokens of `tokens` of one kind, in text order, with their positions.

@@ -28,23 +28,32 @@ std::vector<IndexedToken> tokensOfKind(const MarkdownTokens& tokens, MarkdownTok
   return found;
 }
 
-std::vector<IndexedToken> StylingContext::indexedCodeBlocks() const {
-  return classified ? classified->codeBlock : tokensOfKind(tokens, MarkdownTokenKind::Tag::codeBlock);
+const std::vector<IndexedToken>& StylingContext::indexedOfKind(std::vector<IndexedToken> ClassifiedStyleTokens::*list,
+                                                               MarkdownTokenKind::Tag tag) const {
+  if (classified) return classified->*list;
+  const auto found = foundByKind_.find(tag);
+  if (found != foundByKind_.end()) return found->second;
+  return foundByKind_.emplace(tag, tokensOfKind(tokens, tag)).first->second;
 }
-std::vector<IndexedToken> StylingContext::indexedImageLinks() const {
-  return classified ? classified->imageLink : tokensOfKind(tokens, MarkdownTokenKind::Tag::imageLink);
+
+using ScopeKindTag = MarkdownTokenKind::Tag;
+const std::vector<IndexedToken>& StylingContext::indexedCodeBlocks() const {
+  return indexedOfKind(&ClassifiedStyleTokens::codeBlock, ScopeKindTag::codeBlock);
 }
-std::vector<IndexedToken> StylingContext::indexedImageEmbeds() const {
-  return classified ? classified->imageEmbed : tokensOfKind(tokens, MarkdownTokenKind::Tag::imageEmbed);
+const std::vector<IndexedToken>& StylingContext::indexedImageLinks() const {
+  return indexedOfKind(&ClassifiedStyleTokens::imageLink, ScopeKindTag::imageLink);
 }
-std::vector<IndexedToken> StylingContext::indexedBlockLatex() const {
-  return classified ? classified->blockLatex : tokensOfKind(tokens, MarkdownTokenKind::Tag::blockLatex);
+const std::vector<IndexedToken>& StylingContext::indexedImageEmbeds() const {
+  return indexedOfKind(&ClassifiedStyleTokens::imageEmbed, ScopeKindTag::imageEmbed);
 }
-std::vector<IndexedToken> StylingContext::indexedInlineLatex() const {
-  return classified ? classified->inlineLatex : tokensOfKind(tokens, MarkdownTokenKind::Tag::inlineLatex);
+const std::vector<IndexedToken>& StylingContext::indexedBlockLatex() const {
+  return indexedOfKind(&ClassifiedStyleTokens::blockLatex, ScopeKindTag::blockLatex);
 }
-std::vector<IndexedToken> StylingContext::indexedTables() const {
-  return classified ? classified->table : tokensOfKind(tokens, MarkdownTokenKind::Tag::table);
+const std::vector<IndexedToken>& StylingContext::indexedInlineLatex() const {
+  return indexedOfKind(&ClassifiedStyleTokens::inlineLatex, ScopeKindTag::inlineLatex);
+}
+const std::vector<IndexedToken>& StylingContext::indexedTables() const {
+  return indexedOfKind(&ClassifiedStyleTokens::table, ScopeKindTag::table);
 }
 
 }  // namespace nv::MarkdownStyler

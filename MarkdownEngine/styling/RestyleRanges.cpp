@@ -93,7 +93,7 @@ AttributeRuns stylingRuns(const QString& string, const std::optional<std::vector
   context.configuration = configuration;
   context.wikiLinkIDProvider = wikiLinkIDProvider;
   if (scope) context.scopeBounds = MarkdownStyler::scopeBounds(*scope);
-  if (classified) context.classified = *classified;
+  context.classified = classified;
 
   // The syntax tree of the blocks meeting the scope, and its context.
   MarkdownASTStyler::Ctx ctx;

@@ -233,7 +233,7 @@ AttributeRuns styleTables(const StylingContext& context) {
   std::shared_ptr<TableOccurrences> occurrences = context.classified && context.classified->tableOccurrences
                                                       ? context.classified->tableOccurrences
                                                       : std::make_shared<TableOccurrences>();
-  const std::vector<IndexedToken> tables = context.indexedTables();
+  const std::vector<IndexedToken>& tables = context.indexedTables();
   const auto marked = viewMarkedText(context);
   std::vector<IndexedToken> scoped = tables;
   if (context.scopeBounds) {

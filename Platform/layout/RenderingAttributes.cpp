@@ -5,18 +5,23 @@
 namespace nv::platform {
 
 void RenderingAttributes::cut(std::vector<Entry>& list, Range range) {
-  std::vector<Entry> out;
-  out.reserve(list.size() + 1);
-  for (Entry& e : list) {
-    if (!e.range.intersects(range)) {
-      out.push_back(std::move(e));
+  // A key's entries go by location and do not overlap: only those meeting `range` change.
+  const auto first =
+      std::partition_point(list.begin(), list.end(), [&](const Entry& e) { return e.range.end() <= range.location; });
+  auto last = first;
+  while (last != list.end() && last->range.location < std::max(range.end(), range.location + 1)) ++last;
+  std::vector<Entry> kept;
+  for (auto it = first; it != last; ++it) {
+    if (!it->range.intersects(range)) {
+      kept.push_back(std::move(*it));
       continue;
     }
-    if (e.range.location < range.location)
-      out.push_back({Range::fromBounds(e.range.location, range.location), e.value});
-    if (e.range.end() > range.end()) out.push_back({Range::fromBounds(range.end(), e.range.end()), e.value});
+    if (it->range.location < range.location)
+      kept.push_back({Range::fromBounds(it->range.location, range.location), it->value});
+    if (it->range.end() > range.end()) kept.push_back({Range::fromBounds(range.end(), it->range.end()), it->value});
   }
-  list = std::move(out);
+  const auto at = list.erase(first, last);
+  list.insert(at, std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
 }
 
 void RenderingAttributes::add(AttrKey key, const QVariant& value, Range range) {

@@ -58,6 +58,10 @@ class UndoManager : public QObject {
   void beginUndoGrouping();
   void endUndoGrouping();
   bool groupsByEvent() const { return groupsByEvent_; }
+  // Closes the group the registrations of the current event opened, as if
+  // the event loop had run idle: events handled in one batch stay steps of
+  // their own.
+  void closeEventGroupNow() { closeEventGroup(); }
   void setGroupsByEvent(bool on) { groupsByEvent_ = on; }
 
   void disableUndoRegistration();

@@ -5,6 +5,7 @@
 #include <QStyleHints>
 
 #include "Platform/runtime/EffectiveAppearance.h"
+#include "Platform/runtime/QueuedInput.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextUtil.h"
@@ -103,6 +104,7 @@ TextViewFrame* TextView::frameView() const { return frameView_.data(); }
 // --- State
 
 void TextView::setString(const QString& text) {
+  flushDeferredTextChange();
   ++ownEditDepth_;
   storage_->replaceCharacters(Range(0, storage_->length()), AttributedString(text, typingAttributes_));
   --ownEditDepth_;
@@ -247,13 +249,21 @@ void TextView::resizeEvent(QResizeEvent* event) {
 // --- Change protocol
 
 bool TextView::shouldChangeText(Range range, const std::optional<QString>& replacement) {
+  if (!typingChange_) flushDeferredTextChange();
   if (!editable_ || range.isNotFound() || range.location < 0 || range.end() > storage_->length()) return false;
-  if (delegate_ && !delegate_->shouldChangeText(this, range, replacement)) return false;
+  if (delegate_) {
+    // Edits the delegate makes in place of this one join the waiting change.
+    ++askingDelegate_;
+    const bool allowed = delegate_->shouldChangeText(this, range, replacement);
+    --askingDelegate_;
+    if (!allowed) return false;
+  }
   recordChange(range, replacement ? replacement->size() : range.length, storage_->substring(range), typingChange_);
   return true;
 }
 
 bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& replacements) {
+  flushDeferredTextChange();
   if (ranges.isEmpty() || ranges.size() != replacements.size()) return false;
   if (!editable_) return false;
   for (qsizetype i = 0; i < ranges.size(); ++i) {
@@ -278,11 +288,37 @@ bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& r
 }
 
 void TextView::didChangeText() {
+  // One call covers the typed changes left waiting.
+  deferredTextChange_ = false;
   if (delegate_) delegate_->textDidChange(this);
   emit textDidChange();
   accessibility::textChanged(this);
   updateIndicatorsNow();
   requestAutomaticReveal();
+}
+
+int TextView::deferredTextChangeEventType() {
+  static const int type = QEvent::registerEventType();
+  return type;
+}
+
+void TextView::didChangeTypedText() {
+  if (currentEvent().type != EventInfo::Type::keyDown || !isInputQueued()) {
+    didChangeText();
+    return;
+  }
+  deferredTextChange_ = true;
+  postDeferredTextChangeEvent();
+}
+
+void TextView::postDeferredTextChangeEvent() {
+  if (deferredTextChangePosted_) return;
+  deferredTextChangePosted_ = true;
+  QCoreApplication::postEvent(this, new QEvent(QEvent::Type(deferredTextChangeEventType())));
+}
+
+void TextView::flushDeferredTextChange() {
+  if (deferredTextChange_ && askingDelegate_ == 0) didChangeText();
 }
 
 void TextView::breakUndoCoalescing() { typingRecord_.reset(); }
@@ -307,7 +343,11 @@ bool TextView::replaceThroughProtocol(Range range, const AttributedString& text,
   setSelectedRanges({Range(range.location + text.length(), 0)}, Affinity::downstream, false);
   typingSelection_ = false;
   --ownEditDepth_;
-  didChangeText();
+  if (typing) {
+    didChangeTypedText();
+  } else {
+    didChangeText();
+  }
   return true;
 }
 

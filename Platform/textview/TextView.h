@@ -17,7 +17,11 @@
 // through setSelectedRanges. Storage edits under the selection map it and
 // apply the result through setSelectedRanges after processing. The reveal
 // requested by an edit, a key move or a drag runs once, after the event, as
-// scrollRangeToVisible(selectedRange()). Page Up and Down move the caret to
+// scrollRangeToVisible(selectedRange()). A key typed while more input is
+// queued leaves its didChangeText to the next turn, where one call covers
+// every key applied meanwhile; each key still goes through shouldChangeText,
+// the storage and the undo records on its own, and any change not typed
+// (or setString) first delivers the one left waiting. Page Up and Down move the caret to
 // the line nearest a page away (the visible height less one line) and scroll
 // as far, so that it keeps its place on screen; they and the moves to the
 // start and end of the text reveal the moved end at once.
@@ -145,6 +149,10 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // Several changes as one; ranges in the text as it is, ascending, not overlapping.
   bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements);
   virtual void didChangeText();
+  // Whether typed changes wait for the didChangeText of the next turn.
+  bool hasDeferredTextChange() const { return deferredTextChange_; }
+  // Delivers the waiting didChangeText now, if there is one.
+  void flushDeferredTextChange();
   void breakUndoCoalescing();
   // Typed text: replaces `replacement` (the marked text, else the selection,
   // when not found), takes the typing attributes and coalesces with typing.
@@ -476,6 +484,18 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   std::shared_ptr<UndoRecord> typingRecord_;
   bool suppressUndo_ = false;
   bool typingChange_ = false;
+  // A typed change whose didChangeText waits for the next turn, and whether
+  // the event that delivers it is posted.
+  bool deferredTextChange_ = false;
+  bool deferredTextChangePosted_ = false;
+  int askingDelegate_ = 0;  // inside the delegate's shouldChangeText
+  // A key was handled this turn while more input was queued: the next one
+  // closes its undo group first.
+  bool keyBatchOpen_ = false;
+  void postDeferredTextChangeEvent();
+  // didChangeText now, or on the next turn for a key while more input is queued.
+  void didChangeTypedText();
+  static int deferredTextChangeEventType();
 
   Range marked_ = Range::notFound();
   AttributedString compositionOriginal_;

@@ -1,6 +1,7 @@
 // Keys, commands, moves and deletions.
 #include <QKeyEvent>
 
+#include "Platform/runtime/QueuedInput.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextUtil.h"
 #include "Platform/textview/KeyBindings.h"
@@ -23,6 +24,12 @@ int keyId(const QKeyEvent& event) { return event.key() ^ int(event.modifiers() &
 // --- Key events
 
 bool TextView::event(QEvent* event) {
+  if (event->type() == deferredTextChangeEventType()) {
+    deferredTextChangePosted_ = false;
+    keyBatchOpen_ = false;
+    flushDeferredTextChange();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     // Tab and Backtab are commands of the text, not focus moves.
     auto* key = static_cast<QKeyEvent*>(event);
@@ -58,6 +65,12 @@ bool TextView::event(QEvent* event) {
 
 void TextView::keyPressEvent(QKeyEvent* event) {
   CurrentEventScope scope(*this, {EventInfo::Type::keyDown, 0, event->modifiers(), {}});
+  // Keys handled in one turn are each an undo event of their own, as when they come one by one.
+  if (keyBatchOpen_ && undoManager()) undoManager()->closeEventGroupNow();
+  if (isInputQueued()) {
+    keyBatchOpen_ = true;
+    postDeferredTextChangeEvent();
+  }
   const int id = keyId(*event);
   if (swallowKey_ == id) {
     swallowKey_ = askedKey_ = 0;

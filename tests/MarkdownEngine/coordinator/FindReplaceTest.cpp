@@ -10,6 +10,7 @@
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextStorage.h"
 #include "tests/support/CoordinatorFixture.h"
+#include "tests/support/EventLoopWait.h"
 
 namespace nv {
 namespace {
@@ -240,6 +241,38 @@ TEST_F(FindReplaceTest, BusRequestsAnswerWithTheCount) {
   EXPECT_EQ(counts, (std::vector<QVariant>{3, 2, 2}));
   center.removeObserver(token);
   view.hide();
+}
+
+class FindReplaceWriteBackTest : public test::DelegatedCoordinatorViewTest {
+ protected:
+  void show(const QString& stored) {
+    hostText = stored;
+    coordinator.rebuildDocument(stored, &view, true, false, std::nullopt, false);
+    coordinator.didInitialFormatting = true;
+  }
+  void settle() {
+    ASSERT_TRUE(testwait::until([&] { return !coordinator.pendingBindingWrite; }));
+  }
+};
+
+// Several ranges change in one text change: the host receives the whole
+// stored text, links with their identifiers included, never one range's
+// splice of it; undoing restores the exact earlier text.
+TEST_F(FindReplaceWriteBackTest, ReplaceAllWritesTheWholeStoredTextBack) {
+  const QString stored =
+      QStringLiteral("[[Other|id-1]] and more\n\nsecond item\n\n- first item\n- second item\n- third item\n");
+  show(stored);
+  EXPECT_EQ(coordinator.replaceAllMatches("item", "entry").first, 4);
+  settle();
+  EXPECT_EQ(hostText, QStringLiteral(
+                          "[[Other|id-1]] and more\n\nsecond entry\n\n- first entry\n- second entry\n- third entry\n"));
+  view.undoManager()->undo();
+  settle();
+  EXPECT_EQ(hostText, stored);
+  view.undoManager()->redo();
+  settle();
+  EXPECT_EQ(coordinator.lastSyncedText, hostText);
+  EXPECT_TRUE(hostText.contains(QStringLiteral("third entry\n")));
 }
 
 }  // namespace

@@ -124,6 +124,18 @@ TEST_F(ParseFilingTest, ListsAfterEditsMatchAFreshParse) {
   }
 }
 
+TEST_F(ParseFilingTest, AParseStillHeldKeepsItsListsWhenTheNextIsFiled) {
+  QString text = QStringLiteral("Some `code` and $x$.\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\nMore `code`.\n");
+  coordinator.parseDocument(text);
+  const QString before = text;
+  const auto held = edit(text, Range(5, 0), QStringLiteral("x"));
+  const auto next = edit(text, Range(0, 0), QStringLiteral("`a` "));
+  QString heldText = before;
+  heldText.insert(5, u'x');
+  expectSameFiling(*held, *parseFresh(heldText), QStringLiteral("held"));
+  expectSameFiling(*next, *parseFresh(text), QStringLiteral("next"));
+}
+
 TEST_F(ParseFilingTest, CorpusEditsMatchAFreshParse) {
   std::mt19937 random(11);
   const QStringList& insertions = parseFilingInsertions();

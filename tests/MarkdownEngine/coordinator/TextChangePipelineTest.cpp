@@ -126,7 +126,7 @@ TEST_F(TextChangePipelineTest, TypingWritesTheStoredFormBackOnTheNextTurnWithout
   EXPECT_TRUE(coordinator.undoRequiresSameMode);
 }
 
-TEST_F(TextChangePipelineTest, QuickWriteBacksKeepTheirOwnRecordsAndDocuments) {
+TEST_F(TextChangePipelineTest, QuickWriteBacksWriteTheNewestTextOncePerDocument) {
   coordinator.lastSyncedText = QStringLiteral("a");
   std::vector<std::optional<quint64>> pendingStampAtWrite;
   std::vector<QString> written;
@@ -142,9 +142,9 @@ TEST_F(TextChangePipelineTest, QuickWriteBacksKeepTheirOwnRecordsAndDocuments) {
   coordinator.scheduleBindingWrite(QStringLiteral("abc"));
   EXPECT_EQ(coordinator.bindingWriteStamp, 2u);
   testwait::turn();
-  EXPECT_EQ(written, (std::vector<QString>{QStringLiteral("ab"), QStringLiteral("abc")}));
-  // The first write-back left the second record alone; the second cleared its own.
-  EXPECT_EQ(pendingStampAtWrite, (std::vector<std::optional<quint64>>{2u, 2u}));
+  // The write-back still waiting took the newer text: one write, of the newest.
+  EXPECT_EQ(written, (std::vector<QString>{QStringLiteral("abc")}));
+  EXPECT_EQ(pendingStampAtWrite, (std::vector<std::optional<quint64>>{2u}));
   EXPECT_FALSE(coordinator.pendingBindingWrite);
   EXPECT_EQ(coordinator.lastSyncedText, QStringLiteral("abc"));
 

@@ -115,9 +115,10 @@ TEST(StylingContextAccessors, FindTokensOfTheirKindUnlessClassified) {
   EXPECT_EQ(context.indexedCodeBlocks().size(), 1u);
   EXPECT_TRUE(context.indexedInlineLatex().empty());
 
-  context.classified = MarkdownStyler::ClassifiedStyleTokens{};
-  context.classified->table = {{7, token(MarkdownTokenKind::table(), 40)}};
-  EXPECT_EQ(context.indexedTables(), context.classified->table);
+  MarkdownStyler::ClassifiedStyleTokens classified;
+  classified.table = {{7, token(MarkdownTokenKind::table(), 40)}};
+  context.classified = &classified;
+  EXPECT_EQ(context.indexedTables(), classified.table);
   EXPECT_TRUE(context.indexedCodeBlocks().empty());
 }
 

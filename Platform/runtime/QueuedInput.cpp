@@ -1,0 +1,9 @@
+#include "Platform/runtime/QueuedInput.h"
+
+#include <qpa/qwindowsysteminterface.h>
+
+namespace nv::platform {
+
+bool isInputQueued() { return QWindowSystemInterface::windowSystemEventsQueued() > 0; }
+
+}  // namespace nv::platform

@@ -1,0 +1,73 @@
+#include "WindowBench.h"
+
+#include <QThread>
+#include <cstdio>
+
+namespace nv::windowbench {
+
+namespace {
+
+constexpr int pollMicroseconds = 4000;
+// A change no wider than this is a caret blinking.
+constexpr int caretWidth = 4;
+// An editor using more of a core than this is still at work.
+constexpr double busyShare = 0.3;
+
+bool isContentChange(const FrameChange& change) { return !change.empty() && change.width() > caretWidth; }
+
+}  // namespace
+
+void WindowBenchRun::record(std::string name, double value, std::string unit) {
+  std::printf("  %-38s %10.2f %s\n", name.c_str(), value, unit.c_str());
+  std::fflush(stdout);
+  figures.push_back({std::move(name), value, std::move(unit)});
+}
+
+std::vector<double> WindowBenchRun::watchUntilQuiet(int quietMs, int limitMs) {
+  std::vector<double> changes;
+  QElapsedTimer clock;
+  clock.start();
+  double quietSince = 0;
+  double processorAtQuiet = editor.processorSeconds();
+  while (clock.elapsed() < limitMs) {
+    const qint64 started = clock.nsecsElapsed();
+    if (!x.grab()) {
+      std::fprintf(stderr, "norvel-window-bench: the window could not be read\n");
+      QThread::msleep(50);
+      continue;
+    }
+    const double now = double(clock.nsecsElapsed()) / 1e6;
+    if (isContentChange(x.changeSincePrevious())) {
+      changes.push_back(now);
+      quietSince = now;
+      processorAtQuiet = editor.processorSeconds();
+    } else if (now - quietSince >= quietMs) {
+      // Quiet only while the editor is not busy behind a still screen.
+      const double processor = editor.processorSeconds();
+      if ((processor - processorAtQuiet) * 1e3 < busyShare * (now - quietSince)) break;
+      quietSince = now;
+      processorAtQuiet = processor;
+    }
+    const qint64 spent = (clock.nsecsElapsed() - started) / 1000;
+    if (spent < pollMicroseconds) QThread::usleep(unsigned(pollMicroseconds - spent));
+  }
+  return changes;
+}
+
+double WindowBenchRun::untilFirstChange(int limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < limitMs) {
+    if (!x.grab()) {
+      QThread::msleep(50);
+      continue;
+    }
+    if (isContentChange(x.changeSincePrevious())) return double(clock.nsecsElapsed()) / 1e6;
+    QThread::usleep(1000);
+  }
+  return -1;
+}
+
+void WindowBenchRun::settle(int quietMs) { watchUntilQuiet(quietMs, 120000); }
+
+}  // namespace nv::windowbench

@@ -1,0 +1,60 @@
+#pragma once
+// What every scenario of the real-window benchmark shares: the running
+// editor, its window and text area, a clock, a watch on the screen, and the
+// figures it reports. A scenario is a function over this context; add one to
+// the list in WindowBenchMain.cpp.
+#include <QElapsedTimer>
+#include <string>
+#include <vector>
+
+#include "EditorProcess.h"
+#include "XDisplay.h"
+
+namespace nv::windowbench {
+
+struct Figure {
+  std::string name;  // "burst/end/ms-per-char"
+  double value = 0;
+  std::string unit;
+};
+
+// The 10 MB note and the words placed in it.
+struct BenchNote {
+  QString path;
+  std::string middleMarker;  // a word found once, in the middle of the note
+  double megabytes = 0;
+};
+
+class WindowBenchRun {
+ public:
+  WindowBenchRun(XDisplay& x, EditorProcess& editor, Window window, Region textArea, BenchNote note)
+      : x(x), editor(editor), window(window), textArea(textArea), note(std::move(note)) {}
+
+  XDisplay& x;
+  EditorProcess& editor;
+  Window window;
+  Region textArea;  // in window coordinates
+  BenchNote note;
+  std::vector<Figure> figures;
+
+  // Keeps a figure for the summary and shows it at once.
+  void record(std::string name, double value, std::string unit);
+
+  // Polls the text area every few milliseconds until it shows no change
+  // for `quietMs` while the editor is not busy (or `limitMs` passed); the
+  // times of the changes, in ms from the call. A change no wider than a
+  // caret (its blinking) is not counted and does not break the quiet.
+  std::vector<double> watchUntilQuiet(int quietMs, int limitMs);
+  // Milliseconds until the first change of the text area, or -1 after `limitMs`.
+  double untilFirstChange(int limitMs);
+  // Waits for the text area to be quiet and the editor's processor use low
+  // (two minutes at most).
+  void settle(int quietMs = 1000);
+};
+
+using Scenario = void (*)(WindowBenchRun& run);
+
+// Keys typed at the end and in the middle, single keys, memory and idle processor use.
+void typingScenario(WindowBenchRun& run);
+
+}  // namespace nv::windowbench

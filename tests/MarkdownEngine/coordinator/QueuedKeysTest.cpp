@@ -1,0 +1,144 @@
+// Keys that arrive together from the window system: the editor applies them
+// one by one and leaves the text change to the next turn, once for all of
+// them. The text, the host's copy, the undo steps and a composition in the
+// middle come out as when the same keys arrive one at a time.
+#include <gtest/gtest.h>
+
+#include <qpa/qwindowsysteminterface.h>
+
+#include <QInputMethodEvent>
+#include <QTest>
+
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "Platform/runtime/UndoManager.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/WrapperHost.h"
+
+namespace nv {
+namespace {
+
+using platform::Range;
+
+// One key of a burst: a key code and the text it types.
+struct QueuedKey {
+  Qt::Key key;
+  QString text;
+};
+
+std::vector<QueuedKey> queuedKeysOf(const QString& typed) {
+  std::vector<QueuedKey> keys;
+  for (const QChar c : typed) {
+    if (c == u'\n') {
+      keys.push_back({Qt::Key_Return, QStringLiteral("\r")});
+    } else if (c == u'\b') {
+      keys.push_back({Qt::Key_Backspace, QString()});
+    } else {
+      keys.push_back({Qt::Key(c.toUpper().unicode()), QString(c)});
+    }
+  }
+  return keys;
+}
+
+struct QueuedKeysEditor {
+  explicit QueuedKeysEditor(const QString& text) : host(text) {
+    host.make();
+    shown = host.showActive(QSize(600, 400));
+    host.view().setFocus();
+    host.view().setSelectedRange(Range(text.size(), 0));
+    testwait::turn();
+    QObject::connect(&host.view(), &platform::TextView::textDidChange, &host.view(), [this] { ++textChanges; });
+  }
+  // Every key queued in the window system at once, then delivered.
+  void burst(const std::vector<QueuedKey>& keys) {
+    QWindow* window = host.window.windowHandle();
+    for (const QueuedKey& key : keys) {
+      QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+          window, QEvent::KeyPress, key.key, Qt::NoModifier, key.text);
+      QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+          window, QEvent::KeyRelease, key.key, Qt::NoModifier, key.text);
+    }
+    testwait::turn();
+    testwait::run(50);
+  }
+  // The same keys, each delivered and followed by a turn.
+  void oneByOne(const std::vector<QueuedKey>& keys) {
+    for (const QueuedKey& key : keys) {
+      QTest::keyClick(host.window.windowHandle(), key.key, Qt::NoModifier);
+      testwait::turn();
+    }
+    testwait::run(50);
+  }
+  // The text after each undo step, until there is none left.
+  QStringList undoSteps() {
+    QStringList steps;
+    platform::UndoManager* undo = host.view().undoManager();
+    while (undo && undo->canUndo() && steps.size() < 100) {
+      undo->undo();
+      testwait::turn();
+      steps << host.view().string();
+    }
+    return steps;
+  }
+
+  test::WrapperHost host;
+  bool shown = false;
+  int textChanges = 0;
+};
+
+TEST(QueuedKeysTest, ABurstGivesTheTextHostCopyAndUndoStepsOfTheKeysOneByOne) {
+  const QString start = QStringLiteral("# Notes\n\nSome `code` and text.\n\n");
+  // Words, a list continued by Return, a deletion and a new paragraph.
+  const std::vector<QueuedKey> keys = queuedKeysOf(QStringLiteral("- one\ntwo\bo\n\nplain words"));
+  QueuedKeysEditor burst(start);
+  QueuedKeysEditor single(start);
+  ASSERT_TRUE(burst.shown && single.shown);
+  burst.burst(keys);
+  single.oneByOne(keys);
+
+  EXPECT_EQ(burst.host.view().string(), single.host.view().string());
+  EXPECT_TRUE(burst.host.view().string().endsWith(QStringLiteral("plain words")));
+  EXPECT_TRUE(testwait::until([&] { return burst.host.hostText == burst.host.view().string(); }));
+  EXPECT_EQ(burst.host.hostText, single.host.hostText);
+  // The text changes of the burst came together.
+  EXPECT_LT(burst.textChanges, single.textChanges);
+  EXPECT_EQ(burst.undoSteps(), single.undoSteps());
+}
+
+TEST(QueuedKeysTest, ACompositionInsideABurstIsCommittedInItsPlace) {
+  const QString start = QStringLiteral("Start\n\n");
+  QueuedKeysEditor editor(start);
+  ASSERT_TRUE(editor.shown);
+  NativeTextView& view = editor.host.view();
+  // After "ab" arrive, an input method composes and commits while "cd" still wait.
+  struct CompositionAfterB : QObject {
+    NativeTextView* view = nullptr;
+    bool done = false;
+    bool eventFilter(QObject* target, QEvent* event) override {
+      if (!done && target == view && event->type() == QEvent::KeyRelease &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_B) {
+        done = true;
+        QInputMethodEvent preedit(QStringLiteral("n"), {});
+        QCoreApplication::sendEvent(view, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("ñ"));
+        QCoreApplication::sendEvent(view, &commit);
+      }
+      return false;
+    }
+  } composition;
+  composition.view = &view;
+  view.installEventFilter(&composition);
+  editor.burst(queuedKeysOf(QStringLiteral("abcd")));
+  view.removeEventFilter(&composition);
+
+  ASSERT_TRUE(composition.done);
+  EXPECT_EQ(view.string(), start + QStringLiteral("abñcd"));
+  EXPECT_FALSE(view.hasMarkedText());
+  EXPECT_TRUE(testwait::until([&] { return editor.host.hostText == view.string(); }));
+  const QStringList steps = editor.undoSteps();
+  ASSERT_FALSE(steps.isEmpty());
+  EXPECT_EQ(steps.last(), start);
+}
+
+}  // namespace
+}  // namespace nv
