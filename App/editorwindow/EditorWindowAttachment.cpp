@@ -2,8 +2,8 @@
 
 #include <QEvent>
 
-#include "App/editorwindow/EditorSide.h"
-#include "App/findnotes/StandaloneEditors.h"
+#include "App/notes/EditorSide.h"
+#include "App/notes/StandaloneEditors.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"

@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "App/chrome/ErrorAlert.h"
 #include "App/editorwindow/EditorWindowState.h"
-#include "App/export/ErrorAlert.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/documents/ImageAssets.h"
 #include "Editor/workspace/WorkspaceDocument.h"

@@ -10,7 +10,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "App/editorwindow/EditorFocusKeys.h"
+#include "App/appearance/CurrentTheme.h"
+#include "App/chrome/EditorFocusKeys.h"
+#include "App/chrome/ThemedPage.h"
+#include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/EditorToolbar.h"
 #include "App/editorwindow/FormatStateModel.h"
@@ -19,15 +22,12 @@
 #include "App/editorwindow/SideColumnInspector.h"
 #include "App/editorwindow/StatisticsModel.h"
 #include "App/editorwindow/StylesBar.h"
-#include "App/editorwindow/ThemedPage.h"
 #include "App/editorwindow/ToolbarSectionKeeper.h"
 #include "App/editorwindow/WordCountBadge.h"
-#include "App/export/DocumentActions.h"
-#include "App/findnotes/FindBar.h"
-#include "App/findnotes/FindModel.h"
-#include "App/findnotes/WikiCompletionList.h"
-#include "App/findnotes/WikiCompletionModel.h"
-#include "App/settings/CurrentTheme.h"
+#include "App/find/FindBar.h"
+#include "App/find/FindModel.h"
+#include "App/notes/WikiCompletionList.h"
+#include "App/notes/WikiCompletionModel.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/ToolbarLayout.h"
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "App/documents/DocumentFile.h"
+#include "App/documents/DocumentPrompts.h"
 #include "App/editorwindow/EditorScreen.h"
-#include "App/findnotes/DocumentFile.h"
-#include "App/findnotes/DocumentPrompts.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"

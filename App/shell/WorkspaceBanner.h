@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "App/settings/WindowStyle.h"
+#include "App/appearance/WindowStyle.h"
 
 class QLabel;
 class QPushButton;

@@ -1,7 +1,7 @@
 // Registering a workspace window, placing it beside the window it was opened
 // from, and forgetting it when it closes or is destroyed.
-#include "App/editorwindow/EditorSide.h"
-#include "App/findnotes/EditorReveals.h"
+#include "App/notes/EditorReveals.h"
+#include "App/notes/EditorSide.h"
 #include "App/shell/CloseDelegate.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceDocument.h"

@@ -11,13 +11,13 @@
 #include <QToolButton>
 #include <iostream>
 
+#include "App/chrome/ThemedPage.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/StylesBar.h"
-#include "App/editorwindow/ThemedPage.h"
 #include "App/editorwindow/WordCountBadge.h"
-#include "App/findnotes/FindBar.h"
-#include "App/findnotes/WikiCompletionList.h"
-#include "App/findnotes/WikiCompletionModel.h"
+#include "App/find/FindBar.h"
+#include "App/notes/WikiCompletionList.h"
+#include "App/notes/WikiCompletionModel.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/SceneWindow.h"
