@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "App/editorwindow/BarItem.h"
+#include "App/chrome/BarItem.h"
+#include "App/chrome/SymbolPixmap.h"
 #include "App/editorwindow/MenuTarget.h"
-#include "App/shell/SymbolPixmap.h"
 
 namespace nv {
 

@@ -3,14 +3,14 @@
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
-#include "App/editorwindow/EditorSide.h"
+#include "App/appearance/CurrentTheme.h"
+#include "App/appearance/ThemedWindow.h"
 #include "App/editorwindow/EditorWindowAttachment.h"
-#include "App/findnotes/DocumentIndex.h"
-#include "App/findnotes/FindModel.h"
-#include "App/findnotes/QuickOpenFiles.h"
-#include "App/findnotes/QuickOpenOverlay.h"
-#include "App/settings/CurrentTheme.h"
-#include "App/settings/ThemedWindow.h"
+#include "App/find/FindModel.h"
+#include "App/find/QuickOpenFiles.h"
+#include "App/find/QuickOpenOverlay.h"
+#include "App/notes/DocumentIndex.h"
+#include "App/notes/EditorSide.h"
 #include "Editor/workspace/QuickOpenModel.h"
 #include "Platform/runtime/DocumentController.h"
 #include "Platform/runtime/MainThread.h"

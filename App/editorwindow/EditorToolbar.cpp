@@ -3,11 +3,11 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include "App/chrome/ToolbarBackground.h"
 #include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/ImageInsertion.h"
 #include "App/editorwindow/SideColumnToggle.h"
-#include "App/shell/ToolbarBackground.h"
 #include "MarkdownEngine/commands/MarkdownFormatRequest.h"
 #include "Platform/files/StoredValues.h"
 #include "Platform/files/UserDefaults.h"

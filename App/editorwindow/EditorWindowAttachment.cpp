@@ -2,9 +2,9 @@
 
 #include <QEvent>
 
-#include "App/editorwindow/EditorSide.h"
-#include "App/findnotes/StandaloneEditors.h"
-#include "App/shell/WorkspaceWindows.h"
+#include "App/notes/EditorSide.h"
+#include "App/notes/StandaloneEditors.h"
+#include "Editor/workspaceui/NativeTabRestoration.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/window/SceneWindow.h"
@@ -59,7 +59,7 @@ void EditorWindowAttachment::attach() {
         if (const RestorationRegistrar& registrar = restorationRegistrar()) {
           registrar(identity, *weakWindow, snapshot, save);
         } else {
-          WorkspaceWindows::restoration().registerWindow(identity, *weakWindow, snapshot, save);
+          NativeTabRestoration::shared().registerWindow(identity, *weakWindow, snapshot, save);
         }
       });
 }

@@ -1,6 +1,6 @@
 #include "App/editorwindow/EditorWindowState.h"
 
-#include "App/shell/WorkspaceWindows.h"
+#include "App/editorwindow/WindowSessionLookup.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Platform/runtime/MainThread.h"
 
@@ -8,7 +8,7 @@ namespace nv {
 
 bool hasEditableDocument() {
   Q_ASSERT(platform::isMainThread());
-  const WorkspaceSession* session = WorkspaceWindows::activeSession();
+  const WorkspaceSession* session = activeWindowSession();
   if (!session) return true;
   // Both reads register with the session's registrar.
   if (!session->isShowingWorkingDocument()) return false;

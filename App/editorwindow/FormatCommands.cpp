@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 
-#include "App/editorwindow/EditorFocusKeys.h"
+#include "App/chrome/EditorFocusKeys.h"
+#include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/FormatInsertions.h"
 #include "App/editorwindow/FormatStateModel.h"
-#include "App/export/DocumentActions.h"
 #include "MarkdownEngine/commands/MarkdownFormatRequest.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "MarkdownEngine/tables/MarkdownTablePosition.h"

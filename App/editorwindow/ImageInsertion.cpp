@@ -8,9 +8,9 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "App/chrome/ErrorAlert.h"
 #include "App/editorwindow/EditorWindowState.h"
-#include "App/export/ErrorAlert.h"
-#include "App/shell/WorkspaceWindows.h"
+#include "App/editorwindow/WindowSessionLookup.h"
 #include "Editor/documents/ImageAssets.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
@@ -139,8 +139,7 @@ void insertChosenImage(const QString& file, const std::function<bool()>& canEdit
                        const std::optional<QString>& documentURL, const platform::UserDefaults& defaults) {
   if (!window || !canEdit || !canEdit()) return;
   if (!window->isVisible()) return;
-  if (const WorkspaceSession* session = WorkspaceWindows::session(window);
-      session && !sessionShowsDocument(*session, documentURL))
+  if (const WorkspaceSession* session = windowSession(window); session && !sessionShowsDocument(*session, documentURL))
     return;
   const std::optional<QString> path = imageReference(file, documentURL, window, defaults);
   if (!path) return;

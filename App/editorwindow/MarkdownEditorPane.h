@@ -20,9 +20,9 @@
 #include <memory>
 #include <optional>
 
-#include "App/editorwindow/EditorSide.h"
 #include "App/editorwindow/MenuAnchor.h"
 #include "App/editorwindow/TypographyChoices.h"
+#include "App/notes/EditorSide.h"
 #include "Editor/documents/DiagramPalette.h"
 #include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/workspace/QuickOpenRanking.h"

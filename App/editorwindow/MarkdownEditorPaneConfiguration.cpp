@@ -3,17 +3,17 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "App/appearance/ThemeLook.h"
+#include "App/appearance/ThemeStore.h"
+#include "App/documents/MarkdownDocument.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/LocalImageProvider.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/MermaidBridge.h"
 #include "App/editorwindow/Typography.h"
-#include "App/findnotes/DocumentIndex.h"
-#include "App/findnotes/FileWikiResolver.h"
-#include "App/findnotes/MarkdownDocument.h"
+#include "App/notes/DocumentIndex.h"
+#include "App/notes/FileWikiResolver.h"
 #include "App/pluginpanels/PluginEditorContributions.h"
-#include "App/settings/ThemeLook.h"
-#include "App/settings/ThemeStore.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Editor/documents/ThemeLibrary.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"

@@ -11,12 +11,11 @@
 #include "App/editorwindow/EditorAlert.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/PendingRevealDelivery.h"
-#include "App/findnotes/DocumentIndex.h"
-#include "App/findnotes/EditorReveals.h"
-#include "App/findnotes/FindModel.h"
-#include "App/findnotes/StandaloneEditors.h"
+#include "App/find/FindModel.h"
+#include "App/notes/DocumentIndex.h"
+#include "App/notes/EditorReveals.h"
+#include "App/notes/StandaloneEditors.h"
 #include "App/plugincontrol/PluginController.h"
-#include "App/shell/WorkspaceWindows.h"
 #include "Editor/documents/LocalDocumentLink.h"
 #include "Editor/workspace/WikiLinks.h"
 #include "Editor/workspace/Workspace.h"
@@ -197,7 +196,7 @@ void MarkdownEditorPane::openTarget(const NavigationContext& context, const QStr
     return;
   }
   if (side->window) {
-    WorkspaceWindows::restoration().beginUserInteraction();
+    NativeTabRestoration::shared().beginUserInteraction();
     auto receipt = std::make_shared<StandaloneEditors::Receipt>(side, url, reveal);
     StandaloneEditors::open(receipt, target, side->window, [pane = context.pane] {
       if (pane) pane->setLinkedDocumentUnavailable(true);

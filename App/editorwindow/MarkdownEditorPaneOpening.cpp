@@ -8,10 +8,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "App/appearance/ThemeStore.h"
+#include "App/chrome/ThemedPage.h"
+#include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
-#include "App/editorwindow/ThemedPage.h"
-#include "App/export/DocumentActions.h"
-#include "App/settings/ThemeStore.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"

@@ -2,8 +2,8 @@
 
 #include <variant>
 
-#include "App/findnotes/EditorReveals.h"
-#include "App/findnotes/FindModel.h"
+#include "App/find/FindModel.h"
+#include "App/notes/EditorReveals.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "Platform/runtime/Scheduler.h"
 

@@ -3,14 +3,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "App/editorwindow/BarColor.h"
-#include "App/editorwindow/EditorSide.h"
+#include "App/appearance/CurrentTheme.h"
+#include "App/chrome/BarColor.h"
+#include "App/chrome/ThemedDivider.h"
 #include "App/editorwindow/EditorWindowState.h"
-#include "App/editorwindow/ThemedDivider.h"
-#include "App/findnotes/BacklinksModel.h"
-#include "App/findnotes/BacklinksPanel.h"
-#include "App/findnotes/OutlinePanel.h"
-#include "App/settings/CurrentTheme.h"
+#include "App/notes/BacklinksModel.h"
+#include "App/notes/BacklinksPanel.h"
+#include "App/notes/EditorSide.h"
+#include "App/notes/OutlinePanel.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 

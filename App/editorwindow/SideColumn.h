@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "App/settings/WindowStyle.h"
+#include "App/appearance/WindowStyle.h"
 #include "Editor/workspace/WorkspaceSearch.h"
 
 namespace nv {

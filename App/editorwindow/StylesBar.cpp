@@ -7,13 +7,13 @@
 #include <QToolButton>
 #include <QTransform>
 
-#include "App/editorwindow/BarColor.h"
-#include "App/editorwindow/BarItem.h"
+#include "App/chrome/BarColor.h"
+#include "App/chrome/BarItem.h"
+#include "App/chrome/SymbolPixmap.h"
+#include "App/chrome/ThemedDivider.h"
 #include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/ImageInsertion.h"
-#include "App/editorwindow/ThemedDivider.h"
-#include "App/shell/SymbolPixmap.h"
 #include "MarkdownEngine/commands/MarkdownFormatCommand.h"
 #include "MarkdownEngine/commands/MarkdownFormatRequest.h"
 #include "MarkdownEngine/syntax/theme/MarkdownCallout.h"

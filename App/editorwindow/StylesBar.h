@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "App/chrome/FloatingChrome.h"
 #include "App/editorwindow/BarMenu.h"
-#include "App/editorwindow/FloatingChrome.h"
 #include "App/editorwindow/MenuAnchor.h"
 #include "MarkdownEngine/commands/MarkdownFormatState.h"
 #include "Platform/files/UserDefaults.h"

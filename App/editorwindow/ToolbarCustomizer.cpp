@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "App/shell/ToolbarSymbols.h"
+#include "App/chrome/ToolbarSymbols.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/ToolbarLayout.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "App/editorwindow/TypographyKeys.h"
-#include "App/export/LookString.h"
-#include "App/settings/ThemeLook.h"
+#include "App/appearance/LookString.h"
+#include "App/appearance/ThemeLook.h"
+#include "App/appearance/TypographyKeys.h"
 #include "Editor/documents/ThemeFile.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"

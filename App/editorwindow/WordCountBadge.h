@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 
-#include "App/editorwindow/FloatingChrome.h"
+#include "App/chrome/FloatingChrome.h"
 #include "App/editorwindow/MenuAnchor.h"
 
 namespace nv {

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "App/editorwindow/TypographyKeys.h"
-#include "App/settings/AppearanceSuite.h"
+#include "App/appearance/AppearanceSuite.h"
+#include "App/appearance/TypographyKeys.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/runtime/MainThread.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "App/documents/DocumentFile.h"
+#include "App/documents/DocumentPrompts.h"
 #include "App/editorwindow/EditorScreen.h"
-#include "App/findnotes/DocumentFile.h"
-#include "App/findnotes/DocumentPrompts.h"
 #include "App/shell/DefaultFolder.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
@@ -277,6 +277,7 @@ AppDocument* AppDocumentController::adoptUntitled() {
   const int number = nextUntitledNumber();
   AppDocument* document = adopt(std::make_unique<DocumentFile>());
   document->untitledNumber_ = number;
+  document->file_->setUntitledFolder([this] { return DefaultFolder::url(defaults_); });
   document->file_->setUntitledName(number == 1 ? documentControllerTr("Untitled")
                                                : documentControllerTr("Untitled %1").arg(number));
   return document;

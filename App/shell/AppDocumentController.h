@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "App/findnotes/MarkdownDocument.h"
+#include "App/documents/MarkdownDocument.h"
 #include "Platform/runtime/DocumentController.h"
 #include "Platform/runtime/Observation.h"
 

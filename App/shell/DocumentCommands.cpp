@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "App/findnotes/DocumentFile.h"
-#include "App/findnotes/MarkdownDocument.h"
+#include "App/documents/DocumentFile.h"
+#include "App/documents/MarkdownDocument.h"
 #include "App/shell/AppDocumentController.h"
 #include "Platform/files/Paths.h"
 #include "Platform/runtime/MainThread.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "App/plugincontrol/PluginController.h"
-#include "App/settings/AppUpdates.h"
-#include "App/settings/Relaunch.h"
+#include "App/shell/AppUpdates.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/QuitController.h"
+#include "App/shell/Relaunch.h"
 #include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/documents/MarkdownDrop.h"

@@ -1,6 +1,6 @@
 #include "App/shell/SessionWindowTag.h"
 
-#include "App/editorwindow/EditorSide.h"
+#include "App/notes/EditorSide.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Platform/runtime/MainThread.h"

@@ -1,7 +1,7 @@
 #include "App/shell/WindowStyleSource.h"
 
-#include "App/settings/AppearanceSuite.h"
-#include "App/settings/ThemeStore.h"
+#include "App/appearance/AppearanceSuite.h"
+#include "App/appearance/ThemeStore.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Editor/documents/ThemeLibrary.h"
 #include "Platform/files/UserDefaults.h"

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "App/settings/WindowStyle.h"
+#include "App/appearance/WindowStyle.h"
 
 class QWidget;
 

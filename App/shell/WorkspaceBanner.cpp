@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "App/shell/SymbolPixmap.h"
+#include "App/chrome/SymbolPixmap.h"
 #include "App/shell/WindowStyleSource.h"
 
 namespace nv {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "App/settings/WindowStyle.h"
+#include "App/appearance/WindowStyle.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <any>
 
-#include "App/findnotes/QuickOpenFocus.h"
+#include "App/find/QuickOpenFocus.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/WorkspaceHistoryFocus.h"
 #include "App/shell/WorkspaceSessionFocus.h"

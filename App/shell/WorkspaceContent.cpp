@@ -1,46 +1,30 @@
 #include "App/shell/WorkspaceContent.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <QAction>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
-#include <QMenu>
 #include <QPalette>
 #include <QSplitter>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <tuple>
 
-#include "App/editorwindow/EditorFocusGate.h"
-#include "App/editorwindow/EditorSide.h"
-#include "App/editorwindow/EditorToolbar.h"
+#include "App/appearance/AppearanceSuite.h"
+#include "App/appearance/CurrentTheme.h"
+#include "App/appearance/ThemeLook.h"
+#include "App/appearance/ThemedWindow.h"
+#include "App/chrome/ContentUnavailableView.h"
 #include "App/editorwindow/FormatStateModel.h"
-#include "App/editorwindow/SideColumnInspector.h"
-#include "App/findnotes/DocumentIndex.h"
-#include "App/findnotes/EditorReveals.h"
-#include "App/findnotes/FolderSearchField.h"
-#include "App/findnotes/FolderSearchFocus.h"
-#include "App/findnotes/FolderSearchModel.h"
-#include "App/findnotes/FolderSearchResults.h"
-#include "App/findnotes/QuickOpenOverlay.h"
+#include "App/find/FolderSearchField.h"
+#include "App/find/FolderSearchFocus.h"
+#include "App/find/FolderSearchModel.h"
+#include "App/find/FolderSearchResults.h"
+#include "App/find/QuickOpenOverlay.h"
+#include "App/notes/DocumentIndex.h"
+#include "App/notes/EditorReveals.h"
+#include "App/notes/EditorSide.h"
 #include "App/pluginpanels/PluginToolHost.h"
 #include "App/pluginpanels/PluginToolSidebar.h"
-#include "App/settings/AppearanceSuite.h"
-#include "App/settings/CurrentTheme.h"
-#include "App/settings/ThemeLook.h"
-#include "App/settings/ThemedWindow.h"
-#include "App/shell/ContentUnavailableView.h"
 #include "App/shell/SidebarToggleFocus.h"
-#include "App/shell/ToolbarBackground.h"
 #include "App/shell/WindowStyleSource.h"
-#include "App/shell/WorkspaceDocumentPane.h"
-#include "App/shell/WorkspaceMemory.h"
-#include "App/shell/WorkspacePreviewPane.h"
 #include "App/shell/WorkspaceSessionFocus.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/QuickOpenModel.h"
@@ -53,58 +37,15 @@
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
-#include "Platform/runtime/Observation.h"
-#include "Platform/runtime/Scheduler.h"
-#include "Platform/view/ReduceMotion.h"
-#include "Platform/window/Dialogs.h"
 #include "Platform/window/SceneWindow.h"
-#include "Platform/window/ToolbarLayout.h"
 
 namespace nv {
 
 namespace {
 
-QString documentLayerName() { return QStringLiteral("workspaceDocumentLayer"); }
-// Set on the document layer while a preview covers it.
-const char* coveredProperty() { return "norvelCovered"; }
-// Which pane's items the window's "editor" toolbar list holds (shared with
-// the editor pane, which takes the list over when it shows a document).
-const char* editorToolbarOwnerProperty() { return "norvelEditorToolbarPane"; }
-
-// The document layer as assistive technology sees it: invisible while covered.
-class CoveredLayerAccessible : public QAccessibleWidget {
- public:
-  using QAccessibleWidget::QAccessibleWidget;
-  QAccessible::State state() const override {
-    QAccessible::State state = QAccessibleWidget::state();
-    if (widget()->property(coveredProperty()).toBool()) state.invisible = true;
-    return state;
-  }
-};
-
-QAccessibleInterface* coveredLayerFactory(const QString&, QObject* object) {
-  if (object && object->isWidgetType() && object->objectName() == documentLayerName()) {
-    return new CoveredLayerAccessible(static_cast<QWidget*>(object));
-  }
-  return nullptr;
-}
-
-void installCoveredLayerFactory() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  QAccessible::installFactory(&coveredLayerFactory);
-}
-
 QString lastComponent(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   return name.isEmpty() ? path : name;
-}
-
-QStringList sortedExpanded(const WorkspaceTree& tree) {
-  QStringList paths(tree.expanded().cbegin(), tree.expanded().cend());
-  std::sort(paths.begin(), paths.end());
-  return paths;
 }
 
 std::optional<WorkspaceNavigationPosition> workspacePosition(
@@ -128,7 +69,6 @@ WorkspaceContent::WorkspaceContent(Inputs inputs, Suites suites, QWidget* parent
   Q_ASSERT(inputs_.session);
   if (!suites_.standard) suites_.standard = &platform::UserDefaults::standard();
   if (!suites_.appearance) suites_.appearance = &appearanceSuite();
-  installCoveredLayerFactory();
 
   WorkspaceSession& session = *inputs_.session;
   reference_ = std::make_shared<WorkspaceWindowReference>();
@@ -234,84 +174,12 @@ void WorkspaceContent::buildSidebarColumn() {
   splitter_->addWidget(sidebarColumn_);
 }
 
-void WorkspaceContent::buildDetailColumn() {
-  detailColumn_ = new QWidget(splitter_);
-  detailColumn_->setObjectName(QStringLiteral("workspaceDetailColumn"));
-  auto* row = new QHBoxLayout(detailColumn_);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  // The side's column is the trailing pane beside the document.
-  auto* columns = new QSplitter(Qt::Horizontal, detailColumn_);
-  columns->setObjectName(QStringLiteral("workspaceDetailSplitter"));
-  columns->setChildrenCollapsible(false);
-  row->addWidget(columns);
-  layers_ = new QWidget(columns);
-  layersLayout_ = new QStackedLayout(layers_);
-  layersLayout_->setStackingMode(QStackedLayout::StackAll);
-  documentLayer_ = new QWidget(layers_);
-  documentLayer_->setObjectName(documentLayerName());
-  auto* documentLayout = new QVBoxLayout(documentLayer_);
-  documentLayout->setContentsMargins(0, 0, 0, 0);
-  layersLayout_->addWidget(documentLayer_);
-  columns->addWidget(layers_);
-  columns->setStretchFactor(0, 1);
-  inspector_ =
-      new SideColumnInspector(*side_, *columns, SideColumnInspector::outlineVisible(*suites_.standard), theme_, this);
-  gate_ = new EditorFocusGate(detailColumn_);
-  gate_->placeOver(*layers_);
-  splitter_->addWidget(detailColumn_);
-}
-
-void WorkspaceContent::buildToolbar() {
-  sidebarAction_ = new QAction(tr("Sidebar"), this);
-  connect(sidebarAction_, &QAction::triggered, this, [this] {
-    setPendingSearchFocus(false);
-    setColumns(columns_ == Columns::all ? Columns::detailOnly : Columns::all);
-  });
-  newItem_ = new QToolButton;
-  newItem_->setObjectName(QStringLiteral("newItem"));
-  newItem_->setText(tr("New Document or Folder"));
-  newItem_->setToolTip(tr("New Document or Folder"));
-  newItem_->setPopupMode(QToolButton::DelayedPopup);
-  newItem_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
-  auto* menu = new QMenu(newItem_);
-  const std::weak_ptr<WorkspaceSession> weakSession = inputs_.session;
-  auto newDocument = [weakSession] {
-    if (const auto session = weakSession.lock()) (void)session->newDocument();
-  };
-  menu->addAction(tr("New Document"), newItem_, newDocument);
-  menu->addAction(tr("New Folder"), newItem_, [weakSession] {
-    if (const auto session = weakSession.lock()) (void)session->newFolder();
-  });
-  newItem_->setMenu(menu);
-  connect(newItem_, &QToolButton::clicked, newItem_, newDocument);
-  back_ = new QAction(tr("Go Back"), this);
-  connect(back_, &QAction::triggered, this, [this] { goInHistory(WorkspaceHistoryDirection::back); });
-  forward_ = new QAction(tr("Go Forward"), this);
-  connect(forward_, &QAction::triggered, this, [this] { goInHistory(WorkspaceHistoryDirection::forward); });
-  back_->setEnabled(false);
-  forward_->setEnabled(false);
-  idleToolbar_ = new EditorToolbar(*suites_.standard, this);
-}
-
 void WorkspaceContent::setColumns(Columns columns) {
   if (columns_ == columns) return;
   columns_ = columns;
   sidebarColumn_->setVisible(columns == Columns::all);
   publishSidebarToggle();
   publishToolbar();
-}
-
-void WorkspaceContent::publishSidebarToggle() {
-  platform::SceneWindow* window = publishedWindow_;
-  if (!window) return;
-  window->focusedValues().set(sidebarToggleKey(), SidebarToggle{columns_ == Columns::all, [self = QPointer(this)] {
-                                                                  if (!self) return;
-                                                                  self->setPendingSearchFocus(false);
-                                                                  self->setColumns(self->columns_ == Columns::all
-                                                                                       ? Columns::detailOnly
-                                                                                       : Columns::all);
-                                                                }});
 }
 
 void WorkspaceContent::setPendingSearchFocus(bool pending) {
@@ -382,229 +250,6 @@ WorkspaceListingOptions WorkspaceContent::listingOptions() const {
   return options;
 }
 
-void WorkspaceContent::scheduleEvaluation() {
-  if (evaluationScheduled_) return;
-  evaluationScheduled_ = true;
-  platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [self = QPointer(this)] {
-    if (self && self->evaluationScheduled_) self->evaluate();
-  });
-}
-
-WorkspaceContent::Seen WorkspaceContent::read() {
-  Seen seen;
-  const quint64 generation = ++tracking_;
-  platform::withObservationTracking(
-      [&] {
-        WorkspaceSession& session = *inputs_.session;
-        WorkspaceTree& tree = session.tree();
-        WorkspaceDocument* document = session.document();
-        seen.hasDocument = document != nullptr;
-        if (document) seen.documentURL = document->url();
-        seen.showingDocument = session.isShowingWorkingDocument();
-        seen.displayedURL = session.displayedURL();
-        (void)session.editorID();
-        seen.root = tree.root();
-        seen.indexRoot = seen.documentURL ? tree.root(*seen.documentURL).value_or(seen.root) : seen.root;
-        seen.expanded = sortedExpanded(tree);
-        seen.canGoBack = session.canGoBack();
-        seen.canGoForward = session.canGoForward();
-        seen.problem = session.problem();
-        seen.hasQuery = search_->hasQuery();
-        seen.focusRequest = search_->focusRequest();
-      },
-      [self = QPointer(this), generation] {
-        if (self && self->tracking_ == generation) self->scheduleEvaluation();
-      });
-  return seen;
-}
-
-void WorkspaceContent::evaluate() {
-  Q_ASSERT(platform::isMainThread());
-  evaluationScheduled_ = false;
-  const Seen seen = read();
-  const bool first = !previous_;
-
-  results_->setVisible(seen.hasQuery);
-  sidebar_->setVisible(!seen.hasQuery);
-  applyDocumentLayer(seen);
-  applyPreview(seen);
-  gate_->setActive(seen.showingDocument);
-  inspector_->update(seen.showingDocument && seen.hasDocument, platform::motion::shouldReduceMotion());
-  back_->setEnabled(seen.canGoBack);
-  forward_->setEnabled(seen.canGoForward);
-  applyWindow(seen);
-
-  if (!first && seen.focusRequest != previous_->focusRequest) {
-    if (columns_ == Columns::detailOnly) {
-      setPendingSearchFocus(true);
-      setColumns(Columns::all);
-    } else {
-      field_->setFocused(true);
-    }
-  }
-  react(seen, first);
-  presentProblem(seen);
-  previous_ = seen;
-}
-
-void WorkspaceContent::applyDocumentLayer(const Seen& seen) {
-  WorkspaceSession& session = *inputs_.session;
-  WorkspaceDocument* document = session.document();
-  if (document) {
-    WorkspaceDocumentPane::Inputs in;
-    in.document = document;
-    in.editorID = session.editorID();
-    in.isActive = seen.showingDocument;
-    in.canEdit = session.editingValidity(*document);
-    in.index = index_.get();
-    const QPointer<WorkspaceContent> self(this);
-    in.navigate = [self](const QString& url, const std::optional<EditorReveal>& reveal, MarkdownLinkOpenTarget target) {
-      if (self) self->navigate(url, reveal, target);
-    };
-    in.open = [self](const QString& url) {
-      if (self) self->open(url);
-    };
-    if (!pane_) {
-      delete empty_;
-      empty_ = nullptr;
-      pane_ = new WorkspaceDocumentPane(std::move(in), *side_, {suites_.standard, suites_.appearance}, documentLayer_);
-      documentLayer_->layout()->addWidget(pane_);
-      pane_->show();
-    } else if (pane_->inputs().document != document || pane_->inputs().editorID != in.editorID ||
-               pane_->inputs().isActive != in.isActive) {
-      pane_->setInputs(std::move(in));
-    }
-    return;
-  }
-  if (pane_) {
-    delete pane_;
-    pane_ = nullptr;
-  }
-  if (!empty_) {
-    empty_ = new ContentUnavailableView(tr("No Document Open"), QStringLiteral("doc.text"),
-                                        tr("Choose a document on the left, or create one."), documentLayer_);
-    const std::weak_ptr<WorkspaceSession> weakSession = inputs_.session;
-    empty_->addButton(tr("New Document"), [weakSession] {
-      if (const auto session = weakSession.lock()) (void)session->newDocument();
-    });
-    documentLayer_->layout()->addWidget(empty_);
-    empty_->show();
-    applyStyle();
-  }
-}
-
-void WorkspaceContent::applyPreview(const Seen& seen) {
-  const bool covered = !seen.showingDocument;
-  if (covered && !preview_) {
-    WorkspaceSession* session = inputs_.session.get();
-    preview_ = new WorkspacePreviewPane([session] { return session->display(); },
-                                        [session] { session->returnToDocument(); }, suites_.appearance, layers_);
-    layersLayout_->addWidget(preview_);
-    preview_->show();
-    preview_->raise();
-  } else if (!covered && preview_) {
-    delete preview_;
-    preview_ = nullptr;
-  }
-  if (documentLayer_->property(coveredProperty()).toBool() == covered) return;
-  documentLayer_->setProperty(coveredProperty(), covered);
-  documentLayer_->setAttribute(Qt::WA_TransparentForMouseEvents, covered);
-  if (covered) {
-    auto* effect = new QGraphicsOpacityEffect(documentLayer_);
-    effect->setOpacity(0);
-    documentLayer_->setGraphicsEffect(effect);
-  } else {
-    documentLayer_->setGraphicsEffect(nullptr);
-  }
-  QAccessibleEvent event(documentLayer_, QAccessible::StateChanged);
-  QAccessible::updateAccessibility(&event);
-}
-
-void WorkspaceContent::applyWindow(const Seen&) {
-  platform::SceneWindow* window = reference_->window;
-  if (!window) return;
-  window->setTitle(title());
-  window->setSubtitle(subtitle());
-  if (publishedWindow_ != window) {
-    publishedWindow_ = window;
-    publishFocusedValues();
-  }
-  publishToolbar();
-}
-
-void WorkspaceContent::publishFocusedValues() {
-  platform::SceneWindow* window = publishedWindow_;
-  if (!window) return;
-  publishWorkspaceSession(*window, inputs_.session.get());
-  window->focusedValues().set(workspaceHistoryKey(),
-                              WorkspaceHistoryStep([self = QPointer(this)](WorkspaceHistoryDirection direction) {
-                                if (self) self->goInHistory(direction);
-                              }));
-  window->focusedValues().set(folderSearchKey(), search_.get());
-  publishSidebarToggle();
-}
-
-void WorkspaceContent::publishToolbar() {
-  platform::SceneWindow* window = publishedWindow_;
-  if (!window) return;
-  const bool hidden = columns_ == Columns::detailOnly;
-  QList<platform::ToolbarItem> items;
-  platform::ToolbarItem sidebarItem;
-  sidebarItem.identifier = QStringLiteral("sidebar");
-  sidebarItem.column = platform::ToolbarItem::Column::sidebar;
-  sidebarItem.action = sidebarAction_;
-  sidebarItem.label = tr("Sidebar");
-  sidebarItem.symbolName = QStringLiteral("sidebar.left");
-  sidebarItem.helpText = hidden ? tr("Show Sidebar") : tr("Hide Sidebar");
-  sidebarAction_->setToolTip(sidebarItem.helpText);
-  items.append(hideSharedBackground(sidebarItem));
-  platform::ToolbarItem newItem;
-  newItem.identifier = QStringLiteral("newItem");
-  newItem.column = platform::ToolbarItem::Column::sidebar;
-  newItem.widget = newItem_;
-  newItem.label = tr("New Document or Folder");
-  newItem.symbolName = QStringLiteral("plus");
-  newItem.helpText = tr("New Document or Folder");
-  items.append(hideSharedBackground(newItem));
-  for (const auto& [action, identifier, label, symbol] :
-       {std::tuple{back_, QStringLiteral("documentBack"), tr("Go Back"), QStringLiteral("chevron.left")},
-        std::tuple{forward_, QStringLiteral("documentForward"), tr("Go Forward"), QStringLiteral("chevron.right")}}) {
-    platform::ToolbarItem item;
-    item.identifier = identifier;
-    item.column = platform::ToolbarItem::Column::detail;
-    item.placement = platform::ToolbarItem::Placement::navigation;
-    item.action = action;
-    item.label = label;
-    item.symbolName = symbol;
-    item.helpText = label;
-    item.enabled = action->isEnabled();
-    action->setToolTip(label);
-    items.append(hideSharedBackground(item));
-  }
-  window->setToolbarIdentifier(QStringLiteral("main"));
-  window->setToolbarLayout(&platform::ToolbarLayout::shared(QStringLiteral("main"), *suites_.standard));
-  if (publishedItems_ != items) {
-    publishedItems_ = items;
-    window->setToolbarItems(QStringLiteral("workspace"), items);
-  }
-
-  // With no document the editor's items stay in place, disabled.
-  if (!pane_) {
-    const platform::UserDefaults& standard = *suites_.standard;
-    idleToolbar_->update(false, standard.boolValue(QStringLiteral("stylesBarVisible")),
-                         standard.boolValue(QStringLiteral("outlineVisible")));
-    const QList<platform::ToolbarItem> idle = idleToolbar_->items();
-    const bool owned = window->property(editorToolbarOwnerProperty()).value<QObject*>() != nullptr;
-    if (owned || publishedIdle_ != idle) {
-      publishedIdle_ = idle;
-      window->setProperty(editorToolbarOwnerProperty(), QVariant());
-      window->setToolbarItems(QStringLiteral("editor"), idle);
-    }
-  } else {
-    publishedIdle_.clear();
-  }
-}
-
 void WorkspaceContent::applyStyle() {
   const WindowStyle style = theme_->style();
   QPalette palette = sidebarColumn_->palette();
@@ -615,50 +260,6 @@ void WorkspaceContent::applyStyle() {
     empty_->setColors(WindowStyleSource::resolved(style.text, empty_),
                       WindowStyleSource::resolved(style.secondaryText, empty_));
   }
-}
-
-void WorkspaceContent::react(const Seen& seen, bool first) {
-  if (first || seen.indexRoot != previous_->indexRoot) index_->watch(seen.indexRoot, DocumentIndex::workspaceLimit);
-  const WorkspaceListingOptions options = listingOptions();
-  if (appliedOptions_ != options) {
-    appliedOptions_ = options;
-    inputs_.session->tree().apply(options);
-  }
-  if (first) return;
-  bool changed = false;
-  if (seen.documentURL != previous_->documentURL) {
-    if (inputs_.savedDocument.set) inputs_.savedDocument(seen.documentURL.value_or(QString()));
-    changed = true;
-  }
-  if (seen.expanded != previous_->expanded) {
-    if (inputs_.savedExpanded.set) inputs_.savedExpanded(seen.expanded.join(u'\n'));
-    changed = true;
-  }
-  if (changed) remember(seen);
-}
-
-void WorkspaceContent::remember(const Seen& seen) {
-  std::optional<QString> document = seen.documentURL;
-  if (!document) {
-    if (const auto entry = WorkspaceMemory::entry(seen.root, *suites_.standard)) document = entry->document;
-  }
-  WorkspaceMemory::record(document, seen.expanded, seen.root, *suites_.standard);
-}
-
-void WorkspaceContent::presentProblem(const Seen& seen) {
-  if (!seen.problem || alertShowing_) return;
-  alertShowing_ = true;
-  platform::AlertSpec spec;
-  spec.messageText = QStringLiteral("The Operation Couldn\u2019t Be Completed");
-  spec.informativeText = *seen.problem;
-  spec.buttons = {tr("OK")};
-  spec.escapeButton = 0;
-  QWidget* host = reference_->window ? static_cast<QWidget*>(reference_->window) : window();
-  const std::weak_ptr<WorkspaceSession> weakSession = inputs_.session;
-  platform::Dialogs::shared().beginAlert(host, spec, [self = QPointer(this), weakSession](int) {
-    if (self) self->alertShowing_ = false;
-    if (const auto session = weakSession.lock()) session->setProblem(std::nullopt);
-  });
 }
 
 void WorkspaceContent::installCapture() {

@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-#include "App/findnotes/EditorReveal.h"
+#include "App/notes/EditorReveal.h"
 #include "App/shell/SessionWindowTag.h"
 #include "App/shell/WorkspaceHistoryFocus.h"
 #include "App/shell/WorkspaceWindowReference.h"

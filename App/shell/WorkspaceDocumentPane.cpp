@@ -5,7 +5,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "App/findnotes/FindModel.h"
+#include "App/find/FindModel.h"
 #include "App/shell/CloudVersionsView.h"
 #include "App/shell/WindowStyleSource.h"
 #include "App/shell/WorkspaceBanner.h"

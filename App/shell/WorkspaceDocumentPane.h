@@ -19,8 +19,8 @@
 #include <memory>
 #include <optional>
 
-#include "App/editorwindow/EditorSide.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/notes/EditorSide.h"
 #include "App/shell/CloudConflict.h"
 
 class QPushButton;

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <optional>
 
-#include "App/findnotes/EditorReveal.h"
+#include "App/notes/EditorReveal.h"
 
 namespace nv {
 

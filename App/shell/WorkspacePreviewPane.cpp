@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "App/shell/ContentUnavailableView.h"
+#include "App/chrome/ContentUnavailableView.h"
 #include "App/shell/WindowStyleSource.h"
 #include "App/shell/WorkspaceVideoPlayer.h"
 #include "Editor/workspace/ImagePreviewFailure.h"

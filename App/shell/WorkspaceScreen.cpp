@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "App/settings/AppearanceSuite.h"
-#include "App/settings/CurrentTheme.h"
-#include "App/settings/ThemedWindow.h"
+#include "App/appearance/AppearanceSuite.h"
+#include "App/appearance/CurrentTheme.h"
+#include "App/appearance/ThemedWindow.h"
+#include "App/chrome/ContentUnavailableView.h"
 #include "App/shell/CloseDelegate.h"
 #include "App/shell/CloudWorkspaces.h"
-#include "App/shell/ContentUnavailableView.h"
 #include "App/shell/NewTabFolder.h"
 #include "App/shell/WindowStyleSource.h"
 #include "App/shell/WorkspaceContent.h"

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "App/editorwindow/WindowSessionLookup.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
@@ -133,15 +134,7 @@ QList<std::shared_ptr<Entry>> entriesInRegistrationOrder() {
   return entries;
 }
 
-WorkspaceSession* activeSession() {
-  Q_ASSERT(platform::isMainThread());
-  platform::WindowEnvironment& environment = platform::WindowEnvironment::shared();
-  for (const platform::SceneWindow* window : {environment.keyWindow(), environment.mainWindow()}) {
-    if (!window) continue;
-    if (WorkspaceSession* found = session(window)) return found;
-  }
-  return nullptr;
-}
+WorkspaceSession* activeSession() { return activeWindowSession(); }
 
 WorkspaceSession* session(const platform::SceneWindow* window) {
   Q_ASSERT(platform::isMainThread());

@@ -1,9 +1,9 @@
 // Opening a document from a workspace window: in the same window, in a new
 // tab or window showing the same folder, or in a document window of its own
 // when it lies outside the workspace.
-#include "App/editorwindow/EditorSide.h"
-#include "App/findnotes/EditorReveals.h"
-#include "App/findnotes/StandaloneEditors.h"
+#include "App/notes/EditorReveals.h"
+#include "App/notes/EditorSide.h"
+#include "App/notes/StandaloneEditors.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"

@@ -1,7 +1,8 @@
 // Registering a workspace window, placing it beside the window it was opened
 // from, and forgetting it when it closes or is destroyed.
-#include "App/editorwindow/EditorSide.h"
-#include "App/findnotes/EditorReveals.h"
+#include "App/editorwindow/WindowSessionLookup.h"
+#include "App/notes/EditorReveals.h"
+#include "App/notes/EditorSide.h"
 #include "App/shell/CloseDelegate.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceDocument.h"
@@ -31,6 +32,8 @@ void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSess
                     std::shared_ptr<EditorSide> side, const std::optional<WorkspaceTab>& tab) {
   Q_ASSERT(platform::isMainThread());
   Q_ASSERT(session && side);
+  // The editor windows below find sessions through the registry from now on.
+  installWindowSessionLookup(&WorkspaceWindows::session);
   if (tab) {
     const QString root = session->tree().root();
     if (const auto it = pendingFolders().constFind(root); it != pendingFolders().cend() && *it == tab->id) {

@@ -14,11 +14,11 @@
 #include <memory>
 #include <optional>
 
+#include "App/documents/DocumentFile.h"
+#include "App/documents/DocumentPrompts.h"
 #include "App/editorwindow/EditorAlert.h"
 #include "App/editorwindow/EditorScreen.h"
-#include "App/editorwindow/EditorSide.h"
-#include "App/findnotes/DocumentFile.h"
-#include "App/findnotes/DocumentPrompts.h"
+#include "App/notes/EditorSide.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/commands/MarkdownLinkReference.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"

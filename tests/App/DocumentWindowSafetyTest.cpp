@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "App/findnotes/StandaloneEditors.h"
+#include "App/notes/StandaloneEditors.h"
 #include "Platform/files/FileError.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/window/WindowTabGroup.h"

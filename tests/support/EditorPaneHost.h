@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "App/editorwindow/EditorSide.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
-#include "App/findnotes/DocumentIndex.h"
-#include "App/findnotes/FindModel.h"
+#include "App/find/FindModel.h"
+#include "App/notes/DocumentIndex.h"
+#include "App/notes/EditorSide.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/UndoManager.h"

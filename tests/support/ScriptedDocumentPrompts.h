@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "App/findnotes/DocumentPrompts.h"
+#include "App/documents/DocumentPrompts.h"
 
 namespace nv::testing {
 

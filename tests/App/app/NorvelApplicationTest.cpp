@@ -5,8 +5,8 @@
 #include <QProcess>
 #include <QToolButton>
 
+#include "App/documents/DocumentFile.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
-#include "App/findnotes/DocumentFile.h"
 #include "App/shell/AppDocumentController.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"

@@ -12,16 +12,16 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "App/editorwindow/BarColor.h"
-#include "App/editorwindow/BarItem.h"
+#include "App/appearance/CurrentTheme.h"
+#include "App/appearance/ThemeStore.h"
+#include "App/chrome/BarColor.h"
+#include "App/chrome/BarItem.h"
+#include "App/chrome/FieldBackground.h"
+#include "App/chrome/FloatingChrome.h"
+#include "App/chrome/SymbolPixmap.h"
+#include "App/chrome/ThemedDivider.h"
 #include "App/editorwindow/BarMenu.h"
-#include "App/editorwindow/FloatingChrome.h"
 #include "App/editorwindow/MenuTarget.h"
-#include "App/editorwindow/ThemedDivider.h"
-#include "App/findnotes/FieldBackground.h"
-#include "App/settings/CurrentTheme.h"
-#include "App/settings/ThemeStore.h"
-#include "App/shell/SymbolPixmap.h"
 #include "Platform/files/UserDefaults.h"
 #include "tests/support/EventLoopWait.h"
 

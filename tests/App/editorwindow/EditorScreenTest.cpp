@@ -5,13 +5,13 @@
 // window to window.
 #include <gtest/gtest.h>
 
-#include "App/editorwindow/EditorSide.h"
 #include "App/editorwindow/EditorWindowAttachment.h"
 #include "App/editorwindow/Typography.h"
-#include "App/findnotes/DocumentIndex.h"
-#include "App/findnotes/EditorReveals.h"
-#include "App/findnotes/QuickOpenFocus.h"
-#include "App/findnotes/StandaloneEditors.h"
+#include "App/find/QuickOpenFocus.h"
+#include "App/notes/DocumentIndex.h"
+#include "App/notes/EditorReveals.h"
+#include "App/notes/EditorSide.h"
+#include "App/notes/StandaloneEditors.h"
 #include "Editor/workspace/QuickOpenModel.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"

@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "App/editorwindow/EditorFocusKeys.h"
+#include "App/chrome/EditorFocusKeys.h"
+#include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/FormatCommands.h"
 #include "App/editorwindow/FormatStateModel.h"
-#include "App/export/DocumentActions.h"
 #include "MarkdownEngine/commands/MarkdownFormatRequest.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "Platform/files/UserDefaults.h"

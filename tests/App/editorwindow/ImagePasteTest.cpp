@@ -11,10 +11,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "App/documents/DocumentFile.h"
 #include "App/editorwindow/EditorScreen.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/StylesBar.h"
-#include "App/findnotes/DocumentFile.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "tests/App/shell/DocumentWindowsFixture.h"

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "App/editorwindow/EditorAlert.h"
-#include "App/editorwindow/EditorSide.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
-#include "App/findnotes/DocumentIndex.h"
-#include "App/findnotes/EditorReveals.h"
-#include "App/findnotes/FindModel.h"
-#include "App/findnotes/StandaloneEditors.h"
+#include "App/find/FindModel.h"
+#include "App/notes/DocumentIndex.h"
+#include "App/notes/EditorReveals.h"
+#include "App/notes/EditorSide.h"
+#include "App/notes/StandaloneEditors.h"
 #include "App/plugincontrol/PluginController.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/commands/MarkdownLinkReference.h"

@@ -8,17 +8,17 @@
 #include <cmath>
 #include <limits>
 
+#include "App/appearance/ThemeLook.h"
+#include "App/appearance/ThemeStore.h"
+#include "App/documents/MarkdownDocument.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/LocalImageProvider.h"
 #include "App/editorwindow/MermaidBridge.h"
 #include "App/editorwindow/Typography.h"
-#include "App/findnotes/FileWikiResolver.h"
-#include "App/findnotes/MarkdownDocument.h"
-#include "App/findnotes/OutlineModel.h"
-#include "App/findnotes/WikiCompletionModel.h"
-#include "App/settings/ThemeLook.h"
-#include "App/settings/ThemeStore.h"
+#include "App/notes/FileWikiResolver.h"
+#include "App/notes/OutlineModel.h"
+#include "App/notes/WikiCompletionModel.h"
 #include "Editor/documents/MarkdownDrop.h"
 #include "MarkdownEngine/commands/MarkdownFormatState.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"

@@ -12,15 +12,15 @@
 #include <QSplitter>
 #include <QTest>
 
+#include "App/chrome/ContentUnavailableView.h"
 #include "App/editorwindow/EditorToolbar.h"
 #include "App/editorwindow/SideColumn.h"
 #include "App/editorwindow/SideColumnInspector.h"
 #include "App/editorwindow/SideColumnToggle.h"
-#include "App/findnotes/BacklinksModel.h"
-#include "App/findnotes/BacklinksPanel.h"
-#include "App/findnotes/OutlineModel.h"
-#include "App/findnotes/OutlinePanel.h"
-#include "App/shell/ContentUnavailableView.h"
+#include "App/notes/BacklinksModel.h"
+#include "App/notes/BacklinksPanel.h"
+#include "App/notes/OutlineModel.h"
+#include "App/notes/OutlinePanel.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/commands/MarkdownOutlineViewController.h"
 #include "MarkdownEngine/commands/OutlineRowView.h"

@@ -7,7 +7,7 @@
 #include <QKeySequence>
 #include <QVBoxLayout>
 
-#include "App/editorwindow/BarItem.h"
+#include "App/chrome/BarItem.h"
 #include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/StylesBar.h"
 #include "MarkdownEngine/syntax/theme/MarkdownCallout.h"

@@ -7,11 +7,11 @@
 #include <QSet>
 #include <QTest>
 
+#include "App/documents/DocumentFile.h"
 #include "App/editorwindow/EditorScreen.h"
-#include "App/editorwindow/EditorSide.h"
-#include "App/findnotes/DocumentFile.h"
-#include "App/findnotes/EditorReveals.h"
-#include "App/findnotes/StandaloneEditors.h"
+#include "App/notes/EditorReveals.h"
+#include "App/notes/EditorSide.h"
+#include "App/notes/StandaloneEditors.h"
 #include "Editor/documents/MarkdownDrop.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"

@@ -6,7 +6,7 @@
 #include <csignal>
 
 #include "App/plugincontrol/PluginController.h"
-#include "App/settings/AppUpdates.h"
+#include "App/shell/AppUpdates.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "tests/App/shell/DelegateFixture.h"
 

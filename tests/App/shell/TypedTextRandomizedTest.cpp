@@ -25,7 +25,7 @@
 #include <iostream>
 #include <random>
 
-#include "App/findnotes/DocumentIndex.h"
+#include "App/notes/DocumentIndex.h"
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "Editor/documents/MarkdownFile.h"
 #include "Editor/workspace/WorkspaceDocument.h"

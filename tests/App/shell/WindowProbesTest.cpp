@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "App/shell/ToolbarBackground.h"
-#include "App/shell/ToolbarSymbols.h"
+#include "App/chrome/ToolbarBackground.h"
+#include "App/chrome/ToolbarSymbols.h"
 #include "Platform/window/WindowFrame.h"
 #include "Platform/window/WindowTabGroup.h"
 #include "tests/App/shell/WindowProbesFixture.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "App/findnotes/QuickOpenFocus.h"
+#include "App/find/QuickOpenFocus.h"
 #include "App/shell/WorkspaceCommands.h"
 #include "App/shell/WorkspaceHistoryFocus.h"
 #include "App/shell/WorkspaceSessionFocus.h"

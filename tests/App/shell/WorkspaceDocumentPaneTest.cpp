@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
-#include "App/findnotes/DocumentIndex.h"
+#include "App/notes/DocumentIndex.h"
 #include "App/shell/CloudVersionsView.h"
 #include "App/shell/WorkspaceBanner.h"
 #include "App/shell/WorkspaceDocumentPane.h"

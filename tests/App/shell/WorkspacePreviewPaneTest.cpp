@@ -9,9 +9,9 @@
 #include <QtMultimedia/QMediaPlayer>
 #include <QtMultimediaWidgets/QVideoWidget>
 
-#include "App/settings/ThemeStore.h"
-#include "App/settings/WindowStyle.h"
-#include "App/shell/ContentUnavailableView.h"
+#include "App/appearance/ThemeStore.h"
+#include "App/appearance/WindowStyle.h"
+#include "App/chrome/ContentUnavailableView.h"
 #include "App/shell/WorkspacePreviewPane.h"
 #include "App/shell/WorkspaceVideoPlayer.h"
 #include "Editor/documents/ThemeFile.h"

@@ -8,8 +8,8 @@
 #include <QEvent>
 #include <QFile>
 
+#include "App/chrome/ContentUnavailableView.h"
 #include "App/shell/CloseDelegate.h"
-#include "App/shell/ContentUnavailableView.h"
 #include "App/shell/NewTabFolder.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceMemory.h"

@@ -3,7 +3,7 @@
 // that cannot be saved or a missing heading prevents.
 #include <gtest/gtest.h>
 
-#include "App/findnotes/EditorReveals.h"
+#include "App/notes/EditorReveals.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"

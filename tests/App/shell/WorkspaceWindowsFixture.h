@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "App/editorwindow/EditorSide.h"
+#include "App/notes/EditorSide.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"

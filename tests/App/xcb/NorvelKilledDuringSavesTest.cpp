@@ -11,7 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "App/findnotes/DocumentFile.h"
+#include "App/documents/DocumentFile.h"
 #include "Editor/documents/MarkdownFile.h"
 #include "tests/App/RunningNorvel.h"
 

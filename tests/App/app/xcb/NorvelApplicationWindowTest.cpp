@@ -13,12 +13,12 @@
 #include <QTest>
 
 #include "App/editorwindow/MarkdownEditorPane.h"
-#include "App/findnotes/FindModel.h"
-#include "App/findnotes/FolderSearchField.h"
-#include "App/findnotes/FolderSearchFile.h"
-#include "App/findnotes/FolderSearchHitButton.h"
-#include "App/findnotes/FolderSearchModel.h"
-#include "App/findnotes/FolderSearchResults.h"
+#include "App/find/FindModel.h"
+#include "App/find/FolderSearchField.h"
+#include "App/find/FolderSearchFile.h"
+#include "App/find/FolderSearchHitButton.h"
+#include "App/find/FolderSearchModel.h"
+#include "App/find/FolderSearchResults.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "Editor/workspace/WorkspaceDocument.h"

@@ -12,7 +12,8 @@
 #include <QTest>
 #include <iostream>
 
-#include "App/editorwindow/EditorFocusKeys.h"
+#include "App/chrome/EditorFocusKeys.h"
+#include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
@@ -20,10 +21,9 @@
 #include "App/editorwindow/SideColumn.h"
 #include "App/editorwindow/SideColumnInspector.h"
 #include "App/editorwindow/WordCountBadge.h"
-#include "App/export/DocumentActions.h"
-#include "App/findnotes/FindBar.h"
-#include "App/findnotes/FindCommands.h"
-#include "App/findnotes/FindModel.h"
+#include "App/find/FindBar.h"
+#include "App/find/FindCommands.h"
+#include "App/find/FindModel.h"
 #include "App/plugincontrol/PluginController.h"
 #include "Editor/plugins/InstalledPlugin.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"

@@ -12,13 +12,13 @@
 #include <iostream>
 #include <memory>
 
+#include "App/chrome/ThemedPage.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/StylesBar.h"
-#include "App/editorwindow/ThemedPage.h"
 #include "App/editorwindow/WordCountBadge.h"
-#include "App/findnotes/FindBar.h"
-#include "App/findnotes/WikiCompletionList.h"
-#include "App/findnotes/WikiCompletionModel.h"
+#include "App/find/FindBar.h"
+#include "App/notes/WikiCompletionList.h"
+#include "App/notes/WikiCompletionModel.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "MarkdownEngine/view/NativeTextView.h"

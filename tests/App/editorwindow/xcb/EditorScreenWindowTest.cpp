@@ -16,8 +16,8 @@
 #include <iostream>
 
 #include "App/editorwindow/EditorFocusGate.h"
-#include "App/findnotes/QuickOpenOverlay.h"
-#include "App/findnotes/QuickOpenPanel.h"
+#include "App/find/QuickOpenOverlay.h"
+#include "App/find/QuickOpenPanel.h"
 #include "App/shell/WorkspaceCommands.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/QuickOpenModel.h"

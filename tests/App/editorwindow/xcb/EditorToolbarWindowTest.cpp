@@ -13,12 +13,12 @@
 #include <QToolButton>
 #include <iostream>
 
+#include "App/chrome/ToolbarSymbols.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/EditorToolbar.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/ToolbarCustomizer.h"
 #include "App/editorwindow/WordCountBadge.h"
-#include "App/shell/ToolbarSymbols.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/SceneWindow.h"

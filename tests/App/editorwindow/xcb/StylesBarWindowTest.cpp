@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <iostream>
 
-#include "App/editorwindow/BarItem.h"
+#include "App/chrome/BarItem.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/StylesBar.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"

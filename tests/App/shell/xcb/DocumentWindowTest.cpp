@@ -7,8 +7,8 @@
 #include <QTest>
 #include <iostream>
 
+#include "App/documents/DocumentFile.h"
 #include "App/editorwindow/EditorScreen.h"
-#include "App/findnotes/DocumentFile.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/WindowFrame.h"

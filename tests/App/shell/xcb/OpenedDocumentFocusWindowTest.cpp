@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "App/chrome/ThemedPage.h"
+#include "App/documents/DocumentFile.h"
 #include "App/editorwindow/EditorScreen.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
-#include "App/editorwindow/ThemedPage.h"
-#include "App/findnotes/DocumentFile.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/WindowFrame.h"

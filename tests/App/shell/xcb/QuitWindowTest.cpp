@@ -17,9 +17,9 @@
 #include <QTest>
 #include <iostream>
 
+#include "App/documents/DocumentFile.h"
 #include "App/editorwindow/EditorScreen.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
-#include "App/findnotes/DocumentFile.h"
 #include "App/shell/NorvelDelegate.h"
 #include "App/shell/QuitController.h"
 #include "App/shell/WindowRestoration.h"

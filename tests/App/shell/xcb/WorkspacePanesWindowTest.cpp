@@ -15,7 +15,7 @@
 #include <QTest>
 #include <iostream>
 
-#include "App/findnotes/DocumentIndex.h"
+#include "App/notes/DocumentIndex.h"
 #include "App/shell/CloudVersionsView.h"
 #include "App/shell/WorkspaceBanner.h"
 #include "App/shell/WorkspaceDocumentPane.h"

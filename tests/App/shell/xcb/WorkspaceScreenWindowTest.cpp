@@ -11,8 +11,8 @@
 #include <QTest>
 #include <iostream>
 
+#include "App/chrome/ContentUnavailableView.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
-#include "App/shell/ContentUnavailableView.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "Editor/workspace/WorkspaceSession.h"

@@ -1,0 +1,13 @@
+#include "App/appearance/LookString.h"
+
+#include "App/appearance/TypographyKeys.h"
+#include "Platform/files/UserDefaults.h"
+
+namespace nv {
+
+std::optional<QString> lookString(const QString& key, const platform::UserDefaults& defaults) {
+  if (!lookKeys().contains(key)) return std::nullopt;
+  return defaults.string(key);
+}
+
+}  // namespace nv

@@ -1,0 +1,95 @@
+#include "App/appearance/ThemedWindow.h"
+
+#include <QEvent>
+
+#include "App/appearance/AppearanceSuite.h"
+#include "App/appearance/ThemeLook.h"
+#include "App/appearance/ThemeStore.h"
+#include "App/appearance/WindowStyle.h"
+#include "Editor/documents/ThemeFile.h"
+#include "Editor/documents/ThemeLibrary.h"
+#include "Platform/files/UserDefaults.h"
+#include "Platform/runtime/EffectiveAppearance.h"
+#include "Platform/runtime/MainThread.h"
+#include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowFrame.h"
+
+namespace nv {
+
+namespace {
+
+QString themedWindowKey() { return QStringLiteral("editorTheme"); }
+
+}  // namespace
+
+ThemedWindow::ThemedWindow(platform::UserDefaults* suite, ThemeStore* store, QWidget* parent)
+    : QWidget(parent), suite_(suite ? suite : &appearanceSuite()), store_(store ? store : &ThemeStore::shared()) {
+  Q_ASSERT(platform::isMainThread());
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::NoFocus);
+  connect(suite_, &platform::UserDefaults::changed, this, [this](const QString& key) {
+    if (key == themedWindowKey()) apply();
+  });
+}
+
+ThemedWindow::~ThemedWindow() {
+  if (window_) window_->removeEventFilter(this);
+}
+
+void ThemedWindow::placeOver(QWidget& host) {
+  setParent(&host);
+  setGeometry(0, 0, 0, 0);
+  lower();
+  show();
+}
+
+ThemeFile ThemedWindow::theme() const {
+  return store_->theme(suite_->string(themedWindowKey()).value_or(ThemeLibrary::defaultID()));
+}
+
+void ThemedWindow::apply() {
+  Q_ASSERT(platform::isMainThread());
+  followWindow();
+  if (!window_) return;
+  const ThemeFile theme = this->theme();
+  const platform::Appearance scheme = colorScheme(theme).value_or(platform::Appearance::light);
+  platform::EffectiveAppearance::instance().setSetting(
+      scheme == platform::Appearance::dark ? platform::AppearanceSetting::dark : platform::AppearanceSetting::light);
+  const WindowStyle style(theme);
+  QPalette colours = window_->palette();
+  colours.setColor(QPalette::Window, style.background.resolved(scheme));
+  colours.setColor(QPalette::Highlight, style.accent.resolved(scheme));
+  window_->setPalette(colours);
+  window_->setAutoFillBackground(true);
+  // The frame it stands in now: while the page moves, frame() still names
+  // the frame it left.
+  auto* frame = qobject_cast<platform::WindowFrame*>(window_->window());
+  if (frame && theme.chrome.background) {
+    QPalette frameColours = frame->palette();
+    frameColours.setColor(QPalette::Window, theme.chrome.background->resolved(scheme));
+    frame->setPalette(frameColours);
+  }
+}
+
+bool ThemedWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) apply();
+  return handled;
+}
+
+bool ThemedWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The window moved into another frame (tabs merged or split).
+  if (watched == window_ && event->type() == QEvent::ParentChange) apply();
+  return false;
+}
+
+void ThemedWindow::followWindow() {
+  auto* now = qobject_cast<platform::SceneWindow*>(platform::windowOf(this));
+  if (now == window_) return;
+  if (window_) window_->removeEventFilter(this);
+  window_ = now;
+  if (now) now->installEventFilter(this);
+}
+
+}  // namespace nv

@@ -1,0 +1,40 @@
+#pragma once
+// The panel behind a floating bar or badge: a rounded rectangle in the
+// theme's surface colour with a 1 pt border inside it in the line colour and
+// a soft black shadow below. Content goes into the widget as usual; the
+// shadow is drawn outside the widget's frame. Redraws when the editor theme
+// changes. Main thread only.
+#include <QWidget>
+
+#include "App/appearance/WindowStyle.h"
+
+namespace nv {
+
+class CurrentTheme;
+
+enum class ChromeSize { bar, panel, capsule };
+
+class FloatingChrome : public QWidget {
+ public:
+  // `theme` null: the widget follows the appearance suite's own setting.
+  FloatingChrome(ChromeSize size, double shadow, CurrentTheme* theme = nullptr, QWidget* parent = nullptr);
+
+  // The corner radius, in points, of a panel of `size` in `style`.
+  static double cornerRadius(ChromeSize size, const WindowStyle& style);
+
+  ChromeSize chromeSize() const { return size_; }
+  double shadowOpacity() const { return shadow_; }
+  const WindowStyle& style() const { return style_; }
+  CurrentTheme* theme() const { return theme_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ChromeSize size_;
+  double shadow_;
+  CurrentTheme* theme_;
+  WindowStyle style_;
+};
+
+}  // namespace nv

@@ -1,0 +1,7 @@
+#include "App/chrome/ToolbarBackground.h"
+
+namespace nv {
+
+platform::ToolbarItem hideSharedBackground(platform::ToolbarItem item) { return item; }
+
+}  // namespace nv

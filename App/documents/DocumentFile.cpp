@@ -1,0 +1,547 @@
+#include "App/documents/DocumentFile.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <cerrno>
+
+#include "App/documents/DocumentPrompts.h"
+#include "Editor/workspace/DirectoryWatcher.h"
+#include "Platform/files/FileCoordinator.h"
+#include "Platform/files/FileManager.h"
+#include "Platform/files/FileWriting.h"
+#include "Platform/files/NumberedCopy.h"
+#include "Platform/files/Paths.h"
+#include "Platform/runtime/WorkQueue.h"
+
+namespace nv {
+
+using platform::FileError;
+using platform::FileResult;
+namespace paths = platform::paths;
+
+// What a save on the queue found and did.
+struct DocumentSaveOutcome {
+  enum class Kind { written, changedOnDisk, missing, failed };
+  Kind kind = Kind::written;
+  std::optional<DiskFingerprint> fingerprint;  // the new one after a write
+  std::optional<FileError> error;
+};
+
+namespace {
+
+QString documentFileTr(const char* text) { return QCoreApplication::translate("DocumentFile", text); }
+
+std::optional<DiskFingerprint> documentFingerprintOf(const QString& path) {
+  auto attributes = platform::FileManager::defaultManager().attributes(path, true);
+  if (!attributes) return std::nullopt;
+  return DiskFingerprint::of(attributes.value());
+}
+
+bool documentIsPermissionError(const FileError& error) {
+  if (error.domain == FileError::Domain::posix)
+    return error.code == EACCES || error.code == EPERM || error.code == EROFS;
+  return error.is(platform::FileErrorCode::fileWriteNoPermission);
+}
+
+// The file's bytes, read as a document: regular files only, a folder as
+// no contents at all.
+platform::Result<MarkdownDocument, MarkdownDocumentError> documentReadAt(const QString& path) {
+  auto attributes = platform::FileManager::defaultManager().attributes(path, true);
+  if (attributes && attributes.value().isDirectory()) return MarkdownDocument::make({std::nullopt});
+  auto bytes = platform::readWholeFile(path, true);
+  if (!bytes) return MarkdownDocumentError{bytes.error()};
+  return MarkdownDocument::make({bytes.value()});
+}
+
+}  // namespace
+
+DocumentFile::DocumentFile(DocumentPrompts* prompts, QObject* parent)
+    : platform::ObservableObject(parent),
+      prompts_(prompts),
+      writer_([](const QString& path, QByteArrayView bytes) { return platform::writeAtomically(path, bytes); }),
+      autosave_(new QTimer(this)),
+      queue_(std::make_unique<platform::workqueue::SerialQueue>(
+          QStringLiteral("document file"), platform::workqueue::QualityOfService::userInteractive)) {
+  autosave_->setSingleShot(true);
+  autosave_->setInterval(1000);
+  connect(autosave_, &QTimer::timeout, this, [this] {
+    if (fileURL_.peek() && state_.peek().kind == DocumentFileState::Kind::normal) save();
+  });
+}
+
+DocumentFile::~DocumentFile() {
+  // A running save finishes before the document goes; its result is dropped.
+  queue_->sync([] {});
+}
+
+void DocumentFile::open(const QString& path, DocumentPrompts* prompts, OpenCompletion completion) {
+  const QString target = paths::canonical(path);
+  platform::workqueue::async(platform::workqueue::QualityOfService::userInteractive, [target, prompts, completion] {
+    auto fingerprint = documentFingerprintOf(target);
+    auto document = documentReadAt(target);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [target, prompts, completion, fingerprint, document = std::move(document)] {
+          if (!document) {
+            completion(nullptr, document.error());
+            return;
+          }
+          auto file = std::make_unique<DocumentFile>(prompts);
+          file->text_.set(document.value().text);
+          file->fileURL_.set(target);
+          file->fingerprint_ = fingerprint;
+          file->checkWritable();
+          file->startWatching();
+          completion(std::move(file), std::nullopt);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+QString DocumentFile::displayName() const {
+  const auto& url = fileURL_.get();
+  if (url) return paths::lastComponent(*url);
+  return untitledName_.isEmpty() ? documentFileTr("Untitled") : untitledName_;
+}
+
+void DocumentFile::setWriter(Writer writer) { writer_ = std::move(writer); }
+
+void DocumentFile::setAutosaveDelay(int milliseconds) { autosave_->setInterval(milliseconds); }
+
+void DocumentFile::setText(const QString& text) {
+  if (text == text_.peek()) return;
+  text_.set(text);
+  isEdited_.setIfChanged(true);
+  changeCount_.set(changeCount_.peek() + 1);
+  scheduleAutosave();
+}
+
+void DocumentFile::scheduleAutosave() {
+  if (fileURL_.peek() && !autosaveSuspended_ && state_.peek().kind == DocumentFileState::Kind::normal)
+    autosave_->start();
+}
+
+void DocumentFile::setState(DocumentFileState state) {
+  state_.setIfChanged(std::move(state));
+  if (state_.peek().kind != DocumentFileState::Kind::normal) autosave_->stop();
+}
+
+void DocumentFile::alertWithMessage(const QString& message) {
+  if (prompts_ && !terminating_) prompts_->alert({message, {}, {documentFileTr("OK")}}, [](int) {});
+}
+
+bool DocumentFile::keepInCopy(const QString& besidePath, const QByteArray& bytes) {
+  const auto kept = platform::writeNumberedCopy(besidePath, bytes);
+  if (!kept) alertWithMessage(kept.error().localizedDescription());
+  return kept.ok();
+}
+
+void DocumentFile::checkWritable() {
+  const auto& url = fileURL_.peek();
+  if (!url) return;
+  const QByteArray file = QFile::encodeName(*url);
+  const QByteArray folder = QFile::encodeName(paths::deletingLastComponent(*url));
+  if (::access(file.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK) != 0) {
+    setState({DocumentFileState::Kind::notWritable,
+              documentFileTr("You don’t have permission to save “%1”.").arg(displayName())});
+  } else if (state_.peek().kind == DocumentFileState::Kind::notWritable) {
+    setState({});
+  }
+}
+
+void DocumentFile::startWatching() {
+  watcher_.reset();
+  const auto& url = fileURL_.peek();
+  if (!url) return;
+  const QString file = *url;
+  // A batch already on its way may arrive after this document is gone.
+  QPointer<DocumentFile> self(this);
+  watcher_ = DirectoryWatcher::watchFiles(
+      paths::deletingLastComponent(file), [self, file](const QList<DirectoryWatcher::FileChange>& changes) {
+        if (!self || self->fileURL_.peek() != file) return;
+        for (const auto& change : changes) {
+          if (change.requiresRescan || paths::canonical(change.url) == file || change.url == file) {
+            self->checkDisk();
+            return;
+          }
+        }
+      });
+}
+
+void DocumentFile::save(Completion completion) { runSave(false, writeAgain_, std::nullopt, std::move(completion)); }
+
+void DocumentFile::runSave(bool overwriteChanges, bool writeAgain, const std::optional<QString>& target,
+                           Completion completion) {
+  const std::optional<QString> path = target ? target : fileURL_.peek();
+  if (!path) {
+    runSavePanel(std::move(completion));
+    return;
+  }
+  if (!target && state_.peek().kind == DocumentFileState::Kind::notWritable) {
+    if (!prompts_ || terminating_) {
+      if (completion) completion(false);
+      return;
+    }
+    prompts_->alert({state_.peek().detail, {}, {documentFileTr("Save As…"), documentFileTr("Cancel")}},
+                    [this, completion](int button) {
+                      if (button == 0) {
+                        runSavePanel(completion);
+                      } else if (completion) {
+                        completion(false);
+                      }
+                    });
+    return;
+  }
+  if (saving_) {
+    // Runs once the running save is done, with the text of that moment.
+    saveAgain_ = true;
+    if (completion) waiting_.push_back(std::move(completion));
+    return;
+  }
+  saving_ = true;
+  autosave_->stop();
+  const QByteArray bytes = MarkdownFile::encode(text_.peek());
+  const qint64 savedCount = changeCount_.peek();
+  const std::optional<DiskFingerprint> expected = target ? std::nullopt : fingerprint_;
+  const bool checks = !target && !overwriteChanges;
+  const bool mayCreate = target || writeAgain;
+  Writer writer = writer_;
+  queue_->async([this, path = *path, bytes, expected, checks, mayCreate, writer, savedCount, target, completion] {
+    DocumentSaveOutcome outcome;
+    auto coordinated = platform::FileCoordinator::defaultCoordinator().coordinateWriting(
+        path, platform::FileCoordinatorWritingOptions::forReplacing, [&](const QString& p) {
+          const auto now = documentFingerprintOf(p);
+          if (!now && !mayCreate && !QFile::exists(p)) {
+            outcome.kind = DocumentSaveOutcome::Kind::missing;
+            return;
+          }
+          if (checks && now && expected && *now != *expected) {
+            outcome.kind = DocumentSaveOutcome::Kind::changedOnDisk;
+            return;
+          }
+          auto written = writer(p, bytes);
+          if (!written) {
+            outcome.kind = DocumentSaveOutcome::Kind::failed;
+            outcome.error = written.error();
+            return;
+          }
+          outcome.fingerprint = documentFingerprintOf(p);
+        });
+    if (!coordinated) {
+      outcome.kind = DocumentSaveOutcome::Kind::failed;
+      outcome.error = coordinated.error();
+    }
+    QMetaObject::invokeMethod(
+        this, [this, outcome, savedCount, target, completion] { finishSave(outcome, savedCount, target, completion); },
+        Qt::QueuedConnection);
+  });
+}
+
+void DocumentFile::finishSave(const DocumentSaveOutcome& outcome, qint64 savedCount,
+                              const std::optional<QString>& target, Completion completion) {
+  saving_ = false;
+  if (outcome.kind == DocumentSaveOutcome::Kind::written) {
+    fingerprint_ = outcome.fingerprint;
+    writeAgain_ = false;
+    autosaveSuspended_ = false;
+    askedAbout_.reset();
+    if (target) {
+      fileURL_.set(paths::canonical(*target));
+      setState({});
+      checkWritable();
+      startWatching();
+    } else if (state_.peek().kind != DocumentFileState::Kind::notWritable) {
+      setState({});
+    }
+    if (changeCount_.peek() == savedCount) isEdited_.setIfChanged(false);
+    if (completion) completion(true);
+    if (saveAgain_) {
+      saveAgain_ = false;
+      std::vector<Completion> waiting = std::move(waiting_);
+      waiting_.clear();
+      save([waiting](bool succeeded) {
+        for (const Completion& c : waiting) c(succeeded);
+      });
+    } else if (isEdited_.peek()) {
+      scheduleAutosave();
+    }
+    return;
+  }
+  saveAgain_ = false;
+  std::vector<Completion> waiting = std::move(waiting_);
+  waiting_.clear();
+  reportFailure(outcome, std::move(completion));
+  for (const Completion& c : waiting) c(false);
+}
+
+void DocumentFile::reportFailure(const DocumentSaveOutcome& outcome, Completion completion) {
+  switch (outcome.kind) {
+    case DocumentSaveOutcome::Kind::changedOnDisk:
+      setState(
+          {DocumentFileState::Kind::changedOnDisk, documentFileTr("The file was changed by another application.")});
+      askAboutOutsideChange();
+      break;
+    case DocumentSaveOutcome::Kind::missing:
+      becomeMissing();
+      break;
+    case DocumentSaveOutcome::Kind::failed: {
+      const FileError& error = *outcome.error;
+      // No retry loop: autosave waits for a save that succeeds.
+      autosaveSuspended_ = true;
+      autosave_->stop();
+      if (documentIsPermissionError(error)) {
+        setState({DocumentFileState::Kind::notWritable,
+                  documentFileTr("You don’t have permission to save “%1”.").arg(displayName())});
+        runSave(false, false, std::nullopt, {});  // shows the permission alert
+      } else if (error.isNoSuchFile() && prompts_ && !terminating_) {
+        prompts_->alert({error.localizedDescription(), {}, {documentFileTr("Save As…"), documentFileTr("Cancel")}},
+                        [this](int button) {
+                          if (button == 0) runSavePanel();
+                        });
+      } else {
+        alertWithMessage(error.localizedDescription());
+      }
+      break;
+    }
+    case DocumentSaveOutcome::Kind::written:
+      break;
+  }
+  if (completion) completion(false);
+}
+
+void DocumentFile::runSavePanel(Completion completion) {
+  if (!prompts_) {
+    if (completion) completion(false);
+    return;
+  }
+  // The panel starts in the document's folder, or the default folder for an untitled one.
+  const QString folder = untitledFolder_ ? untitledFolder_() : QDir::homePath();
+  const QString suggested = fileURL_.peek() ? *fileURL_.peek() : QDir(folder).filePath(documentFileTr("Untitled.md"));
+  prompts_->savePanel(suggested, [this, completion](std::optional<QString> path) {
+    if (!path) {
+      if (completion) completion(false);
+      return;
+    }
+    saveAs(*path, completion);
+  });
+}
+
+void DocumentFile::saveAs(const QString& path, Completion completion) {
+  if (saving_) {
+    // After the running save, so the two never race for the same state.
+    QTimer::singleShot(10, this, [this, path, completion] { saveAs(path, completion); });
+    return;
+  }
+  runSave(true, true, path, std::move(completion));
+}
+
+void DocumentFile::readFromDisk(std::function<void(bool installed)> done) {
+  const auto& url = fileURL_.peek();
+  if (!url || reading_) {
+    if (done) done(false);
+    return;
+  }
+  reading_ = true;
+  const QString path = *url;
+  queue_->async([this, path, done] {
+    const auto fingerprint = documentFingerprintOf(path);
+    auto document = documentReadAt(path);
+    QMetaObject::invokeMethod(
+        this,
+        [this, fingerprint, document = std::move(document), done] {
+          reading_ = false;
+          if (!document || !fingerprint) {
+            const QString reason =
+                document ? documentFileTr("The file can’t be read.") : document.error().localizedDescription();
+            setState({DocumentFileState::Kind::changedOnDisk, reason});
+            // The shown text stays; the user decides which version wins.
+            if (!askedAbout_ || askedAbout_ != fingerprint) askAboutOutsideChange();
+            if (done) done(false);
+            return;
+          }
+          installFromDisk(document.value().text, *fingerprint);
+          if (done) done(true);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void DocumentFile::installFromDisk(const QString& text, const DiskFingerprint& fingerprint) {
+  fingerprint_ = fingerprint;
+  askedAbout_.reset();
+  writeAgain_ = false;
+  autosave_->stop();
+  const bool changed = text != text_.peek();
+  if (changed) text_.set(text);
+  isEdited_.setIfChanged(false);
+  setState({});
+  checkWritable();
+  if (changed) emit textReplacedFromDisk(text);
+}
+
+void DocumentFile::checkDisk() {
+  const auto& url = fileURL_.peek();
+  if (!url || saving_ || reading_) return;
+  const auto now = documentFingerprintOf(*url);
+  if (!now) {
+    if (state_.peek().kind == DocumentFileState::Kind::missing || writeAgain_) return;
+    // A rename within the folder keeps device and inode: follow it.
+    if (fingerprint_) {
+      auto entries = platform::FileManager::defaultManager().contentsOfDirectory(paths::deletingLastComponent(*url));
+      if (entries) {
+        for (const auto& entry : entries.value()) {
+          if (entry.attributes.device == fingerprint_->device && entry.attributes.inode == fingerprint_->inode &&
+              entry.attributes.type == platform::FileType::regular) {
+            fileURL_.set(paths::canonical(entry.path));
+            fingerprint_->modificationTimeNs = entry.attributes.modificationTimeNs;
+            fingerprint_->size = entry.attributes.size;
+            startWatching();
+            return;
+          }
+        }
+      }
+    }
+    becomeMissing();
+    return;
+  }
+  if (state_.peek().kind == DocumentFileState::Kind::missing) setState({});
+  if (fingerprint_ && *now == *fingerprint_) return;
+  if (askedAbout_ && *askedAbout_ == *now) return;
+  if (!isEdited_.peek()) {
+    readFromDisk({});
+    return;
+  }
+  setState({DocumentFileState::Kind::changedOnDisk, documentFileTr("The file was changed by another application.")});
+  askedAbout_ = now;
+  askAboutOutsideChange();
+}
+
+void DocumentFile::askAboutOutsideChange() {
+  if (!prompts_ || alertShowing_ || terminating_) return;
+  alertShowing_ = true;
+  askedAbout_ = fileURL_.peek() ? documentFingerprintOf(*fileURL_.peek()) : std::nullopt;
+  const DocumentAlert alert{
+      documentFileTr("“%1” was changed by another application.").arg(displayName()),
+      {},
+      {documentFileTr("Keep My Version"), documentFileTr("Revert to the File"), documentFileTr("Decide Later")}};
+  prompts_->alert(alert, [this](int button) {
+    alertShowing_ = false;
+    const auto& url = fileURL_.peek();
+    if (button == 0) {
+      // The other version stays on disk as a numbered copy beside the file.
+      if (url) {
+        const auto theirs = platform::readWholeFile(*url, true);
+        if (theirs && !keepInCopy(*url, theirs.value())) return;
+      }
+      setState({});
+      runSave(true, writeAgain_, std::nullopt, {});
+    } else if (button == 1) {
+      // The text of the editor stays on disk as that copy.
+      if (url && isEdited_.peek() && !keepInCopy(*url, MarkdownFile::encode(text_.peek()))) return;
+      readFromDisk({});
+    }
+  });
+}
+
+void DocumentFile::becomeMissing() {
+  if (state_.peek().kind == DocumentFileState::Kind::missing) return;
+  setState({DocumentFileState::Kind::missing, {}});
+  isEdited_.setIfChanged(true);
+  writeAgain_ = true;
+  alertWithMessage(documentFileTr("“%1” can’t be found on disk. Your text is still here; saving writes it again.")
+                       .arg(displayName()));
+}
+
+void DocumentFile::revertToSaved(Completion completion) {
+  const auto kind = state_.peek().kind;
+  if (!fileURL_.peek() || kind == DocumentFileState::Kind::missing || !prompts_) {
+    if (completion) completion(false);
+    return;
+  }
+  const DocumentAlert alert{documentFileTr("Revert to the last saved version of “%1”?").arg(displayName()),
+                            documentFileTr("Your current changes will be lost."),
+                            {documentFileTr("Revert"), documentFileTr("Cancel")}};
+  prompts_->alert(alert, [this, completion](int button) {
+    if (button != 0) {
+      if (completion) completion(false);
+      return;
+    }
+    readFromDisk(completion);
+  });
+}
+
+void DocumentFile::close(Completion completion) {
+  const auto kind = state_.peek().kind;
+  const bool untitled = !fileURL_.peek();
+  if (untitled && text_.peek().isEmpty()) {
+    completion(true);
+    return;
+  }
+  if (untitled || kind == DocumentFileState::Kind::missing) {
+    if (!prompts_) {
+      completion(false);
+      return;
+    }
+    const DocumentAlert alert{
+        documentFileTr("Do you want to save the changes made to the document “%1”?").arg(displayName()),
+        documentFileTr("Your changes will be lost if you don’t save them."),
+        {documentFileTr("Save…"), documentFileTr("Don’t Save"), documentFileTr("Cancel")}};
+    prompts_->alert(alert, [this, completion, untitled](int button) {
+      if (button == 1) {
+        completion(true);
+      } else if (button == 0) {
+        if (untitled) {
+          runSavePanel(completion);
+        } else {
+          save(completion);
+        }
+      } else {
+        completion(false);
+      }
+    });
+    return;
+  }
+  if (!isEdited_.peek()) {
+    completion(true);
+    return;
+  }
+  save(completion);
+}
+
+void DocumentFile::closeForTermination(const QString& untitledFolder, Completion completion) {
+  terminating_ = true;
+  if (prompts_) prompts_->dismissAll();
+  autosave_->stop();
+  const auto& url = fileURL_.peek();
+  if (!url && text_.peek().isEmpty()) {
+    completion(true);
+    return;
+  }
+  if (url && !isEdited_.peek()) {
+    completion(true);
+    return;
+  }
+  if (!url || state_.peek().kind != DocumentFileState::Kind::normal) {
+    keepTextForTermination(untitledFolder);
+    completion(true);
+    return;
+  }
+  const QPointer<DocumentFile> self(this);
+  save([self, untitledFolder, completion](bool succeeded) {
+    if (self && !succeeded) self->keepTextForTermination(untitledFolder);
+    completion(true);
+  });
+}
+
+void DocumentFile::keepTextForTermination(const QString& untitledFolder) {
+  const auto& url = fileURL_.peek();
+  const QString beside = url ? *url : QDir(untitledFolder).filePath(documentFileTr("Untitled.md"));
+  if (platform::writeNumberedCopy(beside, MarkdownFile::encode(text_.peek()))) isEdited_.setIfChanged(false);
+}
+
+}  // namespace nv

@@ -1,0 +1,146 @@
+#pragma once
+// The document of one document window and its file: strict reading, atomic
+// saves that never overwrite what another program wrote, autosave one
+// second after the last edit, and the file's outside changes, renames,
+// removal and lost write permission. Main thread only; reading and writing
+// run on the document's own queue.
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "App/documents/MarkdownDocument.h"
+#include "Platform/files/FileManager.h"
+#include "Platform/runtime/Observation.h"
+
+class QTimer;
+
+namespace nv {
+
+class DirectoryWatcher;
+class DocumentPrompts;
+struct DocumentSaveOutcome;
+namespace platform::workqueue {
+class SerialQueue;
+}
+
+// The file's version as last read or written.
+using DiskFingerprint = platform::DiskStamp;
+
+struct DocumentFileState {
+  enum class Kind { normal, changedOnDisk, missing, notWritable };
+  Kind kind = Kind::normal;
+  QString detail;  // the reason of changedOnDisk, the message of notWritable
+  bool operator==(const DocumentFileState&) const = default;
+};
+
+class DocumentFile : public platform::ObservableObject {
+  Q_OBJECT
+
+ public:
+  // Replaces a file's contents all at once (writeAtomically by default).
+  using Writer = std::function<platform::FileResult<void>(const QString& path, QByteArrayView bytes)>;
+  using Completion = std::function<void(bool succeeded)>;
+  using OpenCompletion = std::function<void(std::unique_ptr<DocumentFile>, std::optional<MarkdownDocumentError>)>;
+
+  // An untitled document with an empty text.
+  explicit DocumentFile(DocumentPrompts* prompts = nullptr, QObject* parent = nullptr);
+  ~DocumentFile() override;
+
+  // Reads `path` (links resolved) off the main thread and completes on it.
+  static void open(const QString& path, DocumentPrompts* prompts, OpenCompletion completion);
+
+  platform::ObservationRegistrar& registrar() { return registrar_; }
+  const std::optional<QString>& fileURL() const { return fileURL_.get(); }
+  // The file's name, or the untitled name ("Untitled" unless given one).
+  QString displayName() const;
+  void setUntitledName(const QString& name) { untitledName_ = name; }
+  // Where the save panel of an untitled document starts; the application
+  // hands in its default folder. Without one, the home folder.
+  void setUntitledFolder(std::function<QString()> folder) { untitledFolder_ = std::move(folder); }
+  const QString& text() const { return text_.get(); }
+  bool isEdited() const { return isEdited_.get(); }
+  qint64 changeCount() const { return changeCount_.get(); }
+  const DocumentFileState& state() const { return state_.get(); }
+  const std::optional<DiskFingerprint>& fingerprint() const { return fingerprint_; }
+  bool isSaving() const { return saving_; }
+
+  void setPrompts(DocumentPrompts* prompts) { prompts_ = prompts; }
+  void setWriter(Writer writer);
+  void setAutosaveDelay(int milliseconds);
+
+  // The user's edit: an equal text changes nothing.
+  void setText(const QString& text);
+
+  // Writes the text unless the file changed on disk, vanished or cannot be
+  // written; a save asked while one runs runs once after it.
+  void save(Completion completion = {});
+  // The save panel, then saveAs(path).
+  void runSavePanel(Completion completion = {});
+  // Writes to `path` and makes it the document's file; the old file stays.
+  void saveAs(const QString& path, Completion completion = {});
+  // Asks, then installs the file's text in place of the edits.
+  void revertToSaved(Completion completion = {});
+  // Saves or asks as needed; completes with true when the document may close.
+  void close(Completion completion);
+  // Closing because the application is told to end: open alerts end as
+  // "decide later", nothing more is asked, and text that cannot be saved to
+  // its file (an outside change, a removed file, any failure, an untitled
+  // document) goes to a numbered copy beside it (for an untitled one, in
+  // `untitledFolder`). Always completes with true.
+  void closeForTermination(const QString& untitledFolder, Completion completion);
+
+  // Compares the file with the last read or write (the window calls this
+  // when it becomes active; the folder's watcher and every save do too).
+  void checkDisk();
+
+ signals:
+  // The text was replaced by the file's: the editor shows it.
+  void textReplacedFromDisk(const QString& text);
+
+ private:
+  void startWatching();
+  void scheduleAutosave();
+  void runSave(bool overwriteChanges, bool writeAgain, const std::optional<QString>& target, Completion completion);
+  void finishSave(const DocumentSaveOutcome& outcome, qint64 savedCount, const std::optional<QString>& target,
+                  Completion completion);
+  void reportFailure(const DocumentSaveOutcome& outcome, Completion completion);
+  void installFromDisk(const QString& text, const DiskFingerprint& fingerprint);
+  void readFromDisk(std::function<void(bool installed)> done);
+  void askAboutOutsideChange();
+  void becomeMissing();
+  void checkWritable();
+  void setState(DocumentFileState state);
+  void alertWithMessage(const QString& message);
+  bool keepInCopy(const QString& besidePath, const QByteArray& bytes);
+  void keepTextForTermination(const QString& untitledFolder);
+
+  platform::ObservationRegistrar registrar_{this};
+  platform::Observed<std::optional<QString>> fileURL_{registrar_, QStringLiteral("fileURL")};
+  platform::Observed<QString> text_{registrar_, QStringLiteral("text")};
+  platform::Observed<bool> isEdited_{registrar_, QStringLiteral("isEdited"), false};
+  platform::Observed<qint64> changeCount_{registrar_, QStringLiteral("changeCount"), 0};
+  platform::Observed<DocumentFileState> state_{registrar_, QStringLiteral("state")};
+  std::optional<DiskFingerprint> fingerprint_;
+
+  QString untitledName_;
+  std::function<QString()> untitledFolder_;
+  DocumentPrompts* prompts_ = nullptr;
+  Writer writer_;
+  QTimer* autosave_ = nullptr;
+  std::unique_ptr<platform::workqueue::SerialQueue> queue_;
+  std::unique_ptr<DirectoryWatcher> watcher_;
+  bool saving_ = false;
+  bool saveAgain_ = false;
+  bool writeAgain_ = false;  // the user chose to write a missing file again
+  bool reading_ = false;
+  bool autosaveSuspended_ = false;   // after a failed save, until one succeeds
+  std::vector<Completion> waiting_;  // completions of the save that runs again
+  bool alertShowing_ = false;
+  bool terminating_ = false;                   // asks nothing more
+  std::optional<DiskFingerprint> askedAbout_;  // the outside version already asked about
+};
+
+}  // namespace nv

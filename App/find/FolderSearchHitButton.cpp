@@ -1,0 +1,174 @@
+#include "App/find/FolderSearchHitButton.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "App/appearance/WindowStyle.h"
+#include "App/find/FolderSearchText.h"
+#include "Platform/runtime/EffectiveAppearance.h"
+
+namespace nv {
+
+namespace {
+
+constexpr qreal hitButtonFontPoints = 12;
+constexpr int hitButtonMaxLines = 2;
+constexpr int hitButtonPadding = 3;
+
+// The snippet's runs from `offset` on, as formats of the text that starts
+// there, with their colours as `view` draws them.
+QList<QTextLayout::FormatRange> hitButtonFormats(const platform::AttributedString& snippet, qsizetype offset,
+                                                 const QWidget* view) {
+  const platform::Appearance appearance = platform::EffectiveAppearance::instance().of(view);
+  QList<QTextLayout::FormatRange> formats;
+  snippet.enumerateAttributes(
+      platform::Range(0, snippet.length()), {},
+      [&](const platform::AttributeDict& attributes, platform::Range range, bool&) {
+        const qsizetype start = std::max(range.location, offset);
+        if (range.end() <= start) return;
+        QTextLayout::FormatRange format;
+        format.start = int(start - offset);
+        format.length = int(range.end() - start);
+        if (const auto color = attributes.get<platform::Color>(platform::AttrKey::foregroundColor))
+          format.format.setForeground(color->resolved(appearance));
+        formats.append(format);
+      });
+  return formats;
+}
+
+// The match's highlight inside the snippet, as `view` draws it.
+std::optional<std::pair<platform::Range, QColor>> hitButtonHighlight(const platform::AttributedString& snippet,
+                                                                     const QWidget* view) {
+  std::optional<std::pair<platform::Range, QColor>> highlight;
+  snippet.enumerateAttribute(platform::AttrKey::backgroundColor, platform::Range(0, snippet.length()), {},
+                             [&](const QVariant* value, platform::Range range, bool& stop) {
+                               if (!value || !value->canConvert<platform::Color>()) return;
+                               const QColor color = value->value<platform::Color>().resolved(
+                                   platform::EffectiveAppearance::instance().of(view));
+                               highlight = std::pair{range, color};
+                               stop = true;
+                             });
+  return highlight;
+}
+
+}  // namespace
+
+FolderSearchHitButton::FolderSearchHitButton(const WorkspaceSearch::Hit& hit, const WindowStyle& style, QWidget* parent)
+    : QAbstractButton(parent), hit_(hit) {
+  QFont hitFont = font();
+  hitFont.setPointSizeF(hitButtonFontPoints);
+  setFont(hitFont);
+  setFocusPolicy(Qt::TabFocus);
+  setToolTip(QCoreApplication::translate("FolderSearch", "Line %1").arg(QString::number(hit.line + 1)));
+  setAccessibleName(hit.preview);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setStyle(style);
+}
+
+void FolderSearchHitButton::setStyle(const WindowStyle& style) {
+  snippet_ = hitSnippet(hit_, style);
+  measuredWidth_ = -1;
+  update();
+}
+
+int FolderSearchHitButton::lineCount(int width) const {
+  if (width == measuredWidth_) return measuredLines_;
+  QTextLayout layout(snippet_.string(), font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  int lines = 0;
+  layout.beginLayout();
+  while (lines < hitButtonMaxLines) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(std::max(width, 1));
+    ++lines;
+  }
+  layout.endLayout();
+  measuredWidth_ = width;
+  measuredLines_ = std::max(lines, 1);
+  return measuredLines_;
+}
+
+int FolderSearchHitButton::heightForWidth(int width) const {
+  return lineCount(width) * fontMetrics().lineSpacing() + 2 * hitButtonPadding;
+}
+
+QSize FolderSearchHitButton::sizeHint() const {
+  const int width = std::min(fontMetrics().horizontalAdvance(snippet_.string()), 240);
+  return {width, heightForWidth(width)};
+}
+
+QSize FolderSearchHitButton::minimumSizeHint() const { return {0, fontMetrics().lineSpacing() + 2 * hitButtonPadding}; }
+
+void FolderSearchHitButton::changeEvent(QEvent* event) {
+  QAbstractButton::changeEvent(event);
+  if (event->type() == QEvent::FontChange) measuredWidth_ = -1;
+}
+
+void FolderSearchHitButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QString& text = snippet_.string();
+  const qreal width = contentsRect().width();
+  const QString ellipsis = QStringLiteral("…");
+  const qreal ellipsisWidth = fontMetrics().horizontalAdvance(ellipsis);
+  const auto highlight = hitButtonHighlight(snippet_, this);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+  qsizetype offset = 0;
+  qreal y = hitButtonPadding;
+  for (int lineIndex = 0; lineIndex < hitButtonMaxLines && offset < text.size(); ++lineIndex) {
+    const QString rest = text.mid(offset);
+    // A last line that cannot hold the rest makes room for the ellipsis.
+    bool cut = false;
+    qreal lineWidth = width;
+    if (lineIndex == hitButtonMaxLines - 1) {
+      QTextLayout probe(rest, font());
+      probe.setTextOption(option);
+      probe.beginLayout();
+      QTextLine whole = probe.createLine();
+      whole.setLineWidth(width);
+      cut = whole.textLength() < rest.size();
+      probe.endLayout();
+      if (cut) lineWidth = std::max<qreal>(width - ellipsisWidth, 1);
+    }
+    QTextLayout layout(rest, font());
+    layout.setTextOption(option);
+    layout.setFormats(hitButtonFormats(snippet_, offset, this));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(lineWidth);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const QPointF origin(contentsRect().left(), y);
+    if (highlight) {
+      const platform::Range shown(offset + line.textStart(), line.textLength());
+      const platform::Range match = highlight->first.intersection(shown);
+      if (!match.isEmpty()) {
+        const qreal left = line.cursorToX(int(match.location - offset));
+        const qreal right = line.cursorToX(int(match.end() - offset));
+        painter.fillRect(QRectF(origin.x() + left, y, right - left, line.height()), highlight->second);
+      }
+    }
+    layout.draw(&painter, origin);
+    if (cut) {
+      // In the colour of the text it stands for.
+      painter.setPen(hitButtonFormats(snippet_, text.size() - 1, this).value(0).format.foreground().color());
+      painter.drawText(QPointF(origin.x() + line.naturalTextWidth(), y + line.ascent()), ellipsis);
+    }
+    offset += std::max(line.textLength(), 1);
+    y += line.height();
+  }
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  }
+}
+
+}  // namespace nv

@@ -1,0 +1,41 @@
+#include "App/find/FolderSearchText.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "App/appearance/WindowStyle.h"
+#include "Platform/text/TextUtil.h"
+
+namespace nv {
+
+QString folderSearchSummary(const WorkspaceSearch::Result& result, bool isSearching) {
+  if (isSearching && result.files.isEmpty()) return QCoreApplication::translate("FolderSearch", "Searching…");
+  QString summary = QCoreApplication::translate("FolderSearch", "%1 results in %2 documents")
+                        .arg(QString::number(result.hitCount()), QString::number(result.files.size()));
+  if (result.isTruncated) summary += QStringLiteral(" +");
+  return summary;
+}
+
+platform::Color findHighlightColor() { return platform::Color::srgb(1.0, 1.0, 0.0); }
+
+platform::AttributedString hitSnippet(const WorkspaceSearch::Hit& hit, const WindowStyle& style) {
+  const QString& preview = hit.preview;
+  const std::vector<qsizetype> bounds = platform::textutil::graphemeBoundaries(preview);
+  const qsizetype characters = qsizetype(bounds.size()) - 1;
+  // The match in characters, kept inside the preview.
+  const qsizetype first = std::clamp<qsizetype>(hit.match.location, 0, characters);
+  const qsizetype last = std::clamp<qsizetype>(hit.match.end(), first, characters);
+  const platform::Range match = platform::Range::fromBounds(bounds[size_t(first)], bounds[size_t(last)]);
+
+  platform::AttributedString snippet(preview);
+  if (preview.isEmpty()) return snippet;
+  snippet.addAttribute(platform::AttrKey::foregroundColor, QVariant::fromValue(style.secondaryText),
+                       platform::Range(0, preview.size()));
+  if (!match.isEmpty()) {
+    snippet.addAttribute(platform::AttrKey::foregroundColor, QVariant::fromValue(platform::Color::black()), match);
+    snippet.addAttribute(platform::AttrKey::backgroundColor, QVariant::fromValue(findHighlightColor()), match);
+  }
+  return snippet;
+}
+
+}  // namespace nv

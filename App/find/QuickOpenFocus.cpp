@@ -1,0 +1,12 @@
+#include "App/find/QuickOpenFocus.h"
+
+#include "Editor/workspace/QuickOpenModel.h"
+
+namespace nv {
+
+const platform::FocusedValueKey<QuickOpenModel*>& quickOpenKey() {
+  static const platform::FocusedValueKey<QuickOpenModel*> key(QStringLiteral("quickOpen"));
+  return key;
+}
+
+}  // namespace nv

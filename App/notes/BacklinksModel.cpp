@@ -1,0 +1,120 @@
+#include "App/notes/BacklinksModel.h"
+
+#include <QStringView>
+#include <algorithm>
+
+#include "Editor/workspace/WikiLinks.h"
+#include "Platform/files/Paths.h"
+#include "Platform/runtime/MainThread.h"
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/runtime/WorkQueue.h"
+#include "Platform/text/TextUtil.h"
+
+namespace nv {
+
+namespace {
+
+// The link's target as typed: the hit's match (counted in characters of the
+// preview) without its two brackets on each side, cut before the alias.
+QString backlinkQuery(const WorkspaceSearch::Hit& hit) {
+  const std::vector<qsizetype> bounds = platform::textutil::graphemeBoundaries(hit.preview);
+  const qsizetype characters = qsizetype(bounds.size()) - 1;
+  const qsizetype first = std::clamp<qsizetype>(hit.match.location + 2, 0, characters);
+  const qsizetype last = std::clamp<qsizetype>(hit.match.end() - 2, first, characters);
+  const QString inner = hit.preview.mid(bounds[size_t(first)], bounds[size_t(last)] - bounds[size_t(first)]);
+  const qsizetype bar = inner.indexOf(u'|');
+  return bar < 0 ? inner : inner.left(bar);
+}
+
+}  // namespace
+
+BacklinksModel::~BacklinksModel() {
+  cancel(running_);
+  cancel(opening_);
+}
+
+void BacklinksModel::cancel(Flag& flag) {
+  if (flag) flag->store(true);
+  flag.reset();
+}
+
+void BacklinksModel::load(const std::optional<QString>& target, DocumentIndex& index) {
+  Q_ASSERT(platform::isMainThread());
+  cancel(running_);
+  cancel(opening_);
+  generation_.set(generation_.peek() + 1);
+  results_.set({});
+  requestedTarget_ = target;
+  target_.reset();
+  index_ = &index;
+  isLoading_.setIfChanged(target.has_value() && index.isRefreshing());
+  // The pane loads again once the listing arrives.
+  if (index.isRefreshing() || !target) return;
+
+  const QString url = platform::paths::resolvingSymlinks(*target);
+  const QList<WorkspaceFile>& files = index.files();
+  const auto found =
+      std::find_if(files.begin(), files.end(), [&](const WorkspaceFile& file) { return file.url == url; });
+  if (found == files.end()) return;
+  target_ = *found;
+  isLoading_.setIfChanged(true);
+
+  auto job = std::make_shared<std::atomic_bool>(false);
+  running_ = job;
+  QPointer<BacklinksModel> self(this);
+  const int indexGeneration = index.generation();
+  platform::workqueue::async(
+      platform::workqueue::QualityOfService::utility, [self, job, indexGeneration, to = *found, files] {
+        QList<WorkspaceSearch::FileResult> results = WikiLinks::backlinks(to, files, [&job] { return job->load(); });
+        platform::Scheduler::mainAsync([self, job, indexGeneration, results = std::move(results)]() mutable {
+          if (self) self->applySearch(job, indexGeneration, std::move(results));
+        });
+      });
+}
+
+void BacklinksModel::applySearch(const Flag& job, int indexGeneration, QList<WorkspaceSearch::FileResult> results) {
+  // A newer load owns the results now, or the index listed again and a new
+  // load follows; `isLoading` stays on until then.
+  if (job->load() || !index_ || index_->isRefreshing() || index_->generation() != indexGeneration) return;
+  if (running_ == job) running_.reset();
+  results_.set(std::move(results));
+  isLoading_.setIfChanged(false);
+}
+
+void BacklinksModel::open(const WorkspaceFile& file, const WorkspaceSearch::Hit& hit, int generation,
+                          Navigate navigate) {
+  Q_ASSERT(platform::isMainThread());
+  if (generation != generation_.peek() || isLoading_.peek() || !target_ || !index_ || index_->isRefreshing()) return;
+  const QList<WorkspaceFile> files = index_->files();
+  const int indexGeneration = index_->generation();
+  cancel(opening_);
+  auto job = std::make_shared<std::atomic_bool>(false);
+  opening_ = job;
+  QPointer<BacklinksModel> self(this);
+  platform::workqueue::async(
+      platform::workqueue::QualityOfService::userInteractive,
+      [self, job, generation, indexGeneration, file, hit, to = *target_, files, navigate = std::move(navigate)] {
+        if (job->load()) return;
+        const bool stillLinks = WikiLinks::isCurrentBacklink(hit, file, to, files);
+        platform::Scheduler::mainAsync([self, job, generation, indexGeneration, stillLinks, file, hit, navigate] {
+          if (self) self->finishOpening(job, generation, indexGeneration, stillLinks, file, hit, navigate);
+        });
+      });
+}
+
+void BacklinksModel::finishOpening(const Flag& job, int generation, int indexGeneration, bool stillLinks,
+                                   const WorkspaceFile& file, const WorkspaceSearch::Hit& hit,
+                                   const Navigate& navigate) {
+  if (job->load()) return;
+  if (opening_ == job) opening_.reset();
+  if (generation != generation_.peek() || !index_ || index_->isRefreshing() || index_->generation() != indexGeneration)
+    return;
+  if (!stillLinks) {
+    // The document changed since the search: list again, which loads again.
+    index_->refresh();
+    return;
+  }
+  if (navigate) navigate(file.url, backlinkQuery(hit), int(hit.line));
+}
+
+}  // namespace nv

@@ -1,7 +1,0 @@
-#include "App/shell/ToolbarBackground.h"
-
-namespace nv {
-
-platform::ToolbarItem hideSharedBackground(platform::ToolbarItem item) { return item; }
-
-}  // namespace nv

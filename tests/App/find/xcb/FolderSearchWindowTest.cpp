@@ -1,0 +1,161 @@
+// The folder search on a real X server: the field over the result list in a
+// window over a temporary workspace, a word typed with real keys, the hits
+// grouped by document with the match marked, and a click on a hit opening
+// its document at that line. Screenshots show the list and the opened hit.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <iostream>
+#include <memory>
+
+#include "App/appearance/CurrentTheme.h"
+#include "App/chrome/ContentUnavailableView.h"
+#include "App/find/FolderSearchField.h"
+#include "App/find/FolderSearchFile.h"
+#include "App/find/FolderSearchHitButton.h"
+#include "App/find/FolderSearchModel.h"
+#include "App/find/FolderSearchResults.h"
+#include "App/notes/EditorReveals.h"
+#include "Editor/workspace/WorkspaceDocument.h"
+#include "Editor/workspace/WorkspaceTree.h"
+#include "Platform/files/UserDefaults.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/WindowScreenshot.h"
+#include "tests/support/WorkspaceSessionSandbox.h"
+#include "tests/support/Xdotool.h"
+
+namespace nv {
+namespace {
+
+// A click at the widget's point through the X server, else a synthetic one.
+void folderSearchClick(QWidget& widget, QPoint at) {
+  const QPoint global = widget.mapToGlobal(at);
+  if (testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                        QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")})) {
+    return;
+  }
+  std::cerr << "xdotool could not click; sending the click through QTest\n";
+  QTest::mouseClick(&widget, Qt::LeftButton, {}, at);
+}
+
+class FolderSearchWindowTest : public nv::testing::WorkspaceSessionSandbox {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+    WorkspaceSessionSandbox::SetUp();
+    put(QStringLiteral("Plan.md"), "# Plan\n\nThe plan for the spring garden.\n");
+    put(QStringLiteral("notes/Meeting.md"),
+        "Agenda\n- review the plan\n- budget\nWe agreed the plan needs a longer look at the beds along the "
+        "north fence, which get too little sun for the tomatoes we planned there last year.\n");
+    put(QStringLiteral("archive/2023/Old ideas.md"), "nothing to see\nan old planting plan\n");
+    put(QStringLiteral("Other.md"), "no match here\n");
+    session = std::make_unique<WorkspaceSession>(path(QStringLiteral("ws")), WorkspaceFileOperations(), false);
+    model = std::make_unique<FolderSearchModel>(*session, reveals);
+    suite = platform::UserDefaults::inMemory();
+    theme = std::make_unique<CurrentTheme>(suite.get());
+
+    window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Folder search"));
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+    field = new FolderSearchField(*model, theme.get(), window.get());
+    results = new FolderSearchResults(*model, theme.get(), window.get());
+    column->addWidget(field);
+    column->addWidget(results, 1);
+    window->setGeometry(80, 80, 300, 520);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override {
+    window.reset();
+    model.reset();
+    WorkspaceSessionSandbox::TearDown();
+  }
+
+  void put(const QString& relative, const QByteArray& bytes) {
+    const QString file = path(QStringLiteral("ws/")) + relative;
+    QDir().mkpath(QFileInfo(file).path());
+    write(file, bytes);
+  }
+
+  const FolderSearchFile* row(const QString& relativePath) const {
+    for (const FolderSearchFile* file : results->rows())
+      if (file->file().file.relativePath == relativePath) return file;
+    return nullptr;
+  }
+
+  EditorReveals reveals;
+  std::unique_ptr<FolderSearchModel> model;
+  std::unique_ptr<platform::UserDefaults> suite;
+  std::unique_ptr<CurrentTheme> theme;
+  std::unique_ptr<QWidget> window;
+  FolderSearchField* field = nullptr;
+  FolderSearchResults* results = nullptr;
+};
+
+TEST_F(FolderSearchWindowTest, TypedWordListsGroupedHitsAndAClickOpensTheLine) {
+  testshot::save(*window, QStringLiteral("FolderSearchEmpty.png"));
+  // A click on the field's background, left of the text, focuses the text.
+  folderSearchClick(*field, QPoint(16, field->height() / 2));
+  ASSERT_TRUE(testwait::until([&] { return field->isFocused(); }));
+  if (!testing::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"),
+                         QStringLiteral("plan")})) {
+    std::cerr << "xdotool could not type; sending the keys through QTest\n";
+    QTest::keyClicks(field->textField(), QStringLiteral("plan"));
+  }
+  ASSERT_TRUE(testwait::until([&] { return model->query() == u"plan"; }));
+  EXPECT_FALSE(field->clearButton()->isHidden());
+  ASSERT_TRUE(testwait::until([&] { return !model->isSearching(); }));
+  ASSERT_EQ(results->rows().size(), 3);
+  EXPECT_EQ(results->summary(), QStringLiteral("5 results in 3 documents"));
+  const FolderSearchFile* meeting = row(QStringLiteral("notes/Meeting.md"));
+  ASSERT_NE(meeting, nullptr);
+  ASSERT_EQ(meeting->hitButtons().size(), 2);
+  EXPECT_EQ(meeting->countLabel()->text(), QStringLiteral("2"));
+  ASSERT_NE(meeting->folderLabel(), nullptr);
+  // The long line wraps onto its two lines.
+  EXPECT_EQ(meeting->hitButtons()[1]->lineCount(meeting->hitButtons()[1]->width()), 2);
+  testshot::save(*window, QStringLiteral("FolderSearchResults.png"));
+
+  FolderSearchHitButton* second = meeting->hitButtons()[1];
+  folderSearchClick(*second, QPoint(30, second->height() / 2));
+  const QString url = session->tree().root() + QStringLiteral("/notes/Meeting.md");
+  ASSERT_TRUE(testwait::until([&] { return session->document() && session->document()->url() == url; }));
+  EXPECT_EQ(reveals.pending(url), EditorReveal::find(QStringLiteral("plan"), 3));
+  EXPECT_TRUE(session->tree().isExpanded(session->tree().root() + QStringLiteral("/notes")));
+
+  // The row folds away with a click on its label.
+  const FolderSearchFile* plan = row(QStringLiteral("Plan.md"));
+  ASSERT_NE(plan, nullptr);
+  folderSearchClick(*const_cast<FolderSearchFile*>(plan), QPoint(60, 10));
+  ASSERT_TRUE(testwait::until([&] { return !plan->isExpanded(); }));
+  testshot::save(*window, QStringLiteral("FolderSearchFolded.png"));
+
+  // Escape clears, a second Escape leaves the field.
+  field->textField()->setFocus();
+  ASSERT_TRUE(testwait::until([&] { return field->isFocused(); }));
+  testing::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}) ||
+      (QTest::keyClick(field->textField(), Qt::Key_Escape), true);
+  ASSERT_TRUE(testwait::until([&] { return model->query().isEmpty(); }));
+  testing::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}) ||
+      (QTest::keyClick(field->textField(), Qt::Key_Escape), true);
+  ASSERT_TRUE(testwait::until([&] { return !field->isFocused(); }));
+
+  // A word found nowhere shows the placeholder over the list.
+  model->setQuery(QStringLiteral("zebra"));
+  ASSERT_TRUE(testwait::until([&] { return !model->isSearching(); }));
+  ASSERT_NE(results->placeholder(), nullptr);
+  EXPECT_TRUE(results->placeholder()->isVisible());
+  testshot::save(*window, QStringLiteral("FolderSearchNoResults.png"));
+}
+
+}  // namespace
+}  // namespace nv

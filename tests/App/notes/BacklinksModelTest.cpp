@@ -1,0 +1,150 @@
+// The backlinks of a document searched against a real index of a temporary
+// folder: what is found, when a search waits for the index, and which
+// clicks open their link and which are dropped.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "App/notes/BacklinksModel.h"
+#include "App/notes/DocumentIndex.h"
+#include "Platform/files/Paths.h"
+#include "tests/support/EventLoopWait.h"
+
+namespace nv {
+namespace {
+
+struct Opened {
+  QString url;
+  QString text;
+  int line = 0;
+  bool operator==(const Opened&) const = default;
+};
+
+class BacklinksModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    root = platform::paths::canonical(folder.path());
+    write(QStringLiteral("Target.md"), "# Intro\n\nText.\n\n# Goals\n");
+    write(QStringLiteral("A.md"), "see [[Target]]\n\nmore\n\nand [[Target|the target]] again\n");
+    write(QStringLiteral("B.md"), "[[Other]]\n");
+    ASSERT_TRUE(listed());
+  }
+
+  void write(const QString& name, const QByteArray& bytes) {
+    QFile file(QDir(root).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  }
+  QString pathOf(const QString& name) const { return QDir(root).filePath(name); }
+  // Watches the folder (first time) or lists it again, and waits for the list.
+  bool listed() {
+    const int before = index.generation();
+    if (index.isWatching())
+      index.refresh();
+    else
+      index.watch(root, DocumentIndex::documentWindowLimit);
+    return testwait::until([&] { return index.generation() > before && !index.isRefreshing(); });
+  }
+  bool loaded(const QString& name) {
+    model.load(pathOf(name), index);
+    return testwait::until([&] { return !model.isLoading(); });
+  }
+  BacklinksModel::Navigate recorder() {
+    return [this](const QString& url, const QString& text, int line) { opened.append({url, text, line}); };
+  }
+
+  QTemporaryDir folder;
+  QString root;
+  DocumentIndex index;
+  BacklinksModel model;
+  QList<Opened> opened;
+};
+
+// A's two links (one with an alias) are found, B's link elsewhere is not;
+// opening a hit hands over the link's target, never the alias, and its line.
+TEST_F(BacklinksModelTest, FindsTheLinkingDocumentsAndOpensAHitAtItsLink) {
+  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  ASSERT_EQ(model.results().size(), 1);
+  const WorkspaceSearch::FileResult& a = model.results().first();
+  EXPECT_EQ(a.file.url, pathOf(QStringLiteral("A.md")));
+  ASSERT_EQ(a.hits.size(), 2);
+  EXPECT_EQ(a.hits[0].line, 0);
+  EXPECT_EQ(a.hits[1].line, 4);
+
+  for (const WorkspaceSearch::Hit& hit : a.hits) model.open(a.file, hit, model.generation(), recorder());
+  ASSERT_TRUE(testwait::until([&] { return !model.isOpening(); }));
+  // The second open cancelled the first.
+  EXPECT_EQ(opened, (QList<Opened>{{pathOf(QStringLiteral("A.md")), QStringLiteral("Target"), 4}}));
+}
+
+// A document outside the index, no document, and one nobody links to end
+// with no results and nothing loading.
+TEST_F(BacklinksModelTest, NothingToFindEndsAtOnce) {
+  QTemporaryDir elsewhere;
+  for (const std::optional<QString>& target :
+       {std::optional<QString>(QDir(elsewhere.path()).filePath("X.md")), std::optional<QString>(),
+        std::optional(pathOf(QStringLiteral("B.md")))}) {
+    model.load(target, index);
+    ASSERT_TRUE(testwait::until([&] { return !model.isLoading(); }));
+    EXPECT_TRUE(model.results().isEmpty());
+  }
+  EXPECT_EQ(model.generation(), 3);
+}
+
+// While the index lists, a load waits: nothing is searched until the next
+// load, which finds what the new list holds.
+TEST_F(BacklinksModelTest, ALoadWhileTheIndexListsWaitsForTheNextLoad) {
+  index.refresh();
+  ASSERT_TRUE(index.isRefreshing());
+  model.load(pathOf(QStringLiteral("Target.md")), index);
+  EXPECT_TRUE(model.isLoading());
+  ASSERT_TRUE(testwait::until([&] { return !index.isRefreshing(); }));
+  testwait::run(100);
+  EXPECT_TRUE(model.isLoading());
+  EXPECT_TRUE(model.results().isEmpty());
+  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  EXPECT_EQ(model.results().size(), 1);
+}
+
+// A search whose index lists again before it returns is dropped; the load
+// that follows the listing applies its own.
+TEST_F(BacklinksModelTest, ASearchOvertakenByAListingIsDropped) {
+  model.load(pathOf(QStringLiteral("Target.md")), index);
+  index.refresh();
+  ASSERT_TRUE(testwait::until([&] { return !index.isRefreshing(); }));
+  testwait::run(100);
+  EXPECT_TRUE(model.isLoading()) << "the result was dropped";
+  EXPECT_TRUE(model.results().isEmpty());
+}
+
+// A click from an older list does nothing; a hit whose link was removed
+// meanwhile opens nothing and lists the folder again.
+TEST_F(BacklinksModelTest, StaleClicksOpenNothing) {
+  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  const WorkspaceSearch::FileResult a = model.results().first();
+  const int shown = model.generation();
+  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  model.open(a.file, a.hits[0], shown, recorder());
+  // The current list's click, after it, shows the older one did nothing.
+  model.open(a.file, a.hits[0], model.generation(), recorder());
+  ASSERT_TRUE(testwait::until([&] { return !model.isOpening(); }));
+  EXPECT_EQ(opened.size(), 1);
+
+  opened.clear();
+  const int before = index.generation();
+  write(QStringLiteral("A.md"), "see nothing\n\nmore\n\nand [[Target|the target]] again\n");
+  // The folder's watch lists the edit; the list shown stays as it was.
+  testwait::until([&] { return index.generation() > before && !index.isRefreshing(); }, 3000);
+  const int listings = index.generation();
+  model.open(a.file, a.hits[0], model.generation(), recorder());
+  EXPECT_TRUE(testwait::until([&] { return index.isRefreshing() || index.generation() > listings; }))
+      << "the index lists again";
+  EXPECT_FALSE(model.isOpening());
+  EXPECT_TRUE(opened.isEmpty());
+}
+
+}  // namespace
+}  // namespace nv
