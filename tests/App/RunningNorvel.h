@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -46,6 +47,12 @@ class RunningNorvel {
       home.mkpath(QLatin1String(folder));
       environment.insert(QLatin1String(name), home.filePath(QLatin1String(folder)));
     }
+    // A runtime folder of its own: with the shared default, this launch would
+    // hand the note to any other norvel of this user and exit.
+    home.mkpath(QStringLiteral(".runtime"));
+    QFile::setPermissions(home.filePath(QStringLiteral(".runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral(".runtime")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
