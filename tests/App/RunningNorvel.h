@@ -47,7 +47,8 @@ class RunningNorvel {
       home.mkpath(QLatin1String(folder));
       environment.insert(QLatin1String(name), home.filePath(QLatin1String(folder)));
     }
-    // Its own instance channel: a running norvel of anyone else never takes the launch.
+    // A runtime folder of its own: with the shared default, this launch would
+    // hand the note to any other norvel of this user and exit.
     home.mkpath(QStringLiteral(".runtime"));
     QFile::setPermissions(home.filePath(QStringLiteral(".runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

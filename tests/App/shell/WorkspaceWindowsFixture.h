@@ -20,6 +20,7 @@
 #include "Platform/files/Paths.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/SceneWindows.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace nv::testing {
 
@@ -33,6 +34,8 @@ class WorkspaceWindowsTest : public SceneWindowTest {
 
   void SetUp() override {
     ASSERT_TRUE(temporary_.isValid());
+    // Trashed documents go to a Trash of the test's own, never the user's.
+    environment_.set("XDG_DATA_HOME", QFile::encodeName(folder(QStringLiteral(".data"))));
     resetRegistry();
   }
   void TearDown() override {
@@ -40,6 +43,7 @@ class WorkspaceWindowsTest : public SceneWindowTest {
     SceneWindowTest::TearDown();
     resetRegistry();
     testwait::turn();
+    environment_.restore();
   }
 
   static void resetRegistry() {
@@ -121,6 +125,7 @@ class WorkspaceWindowsTest : public SceneWindowTest {
 
  private:
   QTemporaryDir temporary_;
+  ScopedEnvironment environment_;
 };
 
 }  // namespace nv::testing
