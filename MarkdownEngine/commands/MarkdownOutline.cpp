@@ -42,10 +42,24 @@ const QRegularExpression& closingHashRun() {
 
 }  // namespace
 
-QList<OutlineEntry> makeOutlineEntries(const MarkdownTokens& tokens, QStringView text) {
-  std::vector<MarkdownToken> headings;
-  for (const MarkdownToken& token : tokens) {
-    if (token.kind.tag() == MarkdownTokenKind::Tag::heading) headings.push_back(token);
+QList<OutlineEntry> makeOutlineEntries(const MarkdownTokens& all, QStringView text) {
+  // Only the blocks holding a heading: a title's markers lie in its own
+  // block, and most blocks of a long text hold none.
+  std::vector<MarkdownToken> headings, tokens;
+  const BlockTokenTable& table = all.table();
+  qsizetype start = 0;
+  for (qsizetype b = 0; b < table.blockCount(); ++b) {
+    const ParsedBlock& block = table.parsedBlock(b);
+    const bool hasHeading = std::any_of(block.tokens.cbegin(), block.tokens.cend(), [](const MarkdownToken& token) {
+      return token.kind.tag() == MarkdownTokenKind::Tag::heading;
+    });
+    if (hasHeading) {
+      for (const MarkdownToken& token : block.tokens) {
+        tokens.push_back(token.shifted(start));
+        if (token.kind.tag() == MarkdownTokenKind::Tag::heading) headings.push_back(tokens.back());
+      }
+    }
+    start += block.length;
   }
   std::stable_sort(headings.begin(), headings.end(),
                    [](const MarkdownToken& a, const MarkdownToken& b) { return a.range.location < b.range.location; });

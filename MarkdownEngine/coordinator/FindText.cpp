@@ -12,6 +12,8 @@ NativeTextViewCoordinator::FindText NativeTextViewCoordinator::FindText::make(QS
                                                                               const QList<Range>& hidden) {
   FindText result;
   const qsizetype end = source.size();
+  // Grown piece by piece, a large text would be moved to new pages again and again.
+  result.text.reserve(end);
   const auto appendRun = [&](qsizetype from, qsizetype to) {
     result.visibleStarts.push_back(result.text.size());
     result.sourceStarts.push_back(from);

@@ -405,17 +405,18 @@ class NativeTextViewCoordinator final : public QObject,
   static QString findRefreshKey() { return QStringLiteral("refreshFind"); }
 
   // --- Text statistics (NativeTextViewCoordinatorStatistics.cpp)
-  // What reportStatistics counts: a text with its ranges, or the document's
-  // counts from the cache. `counted` is the visible text a document count is for.
+  // What reportStatistics counts: a selection's visible text with its
+  // ranges, the document's source with its parse (its visible text is made
+  // off the main thread), or the document's counts from the cache.
   struct StatisticsInput {
     QString text;
     QList<platform::Range> ranges;
     bool isSelection = false;
-    std::shared_ptr<const FindText> counted;
+    std::shared_ptr<const ParsedDocument> parsed;  // with `text` the source: the document
     std::optional<MarkdownTextStatistics> cached;
   };
   struct DocumentStatisticsCache {
-    std::shared_ptr<const FindText> text;  // compared by identity
+    quint64 parseVersion = 0;  // the parse the counts are of
     MarkdownTextStatistics stats;
   };
   std::optional<MarkdownTextStatistics> lastReportedStatistics;
@@ -424,7 +425,7 @@ class NativeTextViewCoordinator final : public QObject,
   std::optional<StatisticsInput> statisticsInput();
   // A finished count, on the main thread: dropped when a newer one started.
   void finishStatisticsCount(quint64 generation, const MarkdownTextStatistics& stats,
-                             std::shared_ptr<const FindText> counted);
+                             std::optional<quint64> parseVersion);
   // Hands `stats` to the host unless they equal the last report.
   void deliverStatistics(const MarkdownTextStatistics& stats);
 

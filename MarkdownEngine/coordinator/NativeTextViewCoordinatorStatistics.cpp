@@ -26,24 +26,26 @@ std::optional<NativeTextViewCoordinator::StatisticsInput> NativeTextViewCoordina
   NativeTextView* view = textView();
   if (!view) return std::nullopt;
   const QString source = view->string();
-  std::shared_ptr<const FindText> visible = findText(source);
   const Range selection = view->selectedRange();
   StatisticsInput input;
   if (!selection.isNotFound() && selection.length > 0 && selection.end() <= source.size()) {
     // The selection's visible pieces, joined without a separator.
+    std::shared_ptr<const FindText> visible = findText(source);
     for (const Range& segment : FindText::segmentsIntersecting(selection, visible->sourceStarts, visible->lengths))
       input.text += QStringView(source).sliced(segment.location, segment.length);
     input.ranges = {Range(0, input.text.size())};
     input.isSelection = true;
     return input;
   }
-  if (documentStatisticsCache && documentStatisticsCache->text == visible) {
+  // The parse must be of this text, not an older cached one of equal length.
+  ++parseGeneration;
+  std::shared_ptr<const ParsedDocument> parsed = parseDocument(source);
+  if (documentStatisticsCache && documentStatisticsCache->parseVersion == parsed->version) {
     input.cached = documentStatisticsCache->stats;
     return input;
   }
-  input.text = visible->text;
-  input.ranges = {Range(0, input.text.size())};
-  input.counted = std::move(visible);
+  input.text = source;
+  input.parsed = std::move(parsed);
   return input;
 }
 
@@ -56,20 +58,29 @@ void NativeTextViewCoordinator::reportStatistics() {
     return;
   }
   const quint64 generation = ++statisticsGeneration;
+  // The document's visible text is made here too: a pass over the whole
+  // text and its tokens that would hold up typing on the main thread.
   textStatisticsQueue().async([text = std::move(input->text), ranges = std::move(input->ranges),
-                               isSelection = input->isSelection, counted = std::move(input->counted), generation,
+                               isSelection = input->isSelection, parsed = std::move(input->parsed), generation,
                                weak = QPointer<NativeTextViewCoordinator>(this)]() mutable {
+    std::optional<quint64> parseVersion;
+    if (parsed) {
+      parseVersion = parsed->version;
+      text = FindText::make(text, hiddenMarkupRanges(parsed->tokens)).text;
+      ranges = {Range(0, text.size())};
+      parsed.reset();
+    }
     const MarkdownTextStatistics stats = countTextStatistics(text, ranges, isSelection);
-    platform::Scheduler::mainAsync([weak = std::move(weak), generation, stats, counted = std::move(counted)] {
-      if (weak) weak->finishStatisticsCount(generation, stats, counted);
+    platform::Scheduler::mainAsync([weak = std::move(weak), generation, stats, parseVersion] {
+      if (weak) weak->finishStatisticsCount(generation, stats, parseVersion);
     });
   });
 }
 
 void NativeTextViewCoordinator::finishStatisticsCount(quint64 generation, const MarkdownTextStatistics& stats,
-                                                      std::shared_ptr<const FindText> counted) {
+                                                      std::optional<quint64> parseVersion) {
   if (generation != statisticsGeneration) return;
-  if (!stats.isSelection && counted) documentStatisticsCache = DocumentStatisticsCache{std::move(counted), stats};
+  if (!stats.isSelection && parseVersion) documentStatisticsCache = DocumentStatisticsCache{*parseVersion, stats};
   deliverStatistics(stats);
 }
 

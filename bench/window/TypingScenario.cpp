@@ -49,17 +49,19 @@ void typingGoToMiddle(WindowBenchRun& run) {
   run.watchUntilQuiet(500, 10000);
   run.x.typeAtOnce(run.note.middleMarker);
   run.watchUntilQuiet(500, 30000);
+  // A search of the whole note: it may take seconds behind a still screen.
   run.x.key("Return");
-  run.watchUntilQuiet(500, 30000);
+  run.settle();
   run.x.key("Escape");
-  run.watchUntilQuiet(500, 10000);
+  run.settle();
   run.x.key("Right");
 }
 
 void typingSingleKeys(WindowBenchRun& run) {
   std::vector<double> latencies;
   for (int i = 0; i < typingSingleKeyCount; ++i) {
-    run.watchUntilQuiet(300, 10000);
+    // Idle: what the editor does a while after a key (counts, outline) is over too.
+    run.settle();
     run.x.typeAtOnce(std::string(1, char('a' + i % 26)));
     const double latency = run.untilFirstChange(5000);
     if (latency >= 0) latencies.push_back(latency);
