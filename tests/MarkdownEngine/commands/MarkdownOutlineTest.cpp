@@ -46,6 +46,22 @@ TEST(MarkdownOutline, EntriesKeepLevelsAndWhereLinesAndTextsBegin) {
   EXPECT_EQ(outlineOf(QStringLiteral("# A\n**b**\n"))[0].title, QStringLiteral("A"));
 }
 
+// Headings far into a long text, among many blocks without one: places in
+// the whole text, titles cleaned of their own markers only.
+TEST(MarkdownOutline, HeadingsAmongManyBlocksKeepTheirPlaces) {
+  QString text = QStringLiteral("# First `c`\n\n");
+  for (int i = 0; i < 300; ++i) text += QStringLiteral("filler *y* and `z`\n\n");
+  const qsizetype late = text.size();
+  text += QStringLiteral("## Late **z** ##\n- item **w**\n\n#### Last\n");
+  const QList<OutlineEntry> entries = outlineOf(text);
+  ASSERT_EQ(entries.size(), 3);
+  EXPECT_EQ(entries[0].title, QStringLiteral("First c"));
+  EXPECT_EQ(entries[0].lineStart, 0);
+  EXPECT_EQ(entries[1], (OutlineEntry{2, late, late + 3, QStringLiteral("Late z")}));
+  EXPECT_EQ(entries[2].level, 4);
+  EXPECT_EQ(text.mid(entries[2].contentStart), QStringLiteral("Last\n"));
+}
+
 TEST(MarkdownOutline, TitleCleaningWalksOverlappingAndOutOfRangeStrips) {
   const QString text = QStringLiteral("# ab*cd*ef");
   const Range content(2, 8);
