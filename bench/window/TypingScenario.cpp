@@ -46,9 +46,9 @@ void typingBurst(WindowBenchRun& run, const std::string& where) {
 // The caret to the marker in the middle of the note, through the find bar.
 void typingGoToMiddle(WindowBenchRun& run) {
   run.x.key("f", {"Control_L"});
-  run.watchUntilQuiet(500, 10000);
+  run.settle();
   run.x.typeAtOnce(run.note.middleMarker);
-  run.watchUntilQuiet(500, 30000);
+  run.settle();
   // A search of the whole note: it may take seconds behind a still screen.
   run.x.key("Return");
   run.settle();

@@ -10,8 +10,10 @@ namespace {
 constexpr int pollMicroseconds = 4000;
 // A change no wider than this is a caret blinking.
 constexpr int caretWidth = 4;
-// An editor using more of a core than this is still at work.
-constexpr double busyShare = 0.3;
+// An editor using more of a core than this is still at work. Low, since
+// on a loaded machine a busy editor gets only part of a core; idle it
+// uses a few percent.
+constexpr double busyShare = 0.1;
 
 bool isContentChange(const FrameChange& change) { return !change.empty() && change.width() > caretWidth; }
 
@@ -69,5 +71,15 @@ double WindowBenchRun::untilFirstChange(int limitMs) {
 }
 
 void WindowBenchRun::settle(int quietMs) { watchUntilQuiet(quietMs, 120000); }
+
+bool WindowBenchRun::untilDrawn(int limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < limitMs) {
+    if (x.grab() && !x.frameIsBlank()) return true;
+    QThread::msleep(20);
+  }
+  return false;
+}
 
 }  // namespace nv::windowbench

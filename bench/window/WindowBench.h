@@ -50,6 +50,9 @@ class WindowBenchRun {
   // Waits for the text area to be quiet and the editor's processor use low
   // (two minutes at most).
   void settle(int quietMs = 1000);
+  // Waits until the text area shows something other than one colour
+  // (`limitMs` at most); whether it does.
+  bool untilDrawn(int limitMs);
 };
 
 using Scenario = void (*)(WindowBenchRun& run);

@@ -98,6 +98,9 @@ std::optional<std::vector<Figure>> measure(const QString& program, const QString
   const Region area{0, 60, windowWidth, windowHeight - 140};
   if (!x.watch(*window, area)) return std::nullopt;
   WindowBenchRun run(x, editor, *window, area, note);
+  // The text drawn, then nothing more to do: a large note may show an empty
+  // page for a while, and a still screen alone is no sign of an opened note.
+  if (!run.untilDrawn(120000)) std::fprintf(stderr, "norvel-window-bench: the text area stayed empty\n");
   run.settle(2000);
   run.record("open/settled", double(clock.elapsed()), "ms");
   run.record("rss/after-open", editor.residentMegabytes(), "MB");

@@ -190,6 +190,10 @@ FrameChange XDisplay::changeSincePrevious() const {
   return change;
 }
 
+bool XDisplay::frameIsBlank() const {
+  return std::all_of(current_.begin(), current_.end(), [&](std::uint32_t pixel) { return pixel == current_.front(); });
+}
+
 bool XDisplay::saveFrame(const std::string& path) const {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;

@@ -51,6 +51,8 @@ class XDisplay {
   bool grab();
   // The change from the previous grab to this one.
   FrameChange changeSincePrevious() const;
+  // Whether the current frame is one colour throughout (nothing drawn yet).
+  bool frameIsBlank() const;
   // Writes the current frame as a PPM image.
   bool saveFrame(const std::string& path) const;
 
