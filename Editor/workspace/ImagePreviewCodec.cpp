@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
+#include <climits>
 #include <memory>
 
 namespace nv::imagecodec {
@@ -17,6 +18,12 @@ constexpr qint64 headBytes = 64;
 bool isHeif(const QByteArray& head) {
   return heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size())) ==
          heif_filetype_yes_supported;
+}
+
+// Any ISO image file libheif may read, a "mif1" HEIF included, which it
+// answers only "maybe" for.
+bool isIsoImage(const QByteArray& head) {
+  return heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size())) != heif_filetype_no;
 }
 
 // The PNG header's size as written, so that a width of 0 is told as such.
@@ -68,7 +75,10 @@ HeifHandle heifPrimary(HeifContext& context, const QByteArray& bytes) {
   return HeifHandle(handle);
 }
 
+thread_local int pixelDecodes = 0;
+
 Decoded decodeHeif(const QByteArray& bytes, int maxSide) {
+  ++pixelDecodes;
   HeifContext context;
   HeifHandle handle = heifPrimary(context, bytes);
   if (!handle) return {};
@@ -88,6 +98,26 @@ Decoded decodeHeif(const QByteArray& bytes, int maxSide) {
   QImage result = scaledToFit(view, maxSide);
   if (result.constBits() == view.constBits()) result = view.copy();
   return {result, true};
+}
+
+Decoded decodeBytes(QByteArray bytes, int maxSide) {
+  if (isHeif(bytes.left(headBytes))) return decodeHeif(bytes, maxSide);
+
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  reader.setAutoTransform(true);
+  const QByteArray format = reader.format();
+  if (format.isEmpty() || isVector(format)) return {};
+  const QSize size = reader.size();
+  if (size.isValid() && (size.width() > maxSide || size.height() > maxSide)) {
+    reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  }
+  ++pixelDecodes;
+  QImage image = reader.read();
+  if (image.isNull()) return {};
+  return {scaledToFit(image, maxSide), endsWhole(format, bytes)};
 }
 
 }  // namespace
@@ -117,22 +147,50 @@ Decoded decode(const QString& path, int maxSide) {
   if (!file.open(QIODevice::ReadOnly)) return {};
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return {};
-  if (isHeif(bytes.left(headBytes))) return decodeHeif(bytes, maxSide);
+  return decodeBytes(bytes, maxSide);
+}
 
-  QBuffer buffer(&bytes);
+std::optional<BytesHeader> readHeader(const QByteArray& bytes) {
+  const QByteArray head = bytes.left(headBytes);
+  if (isIsoImage(head)) {
+    BytesHeader header;
+    const heif_brand brand = heif_main_brand(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()));
+    if (brand == heif_heic || brand == heif_heix || brand == heif_heim || brand == heif_heis) {
+      header.format = "heic";
+    } else if (brand == heif_mif1) {
+      header.format = "heif";
+    } else {
+      return std::nullopt;
+    }
+    HeifContext context;
+    HeifHandle handle = heifPrimary(context, bytes);
+    if (!handle) return std::nullopt;
+    header.frames = heif_context_get_number_of_top_level_images(context.get());
+    header.size = Header{heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get())};
+    return header;
+  }
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);
-  reader.setAutoTransform(true);
-  const QByteArray format = reader.format();
-  if (format.isEmpty() || isVector(format)) return {};
-  const QSize size = reader.size();
-  if (size.isValid() && (size.width() > maxSide || size.height() > maxSide)) {
-    reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  BytesHeader header;
+  header.format = reader.format();
+  if (header.format.isEmpty() || isVector(header.format)) return std::nullopt;
+  header.frames = reader.imageCount();
+  if (std::optional<Header> png = pngHeader(head)) {
+    header.size = png;
+  } else if (const QSize size = reader.size(); size.isValid()) {
+    header.size = Header{size.width(), size.height()};
   }
-  QImage image = reader.read();
-  if (image.isNull()) return {};
-  return {scaledToFit(image, maxSide), endsWhole(format, bytes)};
+  return header;
 }
+
+Decoded decode(const QByteArray& bytes) {
+  if (isIsoImage(bytes.left(headBytes))) return decodeHeif(bytes, INT_MAX);
+  return decodeBytes(bytes, INT_MAX);
+}
+
+int pixelDecodeCount() { return pixelDecodes; }
 
 }  // namespace nv::imagecodec

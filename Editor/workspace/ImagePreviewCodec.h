@@ -28,4 +28,19 @@ struct Decoded {
 // ratio, so the longer side is at most `maxSide`.
 Decoded decode(const QString& path, int maxSide);
 
+// The byte forms, for images held in memory.
+struct BytesHeader {
+  // Qt's format name ("jpeg", "png", "gif", "tiff", "webp", "bmp", …), or
+  // "heic" or "heif" by the ISO file's main brand.
+  QByteArray format;
+  int frames = 0;              // top-level images, pages or animation frames
+  std::optional<Header> size;  // as the header writes it, 0 included
+};
+// Nothing when the type cannot be told or is not a raster image.
+std::optional<BytesHeader> readHeader(const QByteArray& bytes);
+// The first image at full size, upright.
+Decoded decode(const QByteArray& bytes);
+// How many decodes on this thread went as far as making pixels.
+int pixelDecodeCount();
+
 }  // namespace nv::imagecodec

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <libheif/heif.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "Platform/files/FileCoordinator.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FileSandbox.h"
+#include "tests/support/HeifFiles.h"
 
 namespace nv {
 namespace {
@@ -55,36 +55,6 @@ QByteArray pngHeader(quint32 width, quint32 height) {
   bytes.append("\x08\x06\0\0\0", 5);
   bytes.append("\0\0\0\0", 4);  // checksum
   return bytes;
-}
-
-// A HEIC of width × height made with libheif's own encoder; empty where
-// libheif has no HEVC encoder.
-QByteArray heic(int width, int height) {
-  if (!heif_have_encoder_for_format(heif_compression_HEVC)) return {};
-  heif_context* context = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  heif_image* image = nullptr;
-  QByteArray out;
-  if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok &&
-      heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code ==
-          heif_error_Ok &&
-      heif_image_add_plane(image, heif_channel_interleaved, width, height, 8).code == heif_error_Ok) {
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < height; ++y) memset(plane + y * stride, 0x80, size_t(width) * 3);
-    heif_encoder_set_lossy_quality(encoder, 50);
-    if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok) {
-      heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* target) {
-                           static_cast<QByteArray*>(target)->append(static_cast<const char*>(data), qsizetype(size));
-                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-                         }};
-      if (heif_context_write(context, &writer, &out).code != heif_error_Ok) out.clear();
-    }
-  }
-  if (image) heif_image_release(image);
-  if (encoder) heif_encoder_release(encoder);
-  heif_context_free(context);
-  return out;
 }
 
 class ImagePreviewDecoderTest : public testing::FileSandbox {
@@ -128,7 +98,7 @@ TEST_F(ImagePreviewDecoderTest, DecodesBoundedUprightBitmapsOffTheMainThread) {
   EXPECT_EQ(sizeOf(decode(decoder, QStringLiteral("ws/small.png"))), QSize(300, 200));
   expectError(decode(decoder, QStringLiteral("ws/cut.jpg")), unreadable);
 
-  const QByteArray heif = heic(64, 48);
+  const QByteArray heif = nv::testing::heicBytes(64, 48);
   if (heif.isEmpty()) GTEST_SKIP() << "libheif has no HEVC encoder here";
   write(path("ws/phone.heic"), heif);
   EXPECT_EQ(sizeOf(decode(decoder, QStringLiteral("ws/phone.heic"))), QSize(64, 48));

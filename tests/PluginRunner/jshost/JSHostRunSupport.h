@@ -1,0 +1,48 @@
+#pragma once
+// Calls the JavaScript host on the runner's stack and keeps what it answered.
+
+#include <string>
+
+#include "PluginRunner/jshost/JSHost.h"
+#include "tests/PluginRunner/support/RunnerStack.h"
+
+namespace nv::testing {
+
+struct JSHostAnswer {
+  int32_t status = -1;
+  bool hasOutput = false;
+  std::string output;
+  size_t length = 0;
+  size_t peakBytes = 0;
+  size_t residualBytes = 0;
+};
+
+inline JSHostAnswer keepJSHostAnswer(JSHostResult& result) {
+  JSHostAnswer answer;
+  answer.status = result.status;
+  answer.hasOutput = result.output != nullptr;
+  if (result.output) answer.output.assign(result.output, result.length);
+  answer.length = result.length;
+  answer.peakBytes = result.peakBytes;
+  answer.residualBytes = result.residualBytes;
+  jsHostResultFree(&result);
+  return answer;
+}
+
+inline JSHostAnswer runJSHost(const char* source, size_t sourceLength, const char* input, size_t inputLength,
+                              const JSHostCancelToken* token = nullptr) {
+  JSHostAnswer answer;
+  runOnRunnerStack([&] {
+    JSHostResult result;
+    jsHostRun(&result, source, sourceLength, input, inputLength, token);
+    answer = keepJSHostAnswer(result);
+  });
+  return answer;
+}
+
+inline JSHostAnswer runJSHost(const std::string& source, const std::string& input,
+                              const JSHostCancelToken* token = nullptr) {
+  return runJSHost(source.data(), source.size(), input.data(), input.size(), token);
+}
+
+}  // namespace nv::testing

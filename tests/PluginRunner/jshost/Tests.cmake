@@ -1,0 +1,2 @@
+# The JavaScript host's tests call the host, its allocator and the engine itself.
+target_link_libraries(PluginRunnerTests PRIVATE NorvelJSHost quickjs)
