@@ -1,0 +1,18 @@
+;; Growth, traps and recursion under the limits.
+(module
+  (type $v (func))
+  (memory (export "memory") 1)
+  (table $t 1 funcref)
+  (elem (table $t) (i32.const 0) func $indirect)
+  (func (export "grow") (param i32) (result i32) (memory.grow (local.get 0)))
+  (func (export "size") (result i32) (memory.size))
+  (func (export "tableGrow") (param i32) (result i32) (table.grow $t (ref.null func) (local.get 0)))
+  (func (export "divide") (param i32 i32) (result i32) (i32.div_s (local.get 0) (local.get 1)))
+  (func (export "load") (param i32) (result i32) (i32.load (local.get 0)))
+  (func $recurse (export "recurse") (call $recurse))
+  (func $indirect (export "indirect") (call_indirect (type $v) (i32.const 0)))
+  (func $tail (export "tail") (param i32) (result i32)
+    (if (result i32) (i32.eqz (local.get 0))
+      (then (i32.const 7))
+      (else (return_call $tail (i32.sub (local.get 0) (i32.const 1))))))
+  (func (export "spin") (loop $l (br $l))))
