@@ -564,6 +564,7 @@ std::unique_ptr<Instance> Instance::create(const std::uint8_t* bytes, std::size_
   // Imports: only the host functions, matched by module, name and signature.
   impl->hosts = std::move(hostFunctions);
   wi::RefVec imports;
+  std::vector<const HostFunction*> importedFunctions;
   for (const auto& import : desc.imports) {
     const auto& type = import.type;
     const std::string where = "\"" + type.module + "." + type.name + "\"";
@@ -604,6 +605,7 @@ std::unique_ptr<Instance> Instance::create(const std::uint8_t* bytes, std::size_
       return wabt::Result::Ok;
     };
     imports.push_back(wi::HostFunc::New(impl->store, hostType, callback).ref());
+    importedFunctions.push_back(bound);
   }
 
   impl->module = wi::Module::New(impl->store, std::move(desc));
@@ -617,8 +619,15 @@ std::unique_ptr<Instance> Instance::create(const std::uint8_t* bytes, std::size_
     wi::Func::Ptr func{impl->store, impl->instance->funcs()[start.func_index]};
     auto* defined = wabt::dyn_cast<wi::DefinedFunc>(func.get());
     if (!defined) {
-      outcome = failure(Status::linkError, "the start function is a host function");
-      return nullptr;
+      // An imported start function is the host's own code: called directly.
+      const HostFunction* host = importedFunctions.at(start.func_index);
+      std::vector<Value> none;
+      std::string message;
+      if (!host->callback || !host->callback({}, none, message)) {
+        outcome = failure(Status::trap, message.empty() ? "host function trapped" : message);
+        return nullptr;
+      }
+      continue;
     }
     outcome = impl->run(*defined, {});
     if (!outcome.ok()) return nullptr;

@@ -4,8 +4,10 @@
 // time by our own step loop, with per-instruction fuel, trapping memory and
 // table limits, call-depth and value-stack caps and module caps checked
 // before instantiation. No path calls wabt's `Func::Call` or `Thread::Run`
-// on module code (start functions included): those hide a call-stack
-// overflow of `call_indirect` and go on with a broken stack.
+// (start functions included): in wabt 1.0.32 they report a call that
+// overflowed the call stack as a success and go on with a broken stack. Only
+// wabt's own instantiation evaluates constant expressions, which neither
+// call nor loop.
 //
 // The header holds no wabt type, so it compiles as C++20 while the sandbox
 // itself is built as C++17 against wabt's headers.
