@@ -435,3 +435,20 @@ TEST(WasmboxMutation, RandomBytesNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cost of a fuel unit on this build, printed for the README's figure;
+// no assertion on time.
+TEST(WasmboxFuel, PrintsStepsPerSecond) {
+  wasmbox::Outcome outcome;
+  auto instance = sandbox(wasmTestModule("count"), runnerSandboxConfig(), outcome);
+  ASSERT_TRUE(instance);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(instance->call("count", i32ToI32, {Value::i32(3000000)}).ok());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "wasmbox: " << instance->fuelUsed() << " fuel units in " << seconds << " s, "
+            << double(instance->fuelUsed()) / seconds / 1e6 << " M units/s" << std::endl;
+}
+
+}  // namespace
