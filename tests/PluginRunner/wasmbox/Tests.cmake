@@ -51,3 +51,6 @@ if(EXISTS ${NORVEL_WASM_TESTSUITE})
   add_custom_target(wasmbox-spec-suite DEPENDS ${wast_outputs})
   add_dependencies(PluginRunnerTests wasmbox-spec-suite)
 endif()
+
+# The host over the sandbox brings its own test steps.
+include(PluginRunner/wasmhost/Tests.cmake)
