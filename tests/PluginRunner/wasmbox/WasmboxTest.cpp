@@ -207,6 +207,8 @@ TEST(WasmboxLimits, EndlessRecursionTrapsAtTheCallDepth) {
       if (!instance) return 10;
       auto result = instance->call(function, noneToNone, {});
       if (result.status != Status::trap || result.message != "call stack exhausted") return 11;
+      // Each of the 1000 frames ran; the 1001st call trapped.
+      if (std::string(function) == "recurse" && instance->global("depth") != Value::i32(1000)) return 13;
       // The instance goes on working after the trap.
       auto again = instance->call("divide", {{ValueType::i32, ValueType::i32}, {ValueType::i32}},
                                   {Value::i32(9), Value::i32(3)});
