@@ -479,8 +479,14 @@ Outcome Instance::Impl::run(const wi::DefinedFunc& func, const std::vector<Value
     }
     if (fuelLeft == 0)
       return failure(Status::outOfFuel, "out of fuel after " + std::to_string(fuelUsed) + " instructions");
-    Outcome refused = precheck(thread, frames.back());
-    if (!refused.ok()) return refused;
+    const wi::Frame& frame = frames.back();
+    const auto& code = frame.mod->desc().istream.*reach(IstreamData{});
+    std::uint32_t op = 0;
+    if (std::size_t(frame.offset) + 4 <= code.size()) std::memcpy(&op, code.data() + frame.offset, 4);
+    if (op == wabt::Opcode::InterpAlloca || op == wabt::Opcode::MemoryGrow || op == wabt::Opcode::TableGrow) {
+      Outcome refused = precheck(thread, frame);
+      if (!refused.ok()) return refused;
+    }
     wi::RunResult result = (thread.*step)(&trap);
     --fuelLeft;
     ++fuelUsed;
