@@ -41,3 +41,8 @@ foreach(target parse update)
                    ${NORVEL_FUZZ_SECONDS} ${CMAKE_BINARY_DIR}/fuzz-runs/${target} ${NORVEL_CORPUS_DIR})
   set_tests_properties(FuzzSmoke.${target} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endforeach()
+# The Markdown check's host, seeded with the built check modules.
+add_test(NAME FuzzSmoke.wasmhost
+         COMMAND ${CMAKE_SOURCE_DIR}/fuzz/run-fuzzer ${CMAKE_BINARY_DIR}/fuzz/fuzz-wasmhost
+                 ${NORVEL_FUZZ_SECONDS} ${CMAKE_BINARY_DIR}/fuzz-runs/wasmhost ${CMAKE_BINARY_DIR}/tests/wasmhost-modules)
+set_tests_properties(FuzzSmoke.wasmhost PROPERTIES TIMEOUT 900)

@@ -57,6 +57,8 @@ fuzz: build
 	  fuzz/run-fuzzer $(BUILD_DIR)/fuzz/fuzz-$$target $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-runs/$$target \
 	    "$$(sed -n 's/^NORVEL_CORPUS_DIR:PATH=//p' $(BUILD_DIR)/CMakeCache.txt)" || exit 1; \
 	done
+	fuzz/run-fuzzer $(BUILD_DIR)/fuzz/fuzz-wasmhost $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz-runs/wasmhost \
+	  $(BUILD_DIR)/tests/wasmhost-modules
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,10 @@
+(module
+  (memory (export "memory") 1)
+  (data (i32.const 16) "ok")
+  (type $r (func (result i32)))
+  (table 1 funcref)
+  (elem (i32.const 0) $again)
+  (func $again (result i32) (call_indirect (type $r) (i32.const 0)))
+  (func (export "prepare_input") (param i32) (result i32) (i32.const 1024))
+  (func (export "check") (result i32) (call $again))
+  (func (export "report_offset") (result i32) (i32.const 16)))

@@ -1,0 +1,6 @@
+(module
+  (memory (export "memory") 528)
+  (data (i32.const 16) "ok")
+  (func (export "prepare_input") (param i32) (result i32) (i32.const 1024))
+  (func (export "check") (result i32) (i32.const 2))
+  (func (export "report_offset") (result i32) (i32.const 16)))

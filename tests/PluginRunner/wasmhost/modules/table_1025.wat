@@ -1,0 +1,7 @@
+(module
+  (memory (export "memory") 1)
+  (data (i32.const 16) "ok")
+  (table 1025 funcref)
+  (func (export "prepare_input") (param i32) (result i32) (i32.const 1024))
+  (func (export "check") (result i32) (i32.const 2))
+  (func (export "report_offset") (result i32) (i32.const 16)))
