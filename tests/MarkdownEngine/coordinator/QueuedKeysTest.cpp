@@ -140,5 +140,27 @@ TEST(QueuedKeysTest, ACompositionInsideABurstIsCommittedInItsPlace) {
   EXPECT_EQ(steps.last(), start);
 }
 
+// The typing rules read the text the earlier keys of the burst left: pairs,
+// fences and the closers typed over them come out as the keys one by one.
+TEST(QueuedKeysTest, PairAndFenceRulesInABurstSeeTheKeysBeforeThem) {
+  const QString start = QStringLiteral("# Notes\n\nA first paragraph.\n");
+  const QString cases[] = {
+      QStringLiteral("\n\nf(a) end"),
+      QStringLiteral("\n\n```python\nprint(1)\n```\nafter"),
+      QStringLiteral("\n\n```js\nx\n```\nafter"),
+  };
+  for (const QString& typed : cases) {
+    SCOPED_TRACE(typed.toStdString());
+    const std::vector<QueuedKey> keys = queuedKeysOf(typed);
+    QueuedKeysEditor burst(start);
+    QueuedKeysEditor single(start);
+    ASSERT_TRUE(burst.shown && single.shown);
+    burst.burst(keys);
+    single.oneByOne(keys);
+    EXPECT_EQ(single.host.view().string(), start + typed);
+    EXPECT_EQ(burst.host.view().string(), single.host.view().string());
+  }
+}
+
 }  // namespace
 }  // namespace nv

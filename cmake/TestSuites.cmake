@@ -1,0 +1,22 @@
+# norvel_test_suites(<target>)
+# Registers one CTest entry per GoogleTest suite of the test program: after
+# each build the program lists its tests, and the entries go to a file CTest
+# reads. A process per suite rather than per test, because most of a short
+# test's time is the start of a program linked against Qt and the kit.
+function(norvel_test_suites target)
+  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  add_custom_command(
+    TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D NAME=${target} -D OUTPUT=${listing}
+            -P ${NORVEL_TEST_SUITES_SCRIPT}
+    BYPRODUCTS ${listing}
+    VERBATIM)
+  # Before the first build there is no listing yet; CTest then says so.
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include}
+       "if(EXISTS \"${listing}\")\n  include(\"${listing}\")\nelse()\n"
+       "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
+
+set(NORVEL_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake)
