@@ -1,0 +1,24 @@
+#pragma once
+// The one error of a plugin run as the application sees it: a kebab-case
+// code of the plugin error vocabulary (PluginErrorCodes.h), no message.
+// The codes a run ends with: cancelled, busy, input-limit,
+// runner-unavailable, startup-timeout, timeout, memory-limit,
+// worker-crashed, output-limit, invalid-result, or a code the runner sent.
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace nv {
+
+class PluginRuntimeError : public std::exception {
+ public:
+  explicit PluginRuntimeError(QString code) : code_(std::move(code)), utf8_(code_.toUtf8()) {}
+  const QString& code() const { return code_; }
+  const char* what() const noexcept override { return utf8_.constData(); }
+
+ private:
+  QString code_;
+  QByteArray utf8_;
+};
+
+}  // namespace nv

@@ -1,0 +1,42 @@
+#include "Platform/async/Sleeper.h"
+
+#include "Platform/runtime/CancellationError.h"
+#include "Platform/runtime/Scheduler.h"
+
+namespace nv::async {
+
+Task<void> Sleeper::sleep(std::shared_ptr<Sleeper> sleeper) { co_await Awaiter{std::move(sleeper), {}}; }
+
+void Sleeper::Awaiter::suspend(std::coroutine_handle<> awaiting, TaskContext* context) {
+  sleeper->slot_->arm(awaiting, context);
+  if (context) {
+    const std::weak_ptr<Sleeper> weak = sleeper;
+    onCancel.emplace(context->stopSource.get_token(), [weak] {
+      platform::Scheduler::mainAsync([weak] {
+        if (const std::shared_ptr<Sleeper> asleep = weak.lock()) asleep->cancelOnMain();
+      });
+    });
+  }
+  sleeper->start();
+}
+
+void Sleeper::Awaiter::await_resume() {
+  onCancel.reset();
+  if (sleeper->cancelled_) throw CancellationError();
+}
+
+Sleeper::Awaiter::~Awaiter() {
+  if (!sleeper) return;
+  onCancel.reset();
+  if (!sleeper->isWoken()) sleeper->stop();
+  sleeper->slot_->abandon();
+}
+
+void Sleeper::cancelOnMain() {
+  if (slot_->isWoken()) return;
+  cancelled_ = true;
+  stop();
+  slot_->wake();
+}
+
+}  // namespace nv::async
