@@ -137,10 +137,21 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
   previousDisplayLength = display.size();
 
   parseState->invalidate();
-  if (!raw) {
-    if (std::shared_ptr<DocumentParseState> prefetched =
-            ParsePrefetch::take(display, cachedExtensionRegistry.fingerprint()))
-      parseState->adopt(*prefetched);
+  std::shared_ptr<DocumentParseState> prefetched;
+  if (!raw) prefetched = ParsePrefetch::take(display, cachedExtensionRegistry.fingerprint());
+  if (prefetched) {
+    parseState->adopt(*prefetched);
+  } else if (cachedParsedDocument && cachedParsedText && *cachedParsedText == display) {
+    // The shown text was parsed before this rebuild (a width change parses
+    // it as the view appears): the state takes that parse, or the parse
+    // below would come from the cache, leave the state empty and the first
+    // edit would parse the whole text again.
+    parseState->store({display, cachedParsedDocument->blocks, cachedParsedDocument->tokens, true,
+                       cachedExtensionRegistry.fingerprint()});
+  } else if (cachedParsedDocument) {
+    retireParse(std::exchange(cachedParsedDocument, nullptr));
+    cachedParsedText.reset();
+    cachedParsedLength = -1;
   }
   pendingBacktickWindow.reset();
   backtickCensusNeedsRescan = false;

@@ -8,6 +8,7 @@
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextStorage.h"
@@ -103,6 +104,28 @@ TEST_F(CoordinatorRebuildTest, LongDocumentTakesItsBackgroundParse) {
   EXPECT_TRUE(state.valid);
   EXPECT_EQ(state.chars, text);
   EXPECT_EQ(state.tokens, coordinator.cachedParsedDocument->tokens);
+}
+
+// A long note whose text was parsed before the rebuild (a width change as
+// the view appears) and whose background parse is gone: the parse state
+// still holds the shown text, so the first key is an incremental update.
+TEST_F(CoordinatorRebuildTest, TextParsedBeforeTheRebuildLeavesTheParseStateReadyForTheFirstEdit) {
+  const QString text = rebuildCorpusText(120000);
+  if (text.isEmpty()) GTEST_SKIP() << "no corpus";
+  coordinator.setConfiguration(MarkdownEditorConfiguration::defaults());
+  coordinator.parseDocument(text);
+  rebuild(text, false, std::nullopt, true);
+  const DocumentParseState::Snapshot state = coordinator.parseState->snapshot();
+  EXPECT_TRUE(state.valid);
+  EXPECT_EQ(state.chars, text);
+  EXPECT_TRUE(state.tokens.table().isSharedWith(state.blocks.table()));
+
+  // The key's parse, as the text change pipeline asks for it.
+  const QString typed = text + u'x';
+  coordinator.parseDocument(typed, TextEdit{Range(text.size(), 1), 1});
+  const DocumentParseState::Snapshot after = coordinator.parseState->snapshot();
+  EXPECT_EQ(after.chars, typed);
+  EXPECT_EQ(after.tokens, MarkdownTokenizer::tokens(typed, coordinator.cachedExtensionRegistry));
 }
 
 TEST_F(CoordinatorRebuildTest, TheSameTextIsNotSetAgainAndDoesNotMoveTheGeneration) {
