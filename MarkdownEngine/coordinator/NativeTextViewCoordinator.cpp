@@ -99,22 +99,6 @@ void NativeTextViewCoordinator::clearHighlightSelectionUndoTarget() {
   highlightSelectionUndoTarget.reset();
 }
 
-void NativeTextViewCoordinator::captureSpellingPreferences(platform::TextView* view) {
-  userPrefersContinuousSpellChecking = view->isContinuousSpellCheckingEnabled();
-  userPrefersGrammarChecking = view->isGrammarCheckingEnabled();
-  userPrefersAutomaticSpellingCorrection = view->isAutomaticSpellingCorrectionEnabled();
-  userPrefersAutomaticQuoteSubstitution = view->isAutomaticQuoteSubstitutionEnabled();
-  cachedSpellingDisabled.reset();
-  if (onSpellCheckingPolicyChanged)
-    onSpellCheckingPolicyChanged({userPrefersContinuousSpellChecking, userPrefersGrammarChecking,
-                                  userPrefersAutomaticSpellingCorrection, userPrefersAutomaticQuoteSubstitution});
-}
-
-void NativeTextViewCoordinator::scheduleScrollRestore(const QString& documentId) {
-  pendingScrollRestoreDocumentId = documentId;
-  pendingScrollRestoreAttempts = 4;
-}
-
 void NativeTextViewCoordinator::noteCompositionChange() {
   ++parseGeneration;
   backtickCensusNeedsRescan = true;

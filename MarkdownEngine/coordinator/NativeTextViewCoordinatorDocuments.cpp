@@ -98,6 +98,11 @@ std::optional<NativeTextViewCoordinator::UndoSnapshot> NativeTextViewCoordinator
   return entering;
 }
 
+void NativeTextViewCoordinator::scheduleScrollRestore(const QString& documentId) {
+  pendingScrollRestoreDocumentId = documentId;
+  pendingScrollRestoreAttempts = 4;
+}
+
 void NativeTextViewCoordinator::attemptScrollRestore(ClampedScrollView& scroll) {
   if (!documentId_ || pendingScrollRestoreDocumentId != documentId_) return;
   const QString id = *documentId_;

@@ -24,6 +24,17 @@ bool NativeTextViewCoordinator::refusesSpellingMark(Range range, const QString& 
   return false;
 }
 
+void NativeTextViewCoordinator::captureSpellingPreferences(platform::TextView* view) {
+  userPrefersContinuousSpellChecking = view->isContinuousSpellCheckingEnabled();
+  userPrefersGrammarChecking = view->isGrammarCheckingEnabled();
+  userPrefersAutomaticSpellingCorrection = view->isAutomaticSpellingCorrectionEnabled();
+  userPrefersAutomaticQuoteSubstitution = view->isAutomaticQuoteSubstitutionEnabled();
+  cachedSpellingDisabled.reset();
+  if (onSpellCheckingPolicyChanged)
+    onSpellCheckingPolicyChanged({userPrefersContinuousSpellChecking, userPrefersGrammarChecking,
+                                  userPrefersAutomaticSpellingCorrection, userPrefersAutomaticQuoteSubstitution});
+}
+
 void NativeTextViewCoordinator::spellingOptionsToggled(NativeTextView& view) { captureSpellingPreferences(&view); }
 
 }  // namespace nv
