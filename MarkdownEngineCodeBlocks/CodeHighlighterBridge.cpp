@@ -69,7 +69,9 @@ struct CodeHighlighterBridge::State {
   Color lightBackground;
   Color darkBackground;
   QStringList preferredFontNames;
+  bool waitsForLoading = true;
   // Main thread only.
+  bool answeredBeforeLoading = false;
   QString currentTheme;
   QSet<QString> unsupportedLanguages;
   std::deque<Recent> recent;  // most recent first
@@ -95,7 +97,8 @@ CodeHighlighterBridge::RendererFactory CodeHighlighterBridge::tokenHighlightRend
 
 CodeHighlighterBridge::CodeHighlighterBridge(QString lightTheme, QString darkTheme, bool autoSwitchAppearance,
                                              std::optional<Color> lightBackground, std::optional<Color> darkBackground,
-                                             QStringList preferredFontNames, RendererFactory makeRenderer)
+                                             QStringList preferredFontNames, RendererFactory makeRenderer,
+                                             bool waitsForLoading)
     : state_(std::make_shared<State>()) {
   State& s = *state_;
   s.makeRenderer = std::move(makeRenderer);
@@ -105,17 +108,23 @@ CodeHighlighterBridge::CodeHighlighterBridge(QString lightTheme, QString darkThe
   s.lightBackground = lightBackground.value_or(Color::clear());
   s.darkBackground = darkBackground.value_or(Color::clear());
   s.preferredFontNames = std::move(preferredFontNames);
+  s.waitsForLoading = waitsForLoading;
   s.currentTheme = isDark() ? s.darkTheme : s.lightTheme;
 
   // Loading highlight.js takes a while: it happens on the pool, and every
-  // request waits for it.
-  platform::workqueue::async(
-      platform::workqueue::QualityOfService::userInteractive, [state = state_, theme = s.currentTheme] {
-        std::unique_ptr<Renderer> renderer = state->makeRenderer ? state->makeRenderer() : nullptr;
-        if (renderer) renderer->useTheme(theme);
-        state->madeHighlighter = std::move(renderer);
-        state->highlighterReady.count_down();
-      });
+  // request of a waiting bridge waits for it.
+  platform::workqueue::async(platform::workqueue::QualityOfService::userInteractive,
+                             [state = state_, theme = s.currentTheme, bridge = QPointer(this)] {
+                               std::unique_ptr<Renderer> renderer =
+                                   state->makeRenderer ? state->makeRenderer() : nullptr;
+                               if (renderer) renderer->useTheme(theme);
+                               state->madeHighlighter = std::move(renderer);
+                               state->highlighterReady.count_down();
+                               if (state->waitsForLoading) return;
+                               platform::Scheduler::mainAsync([bridge] {
+                                 if (bridge) bridge->didLoad();
+                               });
+                             });
 
   // The connection ends with the bridge.
   if (s.autoSwitchAppearance) {
@@ -187,9 +196,20 @@ void CodeHighlighterBridge::synchroniseTheme() {
   clearCache();
 }
 
+void CodeHighlighterBridge::didLoad() {
+  if (!std::exchange(state_->answeredBeforeLoading, false) || !state_->madeHighlighter) return;
+  synchroniseTheme();
+  platform::NotificationCenter::defaultCenter().post(notificationname::markdownEngineHighlighterDidUpdate.toString(),
+                                                     this);
+}
+
 std::optional<AttributedString> CodeHighlighterBridge::request(const QString& code,
                                                                const std::optional<QString>& language, bool exact) {
   State& s = *state_;
+  if (!exact && !s.waitsForLoading && !s.highlighterReady.try_wait()) {
+    s.answeredBeforeLoading = true;
+    return std::nullopt;
+  }
   synchroniseTheme();
   s.highlighterReady.wait();
   if (!s.madeHighlighter) return std::nullopt;

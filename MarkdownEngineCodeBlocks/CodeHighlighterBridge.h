@@ -10,8 +10,11 @@
 // background queue, cached and announced by a notification whose object is
 // the bridge and whose user info "code" holds the code.
 //
-// Every operation is called on the main thread. The first request waits for
-// highlight.js to load, which starts with the bridge on the thread pool.
+// Every operation is called on the main thread. Loading highlight.js starts
+// with the bridge on the thread pool, and the first request waits for it;
+// a bridge made to answer at once (`waitsForLoading` false) answers
+// highlight() with nothing until it has loaded, then announces the update
+// notification without "code": every code block is worth highlighting again.
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -66,7 +69,8 @@ class CodeHighlighterBridge final : public QObject, public SyntaxHighlighter {
   // Absent backgrounds are clear. Returns at once.
   CodeHighlighterBridge(QString lightTheme, QString darkTheme, bool autoSwitchAppearance,
                         std::optional<platform::Color> lightBackground, std::optional<platform::Color> darkBackground,
-                        QStringList preferredFontNames, RendererFactory makeRenderer = tokenHighlightRenderers());
+                        QStringList preferredFontNames, RendererFactory makeRenderer = tokenHighlightRenderers(),
+                        bool waitsForLoading = true);
   ~CodeHighlighterBridge() override;
 
   // The first preferred font installed under exactly that family name, else
@@ -74,7 +78,8 @@ class CodeHighlighterBridge final : public QObject, public SyntaxHighlighter {
   QFont codeFont(double size) override;
   // The background of the appearance in force.
   platform::Color backgroundColor() override;
-  // May answer long code with a patched approximation (see above).
+  // May answer long code with a patched approximation (see above), and
+  // nothing before highlight.js has loaded when the bridge does not wait.
   std::optional<platform::AttributedString> highlight(const QString& code,
                                                       const std::optional<QString>& language) override;
   // Never approximates and never queues background work.
@@ -97,6 +102,7 @@ class CodeHighlighterBridge final : public QObject, public SyntaxHighlighter {
   std::optional<platform::AttributedString> request(const QString& code, const std::optional<QString>& language,
                                                     bool exact);
   void synchroniseTheme();
+  void didLoad();
   bool isDark() const;
   void remember(const QString& code, const platform::AttributedString& result, const QString& recentKey);
   std::optional<platform::AttributedString> patched(const QString& code, const QString& recentKey) const;

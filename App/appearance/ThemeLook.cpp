@@ -74,7 +74,8 @@ std::shared_ptr<CodeHighlighterBridge> codeHighlighter(const ThemeFile& theme) {
   auto& bridge = (*cache)[made->key];
   if (!bridge) {
     bridge = std::make_shared<CodeHighlighterBridge>(made->codeTheme, made->codeTheme, made->switchesAppearance,
-                                                     made->background, made->background, made->fonts);
+                                                     made->background, made->background, made->fonts,
+                                                     CodeHighlighterBridge::tokenHighlightRenderers(), false);
   }
   return bridge;
 }
@@ -83,7 +84,8 @@ std::shared_ptr<CodeHighlighterBridge> defaultCodeHighlighter() {
   Q_ASSERT(platform::isMainThread());
   static auto* const bridge = new std::shared_ptr<CodeHighlighterBridge>(std::make_shared<CodeHighlighterBridge>(
       QStringLiteral("atom-one-light"), QStringLiteral("atom-one-dark"), true, Color::white(0.95), Color::white(0.13),
-      QStringList{QStringLiteral("SF Mono"), QStringLiteral("Menlo")}));
+      QStringList{QStringLiteral("SF Mono"), QStringLiteral("Menlo")}, CodeHighlighterBridge::tokenHighlightRenderers(),
+      false));
   return *bridge;
 }
 

@@ -21,7 +21,8 @@ struct ThemeFile;
 // The highlighter of the theme's code theme, code background, code font and
 // appearance, shared by every theme with the same ones for the life of the
 // process; defaultCodeHighlighter() for a theme that sets none of the first
-// three.
+// three. These bridges answer at once: code is plain until highlight.js has
+// loaded, so the first window does not wait for it.
 std::shared_ptr<CodeHighlighterBridge> codeHighlighter(const ThemeFile& theme);
 // The key the theme's highlighter is shared under: "name|background|fonts|mode";
 // none for a theme that takes the default highlighter.

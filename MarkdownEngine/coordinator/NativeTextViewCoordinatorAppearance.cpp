@@ -1,6 +1,7 @@
 // The code highlighter's two notifications: an appearance change restyles
 // the whole text for the view's appearance from a fresh tokenisation; a
-// finished highlight restyles the code blocks holding the highlighted code.
+// finished highlight restyles the code blocks holding the highlighted code,
+// or, announced without code, every code block already styled.
 #include <QPointer>
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
@@ -59,13 +60,21 @@ void NativeTextViewCoordinator::handleHighlightUpdate(const Notification& notifi
   const auto* highlighter = dynamic_cast<const QObject*>(configuration_.services.syntaxHighlighter.get());
   if (!highlighter || highlighter != notification.object) return;
   const QVariant code = notification.userInfo.value(QStringLiteral("code"));
-  if (code.typeId() != QMetaType::QString) return;
+  const bool everyBlock = !notification.userInfo.contains(QStringLiteral("code"));
+  if (!everyBlock && code.typeId() != QMetaType::QString) return;
   const QString updated = code.toString();
   const QString text = view->string();
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(text);
   QList<Range> blocks;
   for (const MarkdownToken& token : parsed->tokens) {
     if (token.kind.tag() != MarkdownTokenKind::Tag::codeBlock) continue;
+    if (everyBlock) {
+      // Deferred text is highlighted when it is styled.
+      qsizetype deferred = 0;
+      for (const Range& part : deferredStyle.intersections(token.range)) deferred += part.length;
+      if (deferred < token.range.length) blocks.append(token.range);
+      continue;
+    }
     const Range body = fencedCodeParts(token.range, text).body;
     if (body.length == updated.size() && QStringView(text).mid(body.location, body.length) == updated)
       blocks.append(token.range);

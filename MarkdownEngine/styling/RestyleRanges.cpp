@@ -1,6 +1,7 @@
 #include "MarkdownEngine/styling/RestyleRanges.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
@@ -184,7 +185,9 @@ std::vector<Range> restyleRanges(platform::TextView& textView, const std::shared
   applyRunsByDiff(runs, scope, base, &storage, 32);
   storage.endEditing();
 
-  textView.setNeedsDisplay(textView.visibleRect());
+  const platform::LayoutManager& layout = textView.layoutManager();
+  if (!std::all_of(scope.begin(), scope.end(), [&](Range range) { return layout.isPastViewport(range); }))
+    textView.setNeedsDisplay(textView.visibleRect());
 
   std::vector<Range> result;
   if (tablesOnly) {

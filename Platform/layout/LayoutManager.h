@@ -130,6 +130,11 @@ class LayoutManager : public QObject, public StorageClient {
   Range viewportRange() const { return viewportRange_; }
   // Marks its paragraphs shown and releases distant layout beyond the retention limit.
   void setViewportRange(Range range);
+  // Whether `range` starts after the text the view shows: changing it moves
+  // and redraws nothing shown. False before the view has shown text.
+  bool isPastViewport(Range range) const {
+    return viewportRange_.length > 0 && !range.isNotFound() && range.location >= viewportRange_.end();
+  }
   // Asks the view to lay out its visible area again and repaint.
   void layoutViewport() { emit viewportLayoutRequested(); }
 

@@ -44,8 +44,14 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
   connect(&EffectiveAppearance::instance(), &EffectiveAppearance::changed, this, [this] {
     if (!enclosingScrollView()) viewDidChangeEffectiveAppearance();
   });
-  connect(layout_, &LayoutManager::layoutInvalidated, this, [this] { update(); });
-  connect(layout_, &LayoutManager::renderingAttributesChanged, this, [this] { update(); });
+  // Text below the shown part can change without a repaint: styling a long
+  // text's far parts at idle would otherwise redraw the view each time.
+  connect(layout_, &LayoutManager::layoutInvalidated, this, [this](Range range) {
+    if (!layout_->isPastViewport(range)) update();
+  });
+  connect(layout_, &LayoutManager::renderingAttributesChanged, this, [this](Range range) {
+    if (!layout_->isPastViewport(range)) update();
+  });
   connect(layout_, &LayoutManager::viewportLayoutRequested, this, [this] { update(); });
 
   auto* caret = new CaretIndicator(this);

@@ -18,6 +18,7 @@ void TextViewFrame::setFrameSize(const QSizeF& size) {
 }
 
 void TextViewFrame::applyFrameSize(const QSizeF& size) {
+  const qreal oldWidth = frame().width();
   LogicalView::setFrameSize(size);
   if (TextView* view = view_.data()) {
     TextContainer& container = view->textContainer();
@@ -28,7 +29,9 @@ void TextViewFrame::applyFrameSize(const QSizeF& size) {
     // The height follows the text's used height.
     view->sizeToUsedHeight();
     view->scheduleCaretUpdate();
-    view->update();
+    // In a scroll view a change of height alone redraws only the strip it
+    // covers or uncovers (see LogicalView): the text stays where it was.
+    if (size.width() != oldWidth || !enclosingScrollView()) view->update();
   }
 }
 

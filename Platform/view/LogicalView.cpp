@@ -52,13 +52,22 @@ void LogicalView::setFrameSize(const QSizeF& size) {
 void LogicalView::frameChanged(const QRectF& old) {
   if (ScrollView* scrollView = enclosingScrollView()) {
     if (superview_) {
-      superview_->setNeedsDisplay(old);
-      superview_->setNeedsDisplay(frame_);
-    } else {
+      if (old.topLeft() == frame_.topLeft() && old.width() == frame_.width()) {
+        // Only the height changed: what lies over both frames stays, and a
+        // long text growing below the viewport repaints nothing.
+        const qreal top = frame_.top() + std::min(old.height(), frame_.height());
+        const qreal bottom = frame_.top() + std::max(old.height(), frame_.height());
+        superview_->setNeedsDisplay(QRectF(frame_.left(), top, frame_.width(), bottom - top));
+      } else {
+        superview_->setNeedsDisplay(old);
+        superview_->setNeedsDisplay(frame_);
+      }
+    } else if (!host_) {
       scrollView->viewport()->update();
     }
     subtreePlaceHostedWidgets();
-    if (host_) scrollView->documentFrameChanged();
+    // The document redraws what its change of frame covers or uncovers.
+    if (host_) scrollView->documentFrameChanged(old);
   }
   emit frameDidChange();
   NotificationCenter::defaultCenter().post(FrameDidChangeNotification.toString(), this);

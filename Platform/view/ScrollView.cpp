@@ -476,9 +476,19 @@ void ScrollView::placeHostedWidgets() {
   if (document_) document_->subtreePlaceHostedWidgets();
 }
 
-void ScrollView::documentFrameChanged() {
+void ScrollView::documentFrameChanged(const QRectF& old) {
   reflectScrolledClipView();
-  viewport()->update();
+  const QRectF now = documentFrame();
+  if (old.topLeft() == now.topLeft() && old.width() == now.width()) {
+    // Only the height changed: the strip between the two bottoms, which a
+    // long document growing below the clip never shows.
+    const qreal top = std::min(old.bottom(), now.bottom());
+    const QRectF strip(now.left(), top, now.width(), std::max(old.bottom(), now.bottom()) - top);
+    const QRect shown = strip.translated(-origin_).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (shown.intersects(viewport()->rect())) viewport()->update(shown);
+  } else {
+    viewport()->update();
+  }
   setNeedsLayout();
 }
 

@@ -148,7 +148,8 @@ class ScrollView : public QAbstractScrollArea {
  private:
   friend class LogicalView;
   void setOrigin(const QPointF& origin, bool fromScroller);
-  void documentFrameChanged();
+  // The document's frame was `old`.
+  void documentFrameChanged(const QRectF& old);
   void placeHostedWidgets();
   void applyScrollerPolicy();
   void connectScroller(QScrollBar* scrollBar);

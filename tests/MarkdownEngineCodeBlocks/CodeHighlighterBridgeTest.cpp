@@ -4,7 +4,9 @@
 #include <QSet>
 #include <QThread>
 #include <condition_variable>
+#include <latch>
 #include <mutex>
+#include <thread>
 
 #include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"
 #include "Platform/runtime/EffectiveAppearance.h"
@@ -449,6 +451,46 @@ TEST_F(CodeHighlighterBridgeTest, WithoutARendererNothingIsAnsweredButFontsAndCo
   EXPECT_EQ(engine->attempts, 1);
   EXPECT_EQ(highlighter.backgroundColor(), Color::clear());
   EXPECT_EQ(highlighter.codeFont(12).pointSizeF(), 12);
+}
+
+TEST_F(CodeHighlighterBridgeTest, ABridgeThatDoesNotWaitAnswersNothingUntilLoadedThenAnnounces) {
+  // The engine is made only once the test lets it.
+  auto loading = std::make_shared<std::latch>(1);
+  CodeHighlighterBridge::RendererFactory made = fakeFactory(engine);
+  const auto heldFactory = [loading, made] {
+    loading->wait();
+    return made();
+  };
+  PostRecorder updates(notificationname::markdownEngineHighlighterDidUpdate);
+  CodeHighlighterBridge highlighter(QStringLiteral("day"), QStringLiteral("night"), false, std::nullopt, std::nullopt,
+                                    QStringList(), heldFactory, false);
+  EXPECT_FALSE(highlighter.highlight(QStringLiteral("x = 1"), QStringLiteral("python")));
+  EXPECT_EQ(foregroundCalls(), 0u);
+  loading->count_down();
+  ASSERT_TRUE(testwait::until([&] { return updates.objects.size() == 1; }));
+  EXPECT_EQ(updates.objects.front(), &highlighter);
+  EXPECT_TRUE(updates.codes.front().isEmpty());
+  EXPECT_TRUE(updates.onMainThread);
+  ASSERT_TRUE(highlighter.highlight(QStringLiteral("x = 1"), QStringLiteral("python")));
+  EXPECT_EQ(foregroundCalls(), 1u);
+
+  // Exact requests wait; a bridge asked nothing before loading announces nothing.
+  auto quiet = std::make_shared<std::latch>(1);
+  CodeHighlighterBridge waited(
+      QStringLiteral("day"), QStringLiteral("night"), false, std::nullopt, std::nullopt, QStringList(),
+      [quiet, made] {
+        quiet->wait();
+        return made();
+      },
+      false);
+  std::thread release([quiet] {
+    QThread::msleep(20);
+    quiet->count_down();
+  });
+  EXPECT_TRUE(waited.highlightExactly(QStringLiteral("y = 2"), std::nullopt));
+  release.join();
+  testwait::run(50);
+  EXPECT_EQ(updates.objects.size(), 1u);
 }
 
 TEST_F(CodeHighlighterBridgeTest, QueuedWorkOfADestroyedBridgeDoesNothing) {

@@ -107,6 +107,16 @@ TEST_F(AppearanceUpdateTest, HighlightUpdateRestylesTheBlocksHoldingTheCode) {
   EXPECT_EQ(coordinator.restyleRequests.size(), 1u);
 }
 
+TEST_F(AppearanceUpdateTest, AnUpdateWithoutCodeRestylesEveryCodeBlockNotWhollyDeferred) {
+  const QString text = QStringLiteral("```\nx = 1\n```\n\n```py\nx = 1\n```\n\n```\nx = 2\n```\n");
+  show(text);
+  // The second block is deferred whole, the third only in part.
+  coordinator.replaceDeferredRanges({Range(15, 15), Range(36, 4)});
+  coordinator.handleHighlightUpdate(Notification{QStringLiteral("test.update"), highlighter.get(), {}, {}});
+  ASSERT_EQ(coordinator.restyleRequests.size(), 1u);
+  EXPECT_EQ(coordinator.restyleRequests.back().dirtyRanges, (QList<Range>{Range(0, 13), Range(32, 13)}));
+}
+
 TEST_F(AppearanceUpdateTest, FenceLinesAreOutsideTheComparedCode) {
   show(QStringLiteral("```\nx = 1\n```\n\n```\nx = 1\ny = 2"));
   // The closing fence is not code; a fence never closed makes no code block.

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 
 #include "Platform/runtime/NotificationCenter.h"
@@ -137,6 +139,39 @@ TEST(ScrollView, ScrollRectToVisibleScrollsAsLittleAsNeeded) {
   EXPECT_EQ(view.clipOrigin().y(), 100.5);
   EXPECT_TRUE(view.scrollRectToVisible(QRectF(0, 1990, 10, 100)));
   EXPECT_EQ(view.clipOrigin().y(), 1700);  // clamped to the end of the document
+}
+
+// Records the areas the viewport is asked to paint.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(QWidget* watched) { watched->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion painted;
+};
+
+TEST(ScrollView, AChangeOfDocumentHeightRedrawsOnlyTheStripItCoversOrUncovers) {
+  Shown shown(5000);
+  PaintRecorder recorder(shown.view.viewport());
+  testwait::run(20);
+  const auto paintedAfter = [&](const std::function<void()>& change) {
+    recorder.painted = QRegion();
+    change();
+    testwait::run(20);
+    return recorder.painted;
+  };
+  // Growing or shrinking below the clip: nothing shown changes.
+  EXPECT_TRUE(paintedAfter([&] { shown.document->setFrameSize(QSizeF(400, 6000)); }).isEmpty());
+  EXPECT_TRUE(paintedAfter([&] { shown.document->setFrameSize(QSizeF(400, 4000)); }).isEmpty());
+  // Shrinking into the clip: only what it uncovered.
+  const QRegion uncovered = paintedAfter([&] { shown.document->setFrameSize(QSizeF(400, 200)); });
+  ASSERT_FALSE(uncovered.isEmpty());
+  EXPECT_GE(uncovered.boundingRect().top(), 198);
+  // Another width: everything.
+  const QRegion wider = paintedAfter([&] { shown.document->setFrameSize(QSizeF(380, 200)); });
+  EXPECT_TRUE(wider.contains(QRect(0, 0, 300, 150)));
 }
 
 TEST(ScrollView, HostedWidgetsFollowScrollsFramesAndHiding) {
