@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "App/editorwindow/TypographyChoices.h"
+#include "App/look/TypographyChoices.h"
 #include "MarkdownEngine/syntax/theme/ElementStyles.h"
 
 namespace nv {

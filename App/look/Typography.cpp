@@ -1,13 +1,13 @@
-#include "App/editorwindow/Typography.h"
+#include "App/look/Typography.h"
 
 #include <QFont>
 #include <QLocale>
 #include <cmath>
 #include <limits>
 
-#include "App/appearance/LookString.h"
-#include "App/appearance/ThemeLook.h"
-#include "App/appearance/TypographyKeys.h"
+#include "App/look/LookString.h"
+#include "App/look/ThemeLook.h"
+#include "App/look/TypographyKeys.h"
 #include "Editor/documents/ThemeFile.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
