@@ -8,6 +8,7 @@
 #include "App/editorwindow/LocalImageProvider.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/MermaidBridge.h"
+#include "App/look/MarkdownExtensions.h"
 #include "App/look/ThemeLook.h"
 #include "App/look/ThemeStore.h"
 #include "App/look/Typography.h"

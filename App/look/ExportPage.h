@@ -1,5 +1,7 @@
 #pragma once
-// The exported page's hooks into the HTML renderer: code blocks as coloured
+// The exported page: one self-contained HTML page built from a Markdown
+// text, its style sheet computed from the look, and its hooks into the HTML
+// renderer: code blocks as coloured
 // spans, diagrams as inline SVG, formulas and images as data URLs, and, for
 // the file manager's preview, a budget that bounds the work, images taken
 // only from the document's folder and links filtered. Every hook degrades
@@ -24,8 +26,35 @@ namespace nv {
 
 struct ExportLook;
 struct MarkdownEditorTheme;
+struct ThemeFile;
 
 namespace ExportPage {
+
+// The page of `markdown`: the body rendered with the page's hooks inside the
+// skeleton and style sheet of `look`. `documentPath` is the document's file
+// (its folder is the base of relative images), none when unsaved. Preview:
+// the file manager's page, with its budget, image placeholders, filtered
+// links and content-security line; with `truncated` the notice goes first.
+// Never fails. Main thread only.
+QString html(const QString& markdown, const QString& title, const std::optional<QString>& documentPath,
+             const ExportLook& look, bool preview, bool truncated);
+// The skeleton around a rendered body; no final line feed.
+QString document(const QString& body, const QString& title, const ExportLook& look, bool preview);
+// The language code of the default locale; "en" when it has none.
+QString pageLanguage();
+// The page's style sheet.
+QString styleSheet(const ExportLook& look);
+// One line a callout colour of the theme, sorted by key; empty for none.
+QString calloutRules(const ThemeFile& theme);
+// "rgba(r, g, b, a)" of the sRGB colour, the given alpha with two decimals.
+QString cssRGBA(const platform::Color& color, double alpha);
+// "24px" for a whole number, else one decimal ("46.4px").
+QString cssPixels(double value);
+// An exported link's destination: none for one a browser would run as
+// script ("javascript:" and "vbscript:", however disguised by case, leading
+// controls and spaces or embedded tabs and line breaks); any other stays
+// byte for byte.
+std::optional<QString> exportLinkDestination(const QString& destination);
 
 // The work one preview page may do; shared by its hooks, counters only grow.
 struct PreviewBudget {

@@ -13,6 +13,7 @@
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/LocalImageProvider.h"
 #include "App/editorwindow/MermaidBridge.h"
+#include "App/look/MarkdownExtensions.h"
 #include "App/look/ThemeLook.h"
 #include "App/look/ThemeStore.h"
 #include "App/look/Typography.h"
