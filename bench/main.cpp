@@ -6,6 +6,7 @@
 
 #include "CodeHighlightBenchmarks.h"
 #include "EditBenchmarks.h"
+#include "ExportPageBenchmarks.h"
 #include "KeystrokeBenchmarks.h"
 #include "LayoutBenchmarks.h"
 #include "PaneBenchmarks.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   nv::bench::registerCodeHighlightBenchmarks();
   nv::bench::registerRichTextBenchmarks();
   nv::bench::registerPaneBenchmarks();
+  nv::bench::registerExportPageBenchmarks();
   nv::bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   nv::bench::printSummary(reporter.results());

@@ -2,10 +2,10 @@
 
 #include <QEvent>
 
-#include "App/appearance/AppearanceSuite.h"
-#include "App/appearance/ThemeLook.h"
-#include "App/appearance/ThemeStore.h"
 #include "App/appearance/WindowStyle.h"
+#include "App/look/AppearanceSuite.h"
+#include "App/look/ThemeLook.h"
+#include "App/look/ThemeStore.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Editor/documents/ThemeLibrary.h"
 #include "Platform/files/UserDefaults.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "App/appearance/ThemeLook.h"
+#include "App/look/ThemeLook.h"
 #include "Editor/documents/ThemeFile.h"
 
 namespace nv {

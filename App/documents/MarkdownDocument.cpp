@@ -2,24 +2,11 @@
 
 #include <QMimeDatabase>
 
+#include "App/look/MarkdownExtensions.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
-#include "MarkdownEngine/syntax/extensions/FootnoteExtension.h"
-#include "MarkdownEngine/syntax/extensions/FrontMatterExtension.h"
-#include "MarkdownEngine/syntax/extensions/HighlightExtension.h"
-#include "MarkdownEngine/syntax/extensions/StrikethroughExtension.h"
 
 namespace nv {
-
-std::vector<MarkdownExtensionRef> markdownExtensions() {
-  std::vector<MarkdownExtensionRef> list;
-  list.push_back(std::make_shared<StrikethroughExtension>());
-  for (const HighlightExtension& highlight : HighlightExtension::all())
-    list.push_back(std::make_shared<HighlightExtension>(highlight));
-  list.push_back(std::make_shared<FootnoteExtension>());
-  list.push_back(std::make_shared<FrontMatterExtension>());
-  return list;
-}
 
 QString MarkdownDocumentError::localizedDescription() const {
   if (const auto* file = std::get_if<platform::FileError>(&reason)) return file->localizedDescription();

@@ -15,8 +15,6 @@
 
 namespace nv {
 
-class MarkdownExtension;
-
 // The bytes handed to and taken from a document; no regular contents for
 // anything that is not a regular file (a folder).
 struct FileWrapper {
@@ -56,9 +54,5 @@ struct MarkdownDocument {
 
   bool operator==(const MarkdownDocument&) const = default;
 };
-
-// The application's built-in syntax extensions: strikethrough, the
-// highlights (coloured ones, then the plain one), footnotes, front matter.
-std::vector<std::shared_ptr<const MarkdownExtension>> markdownExtensions();
 
 }  // namespace nv

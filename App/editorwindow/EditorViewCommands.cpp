@@ -4,11 +4,11 @@
 #include <array>
 #include <cmath>
 
-#include "App/appearance/AppearanceSuite.h"
 #include "App/chrome/EditorFocusKeys.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/ToolbarCustomizer.h"
+#include "App/look/AppearanceSuite.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Observation.h"

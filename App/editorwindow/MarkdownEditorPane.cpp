@@ -4,9 +4,6 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "App/appearance/AppearanceSuite.h"
-#include "App/appearance/ThemeStore.h"
-#include "App/appearance/TypographyKeys.h"
 #include "App/chrome/ThemedPage.h"
 #include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/EditorPresentation.h"
@@ -18,6 +15,9 @@
 #include "App/editorwindow/StatisticsModel.h"
 #include "App/editorwindow/StylesBar.h"
 #include "App/find/FindModel.h"
+#include "App/look/AppearanceSuite.h"
+#include "App/look/ThemeStore.h"
+#include "App/look/TypographyKeys.h"
 #include "App/notes/DocumentIndex.h"
 #include "App/notes/WikiCompletionModel.h"
 #include "App/plugincontrol/PluginController.h"

@@ -21,7 +21,7 @@
 #include <optional>
 
 #include "App/editorwindow/MenuAnchor.h"
-#include "App/editorwindow/TypographyChoices.h"
+#include "App/look/TypographyChoices.h"
 #include "App/notes/EditorSide.h"
 #include "Editor/documents/DiagramPalette.h"
 #include "Editor/plugins/InstalledPlugin.h"

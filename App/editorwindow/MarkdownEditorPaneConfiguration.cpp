@@ -3,14 +3,15 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "App/appearance/ThemeLook.h"
-#include "App/appearance/ThemeStore.h"
 #include "App/documents/MarkdownDocument.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/LocalImageProvider.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/MermaidBridge.h"
-#include "App/editorwindow/Typography.h"
+#include "App/look/MarkdownExtensions.h"
+#include "App/look/ThemeLook.h"
+#include "App/look/ThemeStore.h"
+#include "App/look/Typography.h"
 #include "App/notes/DocumentIndex.h"
 #include "App/notes/FileWikiResolver.h"
 #include "App/pluginpanels/PluginEditorContributions.h"

@@ -8,10 +8,10 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "App/appearance/ThemeStore.h"
 #include "App/chrome/ThemedPage.h"
 #include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/look/ThemeStore.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"

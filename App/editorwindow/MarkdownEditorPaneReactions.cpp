@@ -5,11 +5,11 @@
 // order; the first evaluation reacts to every initial value.
 #include <vector>
 
-#include "App/appearance/ThemeLook.h"
-#include "App/appearance/ThemeStore.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/MermaidBridge.h"
 #include "App/find/FindModel.h"
+#include "App/look/ThemeLook.h"
+#include "App/look/ThemeStore.h"
 #include "App/notes/BacklinksModel.h"
 #include "App/notes/DocumentIndex.h"
 #include "App/notes/EditorReveals.h"

@@ -4,8 +4,8 @@
 #include <QStackedLayout>
 
 #include "App/appearance/CurrentTheme.h"
-#include "App/appearance/ThemeLook.h"
 #include "App/chrome/ContentUnavailableView.h"
+#include "App/look/ThemeLook.h"
 #include "App/notes/OutlineModel.h"
 #include "MarkdownEngine/commands/MarkdownOutlineViewController.h"
 #include "Platform/runtime/EffectiveAppearance.h"

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "App/appearance/AppearanceSuite.h"
-#include "App/appearance/TypographyKeys.h"
+#include "App/look/AppearanceSuite.h"
+#include "App/look/TypographyKeys.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/runtime/MainThread.h"

@@ -1,7 +1,7 @@
 #include "App/shell/WindowStyleSource.h"
 
-#include "App/appearance/AppearanceSuite.h"
-#include "App/appearance/ThemeStore.h"
+#include "App/look/AppearanceSuite.h"
+#include "App/look/ThemeStore.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Editor/documents/ThemeLibrary.h"
 #include "Platform/files/UserDefaults.h"

@@ -7,9 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "App/appearance/AppearanceSuite.h"
 #include "App/appearance/CurrentTheme.h"
-#include "App/appearance/ThemeLook.h"
 #include "App/appearance/ThemedWindow.h"
 #include "App/chrome/ContentUnavailableView.h"
 #include "App/editorwindow/FormatStateModel.h"
@@ -18,6 +16,8 @@
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
 #include "App/find/QuickOpenOverlay.h"
+#include "App/look/AppearanceSuite.h"
+#include "App/look/ThemeLook.h"
 #include "App/notes/DocumentIndex.h"
 #include "App/notes/EditorReveals.h"
 #include "App/notes/EditorSide.h"

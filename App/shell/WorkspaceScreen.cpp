@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "App/appearance/AppearanceSuite.h"
 #include "App/appearance/CurrentTheme.h"
 #include "App/appearance/ThemedWindow.h"
 #include "App/chrome/ContentUnavailableView.h"
+#include "App/look/AppearanceSuite.h"
 #include "App/shell/CloseDelegate.h"
 #include "App/shell/CloudWorkspaces.h"
 #include "App/shell/NewTabFolder.h"

@@ -22,7 +22,16 @@ EffectiveAppearance::EffectiveAppearance() {
 
 EffectiveAppearance::~EffectiveAppearance() = default;
 
-Appearance EffectiveAppearance::of(const QWidget*) const { return current_; }
+Appearance EffectiveAppearance::of(const QWidget*) const { return current(); }
+
+EffectiveAppearance::Override::Override(Appearance appearance) {
+  Q_ASSERT(isMainThread());
+  EffectiveAppearance& effective = instance();
+  previous_ = effective.override_;
+  effective.override_ = appearance;
+}
+
+EffectiveAppearance::Override::~Override() { instance().override_ = previous_; }
 
 QString EffectiveAppearance::name(Appearance appearance) {
   return appearance == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 #include "Platform/graphics/Color.h"
 
@@ -28,7 +29,7 @@ class EffectiveAppearance : public QObject {
 
   static EffectiveAppearance& instance();
 
-  Appearance current() const { return current_; }
+  Appearance current() const { return override_.value_or(current_); }
   // The appearance `view` draws in.
   Appearance of(const QWidget* view) const;
   // "light" or "dark".
@@ -38,6 +39,20 @@ class EffectiveAppearance : public QObject {
 
   AppearanceSetting setting() const { return setting_; }
   void setSetting(AppearanceSetting setting);
+
+  // While one lives, current() and of() answer its appearance, for drawing
+  // that must not follow the window's (an exported page). Nothing is
+  // signalled or posted, at its start or its end. Nests; main thread only.
+  class Override {
+   public:
+    explicit Override(Appearance appearance);
+    ~Override();
+    Override(const Override&) = delete;
+    Override& operator=(const Override&) = delete;
+
+   private:
+    std::optional<Appearance> previous_;
+  };
 
  signals:
   void changed(nv::platform::Appearance appearance);
@@ -52,6 +67,7 @@ class EffectiveAppearance : public QObject {
 
   AppearanceSetting setting_ = AppearanceSetting::system;
   Appearance current_ = Appearance::light;
+  std::optional<Appearance> override_;
 };
 
 }  // namespace nv::platform

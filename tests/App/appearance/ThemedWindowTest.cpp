@@ -6,9 +6,9 @@
 
 #include <QUrl>
 
-#include "App/appearance/ThemeStore.h"
 #include "App/appearance/ThemedWindow.h"
 #include "App/appearance/WindowStyle.h"
+#include "App/look/ThemeStore.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/EffectiveAppearance.h"

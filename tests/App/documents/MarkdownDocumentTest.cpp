@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/documents/MarkdownDocument.h"
+#include "App/look/MarkdownExtensions.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
 #include "tests/support/EventLoopWait.h"

@@ -13,7 +13,6 @@
 #include <QToolButton>
 
 #include "App/appearance/CurrentTheme.h"
-#include "App/appearance/ThemeStore.h"
 #include "App/chrome/BarColor.h"
 #include "App/chrome/BarItem.h"
 #include "App/chrome/FieldBackground.h"
@@ -22,6 +21,7 @@
 #include "App/chrome/ThemedDivider.h"
 #include "App/editorwindow/BarMenu.h"
 #include "App/editorwindow/MenuTarget.h"
+#include "App/look/ThemeStore.h"
 #include "Platform/files/UserDefaults.h"
 #include "tests/support/EventLoopWait.h"
 

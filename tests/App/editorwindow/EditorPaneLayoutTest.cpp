@@ -6,8 +6,6 @@
 #include <QSplitter>
 #include <QToolButton>
 
-#include "App/appearance/ThemeLook.h"
-#include "App/appearance/ThemeStore.h"
 #include "App/chrome/EditorFocusKeys.h"
 #include "App/chrome/ThemedPage.h"
 #include "App/editorwindow/DocumentActions.h"
@@ -20,6 +18,8 @@
 #include "App/editorwindow/StylesBar.h"
 #include "App/editorwindow/WordCountBadge.h"
 #include "App/find/FindBar.h"
+#include "App/look/ThemeLook.h"
+#include "App/look/ThemeStore.h"
 #include "App/notes/BacklinksModel.h"
 #include "App/notes/EditorReveals.h"
 #include "App/notes/OutlineModel.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "App/editorwindow/EditorWindowAttachment.h"
-#include "App/editorwindow/Typography.h"
 #include "App/find/QuickOpenFocus.h"
+#include "App/look/Typography.h"
 #include "App/notes/DocumentIndex.h"
 #include "App/notes/EditorReveals.h"
 #include "App/notes/EditorSide.h"

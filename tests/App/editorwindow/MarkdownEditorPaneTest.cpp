@@ -8,14 +8,15 @@
 #include <cmath>
 #include <limits>
 
-#include "App/appearance/ThemeLook.h"
-#include "App/appearance/ThemeStore.h"
 #include "App/documents/MarkdownDocument.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/LocalImageProvider.h"
 #include "App/editorwindow/MermaidBridge.h"
-#include "App/editorwindow/Typography.h"
+#include "App/look/MarkdownExtensions.h"
+#include "App/look/ThemeLook.h"
+#include "App/look/ThemeStore.h"
+#include "App/look/Typography.h"
 #include "App/notes/FileWikiResolver.h"
 #include "App/notes/OutlineModel.h"
 #include "App/notes/WikiCompletionModel.h"

@@ -9,9 +9,9 @@
 #include <QToolButton>
 
 #include "App/appearance/CurrentTheme.h"
-#include "App/appearance/ThemeStore.h"
 #include "App/chrome/FieldBackground.h"
 #include "App/find/FindBar.h"
+#include "App/look/ThemeStore.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/SceneWindow.h"

@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "App/appearance/CurrentTheme.h"
-#include "App/appearance/ThemeStore.h"
 #include "App/chrome/SymbolPixmap.h"
 #include "App/find/FolderSearchField.h"
 #include "App/find/FolderSearchFile.h"
 #include "App/find/FolderSearchHitButton.h"
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchText.h"
+#include "App/look/ThemeStore.h"
 #include "App/notes/EditorReveals.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Platform/files/UserDefaults.h"

@@ -11,11 +11,11 @@
 #include <QTest>
 
 #include "App/appearance/CurrentTheme.h"
-#include "App/appearance/ThemeStore.h"
 #include "App/chrome/BarColor.h"
 #include "App/chrome/QuickOpenAnnouncement.h"
 #include "App/chrome/SelectedRowBackground.h"
 #include "App/find/QuickOpenRow.h"
+#include "App/look/ThemeStore.h"
 #include "App/notes/DocumentIndex.h"
 #include "App/notes/WikiCompletionList.h"
 #include "App/notes/WikiCompletionModel.h"

@@ -9,9 +9,9 @@
 #include <QtMultimedia/QMediaPlayer>
 #include <QtMultimediaWidgets/QVideoWidget>
 
-#include "App/appearance/ThemeStore.h"
 #include "App/appearance/WindowStyle.h"
 #include "App/chrome/ContentUnavailableView.h"
+#include "App/look/ThemeStore.h"
 #include "App/shell/WorkspacePreviewPane.h"
 #include "App/shell/WorkspaceVideoPlayer.h"
 #include "Editor/documents/ThemeFile.h"

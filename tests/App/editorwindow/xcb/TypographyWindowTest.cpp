@@ -8,8 +8,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "App/appearance/ThemeStore.h"
-#include "App/editorwindow/Typography.h"
+#include "App/look/ThemeStore.h"
+#include "App/look/Typography.h"
 #include "Editor/documents/ThemeFile.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"

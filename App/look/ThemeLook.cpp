@@ -1,4 +1,4 @@
-#include "App/appearance/ThemeLook.h"
+#include "App/look/ThemeLook.h"
 
 #include <QHash>
 #include <QStringList>

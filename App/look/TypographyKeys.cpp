@@ -1,4 +1,4 @@
-#include "App/appearance/TypographyKeys.h"
+#include "App/look/TypographyKeys.h"
 
 #include <cmath>
 

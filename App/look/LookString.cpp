@@ -1,6 +1,6 @@
-#include "App/appearance/LookString.h"
+#include "App/look/LookString.h"
 
-#include "App/appearance/TypographyKeys.h"
+#include "App/look/TypographyKeys.h"
 #include "Platform/files/UserDefaults.h"
 
 namespace nv {

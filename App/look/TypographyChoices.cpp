@@ -1,4 +1,4 @@
-#include "App/editorwindow/TypographyChoices.h"
+#include "App/look/TypographyChoices.h"
 
 #include <QStringList>
 

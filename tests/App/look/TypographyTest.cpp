@@ -3,9 +3,9 @@
 #include <QFont>
 #include <cmath>
 
-#include "App/appearance/ThemeLook.h"
-#include "App/appearance/ThemeStore.h"
-#include "App/editorwindow/Typography.h"
+#include "App/look/ThemeLook.h"
+#include "App/look/ThemeStore.h"
+#include "App/look/Typography.h"
 #include "Editor/documents/ThemeFile.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"

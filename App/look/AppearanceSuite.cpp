@@ -1,4 +1,4 @@
-#include "App/appearance/AppearanceSuite.h"
+#include "App/look/AppearanceSuite.h"
 
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/ApplicationIdentifier.h"

@@ -11,7 +11,8 @@
 #include <functional>
 #include <optional>
 
-#include "App/editorwindow/TypographyChoices.h"
+#include "App/look/LookValues.h"
+#include "App/look/TypographyChoices.h"
 #include "MarkdownEngine/syntax/theme/ElementStyles.h"
 
 namespace nv {
@@ -44,9 +45,11 @@ struct TypographySettings {
   ParagraphSpacingChoice paragraphSpacing = ParagraphSpacingChoice::automatic;
 
   TypographySettings() = default;
-  // The eight typography keys of `defaults`, each falling back to its
-  // default; the size is clamped by clampFontSize, unreadable text reads 16.
+  // fromLookValues over lookValues(defaults).
   explicit TypographySettings(const platform::UserDefaults& defaults);
+  // The eight typography keys of `values`, each falling back to its default;
+  // the size is clamped by clampFontSize, unreadable text reads 16.
+  static TypographySettings fromLookValues(const LookValues& values);
 
   // 16 for a size that is not finite, else the size within 11 to 32.
   static double clampFontSize(double size);

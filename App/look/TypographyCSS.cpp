@@ -1,4 +1,4 @@
-#include "App/editorwindow/Typography.h"
+#include "App/look/Typography.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
 
 namespace nv {

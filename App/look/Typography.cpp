@@ -1,13 +1,12 @@
-#include "App/editorwindow/Typography.h"
+#include "App/look/Typography.h"
 
 #include <QFont>
 #include <QLocale>
 #include <cmath>
 #include <limits>
 
-#include "App/appearance/LookString.h"
-#include "App/appearance/ThemeLook.h"
-#include "App/appearance/TypographyKeys.h"
+#include "App/look/ThemeLook.h"
+#include "App/look/TypographyKeys.h"
 #include "Editor/documents/ThemeFile.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
@@ -30,19 +29,28 @@ TypographyEnvironment TypographyEnvironment::system() {
   return {[](QStringView name) { return platform::fontfamilies::hasFamily(name); }, QLocale::system().uiLanguages()};
 }
 
-TypographySettings::TypographySettings(const platform::UserDefaults& defaults) {
+TypographySettings::TypographySettings(const platform::UserDefaults& defaults)
+    : TypographySettings(fromLookValues(lookValues(defaults))) {}
+
+TypographySettings TypographySettings::fromLookValues(const LookValues& values) {
   using namespace typography;
   const QStringList& keys = typographyKeys();
-  const auto stored = [&](qsizetype index) { return lookString(keys[index], defaults); };
-  body = fromStored<EditorFont>(stored(0));
-  heading = fromStored<HeadingFontChoice>(stored(1));
-  code = fromStored<CodeFontChoice>(stored(2));
+  const auto stored = [&](qsizetype index) -> std::optional<QString> {
+    const auto found = values.constFind(keys[index]);
+    if (found == values.cend()) return std::nullopt;
+    return *found;
+  };
+  TypographySettings settings;
+  settings.body = fromStored<EditorFont>(stored(0));
+  settings.heading = fromStored<HeadingFontChoice>(stored(1));
+  settings.code = fromStored<CodeFontChoice>(stored(2));
   const auto size = stored(3);
-  fontSize = clampFontSize(size ? platform::parseDouble(*size).value_or(16) : 16);
-  width = fromStored<LineWidth>(stored(4));
-  lineSpacing = fromStored<LineSpacing>(stored(5));
-  firstLineIndent = fromStored<FirstLineIndent>(stored(6));
-  paragraphSpacing = fromStored<ParagraphSpacingChoice>(stored(7));
+  settings.fontSize = clampFontSize(size ? platform::parseDouble(*size).value_or(16) : 16);
+  settings.width = fromStored<LineWidth>(stored(4));
+  settings.lineSpacing = fromStored<LineSpacing>(stored(5));
+  settings.firstLineIndent = fromStored<FirstLineIndent>(stored(6));
+  settings.paragraphSpacing = fromStored<ParagraphSpacingChoice>(stored(7));
+  return settings;
 }
 
 double TypographySettings::clampFontSize(double size) {

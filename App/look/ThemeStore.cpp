@@ -1,4 +1,4 @@
-#include "App/appearance/ThemeStore.h"
+#include "App/look/ThemeStore.h"
 
 #include "Editor/documents/ThemeLibrary.h"
 #include "Platform/runtime/MainThread.h"

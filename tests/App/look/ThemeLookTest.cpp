@@ -3,10 +3,10 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "App/appearance/AppearanceSuite.h"
-#include "App/appearance/ThemeLook.h"
-#include "App/appearance/ThemeStore.h"
 #include "App/appearance/WindowStyle.h"
+#include "App/look/AppearanceSuite.h"
+#include "App/look/ThemeLook.h"
+#include "App/look/ThemeStore.h"
 #include "Editor/documents/DiagramPalette.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Editor/workspaceui/SidebarStyle.h"

@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "App/appearance/LookString.h"
+#include "App/look/LookString.h"
 #include "Platform/files/UserDefaults.h"
 
 namespace nv {
