@@ -4,6 +4,7 @@
 
 #include "App/appearance/AppearanceSuite.h"
 #include "App/appearance/TypographyKeys.h"
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/runtime/MainThread.h"
@@ -12,8 +13,9 @@ namespace nv {
 
 void migrateLookKeys(platform::UserDefaults& standard, const QString& domainName, platform::UserDefaults& appearance) {
   Q_ASSERT(platform::isMainThread());
-  static const QStringList movedKeys{QStringLiteral("editorTheme"), QStringLiteral("editorFont"),
-                                     QStringLiteral("editorLineWidth"), QStringLiteral("editorLineSpacing")};
+  namespace keys = settingskeys;
+  static const QStringList movedKeys{keys::editorTheme().key(), keys::editorFont().key(), keys::editorLineWidth().key(),
+                                     keys::editorLineSpacing().key()};
   for (const QString& key : movedKeys) {
     // Read afresh for each key: the removals below change the domain.
     const std::optional<QVariantMap> domain = standard.persistentDomain(domainName);
