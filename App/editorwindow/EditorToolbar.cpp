@@ -7,6 +7,7 @@
 #include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/ImageInsertion.h"
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/editorwindow/SideColumnToggle.h"
 #include "MarkdownEngine/commands/MarkdownFormatRequest.h"
 #include "Platform/files/StoredValues.h"
@@ -16,7 +17,7 @@ namespace nv {
 
 namespace {
 
-QString toolbarStylesBarKey() { return QStringLiteral("stylesBarVisible"); }
+QString toolbarStylesBarKey() { return settingskeys::stylesBarVisible().key(); }
 
 }  // namespace
 
@@ -26,7 +27,8 @@ EditorToolbar::EditorToolbar(platform::UserDefaults& standard, QObject* parent) 
   outline_ = (new SideColumnToggle(standard_, this))->action();
   // The help text follows the setting, whoever changes it.
   const auto followStylesBar = [this] {
-    const bool visible = platform::storedBool(standard_, toolbarStylesBarKey()).value_or(true);
+    const bool visible =
+        platform::storedBool(standard_, toolbarStylesBarKey()).value_or(settingskeys::stylesBarVisible().fallback);
     stylesBar_->setToolTip(visible ? tr("Hide Styles Bar") : tr("Show Styles Bar"));
     stylesBar_->setChecked(visible);
   };
@@ -35,7 +37,9 @@ EditorToolbar::EditorToolbar(platform::UserDefaults& standard, QObject* parent) 
     if (key == toolbarStylesBarKey()) followStylesBar();
   });
   connect(stylesBar_, &QAction::triggered, this, [this] {
-    standard_.set(!platform::storedBool(standard_, toolbarStylesBarKey()).value_or(true), toolbarStylesBarKey());
+    standard_.set(
+        !platform::storedBool(standard_, toolbarStylesBarKey()).value_or(settingskeys::stylesBarVisible().fallback),
+        toolbarStylesBarKey());
   });
 
   heading_ = new QToolButton;

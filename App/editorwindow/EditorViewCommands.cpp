@@ -7,6 +7,7 @@
 #include "App/chrome/EditorFocusKeys.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/EditorWindowState.h"
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/editorwindow/ToolbarCustomizer.h"
 #include "App/look/AppearanceSuite.h"
 #include "Platform/files/UserDefaults.h"
@@ -27,10 +28,10 @@ using platform::KeyModifier;
 
 QString viewTr(const char* text) { return QCoreApplication::translate("EditorViewCommands", text); }
 
-QString wordCountKey() { return QStringLiteral("wordCountVisible"); }
-QString fontSizeKey() { return QStringLiteral("editorFontSize"); }
-QString focusModeKey() { return QStringLiteral("focusMode"); }
-QString typewriterModeKey() { return QStringLiteral("typewriterMode"); }
+QString wordCountKey() { return settingskeys::wordCountVisible().key(); }
+QString fontSizeKey() { return settingskeys::editorFontSize().key(); }
+QString focusModeKey() { return settingskeys::focusMode().key(); }
+QString typewriterModeKey() { return settingskeys::typewriterMode().key(); }
 
 constexpr double actualSize = 16.0;
 constexpr std::array<double, 13> fontLadder{11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24, 28, 32};
@@ -75,10 +76,10 @@ EditorViewCommands::~EditorViewCommands() = default;
 
 EditorViewCommands::Settings EditorViewCommands::settings() const {
   Settings settings;
-  settings.wordCountVisible = storedFlag(standard_, wordCountKey(), true);
+  settings.wordCountVisible = storedFlag(standard_, wordCountKey(), settingskeys::wordCountVisible().fallback);
   if (appearance_.contains(fontSizeKey())) settings.editorFontSize = appearance_.doubleValue(fontSizeKey());
-  settings.focusMode = storedFlag(standard_, focusModeKey(), false);
-  settings.typewriterMode = storedFlag(standard_, typewriterModeKey(), false);
+  settings.focusMode = storedFlag(standard_, focusModeKey(), settingskeys::focusMode().fallback);
+  settings.typewriterMode = storedFlag(standard_, typewriterModeKey(), settingskeys::typewriterMode().fallback);
   return settings;
 }
 
@@ -118,7 +119,7 @@ void EditorViewCommands::build(platform::CommandItems& items) {
       },
       [] { (void)ToolbarCustomizer::showForKeyWindow(); }));
   view(CommandItem::separator());
-  const auto wordCountVisible = flag(wordCountKey(), true);
+  const auto wordCountVisible = flag(wordCountKey(), settingskeys::wordCountVisible().fallback);
   view(CommandItem::toggle(viewTr("Show Word Count"), {}, {}, wordCountVisible,
                            [standard, wordCountVisible] { standard->set(!wordCountVisible(), wordCountKey()); }));
   view(CommandItem::action(
@@ -140,11 +141,11 @@ void EditorViewCommands::build(platform::CommandItems& items) {
         EditorPresentation* presentation = viewFocusedPresentation();
         if (presentation && hasEditableDocument()) presentation->setSourceMode(!presentation->sourceMode());
       }));
-  const auto focusMode = flag(focusModeKey(), false);
+  const auto focusMode = flag(focusModeKey(), settingskeys::focusMode().fallback);
   view(CommandItem::toggle(viewTr("Focus Mode"),
                            platform::keySequence(KeyEquivalent{Qt::Key_J, KeyModifier::command | KeyModifier::shift}),
                            {}, focusMode, [standard, focusMode] { standard->set(!focusMode(), focusModeKey()); }));
-  const auto typewriterMode = flag(typewriterModeKey(), false);
+  const auto typewriterMode = flag(typewriterModeKey(), settingskeys::typewriterMode().fallback);
   view(CommandItem::toggle(viewTr("Typewriter Mode"), {}, hasPresentation, typewriterMode,
                            [standard, typewriterMode, editing] {
                              if (editing()) standard->set(!typewriterMode(), typewriterModeKey());

@@ -8,6 +8,7 @@
 #include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/FormatInsertions.h"
 #include "App/editorwindow/FormatStateModel.h"
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "MarkdownEngine/commands/MarkdownFormatRequest.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "MarkdownEngine/tables/MarkdownTablePosition.h"
@@ -28,8 +29,8 @@ using Command = MarkdownFormatCommand;
 
 QString formatTr(const char* text) { return QCoreApplication::translate("FormatCommands", text); }
 
-QString stylesBarKey() { return QStringLiteral("stylesBarVisible"); }
-QString outlineKey() { return QStringLiteral("outlineVisible"); }
+QString stylesBarKey() { return settingskeys::stylesBarVisible().key(); }
+QString outlineKey() { return settingskeys::outlineVisible().key(); }
 
 // The one table of the formatting key equivalents. A desktop that claims
 // one of these is answered here.

@@ -10,6 +10,7 @@
 
 #include "App/chrome/ErrorAlert.h"
 #include "App/editorwindow/EditorWindowState.h"
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/editorwindow/WindowSessionLookup.h"
 #include "Editor/documents/ImageAssets.h"
 #include "Editor/workspace/WorkspaceDocument.h"
@@ -90,8 +91,9 @@ std::optional<StorageChoice> storageChoice(const QString& raw) {
 }
 
 StorageChoice storageChoice(const platform::UserDefaults& defaults) {
-  const std::optional<QString> raw = defaults.string(QStringLiteral("attachmentLocation"));
-  return raw ? storageChoice(*raw).value_or(StorageChoice::assets) : StorageChoice::assets;
+  const std::optional<QString> raw = defaults.string(settingskeys::attachmentLocation().key());
+  return raw ? storageChoice(*raw).value_or(settingskeys::attachmentLocation().fallback)
+             : settingskeys::attachmentLocation().fallback;
 }
 
 platform::FileResult<ImageAssetLocation> storageLocation(const platform::UserDefaults& defaults) {
@@ -103,12 +105,12 @@ platform::FileResult<ImageAssetLocation> storageLocation(const platform::UserDef
     case StorageChoice::documentSubfolder:
       return ImageAssetLocation::documentSubfolder();
     case StorageChoice::customSubfolder:
-      return ImageAssetLocation::namedSubfolder(
-          defaults.string(QStringLiteral("attachmentSubfolder")).value_or(ImageAssets::folderName()));
+      return ImageAssetLocation::namedSubfolder(defaults.string(settingskeys::attachmentSubfolder().key())
+                                                    .value_or(settingskeys::attachmentSubfolder().fallback));
     case StorageChoice::sharedFolder:
       break;
   }
-  const std::optional<QString> shared = defaults.string(QStringLiteral("attachmentSharedFolder"));
+  const std::optional<QString> shared = defaults.string(settingskeys::attachmentSharedFolder().key());
   if (!shared || !shared->startsWith(QLatin1Char('/')))
     return platform::FileError::file(platform::FileErrorCode::fileNoSuchFile, QString());
   return ImageAssetLocation::sharedFolder(QUrl::fromLocalFile(*shared));

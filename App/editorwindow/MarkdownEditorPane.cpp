@@ -12,6 +12,7 @@
 #include "App/editorwindow/MermaidBridge.h"
 #include "App/editorwindow/OwnSideColumn.h"
 #include "App/editorwindow/PendingRevealDelivery.h"
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/editorwindow/StatisticsModel.h"
 #include "App/editorwindow/StylesBar.h"
 #include "App/find/FindModel.h"
@@ -36,10 +37,10 @@ namespace {
 
 // The standard suite's keys the pane reads.
 const QStringList& paneStandardKeys() {
-  static const QStringList keys{QStringLiteral("wordCountVisible"),       QStringLiteral("stylesBarVisible"),
-                                QStringLiteral("outlineVisible"),         QStringLiteral("spellChecking"),
-                                QStringLiteral("movesDoneTodosToBottom"), QStringLiteral("focusMode"),
-                                QStringLiteral("typewriterMode")};
+  static const QStringList keys{settingskeys::wordCountVisible().key(),       settingskeys::stylesBarVisible().key(),
+                                settingskeys::outlineVisible().key(),         settingskeys::spellChecking().key(),
+                                settingskeys::movesDoneTodosToBottom().key(), settingskeys::focusMode().key(),
+                                settingskeys::typewriterMode().key()};
   return keys;
 }
 

@@ -8,6 +8,7 @@
 #include "App/editorwindow/LocalImageProvider.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/MermaidBridge.h"
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/look/MarkdownExtensions.h"
 #include "App/look/ThemeLook.h"
 #include "App/look/ThemeStore.h"
@@ -28,10 +29,10 @@ namespace nv {
 
 namespace {
 
-// A stored Boolean; anything else reads as `fallback`.
-bool paneStoredBool(const platform::UserDefaults& suite, const QString& key, bool fallback) {
-  const std::optional<QVariant> stored = suite.object(key);
-  if (!stored || stored->typeId() != QMetaType::Bool) return fallback;
+// A stored Boolean; anything else reads as the key's default.
+bool paneStoredBool(const platform::UserDefaults& suite, const SettingsKey<bool>& key) {
+  const std::optional<QVariant> stored = suite.object(key.key());
+  if (!stored || stored->typeId() != QMetaType::Bool) return key.fallback;
   return stored->toBool();
 }
 
@@ -43,8 +44,9 @@ std::optional<QString> paneStoredText(const platform::UserDefaults& suite, const
 }
 
 template <class Choice>
-Choice paneStoredChoice(const platform::UserDefaults& suite, const QString& key) {
-  return typography::fromStored<Choice>(paneStoredText(suite, key));
+Choice paneStoredChoice(const platform::UserDefaults& suite, const SettingsKey<Choice>& key) {
+  const std::optional<QString> raw = paneStoredText(suite, key.key());
+  return raw ? typography::fromRawValue<Choice>(*raw).value_or(key.fallback) : key.fallback;
 }
 
 }  // namespace
@@ -74,23 +76,23 @@ double MarkdownEditorPane::effectiveFontSize(const std::optional<QVariant>& stor
 MarkdownEditorPane::Settings MarkdownEditorPane::Settings::read(const platform::UserDefaults& standard,
                                                                 const platform::UserDefaults& appearance) {
   Settings settings;
-  settings.fontSize = effectiveFontSize(appearance.object(QStringLiteral("editorFontSize")));
-  settings.wordCountVisible = paneStoredBool(standard, QStringLiteral("wordCountVisible"), true);
-  settings.stylesBarVisible = paneStoredBool(standard, QStringLiteral("stylesBarVisible"), true);
-  settings.outlineVisible = paneStoredBool(standard, QStringLiteral("outlineVisible"), false);
-  settings.theme = paneStoredText(appearance, QStringLiteral("editorTheme")).value_or(ThemeLibrary::defaultID());
-  settings.font = paneStoredChoice<EditorFont>(appearance, QStringLiteral("editorFont"));
-  settings.headingFont = paneStoredChoice<HeadingFontChoice>(appearance, QStringLiteral("editorHeadingFont"));
-  settings.codeFont = paneStoredChoice<CodeFontChoice>(appearance, QStringLiteral("editorCodeFont"));
-  settings.firstLineIndent = paneStoredChoice<FirstLineIndent>(appearance, QStringLiteral("editorFirstLineIndent"));
-  settings.paragraphSpacing =
-      paneStoredChoice<ParagraphSpacingChoice>(appearance, QStringLiteral("editorParagraphSpacing"));
-  settings.lineWidth = paneStoredChoice<LineWidth>(appearance, QStringLiteral("editorLineWidth"));
-  settings.lineSpacing = paneStoredChoice<LineSpacing>(appearance, QStringLiteral("editorLineSpacing"));
-  settings.spellChecking = paneStoredBool(standard, QStringLiteral("spellChecking"), false);
-  settings.movesDoneTodosToBottom = paneStoredBool(standard, QStringLiteral("movesDoneTodosToBottom"), false);
-  settings.focusMode = paneStoredBool(standard, QStringLiteral("focusMode"), false);
-  settings.typewriterMode = paneStoredBool(standard, QStringLiteral("typewriterMode"), false);
+  namespace keys = settingskeys;
+  settings.fontSize = effectiveFontSize(appearance.object(keys::editorFontSize().key()));
+  settings.wordCountVisible = paneStoredBool(standard, keys::wordCountVisible());
+  settings.stylesBarVisible = paneStoredBool(standard, keys::stylesBarVisible());
+  settings.outlineVisible = paneStoredBool(standard, keys::outlineVisible());
+  settings.theme = paneStoredText(appearance, keys::editorTheme().key()).value_or(keys::editorTheme().fallback);
+  settings.font = paneStoredChoice(appearance, keys::editorFont());
+  settings.headingFont = paneStoredChoice(appearance, keys::editorHeadingFont());
+  settings.codeFont = paneStoredChoice(appearance, keys::editorCodeFont());
+  settings.firstLineIndent = paneStoredChoice(appearance, keys::editorFirstLineIndent());
+  settings.paragraphSpacing = paneStoredChoice(appearance, keys::editorParagraphSpacing());
+  settings.lineWidth = paneStoredChoice(appearance, keys::editorLineWidth());
+  settings.lineSpacing = paneStoredChoice(appearance, keys::editorLineSpacing());
+  settings.spellChecking = paneStoredBool(standard, keys::spellChecking());
+  settings.movesDoneTodosToBottom = paneStoredBool(standard, keys::movesDoneTodosToBottom());
+  settings.focusMode = paneStoredBool(standard, keys::focusMode());
+  settings.typewriterMode = paneStoredBool(standard, keys::typewriterMode());
   settings.reduceMotion = platform::motion::shouldReduceMotion();
   return settings;
 }

@@ -5,6 +5,7 @@
 #include <QVariantAnimation>
 #include <numeric>
 
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/editorwindow/SideColumn.h"
 #include "Platform/files/StoredValues.h"
 #include "Platform/files/UserDefaults.h"
@@ -36,8 +37,11 @@ bool SideColumnInspector::eventFilter(QObject* watched, QEvent* event) {
 
 Binding<bool> SideColumnInspector::outlineVisible(platform::UserDefaults& standard) {
   platform::UserDefaults* suite = &standard;
-  return {[suite] { return platform::storedBool(*suite, QStringLiteral("outlineVisible")).value_or(false); },
-          [suite](const bool& on) { suite->set(on, QStringLiteral("outlineVisible")); }};
+  return {[suite] {
+            return platform::storedBool(*suite, settingskeys::outlineVisible().key())
+                .value_or(settingskeys::outlineVisible().fallback);
+          },
+          [suite](const bool& on) { suite->set(on, settingskeys::outlineVisible().key()); }};
 }
 
 SideColumnInspector::~SideColumnInspector() {

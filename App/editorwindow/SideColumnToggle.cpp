@@ -1,5 +1,6 @@
 #include "App/editorwindow/SideColumnToggle.h"
 
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "Platform/files/StoredValues.h"
 #include "Platform/files/UserDefaults.h"
 
@@ -7,7 +8,7 @@ namespace nv {
 
 namespace {
 
-QString sideColumnKey() { return QStringLiteral("outlineVisible"); }
+QString sideColumnKey() { return settingskeys::outlineVisible().key(); }
 
 }  // namespace
 
@@ -22,7 +23,7 @@ SideColumnToggle::SideColumnToggle(platform::UserDefaults& standard, QObject* pa
 }
 
 bool SideColumnToggle::outlineVisible() const {
-  return platform::storedBool(standard_, sideColumnKey()).value_or(false);
+  return platform::storedBool(standard_, sideColumnKey()).value_or(settingskeys::outlineVisible().fallback);
 }
 
 void SideColumnToggle::toggle() {

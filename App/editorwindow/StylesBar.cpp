@@ -14,6 +14,7 @@
 #include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/FormatStateModel.h"
 #include "App/editorwindow/ImageInsertion.h"
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "MarkdownEngine/commands/MarkdownFormatCommand.h"
 #include "MarkdownEngine/commands/MarkdownFormatRequest.h"
 #include "MarkdownEngine/syntax/theme/MarkdownCallout.h"
@@ -258,7 +259,7 @@ void StylesBar::send(const MarkdownFormatCommand& command) const {
 
 void StylesBar::hideBar() {
   if (!canEdit_ || !canEdit_() || !defaults_) return;
-  defaults_->set(false, QStringLiteral("stylesBarVisible"));
+  defaults_->set(false, settingskeys::stylesBarVisible().key());
 }
 
 std::vector<BarMenuEntry> StylesBar::entries(Menu which) const {

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/look/AppearanceSuite.h"
 #include "App/look/TypographyKeys.h"
 #include "Platform/files/UserDefaults.h"
@@ -12,8 +13,9 @@ namespace nv {
 
 void migrateLookKeys(platform::UserDefaults& standard, const QString& domainName, platform::UserDefaults& appearance) {
   Q_ASSERT(platform::isMainThread());
-  static const QStringList movedKeys{QStringLiteral("editorTheme"), QStringLiteral("editorFont"),
-                                     QStringLiteral("editorLineWidth"), QStringLiteral("editorLineSpacing")};
+  namespace keys = settingskeys;
+  static const QStringList movedKeys{keys::editorTheme().key(), keys::editorFont().key(), keys::editorLineWidth().key(),
+                                     keys::editorLineSpacing().key()};
   for (const QString& key : movedKeys) {
     // Read afresh for each key: the removals below change the domain.
     const std::optional<QVariantMap> domain = standard.persistentDomain(domainName);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QScopedValueRollback>
 
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "Editor/workspace/CloudWorkspace.h"
 #include "Platform/files/FileManager.h"
 #include "Platform/files/Paths.h"
@@ -41,7 +42,7 @@ CloudWorkspaces::CloudWorkspaces(platform::UserDefaults& defaults, std::shared_p
   folders_.setIfChanged(loadCloudFolders(defaults_));
 }
 
-QString CloudWorkspaces::pathsKey() { return QStringLiteral("icloudWorkspacePaths"); }
+QString CloudWorkspaces::pathsKey() { return settingskeys::icloudWorkspacePaths().key(); }
 
 void CloudWorkspaces::add() {
   Q_ASSERT(platform::isMainThread());

@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <QStandardPaths>
 
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WelcomeDocuments.h"
 #include "Platform/files/FileManager.h"
@@ -79,8 +80,8 @@ QString localizedDescription(SetupError error) {
   return {};
 }
 
-QString pathKey() { return QStringLiteral("defaultFolderPath"); }
-QString seededKey() { return QStringLiteral("defaultFolderSeeded"); }
+QString pathKey() { return settingskeys::defaultFolderPath().key(); }
+QString seededKey() { return settingskeys::defaultFolderSeeded().key(); }
 
 QString standardURL() {
   QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -103,7 +104,7 @@ void openDefault(platform::UserDefaults& defaults) {
   Q_ASSERT(platform::isMainThread());
   if (isOpening()) return;
   const QScopedValueRollback opening(isOpening(), true);
-  if (platform::storedBool(defaults, seededKey()).value_or(false)) {
+  if (platform::storedBool(defaults, seededKey()).value_or(settingskeys::defaultFolderSeeded().fallback)) {
     const QString folder = url(defaults);
     // A folder that cannot be made opens all the same, to show its problem.
     (void)platform::FileManager::defaultManager().createDirectory(folder, true);

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/shell/DefaultFolder.h"
 #include "Editor/workspace/AppRename.h"
 #include "MarkdownEngineLatex/MathTypesetterBridge.h"
@@ -20,7 +21,7 @@ constexpr int cacheRemovalPriority = -1;
 }  // namespace
 
 QString releaseIdentifier() { return QStringLiteral("app.norvel.macos"); }
-QString migratedFromPredecessorKey() { return QStringLiteral("migratedFromLumeno"); }
+QString migratedFromPredecessorKey() { return settingskeys::migratedFromPredecessor().key(); }
 QString predecessorSuite() { return QStringLiteral("app.lumeno.macos"); }
 QString predecessorName() { return QStringLiteral("Lumeno"); }
 

@@ -17,6 +17,7 @@
 #include "App/shell/NorvelDelegate.h"
 #include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceWindows.h"
+#include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/window/SceneWindow.h"
@@ -189,6 +190,8 @@ void QuitController::terminate() {
     windows->saveNow();
     windows->suspendForTermination();
   }
+  // The settings changed in the last quarter second, before the loop ends.
+  platform::UserDefaults::flushAll();
   emit quitEnded(true);
   if (exitAction_) exitAction_();
 }

@@ -1,9 +1,9 @@
 #include "App/shell/WindowStyleSource.h"
 
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/look/AppearanceSuite.h"
 #include "App/look/ThemeStore.h"
 #include "Editor/documents/ThemeFile.h"
-#include "Editor/documents/ThemeLibrary.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 
@@ -12,16 +12,16 @@ namespace nv {
 WindowStyleSource::WindowStyleSource(platform::UserDefaults* suite, QObject* parent)
     : QObject(parent), suite_(suite ? suite : &appearanceSuite()) {
   connect(suite_, &platform::UserDefaults::changed, this, [this](const QString& key) {
-    if (key == u"editorTheme") emit changed();
+    if (key == settingskeys::editorTheme().name) emit changed();
   });
   connect(&platform::EffectiveAppearance::instance(), &platform::EffectiveAppearance::changed, this,
           &WindowStyleSource::changed);
 }
 
 QString WindowStyleSource::themeID() const {
-  const std::optional<QVariant> stored = suite_->object(QStringLiteral("editorTheme"));
+  const std::optional<QVariant> stored = suite_->object(settingskeys::editorTheme().key());
   if (stored && stored->typeId() == QMetaType::QString) return stored->toString();
-  return ThemeLibrary::defaultID();
+  return settingskeys::editorTheme().fallback;
 }
 
 WindowStyle WindowStyleSource::style() const { return WindowStyle(ThemeStore::shared().theme(themeID())); }

@@ -11,6 +11,7 @@
 #include "App/appearance/ThemedWindow.h"
 #include "App/chrome/ContentUnavailableView.h"
 #include "App/editorwindow/FormatStateModel.h"
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/find/FolderSearchField.h"
 #include "App/find/FolderSearchFocus.h"
 #include "App/find/FolderSearchModel.h"
@@ -56,9 +57,10 @@ std::optional<WorkspaceNavigationPosition> workspacePosition(
 }
 
 bool isSidebarKey(const QString& key) {
-  return key == QLatin1String("sidebarSortOrder") || key == QLatin1String("sidebarDescending") ||
-         key == QLatin1String("sidebarShowExtensions") || key == QLatin1String("sidebarShowHidden") ||
-         key == QLatin1String("outlineVisible") || key == QLatin1String("stylesBarVisible");
+  namespace keys = settingskeys;
+  return key == keys::sidebarSortOrder().name || key == keys::sidebarDescending().name ||
+         key == keys::sidebarShowExtensions().name || key == keys::sidebarShowHidden().name ||
+         key == keys::outlineVisible().name || key == keys::stylesBarVisible().name;
 }
 
 }  // namespace
@@ -241,12 +243,13 @@ QString WorkspaceContent::subtitle() const {
 WorkspaceListingOptions WorkspaceContent::listingOptions() const {
   const platform::UserDefaults& standard = *suites_.standard;
   WorkspaceListingOptions options;
-  if (const std::optional<QString> raw = standard.string(QStringLiteral("sidebarSortOrder"))) {
-    options.sortOrder = WorkspaceSortOrderInfo::fromRawValue(*raw).value_or(WorkspaceSortOrder::name);
+  namespace keys = settingskeys;
+  if (const std::optional<QString> raw = standard.string(keys::sidebarSortOrder().key())) {
+    options.sortOrder = WorkspaceSortOrderInfo::fromRawValue(*raw).value_or(keys::sidebarSortOrder().fallback);
   }
-  options.descending = standard.boolValue(QStringLiteral("sidebarDescending"));
-  options.showExtensions = standard.boolValue(QStringLiteral("sidebarShowExtensions"));
-  options.showHidden = standard.boolValue(QStringLiteral("sidebarShowHidden"));
+  options.descending = standard.boolValue(keys::sidebarDescending().key());
+  options.showExtensions = standard.boolValue(keys::sidebarShowExtensions().key());
+  options.showHidden = standard.boolValue(keys::sidebarShowHidden().key());
   return options;
 }
 

@@ -9,6 +9,7 @@
 
 #include "App/chrome/ToolbarBackground.h"
 #include "App/editorwindow/EditorToolbar.h"
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "App/find/FolderSearchFocus.h"
 #include "App/find/FolderSearchModel.h"
 #include "App/shell/SidebarToggleFocus.h"
@@ -144,8 +145,8 @@ void WorkspaceContent::publishToolbar() {
   // With no document the editor's items stay in place, disabled.
   if (!pane_) {
     const platform::UserDefaults& standard = *suites_.standard;
-    idleToolbar_->update(false, standard.boolValue(QStringLiteral("stylesBarVisible")),
-                         standard.boolValue(QStringLiteral("outlineVisible")));
+    idleToolbar_->update(false, standard.boolValue(settingskeys::stylesBarVisible().key()),
+                         standard.boolValue(settingskeys::outlineVisible().key()));
     const QList<platform::ToolbarItem> idle = idleToolbar_->items();
     const bool owned = window->property(editorToolbarOwnerProperty()).value<QObject*>() != nullptr;
     if (owned || publishedIdle_ != idle) {

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "App/editorwindow/SettingsVocabulary.h"
 #include "Platform/files/FileManager.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/StoredValues.h"
@@ -78,7 +79,7 @@ void pruneMemory(QJsonObject& record, const QString& kept) {
 
 }  // namespace
 
-QString key() { return QStringLiteral("workspaceMemory"); }
+QString key() { return settingskeys::workspaceMemory().key(); }
 
 QString folderKey(const QString& folder) { return platform::paths::canonical(folder); }
 

@@ -1,16 +1,10 @@
 #include "Platform/files/UserDefaults.h"
 
-#include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 #include <algorithm>
 #include <vector>
 
-#include "Platform/files/FileManager.h"
-#include "Platform/files/FileWriting.h"
-#include "Platform/files/Paths.h"
+#include "Platform/files/SuiteFileFormat.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/text/NumberText.h"
 
@@ -18,107 +12,9 @@ namespace nv::platform {
 
 namespace {
 
-// Each value as {"type": ..., "value": ...}; integers as decimal text so
-// that none loses digits.
-std::optional<QJsonValue> encode(const QVariant& value) {
-  const auto tagged = [](const char* type, QJsonValue v) {
-    return QJsonObject{{QStringLiteral("type"), QLatin1String(type)}, {QStringLiteral("value"), v}};
-  };
-  switch (value.typeId()) {
-    case QMetaType::Bool:
-      return tagged("bool", value.toBool());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-      return tagged("integer", QString::number(value.toLongLong()));
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return tagged("double", value.toDouble());
-    case QMetaType::QString:
-      return tagged("string", value.toString());
-    case QMetaType::QByteArray:
-      return tagged("data", QString::fromLatin1(value.toByteArray().toBase64()));
-    case QMetaType::QDateTime:
-      return tagged("date", value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-      QJsonArray array;
-      for (const QVariant& element : value.toList()) {
-        const auto encoded = encode(element);
-        if (!encoded) return std::nullopt;
-        array.append(*encoded);
-      }
-      return tagged("array", array);
-    }
-    case QMetaType::QVariantMap: {
-      QJsonObject object;
-      const QVariantMap map = value.toMap();
-      for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const auto encoded = encode(it.value());
-        if (!encoded) return std::nullopt;
-        object.insert(it.key(), *encoded);
-      }
-      return tagged("dictionary", object);
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<QVariant> decode(const QJsonValue& json) {
-  const QJsonObject object = json.toObject();
-  const QString type = object.value(QStringLiteral("type")).toString();
-  const QJsonValue value = object.value(QStringLiteral("value"));
-  if (type == u"bool" && value.isBool()) return QVariant(value.toBool());
-  if (type == u"integer" && value.isString()) {
-    bool ok = false;
-    const qlonglong number = value.toString().toLongLong(&ok);
-    if (ok) return QVariant(number);
-  }
-  if (type == u"double" && value.isDouble()) return QVariant(value.toDouble());
-  if (type == u"string" && value.isString()) return QVariant(value.toString());
-  if (type == u"data" && value.isString()) return QVariant(QByteArray::fromBase64(value.toString().toLatin1()));
-  if (type == u"date" && value.isString()) {
-    const QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    if (date.isValid()) return QVariant(date);
-  }
-  if (type == u"array" && value.isArray()) {
-    QVariantList list;
-    for (const QJsonValue& element : value.toArray()) {
-      const auto decoded = decode(element);
-      if (!decoded) return std::nullopt;
-      list.append(*decoded);
-    }
-    return QVariant(list);
-  }
-  if (type == u"dictionary" && value.isObject()) {
-    QVariantMap map;
-    const QJsonObject members = value.toObject();
-    for (auto it = members.begin(); it != members.end(); ++it) {
-      const auto decoded = decode(it.value());
-      if (!decoded) return std::nullopt;
-      map.insert(it.key(), *decoded);
-    }
-    return QVariant(map);
-  }
-  return std::nullopt;
-}
-
-// The values of a suite file; empty when it is missing or unreadable.
-QVariantMap readSuiteFile(const QString& file) {
-  QVariantMap values;
-  if (const auto bytes = readWholeFile(file, true)) {
-    const QJsonObject object = QJsonDocument::fromJson(bytes.value()).object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-      if (const auto value = decode(it.value())) values.insert(it.key(), *value);
-    }
-  }
-  return values;
-}
-
 // The suites open in this process, oldest first.
-std::vector<const UserDefaults*>& openSuites() {
-  static std::vector<const UserDefaults*> suites;
+std::vector<UserDefaults*>& openSuites() {
+  static std::vector<UserDefaults*> suites;
   return suites;
 }
 
@@ -137,28 +33,46 @@ bool isNumber(const QVariant& value) {
 
 }  // namespace
 
-UserDefaults::UserDefaults(QString name, QString file) : name_(std::move(name)), file_(std::move(file)) {
+UserDefaults::UserDefaults(QString name, QString file, bool readOnly)
+    : name_(std::move(name)), file_(std::move(file)), readOnly_(readOnly) {
   openSuites().push_back(this);
 }
 
-UserDefaults::~UserDefaults() { std::erase(openSuites(), this); }
+UserDefaults::~UserDefaults() {
+  if (!readOnly_) flush();
+  std::erase(openSuites(), this);
+}
 
 QString UserDefaults::path(const QString& name) {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/norvel/") + name +
          QStringLiteral(".json");
 }
 
-std::unique_ptr<UserDefaults> UserDefaults::suite(const QString& name) {
-  if (name.isEmpty() || QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).isEmpty()) {
+bool UserDefaults::isValidName(const QString& name) {
+  return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != u"." && name != u"..";
+}
+
+std::unique_ptr<UserDefaults> UserDefaults::suite(const QString& name) { return open(name, false); }
+
+std::unique_ptr<UserDefaults> UserDefaults::openReadOnly(const QString& name) { return open(name, true); }
+
+std::unique_ptr<UserDefaults> UserDefaults::open(const QString& name, bool readOnly) {
+  if (!isValidName(name) || QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).isEmpty()) {
     return nullptr;
   }
-  std::unique_ptr<UserDefaults> defaults(new UserDefaults(name, path(name)));
-  defaults->values_ = readSuiteFile(defaults->file_);
+  std::unique_ptr<UserDefaults> defaults(new UserDefaults(name, path(name), readOnly));
+  defaults->load();
+  defaults->watchFolder();
   return defaults;
 }
 
+void UserDefaults::flushAll() {
+  const std::vector<UserDefaults*> suites = openSuites();
+  for (UserDefaults* suite : suites) suite->flush();
+}
+
 std::unique_ptr<UserDefaults> UserDefaults::inMemory(const QString& name) {
-  return std::unique_ptr<UserDefaults>(new UserDefaults(name, {}));
+  return std::unique_ptr<UserDefaults>(new UserDefaults(name, {}, false));
 }
 
 UserDefaults& UserDefaults::standard() {
@@ -178,19 +92,19 @@ std::optional<QVariant> UserDefaults::object(const QString& key) const {
 }
 
 bool UserDefaults::set(const QVariant& value, const QString& key) {
-  if (!encode(value)) return false;
+  if (readOnly_ || !suiteformat::encode(value)) return false;
   const auto found = values_.constFind(key);
   // A value of another type is a change even where QVariant calls it equal.
   if (found != values_.cend() && found->typeId() == value.typeId() && *found == value) return true;
   values_.insert(key, value);
-  save();
+  markDirty(key);
   emit changed(key);
   return true;
 }
 
 void UserDefaults::remove(const QString& key) {
-  if (!values_.remove(key)) return;
-  save();
+  if (readOnly_ || !values_.remove(key)) return;
+  markDirty(key);
   emit changed(key);
 }
 
@@ -247,19 +161,11 @@ std::optional<QVariantMap> UserDefaults::persistentDomain(const QString& name) c
     values = values_;
   } else if (open != suites.rend()) {
     values = (*open)->values_;
-  } else if (!QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).isEmpty()) {
-    values = readSuiteFile(path(name));
+  } else if (isValidName(name) && !QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).isEmpty()) {
+    values = suiteformat::decodeAll(suiteformat::readSuiteOrBackup(path(name)).object);
   }
   if (values.isEmpty()) return std::nullopt;
   return values;
-}
-
-void UserDefaults::save() const {
-  if (file_.isEmpty()) return;
-  QJsonObject object;
-  for (auto it = values_.cbegin(); it != values_.cend(); ++it) object.insert(it.key(), *encode(it.value()));
-  FileManager::defaultManager().createDirectory(paths::deletingLastComponent(file_), true);
-  writeAtomically(file_, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace nv::platform

@@ -78,6 +78,7 @@ TEST_F(PredecessorMigrationTest, AnEmptyEarlierSuiteSetsTheFlagOnly) {
   ASSERT_TRUE(suite);
   suite->set(QStringLiteral("x"), QStringLiteral("gone"));
   suite->remove(QStringLiteral("gone"));
+  suite->flush();
   ASSERT_TRUE(QFileInfo::exists(platform::UserDefaults::path(predecessorSuite())));
   makeFolder(QStringLiteral("Documents/Lumeno"));
 
