@@ -169,6 +169,17 @@
     </message>
 </context>
 <context>
+    <name>PDFExportError</name>
+    <message>
+        <source>The document could not be prepared for printing.</source>
+        <translation>書類を印刷用に準備できませんでした。</translation>
+    </message>
+    <message>
+        <source>The PDF export did not produce any document content.</source>
+        <translation>PDF の書き出しで書類の内容が作成されませんでした。</translation>
+    </message>
+</context>
+<context>
     <name>ThemeFile</name>
     <message>
         <source>“%1” isn’t a color: %2</source>

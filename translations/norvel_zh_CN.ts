@@ -169,6 +169,17 @@
     </message>
 </context>
 <context>
+    <name>PDFExportError</name>
+    <message>
+        <source>The document could not be prepared for printing.</source>
+        <translation>无法准备要打印的文稿。</translation>
+    </message>
+    <message>
+        <source>The PDF export did not produce any document content.</source>
+        <translation>PDF 导出未生成任何文稿内容。</translation>
+    </message>
+</context>
+<context>
     <name>ThemeFile</name>
     <message>
         <source>“%1” isn’t a color: %2</source>
