@@ -85,7 +85,7 @@ UpdateWindow::~UpdateWindow() = default;
 
 void UpdateWindow::answer(UpdaterUserInterface::Choice choice) {
   if (auto chosen = std::exchange(chosen_, nullptr)) chosen(choice);
-  close();
+  QDialog::done(QDialog::Accepted);
 }
 
 void UpdateWindow::closeEvent(QCloseEvent* event) {
