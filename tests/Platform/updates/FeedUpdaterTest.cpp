@@ -4,7 +4,9 @@
 #include <QTest>
 
 #include "Platform/files/UserDefaults.h"
+#include "Platform/runtime/Localization.h"
 #include "Platform/updates/FeedUpdater.h"
+#include "Platform/updates/UpdateWindow.h"
 #include "tests/Platform/updates/UpdateTestSupport.h"
 #include "tests/support/HttpsTestServer.h"
 
@@ -252,3 +254,21 @@ TEST_F(FeedUpdaterTest, TheSwitchIsOffByDefaultAndNothingIsFetchedOfItself) {
 
 }  // namespace
 }  // namespace nv
+
+namespace nv::platform {
+namespace {
+
+TEST(UpdateWindowTextTest, FollowsTheInterfaceLanguage) {
+  ASSERT_TRUE(Localization::setLanguage(QStringLiteral("ja")));
+  UpdateItem item;
+  item.version = "130";
+  item.shortVersion = "1.3";
+  auto* window = new UpdateWindow("Norvel", "1.1", "110", item, [](UpdaterUserInterface::Choice) {});
+  const QString title = window->windowTitle();
+  delete window;
+  Localization::setLanguage(QStringLiteral("en"));
+  EXPECT_EQ(title, QString::fromUtf8("ソフトウェア・アップデート"));
+}
+
+}  // namespace
+}  // namespace nv::platform
