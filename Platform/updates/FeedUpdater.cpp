@@ -102,7 +102,9 @@ void FeedUpdater::fetched(UpdateCheckKind kind, const Result<QByteArray, UpdateE
   const Result<UpdateFeedReading, UpdateError> reading = readUpdateFeed(feed.value(), trust);
   if (!reading) return finish(kind, reading.error());
   Result<UpdateItem, UpdateError> chosen = chooseUpdate(reading.value(), configuration_.version);
-  if (chosen && kind == UpdateCheckKind::background && chosen.value().version == skippedVersion()) {
+  // A critical update cannot be skipped: its window offers no skip.
+  if (chosen && kind == UpdateCheckKind::background && !chosen.value().critical &&
+      chosen.value().version == skippedVersion()) {
     chosen = UpdateError{UpdateError::noUpdateFound, QStringLiteral("The newest version was skipped.")};
   }
   if (!chosen) return finish(kind, chosen.error());

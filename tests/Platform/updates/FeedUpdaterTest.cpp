@@ -166,6 +166,19 @@ TEST_F(FeedUpdaterTest, AWaitingUpdateIsShownAtTheNextUserCheckWithoutARequest) 
   EXPECT_FALSE(updater->waitingUpdate());
 }
 
+TEST_F(FeedUpdaterTest, ACriticalUpdateFoundInTheBackgroundIsShownAtOnce) {
+  UpdateItem critical = testing::updateTestItem("150");
+  critical.critical = true;
+  server_->setReply({httpReply("200 OK", testing::updateTestFeed({signedTestItem(key_, critical)}))});
+  store_->set(QStringLiteral("150"), QStringLiteral("updater.skippedVersion"));
+  auto updater = makeUpdater();
+  updater->checkForUpdatesInBackground();
+  ASSERT_TRUE(finishes(1));
+  EXPECT_TRUE(delegate_.waiting.empty());
+  ASSERT_EQ(shown_->updates.size(), 1u);
+  EXPECT_TRUE(shown_->updates[0].critical);
+}
+
 TEST_F(FeedUpdaterTest, CanCheckIsFalseFromTheCheckUntilItsWindowCloses) {
   auto updater = makeUpdater();
   std::vector<bool> heard;
