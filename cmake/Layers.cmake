@@ -1,16 +1,20 @@
-# norvel_layer(<target> FOLDERS <folder>... [DEPENDS <layer>...] [LIBS <lib>...]
-#              [PRIVATE_LIBS <lib>...])
-# An object library of every source under the folders, linked into NorvelKit.
+# norvel_layer(<target> FOLDERS <folder>... [EXCLUDE <folder>...] [DEPENDS <layer>...]
+#              [LIBS <lib>...] [PRIVATE_LIBS <lib>...])
+# An object library of every source under the folders but the excluded ones,
+# linked into NorvelKit.
 # The first layer made also builds the precompiled Qt header the others reuse.
 set(NORVEL_LAYERS "")
 
 function(norvel_layer name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPENDS;LIBS;PRIVATE_LIBS" ${ARGN})
   set(patterns "")
   foreach(folder ${ARG_FOLDERS})
     list(APPEND patterns ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
   endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${folder}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()

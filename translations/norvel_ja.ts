@@ -169,6 +169,56 @@
     </message>
 </context>
 <context>
+    <name>PDFExportError</name>
+    <message>
+        <source>The document could not be prepared for printing.</source>
+        <translation>書類を印刷用に準備できませんでした。</translation>
+    </message>
+    <message>
+        <source>The PDF export did not produce any document content.</source>
+        <translation>PDF の書き出しで書類の内容が作成されませんでした。</translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareUpdate</name>
+    <message>
+        <source>Software Update</source>
+        <translation>ソフトウェア・アップデート</translation>
+    </message>
+    <message>
+        <source>A new version of %1 is available!</source>
+        <translation>%1 の新しいバージョンがあります！</translation>
+    </message>
+    <message>
+        <source>%1 %2 (%3) is available; you have %4 (%5). Get it from its download page or from where you installed %1.</source>
+        <translation>%1 %2 (%3) が利用できます。現在のバージョンは %4 (%5) です。ダウンロードページ、または %1 をインストールした場所から入手してください。</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>このバージョンをスキップ</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>あとで通知</translation>
+    </message>
+    <message>
+        <source>Open Download Page</source>
+        <translation>ダウンロードページを開く</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>最新の状態です！</translation>
+    </message>
+    <message>
+        <source>%1 %2 (%3) is the newest version available.</source>
+        <translation>%1 %2 (%3) は利用可能な最新バージョンです。</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>アップデートエラー！</translation>
+    </message>
+</context>
+<context>
     <name>ThemeFile</name>
     <message>
         <source>“%1” isn’t a color: %2</source>

@@ -169,6 +169,56 @@
     </message>
 </context>
 <context>
+    <name>PDFExportError</name>
+    <message>
+        <source>The document could not be prepared for printing.</source>
+        <translation>无法准备要打印的文稿。</translation>
+    </message>
+    <message>
+        <source>The PDF export did not produce any document content.</source>
+        <translation>PDF 导出未生成任何文稿内容。</translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareUpdate</name>
+    <message>
+        <source>Software Update</source>
+        <translation>软件更新</translation>
+    </message>
+    <message>
+        <source>A new version of %1 is available!</source>
+        <translation>%1 有新版本可用！</translation>
+    </message>
+    <message>
+        <source>%1 %2 (%3) is available; you have %4 (%5). Get it from its download page or from where you installed %1.</source>
+        <translation>%1 %2 (%3) 现已推出；你当前的版本是 %4 (%5)。请从下载页面或你安装 %1 的渠道获取。</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>跳过此版本</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>稍后提醒我</translation>
+    </message>
+    <message>
+        <source>Open Download Page</source>
+        <translation>打开下载页面</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>已是最新版本！</translation>
+    </message>
+    <message>
+        <source>%1 %2 (%3) is the newest version available.</source>
+        <translation>%1 %2 (%3) 是目前可用的最新版本。</translation>
+    </message>
+    <message>
+        <source>Update Error!</source>
+        <translation>更新出错！</translation>
+    </message>
+</context>
+<context>
     <name>ThemeFile</name>
     <message>
         <source>“%1” isn’t a color: %2</source>

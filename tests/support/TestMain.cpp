@@ -6,11 +6,18 @@
 #include <QFontDatabase>
 #include <QThreadPool>
 
+#ifdef NORVEL_TESTS_LOAD_WEB_PAGES
+#include "Platform/web/OffscreenWeb.h"
+#endif
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   // Qt Multimedia's FFmpeg backend: the GStreamer one crashes without its plugins.
   qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+#ifdef NORVEL_TESTS_LOAD_WEB_PAGES
+  nv::platform::OffscreenWeb::prepareProcess();
+#endif
   QApplication app(argc, argv);
   for (const char* path :
        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",

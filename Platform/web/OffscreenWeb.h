@@ -1,0 +1,34 @@
+#pragma once
+// The process's off-screen web engine for pages built in memory: one
+// off-the-record profile that serves each page's bytes under the scheme
+// "norvel-page" and blocks every request that is neither such a page nor a
+// data URL. Main thread only.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QUrl>
+
+class QWebEngineProfile;
+
+namespace nv::platform::OffscreenWeb {
+
+// Before the application object: registers the page scheme, shares OpenGL
+// contexts, and turns Chromium's sandbox off where it cannot start (see
+// sandboxMustBeOff) unless QTWEBENGINE_DISABLE_SANDBOX is already set.
+void prepareProcess();
+// Whether the sandbox must be off: for root, whom Chromium refuses a sandbox
+// (it ends the process at the first page), or in a process that already
+// runs under a seccomp filter with no new privileges ("Seccomp: 2" and
+// "NoNewPrivs: 1" in its /proc status: a thumbnail sandbox, a Flatpak).
+bool sandboxMustBeOff(bool root, QByteArrayView procStatus);
+
+// The profile, made on first use.
+QWebEngineProfile* profile();
+// Serves `html` under a new address until it is withdrawn.
+QUrl publish(const QByteArray& html);
+void withdraw(const QUrl& address);
+// How many requests the profile has blocked so far.
+int blockedRequestCount();
+
+inline constexpr char pageScheme[] = "norvel-page";
+
+}  // namespace nv::platform::OffscreenWeb
