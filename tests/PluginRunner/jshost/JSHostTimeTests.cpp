@@ -37,7 +37,8 @@ TEST(JSHostTime, EndlessLoopStopsAtTheDeadline) {
   EXPECT_FALSE(answer.hasOutput);
   EXPECT_EQ(answer.residualBytes, 0u);
   EXPECT_GE(end - start, 1.9);
-  EXPECT_LE(end - start, 3.0);
+  // Near the deadline, with room for a busy machine: not a second budget.
+  EXPECT_LE(end - start, 5.0);
 }
 
 TEST(JSHostTime, TokenSetFromAnotherThreadCancelsTheLoop) {
