@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/textview/TextView.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/WindowEnvironment.h"
 
@@ -98,6 +100,12 @@ void QuitController::requestQuit() {
   Q_ASSERT(platform::isMainThread());
   if (state_ != State::idle) return;
   state_ = State::reviewing;
+  // Keys already applied whose text change waits for the next turn reach
+  // their documents before anything is reviewed or saved.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    for (QWidget* widget : QApplication::allWidgets())
+      if (auto* text = dynamic_cast<platform::TextView*>(widget)) text->flushDeferredTextChange();
+  }
   emit quitRequested();
   reviewDocuments();
 }

@@ -225,7 +225,9 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   pendingBatchMutations.clear();
   pendingBatchParseRange.reset();
   if ((pendingEditCount == 1 || batched) && pendingTextMutation) mutations.push_back(*pendingTextMutation);
-  if (batched && std::exchange(pendingBatchRewritten, false)) mutations.clear();
+  // A typing rule that carried out a key its own way: the batch is no longer its keys.
+  const bool rewritten = batched && std::exchange(pendingBatchRewritten, false);
+  if (rewritten) mutations.clear();
   pendingTextMutation.reset();
   pendingScrollRestoreDocumentId.reset();
 
@@ -302,12 +304,14 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
 
   // 14. Stored form and its write-back.
   if (!isWritingToolsActive()) {
-    // Only one announced edit, or a batch of keys whose edited range covers
-    // them all, is described by its range and the change in length; several
-    // (Replace All, multi-range commands) or none are converted whole, or the
-    // stored text would take one range's splice.
+    // Only one announced edit, or a batch of plain keys whose edited range
+    // covers them all, is described by its range and the change in length;
+    // several (Replace All, multi-range commands, a typing rule's own edits
+    // inside a batch) or none are converted whole, or the stored text would
+    // take one range's splice.
     constexpr qint64 unknownChange = std::numeric_limits<qint64>::min();
-    const qint64 change = editCount == 1 || batched ? qint64(delta.value_or(unknownChange)) : unknownChange;
+    const bool described = editCount == 1 || (batched && !rewritten);
+    const qint64 change = described ? qint64(delta.value_or(unknownChange)) : unknownChange;
     std::optional<WikiLinkService::State> state =
         WikiLinkService::updatedStorageState(string, edited, change, lastComputedStorage, wikiLinkMetadata);
     if (!state) state = WikiLinkService::makeStorageState(string, wikiLinkMetadata, &view->textStorage());

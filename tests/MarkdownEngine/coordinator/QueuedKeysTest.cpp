@@ -162,5 +162,22 @@ TEST(QueuedKeysTest, PairAndFenceRulesInABurstSeeTheKeysBeforeThem) {
   }
 }
 
+// Keys arriving in two bursts, split anywhere, type what one burst types.
+TEST(QueuedKeysTest, AFenceTypedInTwoBurstsSplitAnywhereIsTyped) {
+  const QString start = QStringLiteral("# Notes\n\nA first paragraph with [[Notes]].\n");
+  const QString typed = QStringLiteral("\n\n```js\nx\n```\nafter");
+  const std::vector<QueuedKey> keys = queuedKeysOf(typed);
+  for (size_t split = 1; split < keys.size(); ++split) {
+    SCOPED_TRACE(split);
+    QueuedKeysEditor editor(start);
+    ASSERT_TRUE(editor.shown);
+    editor.burst({keys.begin(), keys.begin() + long(split)});
+    editor.burst({keys.begin() + long(split), keys.end()});
+    EXPECT_EQ(editor.host.view().string(), start + typed);
+    EXPECT_TRUE(testwait::until([&] { return editor.host.hostText == editor.host.view().string(); }))
+        << editor.host.hostText.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace nv
