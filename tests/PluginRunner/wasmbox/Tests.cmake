@@ -1,5 +1,5 @@
 # The sandbox's tests: its library, the test modules compiled with wat2wasm,
-# and the official spec suite converted with wast2json, all at build time.
+# and the official WebAssembly test suite converted with wast2json, all at build time.
 # Included from tests/CMakeLists.txt, so the current source folder is tests/.
 target_link_libraries(PluginRunnerTests PRIVATE wasmbox)
 
@@ -22,14 +22,14 @@ add_custom_target(wasmbox-test-modules DEPENDS ${wasm_modules})
 add_dependencies(PluginRunnerTests wasmbox-test-modules)
 target_compile_definitions(PluginRunnerTests PRIVATE NORVEL_WASM_MODULES="${wasm_module_dir}")
 
-# The official spec suite, beside the repository like the corpus; the test
+# The official WebAssembly test suite, beside the repository like the corpus; the test
 # skips, naming the folder, when it is not there.
-set(NORVEL_WASM_TESTSUITE "${CMAKE_SOURCE_DIR}/../shared/wasm-testsuite" CACHE PATH "Folder of the WebAssembly spec suite's .wast files")
+set(NORVEL_WASM_TESTSUITE "${CMAKE_SOURCE_DIR}/../shared/wasm-testsuite" CACHE PATH "Folder of the official WebAssembly test suite's .wast files")
 get_filename_component(NORVEL_WASM_TESTSUITE "${NORVEL_WASM_TESTSUITE}" ABSOLUTE)
 set(wast_output_dir ${CMAKE_CURRENT_BINARY_DIR}/wasm-testsuite)
 target_compile_definitions(PluginRunnerTests PRIVATE NORVEL_WASM_TESTSUITE="${NORVEL_WASM_TESTSUITE}"
   NORVEL_WASM_TESTSUITE_JSON="${wast_output_dir}"
-  NORVEL_WASM_EXPECTED_DIFFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/PluginRunner/wasmbox/spec-differences.txt")
+  NORVEL_WASM_EXPECTED_DIFFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/PluginRunner/wasmbox/suite-differences.txt")
 if(EXISTS ${NORVEL_WASM_TESTSUITE})
   file(GLOB_RECURSE wast_sources CONFIGURE_DEPENDS RELATIVE ${NORVEL_WASM_TESTSUITE} ${NORVEL_WASM_TESTSUITE}/*.wast)
   set(wast_outputs "")
@@ -48,8 +48,8 @@ if(EXISTS ${NORVEL_WASM_TESTSUITE})
       DEPENDS ${NORVEL_WASM_TESTSUITE}/${wast} VERBATIM)
     list(APPEND wast_outputs ${wast_output_dir}/${relative})
   endforeach()
-  add_custom_target(wasmbox-spec-suite DEPENDS ${wast_outputs})
-  add_dependencies(PluginRunnerTests wasmbox-spec-suite)
+  add_custom_target(wasmbox-official-suite DEPENDS ${wast_outputs})
+  add_dependencies(PluginRunnerTests wasmbox-official-suite)
 endif()
 
 # The host over the sandbox brings its own test steps.

@@ -1,8 +1,8 @@
-// The official WebAssembly spec suite through the sandbox: every command of
+// The official WebAssembly test suite through the sandbox: every command of
 // the .wast files (converted to JSON and binaries by wast2json at build time)
 // runs against Instance with the runner's features and limits. Differences
 // from the suite's expectations are listed, each with its reason, in
-// spec-differences.txt; an unlisted failure, or a listed one that passes,
+// suite-differences.txt; an unlisted failure, or a listed one that passes,
 // fails the test. Commands on a module that did not load are skipped.
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ using wasmbox::Status;
 using wasmbox::Value;
 using wasmbox::ValueType;
 
-std::optional<ValueType> specType(const QString& name) {
+std::optional<ValueType> suiteType(const QString& name) {
   if (name == "i32") return ValueType::i32;
   if (name == "i64") return ValueType::i64;
   if (name == "f32") return ValueType::f32;
@@ -38,8 +38,8 @@ std::optional<ValueType> specType(const QString& name) {
 
 // An argument in the suite's form; nothing for a value the sandbox does not
 // take (a v128, a non-null reference).
-std::optional<Value> specArgument(const QJsonObject& arg) {
-  auto type = specType(arg["type"].toString());
+std::optional<Value> suiteArgument(const QJsonObject& arg) {
+  auto type = suiteType(arg["type"].toString());
   if (!type) return std::nullopt;
   const QString text = arg["value"].toString();
   if (*type == ValueType::funcref || *type == ValueType::externref) {
@@ -54,7 +54,7 @@ std::optional<Value> specArgument(const QJsonObject& arg) {
 
 // Whether `actual` is what the suite expects, NaN patterns included.
 bool matches(const QJsonObject& expected, const Value& actual) {
-  auto type = specType(expected["type"].toString());
+  auto type = suiteType(expected["type"].toString());
   if (!type || *type != actual.type) return false;
   const QString text = expected["value"].toString();
   if (*type == ValueType::funcref || *type == ValueType::externref) {
@@ -91,7 +91,7 @@ std::vector<wasmbox::HostFunction> spectestHosts() {
 
 // The runner's features, limits and call depth, without the module shape
 // caps, which most of the suite's modules are over by design.
-wasmbox::Config specConfig() {
+wasmbox::Config suiteConfig() {
   wasmbox::Config config = nv::testing::runnerSandboxConfig(100000000);
   config.caps = {};
   config.tables = UINT32_MAX;
@@ -99,7 +99,7 @@ wasmbox::Config specConfig() {
   return config;
 }
 
-struct SpecCounts {
+struct SuiteCounts {
   int passed = 0;
   int listed = 0;
   int skipped = 0;
@@ -107,9 +107,9 @@ struct SpecCounts {
   std::set<std::string> failedKeys;
 };
 
-class SpecFile {
+class SuiteFile {
  public:
-  SpecFile(const QString& jsonPath, std::string key, SpecCounts& counts)
+  SuiteFile(const QString& jsonPath, std::string key, SuiteCounts& counts)
       : folder_(QFileInfo(jsonPath).absolutePath()), key_(std::move(key)), counts_(counts) {}
 
   void run(const QJsonArray& commands) {
@@ -141,7 +141,7 @@ class SpecFile {
 
   std::unique_ptr<wasmbox::Instance> load(const QString& filename, wasmbox::Outcome& outcome) {
     const auto module = bytes(filename);
-    return wasmbox::Instance::create(module.data(), module.size(), specConfig(), spectestHosts(), outcome);
+    return wasmbox::Instance::create(module.data(), module.size(), suiteConfig(), spectestHosts(), outcome);
   }
 
   // The sandbox links host functions only: a module importing another
@@ -178,7 +178,7 @@ class SpecFile {
     }
     std::vector<Value> args;
     for (const auto& arg : action["args"].toArray()) {
-      auto value = specArgument(arg.toObject());
+      auto value = suiteArgument(arg.toObject());
       if (!value) {
         fail(line, "an argument the sandbox does not take: " + arg.toObject()["type"].toString().toStdString() + " " +
                        arg.toObject()["value"].toString().toStdString());
@@ -271,7 +271,7 @@ class SpecFile {
 
   QString folder_;
   std::string key_;
-  SpecCounts& counts_;
+  SuiteCounts& counts_;
   InstancePtr current_;
   InstancePtr lastTarget_;
   std::map<QString, InstancePtr> named_;
@@ -291,12 +291,13 @@ std::map<std::string, std::string> expectedDifferences() {
   return listed;
 }
 
-TEST(WasmboxSpecSuite, PassesWithExactlyTheListedDifferences) {
+TEST(WasmboxOfficialSuite, PassesWithExactlyTheListedDifferences) {
   const QString suite = QStringLiteral(NORVEL_WASM_TESTSUITE);
-  if (!QFileInfo(suite).isDir()) GTEST_SKIP() << "no WebAssembly spec suite at " << suite.toStdString();
+  if (!QFileInfo(suite).isDir()) GTEST_SKIP() << "no official WebAssembly test suite at " << suite.toStdString();
   const QString converted = QStringLiteral(NORVEL_WASM_TESTSUITE_JSON);
   if (!QFileInfo(converted).isDir()) {
-    GTEST_SKIP() << "the spec suite at " << suite.toStdString() << " is not converted yet: configure the build again";
+    GTEST_SKIP() << "the official test suite at " << suite.toStdString()
+                 << " is not converted yet: configure the build again";
   }
 
   QStringList files;
@@ -305,13 +306,13 @@ TEST(WasmboxSpecSuite, PassesWithExactlyTheListedDifferences) {
   files.sort();
   ASSERT_EQ(files.size(), 104) << "the suite's folder should hold 104 .wast files";
 
-  SpecCounts counts;
+  SuiteCounts counts;
   for (const QString& path : files) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     const std::string key = QDir(converted).relativeFilePath(path).replace(".json", ".wast").toStdString();
-    SpecFile(path, key, counts).run(root["commands"].toArray());
+    SuiteFile(path, key, counts).run(root["commands"].toArray());
   }
 
   const auto listed = expectedDifferences();
@@ -329,7 +330,7 @@ TEST(WasmboxSpecSuite, PassesWithExactlyTheListedDifferences) {
   for (const auto& [key, reason] : listed) {
     if (!counts.failedKeys.count(key)) nowPassing.push_back(key + " " + reason);
   }
-  std::cout << "spec suite: " << counts.passed << " passed, " << listedFailures << " listed differences, "
+  std::cout << "official test suite: " << counts.passed << " passed, " << listedFailures << " listed differences, "
             << counts.skipped << " skipped" << std::endl;
   for (const auto& failure : unexpected) ADD_FAILURE() << "unlisted failure: " << failure;
   for (const auto& key : nowPassing) ADD_FAILURE() << "listed but passes: " << key;
