@@ -8,6 +8,7 @@
 
 #include "Editor/plugins/PluginErrorCodes.h"
 #include "Editor/plugins/PluginKitError.h"
+#include "Platform/net/HttpsTransfer.h"
 #include "Platform/runtime/CancellationError.h"
 #include "Platform/text/Utf8.h"
 
@@ -198,37 +199,23 @@ bool keepsOrigin(QByteArrayView requestURL, QByteArrayView responseURL) {
 PluginNetworkAccess::Response HttpsExchange::perform(const PluginNetworkAccess::PreparedRequest& prepared,
                                                      std::stop_token stop, const TransportOptions& options) {
   if (stop.stop_requested()) throw CancellationError();
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!initialised) throw transportFailure();
-  const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
-  if (!handle) throw transportFailure();
-  CURL* curl = handle.get();
+  const std::unique_ptr<platform::HttpsTransfer> request =
+      platform::HttpsTransfer::make(prepared.url_, {options.caFile, options.connectTo}, options.timeout);
+  if (!request) throw transportFailure();
+  CURL* curl = request->handle();
 
   Transfer transfer;
   transfer.handle = curl;
   transfer.stop = stop;
   transfer.requestURL = prepared.url_;
   const Slist headers = headerLines(prepared.headers_);
-  Slist connectTo;
-  if (!options.connectTo.isEmpty()) append(connectTo, options.connectTo.toUtf8());
-  const QByteArray caFile = options.caFile.toUtf8();
 
-  bool set = curl_easy_setopt(curl, CURLOPT_URL, prepared.url_.constData()) == CURLE_OK;
-  const auto option = [&](CURLoption name, auto value) {
-    set = set && curl_easy_setopt(curl, name, value) == CURLE_OK;
-  };
-  option(CURLOPT_PROTOCOLS_STR, "https");
-  option(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  const auto option = [&](CURLoption name, auto value) { request->set(name, value); };
   option(CURLOPT_FOLLOWLOCATION, 0L);
   option(CURLOPT_PATH_AS_IS, 1L);  // the path as approved, dot segments included
-  option(CURLOPT_NETRC, long(CURL_NETRC_IGNORED));
-  option(CURLOPT_SSL_VERIFYPEER, 1L);
-  option(CURLOPT_SSL_VERIFYHOST, 2L);
   option(CURLOPT_SSL_SESSIONID_CACHE, 0L);
   option(CURLOPT_FRESH_CONNECT, 1L);
   option(CURLOPT_FORBID_REUSE, 1L);
-  option(CURLOPT_NOSIGNAL, 1L);
-  option(CURLOPT_TIMEOUT_MS, long(options.timeout.count()));
   option(CURLOPT_HTTPHEADER, headers.get());
   if (prepared.method_ == "POST") {
     // A POST without a body sends an empty one.
@@ -247,12 +234,7 @@ PluginNetworkAccess::Response HttpsExchange::perform(const PluginNetworkAccess::
   option(CURLOPT_XFERINFOFUNCTION, &onProgress);
   option(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
   option(CURLOPT_NOPROGRESS, 0L);
-  if (!caFile.isEmpty()) option(CURLOPT_CAINFO, caFile.constData());
-  if (connectTo) {
-    option(CURLOPT_CONNECT_TO, connectTo.get());
-    option(CURLOPT_PROXY, "");
-  }
-  if (!set) throw transportFailure();
+  if (!request->isReady()) throw transportFailure();
 
   const CURLcode result = curl_easy_perform(curl);
   if (transfer.error) throw *transfer.error;
