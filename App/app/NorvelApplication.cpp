@@ -16,6 +16,7 @@
 #include "App/shell/QuitController.h"
 #include "App/shell/WindowRestoration.h"
 #include "Platform/runtime/MainThread.h"
+#include "Platform/window/ToolbarExtensionStyle.h"
 
 #ifndef NORVEL_APP_IDENTIFIER
 #define NORVEL_APP_IDENTIFIER "app.norvel.macos"
@@ -83,6 +84,7 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
   QGuiApplication::setApplicationDisplayName(DefaultFolder::appName());
   QCoreApplication::setApplicationVersion(QStringLiteral(NORVEL_VERSION));
   if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
+  QApplication::setStyle(new platform::ToolbarExtensionStyle);
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/App/norvel.svg")));
   Q_ASSERT(platform::isMainThread());
   // The application object took its own options out of argv.
