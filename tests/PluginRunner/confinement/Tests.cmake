@@ -1,0 +1,9 @@
+# The confinement's tests start a probe that confines itself as the runner
+# does and then makes one attempt.
+add_executable(runner-confinement-probe PluginRunner/confinement/helpers/RunnerConfinementProbe.cpp)
+target_link_libraries(runner-confinement-probe PRIVATE NorvelRunnerConfinement)
+set_target_properties(runner-confinement-probe PROPERTIES AUTOMOC OFF)
+add_dependencies(PluginRunnerTests runner-confinement-probe)
+target_compile_definitions(PluginRunnerTests PRIVATE
+  NORVEL_CONFINEMENT_PROBE="$<TARGET_FILE:runner-confinement-probe>")
+target_link_libraries(PluginRunnerTests PRIVATE NorvelRunnerConfinement)
