@@ -1,0 +1,970 @@
+/* The official Markdown check: reads a Markdown document (UTF-8) and reports
+ * four kinds of problem as JSON, with ranges in UTF-16 units:
+ *   MD001  a heading more than one level deeper than the heading before it
+ *   MD042  an inline link whose destination is empty, "<>" or "#"
+ *   MD045  an image whose alternative text is empty or white space
+ *   MD052  a full or collapsed reference whose label has no definition
+ *
+ * Freestanding C11. Built for wasm32 it exports prepare_input, check and
+ * report_offset over its memory; built natively (MDC_NATIVE) the same code
+ * runs over a static arena for the tests. */
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "markdown_check.h"
+
+#define MDC_INPUT_LIMIT 1048576u
+#define MDC_REPORT_LIMIT 262144u
+#define MDC_DIAGNOSTIC_LIMIT 200u
+
+/* Memory: one bump allocator. */
+
+#ifdef MDC_NATIVE
+#define MDC_ARENA_BYTES (64u * 1024u * 1024u)
+static unsigned char mdc_arena[MDC_ARENA_BYTES];
+static size_t mdc_used;
+void mdc_reset(void) { mdc_used = 0; }
+static void* mdc_alloc(size_t size) {
+  size = (size + 7u) & ~(size_t)7u;
+  if (size > MDC_ARENA_BYTES - mdc_used) return NULL;
+  void* block = mdc_arena + mdc_used;
+  mdc_used += size;
+  return block;
+}
+#else
+extern unsigned char __heap_base;
+static uintptr_t mdc_top;
+static void* mdc_alloc(size_t size) {
+  if (mdc_top == 0) mdc_top = (uintptr_t)&__heap_base;
+  size = (size + 7u) & ~(size_t)7u;
+  uintptr_t start = (mdc_top + 7u) & ~(uintptr_t)7u;
+  uintptr_t end = start + size;
+  if (end < start) return NULL;
+  uintptr_t have = (uintptr_t)__builtin_wasm_memory_size(0) * 65536u;
+  if (end > have) {
+    uintptr_t pages = (end - have + 65535u) / 65536u;
+    if (__builtin_wasm_memory_grow(0, pages) == (size_t)-1) return NULL;
+  }
+  mdc_top = end;
+  return (void*)start;
+}
+void* memcpy(void* to, const void* from, size_t count) {
+  unsigned char* t = to;
+  const unsigned char* f = from;
+  while (count--) *t++ = *f++;
+  return to;
+}
+void* memset(void* to, int value, size_t count) {
+  unsigned char* t = to;
+  while (count--) *t++ = (unsigned char)value;
+  return to;
+}
+#endif
+
+static void* mdc_zalloc(size_t size) {
+  unsigned char* block = mdc_alloc(size);
+  if (block)
+    for (size_t i = 0; i < size; ++i) block[i] = 0;
+  return block;
+}
+
+/* The text. */
+
+typedef struct {
+  const unsigned char* bytes;
+  uint32_t length;
+} Source;
+
+/* Four bytes at `s`, in any alignment. */
+static uint32_t mdc_word(const unsigned char* s) {
+  uint32_t word;
+  __builtin_memcpy(&word, s, 4);
+  return word;
+}
+
+/* Whether any byte of `word` is zero. */
+static uint32_t mdc_has_zero(uint32_t word) { return (word - 0x01010101u) & ~word & 0x80808080u; }
+
+/* Whether any of the four bytes is a CR or an LF. */
+static uint32_t mdc_has_line_end(uint32_t word) {
+  return mdc_has_zero(word ^ 0x0A0A0A0Au) | mdc_has_zero(word ^ 0x0D0D0D0Du);
+}
+
+/* Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF. */
+static int mdc_is_utf8(const unsigned char* s, uint32_t n) {
+  uint32_t i = 0;
+  while (i < n) {
+    if (n - i >= 4 && (mdc_word(s + i) & 0x80808080u) == 0) {
+      i += 4;
+      continue;
+    }
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t need;
+    uint32_t value;
+    uint32_t least;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1, value = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2, value = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3, value = c & 0x07, least = 0x10000;
+    } else {
+      return 0;
+    }
+    if (n - i <= need) return 0;
+    for (uint32_t k = 1; k <= need; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return 0;
+      value = (value << 6) | (s[i + k] & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    i += need + 1;
+  }
+  return 1;
+}
+
+/* Diagnostics. */
+
+enum { MD001, MD042, MD045, MD052 };
+static const char* const mdc_rule_names[] = {"MD001", "MD042", "MD045", "MD052"};
+
+typedef struct {
+  uint32_t start; /* byte offsets, half-open */
+  uint32_t end;
+  uint32_t rule;
+} Diagnostic;
+
+typedef struct {
+  Diagnostic* items;
+  uint32_t count;
+  uint32_t capacity;
+} Diagnostics;
+
+static int mdc_add(Diagnostics* list, uint32_t rule, uint32_t start, uint32_t end) {
+  if (start >= end) return 1;
+  if (list->count == list->capacity) {
+    uint32_t capacity = list->capacity ? list->capacity * 2 : 64;
+    Diagnostic* items = mdc_alloc((size_t)capacity * sizeof(Diagnostic));
+    if (!items) return 0;
+    for (uint32_t i = 0; i < list->count; ++i) items[i] = list->items[i];
+    list->items = items;
+    list->capacity = capacity;
+  }
+  Diagnostic d = {start, end, rule};
+  list->items[list->count++] = d;
+  return 1;
+}
+
+static int mdc_before(const Diagnostic* a, const Diagnostic* b) {
+  return a->start != b->start ? a->start < b->start : a->rule < b->rule;
+}
+
+/* Merge sort by start, then rule. */
+static int mdc_sort(Diagnostics* list) {
+  uint32_t n = list->count;
+  if (n < 2) return 1;
+  Diagnostic* other = mdc_alloc((size_t)n * sizeof(Diagnostic));
+  if (!other) return 0;
+  Diagnostic* from = list->items;
+  Diagnostic* to = other;
+  for (uint32_t width = 1; width < n; width *= 2) {
+    for (uint32_t left = 0; left < n; left += 2 * width) {
+      uint32_t middle = left + width < n ? left + width : n;
+      uint32_t right = left + 2 * width < n ? left + 2 * width : n;
+      uint32_t i = left, j = middle, k = left;
+      while (i < middle && j < right) to[k++] = mdc_before(&from[j], &from[i]) ? from[j++] : from[i++];
+      while (i < middle) to[k++] = from[i++];
+      while (j < right) to[k++] = from[j++];
+    }
+    Diagnostic* swap = from;
+    from = to;
+    to = swap;
+  }
+  list->items = from;
+  return 1;
+}
+
+/* Reference labels: ASCII letters folded, white space collapsed and trimmed. */
+
+typedef struct {
+  uint32_t* hashes;
+  const unsigned char** labels;
+  uint32_t* lengths;
+  uint32_t capacity; /* a power of two */
+  uint32_t count;
+} Definitions;
+
+static int mdc_is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+static unsigned char mdc_fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : c; }
+
+/* Folds `label` into `out` (room for `length` bytes); answers the length. */
+static uint32_t mdc_normalize(const unsigned char* label, uint32_t length, unsigned char* out) {
+  uint32_t n = 0;
+  int pendingSpace = 0;
+  for (uint32_t i = 0; i < length; ++i) {
+    unsigned char c = label[i];
+    if (mdc_is_space(c)) {
+      pendingSpace = n > 0;
+      continue;
+    }
+    if (pendingSpace) out[n++] = ' ';
+    pendingSpace = 0;
+    out[n++] = mdc_fold(c);
+  }
+  return n;
+}
+
+static uint32_t mdc_hash(const unsigned char* s, uint32_t n) {
+  uint32_t h = 2166136261u;
+  for (uint32_t i = 0; i < n; ++i) h = (h ^ s[i]) * 16777619u;
+  return h | 1u; /* 0 marks an empty slot */
+}
+
+static int mdc_define(Definitions* table, const unsigned char* label, uint32_t length) {
+  unsigned char* folded = mdc_alloc(length ? length : 1);
+  if (!folded) return 0;
+  uint32_t n = mdc_normalize(label, length, folded);
+  if (n == 0) return 1;
+  if ((table->count + 1) * 2 > table->capacity) {
+    Definitions grown = {0, 0, 0, table->capacity ? table->capacity * 2 : 256, 0};
+    grown.hashes = mdc_zalloc((size_t)grown.capacity * sizeof(uint32_t));
+    grown.labels = mdc_alloc((size_t)grown.capacity * sizeof(*grown.labels));
+    grown.lengths = mdc_alloc((size_t)grown.capacity * sizeof(uint32_t));
+    if (!grown.hashes || !grown.labels || !grown.lengths) return 0;
+    for (uint32_t i = 0; i < table->capacity; ++i) {
+      if (!table->hashes[i]) continue;
+      uint32_t at = table->hashes[i] & (grown.capacity - 1);
+      while (grown.hashes[at]) at = (at + 1) & (grown.capacity - 1);
+      grown.hashes[at] = table->hashes[i];
+      grown.labels[at] = table->labels[i];
+      grown.lengths[at] = table->lengths[i];
+      ++grown.count;
+    }
+    *table = grown;
+  }
+  uint32_t h = mdc_hash(folded, n);
+  uint32_t at = h & (table->capacity - 1);
+  while (table->hashes[at]) {
+    if (table->hashes[at] == h && table->lengths[at] == n) {
+      uint32_t k = 0;
+      while (k < n && table->labels[at][k] == folded[k]) ++k;
+      if (k == n) return 1;
+    }
+    at = (at + 1) & (table->capacity - 1);
+  }
+  table->hashes[at] = h;
+  table->labels[at] = folded;
+  table->lengths[at] = n;
+  ++table->count;
+  return 1;
+}
+
+/* Whether `label` (as written, in `scratch` folded) has a definition. */
+static int mdc_is_defined(const Definitions* table, const unsigned char* label, uint32_t length,
+                          unsigned char* scratch) {
+  uint32_t n = mdc_normalize(label, length, scratch);
+  if (n == 0 || table->capacity == 0) return 0;
+  uint32_t h = mdc_hash(scratch, n);
+  uint32_t at = h & (table->capacity - 1);
+  while (table->hashes[at]) {
+    if (table->hashes[at] == h && table->lengths[at] == n) {
+      uint32_t k = 0;
+      while (k < n && table->labels[at][k] == scratch[k]) ++k;
+      if (k == n) return 1;
+    }
+    at = (at + 1) & (table->capacity - 1);
+  }
+  return 0;
+}
+
+/* Blocks. A region is the text of a paragraph or a heading: pieces of lines
+ * with their quote markers taken off, joined by "\n" in a buffer that keeps
+ * each byte's source offset. */
+
+typedef struct {
+  uint32_t start; /* source byte offsets of one piece */
+  uint32_t end;
+} Piece;
+
+typedef struct {
+  uint32_t firstPiece;
+  uint32_t pieceCount;
+} Region;
+
+typedef struct {
+  uint32_t level;
+  uint32_t start;
+  uint32_t end;
+} Heading;
+
+typedef struct {
+  Piece* pieces;
+  uint32_t pieceCount, pieceCapacity;
+  Region* regions;
+  uint32_t regionCount, regionCapacity;
+  Heading* headings;
+  uint32_t headingCount, headingCapacity;
+  Definitions definitions;
+  uint32_t longestRegion;
+  uint32_t longestRegionPieces;
+} Blocks;
+
+#define MDC_GROW(array, count, capacity, type)                            \
+  do {                                                                    \
+    if ((count) == (capacity)) {                                          \
+      uint32_t grown = (capacity) ? (capacity) * 2 : 64;                  \
+      type* items = mdc_alloc((size_t)grown * sizeof(type));              \
+      if (!items) return 0;                                               \
+      for (uint32_t copied = 0; copied < (count); ++copied) items[copied] = (array)[copied]; \
+      (array) = items;                                                    \
+      (capacity) = grown;                                                 \
+    }                                                                     \
+  } while (0)
+
+static int mdc_add_piece(Blocks* blocks, uint32_t start, uint32_t end) {
+  MDC_GROW(blocks->pieces, blocks->pieceCount, blocks->pieceCapacity, Piece);
+  Piece piece = {start, end};
+  blocks->pieces[blocks->pieceCount++] = piece;
+  return 1;
+}
+
+static int mdc_add_region(Blocks* blocks, uint32_t firstPiece) {
+  if (blocks->pieceCount == firstPiece) return 1;
+  MDC_GROW(blocks->regions, blocks->regionCount, blocks->regionCapacity, Region);
+  Region region = {firstPiece, blocks->pieceCount - firstPiece};
+  uint32_t length = 0;
+  for (uint32_t i = firstPiece; i < blocks->pieceCount; ++i)
+    length += blocks->pieces[i].end - blocks->pieces[i].start + 1;
+  if (length > blocks->longestRegion) blocks->longestRegion = length;
+  if (region.pieceCount > blocks->longestRegionPieces) blocks->longestRegionPieces = region.pieceCount;
+  blocks->regions[blocks->regionCount++] = region;
+  return 1;
+}
+
+static int mdc_add_heading(Blocks* blocks, uint32_t level, uint32_t start, uint32_t end) {
+  MDC_GROW(blocks->headings, blocks->headingCount, blocks->headingCapacity, Heading);
+  Heading heading = {level, start, end};
+  blocks->headings[blocks->headingCount++] = heading;
+  return 1;
+}
+
+/* Columns of leading white space from `at` (a tab to the next multiple of
+ * 4), and where the first other character is. */
+static uint32_t mdc_indent(const unsigned char* s, uint32_t at, uint32_t end, uint32_t* first) {
+  uint32_t columns = 0;
+  while (at < end && (s[at] == ' ' || s[at] == '\t')) {
+    columns = s[at] == '\t' ? (columns + 4) & ~3u : columns + 1;
+    ++at;
+  }
+  *first = at;
+  return columns;
+}
+
+static int mdc_contains(const unsigned char* s, uint32_t at, uint32_t end, const char* needle) {
+  uint32_t n = 0;
+  while (needle[n]) ++n;
+  for (; at + n <= end; ++at) {
+    uint32_t k = 0;
+    while (k < n && s[at + k] == (unsigned char)needle[k]) ++k;
+    if (k == n) return 1;
+  }
+  return 0;
+}
+
+static int mdc_is_blank(const unsigned char* s, uint32_t at, uint32_t end) {
+  for (; at < end; ++at)
+    if (s[at] != ' ' && s[at] != '\t') return 0;
+  return 1;
+}
+
+static int mdc_is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+/* A line of only `c` (at least one), then white space. */
+static int mdc_is_underline(const unsigned char* s, uint32_t at, uint32_t end, unsigned char c) {
+  if (at >= end || s[at] != c) return 0;
+  while (at < end && s[at] == c) ++at;
+  return mdc_is_blank(s, at, end);
+}
+
+/* "[label]: destination" at `at`: defines the label and answers 1. */
+static int mdc_definition(Blocks* blocks, const unsigned char* s, uint32_t at, uint32_t end, int* failed) {
+  if (at >= end || s[at] != '[') return 0;
+  uint32_t i = at + 1;
+  while (i < end && s[i] != ']') {
+    if (s[i] == '[') return 0;
+    if (s[i] == '\\' && i + 1 < end) ++i;
+    ++i;
+  }
+  if (i >= end || i + 1 >= end || s[i + 1] != ':') return 0;
+  uint32_t labelStart = at + 1, labelEnd = i;
+  if (labelEnd - labelStart > 999 || mdc_is_blank(s, labelStart, labelEnd)) return 0;
+  i += 2;
+  while (i < end && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (i >= end) return 0; /* the destination on a later line is not followed */
+  if (!mdc_define(&blocks->definitions, s + labelStart, labelEnd - labelStart)) *failed = 1;
+  return 1;
+}
+
+static int mdc_scan_blocks(const Source* source, Blocks* blocks) {
+  const unsigned char* s = source->bytes;
+  enum { none, frontMatter, fence, math, comment, html } state = none;
+  unsigned char fenceChar = 0;
+  uint32_t fenceLength = 0;
+  /* The open paragraph: its first piece, and whether it has text yet. */
+  int paragraphOpen = 0;
+  uint32_t paragraphFirst = 0;
+  uint32_t paragraphTextStart = 0;
+  uint32_t paragraphLastEnd = 0;
+  int failed = 0;
+
+  uint32_t next = 0;
+  for (uint32_t line = 0; next <= source->length; ++line) {
+    /* Lines end at CR LF, CR or LF. */
+    uint32_t lineStart = next;
+    uint32_t end = lineStart;
+    while (source->length - end >= 4 && !mdc_has_line_end(mdc_word(s + end))) end += 4;
+    while (end < source->length && s[end] != '\n' && s[end] != '\r') ++end;
+    next = end + 1;
+    if (end + 1 < source->length && s[end] == '\r' && s[end + 1] == '\n') ++next;
+
+    if (line == 0 && end - lineStart >= 3 && s[0] == '-' && s[1] == '-' && s[2] == '-' && mdc_is_blank(s, 3, end)) {
+      state = frontMatter;
+      continue;
+    }
+    if (state == frontMatter) {
+      if (end - lineStart >= 3 && mdc_is_blank(s, lineStart + 3, end) &&
+          ((s[lineStart] == '-' && s[lineStart + 1] == '-' && s[lineStart + 2] == '-') ||
+           (s[lineStart] == '.' && s[lineStart + 1] == '.' && s[lineStart + 2] == '.')))
+        state = none;
+      continue;
+    }
+
+    /* Quote markers come off. */
+    uint32_t at = lineStart;
+    for (;;) {
+      uint32_t first;
+      if (mdc_indent(s, at, end, &first) > 3 || first >= end || s[first] != '>') break;
+      at = first + 1;
+      if (at < end && s[at] == ' ') ++at;
+    }
+    uint32_t first;
+    uint32_t indent = mdc_indent(s, at, end, &first);
+
+    if (state == fence) {
+      if (indent <= 3 && first < end && s[first] == fenceChar) {
+        uint32_t k = first;
+        while (k < end && s[k] == fenceChar) ++k;
+        if (k - first >= fenceLength && mdc_is_blank(s, k, end)) state = none;
+      }
+      continue;
+    }
+    if (state == math) {
+      if (mdc_contains(s, at, end, "$$")) state = none;
+      continue;
+    }
+    if (state == comment) {
+      if (mdc_contains(s, at, end, "-->")) state = none;
+      continue;
+    }
+    if (state == html) {
+      if (mdc_is_blank(s, at, end)) state = none;
+      continue;
+    }
+
+#define MDC_CLOSE_PARAGRAPH()                                        \
+  do {                                                               \
+    if (paragraphOpen && !mdc_add_region(blocks, paragraphFirst)) return 0; \
+    paragraphOpen = 0;                                               \
+  } while (0)
+
+    if (first >= end) {
+      MDC_CLOSE_PARAGRAPH();
+      continue;
+    }
+    int hasText = paragraphOpen && paragraphTextStart != UINT32_MAX;
+    if (indent >= 4) {
+      if (hasText && !mdc_add_piece(blocks, at, end)) return 0;
+      if (hasText) paragraphLastEnd = end;
+      continue;
+    }
+    unsigned char c = s[first];
+    if (c == '`' || c == '~') {
+      uint32_t k = first;
+      while (k < end && s[k] == c) ++k;
+      int infoHasBacktick = c == '`' && mdc_contains(s, k, end, "`");
+      if (k - first >= 3 && !infoHasBacktick) {
+        MDC_CLOSE_PARAGRAPH();
+        state = fence;
+        fenceChar = c;
+        fenceLength = k - first;
+        continue;
+      }
+    }
+    if (c == '$' && first + 1 < end && s[first + 1] == '$') {
+      MDC_CLOSE_PARAGRAPH();
+      if (!mdc_contains(s, first + 2, end, "$$")) state = math;
+      continue;
+    }
+    if (c == '<' && mdc_contains(s, first, first + 4 <= end ? first + 4 : end, "<!--")) {
+      MDC_CLOSE_PARAGRAPH();
+      if (!mdc_contains(s, first + 4, end, "-->")) state = comment;
+      continue;
+    }
+    if (c == '<' && first + 1 < end &&
+        (mdc_is_letter(s[first + 1]) || s[first + 1] == '/' || s[first + 1] == '!' || s[first + 1] == '?')) {
+      MDC_CLOSE_PARAGRAPH();
+      state = html;
+      continue;
+    }
+    if (c == '#') {
+      uint32_t k = first;
+      while (k < end && s[k] == '#') ++k;
+      uint32_t level = k - first;
+      if (level <= 6 && (k == end || s[k] == ' ' || s[k] == '\t')) {
+        MDC_CLOSE_PARAGRAPH();
+        if (!mdc_add_heading(blocks, level, first, end)) return 0;
+        uint32_t textStart = k;
+        while (textStart < end && (s[textStart] == ' ' || s[textStart] == '\t')) ++textStart;
+        uint32_t before = blocks->pieceCount;
+        if (textStart < end && (!mdc_add_piece(blocks, textStart, end) || !mdc_add_region(blocks, before)))
+          return 0;
+        continue;
+      }
+    }
+    if (hasText && (mdc_is_underline(s, first, end, '=') || mdc_is_underline(s, first, end, '-'))) {
+      if (!mdc_add_heading(blocks, c == '=' ? 1 : 2, paragraphTextStart, paragraphLastEnd)) return 0;
+      MDC_CLOSE_PARAGRAPH();
+      continue;
+    }
+    if (!hasText) {
+      if (mdc_definition(blocks, s, first, end, &failed)) {
+        if (failed) return 0;
+        if (!paragraphOpen) {
+          paragraphOpen = 1;
+          paragraphFirst = blocks->pieceCount;
+          paragraphTextStart = UINT32_MAX;
+        }
+        continue;
+      }
+    }
+    if (!paragraphOpen) {
+      paragraphOpen = 1;
+      paragraphFirst = blocks->pieceCount;
+      paragraphTextStart = UINT32_MAX;
+    }
+    if (paragraphTextStart == UINT32_MAX) paragraphTextStart = first;
+    if (!mdc_add_piece(blocks, first, end)) return 0;
+    paragraphLastEnd = end;
+  }
+  MDC_CLOSE_PARAGRAPH();
+#undef MDC_CLOSE_PARAGRAPH
+  return 1;
+}
+
+/* Inline: links and images in a region's text. */
+
+typedef struct {
+  uint32_t at;  /* index in the region's text of "[" (or "!" of "![") */
+  int image;
+  int active;
+} Opener;
+
+static int mdc_is_punctuation(unsigned char c) {
+  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+}
+
+/* An inline destination and title after "(" at `at`; answers the index of
+ * ")" or 0 when there is none. `kind` says whether the destination is empty,
+ * "<>" or "#" (1) or anything else (0). */
+static uint32_t mdc_inline_tail(const unsigned char* t, uint32_t at, uint32_t n, int* empty) {
+  uint32_t i = at;
+  while (i < n && mdc_is_space(t[i])) ++i;
+  uint32_t destStart = i;
+  if (i < n && t[i] == '<') {
+    ++i;
+    while (i < n && t[i] != '>' && t[i] != '\n' && t[i] != '<') {
+      if (t[i] == '\\' && i + 1 < n) ++i;
+      ++i;
+    }
+    if (i >= n || t[i] != '>') return 0;
+    *empty = i == destStart + 1;
+    ++i;
+  } else {
+    int depth = 0;
+    while (i < n && !mdc_is_space(t[i]) && t[i] >= 0x20) {
+      if (t[i] == '\\' && i + 1 < n && mdc_is_punctuation(t[i + 1])) {
+        i += 2;
+        continue;
+      }
+      if (t[i] == '(') ++depth;
+      if (t[i] == ')') {
+        if (depth == 0) break;
+        --depth;
+      }
+      ++i;
+    }
+    if (depth != 0) return 0;
+    *empty = i == destStart || (i == destStart + 1 && t[destStart] == '#');
+  }
+  uint32_t afterDestination = i;
+  while (i < n && mdc_is_space(t[i])) ++i;
+  if (i < n && i > afterDestination && (t[i] == '"' || t[i] == '\'' || t[i] == '(')) {
+    unsigned char close = t[i] == '(' ? ')' : t[i];
+    ++i;
+    while (i < n && t[i] != close) {
+      if (t[i] == '\\' && i + 1 < n) ++i;
+      ++i;
+    }
+    if (i >= n) return 0;
+    ++i;
+    while (i < n && mdc_is_space(t[i])) ++i;
+  }
+  return i < n && t[i] == ')' ? i : 0;
+}
+
+typedef struct {
+  unsigned char* text;     /* room for the longest region */
+  uint32_t* pieceOffsets;  /* where each piece of a region starts in its text */
+  Opener* openers;
+  unsigned char* scratch;
+  unsigned char special[256]; /* bytes the inline scan stops at */
+} InlineBuffers;
+
+/* The source offset of byte `index` of a region's text (never a line end
+ * the region put between two pieces). */
+static uint32_t mdc_origin(const Blocks* blocks, const Region* region, const uint32_t* offsets, uint32_t index) {
+  uint32_t low = 0, high = region->pieceCount;
+  while (high - low > 1) {
+    uint32_t middle = low + (high - low) / 2;
+    if (offsets[middle] <= index)
+      low = middle;
+    else
+      high = middle;
+  }
+  return blocks->pieces[region->firstPiece + low].start + (index - offsets[low]);
+}
+
+static int mdc_scan_inline(const Source* source, const Blocks* blocks, const Region* region, InlineBuffers* buffers,
+                           Diagnostics* out) {
+  const unsigned char* t;
+  uint32_t n = 0;
+  uint32_t* offsets = buffers->pieceOffsets;
+  const Piece* firstPiece = &blocks->pieces[region->firstPiece];
+  if (region->pieceCount == 1) {
+    t = source->bytes + firstPiece->start;
+    n = firstPiece->end - firstPiece->start;
+    offsets[0] = 0;
+  } else {
+    unsigned char* joined = buffers->text;
+    for (uint32_t p = 0; p < region->pieceCount; ++p) {
+      const Piece* piece = &firstPiece[p];
+      if (p > 0) joined[n++] = '\n';
+      offsets[p] = n;
+      __builtin_memcpy(joined + n, source->bytes + piece->start, piece->end - piece->start);
+      n += piece->end - piece->start;
+    }
+    t = joined;
+  }
+#define MDC_AT(index) mdc_origin(blocks, region, offsets, (index))
+#define MDC_AFTER(index) (mdc_origin(blocks, region, offsets, (index)) + 1)
+  const unsigned char* special = buffers->special;
+
+  Opener* openers = buffers->openers;
+  uint32_t depth = 0;
+  uint32_t i = 0;
+  while (i < n) {
+    if (!special[t[i]]) {
+      ++i;
+      continue;
+    }
+    unsigned char c = t[i];
+    if (c == '\\' && i + 1 < n && mdc_is_punctuation(t[i + 1])) {
+      i += 2;
+      continue;
+    }
+    if (c == '`') {
+      uint32_t run = i;
+      while (run < n && t[run] == '`') ++run;
+      uint32_t length = run - i;
+      uint32_t k = run;
+      uint32_t closing = 0;
+      while (k < n) {
+        if (t[k] != '`') {
+          ++k;
+          continue;
+        }
+        uint32_t other = k;
+        while (other < n && t[other] == '`') ++other;
+        if (other - k == length) {
+          closing = other;
+          break;
+        }
+        k = other;
+      }
+      i = closing ? closing : run;
+      continue;
+    }
+    if (c == '<') {
+      uint32_t k = i + 1;
+      if (k < n && (mdc_is_letter(t[k]) || t[k] == '/' || t[k] == '!' || t[k] == '?')) {
+        while (k < n && t[k] != '>' && t[k] != '<') ++k;
+        if (k < n && t[k] == '>') {
+          i = k + 1;
+          continue;
+        }
+      }
+      ++i;
+      continue;
+    }
+    if (c == '[' && i + 1 < n && t[i + 1] == '[') {
+      /* A wiki link is left alone. */
+      uint32_t k = i + 2;
+      while (k + 1 < n && !(t[k] == ']' && t[k + 1] == ']') && t[k] != '\n') ++k;
+      if (k + 1 < n && t[k] == ']' && t[k + 1] == ']') {
+        i = k + 2;
+        continue;
+      }
+    }
+    if (c == '[' || (c == '!' && i + 1 < n && t[i + 1] == '[')) {
+      Opener opener = {i, c == '!', 1};
+      openers[depth++] = opener;
+      i += c == '!' ? 2 : 1;
+      continue;
+    }
+    if (c != ']' || depth == 0) {
+      ++i;
+      continue;
+    }
+    Opener opener = openers[--depth];
+    if (!opener.active) {
+      ++i;
+      continue;
+    }
+    uint32_t textStart = opener.at + (opener.image ? 2 : 1);
+    uint32_t close = i;
+    int isLink = 0;
+    if (close + 1 < n && t[close + 1] == '(') {
+      int empty = 0;
+      uint32_t paren = mdc_inline_tail(t, close + 2, n, &empty);
+      if (paren) {
+        isLink = 1;
+        if (opener.image && mdc_is_blank(t, textStart, close) &&
+            !mdc_add(out, MD045, MDC_AT(opener.at), MDC_AFTER(paren)))
+          return 0;
+        if (!opener.image && empty && !mdc_add(out, MD042, MDC_AT(opener.at), MDC_AFTER(paren))) return 0;
+        i = paren + 1;
+      }
+    }
+    if (!isLink && close + 1 < n && t[close + 1] == '[') {
+      uint32_t k = close + 2;
+      while (k < n && t[k] != ']' && t[k] != '[') {
+        if (t[k] == '\\' && k + 1 < n) ++k;
+        ++k;
+      }
+      if (k < n && t[k] == ']' && k - (close + 2) <= 999) {
+        uint32_t labelStart = k == close + 2 ? textStart : close + 2;
+        uint32_t labelEnd = k == close + 2 ? close : k;
+        /* Labels may cross a line end: fold from the region's text. */
+        int defined = mdc_is_defined(&blocks->definitions, t + labelStart, labelEnd - labelStart, buffers->scratch);
+        if (!mdc_is_blank(t, labelStart, labelEnd)) {
+          if (!defined && !mdc_add(out, MD052, MDC_AT(opener.at), MDC_AFTER(k))) return 0;
+          if (defined && opener.image && mdc_is_blank(t, textStart, close) &&
+              !mdc_add(out, MD045, MDC_AT(opener.at), MDC_AFTER(k)))
+            return 0;
+          isLink = defined;
+          i = k + 1;
+        } else {
+          ++i;
+        }
+      } else {
+        ++i;
+      }
+    } else if (!isLink) {
+      /* A shortcut reference is never flagged. */
+      ++i;
+    }
+    if (isLink && !opener.image)
+      for (uint32_t k = 0; k < depth; ++k)
+        if (!openers[k].image) openers[k].active = 0;
+  }
+#undef MDC_AT
+#undef MDC_AFTER
+  return 1;
+}
+
+/* The report. */
+
+typedef struct {
+  unsigned char* bytes;
+  uint32_t length;
+  uint32_t capacity;
+} Writer;
+
+static void mdc_put(Writer* w, const char* text) {
+  while (*text) {
+    if (w->length < w->capacity) w->bytes[w->length] = (unsigned char)*text;
+    ++w->length;
+    ++text;
+  }
+}
+
+static void mdc_put_number(Writer* w, uint32_t value) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = (char)('0' + value % 10);
+    value /= 10;
+  } while (value);
+  char text[12];
+  for (int k = 0; k < n; ++k) text[k] = digits[n - 1 - k];
+  text[n] = 0;
+  mdc_put(w, text);
+}
+
+/* Where a byte offset is in UTF-16 units, and its line and column. */
+typedef struct {
+  uint32_t at;
+  uint32_t units;
+  uint32_t line;
+  uint32_t column;
+} Position;
+
+/* The positions of `count` byte offsets (sorted in place), from one pass over
+ * the source up to the last of them. Lines end at CR LF, CR and LF. */
+static void mdc_locate(const Source* source, Position* positions, uint32_t count) {
+  for (uint32_t k = 1; k < count; ++k) {
+    Position moving = positions[k];
+    uint32_t j = k;
+    while (j > 0 && positions[j - 1].at > moving.at) {
+      positions[j] = positions[j - 1];
+      --j;
+    }
+    positions[j] = moving;
+  }
+  const unsigned char* s = source->bytes;
+  uint32_t units = 0, line = 1, lineUnits = 0, i = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    for (; i < positions[k].at; ++i) {
+      /* Four plain ASCII characters at a time. */
+      while (positions[k].at - i >= 4) {
+        uint32_t word = mdc_word(s + i);
+        if ((word & 0x80808080u) || mdc_has_line_end(word)) break;
+        units += 4;
+        i += 4;
+      }
+      if (i >= positions[k].at) break;
+      unsigned char c = s[i];
+      if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+      if (c == '\n' || (c == '\r' && (i + 1 >= source->length || s[i + 1] != '\n'))) {
+        ++line;
+        lineUnits = units;
+      }
+    }
+    positions[k].units = units;
+    positions[k].line = line;
+    positions[k].column = units - lineUnits + 1;
+  }
+}
+
+static const Position* mdc_position(const Position* positions, uint32_t count, uint32_t at) {
+  uint32_t low = 0, high = count;
+  while (high - low > 1) {
+    uint32_t middle = low + (high - low) / 2;
+    if (positions[middle].at <= at)
+      low = middle;
+    else
+      high = middle;
+  }
+  return &positions[low];
+}
+
+static int32_t mdc_write_report(const Source* source, Diagnostics* list, Writer* w) {
+  uint32_t shown = list->count < MDC_DIAGNOSTIC_LIMIT ? list->count : MDC_DIAGNOSTIC_LIMIT;
+  Position positions[2 * MDC_DIAGNOSTIC_LIMIT];
+  for (uint32_t k = 0; k < shown; ++k) {
+    positions[2 * k].at = list->items[k].start;
+    positions[2 * k + 1].at = list->items[k].end;
+  }
+  mdc_locate(source, positions, 2 * shown);
+  mdc_put(w, "{\"schema\":1,\"diagnostics\":[");
+  for (uint32_t k = 0; k < shown; ++k) {
+    const Diagnostic* d = &list->items[k];
+    const Position* start = mdc_position(positions, 2 * shown, d->start);
+    const Position* end = mdc_position(positions, 2 * shown, d->end);
+    mdc_put(w, k ? ",{\"rule\":\"" : "{\"rule\":\"");
+    mdc_put(w, mdc_rule_names[d->rule]);
+    mdc_put(w, "\",\"start\":");
+    mdc_put_number(w, start->units);
+    mdc_put(w, ",\"end\":");
+    mdc_put_number(w, end->units);
+    mdc_put(w, ",\"line\":");
+    mdc_put_number(w, start->line);
+    mdc_put(w, ",\"column\":");
+    mdc_put_number(w, start->column);
+    mdc_put(w, "}");
+  }
+  mdc_put(w, list->count > MDC_DIAGNOSTIC_LIMIT ? "],\"truncated\":true}" : "],\"truncated\":false}");
+  return w->length > MDC_REPORT_LIMIT ? -4 : (int32_t)w->length;
+}
+
+int32_t mdc_run(const unsigned char* input, uint32_t length, const unsigned char** report) {
+  *report = NULL;
+  if (length > MDC_INPUT_LIMIT) return -2;
+  if (!mdc_is_utf8(input, length)) return -1;
+  Source source = {input, length};
+
+  Blocks blocks = {0};
+  if (!mdc_scan_blocks(&source, &blocks)) return -3;
+
+  Diagnostics list = {NULL, 0, 0};
+  uint32_t previous = 0;
+  for (uint32_t h = 0; h < blocks.headingCount; ++h) {
+    const Heading* heading = &blocks.headings[h];
+    if (previous && heading->level > previous + 1 && !mdc_add(&list, MD001, heading->start, heading->end)) return -3;
+    previous = heading->level;
+  }
+
+  InlineBuffers buffers;
+  uint32_t room = blocks.longestRegion + 1;
+  buffers.text = mdc_alloc(room);
+  buffers.pieceOffsets = mdc_alloc((size_t)(blocks.longestRegionPieces + 1) * sizeof(uint32_t));
+  buffers.openers = mdc_alloc((size_t)room * sizeof(Opener));
+  buffers.scratch = mdc_alloc(room);
+  if (!buffers.text || !buffers.pieceOffsets || !buffers.openers || !buffers.scratch) return -3;
+  for (int c = 0; c < 256; ++c) buffers.special[c] = c == '\\' || c == '`' || c == '<' || c == '[' || c == '!' || c == ']';
+  for (uint32_t r = 0; r < blocks.regionCount; ++r)
+    if (!mdc_scan_inline(&source, &blocks, &blocks.regions[r], &buffers, &list)) return -3;
+  if (!mdc_sort(&list)) return -3;
+
+  Writer w = {mdc_alloc(MDC_REPORT_LIMIT), 0, MDC_REPORT_LIMIT};
+  if (!w.bytes) return -3;
+  int32_t written = mdc_write_report(&source, &list, &w);
+  if (written > 0) *report = w.bytes;
+  return written;
+}
+
+#ifndef MDC_NATIVE
+
+static unsigned char* mdc_input;
+static uint32_t mdc_input_length;
+static const unsigned char* mdc_report;
+
+__attribute__((export_name("prepare_input"))) int32_t prepare_input(int32_t length) {
+  if (length < 0) return 0;
+  mdc_input = mdc_alloc(length > 0 ? (size_t)length : 1);
+  mdc_input_length = (uint32_t)length;
+  return (int32_t)(uintptr_t)mdc_input;
+}
+
+__attribute__((export_name("check"))) int32_t check(void) {
+  if (!mdc_input) return -3;
+  return mdc_run(mdc_input, mdc_input_length, &mdc_report);
+}
+
+__attribute__((export_name("report_offset"))) int32_t report_offset(void) { return (int32_t)(uintptr_t)mdc_report; }
+
+#endif
