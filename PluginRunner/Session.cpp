@@ -22,4 +22,6 @@ void Session::executeMarkdownCheckWasm(const std::string& id, std::string module
 
 void Session::cancel(const std::string& id, CancelReply reply) const { worker->cancel(owner, id, std::move(reply)); }
 
+void Session::cancelOwnedExecution() const { worker->cancel(owner, std::nullopt, std::nullopt); }
+
 }  // namespace nv::runner

@@ -23,6 +23,8 @@ struct Session {
   void execute(const std::string& id, std::string script, std::string input, ExecuteReply reply) const;
   void executeMarkdownCheckWasm(const std::string& id, std::string module, std::string input, ExecuteReply reply) const;
   void cancel(const std::string& id, CancelReply reply) const;
+  // Cancels whatever this connection runs, telling nobody: its connection is gone.
+  void cancelOwnedExecution() const;
 };
 
 }  // namespace nv::runner
