@@ -45,8 +45,16 @@ RunnerTestClient::RunnerTestClient(const std::string& runnerPath) {
   pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
 
+std::unique_ptr<RunnerTestClient> RunnerTestClient::over(int socket) {
+  std::unique_ptr<RunnerTestClient> client(new RunnerTestClient());
+  client->socket_ = socket;
+  client->reaped_ = true;
+  return client;
+}
+
 RunnerTestClient::~RunnerTestClient() {
   closeSocket();
+  if (pid_ < 0) return;
   if (!reaped_ && !waitForExit(std::chrono::seconds(2))) {
     kill(pid_, SIGKILL);
     waitForExit(std::chrono::seconds(10));
@@ -131,7 +139,9 @@ bool RunnerTestClient::closedWithoutReply(std::chrono::milliseconds timeout) {
   pollfd polled{socket_, POLLIN, 0};
   if (poll(&polled, 1, static_cast<int>(timeout.count())) <= 0) return false;
   char byte;
-  return recv(socket_, &byte, 1, 0) == 0;
+  // A peer that closes with bytes unread resets the connection instead.
+  const ssize_t got = recv(socket_, &byte, 1, 0);
+  return got == 0 || (got < 0 && errno == ECONNRESET);
 }
 
 std::optional<RunnerReply> RunnerTestClient::handshake(const std::string& nonce) {

@@ -21,6 +21,8 @@ class RunnerTestClient {
  public:
   // Throws std::runtime_error when the runner cannot be started.
   explicit RunnerTestClient(const std::string& runnerPath);
+  // Speaks over a connected socket of its own, with no process behind it.
+  static std::unique_ptr<RunnerTestClient> over(int socket);
   // Closes the socket, then kills and reaps a runner still there.
   ~RunnerTestClient();
   RunnerTestClient(const RunnerTestClient&) = delete;
@@ -54,6 +56,8 @@ class RunnerTestClient {
   std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
  private:
+  RunnerTestClient() = default;
+
   pid_t pid_ = -1;
   int pidfd_ = -1;
   int socket_ = -1;

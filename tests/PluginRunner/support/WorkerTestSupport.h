@@ -96,9 +96,11 @@ struct FakeRunnerHosts : std::enable_shared_from_this<FakeRunnerHosts> {
   std::int32_t jsStatus = 0;
   std::string jsOutput = "{}";
   std::size_t residualBytes = 0;
+  bool tokenCancels = false;  // a set token makes a JavaScript run answer 9
   std::uint32_t wasmStatus = 0;
   std::optional<std::string> wasmOutput = std::string("ok");
-  // Holding: runs wait while `hold` is set; `running` counts runs inside a host.
+  // Holding: runs wait while `hold` is set (a JavaScript run also until its
+  // token is set); `running` counts runs inside a host.
   bool hold = false;
   int running = 0;
   std::chrono::microseconds runTime{0};
@@ -140,6 +142,7 @@ struct FakeRunnerHosts : std::enable_shared_from_this<FakeRunnerHosts> {
       auto* fake = reinterpret_cast<Token*>(token);
       if (fake->freed) ++self->setsAfterFree;
       fake->set = true;
+      self->changed.notify_all();
     };
     hosts.cancelTokenFree = [self](JSHostCancelToken* token) {
       std::lock_guard guard(self->mutex);
@@ -148,14 +151,15 @@ struct FakeRunnerHosts : std::enable_shared_from_this<FakeRunnerHosts> {
     };
     hosts.jsHostRun = [self](JSHostResult* result, const char* source, std::size_t sourceLength, const char*,
                              std::size_t, const JSHostCancelToken* token) {
-      self->enter();
+      self->enter(reinterpret_cast<const Token*>(token));
       std::lock_guard guard(self->mutex);
       ++self->jsRuns;
       self->lastScript.assign(source, sourceLength);
       self->runTokens.push_back(token);
       --self->running;
-      *result = JSHostResult{self->jsStatus, nullptr, 0, 0, self->residualBytes};
-      if (self->jsStatus == 0) {
+      const bool cancelled = self->tokenCancels && token && reinterpret_cast<const Token*>(token)->set;
+      *result = JSHostResult{cancelled ? jsHostCancelled : self->jsStatus, nullptr, 0, 0, self->residualBytes};
+      if (result->status == 0) {
         result->output = static_cast<char*>(std::malloc(self->jsOutput.size() + 1));
         std::memcpy(result->output, self->jsOutput.data(), self->jsOutput.size());
         result->length = self->jsOutput.size();
@@ -193,14 +197,14 @@ struct FakeRunnerHosts : std::enable_shared_from_this<FakeRunnerHosts> {
   }
 
  private:
-  void enter() {
+  void enter(const Token* token = nullptr) {
     std::chrono::microseconds wait;
     {
       std::unique_lock guard(mutex);
       ++running;
       runThreads.push_back(std::this_thread::get_id());
       changed.notify_all();
-      changed.wait(guard, [&] { return !hold; });
+      changed.wait(guard, [&] { return !hold || (token && token->set); });
       wait = runTime;
     }
     if (wait.count() > 0) std::this_thread::sleep_for(wait);
