@@ -39,7 +39,7 @@ int main() {
   signal(SIGPIPE, SIG_IGN);
   const pid_t parent = getppid();
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent || parent == 1) _exit(0);
+  if (getppid() != parent) _exit(0);
 
   nv::runner::RunnerService service(listener);
   service.offer(runnerConnectionDescriptor);
