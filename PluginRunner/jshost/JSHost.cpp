@@ -215,7 +215,9 @@ void jsHostFree(JSMallocState* state, void* pointer) {
 }
 
 void* jsHostRealloc(JSMallocState* state, void* pointer, size_t size) {
-  if (!pointer) return jsHostMalloc(state, size);
+  // Like the engine's own allocator: growing nothing to nothing makes no block
+  // (the regular expression compiler frees its empty ranges this way).
+  if (!pointer) return size == 0 ? nullptr : jsHostMalloc(state, size);
   if (size == 0) {
     jsHostFree(state, pointer);
     return nullptr;

@@ -1,12 +1,13 @@
 #pragma once
-// The host's restricted runtime for tests that run real plugin code. None
-// is registered until the plugin runner exists, and such tests skip.
-namespace nv {
-class PluginExecutor;
-}
+// The host's restricted runtime for tests that run real plugin code: the
+// built plugin runner, started once per run.
+#include "tests/support/TestRunnerExecutor.h"
 
 namespace nv::testing {
 
-inline const PluginExecutor* restrictedRuntime() { return nullptr; }
+inline const PluginExecutor* restrictedRuntime() {
+  static const TestRunnerExecutor runtime(NORVEL_PLUGIN_RUNNER);
+  return &runtime;
+}
 
 }  // namespace nv::testing

@@ -93,6 +93,10 @@ TEST(JSHostAllocator, GrowthMustFitTheRoomLeftWhileShrinkingAlwaysWorks) {
   block = static_cast<char*>(jsHostRealloc(&a.state, nullptr, 20));
   ASSERT_NE(block, nullptr);
   a.expectCounts(2, jsHostMemoryCap - 130);
+  // Null to zero makes nothing, as the engine's own allocator: the regular
+  // expression compiler frees its empty character ranges this way.
+  EXPECT_EQ(jsHostRealloc(&a.state, nullptr, 0), nullptr);
+  a.expectCounts(2, jsHostMemoryCap - 130);
   jsHostFree(&a.state, block);
   jsHostFree(&a.state, filler);
   jsHostFree(&a.state, nullptr);

@@ -41,6 +41,15 @@ TEST(JSHostRun, UppercasesTheSnapshotIntoCompactJson) {
   });
 }
 
+TEST(JSHostRun, RegularExpressionsWithCharacterClassesLeaveNothingAllocated) {
+  const JSHostAnswer answer = runJSHost(
+      R"(function run(s){ return {kind:"text", text:String(/^[-+]\s/.test(s.text) && /[#*`~\[\]]/.test("#"))}; })",
+      R"({"text":"- a"})");
+  EXPECT_EQ(answer.status, jsHostSuccess);
+  EXPECT_EQ(answer.output, R"({"kind":"text","text":"true"})");
+  EXPECT_EQ(answer.residualBytes, 0u);
+}
+
 TEST(JSHostRun, RefusesOversizedOrMissingTextBeforeMakingARuntime) {
   const std::string bigSource(262145, ' ');
   const std::string bigInput(1048577, ' ');

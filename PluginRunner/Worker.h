@@ -1,0 +1,86 @@
+#pragma once
+// The runner's one worker: admits at most one execution at a time for the
+// whole process, checks each request in a fixed order before anything runs,
+// runs it on the serial compute thread and turns the hosts' status numbers
+// into error codes. `start` and `cancel` may be called from any thread and
+// never wait for a run; every reply is called exactly once, never under `lock`.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PluginRunner/ComputeQueue.h"
+#include "PluginRunner/HostFunctions.h"
+#include "PluginRunner/OnceReply.h"
+#include "PluginRunner/RunnerUuid.h"
+
+namespace nv::runner {
+
+// Output bytes, or one error code; never both.
+using ExecuteReply = OnceReply<std::optional<std::string>, std::optional<std::string>>;
+using CancelReply = OnceReply<>;
+
+class Worker {
+ public:
+  static constexpr std::size_t maxScriptBytes = 262144;
+  static constexpr std::size_t maxModuleBytes = 1048576;
+  static constexpr std::size_t maxInputBytes = 1048576;
+  static constexpr std::size_t maxReportBytes = 262144;
+  static constexpr std::size_t maxOutputBytes = 1048576;
+  static constexpr std::string_view computationLabel = "app.norvel.pluginrunner.compute";
+
+  struct Payload {
+    enum class Kind { javascript, markdownCheckWasm };
+    Kind kind = Kind::javascript;
+    std::string bytes;  // the script's UTF-8, or the module
+
+    static Payload javascript(std::string script) { return {Kind::javascript, std::move(script)}; }
+    static Payload markdownCheckWasm(std::string module) { return {Kind::markdownCheckWasm, std::move(module)}; }
+  };
+
+  struct Execution {
+    std::string id;  // as received
+    RunnerUuid owner;
+    JSHostCancelToken* cancellation = nullptr;  // freed when the execution ends
+    std::vector<CancelReply> cancellationReplies;
+  };
+
+  struct Outcome {
+    std::optional<std::string> output;
+    std::optional<std::string> error;
+  };
+
+  // Makes the compute thread at once (throws std::runtime_error without one).
+  explicit Worker(HostFunctions hosts = HostFunctions::real());
+  ~Worker();
+
+  void start(const RunnerUuid& owner, const std::string& id, Payload payload, std::string input, ExecuteReply reply);
+  // Without an identifier, whatever `owner` runs matches; without a reply, nobody is told.
+  void cancel(const RunnerUuid& owner, const std::optional<std::string>& id, std::optional<CancelReply> reply);
+
+  bool isIdle();
+  bool isComputeThread() const { return computation_.isCurrentThread(); }
+
+  static std::optional<std::string_view> jsHostErrorCode(std::uint32_t status);
+  // Nullopt for 0, which goes on to the report.
+  static std::optional<std::string_view> wasmCheckErrorCode(std::uint32_t status);
+
+ private:
+  struct Job;
+
+  void runExecution(Job& job);
+  Outcome runJavaScript(const std::string& script, const std::string& input, const JSHostCancelToken* token);
+  Outcome runMarkdownCheckWasm(const std::string& module, const std::string& input);
+
+  HostFunctions hosts_;
+  std::mutex lock_;
+  std::shared_ptr<Execution> active_;
+  ComputeQueue computation_;
+};
+
+}  // namespace nv::runner

@@ -1,0 +1,49 @@
+// norvel-plugin-runner: runs plugins for the application that started it.
+// The application hands over one end of a socket pair as descriptor 3; the
+// runner checks it, serves it, and ends as soon as no connection is left.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "PluginRunner/Listener.h"
+#include "PluginRunner/RunnerLog.h"
+#include "PluginRunner/RunnerService.h"
+
+namespace {
+
+constexpr int runnerConnectionDescriptor = 3;
+
+bool isConnectedUnixStream(int descriptor) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
+  int value = 0;
+  socklen_t length = sizeof value;
+  if (getsockopt(descriptor, SOL_SOCKET, SO_DOMAIN, &value, &length) != 0 || value != AF_UNIX) return false;
+  length = sizeof value;
+  if (getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &value, &length) != 0 || value != SOCK_STREAM) return false;
+  sockaddr_storage peer{};
+  socklen_t peerLength = sizeof peer;
+  return getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+}
+
+}  // namespace
+
+int main() {
+  nv::runner::Listener listener(std::make_shared<nv::runner::SyslogRunnerLog>());
+  if (!isConnectedUnixStream(runnerConnectionDescriptor)) _exit(2);
+  close_range(runnerConnectionDescriptor + 1, ~0U, 0);
+  signal(SIGPIPE, SIG_IGN);
+  const pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(0);
+
+  nv::runner::RunnerService service(listener);
+  service.offer(runnerConnectionDescriptor);
+  service.serve();
+  // Nobody is left to answer; a run still on the compute thread ends with the process.
+  _exit(0);
+}

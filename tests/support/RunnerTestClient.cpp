@@ -1,0 +1,189 @@
+#include "tests/support/RunnerTestClient.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace nv::testing {
+
+using nv::runner::RunnerReply;
+using nv::runner::RunnerRequest;
+
+RunnerTestClient::RunnerTestClient(const std::string& runnerPath) {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) throw std::runtime_error("no socket pair");
+  socket_ = pair[0];
+  // The child's end must not be 3 already: dup2 onto itself would keep close-on-exec.
+  int childEnd = pair[1];
+  if (childEnd == 3) {
+    childEnd = fcntl(pair[1], F_DUPFD_CLOEXEC, 4);
+    close(pair[1]);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, childEnd, 3);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+  char* const argv[] = {const_cast<char*>(runnerPath.c_str()), nullptr};
+  char* const envp[] = {nullptr};
+  const int failed = posix_spawn(&pid_, runnerPath.c_str(), &actions, nullptr, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  close(childEnd);
+  if (failed) {
+    close(socket_);
+    throw std::runtime_error("cannot start " + runnerPath);
+  }
+  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+}
+
+std::unique_ptr<RunnerTestClient> RunnerTestClient::over(int socket) {
+  std::unique_ptr<RunnerTestClient> client(new RunnerTestClient());
+  client->socket_ = socket;
+  client->reaped_ = true;
+  return client;
+}
+
+RunnerTestClient::~RunnerTestClient() {
+  closeSocket();
+  if (pid_ < 0) return;
+  if (!reaped_ && !waitForExit(std::chrono::seconds(2))) {
+    kill(pid_, SIGKILL);
+    waitForExit(std::chrono::seconds(10));
+  }
+  if (pidfd_ >= 0) close(pidfd_);
+}
+
+std::int64_t RunnerTestClient::send(RunnerRequest request) {
+  request.call = nextCall_++;
+  sendRaw(nv::runner::runnerFrame(nv::runner::encodeRunnerRequest(request)));
+  return request.call;
+}
+
+void RunnerTestClient::sendRaw(const std::string& bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const ssize_t sent = ::send(socket_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return;  // the runner went away; the reply reads show it
+    }
+    at += static_cast<std::size_t>(sent);
+  }
+}
+
+std::optional<RunnerReply> RunnerTestClient::receive(std::chrono::milliseconds timeout) {
+  if (!held_.empty()) {
+    RunnerReply reply = std::move(held_.front());
+    held_.pop_front();
+    return reply;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string frame;
+  while (true) {
+    switch (reader_.next(frame)) {
+      case nv::runner::RunnerFrameReader::Status::frame:
+        return nv::runner::decodeRunnerReply(frame);
+      case nv::runner::RunnerFrameReader::Status::violation:
+        return std::nullopt;
+      case nv::runner::RunnerFrameReader::Status::needMore:
+        break;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd polled{socket_, POLLIN, 0};
+    if (poll(&polled, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[65536];
+    const ssize_t got = recv(socket_, buffer, sizeof buffer, 0);
+    if (got <= 0) return std::nullopt;
+    reader_.append(std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+}
+
+std::optional<RunnerReply> RunnerTestClient::replyTo(std::int64_t call, std::chrono::milliseconds timeout) {
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (it->call == call) {
+      RunnerReply reply = std::move(*it);
+      held_.erase(it);
+      return reply;
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::deque<RunnerReply> others;
+  std::optional<RunnerReply> found;
+  while (!found) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    std::optional<RunnerReply> reply = receive(left);
+    if (!reply) break;
+    if (reply->call == call)
+      found = std::move(reply);
+    else
+      others.push_back(std::move(*reply));
+  }
+  for (auto& other : others) held_.push_back(std::move(other));
+  return found;
+}
+
+bool RunnerTestClient::closedWithoutReply(std::chrono::milliseconds timeout) {
+  pollfd polled{socket_, POLLIN, 0};
+  if (poll(&polled, 1, static_cast<int>(timeout.count())) <= 0) return false;
+  char byte;
+  // A peer that closes with bytes unread resets the connection instead.
+  const ssize_t got = recv(socket_, &byte, 1, 0);
+  return got == 0 || (got < 0 && errno == ECONNRESET);
+}
+
+std::optional<RunnerReply> RunnerTestClient::handshake(const std::string& nonce) {
+  RunnerRequest request;
+  request.method = RunnerRequest::Method::handshake;
+  request.nonce = nonce;
+  return replyTo(send(request));
+}
+
+std::optional<RunnerReply> RunnerTestClient::execute(const std::string& id, const std::string& script,
+                                                     const std::string& input) {
+  RunnerRequest request;
+  request.method = RunnerRequest::Method::execute;
+  request.id = id;
+  request.script = script;
+  request.input = input;
+  return replyTo(send(request));
+}
+
+std::optional<RunnerReply> RunnerTestClient::executeMarkdownCheckWasm(const std::string& id, const std::string& module,
+                                                                      const std::string& input) {
+  RunnerRequest request;
+  request.method = RunnerRequest::Method::executeMarkdownCheckWasm;
+  request.id = id;
+  request.module = module;
+  request.input = input;
+  return replyTo(send(request));
+}
+
+void RunnerTestClient::closeSocket() {
+  if (socket_ >= 0) close(socket_);
+  socket_ = -1;
+}
+
+std::optional<int> RunnerTestClient::waitForExit(std::chrono::milliseconds timeout) {
+  if (reaped_) return std::nullopt;
+  pollfd polled{pidfd_, POLLIN, 0};
+  if (pidfd_ >= 0 && poll(&polled, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
+  int status = 0;
+  if (waitpid(pid_, &status, pidfd_ >= 0 ? 0 : WNOHANG) != pid_) return std::nullopt;
+  reaped_ = true;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace nv::testing
