@@ -1,17 +1,20 @@
 // norvel-plugin-runner: runs plugins for the application that started it.
 // The application hands over one end of a socket pair as descriptor 3; the
 // runner checks it, serves it, and ends as soon as no connection is left.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "PluginRunner/Listener.h"
 #include "PluginRunner/RunnerLog.h"
 #include "PluginRunner/RunnerService.h"
+#include "PluginRunner/confinement/RunnerSandboxPolicy.h"
 
 namespace {
 
@@ -33,6 +36,8 @@ bool isConnectedUnixStream(int descriptor) {
 }  // namespace
 
 int main() {
+  // One malloc arena keeps glibc's reservations inside the address-space limit.
+  mallopt(M_ARENA_MAX, 1);
   nv::runner::Listener listener(std::make_shared<nv::runner::SyslogRunnerLog>());
   if (!isConnectedUnixStream(runnerConnectionDescriptor)) _exit(2);
   close_range(runnerConnectionDescriptor + 1, ~0U, 0);
@@ -42,7 +47,13 @@ int main() {
   if (getppid() != parent) _exit(0);
 
   nv::runner::RunnerService service(listener);
-  service.offer(runnerConnectionDescriptor);
+  if (!service.offer(runnerConnectionDescriptor)) _exit(0);
+  // Confined once the connection is accepted and the compute thread exists,
+  // before the first frame is read; never served unconfined.
+  if (getenv("NORVEL_RUNNER_FAIL_SECCOMP_FOR_TESTING")) nv::runner::failSeccompForTesting();
+  if (nv::runner::confineRunnerProcess(nv::runner::RunnerSandboxPolicy::defaults()) !=
+      nv::runner::ConfinementFailure::none)
+    _exit(3);
   service.serve();
   // Nobody is left to answer; a run still on the compute thread ends with the process.
   _exit(0);

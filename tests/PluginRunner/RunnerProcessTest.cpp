@@ -152,3 +152,47 @@ TEST(RunnerProcess, ExitsWithTwoWhenDescriptorThreeIsNoSocket) {
 
 }  // namespace
 }  // namespace nv
+
+namespace nv {
+namespace {
+
+// A line of /proc/PID/status, such as "Seccomp:\t2".
+std::string runnerStatusLine(pid_t pid, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(name + ":", 0) == 0) return line;
+  return {};
+}
+
+TEST(RunnerProcess, ServesConfinedFromTheHandshakeOn) {
+  RunnerTestClient client(NORVEL_PLUGIN_RUNNER);
+  ASSERT_TRUE(client.handshake("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"));
+  EXPECT_EQ(runnerStatusLine(client.pid(), "NoNewPrivs"), "NoNewPrivs:\t1");
+  EXPECT_EQ(runnerStatusLine(client.pid(), "Seccomp"), "Seccomp:\t2");
+  std::ifstream limits("/proc/" + std::to_string(client.pid()) + "/limits");
+  const std::string text((std::istreambuf_iterator<char>(limits)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Max address space         536870912            536870912"), std::string::npos) << text;
+  EXPECT_NE(text.find("Max file size             0                    0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Max core file size        0                    0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Max cpu time              60                   60"), std::string::npos) << text;
+
+  // Both hosts still work under the filter.
+  const auto upper = client.execute(runnerExecutionId(1), R"(function run(s){ return {text:s.text.toUpperCase()}; })",
+                                    R"({"text":"abc"})");
+  ASSERT_TRUE(upper);
+  EXPECT_EQ(upper->output, R"({"text":"ABC"})");
+  const auto echoed = client.executeMarkdownCheckWasm(runnerExecutionId(2), runnerEchoModule(), R"({"text":"abcd"})");
+  ASSERT_TRUE(echoed);
+  EXPECT_EQ(echoed->output, R"({"kind":"text","text":"{\"n\":4}"})");
+  client.closeSocket();
+  EXPECT_EQ(client.waitForExit(std::chrono::seconds(5)), std::optional<int>(0));
+}
+
+TEST(RunnerProcess, RefusesToServeWhenItCannotBeConfined) {
+  RunnerTestClient client(NORVEL_PLUGIN_RUNNER, {"NORVEL_RUNNER_FAIL_SECCOMP_FOR_TESTING=1"});
+  EXPECT_FALSE(client.handshake("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"));
+  EXPECT_EQ(client.waitForExit(std::chrono::seconds(5)), std::optional<int>(3));
+}
+
+}  // namespace
+}  // namespace nv

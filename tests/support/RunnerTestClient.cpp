@@ -17,7 +17,7 @@ namespace nv::testing {
 using nv::runner::RunnerReply;
 using nv::runner::RunnerRequest;
 
-RunnerTestClient::RunnerTestClient(const std::string& runnerPath) {
+RunnerTestClient::RunnerTestClient(const std::string& runnerPath, std::vector<std::string> environment) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) throw std::runtime_error("no socket pair");
   socket_ = pair[0];
@@ -34,8 +34,10 @@ RunnerTestClient::RunnerTestClient(const std::string& runnerPath) {
   posix_spawn_file_actions_adddup2(&actions, childEnd, 3);
   posix_spawn_file_actions_addclosefrom_np(&actions, 4);
   char* const argv[] = {const_cast<char*>(runnerPath.c_str()), nullptr};
-  char* const envp[] = {nullptr};
-  const int failed = posix_spawn(&pid_, runnerPath.c_str(), &actions, nullptr, argv, envp);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const int failed = posix_spawn(&pid_, runnerPath.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(childEnd);
   if (failed) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "PluginRunner/wire/RunnerFrameReader.h"
 #include "PluginRunner/wire/RunnerMessage.h"
@@ -20,7 +21,8 @@ namespace nv::testing {
 class RunnerTestClient {
  public:
   // Throws std::runtime_error when the runner cannot be started.
-  explicit RunnerTestClient(const std::string& runnerPath);
+  // Starts the runner with `environment` ("NAME=value" entries) and nothing else.
+  explicit RunnerTestClient(const std::string& runnerPath, std::vector<std::string> environment = {});
   // Speaks over a connected socket of its own, with no process behind it.
   static std::unique_ptr<RunnerTestClient> over(int socket);
   // Closes the socket, then kills and reaps a runner still there.
