@@ -66,7 +66,7 @@ void SettingsButton::paintEvent(QPaintEvent*) {
   const QRectF chip(rect());
   SettingsChip::paint(painter, chip, style_, this, shownOverlay());
   paintLabel(painter, chip.adjusted(SettingsChip::padding, 0, -SettingsChip::padding, 0));
-  if (hasFocus()) {
+  if (showsFocusRing(this)) {
     QPainterPath shape;
     const double radius = SettingsChip::cornerRadius(style_);
     shape.addRoundedRect(chip, radius, radius);
@@ -113,6 +113,11 @@ void SettingsButton::setHovered(bool hovered) {
   hoverFade_.setStartValue(hoverProgress_);
   hoverFade_.setEndValue(hovered ? 1.0 : 0.0);
   hoverFade_.start();
+}
+
+void SettingsButton::focusInEvent(QFocusEvent* event) {
+  noteFocusIn(this, event);
+  QAbstractButton::focusInEvent(event);
 }
 
 }  // namespace nv

@@ -34,6 +34,7 @@ class SettingsButton : public QAbstractButton {
   virtual void paintLabel(QPainter& painter, const QRectF& rect);
 
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
   bool hitButton(const QPoint& position) const override;

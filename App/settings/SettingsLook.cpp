@@ -1,6 +1,7 @@
 #include "App/settings/SettingsLook.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,6 +15,19 @@ QFont settingsFont(double pixels, QFont::Weight weight) {
   font.setPixelSize(int(pixels + 0.5));
   font.setWeight(weight);
   return font;
+}
+
+namespace {
+
+constexpr const char* keyboardFocusProperty = "nvKeyboardFocus";
+
+}  // namespace
+
+bool showsFocusRing(const QWidget* view) { return view->hasFocus() && view->property(keyboardFocusProperty).toBool(); }
+
+void noteFocusIn(QWidget* view, const QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  view->setProperty(keyboardFocusProperty, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
 }
 
 void paintFocusRing(QPainter& painter, const QPainterPath& shape, const WindowStyle& style, const QWidget* view) {

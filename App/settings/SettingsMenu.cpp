@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <cmath>
 
 #include "App/chrome/BarColor.h"
@@ -94,6 +95,8 @@ void SettingsMenu::popUp() {
   });
   menu.setMinimumWidth(anchor->width());
   const QPoint at = anchor->mapToGlobal(QPoint(menuItemX, anchor->height() / 2 + menuItemBelowMiddle));
+  // The keyboard starts on the checked item, as the pointer does.
+  if (remembered) QTimer::singleShot(0, &menu, [&menu, remembered] { menu.setActiveAction(remembered); });
   emit menuAboutToShow(&menu);
   menu.exec(at, remembered);
   refresh();

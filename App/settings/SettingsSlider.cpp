@@ -31,7 +31,7 @@ SettingsSlider::SettingsSlider(Binding<double> value, double lower, double upper
       theme_(new CurrentTheme(nullptr, nullptr, this)),
       style_(theme_->style()) {
   Q_ASSERT(lower < upper);
-  setFixedHeight(height);
+  setFixedHeight(sliderHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusPolicy(Qt::StrongFocus);
   setRange(int(std::ceil(lower)), int(std::floor(upper)));
@@ -71,9 +71,9 @@ void SettingsSlider::refresh() {
   update();
 }
 
-QSize SettingsSlider::sizeHint() const { return {int(std::ceil(knob_ * 4)), height}; }
+QSize SettingsSlider::sizeHint() const { return {int(std::ceil(knob_ * 4)), sliderHeight}; }
 
-QSize SettingsSlider::minimumSizeHint() const { return {0, height}; }
+QSize SettingsSlider::minimumSizeHint() const { return {0, sliderHeight}; }
 
 void SettingsSlider::write(double value) {
   if (value == value_()) return;
@@ -86,7 +86,7 @@ void SettingsSlider::pointerAt(double x) { write(valueAt(x, width(), knob_, lowe
 void SettingsSlider::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const double middle = height / 2.0;
+  const double middle = sliderHeight / 2.0;
   const double round = trackHeight / 2;
   const QRectF track(0, middle - round, width(), trackHeight);
   QPainterPath trackShape;
@@ -112,7 +112,7 @@ void SettingsSlider::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(barColor(style_.line, this), 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(centre, radius - 0.5, radius - 0.5);
-  if (hasFocus()) {
+  if (showsFocusRing(this)) {
     QPainterPath knobShape;
     knobShape.addEllipse(centre, radius, radius);
     paintFocusRing(painter, knobShape, style_, this);
@@ -149,5 +149,10 @@ void SettingsSlider::keyPressEvent(QKeyEvent* event) {
 }
 
 void SettingsSlider::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void SettingsSlider::focusInEvent(QFocusEvent* event) {
+  noteFocusIn(this, event);
+  QSlider::focusInEvent(event);
+}
 
 }  // namespace nv

@@ -20,7 +20,7 @@ class SettingsSlider : public QSlider {
   Q_OBJECT
 
  public:
-  static constexpr int height = 20;
+  static constexpr int sliderHeight = 20;
   static constexpr double trackHeight = 4;
 
   // `lower` < `upper`; `knob` is the knob's diameter.
@@ -45,6 +45,7 @@ class SettingsSlider : public QSlider {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

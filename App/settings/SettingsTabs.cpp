@@ -55,12 +55,17 @@ class SettingsTabButton : public QAbstractButton {
     painter.setPen(ink);
     painter.drawText(QRectF(0, top + tabSymbolBox + tabTitleGap, width(), metrics.height()),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text());
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
       QPainterPath shape;
       const double radius = BarItem::backgroundRadius(item_->style());
       shape.addRoundedRect(QRectF(rect()), radius, radius);
       paintFocusRing(painter, shape, item_->style(), this);
     }
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    noteFocusIn(this, event);
+    QAbstractButton::focusInEvent(event);
   }
 
   void keyPressEvent(QKeyEvent* event) override {

@@ -118,7 +118,7 @@ void SettingsToggle::paintEvent(QPaintEvent*) {
   painter.drawEllipse(centre + QPointF(0, toggleShadowDrop), knob / 2 + toggleShadowBlur, knob / 2 + toggleShadowBlur);
   painter.setBrush(barColor(style_.surface, this));
   painter.drawEllipse(centre, knob / 2, knob / 2);
-  if (hasFocus()) paintFocusRing(painter, track, style_, this);
+  if (showsFocusRing(this)) paintFocusRing(painter, track, style_, this);
 }
 
 void SettingsToggle::keyPressEvent(QKeyEvent* event) {
@@ -130,5 +130,10 @@ void SettingsToggle::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SettingsToggle::hitButton(const QPoint& position) const { return rect().contains(position); }
+
+void SettingsToggle::focusInEvent(QFocusEvent* event) {
+  noteFocusIn(this, event);
+  QCheckBox::focusInEvent(event);
+}
 
 }  // namespace nv

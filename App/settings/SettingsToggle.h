@@ -38,6 +38,7 @@ class SettingsToggle : public QCheckBox {
  protected:
   void nextCheckState() override;
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool hitButton(const QPoint& position) const override;
 

@@ -65,6 +65,8 @@ void SettingsView::setPage(SettingsPage page) {
   QWidget* made = make ? make() : nullptr;
   pageWidget_ = made ? made : new QWidget;
   pageHolder_->addWidget(pageWidget_);
+  // Counted by the layout at once, not on the next turn.
+  pageWidget_->show();
   tabs_->refresh();
   fit();
 }
@@ -100,8 +102,8 @@ void SettingsView::fit() {
   QLayout* column = layout();
   column->activate();
   const int height =
-      column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
-  setFixedSize(width, height);
+      column->hasHeightForWidth() ? column->totalHeightForWidth(contentWidth) : column->totalSizeHint().height();
+  setFixedSize(contentWidth, height);
   auto* window = qobject_cast<platform::SceneWindow*>(parentWidget());
   if (window) {
     window->setTitle(settingsPageTitle(page_));

@@ -21,7 +21,7 @@ class ThemedWindow;
 
 class SettingsView : public QWidget {
  public:
-  static constexpr int width = 520;
+  static constexpr int contentWidth = 520;
   static constexpr int tabsAbove = 6;
   static constexpr int tabsBelow = 10;
   static constexpr QMargins pageInsets{24, 20, 24, 24};
