@@ -30,7 +30,11 @@ SettingsView::SettingsView(QWidget* parent)
     : QWidget(parent),
       theme_(new CurrentTheme(nullptr, nullptr, this)),
       themed_(new ThemedWindow(nullptr, nullptr, this)),
-      tabs_(new SettingsTabs({[this] { return page_; }, [this](const SettingsPage& page) { setPage(page); }}, this)),
+      tabs_(new SettingsTabs({[this] { return page_; },
+                              [this](const SettingsPage& page) {
+                                if (page != page_) setPage(page);
+                              }},
+                             this)),
       rule_(new ThemedDivider(false, theme_, this)) {
   Q_ASSERT(platform::isMainThread());
   setObjectName(QStringLiteral("settings"));

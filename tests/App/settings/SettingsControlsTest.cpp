@@ -4,6 +4,8 @@
 // pointer, keys and out-of-range values.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QHoverEvent>
 #include <QLabel>
@@ -213,6 +215,18 @@ TEST_F(SettingsMenuTest, AMenuWhoseAnchorIsGoneOpensNothing) {
   EXPECT_TRUE(written.isEmpty());
 }
 
+TEST_F(SettingsMenuTest, ScreenReadersHearTheTitleAsTheMenusValue) {
+  selection = QStringLiteral("wide");
+  SettingsMenu menu(options, binding);
+  menu.setAccessibleName(QStringLiteral("Line Width"));
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&menu);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Line Width"));
+  EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("Wide"));
+  selection = QStringLiteral("none of them");
+  EXPECT_EQ(reader->text(QAccessible::Value), QString());
+}
+
 class SettingsToggleTest : public ::testing::Test {
  protected:
   void TearDown() override { platform::motion::setReduceMotionOverride(std::nullopt); }
@@ -242,6 +256,11 @@ TEST_F(SettingsToggleTest, AFlipMovesTheKnobBySpringOrAtOnceWithReducedMotion) {
       EXPECT_GT(toggle.knobPosition(), 0);
       EXPECT_TRUE(testwait::until([&] { return toggle.knobPosition() == 1; }, 2000));
     }
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&toggle);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::CheckBox);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Check Spelling"));
+    EXPECT_TRUE(reader->state().checked);
     // Written elsewhere: shown on refresh.
     on = false;
     toggle.refresh();
@@ -325,9 +344,15 @@ TEST_F(SettingsSliderTest, LeftAndRightStepToTheNextWholeValueWithinTheBounds) {
     QTest::keyClick(&slider, c.key);
     EXPECT_EQ(value, c.to) << c.from << " " << (c.key == Qt::Key_Right ? "right" : "left");
   }
-  EXPECT_EQ(slider.minimum(), 11);
-  EXPECT_EQ(slider.maximum(), 32);
-  EXPECT_EQ(slider.singleStep(), 1);
+  // Screen readers: a slider over the same bounds, stepping by one.
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&slider);
+  ASSERT_TRUE(reader && reader->valueInterface());
+  EXPECT_EQ(reader->role(), QAccessible::Slider);
+  EXPECT_EQ(reader->valueInterface()->minimumValue().toInt(), 11);
+  EXPECT_EQ(reader->valueInterface()->maximumValue().toInt(), 32);
+  EXPECT_EQ(reader->valueInterface()->minimumStepSize().toInt(), 1);
+  reader->valueInterface()->setCurrentValue(20);
+  EXPECT_EQ(value, 20);
 }
 
 }  // namespace
