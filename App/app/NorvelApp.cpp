@@ -133,9 +133,9 @@ platform::SceneWindow* NorvelApp::makeWindow(const QString& sceneId, const std::
   }
   if (sceneId == settingsScene()) {
     if (settings_) return settings_;
+    // The view titles the window after its page and fixes the window's size to its own.
     auto* view = new SettingsView;
     auto* window = new platform::SceneWindow(sceneId, view->sizeHint());
-    window->setTitle(QCoreApplication::translate("NorvelApp", "Settings"));
     window->setTabbingMode(platform::SceneWindow::TabbingMode::disallowed);
     window->setContentWidget(view);
     settings_ = window;

@@ -138,6 +138,24 @@ constexpr std::pair<const char16_t*, const char*> drawings[] = {
      R"(<path d="M8.5 3.5c-2 0-3 1-3 2.8v3c0 1.6-.8 2.5-2.3 2.7 1.5.2 2.3 1.1 2.3 2.7v3c0 1.8 1 2.8 3 2.8)"
      R"(M15.5 3.5c2 0 3 1 3 2.8v3c0 1.6.8 2.5 2.3 2.7-1.5.2-2.3 1.1-2.3 2.7v3c0 1.8-1 2.8-3 2.8")"
      R"( fill="none" stroke="C" stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round"/>)"},
+    {u"gearshape",
+     R"(<path d="M19.3 10.5L21.9 10.7 21.9 13.3 19.3 13.5 18.2 16.1 19.9 18.1 18.1 19.9 16.1 18.2 13.5 19.3 13.3 21.9)"
+     R"( 10.7 21.9 10.5 19.3 7.9 18.2 5.9 19.9 4.1 18.1 5.8 16.1 4.7 13.5 2.1 13.3 2.1 10.7 4.7 10.5 5.8 7.9 4.1 5.9)"
+     R"( 5.9 4.1 7.9 5.8 10.5 4.7 10.7 2.1 13.3 2.1 13.5 4.7 16.1 5.8 18.1 4.1 19.9 5.9 18.2 7.9z" fill="none")"
+     R"( stroke="C" stroke-width="1.5" stroke-linejoin="round"/>)"
+     R"(<circle cx="12" cy="12" r="3.2" fill="none" stroke="C" stroke-width="1.6"/>)"},
+    {u"paintpalette",
+     R"(<path d="M12 3a9 9 0 0 0 0 18c1.3 0 2-.9 2-1.9 0-.6-.3-1-.6-1.4-.3-.4-.5-.8-.5-1.3 0-1 .8-1.8 1.8-1.8H17)"
+     R"(a4 4 0 0 0 4-4C21 6.4 17 3 12 3z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
+     R"(<circle cx="7.3" cy="11.6" r="1.4" fill="C"/><circle cx="9.4" cy="7.4" r="1.4" fill="C"/>)"
+     R"(<circle cx="14.4" cy="7.2" r="1.4" fill="C"/><circle cx="17.3" cy="10.8" r="1.4" fill="C"/>)"},
+    {u"pencil.and.outline",
+     R"(<path d="M15.6 3.6l3.8 3.8-9.6 9.6-4.6.8.8-4.6z M13.4 5.8l3.8 3.8" fill="none" stroke="C")"
+     R"( stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/>)"
+     R"(<path d="M3 21h18" fill="none" stroke="C" stroke-width="1.6" stroke-linecap="round"/>)"},
+    {u"chevron.up.chevron.down",
+     R"(<path d="M7 9.5l5-5 5 5M7 14.5l5 5 5-5" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round")"
+     R"( stroke-linejoin="round"/>)"},
 };
 
 }  // namespace

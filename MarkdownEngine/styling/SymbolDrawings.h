@@ -2,8 +2,9 @@
 // The small set of symbols the editor draws (callout icons, task boxes,
 // fold chevrons, the highlighter and copy buttons), the windows' toolbar
 // symbols and what the workspace window shows (the sync warning, picture and
-// video marks) and the folder search (magnifying glass, clear button, document),
-// as SVG documents in one colour.
+// video marks), the folder search (magnifying glass, clear button, document)
+// and the settings window (page tabs, the pop-up menu's chevrons), as SVG
+// documents in one colour.
 #include <QByteArray>
 #include <QColor>
 #include <QStringView>

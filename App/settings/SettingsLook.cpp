@@ -1,0 +1,44 @@
+#include "App/settings/SettingsLook.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "App/appearance/WindowStyle.h"
+#include "App/chrome/BarColor.h"
+
+namespace nv {
+
+QFont settingsFont(double pixels, QFont::Weight weight) {
+  QFont font = QApplication::font();
+  font.setPixelSize(int(pixels + 0.5));
+  font.setWeight(weight);
+  return font;
+}
+
+namespace {
+
+constexpr const char* keyboardFocusProperty = "nvKeyboardFocus";
+
+}  // namespace
+
+bool showsFocusRing(const QWidget* view) { return view->hasFocus() && view->property(keyboardFocusProperty).toBool(); }
+
+void noteFocusIn(QWidget* view, const QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  view->setProperty(keyboardFocusProperty, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+}
+
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, const WindowStyle& style, const QWidget* view) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(1);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(barColor(style.accent, view), 2));
+  painter.setClipPath(shape);
+  painter.drawPath(shape);
+  painter.restore();
+}
+
+}  // namespace nv
