@@ -63,9 +63,7 @@ void editScript(const std::vector<int>& before, const std::vector<int>& after, s
   }
 }
 
-QString noNewlineMarker() {
-  return QCoreApplication::translate("PluginWorkspaceAccess", "No newline at end of file");
-}
+QString noNewlineMarker() { return QCoreApplication::translate("PluginWorkspaceAccess", "No newline at end of file"); }
 
 bool isShownAsEscape(char32_t scalar) {
   if (scalar == U'\t') return false;

@@ -58,11 +58,11 @@ void copyPermissions(const PluginWorkspaceAccess::Location& location, const Plug
 }  // namespace
 
 PluginWorkspaceAccess::Stage PluginWorkspaceAccess::Stage::make(Change change, Location location,
-                                                                 std::stop_token stop) {
+                                                                std::stop_token stop) {
   const QString temporary = QStringLiteral(".norvel-plugin-write-") + uuidString(QUuid::createUuid());
   int error = 0;
-  posix::UniqueFd file = posix::openFileAt(location.directory.fd(), temporary,
-                                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, error);
+  posix::UniqueFd file =
+      posix::openFileAt(location.directory.fd(), temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, error);
   if (!file) wa::failUnavailable();
   struct stat created {};
   if (::fstat(file.get(), &created) != 0) wa::failUnavailable();  // leaves the empty temporary
@@ -71,8 +71,9 @@ PluginWorkspaceAccess::Stage PluginWorkspaceAccess::Stage::make(Change change, L
   try {
     for (qsizetype at = 0; at < change.after.size(); at += writeChunk) {
       throwIfStopped(stop);
-      if (posix::writeAll(file.get(), QByteArrayView(change.after).sliced(at).first(
-                                          std::min(writeChunk, change.after.size() - at))) != 0) {
+      if (posix::writeAll(
+              file.get(),
+              QByteArrayView(change.after).sliced(at).first(std::min(writeChunk, change.after.size() - at))) != 0) {
         wa::failUnavailable();
       }
     }
@@ -99,8 +100,8 @@ void PluginWorkspaceAccess::Stage::publish() const {
   location.verifyLocation();
   location.verifyMetadata(location.name, change.before ? std::optional(change.before->metadata) : std::nullopt);
   location.verifyMetadata(temporary, replacement);
-  const int error = posix::renameAt(location.directory.fd(), temporary, location.directory.fd(), location.name,
-                                    renameModeOf(*this));
+  const int error =
+      posix::renameAt(location.directory.fd(), temporary, location.directory.fd(), location.name, renameModeOf(*this));
   if (error == ENOENT || error == EEXIST) wa::failStale();  // the target vanished or appeared
   if (error != 0) wa::failUnavailable();                    // EINVAL: no exchange on this file system
 }
@@ -171,8 +172,7 @@ std::shared_ptr<PluginWorkspaceAccess::Staged> PluginWorkspaceAccess::Prepared::
         throw;
       }
       if (location->identity != change.parent) wa::failStale();
-      location->verifyMetadata(location->name,
-                               change.before ? std::optional(change.before->metadata) : std::nullopt);
+      location->verifyMetadata(location->name, change.before ? std::optional(change.before->metadata) : std::nullopt);
       stages.push_back(Stage::make(change, std::move(*location), stop));
     }
     throwIfStopped(stop);

@@ -60,9 +60,9 @@ struct PluginWorkspaceAccess::Review {
   std::optional<QString> afterText;   // documents
   std::optional<qint64> beforeBytes;  // nothing for a new file
   qint64 afterBytes = 0;
-  std::optional<QString> documentDiff;     // documents, new files included
-  std::optional<QImage> beforeThumbnail;   // attachments replacing an image
-  std::optional<QImage> afterThumbnail;    // attachments
+  std::optional<QString> documentDiff;       // documents, new files included
+  std::optional<QImage> beforeThumbnail;     // attachments replacing an image
+  std::optional<QImage> afterThumbnail;      // attachments
   std::optional<ImageSize> beforeImageSize;  // of the full images
   std::optional<ImageSize> afterImageSize;
 };

@@ -54,7 +54,10 @@ TEST_F(PluginWorkspaceReviewTest, RefusedBatches) {
        {Write::document(QStringLiteral("notes/a.md"), "beta")},
        {QStringLiteral("NOTES/A.md")},
        "workspace-open-document"},
-      {"a folder that does not exist", {Write::document(QStringLiteral("nowhere/x.md"), "x")}, {}, "workspace-unavailable"},
+      {"a folder that does not exist",
+       {Write::document(QStringLiteral("nowhere/x.md"), "x")},
+       {},
+       "workspace-unavailable"},
       {"a hidden path", {Write::document(QStringLiteral("notes/.x.md"), "x")}, {}, "workspace-path"},
       {"PNG bytes named .jpg", {Write::attachment(QStringLiteral("pics/x.jpg"), pngBytes(4, 4))}, {}, "image-format"},
       {"a current file that is no image",
@@ -71,8 +74,7 @@ TEST_F(PluginWorkspaceReviewTest, RefusedBatches) {
   EXPECT_EQ(contents(QStringLiteral("notes/a.md")), "alpha\n");
 
   put(QStringLiteral("notes/latin1.md"), "caf\xE9\n");
-  EXPECT_THROW(access().prepare({Write::document(QStringLiteral("notes/latin1.md"), "cafe\n")}, {}),
-               MarkdownFileError);
+  EXPECT_THROW(access().prepare({Write::document(QStringLiteral("notes/latin1.md"), "cafe\n")}, {}), MarkdownFileError);
   std::stop_source stopped;
   stopped.request_stop();
   EXPECT_THROW(access().prepare({Write::document(QStringLiteral("notes/a.md"), "b")}, {}, stopped.get_token()),
@@ -83,9 +85,10 @@ TEST_F(PluginWorkspaceReviewTest, UnchangedFilesGiveNoReview) {
   put(QStringLiteral("notes/a.md"), "same\n");
   const QByteArray picture = pngBytes(8, 8);
   put(QStringLiteral("pics/p.png"), picture);
-  const PluginWorkspaceAccess::Prepared same = access().prepare(
-      {Write::document(QStringLiteral("notes/a.md"), "same\n"), Write::attachment(QStringLiteral("pics/p.png"), picture)},
-      {});
+  const PluginWorkspaceAccess::Prepared same =
+      access().prepare({Write::document(QStringLiteral("notes/a.md"), "same\n"),
+                        Write::attachment(QStringLiteral("pics/p.png"), picture)},
+                       {});
   EXPECT_TRUE(same.reviews().isEmpty());
   EXPECT_TRUE(same.changes().isEmpty());
   const PluginWorkspaceAccess::Prepared mixed = access().prepare(
@@ -139,11 +142,13 @@ TEST_F(PluginWorkspaceReviewTest, LineDiffs) {
       {"a new file", "", "a\nb\n", QStringLiteral("@@ -0,0 +1,2 @@\n+ a\n+ b\n")},
       {"an emptied file", "a\nb\n", "", QStringLiteral("@@ -1,2 +0,0 @@\n\u2212 a\n\u2212 b\n")},
       {"the final line feed removed", "a\nb\n", "a\nb", QStringLiteral("@@ -2,1 +2,1 @@\n\u2212 b\n+ b\n") + marker},
-      {"the example: a, b into a, c", "a\nb\n", "a\nc",
-       QStringLiteral("@@ -2,1 +2,1 @@\n\u2212 b\n+ c\n") + marker},
-      {"carriage returns", "a\r\nb\r\n", "a\r\nc\r\n", QStringLiteral("@@ -2,1 +2,1 @@\n\u2212 b\\u{000D}\n+ c\\u{000D}\n")},
-      {"a zero-width space and a tab", "x\n", "\tz\xE2\x80\x8B\n", QStringLiteral("@@ -1,1 +1,1 @@\n\u2212 x\n+ \tz\\u{200B}\n")},
-      {"a line separator and an escape", "x\n", "\xE2\x80\xA8\x1B\n", QStringLiteral("@@ -1,1 +1,1 @@\n\u2212 x\n+ \\u{2028}\\u{001B}\n")},
+      {"the example: a, b into a, c", "a\nb\n", "a\nc", QStringLiteral("@@ -2,1 +2,1 @@\n\u2212 b\n+ c\n") + marker},
+      {"carriage returns", "a\r\nb\r\n", "a\r\nc\r\n",
+       QStringLiteral("@@ -2,1 +2,1 @@\n\u2212 b\\u{000D}\n+ c\\u{000D}\n")},
+      {"a zero-width space and a tab", "x\n", "\tz\xE2\x80\x8B\n",
+       QStringLiteral("@@ -1,1 +1,1 @@\n\u2212 x\n+ \tz\\u{200B}\n")},
+      {"a line separator and an escape", "x\n", "\xE2\x80\xA8\x1B\n",
+       QStringLiteral("@@ -1,1 +1,1 @@\n\u2212 x\n+ \\u{2028}\\u{001B}\n")},
       {"invalid UTF-8 in an old line", "\xFF\n", "y\n", QStringLiteral("@@ -1,1 +1,1 @@\n\u2212 \uFFFD\n+ y\n")},
       {"separate changes give separate hunks", "a\nb\nc\nd\ne\n", "a\nB\nc\nd\nE\nf\n",
        QStringLiteral("@@ -2,1 +2,1 @@\n\u2212 b\n+ B\n@@ -5,1 +5,2 @@\n\u2212 e\n+ E\n+ f\n")},
@@ -157,7 +162,8 @@ TEST_F(PluginWorkspaceReviewTest, TheMarkerSpeaksTheUsersLanguage) {
   const struct {
     const char* language;
     QString marker;
-  } cases[] = {{"ja", QStringLiteral("ファイル末尾に改行がありません")}, {"zh-Hans", QStringLiteral("文件末尾没有换行符")}};
+  } cases[] = {{"ja", QStringLiteral("ファイル末尾に改行がありません")},
+               {"zh-Hans", QStringLiteral("文件末尾没有换行符")}};
   for (const auto& c : cases) {
     ASSERT_TRUE(platform::Localization::setLanguage(QString::fromLatin1(c.language)));
     EXPECT_EQ(diffOf("", "a"), QStringLiteral("@@ -0,0 +1,1 @@\n+ a\n\\ ") + c.marker + u'\n') << c.language;

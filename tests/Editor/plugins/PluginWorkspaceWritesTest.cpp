@@ -58,9 +58,10 @@ TEST_F(PluginWorkspaceWritesTest, ReplacesAndCreatesFilesKeepingPermissions) {
   const bool attributes = ::setxattr(QFile::encodeName(a).constData(), "user.norvel.tag", "kept", 4, 0) == 0;
   if (!attributes) std::cout << "[  SKIPPED ] the user. attribute row: this file system has no user attributes\n";
 
-  const PluginWorkspaceAccess::Prepared prepared = access().prepare(
-      {Write::document(QStringLiteral("notes/a.md"), "one\nzwei\n"), Write::document(QStringLiteral("notes/b.md"), "new\n")},
-      {});
+  const PluginWorkspaceAccess::Prepared prepared =
+      access().prepare({Write::document(QStringLiteral("notes/a.md"), "one\nzwei\n"),
+                        Write::document(QStringLiteral("notes/b.md"), "new\n")},
+                       {});
   ASSERT_EQ(prepared.reviews().size(), 2);
   const PluginWorkspaceAccess::Review& replaced = prepared.reviews()[0];
   EXPECT_EQ(replaced.path, QStringLiteral("notes/a.md"));
@@ -91,9 +92,10 @@ TEST_F(PluginWorkspaceWritesTest, AttachmentsAndEmptyContent) {
   put(QStringLiteral("pics/p.png"), pngBytes(4, 4));
   const QByteArray picture = pngBytes(6, 3, Qt::red);
   access()
-      .prepare({Write::document(QStringLiteral("notes/full.md"), {}), Write::document(QStringLiteral("notes/empty.md"), {}),
-                Write::attachment(QStringLiteral("pics/p.png"), picture)},
-               {})
+      .prepare(
+          {Write::document(QStringLiteral("notes/full.md"), {}), Write::document(QStringLiteral("notes/empty.md"), {}),
+           Write::attachment(QStringLiteral("pics/p.png"), picture)},
+          {})
       .commit({});
   EXPECT_EQ(contents(QStringLiteral("notes/full.md")), QByteArray());
   EXPECT_TRUE(QFile::exists(inRoot(QStringLiteral("notes/empty.md"))));
