@@ -169,6 +169,13 @@
     </message>
 </context>
 <context>
+    <name>PluginWorkspaceAccess</name>
+    <message>
+        <source>No newline at end of file</source>
+        <translation>ファイル末尾に改行がありません</translation>
+    </message>
+</context>
+<context>
     <name>PDFExportError</name>
     <message>
         <source>The document could not be prepared for printing.</source>

@@ -169,6 +169,13 @@
     </message>
 </context>
 <context>
+    <name>PluginWorkspaceAccess</name>
+    <message>
+        <source>No newline at end of file</source>
+        <translation>文件末尾没有换行符</translation>
+    </message>
+</context>
+<context>
     <name>PDFExportError</name>
     <message>
         <source>The document could not be prepared for printing.</source>

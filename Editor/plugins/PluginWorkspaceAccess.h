@@ -18,8 +18,12 @@
 // and is left out; a path that does not exist counts as missing when lstat
 // answers ENOENT or ENOTDIR.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringView>
 #include <QUrl>
 #include <QtGlobal>
 #include <optional>
@@ -64,6 +68,12 @@ class PluginWorkspaceAccess {
     qint64 changedSeconds = 0;
     qint64 changedNanoseconds = 0;
     friend bool operator==(const Metadata&, const Metadata&) = default;
+    // The same file with the same content: everything but the status-change
+    // time, which the renames of a publish change.
+    bool sameFileVersion(const Metadata& other) const {
+      return identity == other.identity && size == other.size && mode == other.mode && flags == other.flags &&
+             modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
   };
 
   struct Contents {
@@ -98,6 +108,15 @@ class PluginWorkspaceAccess {
     void verifyLocation() const;
   };
 
+  // The write batches, defined in PluginWorkspaceAccessWrites.h.
+  struct Write;
+  struct Review;
+  struct Line;
+  struct Change;
+  struct Stage;
+  class Prepared;
+  class Staged;
+
   // Never fails: an unusable root leaves `rootIdentity` empty.
   explicit PluginWorkspaceAccess(const QUrl& root);
 
@@ -122,6 +141,20 @@ class PluginWorkspaceAccess {
   // The common core of the reads.
   QByteArray readFile(const QString& path, bool document, qint64 limit, std::stop_token stop = {},
                       const PluginReadProbe& probe = {}) const;
+  // Checks a plugin's writes as one set and reads every target, writing
+  // nothing: one review per file that would change. `excluding` holds the
+  // workspace-relative paths of the documents open in the application.
+  Prepared prepare(const QList<Write>& writes, const QSet<QString>& excluding, std::stop_token stop = {}) const;
+
+  // The lines of a file, split after every line feed.
+  static QList<Line> splitLines(QByteArrayView bytes);
+  // The changed lines of `before` against `after`, as hunks without context.
+  static QString unifiedDiff(const QList<Line>& before, const QList<Line>& after, std::stop_token stop = {});
+  // One line of a diff after `prefix`, invisible characters written out.
+  static void appendDiffLine(QString& out, const Line& line, QStringView prefix);
+  // A preview at most 256 pixels on its longer side.
+  static QImage thumbnail(const QImage& image);
+
   // The key under which two paths name the same file: Unicode case folding,
   // free of any locale.
   static QString foldPath(const QString& path);

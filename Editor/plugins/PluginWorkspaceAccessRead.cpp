@@ -24,10 +24,6 @@ namespace wa = workspaceaccess;
 
 namespace {
 
-void throwIfStopped(const std::stop_token& stop) {
-  if (stop.stop_requested()) throw CancellationError();
-}
-
 // The open file still is the plain file first seen.
 bool matchesFirstLook(int fd, const PluginWorkspaceAccess::Metadata& first) {
   struct stat status {};
@@ -43,7 +39,10 @@ std::optional<PluginWorkspaceAccess::Metadata> PluginWorkspaceAccess::Location::
     if (errno == ENOENT) return std::nullopt;
     wa::failUnavailable();
   }
-  if (!wa::isPlainFile(status) || status.st_size < 0 || wa::isHiddenName(fileName)) wa::failPath();
+  // No test of the name: plugin paths never reach a hidden name (the path
+  // rules refuse it), and the hidden temporaries of the writes are looked
+  // at here too. A hidden flag, the only thing to test, Linux does not have.
+  if (!wa::isPlainFile(status) || status.st_size < 0) wa::failPath();
   return wa::metadataOf(status);
 }
 
