@@ -10,7 +10,16 @@
 
 namespace nv::Workspace {
 
-QList<WorkspaceFile> documents(const QString& root, qsizetype limit) {
+QList<WorkspaceFile> documents(const QString& root, qsizetype limit) { return listDocuments(root, limit).files; }
+
+bool listsBefore(const WorkspaceFile& a, const WorkspaceFile& b) {
+  if (const int order = platform::localizedStandardCompare(a.relativePath, b.relativePath)) return order < 0;
+  // Names alike but for case: a fixed order all the same.
+  if (a.relativePath != b.relativePath) return a.relativePath < b.relativePath;
+  return a.url < b.url;
+}
+
+DocumentListing listDocuments(const QString& root, qsizetype limit) {
   Q_ASSERT(limit > 0);
   platform::FileManager& fileManager = platform::FileManager::defaultManager();
   const QString base = canonical(root);
@@ -28,7 +37,8 @@ QList<WorkspaceFile> documents(const QString& root, qsizetype limit) {
   std::vector<Level> stack;
   stack.push_back({std::move(top).value(), 0});
   QList<WorkspaceFile> found;
-  while (!stack.empty() && found.size() < limit) {
+  bool truncated = false;
+  while (!stack.empty()) {
     Level& level = stack.back();
     if (level.next == level.entries.size()) {
       stack.pop_back();
@@ -42,6 +52,10 @@ QList<WorkspaceFile> documents(const QString& root, qsizetype limit) {
       continue;
     }
     if (!isDocument(entry.name)) continue;
+    if (found.size() == limit) {
+      truncated = true;
+      break;
+    }
     // Reached through real folders from a canonical root, only a link
     // needs resolving.
     const QString path = entry.attributes.type == platform::FileType::symbolicLink ? canonical(entry.path) : entry.path;
@@ -49,13 +63,8 @@ QList<WorkspaceFile> documents(const QString& root, qsizetype limit) {
     found.append(WorkspaceFile(path, path.startsWith(prefix) ? path.mid(prefix.size()) : entry.name));
   }
 
-  std::sort(found.begin(), found.end(), [](const WorkspaceFile& a, const WorkspaceFile& b) {
-    if (const int order = platform::localizedStandardCompare(a.relativePath, b.relativePath)) return order < 0;
-    // Names alike but for case: a fixed order all the same.
-    if (a.relativePath != b.relativePath) return a.relativePath < b.relativePath;
-    return a.url < b.url;
-  });
-  return found;
+  std::sort(found.begin(), found.end(), listsBefore);
+  return {found, truncated};
 }
 
 }  // namespace nv::Workspace
