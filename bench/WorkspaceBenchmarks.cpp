@@ -1,6 +1,7 @@
 #include "WorkspaceBenchmarks.h"
 
 #include <benchmark/benchmark.h>
+
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -346,8 +347,8 @@ void printWorkspaceTargets(const std::map<std::string, RunResult>& results) {
                 met(ours->seconds <= 2 * rg->seconds));
   }
   if (const auto stall = found(results, "workspace/search-stall/20000")) {
-    std::printf("  main thread stall during a folder search under 16 ms: %.1f ms %s\n",
-                stall->counters.at("stall_ms"), met(stall->counters.at("stall_ms") < 16));
+    std::printf("  main thread stall during a folder search under 16 ms: %.1f ms %s\n", stall->counters.at("stall_ms"),
+                met(stall->counters.at("stall_ms") < 16));
   }
   if (const auto change = found(results, "workspace/outside-change/20000")) {
     std::printf("  one outside change under 20 ms of CPU: %.1f ms %s\n", change->counters.at("cpu_ms"),

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QHash>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -33,7 +33,8 @@ QColor folderFileColor(const platform::Color& color, const QWidget* view) {
 // A result list holds up to thousands of rows, all drawing the same few
 // symbols in the same colours: each is drawn once. Main thread only.
 QString folderFileSymbolKey(QStringView name, const QColor& color, int points, qreal ratio) {
-  return name.toString() + u'/' + QString::number(color.rgba()) + u'/' + QString::number(points) + u'/' + QString::number(ratio);
+  return name.toString() + u'/' + QString::number(color.rgba()) + u'/' + QString::number(points) + u'/' +
+         QString::number(ratio);
 }
 
 QPixmap folderFileSymbolPixmap(QStringView name, const QColor& color, int points, qreal ratio) {
@@ -144,7 +145,8 @@ void FolderSearchFile::setStyle(const WindowStyle& style) {
 void FolderSearchFile::applyStyle() {
   const QColor text = folderFileColor(style_.text, this);
   const QColor secondary = folderFileColor(style_.secondaryText, this);
-  disclosure_->setIcon(folderFileSymbolIcon(expanded_ ? u"chevron.down" : u"chevron.right", secondary, folderFileChevronPoints));
+  disclosure_->setIcon(
+      folderFileSymbolIcon(expanded_ ? u"chevron.down" : u"chevron.right", secondary, folderFileChevronPoints));
   disclosure_->setAccessibleName(QCoreApplication::translate("FolderSearch", expanded_ ? "Collapse" : "Expand"));
   symbol_->setPixmap(folderFileSymbolPixmap(u"doc.text", secondary, folderFileSymbolPoints, devicePixelRatioF()));
   for (QLabel* label : {name_, folder_, count_}) {

@@ -86,8 +86,7 @@ FolderSearchResults::FolderSearchResults(FolderSearchModel& model, CurrentTheme*
 QString FolderSearchResults::summary() const { return summary_->text(); }
 
 bool FolderSearchResults::isComplete() const {
-  return generation_ == model_.searchGeneration() &&
-         (rows_.size() == model_.result().files.size() || !wantsMoreRows());
+  return generation_ == model_.searchGeneration() && (rows_.size() == model_.result().files.size() || !wantsMoreRows());
 }
 
 bool FolderSearchResults::wantsMoreRows() const {
@@ -134,8 +133,8 @@ void FolderSearchResults::buildPendingRows() {
   // Rows up to a block past the end of what shows; the next slice looks
   // again once they are laid out.
   const qsizetype sliceEnd = rows_.size() < folderResultsEagerRows ? folderResultsEagerRows
-                             : wantsMoreRows()                      ? rows_.size() + folderResultsBlockRows
-                                                                    : rows_.size();
+                             : wantsMoreRows()                     ? rows_.size() + folderResultsBlockRows
+                                                                   : rows_.size();
   while (rows_.size() < files.size() && rows_.size() < sliceEnd) {
     // Well inside one frame, the layout that follows included; the first
     // screenful comes at once.

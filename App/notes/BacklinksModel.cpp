@@ -110,31 +110,31 @@ bool BacklinksModel::loadChanges(const QSet<QString>& changed, DocumentIndex& in
   auto job = std::make_shared<std::atomic_bool>(false);
   running_ = job;
   QPointer<BacklinksModel> self(this);
-  platform::workqueue::async(platform::workqueue::QualityOfService::utility, [self, job, indexGeneration, partial, to,
-                                                                              changed, files = index.files(),
-                                                                              kept = results_.peek()] {
-    QList<WorkspaceFile> searched;
-    for (const WorkspaceFile& file : files)
-      if (changed.contains(file.url)) searched.append(file);
-    QList<WorkspaceSearch::FileResult> found =
-        WikiLinks::backlinks(to, files, searched, [&job] { return job->load(); });
-    if (job->load()) return;
-    // The unchanged documents' results and the new ones, in index order.
-    QHash<QString, qsizetype> order;
-    order.reserve(files.size());
-    for (qsizetype i = 0; i < files.size(); ++i) order.insert(files[i].url, i);
-    QList<WorkspaceSearch::FileResult> results;
-    for (const WorkspaceSearch::FileResult& result : kept)
-      if (!changed.contains(result.file.url) && order.contains(result.file.url)) results.append(result);
-    results.append(found);
-    std::stable_sort(results.begin(), results.end(),
-                     [&](const WorkspaceSearch::FileResult& a, const WorkspaceSearch::FileResult& b) {
-                       return order.value(a.file.url) < order.value(b.file.url);
-                     });
-    platform::Scheduler::mainAsync([self, job, indexGeneration, partial, results = std::move(results)]() mutable {
-      if (self) self->applySearch(job, indexGeneration, partial, std::move(results));
-    });
-  });
+  platform::workqueue::async(
+      platform::workqueue::QualityOfService::utility,
+      [self, job, indexGeneration, partial, to, changed, files = index.files(), kept = results_.peek()] {
+        QList<WorkspaceFile> searched;
+        for (const WorkspaceFile& file : files)
+          if (changed.contains(file.url)) searched.append(file);
+        QList<WorkspaceSearch::FileResult> found =
+            WikiLinks::backlinks(to, files, searched, [&job] { return job->load(); });
+        if (job->load()) return;
+        // The unchanged documents' results and the new ones, in index order.
+        QHash<QString, qsizetype> order;
+        order.reserve(files.size());
+        for (qsizetype i = 0; i < files.size(); ++i) order.insert(files[i].url, i);
+        QList<WorkspaceSearch::FileResult> results;
+        for (const WorkspaceSearch::FileResult& result : kept)
+          if (!changed.contains(result.file.url) && order.contains(result.file.url)) results.append(result);
+        results.append(found);
+        std::stable_sort(results.begin(), results.end(),
+                         [&](const WorkspaceSearch::FileResult& a, const WorkspaceSearch::FileResult& b) {
+                           return order.value(a.file.url) < order.value(b.file.url);
+                         });
+        platform::Scheduler::mainAsync([self, job, indexGeneration, partial, results = std::move(results)]() mutable {
+          if (self) self->applySearch(job, indexGeneration, partial, std::move(results));
+        });
+      });
   return true;
 }
 

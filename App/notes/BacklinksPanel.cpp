@@ -2,13 +2,13 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QHash>
-#include <QSet>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextLayout>

@@ -153,39 +153,39 @@ void DocumentIndex::runUpdate() {
   const quint64 request = request_;
   const int generation = generation_.peek();
   QPointer<DocumentIndex> self(this);
-  platform::workqueue::async(platform::workqueue::QualityOfService::utility, [self, request, generation, paths,
-                                                                              files = files_.peek(), root = *root_,
-                                                                              limit = limit_,
-                                                                              truncated = isTruncated_]() mutable {
-    Update update;
-    update.isTruncated = truncated;
-    files.removeIf([&](const WorkspaceFile& file) {
-      for (const QString& path : paths) {
-        if (isAtOrBelow(file.url, path)) {
-          update.removed.append(file);
-          return true;
+  platform::workqueue::async(
+      platform::workqueue::QualityOfService::utility,
+      [self, request, generation, paths, files = files_.peek(), root = *root_, limit = limit_,
+       truncated = isTruncated_]() mutable {
+        Update update;
+        update.isTruncated = truncated;
+        files.removeIf([&](const WorkspaceFile& file) {
+          for (const QString& path : paths) {
+            if (isAtOrBelow(file.url, path)) {
+              update.removed.append(file);
+              return true;
+            }
+          }
+          return false;
+        });
+        for (const QString& path : paths) {
+          for (WorkspaceFile& file : documentsAt(root, path, limit, update.isTruncated)) {
+            const auto at = std::lower_bound(files.begin(), files.end(), file, Workspace::listsBefore);
+            if (at != files.end() && at->url == file.url) continue;
+            update.added.append(file);
+            files.insert(at, std::move(file));
+          }
         }
-      }
-      return false;
-    });
-    for (const QString& path : paths) {
-      for (WorkspaceFile& file : documentsAt(root, path, limit, update.isTruncated)) {
-        const auto at = std::lower_bound(files.begin(), files.end(), file, Workspace::listsBefore);
-        if (at != files.end() && at->url == file.url) continue;
-        update.added.append(file);
-        files.insert(at, std::move(file));
-      }
-    }
-    // At the limit, the list keeps its first documents in listing order.
-    while (files.size() > limit) {
-      update.removed.append(files.takeLast());
-      update.isTruncated = true;
-    }
-    update.files = std::move(files);
-    platform::Scheduler::mainAsync([self, request, generation, paths, update = std::move(update)]() mutable {
-      if (self) self->applyUpdate(request, generation, paths, std::move(update));
-    });
-  });
+        // At the limit, the list keeps its first documents in listing order.
+        while (files.size() > limit) {
+          update.removed.append(files.takeLast());
+          update.isTruncated = true;
+        }
+        update.files = std::move(files);
+        platform::Scheduler::mainAsync([self, request, generation, paths, update = std::move(update)]() mutable {
+          if (self) self->applyUpdate(request, generation, paths, std::move(update));
+        });
+      });
 }
 
 void DocumentIndex::applyUpdate(quint64 request, int generation, const QSet<QString>& paths, Update change) {
@@ -249,10 +249,9 @@ void DocumentIndex::apply(quint64 request, Listing listing) {
 }
 
 void DocumentIndex::setNames(QHash<QString, int> counts) {
-  const bool sameNames = counts.size() == names_.size() &&
-                         std::all_of(counts.keyBegin(), counts.keyEnd(), [&](const QString& key) {
-                           return names_.contains(key);
-                         });
+  const bool sameNames =
+      counts.size() == names_.size() &&
+      std::all_of(counts.keyBegin(), counts.keyEnd(), [&](const QString& key) { return names_.contains(key); });
   nameCounts_ = std::move(counts);
   if (sameNames) return;
   names_ = QSet<QString>(nameCounts_.keyBegin(), nameCounts_.keyEnd());

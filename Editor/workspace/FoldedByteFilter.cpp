@@ -74,10 +74,9 @@ bool FoldedByteFilter::staysApart(char32_t character) {
   // Marks vanish or join what stands before them.
   if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining &&
       category != QChar::Mark_Enclosing) {
-    const QString folded = platform::textutil::folded(QString::fromUcs4(&character, 1),
-                                                      platform::textutil::Folding::caseAndDiacritics);
-    apart = !folded.isEmpty() &&
-            std::none_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString folded =
+        platform::textutil::folded(QString::fromUcs4(&character, 1), platform::textutil::Folding::caseAndDiacritics);
+    apart = !folded.isEmpty() && std::none_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80; });
   }
   apart_.insert(character, apart);
   return apart;

@@ -34,8 +34,15 @@ DocumentListing listDocuments(const QString& root, qsizetype limit) {
     QList<platform::DirectoryEntry> entries;
     qsizetype next = 0;
   };
+  // Each folder's entries by name, so that a walk cut at the limit keeps
+  // the same documents every time.
+  const auto byName = [](QList<platform::DirectoryEntry> entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::DirectoryEntry& a, const platform::DirectoryEntry& b) { return a.name < b.name; });
+    return entries;
+  };
   std::vector<Level> stack;
-  stack.push_back({std::move(top).value(), 0});
+  stack.push_back({byName(std::move(top).value()), 0});
   QList<WorkspaceFile> found;
   bool truncated = false;
   while (!stack.empty()) {
@@ -48,7 +55,8 @@ DocumentListing listDocuments(const QString& root, qsizetype limit) {
     if (entry.name.startsWith(u'.')) continue;
     if (entry.attributes.isDirectory()) {
       // An unreadable folder is passed over.
-      if (auto inner = fileManager.contentsOfDirectory(entry.path)) stack.push_back({std::move(inner).value(), 0});
+      if (auto inner = fileManager.contentsOfDirectory(entry.path))
+        stack.push_back({byName(std::move(inner).value()), 0});
       continue;
     }
     if (!isDocument(entry.name)) continue;

@@ -14,9 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "Editor/workspace/FoldedByteFilter.h"
-
 #include "Editor/documents/MarkdownFile.h"
+#include "Editor/workspace/FoldedByteFilter.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextFolding.h"

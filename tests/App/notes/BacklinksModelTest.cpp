@@ -178,16 +178,17 @@ TEST_F(BacklinksModelTest, ADocumentLinkingFromOutsideJoinsTheShownList) {
 }
 
 // A listing cut at its limit leaves linking documents out: the count says
-// "at least".
+// "at least". A folder is walked by name, so the limit keeps A, B, Target
+// and U.
 TEST_F(BacklinksModelTest, ALimitedListingCountsAtLeast) {
-  for (const char* name : {"C.md", "D.md", "E.md"}) write(QString::fromLatin1(name), "[[Target]]\n");
+  for (const char* name : {"U.md", "V.md", "W.md"}) write(QString::fromLatin1(name), "[[Target]]\n");
   BacklinksPanel panel(model, {});
   index.watch(root, 4);
   ASSERT_TRUE(testwait::until([&] { return !index.isRefreshing() && index.files().size() == 4; }));
   ASSERT_TRUE(index.isTruncated());
   ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
   ASSERT_TRUE(model.isPartial());
-  EXPECT_EQ(panel.countText(), QStringLiteral("at least %1").arg(model.results().size()));
+  EXPECT_EQ(panel.countText(), QStringLiteral("at least 2"));
 
   index.watch(root, DocumentIndex::documentWindowLimit);
   ASSERT_TRUE(testwait::until([&] { return !index.isRefreshing() && index.files().size() == 6; }));
