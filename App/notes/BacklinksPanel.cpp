@@ -94,10 +94,23 @@ class BacklinkHitButton : public QAbstractButton {
     }
   }
 
+  void changeEvent(QEvent* event) override {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) wrapped_.clear();
+  }
+
  private:
   // The preview wrapped at `width`, at most two lines, the last one elided
-  // when text remains.
+  // when text remains. Kept by width: every layout of a long list asks each
+  // row's height again.
   QStringList lines(int width) const {
+    if (const auto known = wrapped_.constFind(width); known != wrapped_.constEnd()) return known.value();
+    // A resized column passes through many widths.
+    if (wrapped_.size() > 16) wrapped_.clear();
+    return wrapped_.insert(width, wrap(width)).value();
+  }
+
+  QStringList wrap(int width) const {
     const QString& text = hit_.preview;
     QStringList made;
     if (text.isEmpty()) return {QString()};
@@ -121,6 +134,7 @@ class BacklinkHitButton : public QAbstractButton {
   }
 
   WorkspaceSearch::Hit hit_;
+  mutable QHash<int, QStringList> wrapped_;
 };
 
 }  // namespace
