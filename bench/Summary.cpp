@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "BenchTexts.h"
+#include "WorkspaceBenchmarks.h"
 
 namespace nv::bench {
 
@@ -152,6 +153,8 @@ void printSummary(const std::map<std::string, RunResult>& results) {
     }
   }
 
+  printWorkspaceSummary(results);
+
   std::printf("targets\n");
   const auto ours = megabytesPerSecond(results, "parse/norvel/" + texts.corpus.name, texts.corpus);
   const auto cmark = megabytesPerSecond(results, "parse/cmark-gfm/" + texts.corpus.name, texts.corpus);
@@ -198,6 +201,7 @@ void printSummary(const std::map<std::string, RunResult>& results) {
                 rankingTargetMilliseconds, ranking->seconds * 1e3,
                 verdict(ranking->seconds * 1e3 < rankingTargetMilliseconds));
   }
+  printWorkspaceTargets(results);
   if (const auto code = find(results, "highlight/keystroke/3000")) {
     std::printf("  keystroke in a 3000-unit code block: median %.0f us, p99 %.0f us, under %.0f us %s\n",
                 code->counters.at("median_us"), code->counters.at("p99_us"), codeKeystrokeTargetMicroseconds,

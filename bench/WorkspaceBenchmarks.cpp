@@ -2,14 +2,42 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QList>
-#include <QStringList>
+#include <sys/resource.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "App/appearance/CurrentTheme.h"
+#include "App/find/FolderSearchModel.h"
+#include "App/find/FolderSearchResults.h"
+#include "App/notes/BacklinksModel.h"
+#include "App/notes/BacklinksPanel.h"
+#include "App/notes/DocumentIndex.h"
+#include "App/notes/EditorReveals.h"
 #include "Editor/workspace/QuickOpenRanking.h"
+#include "Editor/workspace/Workspace.h"
+#include "Editor/workspace/WorkspaceFileOperations.h"
+#include "Editor/workspace/WorkspaceSearch.h"
+#include "Editor/workspace/WorkspaceSession.h"
+#include "NoteFolder.h"
+#include "Platform/files/UserDefaults.h"
 
 namespace nv::bench {
 
 namespace {
+
+constexpr int folderNotes = 20000;
 
 // 20,000 documents in nested folders, named from a small vocabulary, one in
 // twenty with accented or Japanese words; fixed, so runs compare.
@@ -46,6 +74,208 @@ void rank(benchmark::State& state, const char* query) {
   state.counters["matches"] = double(found);
 }
 
+// Runs the main event loop until `done` holds or `seconds` pass.
+bool runUntil(const std::function<bool()>& done, double seconds) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(2);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start();
+  QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+
+void runFor(double seconds) {
+  runUntil([] { return false; }, seconds);
+}
+
+// The longest time the main thread went without turning its event loop,
+// measured by a 1 ms timer.
+class MainThreadStalls {
+ public:
+  MainThreadStalls() {
+    timer_.setInterval(1);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      longest_ = std::max(longest_, clock_.nsecsElapsed() / 1e6 - 1);
+      clock_.restart();
+    });
+    clock_.start();
+    timer_.start();
+  }
+  double longestMilliseconds() const { return std::max(longest_, 0.0); }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  double longest_ = 0;
+};
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// What the folder search's background task does: list, then search.
+void folderSearch(benchmark::State& state, const char* word) {
+  const NoteFolder& folder = noteFolder(folderNotes);
+  const QString query = QString::fromLatin1(word);
+  WorkspaceSearch::Result result;
+  for (auto _ : state) {
+    const QList<WorkspaceFile> files = Workspace::documents(folder.root, FolderSearchModel::documentLimit);
+    result = WorkspaceSearch::search(query, files, FolderSearchModel::hitLimit, [] { return false; });
+    benchmark::DoNotOptimize(result.files.data());
+  }
+  state.counters["hits"] = double(result.hitCount());
+  state.counters["documents"] = double(result.files.size());
+}
+
+// A command-line tool over the same folder: the files that hold the word.
+void commandLine(benchmark::State& state, const QStringList& command) {
+  const QString program = QStandardPaths::findExecutable(command.first());
+  if (program.isEmpty()) {
+    state.SkipWithError((command.first() + QStringLiteral(" is not installed")).toUtf8().constData());
+    return;
+  }
+  qsizetype lines = 0;
+  for (auto _ : state) {
+    QProcess process;
+    process.start(program, command.mid(1));
+    process.waitForFinished(60000);
+    lines = process.readAllStandardOutput().count('\n');
+  }
+  state.counters["documents"] = double(lines);
+}
+
+void ripgrep(benchmark::State& state, const char* word) {
+  commandLine(state, {QStringLiteral("rg"), QStringLiteral("--files-with-matches"), QStringLiteral("--ignore-case"),
+                      QStringLiteral("--fixed-strings"), QString::fromLatin1(word), noteFolder(folderNotes).root});
+}
+
+// Every document read whole, one after another.
+void readAll(benchmark::State& state) {
+  const NoteFolder& folder = noteFolder(folderNotes);
+  qint64 bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const WorkspaceFile& file : Workspace::documents(folder.root, FolderSearchModel::documentLimit)) {
+      QFile reading(file.url);
+      if (reading.open(QIODevice::ReadOnly)) bytes += reading.readAll().size();
+    }
+  }
+  state.counters["MB"] = double(bytes) / 1e6;
+}
+
+// The folder search as the window runs it, the result list included: the
+// longest time the main thread is kept from its events while the word is
+// searched and its hits are shown.
+void searchStall(benchmark::State& state) {
+  const NoteFolder& folder = noteFolder(folderNotes);
+  WorkspaceSession session(folder.root, WorkspaceFileOperations(), false);
+  EditorReveals reveals;
+  FolderSearchModel model(session, reveals);
+  const auto suite = platform::UserDefaults::inMemory();
+  CurrentTheme theme(suite.get());
+  FolderSearchResults list(model, &theme);
+  list.resize(260, 900);
+  list.show();
+  double longest = 0, seconds = 0, idle = 0;
+  // Once before timing: the first rows of a process load fonts and draw
+  // the symbols, which a window has done long before its first search.
+  model.setQuery(QString::fromLatin1(NoteFolder::rareWord));
+  runUntil([&] { return !model.isSearching() && list.isComplete(); }, 60);
+  for (auto _ : state) {
+    model.setQuery(QString());
+    runFor(0.3);
+    {
+      // What the machine's load alone costs the main thread.
+      MainThreadStalls stalls;
+      runFor(1.0);
+      idle = std::max(idle, stalls.longestMilliseconds());
+    }
+    runFor(0.05);
+    MainThreadStalls stalls;
+    QElapsedTimer clock;
+    clock.start();
+    model.setQuery(QString::fromLatin1(NoteFolder::frequentWord));
+    runUntil([&] { return !model.isSearching() && list.isComplete(); }, 60);
+    seconds = clock.nsecsElapsed() / 1e9;
+    longest = std::max(longest, stalls.longestMilliseconds());
+  }
+  state.counters["stall_ms"] = longest;
+  state.counters["idle_stall_ms"] = idle;
+  state.counters["shown_s"] = seconds;
+  state.counters["hits"] = double(model.result().hitCount());
+}
+
+// One note made from outside in the big folder while a document index
+// follows it and the hub's backlinks are open, as in a workspace window:
+// the CPU that costs the process, idle use taken off, and the longest main
+// thread stall meanwhile.
+void outsideChange(benchmark::State& state) {
+  const NoteFolder& folder = noteFolder(folderNotes);
+  DocumentIndex index;
+  BacklinksModel backlinks;
+  const auto suite = platform::UserDefaults::inMemory();
+  CurrentTheme theme(suite.get());
+  BacklinksPanel panel(backlinks, {}, &theme);
+  panel.resize(260, 900);
+  panel.show();
+  const QString hub = folder.root + QStringLiteral("/%1.md").arg(QLatin1String(NoteFolder::hubName));
+  // As the editor pane does: load again on each listing and when one starts.
+  QObject::connect(&index, &platform::ObservableObject::didChange, &index, [&](const QString& property) {
+    if (property == u"generation" || (property == u"isRefreshing" && index.isRefreshing())) backlinks.load(hub, index);
+  });
+  index.watch(folder.root, DocumentIndex::workspaceLimit);
+  runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 120);
+  runFor(1.0);
+  const double settle = 1.5;
+  // The process's own use while nothing changes, timer included, per second.
+  double idleRate = 0;
+  {
+    MainThreadStalls stalls;
+    const double idleStart = cpuSeconds();
+    runFor(3 * settle);
+    idleRate = (cpuSeconds() - idleStart) / (3 * settle);
+  }
+  double cpu = 0, longest = 0;
+  int made = 0;
+  for (auto _ : state) {
+    MainThreadStalls stalls;
+    QElapsedTimer clock;
+    clock.start();
+    const double start = cpuSeconds();
+    const int generation = index.generation();
+    QFile file(folder.root + QStringLiteral("/folder 07/Outside %1.md").arg(made++));
+    if (file.open(QIODevice::WriteOnly)) file.write("# Outside\n\nWritten by another program.\n");
+    file.close();
+    runUntil([&] { return index.generation() > generation && !index.isRefreshing() && !backlinks.isLoading(); }, 60);
+    // Later work caused by the change counts too.
+    runFor(settle);
+    cpu = std::max(cpu, cpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
+    longest = std::max(longest, stalls.longestMilliseconds());
+  }
+  for (int i = 0; i < made; ++i) QFile::remove(folder.root + QStringLiteral("/folder 07/Outside %1.md").arg(i));
+  state.counters["cpu_ms"] = std::max(cpu, 0.0) * 1e3;
+  state.counters["stall_ms"] = longest;
+  state.counters["backlinks"] = double(backlinks.results().size());
+  state.counters["documents"] = double(index.files().size());
+}
+
+std::optional<RunResult> found(const std::map<std::string, RunResult>& results, const std::string& name) {
+  const auto at = results.find(name);
+  if (at == results.end()) return std::nullopt;
+  return at->second;
+}
+
+const char* met(bool ok) { return ok ? "met" : "MISSED"; }
+
 }  // namespace
 
 void registerWorkspaceBenchmarks() {
@@ -53,6 +283,77 @@ void registerWorkspaceBenchmarks() {
   benchmark::RegisterBenchmark("quickopen/rank/20000/five", rank, "mtnps")->Unit(benchmark::kMillisecond);
   // One character: nearly everything matches and ties are many.
   benchmark::RegisterBenchmark("quickopen/rank/20000/one", rank, "e")->Unit(benchmark::kMillisecond);
+  for (const auto& [name, word] : {std::pair{"frequent", NoteFolder::frequentWord}, {"rare", NoteFolder::rareWord}}) {
+    benchmark::RegisterBenchmark((std::string("workspace/search/20000/") + name).c_str(), folderSearch, word)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5);
+    benchmark::RegisterBenchmark((std::string("workspace/ripgrep/20000/") + name).c_str(), ripgrep, word)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5);
+  }
+  benchmark::RegisterBenchmark("workspace/read-all/20000", readAll)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("workspace/search-stall/20000", searchStall)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("workspace/outside-change/20000", outsideChange)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
+}
+
+void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
+  const auto frequent = found(results, "workspace/search/20000/frequent");
+  const auto rare = found(results, "workspace/search/20000/rare");
+  if (!frequent && !rare && !found(results, "workspace/search-stall/20000") &&
+      !found(results, "workspace/outside-change/20000"))
+    return;
+  const auto rgFrequent = found(results, "workspace/ripgrep/20000/frequent");
+  const auto rgRare = found(results, "workspace/ripgrep/20000/rare");
+  const auto read = found(results, "workspace/read-all/20000");
+  const auto stall = found(results, "workspace/search-stall/20000");
+  const auto change = found(results, "workspace/outside-change/20000");
+  std::printf("workspace of %d notes\n", folderNotes + 1);
+  const auto line = [&](const char* word, const std::optional<RunResult>& ours, const std::optional<RunResult>& rg) {
+    if (!ours) return;
+    std::printf("  folder search, %s word: %.0f ms", word, ours->seconds * 1e3);
+    if (rg) std::printf(", ripgrep %.0f ms (%.1fx)", rg->seconds * 1e3, ours->seconds / rg->seconds);
+    if (read) std::printf(", one thread reading every file %.0f ms", read->seconds * 1e3);
+    std::printf("\n");
+  };
+  line("frequent", frequent, rgFrequent);
+  line("rare", rare, rgRare);
+  if (stall) {
+    std::printf("  search shown in the list: %.2f s, longest main thread stall %.1f ms (%.1f ms idle)\n",
+                stall->counters.at("shown_s"), stall->counters.at("stall_ms"), stall->counters.at("idle_stall_ms"));
+  }
+  if (change) {
+    std::printf("  one outside change: %.1f ms of CPU, longest main thread stall %.1f ms (%0.f backlinks shown)\n",
+                change->counters.at("cpu_ms"), change->counters.at("stall_ms"), change->counters.at("backlinks"));
+  }
+}
+
+void printWorkspaceTargets(const std::map<std::string, RunResult>& results) {
+  for (const char* word : {"frequent", "rare"}) {
+    const auto ours = found(results, std::string("workspace/search/20000/") + word);
+    const auto rg = found(results, std::string("workspace/ripgrep/20000/") + word);
+    if (!ours || !rg) continue;
+    std::printf("  folder search for a %s word within 2x ripgrep: %.1fx %s\n", word, ours->seconds / rg->seconds,
+                met(ours->seconds <= 2 * rg->seconds));
+  }
+  if (const auto stall = found(results, "workspace/search-stall/20000")) {
+    std::printf("  main thread stall during a folder search under 16 ms: %.1f ms %s\n", stall->counters.at("stall_ms"),
+                met(stall->counters.at("stall_ms") < 16));
+  }
+  if (const auto change = found(results, "workspace/outside-change/20000")) {
+    std::printf("  one outside change under 20 ms of CPU: %.1f ms %s\n", change->counters.at("cpu_ms"),
+                met(change->counters.at("cpu_ms") < 20));
+  }
 }
 
 }  // namespace nv::bench

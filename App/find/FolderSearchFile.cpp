@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +30,42 @@ QColor folderFileColor(const platform::Color& color, const QWidget* view) {
   return color.resolved(platform::EffectiveAppearance::instance().of(view));
 }
 
+// A result list holds up to thousands of rows, all drawing the same few
+// symbols in the same colours: each is drawn once. Main thread only.
+QString folderFileSymbolKey(QStringView name, const QColor& color, int points, qreal ratio) {
+  return name.toString() + u'/' + QString::number(color.rgba()) + u'/' + QString::number(points) + u'/' +
+         QString::number(ratio);
+}
+
+QPixmap folderFileSymbolPixmap(QStringView name, const QColor& color, int points, qreal ratio) {
+  static QHash<QString, QPixmap> drawn;
+  const QString key = folderFileSymbolKey(name, color, points, ratio);
+  auto found = drawn.constFind(key);
+  if (found == drawn.constEnd()) found = drawn.insert(key, symbolPixmap(name, color, points, ratio));
+  return found.value();
+}
+
+QIcon folderFileSymbolIcon(QStringView name, const QColor& color, int points) {
+  static QHash<QString, QIcon> drawn;
+  const QString key = folderFileSymbolKey(name, color, points, 0);
+  auto found = drawn.constFind(key);
+  if (found == drawn.constEnd()) found = drawn.insert(key, symbolIcon(name, color, points));
+  return found.value();
+}
+
+// The chevron alone, with no button face: cheaper than a style sheet on
+// every row.
+class FolderFileDisclosure : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    icon().paint(&painter, rect());
+  }
+};
+
 }  // namespace
 
 FolderSearchFile::FolderSearchFile(WorkspaceSearch::FileResult file, OpenAction open, const WindowStyle& style,
@@ -36,7 +74,7 @@ FolderSearchFile::FolderSearchFile(WorkspaceSearch::FileResult file, OpenAction 
       file_(std::move(file)),
       style_(style),
       header_(new QWidget(this)),
-      disclosure_(new QToolButton(header_)),
+      disclosure_(new FolderFileDisclosure(header_)),
       symbol_(new QLabel(header_)),
       name_(new QLabel(file_.file.name(), header_)),
       count_(new QLabel(QString::number(file_.hits.size()), header_)),
@@ -57,7 +95,7 @@ FolderSearchFile::FolderSearchFile(WorkspaceSearch::FileResult file, OpenAction 
   disclosure_->setAutoRaise(true);
   disclosure_->setFocusPolicy(Qt::NoFocus);
   disclosure_->setIconSize(QSize(folderFileChevronPoints, folderFileChevronPoints));
-  disclosure_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+  disclosure_->setFixedSize(folderFileChevronPoints, folderFileChevronPoints);
   connect(disclosure_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
   row->addWidget(disclosure_);
   symbol_->setFixedSize(folderFileSymbolPoints, folderFileSymbolPoints);
@@ -107,9 +145,10 @@ void FolderSearchFile::setStyle(const WindowStyle& style) {
 void FolderSearchFile::applyStyle() {
   const QColor text = folderFileColor(style_.text, this);
   const QColor secondary = folderFileColor(style_.secondaryText, this);
-  disclosure_->setIcon(symbolIcon(expanded_ ? u"chevron.down" : u"chevron.right", secondary, folderFileChevronPoints));
+  disclosure_->setIcon(
+      folderFileSymbolIcon(expanded_ ? u"chevron.down" : u"chevron.right", secondary, folderFileChevronPoints));
   disclosure_->setAccessibleName(QCoreApplication::translate("FolderSearch", expanded_ ? "Collapse" : "Expand"));
-  symbol_->setPixmap(symbolPixmap(u"doc.text", secondary, folderFileSymbolPoints, devicePixelRatioF()));
+  symbol_->setPixmap(folderFileSymbolPixmap(u"doc.text", secondary, folderFileSymbolPoints, devicePixelRatioF()));
   for (QLabel* label : {name_, folder_, count_}) {
     if (!label) continue;
     QPalette colours = label->palette();

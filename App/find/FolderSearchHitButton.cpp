@@ -71,12 +71,12 @@ FolderSearchHitButton::FolderSearchHitButton(const WorkspaceSearch::Hit& hit, co
 
 void FolderSearchHitButton::setStyle(const WindowStyle& style) {
   snippet_ = hitSnippet(hit_, style);
-  measuredWidth_ = -1;
+  measuredLines_.clear();
   update();
 }
 
 int FolderSearchHitButton::lineCount(int width) const {
-  if (width == measuredWidth_) return measuredLines_;
+  if (const auto known = measuredLines_.constFind(width); known != measuredLines_.constEnd()) return known.value();
   QTextLayout layout(snippet_.string(), font());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -90,9 +90,10 @@ int FolderSearchHitButton::lineCount(int width) const {
     ++lines;
   }
   layout.endLayout();
-  measuredWidth_ = width;
-  measuredLines_ = std::max(lines, 1);
-  return measuredLines_;
+  // A resized sidebar passes through many widths.
+  if (measuredLines_.size() > 16) measuredLines_.clear();
+  measuredLines_.insert(width, std::max(lines, 1));
+  return std::max(lines, 1);
 }
 
 int FolderSearchHitButton::heightForWidth(int width) const {
@@ -108,7 +109,7 @@ QSize FolderSearchHitButton::minimumSizeHint() const { return {0, fontMetrics().
 
 void FolderSearchHitButton::changeEvent(QEvent* event) {
   QAbstractButton::changeEvent(event);
-  if (event->type() == QEvent::FontChange) measuredWidth_ = -1;
+  if (event->type() == QEvent::FontChange) measuredLines_.clear();
 }
 
 void FolderSearchHitButton::paintEvent(QPaintEvent*) {

@@ -3,6 +3,7 @@
 // the hit's snippet on at most two lines (the second cut with "…" when the
 // text goes on), its tool tip the one-based line number. Main thread only.
 #include <QAbstractButton>
+#include <QHash>
 
 #include "Editor/workspace/WorkspaceSearch.h"
 #include "Platform/text/AttributedString.h"
@@ -35,8 +36,9 @@ class FolderSearchHitButton : public QAbstractButton {
   WorkspaceSearch::Hit hit_;
   platform::AttributedString snippet_;
   // The last width asked about and its line count: layouts ask often.
-  mutable int measuredWidth_ = -1;
-  mutable int measuredLines_ = 1;
+  // Line counts by width: layouts ask for the size at the row's width and
+  // at its minimum by turns, so one remembered width would miss every time.
+  mutable QHash<int, int> measuredLines_;
 };
 
 }  // namespace nv

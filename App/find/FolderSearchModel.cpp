@@ -79,20 +79,34 @@ void FolderSearchModel::runSearch(qint64 generation, const QString& query, const
   session_.saveNow();
   QPointer<FolderSearchModel> self(this);
   DocumentLister lister = lister_;
-  platform::workqueue::async(platform::workqueue::QualityOfService::userInteractive, [self, generation, query, root,
-                                                                                      cancelled, lister] {
-    const QList<WorkspaceFile> files = lister(root, documentLimit);
-    WorkspaceSearch::Result result = WorkspaceSearch::search(query, files, hitLimit, [&] { return cancelled->load(); });
-    platform::Scheduler::mainAsync([self, generation, cancelled, result = std::move(result)]() mutable {
-      if (self) self->apply(generation, cancelled, std::move(result));
-    });
-  });
+  platform::workqueue::async(
+      platform::workqueue::QualityOfService::userInteractive, [self, generation, query, root, cancelled, lister] {
+        const QList<WorkspaceFile> files = lister(root, documentLimit);
+        // The hits found so far reach the list while the search goes on.
+        const auto progress = [self, generation, cancelled](const WorkspaceSearch::Result& soFar) {
+          platform::Scheduler::mainAsync([self, generation, cancelled, soFar] {
+            if (self) self->apply(generation, cancelled, soFar, false);
+          });
+        };
+        WorkspaceSearch::Result result = WorkspaceSearch::search(
+            query, files, hitLimit, [&] { return cancelled->load(); }, progress);
+        // A listing that reached its limit may have left documents unsearched:
+        // the count is a lower bound, as when the hits reach theirs (" +").
+        if (files.size() >= documentLimit && !cancelled->load()) result.isTruncated = true;
+        platform::Scheduler::mainAsync([self, generation, cancelled, result = std::move(result)]() mutable {
+          if (self) self->apply(generation, cancelled, std::move(result), true);
+        });
+      });
 }
 
 void FolderSearchModel::apply(qint64 generation, const std::shared_ptr<std::atomic_bool>& cancelled,
-                              WorkspaceSearch::Result result) {
+                              WorkspaceSearch::Result result, bool finished) {
   // A newer scheduling owns `result` and `isSearching` now.
   if (cancelled->load() || generation != searchGeneration_.peek()) return;
+  if (!finished) {
+    result_.set(std::move(result));
+    return;
+  }
   cancelled_.reset();
   result_.set(std::move(result));
   isSearching_.setIfChanged(false);

@@ -5,7 +5,8 @@
 // other one waits 0.2 s after the last keystroke, saves the open document,
 // then lists the folder and searches it on a pool thread; only the newest
 // generation's result is ever applied, and only a click on a list built for
-// it opens anything.
+// it opens anything. While the search runs, the hits found so far are
+// applied every 50 ms, so the list fills as it goes.
 //
 // A main-thread object. `query`, `result`, `isSearching`, `searchGeneration`
 // and `focusRequest` are observed; storing `result` always tells observers,
@@ -73,7 +74,9 @@ class FolderSearchModel : public platform::ObservableObject {
   void cancelSearch();
   void runSearch(qint64 generation, const QString& query, const QString& root,
                  const std::shared_ptr<std::atomic_bool>& cancelled);
-  void apply(qint64 generation, const std::shared_ptr<std::atomic_bool>& cancelled, WorkspaceSearch::Result result);
+  // The hits so far while the search runs, then, `finished`, its result.
+  void apply(qint64 generation, const std::shared_ptr<std::atomic_bool>& cancelled, WorkspaceSearch::Result result,
+             bool finished);
 
   WorkspaceSession& session_;
   EditorReveals& reveals_;

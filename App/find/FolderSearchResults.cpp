@@ -1,10 +1,13 @@
 #include "App/find/FolderSearchResults.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "App/appearance/CurrentTheme.h"
 #include "App/chrome/ContentUnavailableView.h"
@@ -18,6 +21,9 @@ namespace nv {
 namespace {
 
 constexpr qreal folderResultsHeaderPoints = 11;
+constexpr int folderResultsBlockRows = 32;
+// Made at once however far the list shows.
+constexpr qsizetype folderResultsEagerRows = 40;
 
 QColor folderResultsColor(const platform::Color& color, const QWidget* view) {
   return color.resolved(platform::EffectiveAppearance::instance().of(view));
@@ -45,6 +51,8 @@ FolderSearchResults::FolderSearchResults(FolderSearchModel& model, CurrentTheme*
   scroll_->viewport()->setAutoFillBackground(false);
   content_->setAutoFillBackground(false);
   scroll_->setWidget(content_);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { scheduleRows(); });
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleRows(); });
 
   column_->setContentsMargins(10, 4, 6, 8);
   column_->setSpacing(2);
@@ -53,6 +61,9 @@ FolderSearchResults::FolderSearchResults(FolderSearchModel& model, CurrentTheme*
   headerFont.setWeight(QFont::DemiBold);
   summary_->setFont(headerFont);
   summary_->setTextFormat(Qt::PlainText);
+  // A narrow sidebar wraps the summary rather than cut off its end, where
+  // the "+" of a capped result stands.
+  summary_->setWordWrap(true);
   summary_->setContentsMargins(0, 2, 0, 4);
   column_->addWidget(summary_);
   column_->addStretch(1);
@@ -74,27 +85,79 @@ FolderSearchResults::FolderSearchResults(FolderSearchModel& model, CurrentTheme*
 
 QString FolderSearchResults::summary() const { return summary_->text(); }
 
+bool FolderSearchResults::isComplete() const {
+  return generation_ == model_.searchGeneration() && (rows_.size() == model_.result().files.size() || !wantsMoreRows());
+}
+
+bool FolderSearchResults::wantsMoreRows() const {
+  if (rows_.size() < folderResultsEagerRows) return true;
+  const QScrollBar* bar = scroll_->verticalScrollBar();
+  return bar->maximum() - bar->value() < scroll_->viewport()->height();
+}
+
+void FolderSearchResults::scheduleRows() {
+  if (buildScheduled_ || rows_.size() >= model_.result().files.size()) return;
+  buildScheduled_ = true;
+  QTimer::singleShot(0, this, [this] { buildPendingRows(); });
+}
+
 void FolderSearchResults::rebuildRows() {
-  for (FolderSearchFile* row : rows_) {
-    row->hide();
-    row->deleteLater();
+  const QList<WorkspaceSearch::FileResult>& files = model_.result().files;
+  // A grown result of the same search keeps the rows it has.
+  const bool grows = generation_ == model_.searchGeneration() && rows_.size() <= files.size() &&
+                     std::equal(rows_.begin(), rows_.end(), files.begin(),
+                                [](const FolderSearchFile* row, const WorkspaceSearch::FileResult& file) {
+                                  return row->file() == file;
+                                });
+  if (!grows) {
+    for (QWidget* block : blocks_) {
+      block->hide();
+      block->deleteLater();
+    }
+    blocks_.clear();
+    rows_.clear();
+    // Clicks on these rows count only while this generation is current.
+    generation_ = model_.searchGeneration();
   }
-  rows_.clear();
-  // Clicks on these rows count only while this generation is current.
-  generation_ = model_.searchGeneration();
+  buildPendingRows();
+}
+
+void FolderSearchResults::buildPendingRows() {
+  buildScheduled_ = false;
+  const QList<WorkspaceSearch::FileResult>& files = model_.result().files;
+  if (generation_ != model_.searchGeneration()) return;
   const qint64 generation = generation_;
   FolderSearchModel* model = &model_;
-  int at = 1;  // after the summary
-  for (const WorkspaceSearch::FileResult& file : model_.result().files) {
+  QElapsedTimer clock;
+  clock.start();
+  // Rows up to a block past the end of what shows; the next slice looks
+  // again once they are laid out.
+  const qsizetype sliceEnd = rows_.size() < folderResultsEagerRows ? folderResultsEagerRows
+                             : wantsMoreRows()                     ? rows_.size() + folderResultsBlockRows
+                                                                   : rows_.size();
+  while (rows_.size() < files.size() && rows_.size() < sliceEnd) {
+    // Well inside one frame, the layout that follows included; the first
+    // screenful comes at once.
+    if (rows_.size() >= folderResultsEagerRows && clock.elapsed() >= 4) break;
+    if (blocks_.isEmpty() || blocks_.last()->layout()->count() == folderResultsBlockRows) {
+      auto* block = new QWidget(content_);
+      auto* blockColumn = new QVBoxLayout(block);
+      blockColumn->setContentsMargins(0, 0, 0, 0);
+      blockColumn->setSpacing(column_->spacing());
+      column_->insertWidget(int(blocks_.size()) + 1, block);  // after the summary
+      blocks_.append(block);
+    }
+    QWidget* block = blocks_.last();
     auto* row = new FolderSearchFile(
-        file,
+        files[rows_.size()],
         [model, generation](const WorkspaceFile& document, const WorkspaceSearch::Hit& hit) {
           model->open(document, hit, generation);
         },
-        style_, content_);
-    column_->insertWidget(at++, row);
+        style_, block);
+    block->layout()->addWidget(row);
     rows_.append(row);
   }
+  if (rows_.size() < files.size() && (rows_.size() == sliceEnd || clock.elapsed() >= 4)) scheduleRows();
 }
 
 void FolderSearchResults::showState() {

@@ -5,7 +5,8 @@
 // the generation the list was built for. With no documents and no search
 // running, the no-results placeholder lies over the centre of the list.
 // The list has no background of its own; its colours follow the current
-// theme. Main thread only.
+// theme. Rows are made in slices between events as the result grows and
+// as the list is scrolled, never all at once. Main thread only.
 #include <QList>
 #include <QWidget>
 
@@ -34,6 +35,10 @@ class FolderSearchResults : public QWidget {
   const QList<FolderSearchFile*>& rows() const { return rows_; }
   // The generation the rows were built for.
   qint64 generation() const { return generation_; }
+  // Every document of the result has its row, or the rows reach a screen
+  // past the end of what shows: rows further down are made as the list is
+  // scrolled towards them, as a lazy list does.
+  bool isComplete() const;
   // Null while hidden.
   ContentUnavailableView* placeholder() const { return placeholder_; }
   QScrollArea* scrollArea() const { return scroll_; }
@@ -43,6 +48,11 @@ class FolderSearchResults : public QWidget {
 
  private:
   void rebuildRows();
+  // Rows for the documents that have none yet, a few milliseconds' worth
+  // at a time, so a long result never holds up the window.
+  void buildPendingRows();
+  void scheduleRows();
+  bool wantsMoreRows() const;
   void showState();
   void applyStyle();
   void placePlaceholder();
@@ -55,7 +65,11 @@ class FolderSearchResults : public QWidget {
   QVBoxLayout* column_;
   QLabel* summary_;
   QList<FolderSearchFile*> rows_;
+  // The rows in blocks of a few dozen: a new row lays out its own block,
+  // not every row above it.
+  QList<QWidget*> blocks_;
   qint64 generation_ = 0;
+  bool buildScheduled_ = false;
   ContentUnavailableView* placeholder_ = nullptr;
   QString placeholderQuery_;
 };

@@ -1,9 +1,11 @@
 #include "App/notes/BacklinksModel.h"
 
+#include <QHash>
 #include <QStringView>
 #include <algorithm>
 
 #include "Editor/workspace/WikiLinks.h"
+#include "Editor/workspace/Workspace.h"
 #include "Platform/files/Paths.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
@@ -40,9 +42,16 @@ void BacklinksModel::cancel(Flag& flag) {
 
 void BacklinksModel::load(const std::optional<QString>& target, DocumentIndex& index) {
   Q_ASSERT(platform::isMainThread());
+  // The same document's results, and an index that can tell what changed.
+  if (target && target == requestedTarget_ && &index == index_ && target_ && resultsIndexGeneration_ >= 0 &&
+      !isLoading_.peek() && !index.isRefreshing()) {
+    if (const auto changed = index.changes(resultsIndexGeneration_); changed && loadChanges(*changed, index)) return;
+  }
   cancel(running_);
   cancel(opening_);
   generation_.set(generation_.peek() + 1);
+  resultsIndexGeneration_ = -1;
+  isPartial_ = false;
   results_.set({});
   requestedTarget_ = target;
   target_.reset();
@@ -63,20 +72,80 @@ void BacklinksModel::load(const std::optional<QString>& target, DocumentIndex& i
   running_ = job;
   QPointer<BacklinksModel> self(this);
   const int indexGeneration = index.generation();
+  const bool partial = index.isTruncated();
   platform::workqueue::async(
-      platform::workqueue::QualityOfService::utility, [self, job, indexGeneration, to = *found, files] {
+      platform::workqueue::QualityOfService::utility, [self, job, indexGeneration, partial, to = *found, files] {
         QList<WorkspaceSearch::FileResult> results = WikiLinks::backlinks(to, files, [&job] { return job->load(); });
-        platform::Scheduler::mainAsync([self, job, indexGeneration, results = std::move(results)]() mutable {
-          if (self) self->applySearch(job, indexGeneration, std::move(results));
+        platform::Scheduler::mainAsync([self, job, indexGeneration, partial, results = std::move(results)]() mutable {
+          if (self) self->applySearch(job, indexGeneration, partial, std::move(results));
         });
       });
 }
 
-void BacklinksModel::applySearch(const Flag& job, int indexGeneration, QList<WorkspaceSearch::FileResult> results) {
+bool BacklinksModel::loadChanges(const QSet<QString>& changed, DocumentIndex& index) {
+  const WorkspaceFile to = *target_;
+  const QString toKey = WikiLinks::nameKey(to.name());
+  const auto atOrBelow = [](const QString& path, const QString& folder) {
+    return path == folder || (path.startsWith(folder) && path.size() > folder.size() && path[folder.size()] == u'/');
+  };
+  for (const QString& path : changed) {
+    // A changed folder, the document itself, or a document of the same
+    // name (which may take over links) needs the whole search.
+    if (!Workspace::isDocument(path) || atOrBelow(to.url, path) ||
+        WikiLinks::nameKey(platform::paths::deletingExtension(platform::paths::lastComponent(path))) == toKey)
+      return false;
+  }
+  cancel(running_);
+  cancel(opening_);
+  const int indexGeneration = index.generation();
+  const bool partial = index.isTruncated();
+  if (changed.isEmpty()) {
+    resultsIndexGeneration_ = indexGeneration;
+    if (partial != isPartial_) {
+      isPartial_ = partial;
+      results_.set(results_.peek());
+    }
+    return true;
+  }
+  auto job = std::make_shared<std::atomic_bool>(false);
+  running_ = job;
+  QPointer<BacklinksModel> self(this);
+  platform::workqueue::async(
+      platform::workqueue::QualityOfService::utility,
+      [self, job, indexGeneration, partial, to, changed, files = index.files(), kept = results_.peek()] {
+        QList<WorkspaceFile> searched;
+        for (const WorkspaceFile& file : files)
+          if (changed.contains(file.url)) searched.append(file);
+        QList<WorkspaceSearch::FileResult> found =
+            WikiLinks::backlinks(to, files, searched, [&job] { return job->load(); });
+        if (job->load()) return;
+        // The unchanged documents' results and the new ones, in index order.
+        QHash<QString, qsizetype> order;
+        order.reserve(files.size());
+        for (qsizetype i = 0; i < files.size(); ++i) order.insert(files[i].url, i);
+        QList<WorkspaceSearch::FileResult> results;
+        for (const WorkspaceSearch::FileResult& result : kept)
+          if (!changed.contains(result.file.url) && order.contains(result.file.url)) results.append(result);
+        results.append(found);
+        std::stable_sort(results.begin(), results.end(),
+                         [&](const WorkspaceSearch::FileResult& a, const WorkspaceSearch::FileResult& b) {
+                           return order.value(a.file.url) < order.value(b.file.url);
+                         });
+        platform::Scheduler::mainAsync([self, job, indexGeneration, partial, results = std::move(results)]() mutable {
+          if (self) self->applySearch(job, indexGeneration, partial, std::move(results));
+        });
+      });
+  return true;
+}
+
+void BacklinksModel::applySearch(const Flag& job, int indexGeneration, bool partial,
+                                 QList<WorkspaceSearch::FileResult> results) {
   // A newer load owns the results now, or the index listed again and a new
   // load follows; `isLoading` stays on until then.
   if (job->load() || !index_ || index_->isRefreshing() || index_->generation() != indexGeneration) return;
   if (running_ == job) running_.reset();
+  resultsIndexGeneration_ = indexGeneration;
+  isPartial_ = partial;
   results_.set(std::move(results));
   isLoading_.setIfChanged(false);
 }

@@ -5,6 +5,9 @@
 // and the result is applied only when no newer load came and the index has
 // not listed again meanwhile. Opening a hit first checks, on a pool thread,
 // that its line still links here; a stale hit refreshes the index instead.
+// When the index has only moved by a few changed documents since the
+// results were found, a load for the same document searches just those
+// again and keeps the list, and what it shows, meanwhile.
 //
 // A main-thread object; `results`, `isLoading` and `generation` are
 // observed. Storing `results` always tells observers; equal `isLoading` and
@@ -45,6 +48,9 @@ class BacklinksModel : public platform::ObservableObject {
   void open(const WorkspaceFile& file, const WorkspaceSearch::Hit& hit, int generation, Navigate navigate);
 
   const QList<WorkspaceSearch::FileResult>& results() const { return results_.get(); }
+  // The results come from a listing that stopped at its limit: more
+  // documents may link here. Set with `results`.
+  bool isPartial() const { return isPartial_; }
   bool isLoading() const { return isLoading_.get(); }
   int generation() const { return generation_.get(); }
 
@@ -59,7 +65,9 @@ class BacklinksModel : public platform::ObservableObject {
  private:
   using Flag = std::shared_ptr<std::atomic_bool>;
   static void cancel(Flag& flag);
-  void applySearch(const Flag& job, int indexGeneration, QList<WorkspaceSearch::FileResult> results);
+  // Searches the documents at `changed` again, keeping the rest.
+  bool loadChanges(const QSet<QString>& changed, DocumentIndex& index);
+  void applySearch(const Flag& job, int indexGeneration, bool partial, QList<WorkspaceSearch::FileResult> results);
   void finishOpening(const Flag& job, int generation, int indexGeneration, bool stillLinks, const WorkspaceFile& file,
                      const WorkspaceSearch::Hit& hit, const Navigate& navigate);
 
@@ -74,6 +82,9 @@ class BacklinksModel : public platform::ObservableObject {
   std::optional<QString> requestedTarget_;
   std::optional<WorkspaceFile> target_;
   QPointer<DocumentIndex> index_;
+  bool isPartial_ = false;
+  // The index generation the shown results were found at; -1 for none.
+  int resultsIndexGeneration_ = -1;
 };
 
 }  // namespace nv

@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextLayout>
@@ -92,10 +94,23 @@ class BacklinkHitButton : public QAbstractButton {
     }
   }
 
+  void changeEvent(QEvent* event) override {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) wrapped_.clear();
+  }
+
  private:
   // The preview wrapped at `width`, at most two lines, the last one elided
-  // when text remains.
+  // when text remains. Kept by width: every layout of a long list asks each
+  // row's height again.
   QStringList lines(int width) const {
+    if (const auto known = wrapped_.constFind(width); known != wrapped_.constEnd()) return known.value();
+    // A resized column passes through many widths.
+    if (wrapped_.size() > 16) wrapped_.clear();
+    return wrapped_.insert(width, wrap(width)).value();
+  }
+
+  QStringList wrap(int width) const {
     const QString& text = hit_.preview;
     QStringList made;
     if (text.isEmpty()) return {QString()};
@@ -119,6 +134,7 @@ class BacklinkHitButton : public QAbstractButton {
   }
 
   WorkspaceSearch::Hit hit_;
+  mutable QHash<int, QStringList> wrapped_;
 };
 
 }  // namespace
@@ -195,55 +211,89 @@ QList<QAbstractButton*> BacklinksPanel::hitButtons() const {
 }
 
 void BacklinksPanel::rebuild() {
+  // The same list, updated by a few documents, keeps its other rows: their
+  // clicks still name the list they were shown in.
+  const bool sameList = shownGeneration_ == model_.generation();
+  QHash<QString, qsizetype> kept;
+  if (sameList) {
+    for (qsizetype i = 0; i < rows_.size(); ++i) kept.insert(rowResults_[i].file.url, i);
+  }
+  shownGeneration_ = model_.generation();
+  QList<QWidget*> rows;
+  QList<WorkspaceSearch::FileResult> results;
+  QSet<QWidget*> reused;
+  QList<QWidget*> made;
+  for (const WorkspaceSearch::FileResult& result : model_.results()) {
+    const qsizetype old = kept.value(result.file.url, -1);
+    QWidget* row = old >= 0 && rowResults_[old] == result ? rows_[old] : nullptr;
+    if (row) {
+      reused.insert(row);
+    } else {
+      row = makeRow(result, shownGeneration_);
+      made.append(row);
+    }
+    rows.append(row);
+    results.append(result);
+  }
   for (QWidget* row : std::as_const(rows_)) {
+    if (reused.contains(row)) continue;
+    documents_->removeWidget(row);
     row->hide();
     row->deleteLater();
   }
-  rows_.clear();
-  // Clicks on these rows name the list they were shown in.
-  shownGeneration_ = model_.generation();
-  const int generation = shownGeneration_;
-  int at = 0;
-  for (const WorkspaceSearch::FileResult& result : model_.results()) {
-    auto* row = new QWidget(list_);
-    auto* rowColumn = new QVBoxLayout(row);
-    rowColumn->setContentsMargins(0, 0, 0, 0);
-    rowColumn->setSpacing(backlinksHitSpacing);
-    auto* label = new QWidget(row);
-    label->setObjectName(QStringLiteral("backlinkDocument"));
-    auto* labelRow = new QHBoxLayout(label);
-    labelRow->setContentsMargins(0, 0, 0, 0);
-    labelRow->setSpacing(5);
-    auto* symbol = new QLabel(label);
-    symbol->setObjectName(QStringLiteral("symbol"));
-    symbol->setFixedSize(backlinksSymbolPoints, backlinksSymbolPoints);
-    labelRow->addWidget(symbol);
-    auto* name = new QLabel(result.file.name(), label);
-    name->setObjectName(QStringLiteral("name"));
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(backlinksFont(this, backlinksNamePoints, QFont::Medium));
-    labelRow->addWidget(name, 1);
-    rowColumn->addWidget(label);
-    for (const WorkspaceSearch::Hit& hit : result.hits) {
-      auto* button = new BacklinkHitButton(hit, row);
-      auto* indented = new QHBoxLayout;
-      indented->setContentsMargins(backlinksHitIndent, 0, 0, 0);
-      indented->addWidget(button);
-      rowColumn->addLayout(indented);
-      connect(button, &QAbstractButton::clicked, this, [this, file = result.file, hit, generation] {
-        if (open_) open_(file, hit, generation);
-      });
-    }
-    documents_->insertWidget(at++, row);
-    rows_.append(row);
+  // Into their places, moving only rows that are out of place.
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const QLayoutItem* item = documents_->itemAt(int(i));
+    if (item && item->widget() == rows[i]) continue;
+    documents_->removeWidget(rows[i]);
+    documents_->insertWidget(int(i), rows[i]);
+    rows[i]->show();
   }
-  applyStyle();
+  rows_ = std::move(rows);
+  rowResults_ = std::move(results);
+  styleRows(made);
   updateGeometry();
+}
+
+QWidget* BacklinksPanel::makeRow(const WorkspaceSearch::FileResult& result, int generation) {
+  auto* row = new QWidget(list_);
+  auto* rowColumn = new QVBoxLayout(row);
+  rowColumn->setContentsMargins(0, 0, 0, 0);
+  rowColumn->setSpacing(backlinksHitSpacing);
+  auto* label = new QWidget(row);
+  label->setObjectName(QStringLiteral("backlinkDocument"));
+  auto* labelRow = new QHBoxLayout(label);
+  labelRow->setContentsMargins(0, 0, 0, 0);
+  labelRow->setSpacing(5);
+  auto* symbol = new QLabel(label);
+  symbol->setObjectName(QStringLiteral("symbol"));
+  symbol->setFixedSize(backlinksSymbolPoints, backlinksSymbolPoints);
+  labelRow->addWidget(symbol);
+  auto* name = new QLabel(result.file.name(), label);
+  name->setObjectName(QStringLiteral("name"));
+  name->setTextFormat(Qt::PlainText);
+  name->setFont(backlinksFont(this, backlinksNamePoints, QFont::Medium));
+  labelRow->addWidget(name, 1);
+  rowColumn->addWidget(label);
+  for (const WorkspaceSearch::Hit& hit : result.hits) {
+    auto* button = new BacklinkHitButton(hit, row);
+    auto* indented = new QHBoxLayout;
+    indented->setContentsMargins(backlinksHitIndent, 0, 0, 0);
+    indented->addWidget(button);
+    rowColumn->addLayout(indented);
+    connect(button, &QAbstractButton::clicked, this, [this, file = result.file, hit, generation] {
+      if (open_) open_(file, hit, generation);
+    });
+  }
+  return row;
 }
 
 void BacklinksPanel::showState() {
   const bool hasResults = !model_.results().isEmpty();
-  count_->setText(QCoreApplication::translate("BacklinksPanel", "%1").arg(model_.results().size()));
+  // Documents the listing's limit left out may link here too.
+  count_->setText(model_.isPartial()
+                      ? QCoreApplication::translate("BacklinksPanel", "at least %1").arg(model_.results().size())
+                      : QCoreApplication::translate("BacklinksPanel", "%1").arg(model_.results().size()));
   count_->setVisible(hasResults);
   scroll_->setVisible(hasResults);
   message_->setText(model_.isLoading() ? QCoreApplication::translate("BacklinksPanel", "Looking for links…")
@@ -252,14 +302,17 @@ void BacklinksPanel::showState() {
   updateGeometry();
 }
 
-void BacklinksPanel::applyStyle() {
+void BacklinksPanel::applyStyle() { styleRows(rows_); }
+
+void BacklinksPanel::styleRows(const QList<QWidget*>& rows) {
   const QColor text = backlinksColor(style_.text, this);
   const QColor secondary = backlinksColor(style_.secondaryText, this);
   for (QLabel* label : {title_, count_, message_}) setBacklinksTextColor(label, secondary);
-  for (QWidget* row : std::as_const(rows_)) {
+  // Drawn once for every row.
+  const QPixmap symbolDrawing = symbolPixmap(u"doc.text", text, backlinksSymbolPoints, devicePixelRatioF());
+  for (QWidget* row : rows) {
     if (auto* name = row->findChild<QLabel*>(QStringLiteral("name"))) setBacklinksTextColor(name, text);
-    if (auto* symbol = row->findChild<QLabel*>(QStringLiteral("symbol")))
-      symbol->setPixmap(symbolPixmap(u"doc.text", text, backlinksSymbolPoints, devicePixelRatioF()));
+    if (auto* symbol = row->findChild<QLabel*>(QStringLiteral("symbol"))) symbol->setPixmap(symbolDrawing);
     for (QAbstractButton* button : row->findChildren<QAbstractButton*>(QStringLiteral("backlinkHit")))
       setBacklinksTextColor(button, secondary);
   }

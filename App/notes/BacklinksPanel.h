@@ -48,8 +48,10 @@ class BacklinksPanel : public QWidget {
 
  private:
   void rebuild();
+  QWidget* makeRow(const WorkspaceSearch::FileResult& result, int generation);
   void showState();
   void applyStyle();
+  void styleRows(const QList<QWidget*>& rows);
   int listHeight(int width) const;
 
   BacklinksModel& model_;
@@ -63,6 +65,9 @@ class BacklinksPanel : public QWidget {
   QVBoxLayout* documents_;
   QLabel* message_;
   QList<QWidget*> rows_;
+  // What each row shows: a row whose document and hits are unchanged is
+  // kept when the same list is updated.
+  QList<WorkspaceSearch::FileResult> rowResults_;
   int shownGeneration_ = 0;
 };
 

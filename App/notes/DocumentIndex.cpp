@@ -1,6 +1,10 @@
 #include "App/notes/DocumentIndex.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QPointer>
+#include <algorithm>
 
 #include "Editor/workspace/DirectoryWatcher.h"
 #include "Editor/workspace/WikiLinks.h"
@@ -17,7 +21,56 @@ QString documentIndexRefreshKey() { return QStringLiteral("DocumentIndex.refresh
 
 constexpr double documentIndexDebounceSeconds = 0.15;
 
+// The name keys one document gives (WikiLinks::names of it alone).
+QSet<QString> documentIndexKeys(const WorkspaceFile& file) { return WikiLinks::names({file}); }
+
+void countKeys(QHash<QString, int>& counts, const WorkspaceFile& file) {
+  for (const QString& key : documentIndexKeys(file)) ++counts[key];
+}
+
+bool isAtOrBelow(const QString& path, const QString& folder) {
+  return path == folder || (path.startsWith(folder) && path.size() > folder.size() && path[folder.size()] == u'/');
+}
+
+// The documents at `path` as a listing of `root` holds them: the document
+// itself, or every document below a folder; nothing for what a listing
+// passes over (hidden names, paths outside the root, what is gone).
+QList<WorkspaceFile> documentsAt(const QString& root, const QString& path, qsizetype limit, bool& truncated) {
+  if (!platform::paths::isStrictlyBelow(path, root)) return {};
+  const QString relative = path.mid(root.size() + 1);
+  for (const QStringView part : QStringView(relative).split(u'/'))
+    if (part.startsWith(u'.')) return {};
+  struct stat status {};
+  if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return {};
+  if (S_ISDIR(status.st_mode)) {
+    Workspace::DocumentListing below = Workspace::listDocuments(path, limit);
+    truncated = truncated || below.isTruncated;
+    for (WorkspaceFile& file : below.files) {
+      // Links out of the folder keep their own names, as in a listing.
+      if (platform::paths::isStrictlyBelow(file.url, path)) file.relativePath = relative + u'/' + file.relativePath;
+    }
+    return below.files;
+  }
+  if (!Workspace::isDocument(path)) return {};
+  const QString url = S_ISLNK(status.st_mode) ? Workspace::canonical(path) : path;
+  const QString prefix = root + u'/';
+  return {WorkspaceFile(url, url.startsWith(prefix) ? url.mid(prefix.size()) : platform::paths::lastComponent(path))};
+}
+
 }  // namespace
+
+struct DocumentIndex::Listing {
+  QList<WorkspaceFile> files;
+  bool isTruncated = false;
+  QHash<QString, int> nameCounts;
+};
+
+struct DocumentIndex::Update {
+  QList<WorkspaceFile> files;
+  bool isTruncated = false;
+  QList<WorkspaceFile> removed;
+  QList<WorkspaceFile> added;
+};
 
 DocumentIndex::DocumentIndex() = default;
 
@@ -30,6 +83,8 @@ void DocumentIndex::watch(const std::optional<QString>& root, qsizetype limit) {
     watcher_->stop();
     watcher_.reset();
   }
+  root_ = root ? std::optional(platform::paths::canonical(*root)) : std::nullopt;
+  limit_ = limit;
   source_ = [root, limit]() -> QList<WorkspaceFile> {
     if (!root) return {};
     return Workspace::documents(*root, limit);
@@ -38,48 +93,177 @@ void DocumentIndex::watch(const std::optional<QString>& root, qsizetype limit) {
   if (!root) return;
 
   QPointer<DocumentIndex> self(this);
-  watcher_ = DirectoryWatcher::watchFiles(
-      platform::paths::canonical(*root), [self](const QList<DirectoryWatcher::FileChange>& changes) {
-        // One relevant change is enough: the listing looks at everything.
-        for (const DirectoryWatcher::FileChange& change : changes) {
-          if (change.requiresRescan || change.isDirectory || Workspace::isDocument(change.url)) {
-            if (self) self->refresh();
-            return;
-          }
-        }
-      });
+  watcher_ = DirectoryWatcher::watchFiles(*root_, [self](const QList<DirectoryWatcher::FileChange>& changes) {
+    if (!self) return;
+    QSet<QString> paths;
+    for (const DirectoryWatcher::FileChange& change : changes) {
+      // Lost events: only a whole listing can tell what changed.
+      if (change.requiresRescan) {
+        self->refresh();
+        return;
+      }
+      if (change.isDirectory || Workspace::isDocument(change.url)) paths.insert(change.url);
+    }
+    if (!paths.isEmpty()) self->update(paths);
+  });
 }
 
 void DocumentIndex::refresh() {
   if (!source_) return;
   const quint64 request = ++request_;
+  // The listing covers whatever was waiting to be looked at.
+  pendingPaths_.clear();
   isRefreshing_.setIfChanged(true);
   QPointer<DocumentIndex> self(this);
-  Source source = source_;
+  const std::optional<QString> root = root_;
+  const qsizetype limit = limit_;
   platform::Scheduler::instance().performAfter(
       this, documentIndexRefreshKey(), documentIndexDebounceSeconds, platform::RunMode::common,
-      [self, request, source] {
+      [self, request, root, limit] {
         if (!self || self->request_ != request) return;
-        platform::workqueue::async(platform::workqueue::QualityOfService::utility, [self, request, source] {
-          QList<WorkspaceFile> files = source();
-          platform::Scheduler::mainAsync([self, request, files = std::move(files)]() mutable {
-            if (self) self->apply(request, std::move(files));
+        platform::workqueue::async(platform::workqueue::QualityOfService::utility, [self, request, root, limit] {
+          Listing listing;
+          if (root) {
+            Workspace::DocumentListing found = Workspace::listDocuments(*root, limit);
+            listing.files = std::move(found.files);
+            listing.isTruncated = found.isTruncated;
+          }
+          for (const WorkspaceFile& file : listing.files) countKeys(listing.nameCounts, file);
+          platform::Scheduler::mainAsync([self, request, listing = std::move(listing)]() mutable {
+            if (self) self->apply(request, std::move(listing));
           });
         });
       });
 }
 
-void DocumentIndex::apply(quint64 request, QList<WorkspaceFile> files) {
+void DocumentIndex::update(const QSet<QString>& paths) {
+  // A listing on its way covers these paths too.
+  if (!source_ || !root_ || isRefreshing_.peek()) return;
+  pendingPaths_.unite(paths);
+  // Shares the refresh's delay: a refresh replaces a waiting update.
+  platform::Scheduler::instance().performAfter(this, documentIndexRefreshKey(), documentIndexDebounceSeconds,
+                                               platform::RunMode::common, [self = QPointer(this)] {
+                                                 if (self) self->runUpdate();
+                                               });
+}
+
+void DocumentIndex::runUpdate() {
+  if (pendingPaths_.isEmpty() || !root_) return;
+  const QSet<QString> paths = std::exchange(pendingPaths_, {});
+  const quint64 request = request_;
+  const int generation = generation_.peek();
+  QPointer<DocumentIndex> self(this);
+  platform::workqueue::async(
+      platform::workqueue::QualityOfService::utility,
+      [self, request, generation, paths, files = files_.peek(), root = *root_, limit = limit_,
+       truncated = isTruncated_]() mutable {
+        Update update;
+        update.isTruncated = truncated;
+        files.removeIf([&](const WorkspaceFile& file) {
+          for (const QString& path : paths) {
+            if (isAtOrBelow(file.url, path)) {
+              update.removed.append(file);
+              return true;
+            }
+          }
+          return false;
+        });
+        for (const QString& path : paths) {
+          for (WorkspaceFile& file : documentsAt(root, path, limit, update.isTruncated)) {
+            const auto at = std::lower_bound(files.begin(), files.end(), file, Workspace::listsBefore);
+            if (at != files.end() && at->url == file.url) continue;
+            update.added.append(file);
+            files.insert(at, std::move(file));
+          }
+        }
+        // At the limit, the list keeps its first documents in listing order.
+        while (files.size() > limit) {
+          update.removed.append(files.takeLast());
+          update.isTruncated = true;
+        }
+        update.files = std::move(files);
+        platform::Scheduler::mainAsync([self, request, generation, paths, update = std::move(update)]() mutable {
+          if (self) self->applyUpdate(request, generation, paths, std::move(update));
+        });
+      });
+}
+
+void DocumentIndex::applyUpdate(quint64 request, int generation, const QSet<QString>& paths, Update change) {
+  // A listing since covers these paths.
+  if (request != request_) return;
+  // Another change came in first: look again from the list as it is now.
+  if (generation != generation_.peek()) {
+    update(paths);
+    return;
+  }
+  // Names move only where a count leaves or reaches zero; a document that
+  // went and came back (saved text) leaves them as they were.
+  QHash<QString, bool> hadKey;
+  const auto count = [&](const WorkspaceFile& file, int step) {
+    for (const QString& key : documentIndexKeys(file)) {
+      if (!hadKey.contains(key)) hadKey.insert(key, nameCounts_.contains(key));
+      const int now = nameCounts_.value(key) + step;
+      if (now > 0) {
+        nameCounts_.insert(key, now);
+      } else {
+        nameCounts_.remove(key);
+      }
+    }
+  };
+  for (const WorkspaceFile& file : change.removed) count(file, -1);
+  for (const WorkspaceFile& file : change.added) count(file, 1);
+  bool namesMoved = false;
+  for (auto at = hadKey.cbegin(); at != hadKey.cend(); ++at) {
+    const bool has = nameCounts_.contains(at.key());
+    if (has == at.value()) continue;
+    namesMoved = true;
+    if (has) {
+      names_.insert(at.key());
+    } else {
+      names_.remove(at.key());
+    }
+  }
+  if (namesMoved) ++resolverGeneration_;
+  files_.setIfChanged(std::move(change.files));
+  isTruncated_ = change.isTruncated;
+  const int next = generation_.peek() + 1;
+  changeLog_.append({next, paths});
+  if (changeLog_.size() > changeLogLength) {
+    changesFrom_ = changeLog_.first().first;
+    changeLog_.removeFirst();
+  }
+  generation_.set(next);
+}
+
+void DocumentIndex::apply(quint64 request, Listing listing) {
   // A newer refresh owns `isRefreshing` now.
   if (request != request_) return;
-  QSet<QString> names = WikiLinks::names(files);
-  files_.setIfChanged(std::move(files));
-  if (names != names_) {
-    names_ = std::move(names);
-    ++resolverGeneration_;
-  }
+  files_.setIfChanged(std::move(listing.files));
+  isTruncated_ = listing.isTruncated;
+  setNames(std::move(listing.nameCounts));
   isRefreshing_.setIfChanged(false);
-  generation_.set(generation_.peek() + 1);
+  const int next = generation_.peek() + 1;
+  changeLog_.clear();
+  changesFrom_ = next;
+  generation_.set(next);
+}
+
+void DocumentIndex::setNames(QHash<QString, int> counts) {
+  const bool sameNames =
+      counts.size() == names_.size() &&
+      std::all_of(counts.keyBegin(), counts.keyEnd(), [&](const QString& key) { return names_.contains(key); });
+  nameCounts_ = std::move(counts);
+  if (sameNames) return;
+  names_ = QSet<QString>(nameCounts_.keyBegin(), nameCounts_.keyEnd());
+  ++resolverGeneration_;
+}
+
+std::optional<QSet<QString>> DocumentIndex::changes(int since) const {
+  if (since < changesFrom_ || since > generation_.peek()) return std::nullopt;
+  QSet<QString> paths;
+  for (const auto& [generation, changed] : changeLog_)
+    if (generation > since) paths.unite(changed);
+  return paths;
 }
 
 }  // namespace nv

@@ -3,10 +3,15 @@
 // and go on disk: the list behind wiki-link resolution, "[[" completion and
 // backlinks. Listing runs on a pool thread 150 ms after the last request;
 // each applied list bumps `generation`, and `resolverGeneration` moves only
-// when the set of names changes.
+// when the set of names changes. A change on disk costs what changed: the
+// changed documents and folders are looked at again, 150 ms after the last
+// of a burst, and the list, the names and `generation` move by that much;
+// only lost events (and `refresh`) list the whole folder again. Users that
+// keep work done on `files` ask `changes` what moved since.
 //
 // A main-thread object. `files`, `generation` and `isRefreshing` are
 // observed; writing an equal value tells no one.
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -41,6 +46,9 @@ class DocumentIndex : public platform::ObservableObject {
   void watch(const std::optional<QString>& root, qsizetype limit);
   // Lists again 150 ms after the last request; nothing before `watch`.
   void refresh();
+  // Looks again at these paths (documents or folders, resolved) 150 ms
+  // after the last such request: what the folder's watcher asks for.
+  void update(const QSet<QString>& paths);
 
   const QList<WorkspaceFile>& files() const { return files_.get(); }
   int generation() const { return generation_.get(); }
@@ -51,9 +59,24 @@ class DocumentIndex : public platform::ObservableObject {
   // The names and their generation, for a FileWikiResolver; not observed.
   std::pair<QSet<QString>, int> wikiResolver() const { return {names_, resolverGeneration_}; }
   bool isWatching() const;
+  // The last listing stopped at the limit: documents are left out.
+  bool isTruncated() const { return isTruncated_; }
+  // The paths whose documents may have changed between `generation` and
+  // now (a changed folder stands for everything below it); nothing when a
+  // whole listing came in between, or when that is too long ago.
+  std::optional<QSet<QString>> changes(int since) const;
+
+  struct Listing;
+  struct Update;
 
  private:
-  void apply(quint64 request, QList<WorkspaceFile> files);
+  void apply(quint64 request, Listing listing);
+  void runUpdate();
+  void applyUpdate(quint64 request, int generation, const QSet<QString>& paths, Update update);
+  void setNames(QHash<QString, int> counts);
+
+  // The paths' changes for each generation since `changesFrom_`.
+  static constexpr qsizetype changeLogLength = 64;
 
   platform::ObservationRegistrar registrar_{this};
   platform::Observed<QList<WorkspaceFile>> files_{registrar_, QStringLiteral("files")};
@@ -61,9 +84,18 @@ class DocumentIndex : public platform::ObservableObject {
   platform::Observed<bool> isRefreshing_{registrar_, QStringLiteral("isRefreshing"), false};
   QSet<QString> names_;
   int resolverGeneration_ = 0;
+  // How many documents give each name, so one document can come or go.
+  QHash<QString, int> nameCounts_;
+  bool isTruncated_ = false;
+  std::optional<QString> root_;  // resolved
+  qsizetype limit_ = 0;
   Source source_;
-  // The newest refresh; an older one's listing is dropped.
+  // The newest refresh; an older one's listing is dropped, and so is an
+  // update that a listing overtook.
   quint64 request_ = 0;
+  QSet<QString> pendingPaths_;
+  int changesFrom_ = 0;
+  QList<std::pair<int, QSet<QString>>> changeLog_;
   std::unique_ptr<DirectoryWatcher> watcher_;
 };
 

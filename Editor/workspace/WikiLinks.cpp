@@ -194,10 +194,16 @@ bool exists(const QString& innerText, const QSet<QString>& names) {
 
 QList<WorkspaceSearch::FileResult> backlinks(const WorkspaceFile& to, const QList<WorkspaceFile>& files,
                                              const std::function<bool()>& isCancelled) {
+  return backlinks(to, files, files, isCancelled);
+}
+
+QList<WorkspaceSearch::FileResult> backlinks(const WorkspaceFile& to, const QList<WorkspaceFile>& files,
+                                             const QList<WorkspaceFile>& searched,
+                                             const std::function<bool()>& isCancelled) {
   QList<WorkspaceSearch::FileResult> results;
   const LinkedDocument linked(to);
   Resolver resolver(files);
-  for (const WorkspaceFile& file : files) {
+  for (const WorkspaceFile& file : searched) {
     if (file.url == to.url) continue;
     if (isCancelled && isCancelled()) return results;
     const auto text = documentText(file.url);

@@ -49,6 +49,11 @@ bool exists(const QString& innerText, const QSet<QString>& names);
 // are passed over.
 QList<WorkspaceSearch::FileResult> backlinks(const WorkspaceFile& to, const QList<WorkspaceFile>& files,
                                              const std::function<bool()>& isCancelled);
+// The same, reading only `searched` (in its order), with links resolved
+// among all of `files`: what a few changed documents add.
+QList<WorkspaceSearch::FileResult> backlinks(const WorkspaceFile& to, const QList<WorkspaceFile>& files,
+                                             const QList<WorkspaceFile>& searched,
+                                             const std::function<bool()>& isCancelled);
 
 // Whether `from`, read again now, still holds exactly `hit` (same line,
 // preview and match) as a link to `to`.

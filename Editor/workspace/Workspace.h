@@ -47,6 +47,15 @@ QList<WorkspaceItem> listing(const QString& folder, const WorkspaceListingOption
 // out, at most `limit` (positive) of them, by relative path (WorkspaceDocuments.cpp).
 QList<WorkspaceFile> documents(const QString& root, qsizetype limit);
 
+struct DocumentListing {
+  QList<WorkspaceFile> files;
+  bool isTruncated = false;  // the limit left documents out
+};
+// As documents(), telling whether the limit left any out.
+DocumentListing listDocuments(const QString& root, qsizetype limit);
+// Whether `a` sorts before `b` in a listing.
+bool listsBefore(const WorkspaceFile& a, const WorkspaceFile& b);
+
 using platform::numberedName;
 using platform::uniqueName;
 

@@ -10,7 +10,16 @@
 
 namespace nv::Workspace {
 
-QList<WorkspaceFile> documents(const QString& root, qsizetype limit) {
+QList<WorkspaceFile> documents(const QString& root, qsizetype limit) { return listDocuments(root, limit).files; }
+
+bool listsBefore(const WorkspaceFile& a, const WorkspaceFile& b) {
+  if (const int order = platform::localizedStandardCompare(a.relativePath, b.relativePath)) return order < 0;
+  // Names alike but for case: a fixed order all the same.
+  if (a.relativePath != b.relativePath) return a.relativePath < b.relativePath;
+  return a.url < b.url;
+}
+
+DocumentListing listDocuments(const QString& root, qsizetype limit) {
   Q_ASSERT(limit > 0);
   platform::FileManager& fileManager = platform::FileManager::defaultManager();
   const QString base = canonical(root);
@@ -25,10 +34,18 @@ QList<WorkspaceFile> documents(const QString& root, qsizetype limit) {
     QList<platform::DirectoryEntry> entries;
     qsizetype next = 0;
   };
+  // Each folder's entries by name, so that a walk cut at the limit keeps
+  // the same documents every time.
+  const auto byName = [](QList<platform::DirectoryEntry> entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::DirectoryEntry& a, const platform::DirectoryEntry& b) { return a.name < b.name; });
+    return entries;
+  };
   std::vector<Level> stack;
-  stack.push_back({std::move(top).value(), 0});
+  stack.push_back({byName(std::move(top).value()), 0});
   QList<WorkspaceFile> found;
-  while (!stack.empty() && found.size() < limit) {
+  bool truncated = false;
+  while (!stack.empty()) {
     Level& level = stack.back();
     if (level.next == level.entries.size()) {
       stack.pop_back();
@@ -38,10 +55,15 @@ QList<WorkspaceFile> documents(const QString& root, qsizetype limit) {
     if (entry.name.startsWith(u'.')) continue;
     if (entry.attributes.isDirectory()) {
       // An unreadable folder is passed over.
-      if (auto inner = fileManager.contentsOfDirectory(entry.path)) stack.push_back({std::move(inner).value(), 0});
+      if (auto inner = fileManager.contentsOfDirectory(entry.path))
+        stack.push_back({byName(std::move(inner).value()), 0});
       continue;
     }
     if (!isDocument(entry.name)) continue;
+    if (found.size() == limit) {
+      truncated = true;
+      break;
+    }
     // Reached through real folders from a canonical root, only a link
     // needs resolving.
     const QString path = entry.attributes.type == platform::FileType::symbolicLink ? canonical(entry.path) : entry.path;
@@ -49,13 +71,8 @@ QList<WorkspaceFile> documents(const QString& root, qsizetype limit) {
     found.append(WorkspaceFile(path, path.startsWith(prefix) ? path.mid(prefix.size()) : entry.name));
   }
 
-  std::sort(found.begin(), found.end(), [](const WorkspaceFile& a, const WorkspaceFile& b) {
-    if (const int order = platform::localizedStandardCompare(a.relativePath, b.relativePath)) return order < 0;
-    // Names alike but for case: a fixed order all the same.
-    if (a.relativePath != b.relativePath) return a.relativePath < b.relativePath;
-    return a.url < b.url;
-  });
-  return found;
+  std::sort(found.begin(), found.end(), listsBefore);
+  return {found, truncated};
 }
 
 }  // namespace nv::Workspace

@@ -1,10 +1,21 @@
 #include "Editor/workspace/WorkspaceSearch.h"
 
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
 #include <QHashFunctions>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "Editor/documents/MarkdownFile.h"
+#include "Editor/workspace/FoldedByteFilter.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextFolding.h"
@@ -21,6 +32,7 @@ using platform::textutil::Folding;
 constexpr qsizetype leadingContext = 30;
 constexpr qsizetype previewLength = 160;
 constexpr QChar ellipsis(0x2026);
+constexpr int workerNiceness = 5;
 
 // Where the line that begins at `from` ends, before its terminator.
 qsizetype lineEnd(QStringView text, qsizetype from) {
@@ -67,33 +79,82 @@ qsizetype Result::hitCount() const {
 }
 
 Result search(const QString& query, const QList<WorkspaceFile>& files, qsizetype hitLimit,
-              const std::function<bool()>& isCancelled) {
+              const std::function<bool()>& isCancelled, const Progress& progress) {
   Q_ASSERT(hitLimit > 0);
   Result result;
   if (query.isEmpty()) return result;
   const QString needle = platform::textutil::folded(query, Folding::caseAndDiacritics);
   // A query of nothing but marks folds away and matches nothing.
-  if (needle.isEmpty()) return result;
+  if (needle.isEmpty() || files.isEmpty()) return result;
+
+  // Workers take the files in order and leave each one's hits in its slot;
+  // this thread takes the slots in order, so the result, the hit limit and
+  // cancellation come out as if the files were searched one by one.
+  struct Slot {
+    std::atomic_bool ready = false;
+    QList<Hit> hits;
+  };
+  const qsizetype count = files.size();
+  const auto outcomes = std::make_unique<Slot[]>(size_t(count));
+  std::atomic<qsizetype> next = 0;
+  std::atomic_bool stop = false;
+  std::mutex mutex;
+  std::condition_variable filled;
+  const std::optional<FoldedByteFilter> filter = FoldedByteFilter::make(needle);
+  const auto work = [&] {
+    // Below the window's own thread, which must keep answering meanwhile
+    // (Linux gives each thread its own niceness).
+    setpriority(PRIO_PROCESS, 0, workerNiceness);
+    std::optional<FoldedByteFilter> ownFilter = filter;
+    for (qsizetype i; !stop.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;) {
+      // Regular files only, so a FIFO or a link to a device named like a
+      // document can neither block the search nor fill memory.
+      const auto bytes = platform::readWholeFile(files[i].url, true);
+      if (bytes && (!ownFilter || ownFilter->mayContain(bytes.value()))) {
+        if (const auto text = MarkdownFile::decode(bytes.value())) {
+          const QString folded = platform::textutil::folded(text.value(), Folding::caseAndDiacritics);
+          if (folded.contains(needle)) outcomes[size_t(i)].hits = hitsIn(text.value(), folded, needle, hitLimit);
+        }
+      }
+      {
+        std::lock_guard lock(mutex);
+        outcomes[size_t(i)].ready.store(true);
+      }
+      filled.notify_one();
+    }
+  };
+  const qsizetype threads = std::clamp<qsizetype>(QThread::idealThreadCount() - 1, 1, count);
+  std::vector<std::thread> workers;
+  workers.reserve(size_t(threads));
+  for (qsizetype t = 0; t < threads; ++t) workers.emplace_back(work);
+
+  QElapsedTimer sinceProgress;
+  sinceProgress.start();
   qsizetype total = 0;
-  for (const WorkspaceFile& file : files) {
-    if (isCancelled && isCancelled()) return result;
-    // Regular files only, so a FIFO or a link to a device named like a
-    // document can neither block the search nor fill memory.
-    const auto bytes = platform::readWholeFile(file.url, true);
-    if (!bytes) continue;
-    const auto text = MarkdownFile::decode(bytes.value());
-    if (!text) continue;
-    const QString folded = platform::textutil::folded(text.value(), Folding::caseAndDiacritics);
-    if (!folded.contains(needle)) continue;
-    QList<Hit> hits = hitsIn(text.value(), folded, needle, hitLimit - total);
-    if (hits.isEmpty()) continue;
+  for (qsizetype i = 0; i < count; ++i) {
+    if (isCancelled && isCancelled()) break;
+    Slot& slot = outcomes[size_t(i)];
+    if (!slot.ready.load()) {
+      std::unique_lock lock(mutex);
+      filled.wait(lock, [&] { return slot.ready.load(); });
+    }
+    if (slot.hits.isEmpty()) continue;
+    // A file's hits up to what the limit leaves.
+    QList<Hit> hits = std::move(slot.hits);
+    if (hits.size() > hitLimit - total) hits.resize(hitLimit - total);
     total += hits.size();
-    result.files.append({file, std::move(hits)});
+    result.files.append({files[i], std::move(hits)});
     if (total >= hitLimit) {
       result.isTruncated = true;
-      return result;
+      break;
+    }
+    if (progress && sinceProgress.elapsed() >= qint64(progressInterval * 1000)) {
+      progress(result);
+      sinceProgress.restart();
     }
   }
+  stop.store(true);
+  for (std::thread& worker : workers) worker.join();
   return result;
 }
 

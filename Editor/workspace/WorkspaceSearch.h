@@ -41,13 +41,20 @@ struct Result {
   bool operator==(const Result&) const = default;
 };
 
+// Told the result so far, on the searching thread, while a search runs.
+using Progress = std::function<void(const Result& soFar)>;
+
 // The hits of `query` in `files`, at most `hitLimit` (positive) of them, the
-// first match of each line only. `isCancelled` is asked before each file is
-// read; once it answers true the hits so far come back, not truncated.
-// Files that cannot be read, are not regular files once links are
-// followed, or are not UTF-8 are passed over.
+// first match of each line only, files in the order given. The files are
+// read and matched on threads of the search's own, leaving the process's
+// pool free; `isCancelled` is asked on the calling thread before each file's
+// hits are taken, in order, and once it answers true the hits so far come
+// back, not truncated. `progress`, when given, hears of the hits so far at
+// most every `progressInterval` seconds. Files that cannot be read, are not
+// regular files once links are followed, or are not UTF-8 are passed over.
 Result search(const QString& query, const QList<WorkspaceFile>& files, qsizetype hitLimit,
-              const std::function<bool()>& isCancelled);
+              const std::function<bool()>& isCancelled, const Progress& progress = {});
+constexpr double progressInterval = 0.05;
 
 // The hit for `match` (UTF-16 units of `text`, widened to whole characters)
 // in line `line`: from the first character that is not white space (never

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "App/notes/BacklinksModel.h"
+#include "App/notes/BacklinksPanel.h"
 #include "App/notes/DocumentIndex.h"
 #include "Platform/files/Paths.h"
 #include "tests/support/EventLoopWait.h"
@@ -144,6 +145,56 @@ TEST_F(BacklinksModelTest, StaleClicksOpenNothing) {
       << "the index lists again";
   EXPECT_FALSE(model.isOpening());
   EXPECT_TRUE(opened.isEmpty());
+}
+
+}  // namespace
+}  // namespace nv
+
+namespace nv {
+namespace {
+
+// A document linked from outside after the list showed joins it without a
+// new load: the other rows stay, and so does the generation their clicks name.
+TEST_F(BacklinksModelTest, ADocumentLinkingFromOutsideJoinsTheShownList) {
+  QObject::connect(&index, &platform::ObservableObject::didChange, &index, [this](const QString& property) {
+    if (property == QStringLiteral("generation")) model.load(pathOf(QStringLiteral("Target.md")), index);
+  });
+  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  ASSERT_EQ(model.results().size(), 1);
+  const int generation = model.generation();
+  int loadingShown = 0;
+  QObject::connect(&model, &platform::ObservableObject::didChange, &model, [&](const QString& property) {
+    if (property == QStringLiteral("isLoading") && model.isLoading()) ++loadingShown;
+  });
+  write(QStringLiteral("C.md"), "back to [[Target]]\n");
+  ASSERT_TRUE(testwait::until([&] { return model.results().size() == 2; }));
+  EXPECT_EQ(model.results()[1].file.url, pathOf(QStringLiteral("C.md")));
+  EXPECT_EQ(model.generation(), generation);
+  EXPECT_EQ(loadingShown, 0);
+  // A linking document removed leaves the list the same way.
+  QFile::remove(pathOf(QStringLiteral("A.md")));
+  ASSERT_TRUE(testwait::until([&] { return model.results().size() == 1; }));
+  EXPECT_EQ(model.results()[0].file.url, pathOf(QStringLiteral("C.md")));
+}
+
+// A listing cut at its limit leaves linking documents out: the count says
+// "at least". A folder is walked by name, so the limit keeps A, B, Target
+// and U.
+TEST_F(BacklinksModelTest, ALimitedListingCountsAtLeast) {
+  for (const char* name : {"U.md", "V.md", "W.md"}) write(QString::fromLatin1(name), "[[Target]]\n");
+  BacklinksPanel panel(model, {});
+  index.watch(root, 4);
+  ASSERT_TRUE(testwait::until([&] { return !index.isRefreshing() && index.files().size() == 4; }));
+  ASSERT_TRUE(index.isTruncated());
+  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  ASSERT_TRUE(model.isPartial());
+  EXPECT_EQ(panel.countText(), QStringLiteral("at least 2"));
+
+  index.watch(root, DocumentIndex::documentWindowLimit);
+  ASSERT_TRUE(testwait::until([&] { return !index.isRefreshing() && index.files().size() == 6; }));
+  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  EXPECT_FALSE(model.isPartial());
+  EXPECT_EQ(panel.countText(), QStringLiteral("4"));
 }
 
 }  // namespace

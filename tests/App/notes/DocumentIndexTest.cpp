@@ -2,10 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "App/notes/DocumentIndex.h"
 #include "App/notes/FileWikiResolver.h"
 #include "App/notes/WikiCompletionModel.h"
+#include "Editor/workspace/WikiLinks.h"
+#include "Editor/workspace/Workspace.h"
 #include "Platform/files/Paths.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FileSandbox.h"
@@ -132,6 +137,61 @@ TEST_F(DocumentIndexTest, FollowsDocumentsOnDisk) {
   // A new folder may hold documents.
   ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("later")));
   EXPECT_TRUE(testwait::until([&] { return index.generation() > afterSave; }));
+}
+
+// Each change from outside moves the list by what changed, without a whole
+// listing, and leaves it, and its names, as a fresh listing has them.
+TEST_F(DocumentIndexTest, OutsideChangesLeaveTheListAsAFreshListingWould) {
+  watchRoot();
+  int listings = 0;
+  QObject::connect(&index, &platform::ObservableObject::didChange, [&](const QString& property) {
+    if (property == QStringLiteral("isRefreshing") && index.isRefreshing()) ++listings;
+  });
+  const auto file = [&](const QString& relative) { return root + u'/' + relative; };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps{
+      {"a new document in a folder", [&] { put(QStringLiteral("notes/New one.md"), "x\n"); }},
+      {"new text in a document", [&] { put(QStringLiteral("Ideas.md"), "changed\n"); }},
+      {"a document moved to another folder",
+       [&] { QFile::rename(file(QStringLiteral("Journal.md")), file(QStringLiteral("notes/Journal 2.md"))); }},
+      {"a document removed", [&] { QFile::remove(file(QStringLiteral("archive/plan.md"))); }},
+      {"a new folder with documents",
+       [&] {
+         QDir().mkpath(file(QStringLiteral("later/deep")));
+         put(QStringLiteral("later/deep/One.md"), "1\n");
+         put(QStringLiteral("later/Two.md"), "2\n");
+       }},
+      {"a folder renamed", [&] { QDir(root).rename(QStringLiteral("planning"), QStringLiteral("plans")); }},
+      {"a folder removed", [&] { QDir(file(QStringLiteral("later"))).removeRecursively(); }},
+      {"a hidden folder's document", [&] { put(QStringLiteral(".hidden/Secret.md"), "s\n"); }},
+  };
+  for (const auto& [what, change] : steps) {
+    SCOPED_TRACE(what);
+    change();
+    const QList<WorkspaceFile> fresh = Workspace::documents(root, DocumentIndex::documentWindowLimit);
+    EXPECT_TRUE(testwait::until([&] { return index.files() == fresh; }));
+    testwait::run(400);
+    EXPECT_EQ(index.files(), fresh);
+    EXPECT_EQ(index.names(), WikiLinks::names(fresh));
+    EXPECT_FALSE(index.isTruncated());
+  }
+  EXPECT_EQ(listings, 0);
+}
+
+// Past the limit the index says documents are left out; the few changed
+// paths since a generation are told, and nothing across a whole listing.
+TEST_F(DocumentIndexTest, TellsWhatItLeftOutAndWhatChanged) {
+  watchRoot(4);
+  EXPECT_TRUE(index.isTruncated());
+  watchRoot();
+  EXPECT_FALSE(index.isTruncated());
+  const int listed = index.generation();
+  EXPECT_EQ(index.changes(listed), QSet<QString>());
+  EXPECT_EQ(index.changes(listed - 1), std::nullopt);
+  put(QStringLiteral("Later.md"), "x\n");
+  ASSERT_TRUE(testwait::until([&] { return index.generation() > listed; }));
+  const auto changed = index.changes(listed);
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_TRUE(changed->contains(root + QStringLiteral("/Later.md")));
 }
 
 TEST_F(DocumentIndexTest, CompletesWikiLinksFromTheIndex) {

@@ -65,6 +65,36 @@ TEST_F(WorkspaceSearchTest, FindsAcrossCaseAndDiacriticsAndPassesOverWhatItCanno
   EXPECT_EQ(WorkspaceSearch::Result().hitCount(), 0);
 }
 
+// The byte test that passes over most files must never pass over one whose
+// folded text holds the query: letters that fold into ASCII, marks that
+// vanish between ASCII letters, and text around other non-ASCII characters.
+TEST_F(WorkspaceSearchTest, FilesThatHoldTheQueryOnlyOnceFoldedAreFound) {
+  const struct {
+    const char* query;
+    const char* text;
+    bool found;
+  } cases[] = {
+      {"resume", "r\xc3\xa9sum\xc3\xa9", true},    // precomposed é
+      {"resume", "re\xcc\x81sume\xcc\x81", true},  // e and a combining acute
+      {"kelvin",
+       "\xe2\x84\xaa"
+       "elvin",
+       true},  // the Kelvin sign
+      {"strasse",
+       "Stra\xc3\x9f"
+       "e",
+       true},                                             // ß folds to ss
+      {"quote", "\xe2\x80\x9cQUOTE\xe2\x80\x9d", true},   // around curly quotes
+      {"quote", "\xe2\x80\x9cquo\xe2\x80\x94te", false},  // a dash stays between
+      {"plan", "\xe4\xbc\x9a\xe8\xad\xb0 only", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const WorkspaceFile file = document(QStringLiteral("case.md"), c.text);
+    EXPECT_EQ(search(QString::fromUtf8(c.query), {file}).files.size(), c.found ? 1 : 0);
+  }
+}
+
 TEST_F(WorkspaceSearchTest, ListsRanksAndSearchesAWorkspace) {
   document(QStringLiteral("Plan.md"), "Mon Résumé\n");
   ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/archive")));

@@ -21,7 +21,11 @@
 #include "App/find/FolderSearchHitButton.h"
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
+#include "App/find/QuickOpenOverlay.h"
+#include "App/find/QuickOpenPanel.h"
 #include "App/notes/EditorReveals.h"
+#include "Editor/workspace/QuickOpenModel.h"
+#include "Editor/workspace/Workspace.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceTree.h"
 #include "Platform/files/UserDefaults.h"
@@ -155,6 +159,45 @@ TEST_F(FolderSearchWindowTest, TypedWordListsGroupedHitsAndAClickOpensTheLine) {
   ASSERT_NE(results->placeholder(), nullptr);
   EXPECT_TRUE(results->placeholder()->isVisible());
   testshot::save(*window, QStringLiteral("FolderSearchNoResults.png"));
+}
+
+// Open Quickly during a folder search over a few thousand notes: its panel
+// shows at the next turn of the event loop and its list arrives, while the
+// search's rows are still coming in slices.
+TEST_F(FolderSearchWindowTest, OpenQuicklyDuringASearchOfThousandsOfNotesShowsAtOnce) {
+  for (int i = 0; i < 3000; ++i) {
+    put(QStringLiteral("notes %1/Orchard note %2.md").arg(i % 30).arg(i),
+        QByteArray("# Note\n\nThe orchard in spring, row ") + QByteArray::number(i) + "\nand the orchard again\n");
+  }
+  const QString root = session->tree().root();
+  QuickOpenModel quickOpen([root] { return Workspace::documents(root, 20000); }, [](const QString&) {});
+  QuickOpenOverlay overlay(quickOpen, *window, theme.get());
+  folderSearchClick(*field, QPoint(16, field->height() / 2));
+  ASSERT_TRUE(testwait::until([&] { return field->isFocused(); }));
+  if (!testing::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"),
+                         QStringLiteral("orchard")})) {
+    QTest::keyClicks(field->textField(), QStringLiteral("orchard"));
+  }
+  // The search is under way: its first hits are in.
+  ASSERT_TRUE(testwait::until([&] { return !model->result().files.isEmpty(); }));
+  const bool searching = model->isSearching() || !results->isComplete();
+  quickOpen.show();
+  QCoreApplication::processEvents();
+  ASSERT_NE(overlay.panel(), nullptr);
+  EXPECT_TRUE(overlay.panel()->isVisible());
+  ASSERT_TRUE(testwait::until([&] { return !quickOpen.isLoading() && !quickOpen.matches().isEmpty(); }));
+  testshot::save(*window, QStringLiteral("FolderSearchWithOpenQuickly.png"));
+  if (!searching) std::cerr << "the search had ended before Open Quickly was shown\n";
+  // The search ends at its hit limit, its summary whole at the sidebar's width.
+  ASSERT_TRUE(testwait::until([&] { return !model->isSearching(); }, 30000));
+  EXPECT_TRUE(model->result().isTruncated);
+  EXPECT_TRUE(results->summary().endsWith(QStringLiteral(" +")));
+  QLabel* summary = results->summaryLabel();
+  ASSERT_TRUE(testwait::until([&] {
+    const QRect needed =
+        summary->fontMetrics().boundingRect(summary->contentsRect(), Qt::TextWordWrap, summary->text());
+    return needed.height() <= summary->contentsRect().height() && needed.width() <= summary->contentsRect().width();
+  }));
 }
 
 }  // namespace
