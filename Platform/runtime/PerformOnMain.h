@@ -18,8 +18,8 @@ auto performOnMain(Work&& work) -> std::invoke_result_t<Work> {
   using Value = std::invoke_result_t<Work>;
   if (isMainThread()) return std::forward<Work>(work)();
   if constexpr (std::is_void_v<Value>) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&work] { std::forward<Work>(work)(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&work] { std::forward<Work>(work)(); }, Qt::BlockingQueuedConnection);
   } else {
     std::optional<Value> result;
     QMetaObject::invokeMethod(

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 
@@ -38,7 +39,10 @@ int main(int argc, char** argv) {
     run(std::get<PageRequest>(parsed), exit);
   }
   const int status = QCoreApplication::exec();
-  // The page goes before the web engine's profile does.
+  // The page goes before the web engine's profile does, and background work
+  // (a highlighter still loading) ends while the application it asks for
+  // fonts still exists.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QThreadPool::globalInstance()->waitForDone();
   return status;
 }
