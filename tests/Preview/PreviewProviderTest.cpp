@@ -187,6 +187,25 @@ TEST_F(PreviewProviderTest, TheProducerGivesTheSameBytesOnTheMainThreadAndOnAWor
   EXPECT_EQ(onWorker->value(), onMain.value());
 }
 
+TEST_F(PreviewProviderTest, EmbedsOnlyImagesInTheNotesFolder) {
+  // A one-pixel PNG beside the note, and the same outside its folder.
+  const QByteArray png = QByteArray::fromBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
+  ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("notes")));
+  write(QStringLiteral("notes/inside.png"), png);
+  write(QStringLiteral("outside.png"), png);
+  const PreviewData page = reply(write(QStringLiteral("notes/images.md"),
+                                       "![inside](inside.png)\n\n![outside](../outside.png)\n\n"
+                                       "![remote](https://example.com/remote.png)\n"))
+                               .data();
+  ASSERT_TRUE(page);
+  const QString html = QString::fromUtf8(page.value());
+  EXPECT_EQ(html.count(u"data:image/png;base64,"), 1);
+  EXPECT_FALSE(html.contains(u"example.com"));
+  const QString unavailable = ExportText::previewImageUnavailable().toHtmlEscaped();
+  EXPECT_EQ(html.count(unavailable), 2) << qPrintable(html.mid(html.indexOf(u"<body>")));
+}
+
 TEST_F(PreviewProviderTest, ANoteGoneBeforeTheDataAreAskedForFailsWithoutALogLine) {
   const QString file = write(QStringLiteral("gone.md"), "text\n");
   const PreviewReply answer = reply(file);

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -144,6 +145,15 @@ TEST_F(ThumbnailerRun, AMissingOrStrangeNoteExitsOneAndWritesNothing) {
 }
 
 TEST_F(ThumbnailerRun, WritesThePageOrRefusesBadArguments) {
+  // A broken settings file is read as the store reads one, and left where it is.
+  const QString settings = platform::UserDefaults::path(QStringLiteral(NORVEL_APP_IDENTIFIER ".look"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+  QFile broken(settings);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("{ \"editorTheme\": ");
+  broken.close();
+  const QMap<QString, QByteArray> settingsBefore = contents(folder("config"));
+
   QFile page(note(QStringLiteral("Page.md")));
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
   page.write("# Page\n\nText.\n");
@@ -152,6 +162,7 @@ TEST_F(ThumbnailerRun, WritesThePageOrRefusesBadArguments) {
   ASSERT_EQ(html.status, 0) << html.errors.constData();
   EXPECT_TRUE(html.output.startsWith("<!DOCTYPE html>"));
   EXPECT_TRUE(html.output.contains("<title>Page</title>"));
+  EXPECT_EQ(contents(folder("config")), settingsBefore);
 
   for (const QStringList& arguments :
        {QStringList{},
