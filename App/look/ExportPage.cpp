@@ -29,7 +29,8 @@ struct ExportPageState {
   DiagramAppearance appearance;
   MarkdownEditorTheme mathTheme;
   std::shared_ptr<CodeHighlighterBridge> highlighter;
-  MathTypesetterBridge math{1.0};
+  // The preview writes nothing: its formulas skip the disk cache.
+  MathTypesetterBridge math;
   std::optional<QString> base;
 
   PreviewBudget* budgetOrNone() { return budget ? &*budget : nullptr; }
@@ -48,12 +49,15 @@ bool isURLBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
 QString html(const QString& markdown, const QString& title, const std::optional<QString>& documentPath,
              const ExportLook& look, bool preview, bool truncated) {
   Q_ASSERT(platform::isMainThread());
-  ExportPageState state{.budget = preview ? std::optional<PreviewBudget>(PreviewBudget()) : std::nullopt,
-                        .diagrams = {},
-                        .appearance = look.diagramAppearance(),
-                        .mathTheme = look.mathTheme(),
-                        .highlighter = codeHighlighter(look.theme),
-                        .base = documentPath ? std::optional<QString>(QFileInfo(*documentPath).path()) : std::nullopt};
+  ExportPageState state{
+      .budget = preview ? std::optional<PreviewBudget>(PreviewBudget()) : std::nullopt,
+      .diagrams = {},
+      .appearance = look.diagramAppearance(),
+      .mathTheme = look.mathTheme(),
+      .highlighter = codeHighlighter(look.theme),
+      .math = MathTypesetterBridge(1.0, preview ? CachesFolderLookup([] { return std::optional<QString>(); })
+                                                : CachesFolderLookup(MathTypesetterBridge::defaultCachesFolder)),
+      .base = documentPath ? std::optional<QString>(QFileInfo(*documentPath).path()) : std::nullopt};
 
   MarkdownHTMLHooks hooks;
   hooks.codeBlock = [&](const QString& code, const std::optional<QString>& language) {

@@ -34,7 +34,8 @@ namespace ExportPage {
 // skeleton and style sheet of `look`. `documentPath` is the document's file
 // (its folder is the base of relative images), none when unsaved. Preview:
 // the file manager's page, with its budget, image placeholders, filtered
-// links and content-security line; with `truncated` the notice goes first.
+// links and content-security line, and no formula written to the disk
+// cache; with `truncated` the notice goes first.
 // Never fails. Main thread only.
 QString html(const QString& markdown, const QString& title, const std::optional<QString>& documentPath,
              const ExportLook& look, bool preview, bool truncated);

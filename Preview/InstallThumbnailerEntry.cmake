@@ -1,0 +1,10 @@
+# Writes share/thumbnailers/norvel.thumbnailer at install time, naming the
+# installed norvel-thumbnailer by its absolute path under the prefix in use.
+if(IS_ABSOLUTE "${NORVEL_THUMBNAILER_BINDIR}")
+  set(NORVEL_THUMBNAILER_PROGRAM "${NORVEL_THUMBNAILER_BINDIR}/norvel-thumbnailer")
+else()
+  set(NORVEL_THUMBNAILER_PROGRAM "${CMAKE_INSTALL_PREFIX}/${NORVEL_THUMBNAILER_BINDIR}/norvel-thumbnailer")
+endif()
+set(entry "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${NORVEL_THUMBNAILER_DATADIR}/thumbnailers/norvel.thumbnailer")
+message(STATUS "Installing: ${entry}")
+configure_file("${NORVEL_THUMBNAILER_ENTRY_TEMPLATE}" "${entry}" @ONLY)

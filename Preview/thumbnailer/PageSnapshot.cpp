@@ -1,0 +1,98 @@
+#include "Preview/thumbnailer/PageSnapshot.h"
+
+#include <QTimer>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWidget>
+#include <cmath>
+
+#include "Platform/web/OffscreenWebPage.h"
+
+namespace nv::thumbnailer {
+
+namespace {
+
+constexpr int grabIntervalMilliseconds = 100;
+
+// A picture the compositor has not drawn into: every pixel the same.
+bool isUnpainted(const QImage& image) {
+  if (image.isNull()) return true;
+  const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb first = pixels.pixel(0, 0);
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) {
+      if (line[x] != first) return false;
+    }
+  }
+  return true;
+}
+
+// One snapshot in flight, deleted once it has answered: the page, then a
+// grab every interval until two painted grabs agree or the wait is over.
+class Snapshot : public QObject {
+ public:
+  Snapshot(QSize viewSize, std::function<void(std::optional<QImage>)> done)
+      : page_(viewSize), done_(std::move(done)) {
+    // A thumbnail shows the page, not the view's scroll bars.
+    if (auto* view = qobject_cast<QWebEngineView*>(page_.view())) {
+      view->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    }
+    tick_.setInterval(grabIntervalMilliseconds);
+    connect(&tick_, &QTimer::timeout, this, [this] { grab(); });
+  }
+
+  void load(const QByteArray& html) {
+    page_.load(html, [this](const std::optional<platform::OffscreenWebPage::LoadFailure>& failure) {
+      if (failure) {
+        finish(std::nullopt);
+        return;
+      }
+      // Shown but never mapped: the compositor draws into the view.
+      page_.view()->show();
+      tick_.start();
+    });
+  }
+
+ private:
+  void grab() {
+    QImage image = page_.view()->grab().toImage();
+    waited_ += grabIntervalMilliseconds;
+    const bool settled = !isUnpainted(image) && image == last_;
+    if (settled || waited_ >= paintWaitMilliseconds) {
+      finish(image.isNull() ? std::nullopt : std::optional<QImage>(image));
+      return;
+    }
+    last_ = std::move(image);
+  }
+
+  void finish(std::optional<QImage> image) {
+    tick_.stop();
+    if (auto done = std::exchange(done_, nullptr)) done(std::move(image));
+    deleteLater();
+  }
+
+  platform::OffscreenWebPage page_;
+  QTimer tick_;
+  QImage last_;
+  int waited_ = 0;
+  std::function<void(std::optional<QImage>)> done_;
+};
+
+}  // namespace
+
+void snapshotPage(const QByteArray& html, QSize viewSize, std::function<void(std::optional<QImage>)> done) {
+  (new Snapshot(viewSize, std::move(done)))->load(html);
+}
+
+QSize thumbnailSize(QSize pageSize, int size) {
+  if (pageSize.isEmpty()) return {};
+  const double scale = std::min(double(size) / pageSize.width(), double(size) / pageSize.height());
+  return {std::max(1, int(std::lround(pageSize.width() * scale))), std::max(1, int(std::lround(pageSize.height() * scale)))};
+}
+
+QImage fitThumbnail(const QImage& page, int size) {
+  return page.scaled(thumbnailSize(page.size(), size), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace nv::thumbnailer

@@ -1,0 +1,28 @@
+#pragma once
+// A page's picture: the HTML loaded into an off-screen web page of a given
+// size (screen media, scripts off, nothing loaded from outside), grabbed
+// once it has painted, and the picture scaled to a thumbnail. Main thread
+// only.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <functional>
+#include <optional>
+
+namespace nv::thumbnailer {
+
+// How long a loaded page may take to paint before it is grabbed as it is.
+inline constexpr int paintWaitMilliseconds = 3000;
+
+// Loads `html` into a page of `viewSize` pixels and calls `done` once with
+// its picture, or with none when the page did not load or could not be
+// grabbed. The event loop must run.
+void snapshotPage(const QByteArray& html, QSize viewSize, std::function<void(std::optional<QImage>)> done);
+
+// `page` scaled to fit `size` × `size` with its aspect kept (each side
+// rounded, at least 1 pixel).
+QImage fitThumbnail(const QImage& page, int size);
+// The thumbnail's size: `pageSize` scaled to fit `size` × `size`.
+QSize thumbnailSize(QSize pageSize, int size);
+
+}  // namespace nv::thumbnailer

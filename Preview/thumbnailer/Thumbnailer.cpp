@@ -1,0 +1,99 @@
+#include "Preview/thumbnailer/Thumbnailer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QThreadPool>
+#include <cstdio>
+#include <memory>
+
+#include "Platform/files/FileWriting.h"
+#include "Platform/runtime/Localization.h"
+#include "Preview/PreviewProvider.h"
+#include "Preview/thumbnailer/PageSnapshot.h"
+
+namespace nv::thumbnailer {
+
+namespace {
+
+void complain(const QString& message) {
+  std::fprintf(stderr, "norvel-thumbnailer: %s\n", message.toLocal8Bit().constData());
+}
+
+// The note's page, produced on a worker thread; `done` runs on the main
+// thread with the page and the reply's size in pixels, or with none after
+// a message.
+void producePage(const QUrl& input, std::function<void(std::optional<std::pair<QByteArray, QSize>>)> done) {
+  auto* application = QCoreApplication::instance();
+  PreviewProvider().providePreviewForFileRequest(
+      input, [application, done = std::move(done)](platform::FileResult<PreviewReply> reply) mutable {
+        std::optional<std::pair<QByteArray, QSize>> page;
+        if (!reply) {
+          complain(reply.error().localizedDescription());
+        } else {
+          // The completion runs on a worker thread: the page is produced there.
+          const PreviewData data = reply.value().data();
+          if (data) {
+            const QSizeF size = reply.value().contentSize;
+            page.emplace(data.value(), QSize(qRound(size.width()), qRound(size.height())));
+          } else {
+            complain(data.error().localizedDescription());
+          }
+        }
+        QMetaObject::invokeMethod(application, [done = std::move(done), page = std::move(page)] { done(page); },
+                                  Qt::QueuedConnection);
+      });
+}
+
+std::optional<QByteArray> pngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+void run(const ThumbnailRequest& request, std::function<void(int)> exit) {
+  const QString output = QDir::current().absoluteFilePath(request.output);
+  producePage(request.input, [size = request.size, output, exit](std::optional<std::pair<QByteArray, QSize>> page) {
+    if (!page) return exit(1);
+    snapshotPage(page->first, page->second, [size, output, exit](std::optional<QImage> picture) {
+      if (!picture) {
+        complain(QStringLiteral("the page could not be drawn"));
+        return exit(1);
+      }
+      const std::optional<QByteArray> png = pngBytes(fitThumbnail(*picture, size));
+      if (!png) {
+        complain(QStringLiteral("the thumbnail could not be encoded"));
+        return exit(1);
+      }
+      if (const platform::FileResult<void> written = platform::writeAtomically(output, *png); !written) {
+        complain(written.error().localizedDescription());
+        return exit(1);
+      }
+      exit(0);
+    });
+  });
+}
+
+void run(const PageRequest& request, std::function<void(int)> exit) {
+  producePage(request.input, [exit](std::optional<std::pair<QByteArray, QSize>> page) {
+    if (!page) return exit(1);
+    const bool written = std::fwrite(page->first.constData(), 1, size_t(page->first.size()), stdout) ==
+                             size_t(page->first.size()) &&
+                         std::fflush(stdout) == 0;
+    if (!written) complain(QStringLiteral("the page could not be written to standard output"));
+    exit(written ? 0 : 1);
+  });
+}
+
+void installSystemLanguage() {
+  for (const QString& language : QLocale::system().uiLanguages()) {
+    if (language.startsWith(u"en")) return;
+    if (platform::Localization::setLanguage(language)) return;
+  }
+}
+
+}  // namespace nv::thumbnailer

@@ -1,0 +1,26 @@
+#pragma once
+// One run of norvel-thumbnailer: the preview provider's reply for the note,
+// its page produced on a worker thread, then either written to standard
+// output or drawn off screen and written as a PNG thumbnail. Main thread
+// only; the event loop must run.
+#include <functional>
+
+#include "Preview/thumbnailer/ThumbnailerArguments.h"
+
+namespace nv::thumbnailer {
+
+// How long a whole run may take before it gives up and exits 1.
+inline constexpr int runLimitMilliseconds = 30'000;
+
+// Carries out `request` and calls `exit` once with the exit status: 0 when
+// the page or the thumbnail was written, 1 when the note could not be read
+// or the page not drawn or written (a message on standard error; no
+// output file is left behind).
+void run(const ThumbnailRequest& request, std::function<void(int)> exit);
+void run(const PageRequest& request, std::function<void(int)> exit);
+
+// Installs the translations of the first system language that has them;
+// English first leaves the texts as they are.
+void installSystemLanguage();
+
+}  // namespace nv::thumbnailer
