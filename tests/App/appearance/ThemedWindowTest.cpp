@@ -97,8 +97,10 @@ TEST_F(ThemedWindowTest, AWindowMovedToAnotherFrameColoursThatFrame) {
   ASSERT_EQ(window->frame(), neighbour->frame());
   EXPECT_EQ(frameBackground(*window), themedWindowPaper());
 
+  // The new frame takes the colour when it shows.
   platform::WindowFrame::moveTabToNewWindow(*window);
   ASSERT_NE(window->frame(), neighbour->frame());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->frame()->isVisible(); }));
   EXPECT_EQ(frameBackground(*window), themedWindowPaper());
 }
 
