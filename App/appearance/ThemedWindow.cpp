@@ -22,7 +22,9 @@ QString themedWindowKey() { return QStringLiteral("editorTheme"); }
 }  // namespace
 
 ThemedWindow::ThemedWindow(platform::UserDefaults* suite, ThemeStore* store, QWidget* parent)
-    : QWidget(parent), suite_(suite ? suite : &appearanceSuite()), store_(store ? store : &ThemeStore::shared()),
+    : QWidget(parent),
+      suite_(suite ? suite : &appearanceSuite()),
+      store_(store ? store : &ThemeStore::shared()),
       appearance_(std::make_unique<platform::WindowAppearance>(*this)) {
   Q_ASSERT(platform::isMainThread());
   setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -29,7 +29,8 @@ QPalette SchemePalette::make(Appearance appearance) {
   // Every role set from the two, then the desktop's semantic colours over it.
   QPalette palette(button, window);
   const auto setAll = [&palette](QPalette::ColorRole role, const QColor& value) {
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) palette.setColor(group, role, value);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      palette.setColor(group, role, value);
   };
   setAll(QPalette::Window, window);
   setAll(QPalette::AlternateBase, window);
