@@ -1,9 +1,10 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test check run bench bench-run bench-window fuzz clean
+.PHONY: deps configure build test check run install package bench bench-run bench-window fuzz clean
 
 deps:
 	scripts/setup-deps
@@ -25,6 +26,20 @@ check: configure
 # and files to open); while one runs, a second start hands ARGS to it.
 run: build
 	$(BUILD_DIR)/App/norvel $(ARGS)
+
+# Installs into PREFIX (under DESTDIR when set). The prefix is configured
+# first, since the plugin guides name the installed program.
+install: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
+
+# The Debian package (norvel_<version>_<architecture>.deb in BUILD_DIR), for
+# /usr; install it with `apt install ./build/norvel_*.deb`.
+package: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # The parser benchmarks against md4c and cmark-gfm; not part of `test`.
 # With xvfb-run, the open benchmark then starts the built norvel on a

@@ -9,10 +9,9 @@
 #include "Editor/documents/ThemeFile.h"
 #include "Editor/documents/ThemeLibrary.h"
 #include "Platform/files/UserDefaults.h"
-#include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/SceneWindow.h"
-#include "Platform/window/WindowFrame.h"
+#include "Platform/window/WindowAppearance.h"
 
 namespace nv {
 
@@ -23,7 +22,10 @@ QString themedWindowKey() { return QStringLiteral("editorTheme"); }
 }  // namespace
 
 ThemedWindow::ThemedWindow(platform::UserDefaults* suite, ThemeStore* store, QWidget* parent)
-    : QWidget(parent), suite_(suite ? suite : &appearanceSuite()), store_(store ? store : &ThemeStore::shared()) {
+    : QWidget(parent),
+      suite_(suite ? suite : &appearanceSuite()),
+      store_(store ? store : &ThemeStore::shared()),
+      appearance_(std::make_unique<platform::WindowAppearance>(*this)) {
   Q_ASSERT(platform::isMainThread());
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -54,22 +56,17 @@ void ThemedWindow::apply() {
   if (!window_) return;
   const ThemeFile theme = this->theme();
   const platform::Appearance scheme = colorScheme(theme).value_or(platform::Appearance::light);
-  platform::EffectiveAppearance::instance().setSetting(
-      scheme == platform::Appearance::dark ? platform::AppearanceSetting::dark : platform::AppearanceSetting::light);
   const WindowStyle style(theme);
+  const QColor accent = style.accent.resolved(scheme);
+  // The application's appearance and the frame's, then the page's own colours.
+  std::optional<QColor> frameBackground;
+  if (theme.chrome.background) frameBackground = theme.chrome.background->resolved(scheme);
+  appearance_->update(scheme, frameBackground, accent);
   QPalette colours = window_->palette();
   colours.setColor(QPalette::Window, style.background.resolved(scheme));
-  colours.setColor(QPalette::Highlight, style.accent.resolved(scheme));
+  colours.setColor(QPalette::Highlight, accent);
   window_->setPalette(colours);
   window_->setAutoFillBackground(true);
-  // The frame it stands in now: while the page moves, frame() still names
-  // the frame it left.
-  auto* frame = qobject_cast<platform::WindowFrame*>(window_->window());
-  if (frame && theme.chrome.background) {
-    QPalette frameColours = frame->palette();
-    frameColours.setColor(QPalette::Window, theme.chrome.background->resolved(scheme));
-    frame->setPalette(frameColours);
-  }
 }
 
 bool ThemedWindow::event(QEvent* event) {

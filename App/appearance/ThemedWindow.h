@@ -1,15 +1,17 @@
 #pragma once
 // Gives the scene window it lies in the look of the chosen editor theme
 // (the "editorTheme" setting of the appearance suite): the theme's light or
-// dark appearance for the whole application (light when the theme names
-// none, whatever the desktop's), the window's background and accent from
-// the theme's window style, and its frame's background from the theme's
-// own window background when it sets one (left as it was otherwise).
+// dark appearance for the whole application, its palette, dialogs and title
+// bars (light when the theme names none, whatever the desktop's; see
+// WindowAppearance), the window's background and accent from the theme's
+// window style, and its frame's background from the theme's own window
+// background when it sets one (left as it was otherwise).
 // Applied when the window is shown, whenever the setting changes and when
 // the window moves to another frame. An invisible widget that takes no
 // clicks and no focus. Main thread only.
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 namespace nv {
 
@@ -19,6 +21,7 @@ struct ThemeFile;
 namespace platform {
 class SceneWindow;
 class UserDefaults;
+class WindowAppearance;
 }  // namespace platform
 
 class ThemedWindow : public QWidget {
@@ -46,6 +49,7 @@ class ThemedWindow : public QWidget {
   platform::UserDefaults* suite_;
   ThemeStore* store_;
   QPointer<platform::SceneWindow> window_;
+  std::unique_ptr<platform::WindowAppearance> appearance_;
 };
 
 }  // namespace nv

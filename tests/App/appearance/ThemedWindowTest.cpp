@@ -4,6 +4,7 @@
 // the window's moves between frames.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QUrl>
 
 #include "App/appearance/ThemedWindow.h"
@@ -41,6 +42,7 @@ class ThemedWindowTest : public nv::testing::SceneWindowTest {
  protected:
   void TearDown() override {
     SceneWindowTest::TearDown();
+    QApplication::setPalette(desktop_);
     EffectiveAppearance::instance().setSetting(AppearanceSetting::system);
   }
 
@@ -57,6 +59,7 @@ class ThemedWindowTest : public nv::testing::SceneWindowTest {
     return window.frame()->palette().color(QPalette::Window);
   }
 
+  const QPalette desktop_ = QApplication::palette();
   ThemeStore store{{themedWindowEntry("night", ThemeFile::Appearance::dark, themedWindowInk()),
                     themedWindowEntry("plain", std::nullopt, std::nullopt),
                     themedWindowEntry("day", ThemeFile::Appearance::light, themedWindowPaper())}};
@@ -97,8 +100,10 @@ TEST_F(ThemedWindowTest, AWindowMovedToAnotherFrameColoursThatFrame) {
   ASSERT_EQ(window->frame(), neighbour->frame());
   EXPECT_EQ(frameBackground(*window), themedWindowPaper());
 
+  // The new frame takes the colour when it shows.
   platform::WindowFrame::moveTabToNewWindow(*window);
   ASSERT_NE(window->frame(), neighbour->frame());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->frame()->isVisible(); }));
   EXPECT_EQ(frameBackground(*window), themedWindowPaper());
 }
 

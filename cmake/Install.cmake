@@ -1,0 +1,73 @@
+# How Norvel is installed and packaged: the programs find NorvelKit from any
+# prefix, the desktop entry, AppStream file and icons are named by the
+# application identifier, and `cpack` (`make package`) makes a Debian package.
+# Included at the end of the top CMakeLists.txt, after every program target.
+include(GNUInstallDirs)
+
+# The installed programs look for their library beside them, wherever the
+# prefix is; the build tree keeps its own run path.
+foreach(program norvel norvel-plugin-runner norvel-thumbnailer)
+  if(TARGET ${program})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  endif()
+endforeach()
+
+install(TARGETS norvel NorvelKit
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+# The desktop entry and the AppStream file, named by the identifier.
+set(NORVEL_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+configure_file(packaging/norvel.desktop.in ${NORVEL_PACKAGING_DIR}/${NORVEL_APP_IDENTIFIER}.desktop @ONLY)
+configure_file(packaging/norvel.metainfo.xml.in ${NORVEL_PACKAGING_DIR}/${NORVEL_APP_IDENTIFIER}.metainfo.xml @ONLY)
+install(FILES ${NORVEL_PACKAGING_DIR}/${NORVEL_APP_IDENTIFIER}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${NORVEL_PACKAGING_DIR}/${NORVEL_APP_IDENTIFIER}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The icon: the SVG for every size, and PNGs drawn from it at the sizes
+# desktops ask the icon theme for.
+set(NORVEL_ICON_SVG ${CMAKE_SOURCE_DIR}/resources/App/norvel.svg)
+install(FILES ${NORVEL_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  RENAME ${NORVEL_APP_IDENTIFIER}.svg)
+add_executable(norvel-icon-png tools/norvel-icon-png.cpp)
+target_link_libraries(norvel-icon-png PRIVATE Qt6::Gui Qt6::Svg)
+set_target_properties(norvel-icon-png PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(icon_arguments "")
+set(icon_files "")
+foreach(size 16 24 32 48 64 128 256)
+  set(png ${NORVEL_PACKAGING_DIR}/icons/${size}/${NORVEL_APP_IDENTIFIER}.png)
+  list(APPEND icon_arguments ${size} ${png})
+  list(APPEND icon_files ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+foreach(png ${icon_files})
+  get_filename_component(folder ${png} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+endforeach()
+add_custom_command(
+  OUTPUT ${icon_files}
+  COMMAND norvel-icon-png ${NORVEL_ICON_SVG} ${icon_arguments}
+  DEPENDS norvel-icon-png ${NORVEL_ICON_SVG}
+  VERBATIM)
+add_custom_target(norvel-icons ALL DEPENDS ${icon_files})
+
+# The Debian package: `make package`. Its library dependencies come from
+# dpkg-shlibdeps; what the program loads without linking it is named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME norvel)
+set(CPACK_PACKAGE_VENDOR "Norvel")
+set(CPACK_PACKAGE_CONTACT "Norvel developers <developers@norvel.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Markdown editor for notes kept as plain files in folders")
+set(CPACK_PACKAGE_DESCRIPTION "Norvel edits plain Markdown files in place, one document per window or a whole
+folder as a workspace with a file sidebar, tabs, quick open, wiki links,
+backlinks and search across the folder.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION editors)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
+# The spelling dictionary, Qt's extra image formats, Qt WebEngine's helper
+# process (PDF export) and the English text-recognition data.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "hunspell-en-us, qt6-image-formats-plugins, libqt6webenginecore6-bin, tesseract-ocr-eng")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tesseract-ocr-chi-sim, tesseract-ocr-jpn, xdg-utils")
+include(CPack)
