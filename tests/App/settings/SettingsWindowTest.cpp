@@ -3,7 +3,9 @@
 // 520, a new window starts on General again, the chosen theme recolours it
 // at once, and the keyboard alone reaches and changes every control.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
