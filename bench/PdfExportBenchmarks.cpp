@@ -25,6 +25,8 @@ bool exportPdf(const QString& page, const QString& path, const platform::Color& 
     failed = failure.has_value();
   });
   while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  // The printer goes on a later turn; its page must go before the engine's profile at exit.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return !failed;
 }
 
