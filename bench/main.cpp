@@ -11,6 +11,8 @@
 #include "LayoutBenchmarks.h"
 #include "PaneBenchmarks.h"
 #include "ParseBenchmarks.h"
+#include "PdfExportBenchmarks.h"
+#include "Platform/web/OffscreenWeb.h"
 #include "RichTextBenchmarks.h"
 #include "SpellingBenchmarks.h"
 #include "Summary.h"
@@ -20,6 +22,8 @@
 int main(int argc, char** argv) {
   // Layout needs fonts, the editor view widgets: a windowless platform unless one is chosen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The PDF export benchmark loads pages in the off-screen web engine.
+  nv::platform::OffscreenWeb::prepareProcess();
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -36,6 +40,7 @@ int main(int argc, char** argv) {
   nv::bench::registerRichTextBenchmarks();
   nv::bench::registerPaneBenchmarks();
   nv::bench::registerExportPageBenchmarks();
+  nv::bench::registerPdfExportBenchmarks();
   nv::bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   nv::bench::printSummary(reporter.results());

@@ -16,6 +16,7 @@
 #include "App/shell/QuitController.h"
 #include "App/shell/WindowRestoration.h"
 #include "Platform/runtime/MainThread.h"
+#include "Platform/web/OffscreenWeb.h"
 #include "Platform/window/ToolbarExtensionStyle.h"
 
 #ifndef NORVEL_APP_IDENTIFIER
@@ -83,7 +84,11 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
   QCoreApplication::setApplicationName(DefaultFolder::appName());
   QGuiApplication::setApplicationDisplayName(DefaultFolder::appName());
   QCoreApplication::setApplicationVersion(QStringLiteral(NORVEL_VERSION));
-  if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
+  if (!QCoreApplication::instance()) {
+    // The web engine that prints export pages is set up before the application object.
+    platform::OffscreenWeb::prepareProcess();
+    application_ = std::make_unique<QApplication>(argc, argv);
+  }
   QApplication::setStyle(new platform::ToolbarExtensionStyle);
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/App/norvel.svg")));
   Q_ASSERT(platform::isMainThread());

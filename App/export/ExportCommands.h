@@ -1,6 +1,7 @@
 #pragma once
-// The File menu's export and print commands on the key window's document.
-// This form adds no items yet. Main thread only.
+// The File menu's export and print commands on the focused editor's
+// document: Export ▸ PDF… and HTML…, then Print…. Each reads the focused
+// DocumentActions again when it runs. Main thread only.
 #include "Platform/window/CommandGroup.h"
 
 namespace nv {

@@ -9,6 +9,7 @@ CommandMenu menuOf(CommandPlace place) {
     case CommandPlace::fileNewItem:
     case CommandPlace::fileAfterNewItem:
     case CommandPlace::fileSave:
+    case CommandPlace::filePrint:
     case CommandPlace::fileClose:
     case CommandPlace::fileQuit:
       return CommandMenu::file;

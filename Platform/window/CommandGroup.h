@@ -21,6 +21,8 @@ enum class CommandPlace {
   fileNewItem,
   fileAfterNewItem,
   fileSave,
+  // Export and printing.
+  filePrint,
   fileClose,
   fileQuit,
   editUndo,

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,8 +11,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QVBoxLayout>
 #include <utility>
 
 #include "Platform/runtime/MainThread.h"
@@ -87,6 +90,45 @@ void addMessageLine(QFileDialog& dialog, const QString& message) {
   line->setObjectName(QStringLiteral("openPanelMessage"));
   line->setWordWrap(true);
   grid->addWidget(line, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// A save panel of `spec`, not yet shown: the type's filter and default
+// suffix, the suggested name in the folder, the replace confirmation and the
+// checkbox below the fields.
+QFileDialog* makeSavePanel(QWidget* parent, const SavePanelSpec& spec, QCheckBox** checkbox) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setOption(QFileDialog::ReadOnly, !spec.canCreateDirectories);
+  const QString suffix = QMimeDatabase().mimeTypeForName(spec.mimeType).preferredSuffix();
+  if (!suffix.isEmpty()) {
+    dialog->setNameFilter(suffix.toUpper() + QStringLiteral(" (*.") + suffix + u')');
+    dialog->setDefaultSuffix(suffix);
+  }
+  if (const QString start = nearestFolder(spec.directory); !start.isEmpty()) dialog->setDirectory(start);
+  dialog->selectFile(spec.suggestedName);
+  *checkbox = nullptr;
+  auto* grid = qobject_cast<QGridLayout*>(dialog->layout());
+  if (!spec.checkboxTitle.isEmpty() && grid) {
+    auto* accessory = new QWidget(dialog);
+    auto* column = new QVBoxLayout(accessory);
+    column->setContentsMargins(20, 10, 20, 10);
+    *checkbox = new QCheckBox(spec.checkboxTitle, accessory);
+    (*checkbox)->setObjectName(QStringLiteral("savePanelCheckbox"));
+    (*checkbox)->setChecked(spec.checkboxChecked);
+    column->addWidget(*checkbox);
+    grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  return dialog;
+}
+
+SavePanelResult savePanelResult(QFileDialog& dialog, int result, const QCheckBox* checkbox) {
+  SavePanelResult answer;
+  answer.checked = checkbox && checkbox->isChecked();
+  const QStringList chosen = dialog.selectedFiles();
+  if (result == QDialog::Accepted && !chosen.isEmpty()) answer.path = chosen.first();
+  return answer;
 }
 
 }  // namespace
@@ -169,6 +211,47 @@ QStringList WidgetDialogs::runOpenPanel(const OpenPanelSpec& spec) {
   panels_.removeIf([&dialog](const QPointer<QWidget>& panel) { return !panel || panel == &dialog; });
   if (result != QDialog::Accepted) return {};
   return dialog.selectedFiles();
+}
+
+SavePanelResult WidgetDialogs::runSavePanel(const SavePanelSpec& spec) {
+  Q_ASSERT(isMainThread());
+  if (runningModal_) return {};
+  QCheckBox* checkbox = nullptr;
+  const std::unique_ptr<QFileDialog> dialog(makeSavePanel(dialogParent(), spec, &checkbox));
+  dialog->setWindowModality(Qt::ApplicationModal);
+  panels_.append(dialog.get());
+  const QScopedValueRollback running(runningModal_, true);
+  const int result = dialog->exec();
+  panels_.removeIf([&dialog](const QPointer<QWidget>& panel) { return !panel || panel == dialog.get(); });
+  return savePanelResult(*dialog, result, checkbox);
+}
+
+void WidgetDialogs::beginSavePanel(QWidget* window, const SavePanelSpec& spec,
+                                   std::function<void(const SavePanelResult&)> completion) {
+  Q_ASSERT(isMainThread());
+  QCheckBox* checkbox = nullptr;
+  QFileDialog* dialog = makeSavePanel(window ? window->window() : dialogParent(), spec, &checkbox);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+  panels_.append(dialog);
+  QObject::connect(dialog, &QDialog::finished, dialog,
+                   [this, dialog, checkbox, completion = std::move(completion)](int result) {
+                     panels_.removeIf([dialog](const QPointer<QWidget>& panel) { return !panel || panel == dialog; });
+                     const SavePanelResult answer = savePanelResult(*dialog, result, checkbox);
+                     if (completion) completion(answer);
+                   });
+  dialog->open();
+}
+
+void WidgetDialogs::beginPrintPanel(QWidget* window, QPrinter* printer, std::function<void(bool accepted)> completion) {
+  Q_ASSERT(isMainThread());
+  auto* dialog = new QPrintDialog(printer, window ? window->window() : dialogParent());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+  QObject::connect(dialog, &QDialog::finished, dialog, [completion = std::move(completion)](int result) {
+    if (completion) completion(result == QDialog::Accepted);
+  });
+  dialog->open();
 }
 
 QList<QWidget*> WidgetDialogs::openPanels() const {

@@ -1,7 +1,7 @@
 #pragma once
-// The application's alerts and open panels, behind one replaceable
+// The application's alerts, open, save and print panels, behind one replaceable
 // process-wide instance so that tests can script every answer. The widgets
-// instance shows a QMessageBox or a non-native QFileDialog; a modal alert
+// instance shows a QMessageBox, a non-native QFileDialog or a QPrintDialog; a modal alert
 // or panel asked for while one of its own is still running is not shown
 // and answers as cancelled. Main thread only.
 #include <QList>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace nv::platform {
@@ -48,6 +49,30 @@ struct OpenPanelSpec {
   bool operator==(const OpenPanelSpec&) const = default;
 };
 
+struct SavePanelSpec {
+  // The MIME type of the file saved: the panel's filter and default suffix.
+  QString mimeType;
+  // The name the panel offers.
+  QString suggestedName;
+  // Where the panel starts; empty: the panel's default.
+  QString directory;
+  bool canCreateDirectories = true;
+  // A checkbox below the fields; no title: none.
+  QString checkboxTitle;
+  bool checkboxChecked = false;
+
+  bool operator==(const SavePanelSpec&) const = default;
+};
+
+// A save panel's answer: the chosen path (none when cancelled) and the
+// checkbox's state as the panel closed.
+struct SavePanelResult {
+  std::optional<QString> path;
+  bool checked = false;
+
+  bool operator==(const SavePanelResult&) const = default;
+};
+
 class Dialogs {
  public:
   // What runAlert answers when no button was chosen.
@@ -68,6 +93,16 @@ class Dialogs {
   virtual void beginAlert(QWidget* window, const AlertSpec& spec, std::function<void(int button)> completion) = 0;
   // An application-modal open panel: the chosen paths, empty when cancelled.
   virtual QStringList runOpenPanel(const OpenPanelSpec& spec) = 0;
+  // An application-modal save panel.
+  virtual SavePanelResult runSavePanel(const SavePanelSpec& spec) = 0;
+  // A window-modal save panel on `window` (application-modal when null);
+  // returns at once and hands the answer to `completion` later.
+  virtual void beginSavePanel(QWidget* window, const SavePanelSpec& spec,
+                              std::function<void(const SavePanelResult&)> completion) = 0;
+  // The print panel, window-modal on `window`, setting up `printer` (which
+  // must outlive the panel); returns at once and hands `completion` whether
+  // the user chose to print.
+  virtual void beginPrintPanel(QWidget* window, QPrinter* printer, std::function<void(bool accepted)> completion) = 0;
   // The open panels showing now.
   virtual QList<QWidget*> openPanels() const = 0;
   // Cancels every open panel.
@@ -82,6 +117,10 @@ class WidgetDialogs : public Dialogs {
   int runAlert(const AlertSpec& spec) override;
   void beginAlert(QWidget* window, const AlertSpec& spec, std::function<void(int button)> completion) override;
   QStringList runOpenPanel(const OpenPanelSpec& spec) override;
+  SavePanelResult runSavePanel(const SavePanelSpec& spec) override;
+  void beginSavePanel(QWidget* window, const SavePanelSpec& spec,
+                      std::function<void(const SavePanelResult&)> completion) override;
+  void beginPrintPanel(QWidget* window, QPrinter* printer, std::function<void(bool accepted)> completion) override;
   QList<QWidget*> openPanels() const override;
   void closeOpenPanels() override;
 

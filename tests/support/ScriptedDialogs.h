@@ -1,7 +1,8 @@
 #pragma once
-// Dialogs for tests: every alert and open panel is recorded, and each is
+// Dialogs for tests: every alert and panel is recorded, and each is
 // answered by the next scripted answer (an alert with no answer left picks
-// no button, a panel with none is cancelled). An answer may act while its
+// no button, a panel with none is cancelled). Window-modal save and print
+// panels answer at once, as a user who had answered before the call returned. An answer may act while its
 // dialog is "up", as code run from the dialog's modal loop would.
 // ScriptedDialogsScope installs one for a test's life.
 #include <QString>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,11 +22,21 @@ class ScriptedDialogs : public platform::Dialogs {
  public:
   using AlertAnswer = std::function<int(const platform::AlertSpec&)>;
   using PanelAnswer = std::function<QStringList(const platform::OpenPanelSpec&)>;
+  using SaveAnswer = std::function<platform::SavePanelResult(const platform::SavePanelSpec&)>;
+  // Sets up the printer (a PDF file, say) and answers whether to print.
+  using PrintAnswer = std::function<bool(QPrinter*)>;
 
   std::vector<platform::AlertSpec> alerts;
   std::vector<platform::OpenPanelSpec> panels;
   std::deque<AlertAnswer> alertAnswers;
   std::deque<PanelAnswer> panelAnswers;
+  std::vector<platform::SavePanelSpec> savePanels;
+  // The window each window-modal save panel was asked on.
+  std::vector<QWidget*> savePanelWindows;
+  std::deque<SaveAnswer> saveAnswers;
+  // The window each print panel was asked on.
+  std::vector<QWidget*> printPanels;
+  std::deque<PrintAnswer> printAnswers;
   // Window-modal alerts still waiting for their answer.
   std::vector<std::pair<platform::AlertSpec, std::function<void(int)>>> sheets;
   int closeCount = 0;
@@ -45,6 +57,13 @@ class ScriptedDialogs : public platform::Dialogs {
     panelAnswers.push_back([paths](const platform::OpenPanelSpec&) { return paths; });
   }
 
+  // Answers the next save panel with `path` (none: cancelled) and the checkbox state.
+  void saveNext(std::optional<QString> path, bool checked) {
+    saveAnswers.push_back([path, checked](const platform::SavePanelSpec&) {
+      return platform::SavePanelResult{path, checked};
+    });
+  }
+
   int runAlert(const platform::AlertSpec& spec) override {
     alerts.push_back(spec);
     if (alertAnswers.empty()) return noButton;
@@ -62,6 +81,29 @@ class ScriptedDialogs : public platform::Dialogs {
     const PanelAnswer answer = std::move(panelAnswers.front());
     panelAnswers.pop_front();
     return answer(spec);
+  }
+  platform::SavePanelResult runSavePanel(const platform::SavePanelSpec& spec) override {
+    savePanels.push_back(spec);
+    if (saveAnswers.empty()) return {std::nullopt, spec.checkboxChecked};
+    const SaveAnswer answer = std::move(saveAnswers.front());
+    saveAnswers.pop_front();
+    return answer(spec);
+  }
+  void beginSavePanel(QWidget* window, const platform::SavePanelSpec& spec,
+                      std::function<void(const platform::SavePanelResult&)> completion) override {
+    savePanelWindows.push_back(window);
+    const platform::SavePanelResult answer = runSavePanel(spec);
+    if (completion) completion(answer);
+  }
+  void beginPrintPanel(QWidget* window, QPrinter* printer, std::function<void(bool)> completion) override {
+    printPanels.push_back(window);
+    bool accepted = false;
+    if (!printAnswers.empty()) {
+      const PrintAnswer answer = std::move(printAnswers.front());
+      printAnswers.pop_front();
+      accepted = answer(printer);
+    }
+    if (completion) completion(accepted);
   }
   QList<QWidget*> openPanels() const override { return {}; }
   void closeOpenPanels() override { ++closeCount; }

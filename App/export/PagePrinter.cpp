@@ -1,0 +1,247 @@
+#include "App/export/PagePrinter.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QSet>
+#include <QUuid>
+#include <QVariant>
+#include <cerrno>
+
+#include "Platform/print/SharedPageSetup.h"
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/web/OffscreenWebPage.h"
+#include "Platform/window/Dialogs.h"
+#include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowEnvironment.h"
+
+namespace nv {
+
+using platform::FileError;
+using platform::FileErrorCode;
+using platform::OffscreenWebPage;
+
+namespace {
+
+constexpr double printMargin = 54;
+
+QSet<PagePrinter*>& runningPrinters() {
+  static QSet<PagePrinter*> printers;
+  return printers;
+}
+
+// A new printer in the set; the application object holds it until its run ends.
+PagePrinter* adoptPrinter(double width) {
+  auto* printer = new PagePrinter(width);
+  printer->setParent(QCoreApplication::instance());
+  runningPrinters().insert(printer);
+  return printer;
+}
+
+void releasePrinter(PagePrinter* printer) {
+  if (runningPrinters().remove(printer)) printer->deleteLater();
+}
+
+// The temporary folder of one PDF export: named by a new UUID in the user's
+// temporary folder, readable by its owner alone, removed with its contents.
+class ExportFolder {
+ public:
+  static platform::FileResult<std::shared_ptr<ExportFolder>> make() {
+    const QString path = QDir(QDir::tempPath()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) return FileError::posix(errno, path);
+    return std::shared_ptr<ExportFolder>(new ExportFolder(path));
+  }
+  ~ExportFolder() { remove(); }
+  ExportFolder(const ExportFolder&) = delete;
+  ExportFolder& operator=(const ExportFolder&) = delete;
+
+  QString outputFile() const { return QDir(path_).filePath(QStringLiteral("Export.pdf")); }
+  // A failure to remove it is passed over.
+  void remove() {
+    if (!path_.isEmpty()) QDir(path_).removeRecursively();
+    path_.clear();
+  }
+
+ private:
+  explicit ExportFolder(QString path) : path_(std::move(path)) {}
+  QString path_;
+};
+
+bool isShown(QWidget* window) { return window && window->window()->isVisible(); }
+
+// The rest of a PDF export once the page has loaded.
+void exportLoadedPage(PagePrinter* printer, const QPageLayout& layout, const QString& saveTo,
+                      const std::optional<platform::Color>& background, const QString& probe,
+                      const PagePrinter::Completion& completion) {
+  auto made = ExportFolder::make();
+  if (!made) {
+    releasePrinter(printer);
+    completion(ExportError(made.error()));
+    return;
+  }
+  const std::shared_ptr<ExportFolder> folder = made.value();
+  auto finish = [printer, folder, completion](const std::optional<ExportError>& outcome) {
+    folder->remove();
+    releasePrinter(printer);
+    completion(outcome);
+  };
+  printer->webView().evaluate(probe, [printer, layout, saveTo, background, folder, finish](const QVariant& flag) {
+    // The engine answers null, other values and a thrown error alike.
+    if (flag.typeId() != QMetaType::Bool) {
+      finish(ExportError(PDFExportError::load));
+      return;
+    }
+    const bool expectContent = flag.toBool();
+    PagePrinter::Operation operation{layout, folder->outputFile(), nullptr};
+    printer->run(operation, nullptr, [folder, saveTo, background, expectContent, finish](bool success) {
+      if (!success) {
+        finish(ExportError(FileError::file(FileErrorCode::fileWriteUnknown, QString())));
+        return;
+      }
+      const auto finished = finishPDFExport(folder->outputFile(), saveTo, background, expectContent);
+      finish(finished ? std::nullopt : std::optional<ExportError>(ExportError(finished.error())));
+    });
+  });
+}
+
+// The rest of a printout once the page has loaded: the print panel, then the engine prints.
+void printLoadedPage(PagePrinter* printer, const QPageLayout& layout, QWidget* given,
+                     const PagePrinter::Completion& completion) {
+  auto finish = [printer, completion] {
+    releasePrinter(printer);
+    completion(std::nullopt);
+  };
+  const QPointer<QWidget> window = PagePrinter::printWindow(given);
+  if (!window) {
+    finish();
+    return;
+  }
+  auto paper = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  paper->setPageLayout(layout);
+  platform::Dialogs::shared().beginPrintPanel(
+      window, paper.get(), [printer, layout, paper, window, finish](bool accepted) {
+        if (!accepted || !window) {
+          finish();
+          return;
+        }
+        printer->run({layout, std::nullopt, paper.get()}, window, [paper, finish](bool) { finish(); });
+      });
+}
+
+}  // namespace
+
+PagePrinter::PagePrinter(double width) : webView_(std::make_unique<OffscreenWebPage>(QSize(qRound(width), 800))) {}
+
+PagePrinter::~PagePrinter() { runningPrinters().remove(this); }
+
+QList<const PagePrinter*> PagePrinter::activePrinters() {
+  QList<const PagePrinter*> printers;
+  for (PagePrinter* printer : runningPrinters()) printers.append(printer);
+  return printers;
+}
+
+QString PagePrinter::contentProbeScript() {
+  return QStringLiteral(
+      "document.body && (/[^\\p{White_Space}\\p{Default_Ignorable_Code_Point}]/u.test(document.body.innerText)\n"
+      "    || Boolean(document.body.querySelector('img[src], svg, hr, table, pre, input')))");
+}
+
+QPageLayout PagePrinter::printLayout(QPageLayout setup) {
+  setup.setUnits(QPageLayout::Point);
+  setup.setMode(QPageLayout::FullPageMode);
+  setup.setMargins(QMarginsF(printMargin, printMargin, printMargin, printMargin));
+  return setup;
+}
+
+double PagePrinter::printableWidth(const QPageLayout& layout) {
+  const QMarginsF margins = layout.margins(QPageLayout::Point);
+  return layout.fullRect(QPageLayout::Point).width() - margins.left() - margins.right();
+}
+
+QWidget* PagePrinter::printWindow(QWidget* given) {
+  platform::WindowEnvironment& environment = platform::WindowEnvironment::shared();
+  QWidget* key = environment.keyWindow();
+  for (QWidget* window : {given, key}) {
+    if (isShown(window)) return window->window();
+  }
+  for (platform::SceneWindow* window : environment.windows()) {
+    if (isShown(window)) return window->window();
+  }
+  return nullptr;
+}
+
+void PagePrinter::load(const QString& html, Completion done) {
+  loaded_ = std::move(done);
+  webView_->load(html.toUtf8(), [this](const std::optional<OffscreenWebPage::LoadFailure>& failure) {
+    if (!failure) {
+      resumeLoad(std::nullopt);
+    } else if (const auto* error = std::get_if<platform::WebPageError>(&*failure)) {
+      resumeLoad(ExportError(*error));
+    } else {
+      resumeLoad(ExportError(PDFExportError::load));
+    }
+  });
+}
+
+void PagePrinter::run(const Operation& operation, QWidget* window, std::function<void(bool success)> done) {
+  printed_ = std::move(done);
+  // The outcome arrives on the next main turn, after the engine's own callback has unwound.
+  auto deliver = [printer = QPointer<PagePrinter>(this)](bool success) {
+    platform::Scheduler::mainAsync([printer, success] {
+      if (printer) printer->resumePrint(success);
+    });
+  };
+  if (operation.pdfPath) {
+    webView_->printToPdf(*operation.pdfPath, operation.layout, deliver);
+    return;
+  }
+  Q_ASSERT(operation.printer);
+  auto* progress = new QProgressDialog(QCoreApplication::translate("PagePrinter", "Printing…"), QString(), 0, 0,
+                                       window ? window->window() : nullptr);
+  progress->setCancelButton(nullptr);
+  progress->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+  progress->setMinimumDuration(0);
+  progress->show();
+  progress_.reset(progress);
+  webView_->print(operation.printer, deliver);
+}
+
+void PagePrinter::resumeLoad(const std::optional<ExportError>& failure) {
+  if (auto loaded = std::exchange(loaded_, nullptr)) loaded(failure);
+}
+
+void PagePrinter::resumePrint(bool success) {
+  progress_.reset();
+  if (auto printed = std::exchange(printed_, nullptr)) printed(success);
+}
+
+void PagePrinter::printHTML(const QString& html, const std::optional<QString>& saveTo, QWidget* window,
+                            const std::optional<platform::Color>& background, Completion completion) {
+  printHTML(html, saveTo, window, background, contentProbeScript(), std::move(completion));
+}
+
+void PagePrinter::printHTML(const QString& html, const std::optional<QString>& saveTo, QWidget* window,
+                            const std::optional<platform::Color>& background, const QString& probe,
+                            Completion completion) {
+  const QPageLayout layout = printLayout(platform::SharedPageSetup::current());
+  PagePrinter* printer = adoptPrinter(printableWidth(layout));
+  const QPointer<QWidget> given = window;
+  printer->load(
+      html, [printer, layout, saveTo, given, background, probe, completion](const std::optional<ExportError>& failure) {
+        if (failure) {
+          releasePrinter(printer);
+          completion(failure);
+        } else if (saveTo) {
+          exportLoadedPage(printer, layout, *saveTo, background, probe, completion);
+        } else {
+          printLoadedPage(printer, layout, given, completion);
+        }
+      });
+}
+
+}  // namespace nv

@@ -1,0 +1,93 @@
+#pragma once
+// Turns a finished export page (the HTML text of ExportPage::html) into a
+// PDF file or a printout: the page loads into an off-screen web view as wide
+// as the paper's printable width, then the engine writes it as a PDF into a
+// private temporary folder, which the finishing step checks, repaints and
+// writes to the chosen file, or prints it through the print panel. Main
+// thread only.
+#include <QObject>
+#include <QPageLayout>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "App/export/ExportError.h"
+#include "Platform/graphics/Color.h"
+
+class QPrinter;
+class QWidget;
+
+namespace nv {
+
+namespace platform {
+class OffscreenWebPage;
+}
+
+class PagePrinter : public QObject {
+  Q_OBJECT
+
+ public:
+  using Completion = std::function<void(const std::optional<ExportError>&)>;
+
+  // One print job: a PDF file written without a panel, or a printer.
+  struct Operation {
+    QPageLayout layout;
+    std::optional<QString> pdfPath;
+    QPrinter* printer = nullptr;
+  };
+
+  // A view `width` points wide and 800 high.
+  explicit PagePrinter(double width);
+  ~PagePrinter() override;
+
+  // The printers whose run has not ended. The set owns them: a printer
+  // leaves it (and is deleted on a later turn) when its run ends.
+  static QList<const PagePrinter*> activePrinters();
+
+  // Evaluated in the loaded page before a PDF export: true when the body
+  // shows a visible character or holds an image, SVG, rule, table,
+  // preformatted block or input; false otherwise; null without a body.
+  static QString contentProbeScript();
+
+  // A copy of `setup` with the 54-point margins of every run.
+  static QPageLayout printLayout(QPageLayout setup);
+  // The paper width less both margins, in points: the view's width.
+  static double printableWidth(const QPageLayout& layout);
+  // Where a printout's panel goes: `given`, else the key window, whichever
+  // is visible first, else the first visible window; none when nothing shows.
+  static QWidget* printWindow(QWidget* given);
+
+  // Loads `html`; `done` gets the first outcome only.
+  void load(const QString& html, Completion done);
+  // Runs `operation`: the PDF file is written at once; a printout runs under
+  // a window-modal "Printing…" progress on `window`. `done` gets whether it
+  // succeeded, on a later main turn.
+  void run(const Operation& operation, QWidget* window, std::function<void(bool success)> done);
+  // The completions of load and run: each takes its waiting completion out
+  // before calling it, so a second outcome does nothing.
+  void resumeLoad(const std::optional<ExportError>& failure);
+  void resumePrint(bool success);
+
+  // Writes `html` as a PDF to `saveTo`, or without a destination prints it
+  // through the print panel over `printWindow(window)`. `background`: the
+  // look's page colour, painted under every page of a PDF. `completion` gets
+  // the export's failure, if any; a printout that is cancelled, fails or has
+  // no window reports none. The destination is written last, after every
+  // check, and kept as it was on failure.
+  static void printHTML(const QString& html, const std::optional<QString>& saveTo, QWidget* window,
+                        const std::optional<platform::Color>& background, Completion completion);
+  // The same with another content probe (tests).
+  static void printHTML(const QString& html, const std::optional<QString>& saveTo, QWidget* window,
+                        const std::optional<platform::Color>& background, const QString& probe, Completion completion);
+
+  platform::OffscreenWebPage& webView() const { return *webView_; }
+
+ private:
+  std::unique_ptr<platform::OffscreenWebPage> webView_;
+  Completion loaded_;
+  std::function<void(bool)> printed_;
+  std::unique_ptr<QWidget> progress_;
+};
+
+}  // namespace nv

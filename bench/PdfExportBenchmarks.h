@@ -1,0 +1,10 @@
+#pragma once
+// PDF export of the whole corpus: every document's export page (dark theme
+// "sumi", A4) printed through the page printer and finished into a file,
+// one after another: "export/pdf/corpus", one row, one run.
+
+namespace nv::bench {
+
+void registerPdfExportBenchmarks();
+
+}  // namespace nv::bench

@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWidget>
+
+#include "App/export/PagePrinter.h"
+#include "App/look/ExportLook.h"
+#include "App/look/ExportPage.h"
+#include "MarkdownEngine/html/paste/HTMLReader.h"
+#include "Platform/pdf/PdfFile.h"
+#include "Platform/pdf/PdfRaster.h"
+#include "Platform/print/SharedPageSetup.h"
+#include "Platform/web/OffscreenWebPage.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/FileSandbox.h"
+#include "tests/support/PdfFixtures.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace nv {
+namespace {
+
+using platform::Color;
+using platform::FileError;
+using platform::PdfFile;
+using platform::PdfRaster;
+namespace SharedPageSetup = platform::SharedPageSetup;
+
+QPageLayout paperSetup(QPageSize::PageSizeId paper) {
+  return QPageLayout(QPageSize(paper), QPageLayout::Portrait, QMarginsF());
+}
+
+// The h1–h6 texts of a page, in order.
+QStringList headingTexts(const QString& page) {
+  bool foundTag = false;
+  const htmlpaste::Node root = htmlpaste::parse(page, foundTag);
+  QStringList headings;
+  std::function<QString(const htmlpaste::Node&)> text = [&](const htmlpaste::Node& node) {
+    if (node.isText()) return node.text;
+    QString joined;
+    for (const auto& child : node.children) joined += text(*child);
+    return joined;
+  };
+  std::function<void(const htmlpaste::Node&)> walk = [&](const htmlpaste::Node& node) {
+    static const QRegularExpression heading(QStringLiteral("^h[1-6]$"));
+    if (!node.isText() && heading.match(node.name).hasMatch()) {
+      headings << text(node);
+      return;
+    }
+    for (const auto& child : node.children) walk(*child);
+  };
+  walk(root);
+  return headings;
+}
+
+// Text without any white space, as a PDF's text may break it anywhere.
+QString withoutSpaces(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s+"))); }
+
+// Every string of a PDF that is an action's /URI or sits under a /JS key,
+// and whether a /JavaScript or /JS key is there at all.
+struct PdfScripts {
+  bool scriptKey = false;
+  QStringList uris;
+};
+PdfScripts pdfScripts(const QString& path) {
+  QPDF pdf;
+  pdf.processFile(testing::pdfFixturePath(path).c_str());
+  PdfScripts found;
+  for (const QStringList& page : testing::fixtureLinkURIs(path)) found.uris << page;
+  for (QPDFObjectHandle object : pdf.getAllObjects()) {
+    if (object.isStream()) object = object.getDict();
+    if (!object.isDictionary()) continue;
+    for (const std::string& key : object.getKeys()) {
+      if (key == "/JavaScript" || key == "/JS") found.scriptKey = true;
+      QPDFObjectHandle value = object.getKey(key);
+      if (key == "/URI" && value.isString()) found.uris << QString::fromStdString(value.getUTF8Value());
+      if (value.isDictionary() && value.getKey("/URI").isString()) {
+        found.uris << QString::fromStdString(value.getKey("/URI").getUTF8Value());
+      }
+    }
+  }
+  return found;
+}
+
+int linkAnnotationCount(const QString& path) {
+  int links = 0;
+  for (const QStringList& page : testing::fixtureLinkURIs(path)) links += int(page.size());
+  return links;
+}
+
+class PagePrinterTest : public testing::FileSandbox {
+ protected:
+  void SetUp() override {
+    FileSandbox::SetUp();
+    temporary_ = path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary_));
+    environment_.set("TMPDIR", QFile::encodeName(temporary_));
+    SharedPageSetup::set(paperSetup(QPageSize::A4));
+  }
+  void TearDown() override {
+    SharedPageSetup::set(QPageLayout());
+    environment_.restore();
+    FileSandbox::TearDown();
+  }
+
+  // Runs one printHTML to its end; the failure, if any.
+  std::optional<ExportError> printHTML(const QString& html, const std::optional<QString>& saveTo,
+                                       const std::optional<Color>& background = std::nullopt, QWidget* window = nullptr,
+                                       const QString& probe = PagePrinter::contentProbeScript()) {
+    int outcomes = 0;
+    std::optional<ExportError> failure;
+    PagePrinter::printHTML(html, saveTo, window, background, probe, [&](const std::optional<ExportError>& outcome) {
+      ++outcomes;
+      failure = outcome;
+    });
+    EXPECT_TRUE(testwait::until([&] { return outcomes > 0; }, 300000));
+    testwait::run(20);
+    EXPECT_EQ(outcomes, 1);
+    EXPECT_TRUE(PagePrinter::activePrinters().isEmpty());
+    return failure;
+  }
+  QStringList temporaryEntries() const {
+    return QDir(temporary_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  }
+
+  QString temporary_;
+  testing::ScopedEnvironment environment_;
+};
+
+TEST(PagePrinterSetup, ProbeAndPrintableWidth) {
+  EXPECT_EQ(PagePrinter::contentProbeScript().size(), 186);
+  EXPECT_TRUE(PagePrinter::contentProbeScript().startsWith("document.body && (/[^\\p{White_Space}"));
+
+  for (const auto paper : {QPageSize::A4, QPageSize::Letter}) {
+    const QPageLayout layout = PagePrinter::printLayout(paperSetup(paper));
+    const double paperWidth = QPageSize(paper).size(QPageSize::Point).width();
+    EXPECT_DOUBLE_EQ(PagePrinter::printableWidth(layout), paperWidth - 108) << paperWidth;
+    EXPECT_EQ(layout.margins(QPageLayout::Point), QMarginsF(54, 54, 54, 54));
+    PagePrinter printer(PagePrinter::printableWidth(layout));
+    EXPECT_EQ(printer.webView().view()->size(), QSize(qRound(paperWidth - 108), 800));
+  }
+  // The shared setup itself is never changed.
+  SharedPageSetup::set(paperSetup(QPageSize::Letter));
+  PagePrinter::printLayout(SharedPageSetup::current());
+  EXPECT_EQ(SharedPageSetup::current().margins(), QMarginsF());
+  SharedPageSetup::set(QPageLayout());
+}
+
+TEST(PagePrinterSetup, FirstLoadOutcomeWinsAndPageScriptsStayOff) {
+  PagePrinter printer(480);
+  int outcomes = 0;
+  std::optional<ExportError> first;
+  printer.load(
+      "<!DOCTYPE html><html><head><title>Own</title></head><body><p>Text</p>"
+      "<script>document.title='ran'</script><img src=x onerror=\"document.title='ran'\"></body></html>",
+      [&](const std::optional<ExportError>& outcome) {
+        ++outcomes;
+        first = outcome;
+      });
+  ASSERT_TRUE(testwait::until([&] { return outcomes > 0; }, 60000));
+  printer.resumeLoad(ExportError(PDFExportError::load));
+  printer.resumePrint(false);
+  EXPECT_EQ(outcomes, 1);
+  EXPECT_EQ(first, std::nullopt);
+
+  std::optional<QVariant> probe;
+  printer.webView().evaluate(PagePrinter::contentProbeScript(), [&](const QVariant& value) { probe = value; });
+  ASSERT_TRUE(testwait::until([&] { return probe.has_value(); }, 30000));
+  EXPECT_EQ(*probe, QVariant(true));
+  EXPECT_EQ(printer.webView().title(), "Own");
+}
+
+TEST_F(PagePrinterTest, ExportsAndCleansUpOnEveryPath) {
+  const QString pdf = path("Chosen.pdf");
+  // A page that shows nothing gives a PDF all the same.
+  EXPECT_EQ(printHTML("<!DOCTYPE html><html><body>\u200B \n</body></html>", pdf), std::nullopt);
+  EXPECT_GE(PdfFile::open(pdf)->pageCount(), 1);
+  EXPECT_TRUE(temporaryEntries().isEmpty()) << qPrintable(temporaryEntries().join(", "));
+
+  // A probe that answers null: the page could not be prepared, the chosen file stays.
+  write(pdf, "old bytes");
+  const auto unprepared = printHTML("<html><body><p>Text</p></body></html>", pdf, std::nullopt, nullptr, "null");
+  ASSERT_TRUE(unprepared);
+  EXPECT_EQ(unprepared->description(), "The document could not be prepared for printing.");
+  EXPECT_EQ(read(pdf), "old bytes");
+  EXPECT_TRUE(temporaryEntries().isEmpty());
+  // A probe that throws is the same failure.
+  EXPECT_EQ(printHTML("<html><body><p>Text</p></body></html>", pdf, std::nullopt, nullptr, "undefinedName.x"),
+            ExportError(PDFExportError::load));
+
+  // A finishing failure: the write's own error.
+  const auto unwritten = printHTML("<html><body><p>Text</p></body></html>", path("missing/Chosen.pdf"));
+  ASSERT_TRUE(unwritten);
+  EXPECT_TRUE(std::holds_alternative<FileError>(unwritten->value)) << qPrintable(unwritten->description());
+  EXPECT_TRUE(temporaryEntries().isEmpty());
+
+  // A page of more than 2 MB.
+  QString large = QStringLiteral("<html><body>");
+  while (large.size() < 2200 * 1024) large += QStringLiteral("<p>") + QString(1000, u'x') + QStringLiteral("</p>");
+  large += QStringLiteral("<h1>The end</h1></body></html>");
+  EXPECT_EQ(printHTML(large, pdf), std::nullopt);
+  const auto text = testing::runPoppler("pdftotext", {pdf, "-"});
+  if (text) {
+    EXPECT_TRUE(text->output.contains("The end"));
+  }
+}
+
+TEST_F(PagePrinterTest, TwoExportsStartedTogetherEachFinishWithTheirOwnFile) {
+  std::vector<std::optional<ExportError>> outcomes;
+  for (const char* name : {"One", "Two"}) {
+    PagePrinter::printHTML(QStringLiteral("<html><body><h1>%1</h1></body></html>").arg(name),
+                           path(QStringLiteral("%1.pdf").arg(name)), nullptr, std::nullopt,
+                           [&](const std::optional<ExportError>& outcome) { outcomes.push_back(outcome); });
+  }
+  EXPECT_EQ(PagePrinter::activePrinters().size(), 2);
+  ASSERT_TRUE(testwait::until([&] { return outcomes.size() == 2; }, 120000));
+  EXPECT_EQ(outcomes[0], std::nullopt);
+  EXPECT_EQ(outcomes[1], std::nullopt);
+  for (const char* name : {"One", "Two"}) {
+    const auto text = testing::runPoppler("pdftotext", {path(QStringLiteral("%1.pdf").arg(name)), "-"});
+    if (text) {
+      EXPECT_EQ(text->output.trimmed(), name);
+    }
+  }
+  testwait::run(20);
+  EXPECT_TRUE(temporaryEntries().isEmpty());
+  EXPECT_TRUE(PagePrinter::activePrinters().isEmpty());
+}
+
+TEST_F(PagePrinterTest, HostileDocumentLoadsNothingAndLeavesNoScript) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  int connections = 0;
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+      ++connections;
+      socket->close();
+    }
+  });
+  const QString markdown =
+      QStringLiteral(
+          "# Hostile\n\n<script>document.title='ran'</script>\n\n<img src=x onerror=alert(1)>\n\n"
+          "<iframe src=https://example.com>\n\n[a](javascript:alert(1)) [b](JaVaScRiPt:alert(2)) "
+          "[d](https://example.com)\n\n<a href=\"javascript:alert(3)\">c</a>\n\n![r](http://127.0.0.1:%1/r.png)\n\n"
+          "![f](file:///etc/hostname)\n\n<img src=\"http://127.0.0.1:%1/raw.png\">\n")
+          .arg(server.serverPort());
+  const QString page = ExportPage::html(markdown, "Hostile", std::nullopt, ExportLook::make(false, {}), false, false);
+  const QString pdf = path("Hostile.pdf");
+  EXPECT_EQ(printHTML(page, pdf), std::nullopt);
+  testwait::run(100);
+  EXPECT_EQ(connections, 0);
+  const PdfScripts scripts = pdfScripts(pdf);
+  EXPECT_FALSE(scripts.scriptKey);
+  EXPECT_FALSE(scripts.uris.isEmpty()) << "the page's own link stays";
+  for (const QString& uri : scripts.uris) EXPECT_FALSE(uri.trimmed().startsWith("javascript", Qt::CaseInsensitive));
+}
+
+TEST_F(PagePrinterTest, PrintsThroughThePanelOnAVisibleWindow) {
+  nv::testing::ScriptedDialogsScope dialogs;
+  const QString html = QStringLiteral("<html><body><h1>Printed</h1></body></html>");
+
+  // No visible window: no panel, no error.
+  EXPECT_EQ(printHTML(html, std::nullopt), std::nullopt);
+  EXPECT_TRUE(dialogs->printPanels.empty());
+
+  QWidget window;
+  window.resize(400, 300);
+  window.show();
+  // A cancelled panel: nothing printed, nothing reported.
+  EXPECT_EQ(printHTML(html, std::nullopt, std::nullopt, &window), std::nullopt);
+  ASSERT_EQ(dialogs->printPanels.size(), 1u);
+  EXPECT_EQ(dialogs->printPanels[0], &window);
+
+  const QString printed = path("Printed.pdf");
+  dialogs->printAnswers.push_back([&](QPrinter* printer) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(printed);
+    return true;
+  });
+  EXPECT_EQ(printHTML(html, std::nullopt, std::nullopt, &window), std::nullopt);
+  ASSERT_EQ(dialogs->printPanels.size(), 2u);
+  const auto file = PdfFile::open(printed);
+  ASSERT_NE(file, nullptr);
+  EXPECT_GE(file->pageCount(), 1);
+  EXPECT_TRUE(temporaryEntries().isEmpty());
+}
+
+TEST_F(PagePrinterTest, CorpusDocumentsBecomePdfsInTheDarkTheme) {
+  const auto documents = test::corpusDocuments();
+  if (documents.empty()) GTEST_SKIP() << "no corpus";
+  const ExportLook look = ExportLook::make(false, {{"editorTheme", "sumi"}});
+  const Color background = look.pageBackground();
+  const QColor expected = background.toQColor().toRgb();
+  int longestPages = 0;
+  qsizetype longest = 0;
+  for (const auto& [name, markdown] : documents) {
+    SCOPED_TRACE(name.toStdString());
+    const QString page = ExportPage::html(markdown, name, std::nullopt, look, false, false);
+    const QString pdf = path(name + QStringLiteral(".pdf"));
+    ASSERT_EQ(printHTML(page, pdf, background), std::nullopt);
+
+    const auto file = PdfFile::open(pdf);
+    ASSERT_NE(file, nullptr);
+    const auto raster = PdfRaster::open(pdf);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->pageCount(), file->pageCount());
+    if (const auto info = testing::runPoppler("pdfinfo", {pdf})) {
+      EXPECT_TRUE(info->output.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(file->pageCount()))))
+          << qPrintable(info->output);
+    }
+    if (markdown.size() > longest) {
+      longest = markdown.size();
+      longestPages = file->pageCount();
+    }
+    for (int index = 0; index < file->pageCount(); ++index) {
+      const QRectF box = file->mediaBox(index).value_or(QRectF());
+      EXPECT_NEAR(box.width(), 595.28, 1) << index;
+      EXPECT_NEAR(box.height(), 841.89, 1) << index;
+    }
+    // A margin pixel of the first page has the theme's background.
+    const QImage first = raster->render(0, QSize(298, 421)).convertToFormat(QImage::Format_RGB32);
+    const QColor margin = first.pixelColor(4, 4);
+    EXPECT_LE(std::abs(margin.red() - expected.red()) + std::abs(margin.green() - expected.green()) +
+                  std::abs(margin.blue() - expected.blue()),
+              6)
+        << qPrintable(margin.name());
+    // The headings, in order.
+    if (const auto text = testing::runPoppler("pdftotext", {pdf, "-"})) {
+      const QString flat = withoutSpaces(text->output);
+      qsizetype from = 0;
+      for (const QString& heading : headingTexts(page)) {
+        const qsizetype at = flat.indexOf(withoutSpaces(heading), from);
+        EXPECT_GE(at, 0) << qPrintable(heading);
+        if (at >= 0) from = at;
+      }
+    }
+    if (page.contains(QStringLiteral("<a href=\"http"))) {
+      EXPECT_GT(linkAnnotationCount(pdf), 0);
+    }
+  }
+  EXPECT_GT(longestPages, 1);
+  EXPECT_TRUE(temporaryEntries().isEmpty());
+
+  // Letter paper gives Letter pages.
+  SharedPageSetup::set(paperSetup(QPageSize::Letter));
+  const QString letter = path("Letter.pdf");
+  ASSERT_EQ(printHTML(ExportPage::html(documents.front().second, "Letter", std::nullopt, look, false, false), letter,
+                      background),
+            std::nullopt);
+  const auto file = PdfFile::open(letter);
+  ASSERT_NE(file, nullptr);
+  for (int index = 0; index < file->pageCount(); ++index) {
+    EXPECT_NEAR(file->mediaBox(index).value_or(QRectF()).width(), 612, 1);
+    EXPECT_NEAR(file->mediaBox(index).value_or(QRectF()).height(), 792, 1);
+  }
+}
+
+}  // namespace
+}  // namespace nv
