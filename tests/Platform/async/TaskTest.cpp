@@ -311,7 +311,7 @@ Task<int> awaitShotOrRefusal(OneShot<int> shot) {
   }
 }
 
-int valueOf(const TaskHandle<int>& handle) {
+[[maybe_unused]] int valueOf(const TaskHandle<int>& handle) {
   int value = 0;
   bool read = false;
   auto reader = [](TaskHandle<int> handle, int* value, bool* read) -> Task<void> {
