@@ -156,7 +156,10 @@ void WorkspaceContent::applyPreview(const Seen& seen) {
   } else {
     documentLayer_->setGraphicsEffect(nullptr);
   }
-  QAccessibleEvent event(documentLayer_, QAccessible::StateChanged);
+  // Assistive tools read which states changed from the event.
+  QAccessible::State changed;
+  changed.invisible = true;
+  QAccessibleStateChangeEvent event(documentLayer_, changed);
   QAccessible::updateAccessibility(&event);
 }
 

@@ -9,6 +9,13 @@ Task<void> Sleeper::sleep(std::shared_ptr<Sleeper> sleeper) { co_await Awaiter{s
 
 void Sleeper::Awaiter::suspend(std::coroutine_handle<> awaiting, TaskContext* context) {
   sleeper->slot_->arm(awaiting, context);
+  if (context && context->stopSource.stop_requested()) {
+    // Already cancelled: the sleep ends with the cancellation even when its
+    // deadline has passed.
+    sleeper->cancelled_ = true;
+    sleeper->slot_->wake();
+    return;
+  }
   if (context) {
     const std::weak_ptr<Sleeper> weak = sleeper;
     onCancel.emplace(context->stopSource.get_token(), [weak] {

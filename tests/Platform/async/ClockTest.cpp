@@ -55,6 +55,21 @@ TEST(AsyncClocks, ASleeperCancelledEarlyWakesAtOnceWithTheCancellationWhileOther
   EXPECT_EQ(woken, (std::vector<double>{-11, 12}));
 }
 
+TEST(AsyncClocks, ASleepInAnAlreadyCancelledTaskEndsWithTheCancellationEvenPastItsDeadline) {
+  ManualClock manual(10);
+  UptimeClock uptime;
+  for (Clock* clock : std::vector<Clock*>{&manual, &uptime}) {
+    for (double offset : {-1.0, 0.0, 3600.0}) {
+      std::vector<double> woken;
+      const double instant = clock->now() + offset;
+      TaskHandle<void> handle = spawnOnMain(sleepAndNote(clock, instant, &woken));
+      handle.cancel();
+      ASSERT_TRUE(testwait::runUntil([&] { return handle.isFinished(); })) << offset;
+      EXPECT_EQ(woken, (std::vector<double>{-instant})) << offset;
+    }
+  }
+}
+
 TEST(AsyncClocks, TimedClocksSleepAtLeastTheAskedTimeOnTheirOwnClock) {
   ContinuousClock continuous;
   UptimeClock uptime;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -120,6 +121,29 @@ Task<void> outerAwaitingInner(std::vector<std::string>* unwound) {
     unwound->push_back("outer");
     throw;
   }
+}
+
+Task<std::string> cancelJobThatThrowsItsOwnError() {
+  try {
+    co_await detached(QualityOfService::userInteractive, [](std::stop_token stop) -> int {
+      while (!stop.stop_requested()) QThread::yieldCurrentThread();
+      throw std::runtime_error("job's own error");
+    });
+  } catch (const std::runtime_error& error) {
+    co_return error.what();
+  }
+  co_return "no error";
+}
+
+TEST(AsyncTasks, AJobThatThrowsAfterItsStopDeliversItsOwnError) {
+  TaskHandle<std::string> handle = spawnOnMain(cancelJobThatThrowsItsOwnError());
+  testwait::runUntil([] { return false; }, std::chrono::milliseconds(20));
+  handle.cancel();
+  std::string seen;
+  auto read = [](TaskHandle<std::string> handle, std::string* seen) -> Task<void> { *seen = co_await handle.value(); };
+  spawnOnMain(read(handle, &seen));
+  ASSERT_TRUE(testwait::runUntil([&] { return !seen.empty(); }));
+  EXPECT_EQ(seen, "job's own error");
 }
 
 TEST(AsyncTasks, CancellationReachesAJobTwoTasksDownAndUnwindsInnermostFirst) {
@@ -263,6 +287,76 @@ TEST(AsyncTasks, ATaskWaitingOnANeverResumedOneShotLeavesTheLoopFree) {
   ASSERT_TRUE(testwait::runUntil([&] { return later; }));
   EXPECT_EQ(frameAlive.use_count(), 2);
   EXPECT_EQ(*frameAlive, 0);
+}
+
+TEST(AsyncTasks, TasksStillWaitingWhenTheApplicationEndsAreDestroyedWithIt) {
+  QProcess run;
+  run.start(QStringLiteral(NORVEL_ASYNC_EXIT_RUN), {});
+  ASSERT_TRUE(run.waitForFinished(30000));
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << run.readAllStandardError().toStdString();
+  EXPECT_EQ(run.exitCode(), 0);
+  QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  // The order in which the two frames go is the registry's, not a promise.
+  ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(lines.takeLast(), QStringLiteral("ended"));
+  lines.sort();
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("destroyed sleeping"), QStringLiteral("destroyed waiting")}));
+}
+
+Task<int> awaitShotOrRefusal(OneShot<int> shot) {
+  try {
+    co_return co_await shot;
+  } catch (const std::logic_error&) {
+    co_return -1;
+  }
+}
+
+[[maybe_unused]] int valueOf(const TaskHandle<int>& handle) {
+  int value = 0;
+  bool read = false;
+  auto reader = [](TaskHandle<int> handle, int* value, bool* read) -> Task<void> {
+    *value = co_await handle.value();
+    *read = true;
+  };
+  spawnOnMain(reader(handle, &value, &read));
+  EXPECT_TRUE(testwait::runUntil([&] { return read; }));
+  return value;
+}
+
+// Completing a continuation twice, or awaiting it from two tasks at once, is
+// a programming error: a debug build stops at its assertion; a release build
+// ignores the later completion and refuses the second awaiter, and the first
+// awaiter still gets the first value.
+TEST(AsyncTasks, AOneShotCompletedTwiceOrAwaitedTwiceAtOnceIsRefused) {
+#ifndef QT_NO_DEBUG
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        const OneShot<int> shot;
+        shot.resume(1);
+        shot.resume(2);
+      },
+      "completed twice");
+  EXPECT_DEATH(
+      {
+        const OneShot<int> shot;
+        spawnOnMain(awaitShotOrRefusal(shot));
+        spawnOnMain(awaitShotOrRefusal(shot));
+        testwait::runUntil([] { return false; }, std::chrono::milliseconds(200));
+      },
+      "awaited by two tasks at once");
+#else
+  const OneShot<int> shot;
+  TaskHandle<int> first = spawnOnMain(awaitShotOrRefusal(shot));
+  TaskHandle<int> second = spawnOnMain(awaitShotOrRefusal(shot));
+  ASSERT_TRUE(testwait::runUntil([&] { return second.isFinished(); }));
+  EXPECT_EQ(valueOf(second), -1);
+  EXPECT_FALSE(first.isFinished());
+  shot.resume(1);
+  shot.resume(2);
+  shot.fail(std::make_exception_ptr(std::runtime_error("late")));
+  EXPECT_EQ(valueOf(first), 1);
+#endif
 }
 
 TEST(AsyncTasks, ATaskNeverSpawnedNorAwaitedNeverRuns) {
