@@ -12,8 +12,14 @@ struct ComputeQueue::State {
   std::condition_variable wake;
   std::deque<std::function<void()>> jobs;
   bool ending = false;
+  bool started = false;
 
   void serve() {
+    {
+      std::lock_guard guard(mutex);
+      started = true;
+    }
+    wake.notify_all();
     while (true) {
       std::function<void()> job;
       {
@@ -48,6 +54,10 @@ ComputeQueue::ComputeQueue(std::string label) : label_(std::move(label)), state_
     throw std::runtime_error("ComputeQueue: no thread for " + label_);
   }
   pthread_setname_np(thread_, label_.substr(0, 15).c_str());
+  // Running before the constructor returns: a thread still starting makes
+  // system calls of its own, which a confinement applied now would refuse.
+  std::unique_lock guard(state_->mutex);
+  state_->wake.wait(guard, [&] { return state_->started; });
 }
 
 ComputeQueue::~ComputeQueue() {
