@@ -35,10 +35,18 @@ QSet<PagePrinter*>& runningPrinters() {
   return printers;
 }
 
-// A new printer in the set; the application object holds it until its run ends.
+// A new printer in the set; the application object holds it until its run
+// ends. Printers still running when the application quits go first, while
+// the web profile their pages belong to is still there.
 PagePrinter* adoptPrinter(double width) {
-  auto* printer = new PagePrinter(width);
-  printer->setParent(QCoreApplication::instance());
+  static bool quitHooked = false;
+  if (!quitHooked) {
+    quitHooked = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+      for (PagePrinter* running : runningPrinters().values()) delete running;
+    });
+  }
+  auto* printer = new PagePrinter(width, QCoreApplication::instance());
   runningPrinters().insert(printer);
   return printer;
 }
@@ -135,7 +143,8 @@ void printLoadedPage(PagePrinter* printer, const QPageLayout& layout, QWidget* g
 
 }  // namespace
 
-PagePrinter::PagePrinter(double width) : webView_(std::make_unique<OffscreenWebPage>(QSize(qRound(width), 800))) {}
+PagePrinter::PagePrinter(double width, QObject* parent)
+    : QObject(parent), webView_(std::make_unique<OffscreenWebPage>(QSize(qRound(width), 800))) {}
 
 PagePrinter::~PagePrinter() { runningPrinters().remove(this); }
 

@@ -38,7 +38,7 @@ class PagePrinter : public QObject {
   };
 
   // A view `width` points wide and 800 high.
-  explicit PagePrinter(double width);
+  explicit PagePrinter(double width, QObject* parent = nullptr);
   ~PagePrinter() override;
 
   // The printers whose run has not ended. The set owns them: a printer
