@@ -60,8 +60,10 @@ void WindowAppearance::apply() {
   // its own record may still name the frame it left.
   QWidget* page = windowOf(view_);
   auto* frame = page ? qobject_cast<WindowFrame*>(page->window()) : nullptr;
-  if (!frame || !frame->isVisible()) return;
+  if (!frame) return;
 
+  // The application's palette and appearance before the frame first shows,
+  // so that its first frame is laid out and drawn as it will stay.
   EffectiveAppearance::instance().setSetting(scheme_ == Appearance::dark ? AppearanceSetting::dark
                                                                          : AppearanceSetting::light);
   const QPalette palette = applicationPalette(scheme_, tint_);
@@ -70,6 +72,7 @@ void WindowAppearance::apply() {
     QToolTip::setPalette(palette);
     ++mutableCounts().palette;
   }
+  if (!frame->isVisible()) return;
 
   if (X11ThemeVariant::apply(*frame, scheme_)) ++mutableCounts().themeVariant;
 

@@ -196,12 +196,13 @@ TEST_F(WindowAppearanceTest, TheSchemePaletteIsCompleteAndReadable) {
 TEST_F(WindowAppearanceTest, EachChangeIsSetOnceHoweverManyWindowsFollowIt) {
   choose("papered");
   platform::SceneWindow* first = themedPage(QStringLiteral("first"), plainThemes);
-  // Made before its window is shown: nothing until it is, then once.
+  // Made before its window is shown: the application's palette at once, so
+  // the first frame is drawn as it stays; the frame's own once it shows.
   const WindowAppearance::Counts before = WindowAppearance::counts();
   ThemedWindow* late = first->contentWidget()->findChild<ThemedWindow*>();
   ASSERT_NE(late, nullptr);
   late->apply();
-  EXPECT_EQ(WindowAppearance::counts(), before);
+  EXPECT_EQ(WindowAppearance::counts().background, before.background);
   ASSERT_TRUE(activate(*first));
   EXPECT_EQ(WindowAppearance::counts().palette, before.palette + 1);
   EXPECT_EQ(WindowAppearance::counts().background, before.background + 1);
