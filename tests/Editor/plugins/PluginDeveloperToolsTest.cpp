@@ -410,8 +410,8 @@ TEST_F(PluginDeveloperToolsTest, ScaffoldNeverTouchesAnExistingName) {
   ASSERT_TRUE(QDir(path("")).mkdir("folder"));
   write(path("file"), "keep");
   ASSERT_EQ(::symlink(native("target").constData(), native("link").constData()), 0);
-  for (const QString& name : {"folder", "file", "link"}) {
-    SCOPED_TRACE(name.toStdString());
+  for (const char* name : {"folder", "file", "link"}) {
+    SCOPED_TRACE(name);
     const PluginCLIResponse response = run({"scaffold", name, "--api", "2"});
     EXPECT_EQ(response.exitCode, 2);
     EXPECT_EQ(reportOf(response).diagnostics,

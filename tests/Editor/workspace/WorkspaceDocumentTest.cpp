@@ -226,7 +226,9 @@ TEST_F(WorkspaceDocumentTest, AnOutsideChangeHoldsUnsavedTextUntilAnAnswer) {
     document->setText(QStringLiteral("mine"));
     write(note, "theirs");
     // Found before the autosave by the watcher's reload, else by the save itself.
-    if (c.answer == Answer::keepMine) EXPECT_FALSE(document->reloadIfChangedOnDisk());
+    if (c.answer == Answer::keepMine) {
+      EXPECT_FALSE(document->reloadIfChangedOnDisk());
+    }
     const auto held = document->save();
     ASSERT_FALSE(held);
     ASSERT_TRUE(std::holds_alternative<DiskConflictError>(held.error()));
@@ -257,7 +259,9 @@ TEST_F(WorkspaceDocumentTest, AnOutsideChangeHoldsUnsavedTextUntilAnAnswer) {
     EXPECT_EQ(read(root + QStringLiteral("/note 3.md")), QByteArray("taken"));
     EXPECT_EQ(document->text(), c.text);
     EXPECT_FALSE(document->isDirty());
-    if (c.answer != Answer::keepInCopy) EXPECT_EQ(document->diskConflict(), DiskConflict::none);
+    if (c.answer != Answer::keepInCopy) {
+      EXPECT_EQ(document->diskConflict(), DiskConflict::none);
+    }
   }
 }
 
