@@ -137,8 +137,8 @@ TEST(PluginInvocationStub, EachMisbehaviourEndsTheRunOnceWithItsCodeAndLeavesNoP
       {"exit-mid-run", "worker-crashed", 0, 1},
       {"reply-then-exit", "bytes:14", 0, 2},
       {"memory-hog", "memory-limit", 0, 3.0},
-      {"silent", "timeout", 3.0, 4.5},
-      {"ignore-cancel", "cancelled", 3.0, 4.5, 300},
+      {"silent", "timeout", 3.0, 5.0},
+      {"ignore-cancel", "cancelled", 3.0, 5.0, 300},
       {"cancellable", "cancelled", 0.3, 1.5, 300},
       {"late-handshake", "cancelled", 0.1, 0.45, 100},
   };

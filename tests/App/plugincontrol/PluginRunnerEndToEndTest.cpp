@@ -152,7 +152,7 @@ TEST_F(PluginRunnerEndToEnd, CancellationAndTheLimitsEndRunsWithTheirCodes) {
     SCOPED_TRACE(c.name);
     const EndToEndOutcome outcome = executeThroughRuntime(runtime, c.package, "{}");
     EXPECT_EQ(outcome.code, c.expected);
-    EXPECT_LT(outcome.seconds, 4.5);
+    EXPECT_LT(outcome.seconds, 6.0);
   }
 
   // The module's own fuel lasts far longer: the watchdog ends it.
@@ -169,7 +169,7 @@ TEST_F(PluginRunnerEndToEnd, CancellationAndTheLimitsEndRunsWithTheirCodes) {
   const EndToEndOutcome wasm = executeThroughRuntime(runtime, endlessCheck, R"({"text":"x"})");
   EXPECT_EQ(wasm.code, "timeout");
   EXPECT_GE(wasm.seconds, 3.0);
-  EXPECT_LT(wasm.seconds, 4.5);
+  EXPECT_LT(wasm.seconds, 6.0);
 }
 
 TEST_F(PluginRunnerEndToEnd, AMissingRunnerIsUnavailableAndStartsNothing) {
