@@ -2,8 +2,6 @@
 
 #include <sys/eventfd.h>
 
-#include <array>
-
 #include "App/plugincontrol/RunnerCodeRequirement.h"
 #include "Editor/plugins/PluginErrorCodes.h"
 #include "Platform/async/Clock.h"
@@ -13,17 +11,22 @@ namespace nv {
 
 using runner::RunnerRequest;
 
-bool PluginInvocation::isAllowedWorkerCode(const QString& code) {
+const std::array<QLatin1StringView, 13>& PluginInvocation::allowedWorkerCodes() {
   static constexpr std::array<QLatin1StringView, 13> allowed = {
       plugincode::busy,         plugincode::invalidRequest, plugincode::sourceLimit, plugincode::inputLimit,
       plugincode::invalidInput, plugincode::jsException,    plugincode::invalidWasm, plugincode::invalidResult,
       plugincode::outputLimit,  plugincode::memoryLimit,    plugincode::timeout,     plugincode::cancelled,
       plugincode::workerCrashed};
-  for (const QLatin1StringView known : allowed)
+  return allowed;
+}
+
+bool PluginInvocation::isAllowedWorkerCode(const QString& code) {
+  for (const QLatin1StringView known : allowedWorkerCodes())
     if (code == known) return true;
   return false;
 }
 
+// "app.norvel.plugins.invocation" cut to the 15 bytes a thread's name holds.
 const char* PluginInvocation::threadName() { return "app.norvel.plug"; }
 
 PluginInvocation::PluginInvocation(const QUuid& id, PluginPackage::Payload payload, QByteArray input,

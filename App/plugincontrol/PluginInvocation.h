@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUuid>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,7 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   static constexpr std::chrono::milliseconds reapGrace{1000};
 
   // The 13 codes a runner may end a run with; any other becomes "worker-crashed".
+  static const std::array<QLatin1StringView, 13>& allowedWorkerCodes();
   static bool isAllowedWorkerCode(const QString& code);
   // The name of every invocation thread: the queue's label cut to 15 bytes.
   static const char* threadName();

@@ -106,6 +106,15 @@ StubRunResult runAgainst(const PluginRunnerEnvironment& environment, const QByte
   return result;
 }
 
+// The id of this process's thread named `name`, or empty.
+QString threadNamed(const char* name) {
+  for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) return task;
+  }
+  return {};
+}
+
 void cancelAfter(PluginRun& run, int milliseconds) {
   QThread::msleep(milliseconds);
   run.cancel();
@@ -173,6 +182,9 @@ TEST(PluginInvocationStub, AStartWithoutHandshakeEndsAtTheStartUpLimitOfTheUptim
   const StubRunResult result =
       runAgainst(stubEnvironment(stubs.behaviour(QStringLiteral("no-handshake")), clock), "{}", [&](PluginRun&) {
         QThread::msleep(100);
+        EXPECT_TRUE(QDir(QStringLiteral("/proc/self/task"))
+                        .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                        .contains(threadNamed(PluginInvocation::threadName())));
         clock->advance(14.5);
         QThread::msleep(100);
         clock->advance(0.6);

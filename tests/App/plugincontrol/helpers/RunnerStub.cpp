@@ -3,6 +3,7 @@
 // each name). It logs every request it reads as "<method> <id>" lines to
 // "<its path>.log", and exits when the connection closes.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,10 +115,15 @@ class Stub {
     }
     if (is("exit-mid-run")) _exit(0);
     if (is("memory-hog")) {
+      // 200 MiB in huge pages where the system gives them: a small page at
+      // a time takes seconds on a loaded virtual machine.
       constexpr std::size_t size = std::size_t(200) << 20;
+      void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped == MAP_FAILED) _exit(1);
+      madvise(mapped, size, MADV_HUGEPAGE);
       // Every page written through a volatile pointer, so none is left out.
-      volatile char* block = static_cast<char*>(std::malloc(size));
-      for (std::size_t at = 0; block && at < size; at += 4096) block[at] = 1;
+      volatile char* block = static_cast<char*>(mapped);
+      for (std::size_t at = 0; at < size; at += 4096) block[at] = 1;
       pauseForever();
     }
     if (is("silent") || is("ignore-cancel") || is("cancellable")) {
