@@ -145,7 +145,8 @@ TEST(PluginInvocationStub, EachMisbehaviourEndsTheRunOnceWithItsCodeAndLeavesNoP
       {"oversize-late", "worker-crashed", 0, 2},
       {"exit-mid-run", "worker-crashed", 0, 1},
       {"reply-then-exit", "bytes:14", 0, 2},
-      {"memory-hog", "memory-limit", 0, 3.0},
+      // Its memory is in before the handshake, so the first tick of the run finds it over.
+      {"memory-hog", "memory-limit", 0, 6.0},
       {"silent", "timeout", 3.0, 5.0},
       {"ignore-cancel", "cancelled", 3.0, 5.0, 300},
       {"cancellable", "cancelled", 0.3, 1.5, 300},

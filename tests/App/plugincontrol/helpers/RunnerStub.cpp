@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -94,6 +93,7 @@ class Stub {
 
   void handshake(const RunnerRequest& request, RunnerReply& answer) const {
     if (is("no-handshake")) return;
+    if (is("memory-hog")) holdMemory();
     if (is("late-handshake")) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     answer.kind = RunnerReply::Kind::handshake;
     answer.nonce = request.nonce;
@@ -114,18 +114,7 @@ class Stub {
       return;
     }
     if (is("exit-mid-run")) _exit(0);
-    if (is("memory-hog")) {
-      // 200 MiB in huge pages where the system gives them: a small page at
-      // a time takes seconds on a loaded virtual machine.
-      constexpr std::size_t size = std::size_t(200) << 20;
-      void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (mapped == MAP_FAILED) _exit(1);
-      madvise(mapped, size, MADV_HUGEPAGE);
-      // Every page written through a volatile pointer, so none is left out.
-      volatile char* block = static_cast<char*>(mapped);
-      for (std::size_t at = 0; at < size; at += 4096) block[at] = 1;
-      pauseForever();
-    }
+    if (is("memory-hog")) pauseForever();
     if (is("silent") || is("ignore-cancel") || is("cancellable")) {
       executeCall_ = request.call;
       return;
@@ -141,6 +130,17 @@ class Stub {
     }
     reply(answer);
     if (is("reply-then-exit")) _exit(0);
+  }
+
+  // 200 MiB resident before the run starts: on a loaded machine, paging it
+  // in can take longer than the run limit.
+  static void holdMemory() {
+    constexpr std::size_t size = std::size_t(200) << 20;
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (mapped == MAP_FAILED) _exit(1);
+    // Written as well, in case the mapping was not populated.
+    volatile char* block = static_cast<char*>(mapped);
+    for (std::size_t at = 0; at < size; at += 4096) block[at] = 1;
   }
 
   const std::string behaviour_;
