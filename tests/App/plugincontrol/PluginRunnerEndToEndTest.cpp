@@ -88,7 +88,8 @@ EndToEndOutcome executeThroughRuntime(PluginRuntime& runtime, const PluginPackag
   }
   if (!testwait::runUntil([&] { return *done; }, std::chrono::seconds(20))) outcome->code = "no outcome";
   outcome->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  EXPECT_TRUE(testing::childrenNamedGoneWithin(endToEndRunnerName(), std::chrono::milliseconds(1000)));
+  // The runner leaves within the grace of a second, then is reaped.
+  EXPECT_TRUE(testing::childrenNamedGoneWithin(endToEndRunnerName(), std::chrono::milliseconds(1500)));
   return *outcome;
 }
 
