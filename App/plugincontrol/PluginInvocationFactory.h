@@ -30,8 +30,7 @@ class PluginInvocationFactory {
   virtual ~PluginInvocationFactory() = default;
   virtual std::shared_ptr<PluginRun> makeRun(const QUuid& runId, const PluginPackage::Payload& payload,
                                              const QByteArray& input) = 0;
-  // Until the runner connection exists: every run ends with
-  // "runner-unavailable" at once.
+  // Every run ends with "runner-unavailable" at once.
   static std::shared_ptr<PluginInvocationFactory> unavailableRunner();
 };
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <future>
 
+#include "App/plugincontrol/PluginInvocation.h"
 #include "App/plugincontrol/PluginRuntimeError.h"
 #include "Editor/plugins/PluginErrorCodes.h"
 #include "Platform/async/Cancellation.h"
@@ -40,11 +41,16 @@ PluginRuntime& PluginRuntime::shared() {
   return runtime;
 }
 
-PluginRuntime::PluginRuntime() : factory_(PluginInvocationFactory::unavailableRunner()) {}
+PluginRuntime::PluginRuntime() : factory_(runnerInvocations(PluginRunnerEnvironment::defaults())) {}
 
 void PluginRuntime::setInvocationFactory(std::shared_ptr<PluginInvocationFactory> factory) {
+  if (!factory) factory = runnerInvocations(PluginRunnerEnvironment::defaults());
   const std::lock_guard lock(mutex_);
-  factory_ = factory ? std::move(factory) : PluginInvocationFactory::unavailableRunner();
+  factory_ = std::move(factory);
+}
+
+void PluginRuntime::setRunnerEnvironment(PluginRunnerEnvironment environment) {
+  setInvocationFactory(runnerInvocations(std::move(environment)));
 }
 
 std::shared_ptr<PluginInvocationFactory> PluginRuntime::factory() const {

@@ -18,6 +18,7 @@
 #include <stop_token>
 
 #include "App/plugincontrol/PluginInvocationFactory.h"
+#include "App/plugincontrol/PluginRunnerEnvironment.h"
 #include "Editor/plugins/PluginPackage.h"
 #include "Platform/async/OneShot.h"
 #include "Platform/async/Task.h"
@@ -35,7 +36,10 @@ class PluginRuntime {
   PluginRuntime(const PluginRuntime&) = delete;
   PluginRuntime& operator=(const PluginRuntime&) = delete;
 
+  // Runs go to a fresh runner process each (PluginInvocation) in the
+  // build's environment unless told otherwise; null restores that.
   void setInvocationFactory(std::shared_ptr<PluginInvocationFactory> factory);
+  void setRunnerEnvironment(PluginRunnerEnvironment environment);
 
   // The reply bytes, or PluginRuntimeError. Cancelling the calling task
   // cancels the run, or the wait for a background run.

@@ -153,7 +153,7 @@ struct AdmissionCase {
   bool background;
   qsizetype inputSize;
   bool cancelledBefore;
-  bool defaultFactory;
+  bool unavailableFactory;
   const char* runnerCode;  // the code the run ends with, when not its reply
   std::string expected;
 };
@@ -168,7 +168,7 @@ TEST(PluginRuntime, AdmissionRulesAndCodesLeaveTheRuntimeReadyForTheNextRun) {
       {"background during foreground", Active::foreground, true, 4, false, false, nullptr, "busy"},
       {"background during background", Active::background, true, 4, false, false, nullptr, "busy"},
       {"cancelled before admission", Active::none, false, 4, true, false, nullptr, "cancelled"},
-      {"no runner yet", Active::none, false, 4, false, true, nullptr, "runner-unavailable"},
+      {"no runner", Active::none, false, 4, false, true, nullptr, "runner-unavailable"},
       {"the runner's code", Active::none, true, 4, false, false, "worker-crashed", "worker-crashed"},
   };
   for (const AdmissionCase& c : cases) {
@@ -184,7 +184,7 @@ TEST(PluginRuntime, AdmissionRulesAndCodesLeaveTheRuntimeReadyForTheNextRun) {
       factory->holdNext = false;
     }
     const qsizetype runsBefore = factory->runCount();
-    if (c.defaultFactory) runtime.setInvocationFactory(nullptr);
+    if (c.unavailableFactory) runtime.setInvocationFactory(PluginInvocationFactory::unavailableRunner());
     if (c.runnerCode) factory->codes.push_back(QString::fromLatin1(c.runnerCode));
     async::TaskHandle<QByteArray> handle = request(runtime, c.inputSize, c.background);
     if (c.cancelledBefore) handle.cancel();

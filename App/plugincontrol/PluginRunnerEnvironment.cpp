@@ -1,0 +1,33 @@
+#include "App/plugincontrol/PluginRunnerEnvironment.h"
+
+#include <QFileInfo>
+
+#include "App/plugincontrol/ProcessInspector.h"
+#include "App/plugincontrol/RunnerCodeRequirement.h"
+#include "Platform/async/Clock.h"
+
+#ifndef NORVEL_APP_IDENTIFIER
+#define NORVEL_APP_IDENTIFIER ""
+#endif
+
+namespace nv {
+
+QString PluginRunnerEnvironment::runnerPathBeside(const QString& executableFolder) {
+  return QFileInfo(executableFolder + QStringLiteral("/../libexec/norvel/norvel-plugin-runner")).canonicalFilePath();
+}
+
+PluginRunnerEnvironment PluginRunnerEnvironment::defaults() {
+  PluginRunnerEnvironment environment;
+  environment.identifier = QStringLiteral(NORVEL_APP_IDENTIFIER);
+  environment.team = ownTeamIdentifier();
+  // /proc/self/exe names this executable with or without a QCoreApplication.
+  const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  environment.runnerPath = runnerPathBeside(QFileInfo(executable).path());
+  environment.spawnPath = environment.runnerPath;
+  environment.clock = std::make_shared<async::UptimeClock>();
+  // The system inspector lives as long as the process.
+  environment.inspector = std::shared_ptr<const ProcessInspector>(std::shared_ptr<void>(), &ProcessInspector::system());
+  return environment;
+}
+
+}  // namespace nv
