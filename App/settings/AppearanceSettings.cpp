@@ -12,11 +12,10 @@
 
 #include "App/appearance/CurrentTheme.h"
 #include "App/chrome/BarColor.h"
+#include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/SettingsVocabulary.h"
 #include "App/look/AppearanceSuite.h"
-#include "App/look/LookString.h"
 #include "App/look/ThemeStore.h"
-#include "App/look/Typography.h"
 #include "App/look/TypographyKeys.h"
 #include "App/settings/SettingsButton.h"
 #include "App/settings/SettingsGroup.h"
@@ -28,7 +27,6 @@
 #include "Platform/files/UserDefaults.h"
 #include "Platform/graphics/FontFamilies.h"
 #include "Platform/runtime/MainThread.h"
-#include "Platform/text/NumberText.h"
 
 namespace nv {
 
@@ -226,9 +224,7 @@ int AppearanceSettings::scrollHeight(std::optional<double> visibleHeight) {
 }
 
 double AppearanceSettings::shownFontSize(const platform::UserDefaults& appearance) {
-  const std::optional<QString> stored = lookString(QStringLiteral("editorFontSize"), appearance);
-  const double size = stored ? platform::parseDouble(*stored).value_or(16) : 16;
-  return TypographySettings::clampFontSize(size);
+  return MarkdownEditorPane::effectiveFontSize(appearance.object(settingskeys::editorFontSize().key()));
 }
 
 QString AppearanceSettings::sizeText(double size) { return appearanceText("%1 pt").arg(qlonglong(std::trunc(size))); }

@@ -56,9 +56,8 @@ class AppearanceSettings : public QWidget {
   // at most 620; 600 without a screen.
   static int scrollHeight(std::optional<double> visibleHeight);
   // The size the page shows for what `appearance` stores under
-  // "editorFontSize", read as every reader of the typography reads it:
-  // within 11 to 32, 16 for none, an unreadable text or a value that is
-  // not finite.
+  // "editorFontSize", read as the editor reads it: a number within 11 to
+  // 32; 16 for none, anything but a number, or a number that is not finite.
   static double shownFontSize(const platform::UserDefaults& appearance);
   // "16 pt": the size truncated toward zero.
   static QString sizeText(double size);
