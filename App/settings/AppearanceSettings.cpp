@@ -177,8 +177,11 @@ struct AppearanceSettings::Bindings {
         lineSpacing(settingskeys::editorLineSpacing().bind(&suite)) {}
 
   QList<platform::DefaultsBindingBase*> all() const {
-    return {theme.get(),           font.get(),     headingFont.get(), codeFont.get(),   firstLineIndent.get(),
-            paragraphSpacing.get(), fontSize.get(), lineWidth.get(),   lineSpacing.get()};
+    return {theme.get(),           font.get(),
+            headingFont.get(),     codeFont.get(),
+            firstLineIndent.get(), paragraphSpacing.get(),
+            fontSize.get(),        lineWidth.get(),
+            lineSpacing.get()};
   }
 
   std::unique_ptr<platform::DefaultsBinding<QString>> theme;
@@ -252,21 +255,23 @@ void AppearanceSettings::build() {
   column->addWidget(themes);
 
   auto* text = new SettingsGroup(
-      appearanceText("Text"), SettingsGroup::footerText(
-                      appearanceText("Paragraph spacing adds extra space after paragraphs. Blank lines in the source keep their height.")));
+      appearanceText("Text"),
+      SettingsGroup::footerText(appearanceText(
+          "Paragraph spacing adds extra space after paragraphs. Blank lines in the source keep their height.")));
   const auto addMenuRow = [&](const QString& label, SettingsMenu* menu) {
     menus_.append(menu);
     text->addRow(new SettingsRow(label, menu));
   };
   addMenuRow(appearanceText("Body Font"), appearanceChoiceMenu(*bindings_->font, appearanceText("Body Font")));
-  addMenuRow(appearanceText("Heading Font"), appearanceChoiceMenu(*bindings_->headingFont, appearanceText("Heading Font")));
+  addMenuRow(appearanceText("Heading Font"),
+             appearanceChoiceMenu(*bindings_->headingFont, appearanceText("Heading Font")));
   addMenuRow(appearanceText("Code Font"), appearanceChoiceMenu(*bindings_->codeFont, appearanceText("Code Font")));
 
   platform::UserDefaults& appearance = *sources_.appearance;
   platform::DefaultsBinding<double>& size = *bindings_->fontSize;
-  slider_ = new SettingsSlider({[&appearance] { return shownFontSize(appearance); },
-                                [&size](const double& value) { size.setValue(value); }},
-                               smallestSize, largestSize, sliderKnob);
+  slider_ = new SettingsSlider(
+      {[&appearance] { return shownFontSize(appearance); }, [&size](const double& value) { size.setValue(value); }},
+      smallestSize, largestSize, sliderKnob);
   slider_->setFixedWidth(sliderWidth);
   slider_->setAccessibleName(appearanceText("Size"));
   sizeLabel_ = new QLabel;
@@ -284,9 +289,12 @@ void AppearanceSettings::build() {
   text->addRow(new SettingsRow(appearanceText("Size"), sizeControl));
 
   addMenuRow(appearanceText("Line Width"), appearanceChoiceMenu(*bindings_->lineWidth, appearanceText("Line Width")));
-  addMenuRow(appearanceText("Line Spacing"), appearanceChoiceMenu(*bindings_->lineSpacing, appearanceText("Line Spacing")));
-  addMenuRow(appearanceText("First Line Indent"), appearanceChoiceMenu(*bindings_->firstLineIndent, appearanceText("First Line Indent")));
-  addMenuRow(appearanceText("Paragraph Spacing"), appearanceChoiceMenu(*bindings_->paragraphSpacing, appearanceText("Paragraph Spacing")));
+  addMenuRow(appearanceText("Line Spacing"),
+             appearanceChoiceMenu(*bindings_->lineSpacing, appearanceText("Line Spacing")));
+  addMenuRow(appearanceText("First Line Indent"),
+             appearanceChoiceMenu(*bindings_->firstLineIndent, appearanceText("First Line Indent")));
+  addMenuRow(appearanceText("Paragraph Spacing"),
+             appearanceChoiceMenu(*bindings_->paragraphSpacing, appearanceText("Paragraph Spacing")));
   column->addWidget(text);
 
   restore_ = new SettingsButton(appearanceText("Restore Typography Defaults"));

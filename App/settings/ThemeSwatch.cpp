@@ -72,9 +72,7 @@ QRectF ThemeSwatch::ringRect() const {
 
 QRectF ThemeSwatch::cardRect() const { return ringRect().adjusted(ringMargin, ringMargin, -ringMargin, -ringMargin); }
 
-QRectF ThemeSwatch::captionRect() const {
-  return {0, ringRect().bottom() + spacing, double(width()), captionHeight()};
-}
+QRectF ThemeSwatch::captionRect() const { return {0, ringRect().bottom() + spacing, double(width()), captionHeight()}; }
 
 QRectF ThemeSwatch::selectedBar() {
   using namespace swatchcard;
@@ -110,8 +108,7 @@ void ThemeSwatch::paintEvent(QPaintEvent*) {
   painter.setFont(caption);
   painter.setPen(barColor(selected_ ? chrome_.text : chrome_.secondaryText, this));
   const QRectF captionArea = captionRect();
-  const QString name =
-      QFontMetricsF(caption).elidedText(displayName(theme_), Qt::ElideRight, captionArea.width());
+  const QString name = QFontMetricsF(caption).elidedText(displayName(theme_), Qt::ElideRight, captionArea.width());
   painter.drawText(captionArea, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, name);
 }
 
@@ -120,8 +117,7 @@ void ThemeSwatch::paintCard(QPainter& painter, const QRectF& card) const {
   const WindowStyle style(theme_);
   const ThemeFile::Colors& colors = theme_.colors;
   const QColor page = barColor(colors.background.value_or(platform::Color::whiteColor()), this);
-  const QColor text =
-      barColor(colors.text.value_or(platform::Color::system(platform::SystemColor::labelColor)), this);
+  const QColor text = barColor(colors.text.value_or(platform::Color::system(platform::SystemColor::labelColor)), this);
   const QColor muted =
       barColor(colors.mutedText.value_or(platform::Color::system(platform::SystemColor::secondaryLabelColor)), this);
 

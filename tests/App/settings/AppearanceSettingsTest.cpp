@@ -56,7 +56,12 @@ TEST(AppearanceScrollHeightTest, TheScreensVisibleHeightLessTwoHundredWithinBoun
   const struct {
     std::optional<double> visible;
     int height;
-  } cases[] = {{820, 620}, {900, 620}, {440, 240}, {300, 240}, {700, 500}, {std::nullopt, 600},
+  } cases[] = {{820, 620},
+               {900, 620},
+               {440, 240},
+               {300, 240},
+               {700, 500},
+               {std::nullopt, 600},
                {std::numeric_limits<double>::quiet_NaN(), 240}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.visible.value_or(-1));
@@ -70,9 +75,12 @@ TEST_F(AppearanceSettingsTest, TheSizeRowShowsTheStoredSizeWithinRangeAndLeavesI
     QVariant stored;
     QString text;
     double knobAt;  // the value the knob stands at
-  } cases[] = {{40.0, QStringLiteral("32 pt"), 32},           {13.7, QStringLiteral("13 pt"), 13.7},
-               {QStringLiteral("nan"), QStringLiteral("16 pt"), 16}, {11, QStringLiteral("11 pt"), 11},
-               {QStringLiteral("20"), QStringLiteral("16 pt"), 16},  {true, QStringLiteral("16 pt"), 16},
+  } cases[] = {{40.0, QStringLiteral("32 pt"), 32},
+               {13.7, QStringLiteral("13 pt"), 13.7},
+               {QStringLiteral("nan"), QStringLiteral("16 pt"), 16},
+               {11, QStringLiteral("11 pt"), 11},
+               {QStringLiteral("20"), QStringLiteral("16 pt"), 16},
+               {true, QStringLiteral("16 pt"), 16},
                {QVariant(), QStringLiteral("16 pt"), 16}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.stored.toString().toStdString());
@@ -138,7 +146,7 @@ TEST_F(AppearanceSettingsTest, EveryMenuListsItsCasesInOrderAndStoresTheCaseName
        {"small", "Small (4 pt)"},
        {"medium", "Medium (8 pt)"},
        {"large", "Large (16 pt)"}}};
-  const QStringList keys = {"editorFont",      "editorHeadingFont",     "editorCodeFont",        "editorLineWidth",
+  const QStringList keys = {"editorFont",        "editorHeadingFont",     "editorCodeFont",        "editorLineWidth",
                             "editorLineSpacing", "editorFirstLineIndent", "editorParagraphSpacing"};
   const QStringList labels = {"Body Font",    "Heading Font",      "Code Font",        "Line Width",
                               "Line Spacing", "First Line Indent", "Paragraph Spacing"};
@@ -172,11 +180,11 @@ TEST_F(AppearanceSettingsTest, EveryMenuListsItsCasesInOrderAndStoresTheCaseName
 
 TEST_F(AppearanceSettingsTest, RestoringTheDefaultsKeepsTheThemeAndEmptiesTheTypographyKeys) {
   appearance->set(QStringLiteral("sumi"), QStringLiteral("editorTheme"));
-  for (const auto& [key, value] : {std::pair{"editorFont", "serif"}, std::pair{"editorHeadingFont", "rounded"},
-                                   std::pair{"editorCodeFont", "menlo"}, std::pair{"editorLineWidth", "wide"},
-                                   std::pair{"editorLineSpacing", "relaxed"},
-                                   std::pair{"editorFirstLineIndent", "twoEm"},
-                                   std::pair{"editorParagraphSpacing", "large"}}) {
+  for (const auto& [key, value] :
+       {std::pair{"editorFont", "serif"}, std::pair{"editorHeadingFont", "rounded"},
+        std::pair{"editorCodeFont", "menlo"}, std::pair{"editorLineWidth", "wide"},
+        std::pair{"editorLineSpacing", "relaxed"}, std::pair{"editorFirstLineIndent", "twoEm"},
+        std::pair{"editorParagraphSpacing", "large"}}) {
     appearance->set(QString::fromLatin1(value), QString::fromLatin1(key));
   }
   appearance->set(24.0, QStringLiteral("editorFontSize"));

@@ -21,8 +21,8 @@
 #include "App/settings/SettingsView.h"
 #include "App/settings/ThemeGrid.h"
 #include "App/settings/ThemeSwatch.h"
-#include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "tests/App/app/NorvelApplicationFixture.h"
@@ -48,8 +48,7 @@ QColor appearanceInkIn(const QImage& image, const QRect& area, const QColor& bac
 }
 
 bool appearanceClose(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-         std::abs(a.blue() - b.blue()) <= 3;
+  return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
 }
 
 // Chooses the option titled `title` in `menu`'s pop-up.

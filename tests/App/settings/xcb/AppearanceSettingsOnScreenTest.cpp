@@ -75,7 +75,8 @@ TEST_F(AppearanceSettingsOnScreenTest, RealClicksChooseTheDarkThemeAndTheLargest
   EXPECT_EQ(appearanceSuite().object(QStringLiteral("editorTheme")), QVariant(QStringLiteral("sumi")));
   const WindowStyle dark(ThemeStore::shared().theme(QStringLiteral("sumi")));
   const QColor background = barColor(dark.background, view);
-  EXPECT_TRUE(testwait::until([&] { return frame->grab().toImage().pixelColor(4, frame->height() - 4) == background; }));
+  EXPECT_TRUE(
+      testwait::until([&] { return frame->grab().toImage().pixelColor(4, frame->height() - 4) == background; }));
   // The workspace window behind follows at once: its editor is on the dark page.
   const QColor pageColor = barColor(*ThemeStore::shared().theme(QStringLiteral("sumi")).colors.background, view);
   EXPECT_TRUE(testwait::until([&] {
