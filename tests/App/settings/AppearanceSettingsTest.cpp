@@ -18,12 +18,14 @@
 #include "App/chrome/BarColor.h"
 #include "App/look/ThemeStore.h"
 #include "App/settings/AppearanceSettings.h"
+#include "App/settings/SettingsButton.h"
 #include "App/settings/SettingsMenu.h"
 #include "App/settings/SettingsSlider.h"
 #include "App/settings/ThemeGrid.h"
 #include "App/settings/ThemeSwatch.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/graphics/FontFamilies.h"
+#include "Platform/runtime/Localization.h"
 
 namespace nv {
 namespace {
@@ -244,6 +246,17 @@ TEST_F(AppearanceSettingsTest, AnUnknownThemeSelectsNoSwatchAndTakesTheFallbacks
   empty.show();
   EXPECT_TRUE(empty.items().isEmpty());
   EXPECT_EQ(empty.sizeHint().height(), 2 * ThemeGrid::verticalMargin);
+}
+
+TEST_F(AppearanceSettingsTest, ThePageIsTranslatedWhenItIsMade) {
+  ASSERT_TRUE(platform::Localization::setLanguage(QStringLiteral("ja")));
+  const auto shown = page();
+  platform::Localization::setLanguage(QStringLiteral("en"));
+  EXPECT_EQ(shown->restoreButton()->text(), QStringLiteral("タイポグラフィをデフォルトに戻す"));
+  EXPECT_EQ(shown->menus().at(0)->title(), QStringLiteral("デフォルト"));
+  EXPECT_EQ(shown->menus().at(0)->accessibleName(), QStringLiteral("本文のフォント"));
+  EXPECT_EQ(shown->sizeLabel()->text(), QStringLiteral("16 pt"));
+  EXPECT_EQ(shown->themeGrid()->items().at(1)->accessibleName(), QStringLiteral("墨"));
 }
 
 // The swatch of `theme` drawn alone on the chrome of kinari.
