@@ -217,7 +217,10 @@ AppearanceSettings::AppearanceSettings(const Sources& sources, QWidget* parent)
   refresh();
 }
 
-AppearanceSettings::~AppearanceSettings() = default;
+AppearanceSettings::~AppearanceSettings() {
+  // The controls read the bindings: they go first.
+  delete scroll_;
+}
 
 int AppearanceSettings::scrollHeight(std::optional<double> visibleHeight) {
   if (!visibleHeight) return 600;
