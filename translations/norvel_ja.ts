@@ -2,6 +2,141 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>AppearanceSettings</name>
+    <message>
+        <source>Theme</source>
+        <translation>テーマ</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>テキスト</translation>
+    </message>
+    <message>
+        <source>Paragraph spacing adds extra space after paragraphs. Blank lines in the source keep their height.</source>
+        <translation>段落の間隔は段落の後に余白を加えます。ソース内の空行の高さは変わりません。</translation>
+    </message>
+    <message>
+        <source>Body Font</source>
+        <translation>本文のフォント</translation>
+    </message>
+    <message>
+        <source>Heading Font</source>
+        <translation>見出しのフォント</translation>
+    </message>
+    <message>
+        <source>Code Font</source>
+        <translation>コードのフォント</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>サイズ</translation>
+    </message>
+    <message>
+        <source>Line Width</source>
+        <translation>行の幅</translation>
+    </message>
+    <message>
+        <source>Line Spacing</source>
+        <translation>行間</translation>
+    </message>
+    <message>
+        <source>First Line Indent</source>
+        <translation>字下げ</translation>
+    </message>
+    <message>
+        <source>Paragraph Spacing</source>
+        <translation>段落の間隔</translation>
+    </message>
+    <message>
+        <source>Restore Typography Defaults</source>
+        <translation>タイポグラフィをデフォルトに戻す</translation>
+    </message>
+    <message>
+        <source>%1 pt</source>
+        <translation>%1 pt</translation>
+    </message>
+    <message>
+        <source>%1 (not installed)</source>
+        <translation>%1（未インストール）</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>デフォルト</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>明朝体</translation>
+    </message>
+    <message>
+        <source>Monospaced</source>
+        <translation>等幅</translation>
+    </message>
+    <message>
+        <source>Rounded</source>
+        <translation>丸ゴシック</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>システム</translation>
+    </message>
+    <message>
+        <source>Narrow</source>
+        <translation>狭い</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>Wide</source>
+        <translation>広い</translation>
+    </message>
+    <message>
+        <source>Fit Window</source>
+        <translation>ウインドウに合わせる</translation>
+    </message>
+    <message>
+        <source>Compact</source>
+        <translation>詰める</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>Relaxed</source>
+        <translation>ゆったり</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>1 em</source>
+        <translation>1 文字</translation>
+    </message>
+    <message>
+        <source>2 em</source>
+        <translation>2 文字</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Small (4 pt)</source>
+        <translation>小（4 pt）</translation>
+    </message>
+    <message>
+        <source>Medium (8 pt)</source>
+        <translation>中（8 pt）</translation>
+    </message>
+    <message>
+        <source>Large (16 pt)</source>
+        <translation>大（16 pt）</translation>
+    </message>
+</context>
+<context>
     <name>EditorHeadingFoldButton</name>
     <message>
         <source>Expand Section</source>
@@ -265,6 +400,17 @@
     <message>
         <source>The theme has no “name”.</source>
         <translation>このテーマには「name」がありません。</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeSwatch</name>
+    <message>
+        <source>Kinari</source>
+        <translation>生成り</translation>
+    </message>
+    <message>
+        <source>Sumi</source>
+        <translation>墨</translation>
     </message>
 </context>
 <context>

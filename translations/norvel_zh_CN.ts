@@ -2,6 +2,141 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AppearanceSettings</name>
+    <message>
+        <source>Theme</source>
+        <translation>主题</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>Paragraph spacing adds extra space after paragraphs. Blank lines in the source keep their height.</source>
+        <translation>段落间距会在段落后增加额外的空间。源文本中的空行保持原有高度。</translation>
+    </message>
+    <message>
+        <source>Body Font</source>
+        <translation>正文字体</translation>
+    </message>
+    <message>
+        <source>Heading Font</source>
+        <translation>标题字体</translation>
+    </message>
+    <message>
+        <source>Code Font</source>
+        <translation>代码字体</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>字号</translation>
+    </message>
+    <message>
+        <source>Line Width</source>
+        <translation>行宽</translation>
+    </message>
+    <message>
+        <source>Line Spacing</source>
+        <translation>行距</translation>
+    </message>
+    <message>
+        <source>First Line Indent</source>
+        <translation>首行缩进</translation>
+    </message>
+    <message>
+        <source>Paragraph Spacing</source>
+        <translation>段落间距</translation>
+    </message>
+    <message>
+        <source>Restore Typography Defaults</source>
+        <translation>恢复默认排版</translation>
+    </message>
+    <message>
+        <source>%1 pt</source>
+        <translation>%1 pt</translation>
+    </message>
+    <message>
+        <source>%1 (not installed)</source>
+        <translation>%1（未安装）</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>衬线体</translation>
+    </message>
+    <message>
+        <source>Monospaced</source>
+        <translation>等宽</translation>
+    </message>
+    <message>
+        <source>Rounded</source>
+        <translation>圆体</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>Narrow</source>
+        <translation>窄</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>Wide</source>
+        <translation>宽</translation>
+    </message>
+    <message>
+        <source>Fit Window</source>
+        <translation>适应窗口</translation>
+    </message>
+    <message>
+        <source>Compact</source>
+        <translation>紧凑</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>Relaxed</source>
+        <translation>宽松</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>1 em</source>
+        <translation>1 个字符</translation>
+    </message>
+    <message>
+        <source>2 em</source>
+        <translation>2 个字符</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Small (4 pt)</source>
+        <translation>小（4 pt）</translation>
+    </message>
+    <message>
+        <source>Medium (8 pt)</source>
+        <translation>中（8 pt）</translation>
+    </message>
+    <message>
+        <source>Large (16 pt)</source>
+        <translation>大（16 pt）</translation>
+    </message>
+</context>
+<context>
     <name>EditorHeadingFoldButton</name>
     <message>
         <source>Expand Section</source>
@@ -265,6 +400,17 @@
     <message>
         <source>The theme has no “name”.</source>
         <translation>此主题没有“name”。</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeSwatch</name>
+    <message>
+        <source>Kinari</source>
+        <translation>生成色</translation>
+    </message>
+    <message>
+        <source>Sumi</source>
+        <translation>墨色</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include "App/find/FindCommands.h"
 #include "App/plugincontrol/PluginCommands.h"
 #include "App/plugincontrol/PluginManagerView.h"
+#include "App/settings/AppearanceSettings.h"
 #include "App/settings/SettingsView.h"
 #include "App/shell/AppDocumentController.h"
 #include "App/shell/DefaultFolder.h"
@@ -70,6 +71,10 @@ NorvelApp::NorvelApp(platform::UserDefaults* defaults) : documents_(std::make_un
   platform::DocumentController::setShared(documents_.get());
   toolbarsymbols::install();
   platform::WindowFrame::setNewTabHandler([](platform::SceneWindow* selected) { addTab(selected); });
+  // The settings pages, unless a test has put its own in place.
+  if (!SettingsView::hasPageFactory(SettingsPage::appearance)) {
+    SettingsView::setPageFactory(SettingsPage::appearance, [] { return new AppearanceSettings; });
+  }
   buildCommands();
 }
 

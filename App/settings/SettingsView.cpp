@@ -26,6 +26,8 @@ void SettingsView::setPageFactory(SettingsPage page, PageFactory maker) {
   factory(page) = std::move(maker);
 }
 
+bool SettingsView::hasPageFactory(SettingsPage page) { return bool(factory(page)); }
+
 SettingsView::SettingsView(QWidget* parent)
     : QWidget(parent),
       theme_(new CurrentTheme(nullptr, nullptr, this)),

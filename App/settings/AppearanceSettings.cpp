@@ -1,0 +1,353 @@
+#include "App/settings/AppearanceSettings.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "App/appearance/CurrentTheme.h"
+#include "App/chrome/BarColor.h"
+#include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/editorwindow/SettingsVocabulary.h"
+#include "App/look/AppearanceSuite.h"
+#include "App/look/ThemeStore.h"
+#include "App/look/TypographyKeys.h"
+#include "App/settings/SettingsButton.h"
+#include "App/settings/SettingsGroup.h"
+#include "App/settings/SettingsLook.h"
+#include "App/settings/SettingsMenu.h"
+#include "App/settings/SettingsRow.h"
+#include "App/settings/SettingsSlider.h"
+#include "App/settings/ThemeGrid.h"
+#include "Platform/files/UserDefaults.h"
+#include "Platform/graphics/FontFamilies.h"
+#include "Platform/runtime/MainThread.h"
+
+namespace nv {
+
+namespace {
+
+constexpr double appearanceSizeTextPixels = 13;
+
+QString appearanceText(const char* text) { return QCoreApplication::translate("AppearanceSettings", text); }
+
+// A code font named by the choice that may be missing here: its name says
+// so, since choosing it then changes nothing.
+QString codeFamilyLabel(const QString& family) {
+  if (platform::fontfamilies::hasFamily(family)) return family;
+  return appearanceText("%1 (not installed)").arg(family);
+}
+
+QString appearanceChoiceLabel(EditorFont choice) {
+  switch (choice) {
+    case EditorFont::system:
+      return appearanceText("Default");
+    case EditorFont::serif:
+      return appearanceText("Serif");
+    case EditorFont::monospaced:
+      return appearanceText("Monospaced");
+    case EditorFont::rounded:
+      return appearanceText("Rounded");
+  }
+  return {};
+}
+
+QString appearanceChoiceLabel(HeadingFontChoice choice) {
+  switch (choice) {
+    case HeadingFontChoice::legacy:
+      return appearanceText("Default");
+    case HeadingFontChoice::theme:
+      return appearanceText("Theme");
+    case HeadingFontChoice::system:
+      return appearanceText("System");
+    case HeadingFontChoice::serif:
+      return appearanceText("Serif");
+    case HeadingFontChoice::monospaced:
+      return appearanceText("Monospaced");
+    case HeadingFontChoice::rounded:
+      return appearanceText("Rounded");
+  }
+  return {};
+}
+
+QString appearanceChoiceLabel(CodeFontChoice choice) {
+  switch (choice) {
+    case CodeFontChoice::legacy:
+      return appearanceText("Default");
+    case CodeFontChoice::theme:
+      return appearanceText("Theme");
+    case CodeFontChoice::sfMono:
+      return codeFamilyLabel(QStringLiteral("SF Mono"));
+    case CodeFontChoice::menlo:
+      return codeFamilyLabel(QStringLiteral("Menlo"));
+    case CodeFontChoice::monaco:
+      return codeFamilyLabel(QStringLiteral("Monaco"));
+  }
+  return {};
+}
+
+QString appearanceChoiceLabel(LineWidth choice) {
+  switch (choice) {
+    case LineWidth::narrow:
+      return appearanceText("Narrow");
+    case LineWidth::medium:
+      return appearanceText("Medium");
+    case LineWidth::wide:
+      return appearanceText("Wide");
+    case LineWidth::window:
+      return appearanceText("Fit Window");
+  }
+  return {};
+}
+
+QString appearanceChoiceLabel(LineSpacing choice) {
+  switch (choice) {
+    case LineSpacing::compact:
+      return appearanceText("Compact");
+    case LineSpacing::standard:
+      return appearanceText("Standard");
+    case LineSpacing::relaxed:
+      return appearanceText("Relaxed");
+  }
+  return {};
+}
+
+QString appearanceChoiceLabel(FirstLineIndent choice) {
+  switch (choice) {
+    case FirstLineIndent::none:
+      return appearanceText("None");
+    case FirstLineIndent::oneEm:
+      return appearanceText("1 em");
+    case FirstLineIndent::twoEm:
+      return appearanceText("2 em");
+  }
+  return {};
+}
+
+QString appearanceChoiceLabel(ParagraphSpacingChoice choice) {
+  switch (choice) {
+    case ParagraphSpacingChoice::automatic:
+      return appearanceText("Automatic");
+    case ParagraphSpacingChoice::none:
+      return appearanceText("None");
+    case ParagraphSpacingChoice::small:
+      return appearanceText("Small (4 pt)");
+    case ParagraphSpacingChoice::medium:
+      return appearanceText("Medium (8 pt)");
+    case ParagraphSpacingChoice::large:
+      return appearanceText("Large (16 pt)");
+  }
+  return {};
+}
+
+// A menu over every case of the choice, in declaration order, that stores
+// the chosen case's name under the binding's key.
+template <class Choice>
+SettingsMenu* appearanceChoiceMenu(platform::DefaultsBinding<Choice>& binding, const QString& rowLabel) {
+  QList<SettingsMenu::Option> options;
+  for (Choice choice : typography::allCases<Choice>()) {
+    options.append({typography::rawValue(choice), appearanceChoiceLabel(choice)});
+  }
+  Binding<QString> selection{[&binding] { return typography::rawValue(binding.value()); },
+                             [&binding](const QString& raw) {
+                               if (const auto choice = typography::fromRawValue<Choice>(raw)) binding.setValue(*choice);
+                             }};
+  auto* menu = new SettingsMenu(std::move(options), std::move(selection));
+  menu->setAccessibleName(rowLabel);
+  return menu;
+}
+
+}  // namespace
+
+struct AppearanceSettings::Bindings {
+  explicit Bindings(platform::UserDefaults& suite)
+      : theme(settingskeys::editorTheme().bind(&suite)),
+        font(settingskeys::editorFont().bind(&suite)),
+        headingFont(settingskeys::editorHeadingFont().bind(&suite)),
+        codeFont(settingskeys::editorCodeFont().bind(&suite)),
+        firstLineIndent(settingskeys::editorFirstLineIndent().bind(&suite)),
+        paragraphSpacing(settingskeys::editorParagraphSpacing().bind(&suite)),
+        fontSize(settingskeys::editorFontSize().bind(&suite)),
+        lineWidth(settingskeys::editorLineWidth().bind(&suite)),
+        lineSpacing(settingskeys::editorLineSpacing().bind(&suite)) {}
+
+  QList<platform::DefaultsBindingBase*> all() const {
+    return {theme.get(),           font.get(),
+            headingFont.get(),     codeFont.get(),
+            firstLineIndent.get(), paragraphSpacing.get(),
+            fontSize.get(),        lineWidth.get(),
+            lineSpacing.get()};
+  }
+
+  std::unique_ptr<platform::DefaultsBinding<QString>> theme;
+  std::unique_ptr<platform::DefaultsBinding<EditorFont>> font;
+  std::unique_ptr<platform::DefaultsBinding<HeadingFontChoice>> headingFont;
+  std::unique_ptr<platform::DefaultsBinding<CodeFontChoice>> codeFont;
+  std::unique_ptr<platform::DefaultsBinding<FirstLineIndent>> firstLineIndent;
+  std::unique_ptr<platform::DefaultsBinding<ParagraphSpacingChoice>> paragraphSpacing;
+  std::unique_ptr<platform::DefaultsBinding<double>> fontSize;
+  std::unique_ptr<platform::DefaultsBinding<LineWidth>> lineWidth;
+  std::unique_ptr<platform::DefaultsBinding<LineSpacing>> lineSpacing;
+};
+
+AppearanceSettings::AppearanceSettings(QWidget* parent) : AppearanceSettings(Sources{}, parent) {}
+
+AppearanceSettings::AppearanceSettings(const Sources& sources, QWidget* parent)
+    : QWidget(parent),
+      sources_{sources.appearance ? sources.appearance : &appearanceSuite(),
+               sources.standard ? sources.standard : &platform::UserDefaults::standard(),
+               sources.store ? sources.store : &ThemeStore::shared()},
+      bindings_(std::make_unique<Bindings>(*sources_.appearance)),
+      current_(new CurrentTheme(sources_.appearance, sources_.store, this)) {
+  Q_ASSERT(platform::isMainThread());
+  build();
+  for (platform::DefaultsBindingBase* binding : bindings_->all()) {
+    connect(binding, &platform::DefaultsBindingBase::valueChanged, this, &AppearanceSettings::refresh);
+  }
+  connect(current_, &CurrentTheme::changed, this, [this] {
+    applyTheme();
+    refresh();
+  });
+  applyTheme();
+  refresh();
+}
+
+AppearanceSettings::~AppearanceSettings() {
+  // The controls read the bindings: they go first.
+  delete scroll_;
+}
+
+int AppearanceSettings::scrollHeight(std::optional<double> visibleHeight) {
+  if (!visibleHeight) return 600;
+  double height = *visibleHeight - 200;
+  if (!(height >= 240)) height = 240;
+  return int(std::min(height, 620.0));
+}
+
+double AppearanceSettings::shownFontSize(const platform::UserDefaults& appearance) {
+  return MarkdownEditorPane::effectiveFontSize(appearance.object(settingskeys::editorFontSize().key()));
+}
+
+QString AppearanceSettings::sizeText(double size) { return appearanceText("%1 pt").arg(qlonglong(std::trunc(size))); }
+
+void AppearanceSettings::build() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll_->setWidgetResizable(true);
+  scroll_->viewport()->setAutoFillBackground(false);
+  outer->addWidget(scroll_);
+
+  auto* content = new QWidget;
+  content->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, spaceBelow);
+  column->setSpacing(itemSpacing);
+
+  auto* themes = new SettingsGroup(appearanceText("Theme"));
+  grid_ = new ThemeGrid(sources_.store->entries(), bindings_->theme->binding(), *current_);
+  themes->addRow(grid_);
+  column->addWidget(themes);
+
+  auto* text = new SettingsGroup(
+      appearanceText("Text"),
+      SettingsGroup::footerText(appearanceText(
+          "Paragraph spacing adds extra space after paragraphs. Blank lines in the source keep their height.")));
+  const auto addMenuRow = [&](const QString& label, SettingsMenu* menu) {
+    menus_.append(menu);
+    text->addRow(new SettingsRow(label, menu));
+  };
+  addMenuRow(appearanceText("Body Font"), appearanceChoiceMenu(*bindings_->font, appearanceText("Body Font")));
+  addMenuRow(appearanceText("Heading Font"),
+             appearanceChoiceMenu(*bindings_->headingFont, appearanceText("Heading Font")));
+  addMenuRow(appearanceText("Code Font"), appearanceChoiceMenu(*bindings_->codeFont, appearanceText("Code Font")));
+
+  platform::UserDefaults& appearance = *sources_.appearance;
+  platform::DefaultsBinding<double>& size = *bindings_->fontSize;
+  slider_ = new SettingsSlider(
+      {[&appearance] { return shownFontSize(appearance); }, [&size](const double& value) { size.setValue(value); }},
+      smallestSize, largestSize, sliderKnob);
+  slider_->setFixedWidth(sliderWidth);
+  slider_->setAccessibleName(appearanceText("Size"));
+  sizeLabel_ = new QLabel;
+  QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  digits.setPixelSize(int(appearanceSizeTextPixels));
+  sizeLabel_->setFont(digits);
+  sizeLabel_->setFixedWidth(sizeTextWidth);
+  sizeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* sizeControl = new QWidget;
+  auto* sizeRow = new QHBoxLayout(sizeControl);
+  sizeRow->setContentsMargins(0, 0, 0, 0);
+  sizeRow->setSpacing(sizeSpacing);
+  sizeRow->addWidget(slider_, 0, Qt::AlignVCenter);
+  sizeRow->addWidget(sizeLabel_, 0, Qt::AlignVCenter);
+  text->addRow(new SettingsRow(appearanceText("Size"), sizeControl));
+
+  addMenuRow(appearanceText("Line Width"), appearanceChoiceMenu(*bindings_->lineWidth, appearanceText("Line Width")));
+  addMenuRow(appearanceText("Line Spacing"),
+             appearanceChoiceMenu(*bindings_->lineSpacing, appearanceText("Line Spacing")));
+  addMenuRow(appearanceText("First Line Indent"),
+             appearanceChoiceMenu(*bindings_->firstLineIndent, appearanceText("First Line Indent")));
+  addMenuRow(appearanceText("Paragraph Spacing"),
+             appearanceChoiceMenu(*bindings_->paragraphSpacing, appearanceText("Paragraph Spacing")));
+  column->addWidget(text);
+
+  restore_ = new SettingsButton(appearanceText("Restore Typography Defaults"));
+  connect(restore_, &QAbstractButton::clicked, this, &AppearanceSettings::restoreDefaults);
+  column->addWidget(restore_, 0, Qt::AlignLeft);
+  column->addStretch(1);
+  scroll_->setWidget(content);
+  content->setAutoFillBackground(false);
+  fixScrollHeight();
+}
+
+void AppearanceSettings::fixScrollHeight() {
+  QScreen* shown = screen();
+  scroll_->setFixedHeight(
+      scrollHeight(shown ? std::optional<double>(shown->availableGeometry().height()) : std::nullopt));
+}
+
+void AppearanceSettings::restoreDefaults() { removeTypographyKeys(*sources_.appearance, *sources_.standard); }
+
+void AppearanceSettings::refresh() {
+  for (SettingsMenu* menu : std::as_const(menus_)) menu->refresh();
+  slider_->refresh();
+  sizeLabel_->setText(sizeText(shownFontSize(*sources_.appearance)));
+  grid_->refresh();
+}
+
+void AppearanceSettings::applyTheme() {
+  QPalette colours = sizeLabel_->palette();
+  const QColor secondary = barColor(current_->style().secondaryText, this);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+    colours.setColor(QPalette::Active, role, secondary);
+    colours.setColor(QPalette::Inactive, role, secondary);
+  }
+  sizeLabel_->setPalette(colours);
+}
+
+bool AppearanceSettings::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    // The window the page was put in may lie on another screen.
+    case QEvent::ParentChange:
+      fixScrollHeight();
+      break;
+    case QEvent::PaletteChange:
+      applyTheme();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+}  // namespace nv
