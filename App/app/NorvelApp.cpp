@@ -13,6 +13,8 @@
 #include "App/find/FindCommands.h"
 #include "App/plugincontrol/PluginCommands.h"
 #include "App/plugincontrol/PluginManagerView.h"
+#include "App/settings/EditingSettings.h"
+#include "App/settings/FileSettings.h"
 #include "App/settings/SettingsView.h"
 #include "App/shell/AppDocumentController.h"
 #include "App/shell/DefaultFolder.h"
@@ -71,6 +73,8 @@ NorvelApp::NorvelApp(platform::UserDefaults* defaults) : documents_(std::make_un
   toolbarsymbols::install();
   platform::WindowFrame::setNewTabHandler([](platform::SceneWindow* selected) { addTab(selected); });
   buildCommands();
+  SettingsView::setPageFactory(SettingsPage::editing, [] { return new EditingSettings; });
+  SettingsView::setPageFactory(SettingsPage::files, [] { return new FileSettings; });
 }
 
 NorvelApp::~NorvelApp() {
