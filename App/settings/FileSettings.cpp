@@ -1,5 +1,6 @@
 #include "App/settings/FileSettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -159,6 +160,12 @@ void FileSettings::sync() {
   const bool sharedShown = choice == Choice::sharedFolder;
 
   // Rows that go, from the bottom; those that stay keep their state (the field its cursor).
+  // The keyboard stays on the choice rather than jumping to the next control.
+  QWidget* focused = QApplication::focusWidget();
+  const auto losesFocus = [focused](QWidget* row, bool shown) { return row && !shown && row->isAncestorOf(focused); };
+  if (losesFocus(sharedRow_, sharedShown) || losesFocus(subfolderRow_, subfolderShown)) {
+    storageMenu_->setFocus(Qt::OtherFocusReason);
+  }
   if (!sharedShown && sharedRow_) {
     attachments_->removeRow(sharedRow_);
     sharedRow_ = nullptr;

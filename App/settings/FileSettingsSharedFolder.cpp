@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <cmath>
 
 #include "App/appearance/CurrentTheme.h"
@@ -81,8 +82,10 @@ void FileSettingsSharedFolder::choose() {
   spec.allowsMultipleSelection = false;
   // Where the folder was, even when it has gone since: the panel finds its way from there.
   spec.directory = folder_();
+  QPointer<FileSettingsSharedFolder> self(this);
   const QStringList chosen = platform::Dialogs::shared().runOpenPanel(spec);
-  if (chosen.isEmpty()) return;
+  // The page may have gone while the panel ran.
+  if (!self || chosen.isEmpty()) return;
   folder_.set(chosen.first());
   refresh();
 }
