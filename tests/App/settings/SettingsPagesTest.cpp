@@ -22,6 +22,7 @@
 #include "App/settings/SettingsRow.h"
 #include "App/settings/SettingsToggle.h"
 #include "Platform/files/UserDefaults.h"
+#include "Platform/runtime/Localization.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -255,6 +256,18 @@ TEST_F(SettingsPagesTest, TheSharedFolderIsChosenInAFolderPanelAndShownFromTheHo
   standard().set(QStringLiteral("assets"), QStringLiteral("attachmentLocation"));
   EXPECT_EQ(page.sharedFolderControl(), nullptr);
   EXPECT_EQ(stored(QStringLiteral("attachmentSharedFolder")), QVariant(QStringLiteral("/srv/images")));
+}
+
+TEST_F(SettingsPagesTest, TextsAreTranslatedWhenThePageIsBuilt) {
+  ASSERT_TRUE(platform::Localization::setLanguage(QStringLiteral("ja")));
+  standard().set(QStringLiteral("sharedFolder"), QStringLiteral("attachmentLocation"));
+  EditingSettings editing;
+  FileSettings files;
+  const QString shared = files.sharedFolderControl()->shownText();
+  platform::Localization::setLanguage(QStringLiteral("en"));
+  EXPECT_EQ(editing.toggles().at(1)->text(), QStringLiteral("単語数を表示"));
+  EXPECT_EQ(optionTitles(*files.sortMenu()).at(2), QStringLiteral("変更日"));
+  EXPECT_EQ(shared, QStringLiteral("フォルダを選択…"));
 }
 
 }  // namespace
