@@ -10,6 +10,7 @@
 // elsewhere. Main thread only.
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
