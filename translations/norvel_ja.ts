@@ -137,6 +137,25 @@
     </message>
 </context>
 <context>
+    <name>EditingSettings</name>
+    <message>
+        <source>Check Spelling While Typing</source>
+        <translation>入力中にスペルをチェック</translation>
+    </message>
+    <message>
+        <source>Show Word Count</source>
+        <translation>単語数を表示</translation>
+    </message>
+    <message>
+        <source>Show Styles Bar</source>
+        <translation>スタイルバーを表示</translation>
+    </message>
+    <message>
+        <source>Move To-Dos to the Bottom When Checked</source>
+        <translation>チェックした To-Do を下に移動</translation>
+    </message>
+</context>
+<context>
     <name>EditorHeadingFoldButton</name>
     <message>
         <source>Expand Section</source>
@@ -200,6 +219,101 @@
     <message>
         <source>The operation on “%1” couldn’t be completed. (%2)</source>
         <translation>「%1」に対する操作を完了できませんでした。（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>FileSettings</name>
+    <message>
+        <source>Sidebar</source>
+        <translation>サイドバー</translation>
+    </message>
+    <message>
+        <source>Folders stay first. Applies to all folder windows.</source>
+        <translation>フォルダは常に先頭に表示されます。すべてのフォルダウインドウに適用されます。</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>並べ替え</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>Date Created</source>
+        <translation>作成日</translation>
+    </message>
+    <message>
+        <source>Date Modified</source>
+        <translation>変更日</translation>
+    </message>
+    <message>
+        <source>File Type</source>
+        <translation>ファイルの種類</translation>
+    </message>
+    <message>
+        <source>Descending Order</source>
+        <translation>降順</translation>
+    </message>
+    <message>
+        <source>Show File Extensions</source>
+        <translation>ファイル拡張子を表示</translation>
+    </message>
+    <message>
+        <source>Show Hidden Files</source>
+        <translation>隠しファイルを表示</translation>
+    </message>
+    <message>
+        <source>Attachments</source>
+        <translation>添付ファイル</translation>
+    </message>
+    <message>
+        <source>Save Images To</source>
+        <translation>画像の保存先</translation>
+    </message>
+    <message>
+        <source>assets Subfolder</source>
+        <translation>assets サブフォルダ</translation>
+    </message>
+    <message>
+        <source>Same Folder as Document</source>
+        <translation>書類と同じフォルダ</translation>
+    </message>
+    <message>
+        <source>Subfolder Named after Document</source>
+        <translation>書類名のサブフォルダ</translation>
+    </message>
+    <message>
+        <source>Custom Subfolder</source>
+        <translation>カスタムサブフォルダ</translation>
+    </message>
+    <message>
+        <source>Shared Folder</source>
+        <translation>共有フォルダ</translation>
+    </message>
+    <message>
+        <source>Subfolder Name</source>
+        <translation>サブフォルダ名</translation>
+    </message>
+    <message>
+        <source>Enter a folder name without slashes or colons.</source>
+        <translation>スラッシュやコロンを含まないフォルダ名を入力してください。</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>選択…</translation>
+    </message>
+    <message>
+        <source>Choose a folder…</source>
+        <translation>フォルダを選択…</translation>
+    </message>
+    <message>
+        <source>Applies to newly pasted, dropped and selected images. Existing images stay where they are.</source>
+        <translation>新たにペースト、ドロップ、選択した画像に適用されます。既存の画像は元の場所に残ります。</translation>
+    </message>
+    <message>
+        <source>Images outside the document folder use absolute paths. Previews and copies to other apps only include images inside the document folder.</source>
+        <translation>書類フォルダ外の画像は絶対パスを使用します。プレビューや他のアプリへのコピーには書類フォルダ内の画像のみが含まれます。</translation>
     </message>
 </context>
 <context>

@@ -137,6 +137,25 @@
     </message>
 </context>
 <context>
+    <name>EditingSettings</name>
+    <message>
+        <source>Check Spelling While Typing</source>
+        <translation>输入时检查拼写</translation>
+    </message>
+    <message>
+        <source>Show Word Count</source>
+        <translation>显示字数</translation>
+    </message>
+    <message>
+        <source>Show Styles Bar</source>
+        <translation>显示样式栏</translation>
+    </message>
+    <message>
+        <source>Move To-Dos to the Bottom When Checked</source>
+        <translation>勾选后将待办事项移到底部</translation>
+    </message>
+</context>
+<context>
     <name>EditorHeadingFoldButton</name>
     <message>
         <source>Expand Section</source>
@@ -200,6 +219,101 @@
     <message>
         <source>The operation on “%1” couldn’t be completed. (%2)</source>
         <translation>无法完成对“%1”的操作。（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>FileSettings</name>
+    <message>
+        <source>Sidebar</source>
+        <translation>边栏</translation>
+    </message>
+    <message>
+        <source>Folders stay first. Applies to all folder windows.</source>
+        <translation>文件夹始终排在最前。适用于所有文件夹窗口。</translation>
+    </message>
+    <message>
+        <source>Sort By</source>
+        <translation>排序方式</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Date Created</source>
+        <translation>创建日期</translation>
+    </message>
+    <message>
+        <source>Date Modified</source>
+        <translation>修改日期</translation>
+    </message>
+    <message>
+        <source>File Type</source>
+        <translation>文件类型</translation>
+    </message>
+    <message>
+        <source>Descending Order</source>
+        <translation>降序</translation>
+    </message>
+    <message>
+        <source>Show File Extensions</source>
+        <translation>显示文件扩展名</translation>
+    </message>
+    <message>
+        <source>Show Hidden Files</source>
+        <translation>显示隐藏文件</translation>
+    </message>
+    <message>
+        <source>Attachments</source>
+        <translation>附件</translation>
+    </message>
+    <message>
+        <source>Save Images To</source>
+        <translation>图像存储位置</translation>
+    </message>
+    <message>
+        <source>assets Subfolder</source>
+        <translation>assets 子文件夹</translation>
+    </message>
+    <message>
+        <source>Same Folder as Document</source>
+        <translation>与文稿相同的文件夹</translation>
+    </message>
+    <message>
+        <source>Subfolder Named after Document</source>
+        <translation>以文稿命名的子文件夹</translation>
+    </message>
+    <message>
+        <source>Custom Subfolder</source>
+        <translation>自定子文件夹</translation>
+    </message>
+    <message>
+        <source>Shared Folder</source>
+        <translation>共享文件夹</translation>
+    </message>
+    <message>
+        <source>Subfolder Name</source>
+        <translation>子文件夹名称</translation>
+    </message>
+    <message>
+        <source>Enter a folder name without slashes or colons.</source>
+        <translation>请输入不含斜杠或冒号的文件夹名称。</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>选取…</translation>
+    </message>
+    <message>
+        <source>Choose a folder…</source>
+        <translation>选取文件夹…</translation>
+    </message>
+    <message>
+        <source>Applies to newly pasted, dropped and selected images. Existing images stay where they are.</source>
+        <translation>适用于新粘贴、拖放和选取的图像。现有图像保留在原处。</translation>
+    </message>
+    <message>
+        <source>Images outside the document folder use absolute paths. Previews and copies to other apps only include images inside the document folder.</source>
+        <translation>文稿文件夹以外的图像使用绝对路径。预览和拷贝到其他应用时仅包含文稿文件夹内的图像。</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,8 @@
 #include "App/plugincontrol/PluginCommands.h"
 #include "App/plugincontrol/PluginManagerView.h"
 #include "App/settings/AppearanceSettings.h"
+#include "App/settings/EditingSettings.h"
+#include "App/settings/FileSettings.h"
 #include "App/settings/SettingsView.h"
 #include "App/shell/AppDocumentController.h"
 #include "App/shell/DefaultFolder.h"
@@ -76,6 +78,8 @@ NorvelApp::NorvelApp(platform::UserDefaults* defaults) : documents_(std::make_un
     SettingsView::setPageFactory(SettingsPage::appearance, [] { return new AppearanceSettings; });
   }
   buildCommands();
+  SettingsView::setPageFactory(SettingsPage::editing, [] { return new EditingSettings; });
+  SettingsView::setPageFactory(SettingsPage::files, [] { return new FileSettings; });
 }
 
 NorvelApp::~NorvelApp() {

@@ -100,6 +100,18 @@ void SettingsGroup::addRow(QWidget* row) {
   rows_.append(row);
 }
 
+void SettingsGroup::removeRow(QWidget* row) {
+  const qsizetype index = rows_.indexOf(row);
+  if (index < 0) return;
+  // The divider above it, or below it for the first row.
+  const qsizetype divider = index > 0 ? index - 1 : (dividers_.isEmpty() ? -1 : 0);
+  if (divider >= 0) delete dividers_.takeAt(divider);
+  rows_.removeAt(index);
+  boxLayout_->removeWidget(row);
+  row->hide();
+  row->deleteLater();
+}
+
 void SettingsGroup::setFooter(QWidget* footer) {
   delete footer_.data();
   footer_ = footer;

@@ -30,6 +30,9 @@ class SettingsGroup : public QWidget {
 
   // Takes `row`, below the others.
   void addRow(QWidget* row);
+  // Takes `row` out with the divider that set it apart, and deletes it on
+  // the next turn of the event loop.
+  void removeRow(QWidget* row);
   // Replaces the footer (deleting the old one); none removes it.
   void setFooter(QWidget* footer);
 
