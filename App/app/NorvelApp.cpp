@@ -13,8 +13,11 @@
 #include "App/find/FindCommands.h"
 #include "App/plugincontrol/PluginCommands.h"
 #include "App/plugincontrol/PluginManagerView.h"
+#include "App/settings/GeneralSettings.h"
 #include "App/settings/SettingsView.h"
+#include "App/settings/UpdateCommands.h"
 #include "App/shell/AppDocumentController.h"
+#include "App/shell/AppInfo.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/DocumentCommands.h"
 #include "App/shell/QuitController.h"
@@ -71,6 +74,7 @@ NorvelApp::NorvelApp(platform::UserDefaults* defaults) : documents_(std::make_un
   toolbarsymbols::install();
   platform::WindowFrame::setNewTabHandler([](platform::SceneWindow* selected) { addTab(selected); });
   buildCommands();
+  GeneralSettings::registerPage();
 }
 
 NorvelApp::~NorvelApp() {
@@ -102,6 +106,7 @@ void NorvelApp::buildCommands() {
   commands_->add(std::make_unique<PluginCommands>(openWindowAction()));
   commands_->add(std::make_unique<StandardCommands>(
       StandardCommands::Actions{[this] { openWindow(settingsScene()); }, [this] { showAbout(); }, [this] { quit(); }}));
+  commands_->add(std::make_unique<UpdateCommands>());
 }
 
 platform::OpenWindowAction NorvelApp::openWindowAction() {
@@ -193,9 +198,8 @@ void NorvelApp::showAbout() {
   const QString name = DefaultFolder::appName();
   platform::AlertSpec spec;
   spec.messageText = QCoreApplication::translate("NorvelApp", "About %1").arg(name);
-  const QString version = QCoreApplication::applicationVersion();
   spec.informativeText = QCoreApplication::translate("NorvelApp", "%1, a Markdown editor.")
-                             .arg(version.isEmpty() ? name : name + u' ' + version);
+                             .arg(name + u' ' + AppInfo::builtIn().versionText());
   spec.informational = true;
   platform::Dialogs::shared().beginAlert(nullptr, spec, [](int) {});
 }

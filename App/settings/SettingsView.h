@@ -30,6 +30,7 @@ class SettingsView : public QWidget {
   using PageFactory = std::function<QWidget*()>;
   // What every settings view made from now on shows for `page`; none: an empty page.
   static void setPageFactory(SettingsPage page, PageFactory factory);
+  static bool hasPageFactory(SettingsPage page) { return bool(factory(page)); }
 
   explicit SettingsView(QWidget* parent = nullptr);
 
