@@ -7,6 +7,8 @@
 namespace nv {
 
 class SettingsPathLabel : public QWidget {
+  Q_OBJECT
+
  public:
   explicit SettingsPathLabel(const QString& text = {}, QWidget* parent = nullptr);
 

@@ -134,7 +134,7 @@ TEST_F(GeneralSettingsTest, ALanguageOtherThanTheLaunchsShowsTheRelaunchNoteAndI
   EXPECT_EQ(page->language(), AppLanguage::japanese);
   EXPECT_EQ(defaults->object(applanguage::key()), QVariant(QStringList{"ja"}));
   ASSERT_TRUE(page->relaunchNote());
-  EXPECT_TRUE(page->relaunchNote()->isVisible());
+  EXPECT_TRUE(testwait::until([&] { return page->relaunchNote()->isVisible(); }));
 
   // A quit that is cancelled leaves the note and the choice.
   page->relaunchButton()->click();
@@ -168,7 +168,9 @@ TEST_F(GeneralSettingsTest, TheSyncedFolderListScrollsPastThreeAndFollowsEveryCh
   EXPECT_EQ(page->workspaceList()->height(), 108);
   EXPECT_TRUE(page->workspaceList()->verticalScrollBar()->isVisible());
   EXPECT_EQ(page->workspaceRows().first()->toolTip(), folders.first());
-  EXPECT_EQ(page->workspaceRows().first()->findChild<SettingsPathLabel*>()->text(), QStringLiteral("~/Sync/Folder 1"));
+  const SettingsPathLabel* shown = page->workspaceRows().first()->findChild<SettingsPathLabel*>();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->text(), QStringLiteral("~/Sync/Folder 1"));
 
   // The sidebar removes one while the page is open.
   list.remove(folders.at(2));

@@ -27,6 +27,10 @@ struct RecordedLaunch {
 class RelaunchRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    char program[] = "norvel";
+    char argument[] = "a b";
+    char* arguments[] = {program, argument, nullptr};
+    noteLaunchCommand(2, arguments);
     setRelaunchLauncher({[this](const QString& program, const QStringList& arguments, const QString& folder) {
       launches.push_back({program, arguments, folder});
       return true;
@@ -77,6 +81,7 @@ TEST_F(RelaunchRequestTest, AQuitThatEndsRelaunchesOnceAndOneThatIsCancelledOrRe
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0].program, QStringLiteral("/bin/sh"));
   const LaunchCommand& command = launchCommand();
+  EXPECT_EQ(command.arguments, QStringList{"a b"});
   EXPECT_EQ(launches[0].arguments, relaunchShellArguments(QCoreApplication::applicationPid(), command));
   EXPECT_EQ(launches[0].workingDirectory, command.workingDirectory);
   relaunchIfRequested();
