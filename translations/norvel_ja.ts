@@ -568,4 +568,92 @@
         <translation>新規フォルダ</translation>
     </message>
 </context>
+<context>
+    <name>AppLanguage</name>
+    <message>
+        <source>System</source>
+        <translation>システム</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralSettings</name>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>The new language shows the next time you open the app.</source>
+        <translation>新しい言語は次回アプリを開いたときに表示されます。</translation>
+    </message>
+    <message>
+        <source>Relaunch Now</source>
+        <translation>今すぐ再起動</translation>
+    </message>
+    <message>
+        <source>Default Folder</source>
+        <translation>デフォルトフォルダ</translation>
+    </message>
+    <message>
+        <source>Use Standard Folder</source>
+        <translation>標準フォルダを使用</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>ファイルマネージャで表示</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>選択…</translation>
+    </message>
+    <message>
+        <source>Opens when nothing else is open at launch. File &gt; Open Default Folder opens it any time.</source>
+        <translation>起動時にほかに何も開いていないときに開きます。「ファイル &gt; デフォルトフォルダを開く」でいつでも開けます。</translation>
+    </message>
+    <message>
+        <source>Synced Workspaces</source>
+        <translation>同期ワークスペース</translation>
+    </message>
+    <message>
+        <source>Added folders appear above the existing folder tree in the sidebar.</source>
+        <translation>追加したフォルダはサイドバーの既存のフォルダツリーの上に表示されます。</translation>
+    </message>
+    <message>
+        <source>Add Synced Folder…</source>
+        <translation>同期フォルダを追加…</translation>
+    </message>
+    <message>
+        <source>Remove from Sidebar</source>
+        <translation>サイドバーから削除</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateCommands</name>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>アップデートを確認…</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateSettings</name>
+    <message>
+        <source>Check for Updates Automatically</source>
+        <translation>アップデートを自動的に確認</translation>
+    </message>
+    <message>
+        <source>Check Now</source>
+        <translation>今すぐ確認</translation>
+    </message>
+    <message>
+        <source>Checking for Updates…</source>
+        <translation>アップデートを確認中…</translation>
+    </message>
+    <message>
+        <source>Update check failed. You can try again.</source>
+        <translation>アップデートの確認に失敗しました。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Updates come from the package manager or the place you installed Norvel from.</source>
+        <translation>アップデートはパッケージマネージャ、または Norvel をインストールした場所から提供されます。</translation>
+    </message>
+</context>
 </TS>

@@ -568,4 +568,92 @@
         <translation>新建文件夹</translation>
     </message>
 </context>
+<context>
+    <name>AppLanguage</name>
+    <message>
+        <source>System</source>
+        <translation>系统</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralSettings</name>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>The new language shows the next time you open the app.</source>
+        <translation>新语言将在下次打开应用时显示。</translation>
+    </message>
+    <message>
+        <source>Relaunch Now</source>
+        <translation>立即重新启动</translation>
+    </message>
+    <message>
+        <source>Default Folder</source>
+        <translation>默认文件夹</translation>
+    </message>
+    <message>
+        <source>Use Standard Folder</source>
+        <translation>使用标准文件夹</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>在文件管理器中显示</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>选择…</translation>
+    </message>
+    <message>
+        <source>Opens when nothing else is open at launch. File &gt; Open Default Folder opens it any time.</source>
+        <translation>启动时没有其他内容打开时打开此文件夹。随时可以通过“文件 &gt; 打开默认文件夹”打开它。</translation>
+    </message>
+    <message>
+        <source>Synced Workspaces</source>
+        <translation>同步工作区</translation>
+    </message>
+    <message>
+        <source>Added folders appear above the existing folder tree in the sidebar.</source>
+        <translation>添加的文件夹显示在边栏中现有文件夹树的上方。</translation>
+    </message>
+    <message>
+        <source>Add Synced Folder…</source>
+        <translation>添加同步文件夹…</translation>
+    </message>
+    <message>
+        <source>Remove from Sidebar</source>
+        <translation>从边栏中移除</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateCommands</name>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>检查更新…</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateSettings</name>
+    <message>
+        <source>Check for Updates Automatically</source>
+        <translation>自动检查更新</translation>
+    </message>
+    <message>
+        <source>Check Now</source>
+        <translation>立即检查</translation>
+    </message>
+    <message>
+        <source>Checking for Updates…</source>
+        <translation>正在检查更新…</translation>
+    </message>
+    <message>
+        <source>Update check failed. You can try again.</source>
+        <translation>检查更新失败。你可以重试。</translation>
+    </message>
+    <message>
+        <source>Updates come from the package manager or the place you installed Norvel from.</source>
+        <translation>更新来自软件包管理器或你安装 Norvel 的来源。</translation>
+    </message>
+</context>
 </TS>

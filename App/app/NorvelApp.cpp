@@ -16,8 +16,11 @@
 #include "App/settings/AppearanceSettings.h"
 #include "App/settings/EditingSettings.h"
 #include "App/settings/FileSettings.h"
+#include "App/settings/GeneralSettings.h"
 #include "App/settings/SettingsView.h"
+#include "App/settings/UpdateCommands.h"
 #include "App/shell/AppDocumentController.h"
+#include "App/shell/AppInfo.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/DocumentCommands.h"
 #include "App/shell/QuitController.h"
@@ -78,6 +81,7 @@ NorvelApp::NorvelApp(platform::UserDefaults* defaults) : documents_(std::make_un
     SettingsView::setPageFactory(SettingsPage::appearance, [] { return new AppearanceSettings; });
   }
   buildCommands();
+  GeneralSettings::registerPage();
   SettingsView::setPageFactory(SettingsPage::editing, [] { return new EditingSettings; });
   SettingsView::setPageFactory(SettingsPage::files, [] { return new FileSettings; });
 }
@@ -111,6 +115,7 @@ void NorvelApp::buildCommands() {
   commands_->add(std::make_unique<PluginCommands>(openWindowAction()));
   commands_->add(std::make_unique<StandardCommands>(
       StandardCommands::Actions{[this] { openWindow(settingsScene()); }, [this] { showAbout(); }, [this] { quit(); }}));
+  commands_->add(std::make_unique<UpdateCommands>());
 }
 
 platform::OpenWindowAction NorvelApp::openWindowAction() {
@@ -202,9 +207,8 @@ void NorvelApp::showAbout() {
   const QString name = DefaultFolder::appName();
   platform::AlertSpec spec;
   spec.messageText = QCoreApplication::translate("NorvelApp", "About %1").arg(name);
-  const QString version = QCoreApplication::applicationVersion();
   spec.informativeText = QCoreApplication::translate("NorvelApp", "%1, a Markdown editor.")
-                             .arg(version.isEmpty() ? name : name + u' ' + version);
+                             .arg(name + u' ' + AppInfo::builtIn().versionText());
   spec.informational = true;
   platform::Dialogs::shared().beginAlert(nullptr, spec, [](int) {});
 }

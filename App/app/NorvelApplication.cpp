@@ -7,6 +7,7 @@
 
 #include "App/app/NorvelApp.h"
 #include "App/plugincontrol/PluginCommandLine.h"
+#include "App/settings/AppLanguage.h"
 #include "App/settings/LookMigration.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/InstanceChannel.h"
@@ -14,6 +15,7 @@
 #include "App/shell/OpenRequests.h"
 #include "App/shell/PredecessorMigration.h"
 #include "App/shell/QuitController.h"
+#include "App/shell/Relaunch.h"
 #include "App/shell/WindowRestoration.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/web/OffscreenWeb.h"
@@ -84,11 +86,15 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
   QCoreApplication::setApplicationName(DefaultFolder::appName());
   QGuiApplication::setApplicationDisplayName(DefaultFolder::appName());
   QCoreApplication::setApplicationVersion(QStringLiteral(NORVEL_VERSION));
+  // The command a relaunch repeats, before the application object takes its options out of argv.
+  noteLaunchCommand(argc, argv);
   if (!QCoreApplication::instance()) {
     // The web engine that prints export pages is set up before the application object.
     platform::OffscreenWeb::prepareProcess();
     application_ = std::make_unique<QApplication>(argc, argv);
   }
+  // Before any window or text.
+  applyLaunchLanguage();
   QApplication::setStyle(new platform::ToolbarExtensionStyle);
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/App/norvel.svg")));
   Q_ASSERT(platform::isMainThread());

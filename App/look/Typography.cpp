@@ -1,7 +1,6 @@
 #include "App/look/Typography.h"
 
 #include <QFont>
-#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +11,7 @@
 #include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"
 #include "Platform/graphics/FontFamilies.h"
+#include "Platform/runtime/Localization.h"
 #include "Platform/text/NumberText.h"
 
 namespace nv {
@@ -26,7 +26,8 @@ const QString& systemFontName() {
 }  // namespace
 
 TypographyEnvironment TypographyEnvironment::system() {
-  return {[](QStringView name) { return platform::fontfamilies::hasFamily(name); }, QLocale::system().uiLanguages()};
+  return {[](QStringView name) { return platform::fontfamilies::hasFamily(name); },
+          platform::Localization::preferredLanguages()};
 }
 
 TypographySettings::TypographySettings(const platform::UserDefaults& defaults)

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 #include <QScopedValueRollback>
 #include <QStandardPaths>
 
@@ -12,6 +11,7 @@
 #include "Platform/files/FileManager.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/StoredValues.h"
+#include "Platform/runtime/Localization.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/Dialogs.h"
 
@@ -43,7 +43,7 @@ std::optional<RecoveryButton> askToRecover(const QString& folder, const QString&
 // The first-run setup: seeds a folder and opens it on the welcome document,
 // or asks the user what to do until that works or the user gives up.
 void seedAndOpen(platform::UserDefaults& defaults) {
-  const QString language = WelcomeDocuments::language(welcomeLanguage(QLocale::system().uiLanguages()));
+  const QString language = WelcomeDocuments::language(welcomeLanguage(platform::Localization::preferredLanguages()));
   std::optional<QString> chosen;
   for (;;) {
     const QString folder = chosen.value_or(url(defaults));

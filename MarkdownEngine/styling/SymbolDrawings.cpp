@@ -117,6 +117,10 @@ constexpr std::pair<const char16_t*, const char*> drawings[] = {
      R"(<path d="M2.8 6.2a1.4 1.4 0 0 1 1.4-1.4h5l2 2.4h8.6a1.4 1.4 0 0 1 1.4 1.4v9.8a1.4 1.4 0 0 1-1.4 1.4H4.2)"
      R"(a1.4 1.4 0 0 1-1.4-1.4z" fill="none" stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"
      R"(<path d="M2.8 10h18.4" fill="none" stroke="C" stroke-width="1.5"/>)"},
+    {u"icloud", R"(<path d="M6.8 18.6a4.4 4.4 0 0 1-.6-8.8 6 6 0 0 1 11.4-1.3 5 5 0 0 1 .5 10.1z" fill="none")"
+                R"( stroke="C" stroke-width="1.6" stroke-linejoin="round"/>)"},
+    {u"minus.circle", R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="1.6"/>)"
+                      R"(<path d="M7.5 12h9" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/>)"},
     {u"bold.italic.underline",
      R"(<path d="M3.5 4h4a2.6 2.6 0 0 1 0 5.2h-4zM3.5 9.2h4.6a2.8 2.8 0 0 1 0 5.6H3.5z" fill="none" stroke="C")"
      R"( stroke-width="1.8" stroke-linejoin="round"/>)"

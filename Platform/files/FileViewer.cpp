@@ -5,6 +5,9 @@
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/runtime/WorkQueue.h"
+
 namespace nv::platform {
 
 namespace {
@@ -32,6 +35,15 @@ FileViewerRoutes FileViewerRoutes::system() {
 void activateFileViewerSelecting(const QString& path, const FileViewerRoutes& routes) {
   if (routes.showItems && routes.showItems({QUrl::fromLocalFile(path)})) return;
   if (routes.openFolder) routes.openFolder(QUrl::fromLocalFile(QFileInfo(path).path()));
+}
+
+void activateFileViewerSelectingInBackground(const QString& path, FileViewerRoutes routes) {
+  workqueue::async(workqueue::QualityOfService::userInteractive, [path, routes = std::move(routes)] {
+    if (routes.showItems && routes.showItems({QUrl::fromLocalFile(path)})) return;
+    Scheduler::mainAsync([path, open = routes.openFolder] {
+      if (open) open(QUrl::fromLocalFile(QFileInfo(path).path()));
+    });
+  });
 }
 
 }  // namespace nv::platform

@@ -20,5 +20,9 @@ struct FileViewerRoutes {
 };
 
 void activateFileViewerSelecting(const QString& path, const FileViewerRoutes& routes = FileViewerRoutes::system());
+// The same without waiting: the file manager is asked on the work queue (one
+// started on demand may take seconds), and the folder is opened on the main
+// thread when it does not answer. Returns at once.
+void activateFileViewerSelectingInBackground(const QString& path, FileViewerRoutes routes = FileViewerRoutes::system());
 
 }  // namespace nv::platform

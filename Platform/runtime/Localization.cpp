@@ -1,12 +1,18 @@
 #include "Platform/runtime/Localization.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTranslator>
 #include <memory>
 
 namespace nv::platform::Localization {
 
 namespace {
+
+QString& forced() {
+  static QString code;
+  return code;
+}
 
 std::unique_ptr<QTranslator>& installed() {
   static std::unique_ptr<QTranslator> translator;
@@ -37,5 +43,13 @@ bool setLanguage(const QString& code) {
   installed() = std::move(translator);
   return true;
 }
+
+QStringList preferredLanguages() {
+  QStringList languages = QLocale::system().uiLanguages();
+  if (!forced().isEmpty()) languages.prepend(forced());
+  return languages;
+}
+
+void setForcedLanguage(const QString& code) { forced() = code; }
 
 }  // namespace nv::platform::Localization

@@ -4,6 +4,7 @@
 // and the fallback; translations ship for Simplified Chinese and Japanese.
 // Main thread only.
 #include <QString>
+#include <QStringList>
 
 namespace nv::platform::Localization {
 
@@ -11,5 +12,11 @@ namespace nv::platform::Localization {
 // "zh"…), or removes them for English and for a language without any.
 // Answers whether a translation is installed now.
 bool setLanguage(const QString& code);
+
+// The interface languages, most preferred first: the language the user
+// forced (setForcedLanguage), then the system's.
+QStringList preferredLanguages();
+// The language the application was told to run in; empty for the system's.
+void setForcedLanguage(const QString& code);
 
 }  // namespace nv::platform::Localization

@@ -30,6 +30,9 @@ struct UpdateError {
 
   int code = 0;
   QString description;
+  // The domain the code belongs to: the updater's own unless the error came
+  // from elsewhere.
+  QString errorDomain = QString::fromLatin1(domain);
 
   bool operator==(const UpdateError&) const = default;
 };

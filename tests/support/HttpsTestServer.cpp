@@ -93,6 +93,7 @@ struct HttpsTestServer::Private {
   mutable QMutex mutex;
   Reply reply;
   std::optional<Request> last;
+  int served = 0;
 
   void run() {
     while (!finishing) {
@@ -116,6 +117,7 @@ struct HttpsTestServer::Private {
         {
           QMutexLocker lock(&mutex);
           last = std::move(request);
+          ++served;
           answer = reply;
         }
         if (write(ssl, answer.bytes)) {
@@ -231,6 +233,11 @@ void HttpsTestServer::stop() {
 std::optional<HttpsTestServer::Request> HttpsTestServer::lastRequest() const {
   QMutexLocker lock(&d_->mutex);
   return d_->last;
+}
+
+int HttpsTestServer::requestCount() const {
+  QMutexLocker lock(&d_->mutex);
+  return d_->served;
 }
 
 }  // namespace nv::testing

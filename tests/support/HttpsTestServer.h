@@ -49,6 +49,8 @@ class HttpsTestServer {
   void stop();
   // The last request read in full.
   std::optional<Request> lastRequest() const;
+  // How many requests were read in full.
+  int requestCount() const;
 
  private:
   struct Private;

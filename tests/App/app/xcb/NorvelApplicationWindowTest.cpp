@@ -127,7 +127,8 @@ TEST_F(NorvelApplicationWindowTest, TheAboutBoxNamesTheVersionBesideTheApplicati
   }));
   const QString version = QCoreApplication::applicationVersion();
   EXPECT_FALSE(version.isEmpty());
-  EXPECT_EQ(box->informativeText(), QStringLiteral("Norvel %1, a Markdown editor.").arg(version));
+  // The version and the build, as the updates section shows them.
+  EXPECT_EQ(box->informativeText(), QStringLiteral("Norvel %1 (1), a Markdown editor.").arg(version));
   EXPECT_EQ(box->icon(), QMessageBox::NoIcon) << "a standard icon in place of the application's";
   const QImage shown = box->iconPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
   const QImage expected = QApplication::windowIcon()
