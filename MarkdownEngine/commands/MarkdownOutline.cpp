@@ -42,24 +42,25 @@ const QRegularExpression& closingHashRun() {
 
 }  // namespace
 
-QList<OutlineEntry> makeOutlineEntries(const MarkdownTokens& all, QStringView text) {
+void appendOutlineEntries(const BlockTokenTable& table, qsizetype firstBlock, qsizetype endBlock, QStringView text,
+                          QList<OutlineEntry>& entries, std::vector<qsizetype>* lineLengths) {
   // Only the blocks holding a heading: a title's markers lie in its own
   // block, and most blocks of a long text hold none.
   std::vector<MarkdownToken> headings, tokens;
-  const BlockTokenTable& table = all.table();
-  qsizetype start = 0;
-  for (qsizetype b = 0; b < table.blockCount(); ++b) {
-    const ParsedBlock& block = table.parsedBlock(b);
-    const bool hasHeading = std::any_of(block.tokens.cbegin(), block.tokens.cend(), [](const MarkdownToken& token) {
+  if (firstBlock >= endBlock) return;
+  qsizetype start = table.position(firstBlock).start;
+  for (auto block = BlockTokenTable::BlockIterator(table, firstBlock); block.index() < endBlock; ++block) {
+    const ParsedBlock& stored = block.parsedBlock();
+    const bool hasHeading = std::any_of(stored.tokens.cbegin(), stored.tokens.cend(), [](const MarkdownToken& token) {
       return token.kind.tag() == MarkdownTokenKind::Tag::heading;
     });
     if (hasHeading) {
-      for (const MarkdownToken& token : block.tokens) {
+      for (const MarkdownToken& token : stored.tokens) {
         tokens.push_back(token.shifted(start));
         if (token.kind.tag() == MarkdownTokenKind::Tag::heading) headings.push_back(tokens.back());
       }
     }
-    start += block.length;
+    start += stored.length;
   }
   std::stable_sort(headings.begin(), headings.end(),
                    [](const MarkdownToken& a, const MarkdownToken& b) { return a.range.location < b.range.location; });
@@ -84,15 +85,20 @@ QList<OutlineEntry> makeOutlineEntries(const MarkdownTokens& all, QStringView te
       }
     }
   }
-  QList<OutlineEntry> entries;
-  entries.reserve(headings.size());
+  entries.reserve(entries.size() + qsizetype(headings.size()));
   for (size_t i = 0; i < headings.size(); ++i) {
     const MarkdownToken& heading = headings[i];
     const qsizetype signs = heading.markerRanges.empty() ? 1 : heading.markerRanges.front().length;
     entries.push_back(OutlineEntry{int(std::clamp<qsizetype>(signs, 1, 6)), heading.range.location,
                                    heading.contentRange.location,
                                    outlineTitle(heading.contentRange, std::move(stripped[i]), text)});
+    if (lineLengths) lineLengths->push_back(heading.range.length);
   }
+}
+
+QList<OutlineEntry> makeOutlineEntries(const MarkdownTokens& all, QStringView text) {
+  QList<OutlineEntry> entries;
+  appendOutlineEntries(all.table(), 0, all.table().blockCount(), text, entries, nullptr);
   return entries;
 }
 

@@ -11,6 +11,7 @@
 
 namespace nv {
 
+class BlockTokenTable;
 class MarkdownTokens;
 
 // One heading as the host sees it: `id` is its position in the outline.
@@ -32,6 +33,10 @@ struct OutlineEntry {
 
 // The headings of a parse in text order, with their inline markers left out of the titles.
 QList<OutlineEntry> makeOutlineEntries(const MarkdownTokens& tokens, QStringView text);
+// Appends the headings of the blocks [firstBlock, endBlock) of `table` to
+// `entries`, and with `lineLengths` the length of each heading's token.
+void appendOutlineEntries(const BlockTokenTable& table, qsizetype firstBlock, qsizetype endBlock, QStringView text,
+                          QList<OutlineEntry>& entries, std::vector<qsizetype>* lineLengths);
 // The heading text of `contentRange` without `strippedRanges`, trimmed and
 // without a closing number-sign run; empty for a text of number signs only.
 QString outlineTitle(platform::Range contentRange, std::vector<platform::Range> strippedRanges, QStringView text);

@@ -79,6 +79,7 @@ struct ClassifiedStyleTokens;
 class LayoutBridge;
 class MarkdownLayoutManagerDelegate;
 class NativeTextView;
+class OutlineTracker;
 class ScrollingHeaderController;
 class SourceUndoSync;
 class TableCellAnnouncer;
@@ -358,6 +359,8 @@ class NativeTextViewCoordinator final : public QObject,
   // --- Reports
   bool isFormatStateReportScheduled = false;
   QList<OutlineEntry> outlineEntries;
+  // Carries the outline over from one parse to the next.
+  std::shared_ptr<OutlineTracker> outlineTracker;
   HeadingFoldList headingSectionsForControls;
   std::optional<quint64> headingControlGeneration;
   qsizetype outlineLength = -1;

@@ -6,6 +6,7 @@
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/syntax/extensions/HighlightExtension.h"
+#include "MarkdownEngine/syntax/tokens/TokenQueries.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/text/TextUtil.h"
 
@@ -105,7 +106,10 @@ MarkdownFormatState NativeTextViewCoordinator::formatState(platform::Range selec
 
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(text);
   using Tag = MarkdownTokenKind::Tag;
-  for (const MarkdownToken& token : parsed->tokens) {
+  // Only the blocks around the selection can hold a token that holds it.
+  const auto [from, to] = tokenWindow(selection, parsed->tokens, parsed->blocks);
+  for (auto it = parsed->tokens.begin() + from; it.index() < to; ++it) {
+    const MarkdownToken token = *it;
     if (!formatStateTokenHolds(token, selection)) continue;
     switch (token.kind.tag()) {
       case Tag::italic:

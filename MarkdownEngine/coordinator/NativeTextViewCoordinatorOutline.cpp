@@ -7,6 +7,7 @@
 #include <chrono>
 #include <set>
 
+#include "MarkdownEngine/commands/OutlineTracker.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
@@ -80,7 +81,8 @@ std::vector<NativeTextViewCoordinator::HeadingSection> NativeTextViewCoordinator
 void NativeTextViewCoordinator::refreshOutlineEntries(NativeTextView& view) {
   const QString& text = view.textStorage().string();
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(text);
-  outlineEntries = makeOutlineEntries(parsed->tokens, text);
+  if (!outlineTracker) outlineTracker = std::make_shared<OutlineTracker>();
+  outlineEntries = outlineTracker->update(parsed->tokens, text);
   outlineLength = text.size();
   outlineParseGeneration = parseGeneration;
 }

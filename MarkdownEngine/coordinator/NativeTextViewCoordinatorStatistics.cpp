@@ -60,15 +60,22 @@ void NativeTextViewCoordinator::reportStatistics() {
   const quint64 generation = ++statisticsGeneration;
   // The document's visible text is made here too: a pass over the whole
   // text and its tokens that would hold up typing on the main thread.
+  // Only the tokens go along (they share their table with the parse): a
+  // parse held by the job would make the next key's parse copy its lists.
+  std::optional<quint64> parseVersion;
+  std::optional<MarkdownTokens> tokens;
+  if (input->parsed) {
+    parseVersion = input->parsed->version;
+    tokens = input->parsed->tokens;
+    input->parsed.reset();
+  }
   textStatisticsQueue().async([text = std::move(input->text), ranges = std::move(input->ranges),
-                               isSelection = input->isSelection, parsed = std::move(input->parsed), generation,
+                               isSelection = input->isSelection, tokens = std::move(tokens), parseVersion, generation,
                                weak = QPointer<NativeTextViewCoordinator>(this)]() mutable {
-    std::optional<quint64> parseVersion;
-    if (parsed) {
-      parseVersion = parsed->version;
-      text = FindText::make(text, hiddenMarkupRanges(parsed->tokens)).text;
+    if (tokens) {
+      text = FindText::make(text, hiddenMarkupRanges(*tokens)).text;
       ranges = {Range(0, text.size())};
-      parsed.reset();
+      tokens.reset();
     }
     const MarkdownTextStatistics stats = countTextStatistics(text, ranges, isSelection);
     platform::Scheduler::mainAsync([weak = std::move(weak), generation, stats, parseVersion] {

@@ -194,8 +194,17 @@ std::optional<State> updatedStorageState(const QString& displayText, Range edite
   if (s < 0 || s > previousStorage.size() - old || mayJoinLink(s)) return std::nullopt;
 
   State updated;
-  updated.text =
-      platform::textbuffers::replaced(previousStorage, Range(s, old), QStringView(displayText).mid(loc, len));
+  // Links stored as shown leave the stored text equal to the shown one: it is
+  // shared, not copied with the edit spliced in.
+  bool storedAsShown = previousStorage.size() - old + len == size;
+  for (auto it = previousMetadata.constBegin(); storedAsShown && it != previousMetadata.constEnd(); ++it)
+    storedAsShown = (!it->id || it->id->isEmpty()) && it->storageRange == Range(it.key().location, it.key().length);
+  if (storedAsShown) {
+    updated.text = displayText;
+  } else {
+    updated.text =
+        platform::textbuffers::replaced(previousStorage, Range(s, old), QStringView(displayText).mid(loc, len));
+  }
   for (auto it = previousMetadata.constBegin(); it != previousMetadata.constEnd(); ++it) {
     if (it.key().location < loc + old) {
       updated.metadata.insert(it.key(), *it);

@@ -21,7 +21,7 @@ struct HeightMeasurer::Pending {
 
 HeightMeasurer::HeightMeasurer()
     : pending_(std::make_shared<Pending>()),
-      queue_(QStringLiteral("norvel.paragraph-height-measure"), platform::workqueue::QualityOfService::utility) {}
+      queue_(QStringLiteral("norvel.paragraph-height-measure"), platform::workqueue::QualityOfService::background) {}
 
 HeightMeasurer::~HeightMeasurer() {
   std::unique_lock lock(pending_->mutex);

@@ -1,5 +1,9 @@
 #include "Platform/runtime/WorkQueue.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
@@ -14,7 +18,35 @@
 
 namespace nv::platform::workqueue {
 
+namespace {
+
+// Background threads run at nice 10: on a busy processor the interface's
+// threads get about nine tenths of it. Raising the value needs no privilege,
+// lowering it back would, so the pool's threads are never lent to other work.
+constexpr int backgroundNiceness = 10;
+
+QThreadPool& backgroundPool() {
+  static QThreadPool pool;
+  return pool;
+}
+
+void lowerThisThread() {
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), backgroundNiceness);
+}
+
+}  // namespace
+
 void async(QualityOfService qos, std::function<void()> job) {
+  if (qos == QualityOfService::background) {
+    backgroundPool().start([job = std::move(job)] {
+      lowerThisThread();
+      job();
+    });
+    return;
+  }
   const int priority = qos == QualityOfService::userInteractive ? 1 : -1;
   QThreadPool::globalInstance()->start(std::move(job), priority);
 }

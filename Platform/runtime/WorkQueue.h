@@ -8,7 +8,10 @@
 
 namespace nv::platform::workqueue {
 
-enum class QualityOfService { userInteractive, utility };
+// `background` is long work the user does not wait for (laying out a whole
+// document): it runs on a pool of its own whose threads the system schedules
+// after the interface's, so that it never holds up a key or a frame.
+enum class QualityOfService { userInteractive, utility, background };
 
 // Runs `job` on a pool thread; user-interactive work goes ahead of utility work.
 void async(QualityOfService qos, std::function<void()> job);

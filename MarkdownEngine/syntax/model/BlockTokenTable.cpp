@@ -340,6 +340,11 @@ Block BlockTokenTable::BlockIterator::operator*() const {
   return Block{stored.kind, platform::Range(at_.start, stored.length)};
 }
 
+const ParsedBlock& BlockTokenTable::BlockIterator::parsedBlock() const {
+  Q_ASSERT_X(data_ && index_ >= 0 && index_ < data_->blockCount, "BlockIterator", "dereferenced out of range");
+  return blockAt(*data_, at_);
+}
+
 BlockTokenTable::BlockIterator& BlockTokenTable::BlockIterator::operator++() {
   ++index_;
   if (!data_ || index_ >= data_->blockCount) return *this;

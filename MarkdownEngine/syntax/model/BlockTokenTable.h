@@ -195,6 +195,8 @@ class BlockTokenTable::BlockIterator : public IteratorBase<BlockIterator, Block>
 
   Block operator*() const;
   BlockIterator& operator++();
+  // The block as stored: its tokens relative to its start.
+  const ParsedBlock& parsedBlock() const;
 
  private:
   Position at_;

@@ -54,6 +54,10 @@ TEST_F(FormatStateTest, StateAtTheSelection) {
        })},
       {table, Range(2, 30), {}},  // leaves the table
       {"short", Range(9, 0), {}},
+      // Among other blocks: the token at the caret's own block, its end included.
+      {"one *it*\n\ntwo **bold**\n\nthree", Range(22, 0), formatStateWith([](auto& s) { s.isBold = true; })},
+      {"one *it*\n\ntwo **bold**\n\nthree", Range(24, 0), {}},
+      {"> one\n\n`a`\n\n> two", Range(14, 0), formatStateWith([](auto& s) { s.isBlockquote = true; })},
   };
   for (const Case& c : cases) {
     show(c.text);

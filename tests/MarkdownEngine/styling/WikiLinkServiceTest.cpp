@@ -164,6 +164,26 @@ TEST(WikiLinkService, WithoutLinksTheDisplayTextIsTheStorageText) {
   EXPECT_TRUE(result->metadata.isEmpty());
 }
 
+TEST(WikiLinkService, LinksStoredAsShownShareTheDisplayText) {
+  const QString storage = QStringLiteral("See [[Plan]] and ![[pic.png]] here, then more text");
+  const auto display = WikiLinkService::makeDisplayState(storage);
+  ASSERT_EQ(display.text, storage);
+  QString typed = display.text;
+  typed.insert(40, u'X');
+  const auto result = WikiLinkService::updatedStorageState(typed, Range(40, 1), 1, storage, display.metadata);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, WikiLinkService::makeStorageState(typed, display.metadata));
+  EXPECT_EQ(result->text.constData(), typed.constData());  // no copy of the text
+  // An identifier anywhere: the stored text is its own.
+  const QString withID = QStringLiteral("See [[Plan|A1]] and ![[pic.png]] here, then more text");
+  const auto shown = WikiLinkService::makeDisplayState(withID);
+  QString edited = shown.text;
+  edited.insert(40, u'X');
+  const auto own = WikiLinkService::updatedStorageState(edited, Range(40, 1), 1, withID, shown.metadata);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->text, QString(withID).insert(43, u'X'));
+}
+
 TEST(WikiLinkService, RemovingABracketOrLineBreakThatJoinsALinkDeclines) {
   // "[[abcdefgh" "\n" "ijklmn]]": joining the lines makes one link.
   const QString before = QStringLiteral("x [[abcdefgh\nijklmn]] y");

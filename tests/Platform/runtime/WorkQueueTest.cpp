@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -25,6 +29,24 @@ TEST(WorkQueue, RunsOffTheMainThreadAndAfterADelay) {
   EXPECT_NE(ranOn.load(), nullptr);
   EXPECT_NE(ranOn.load(), QThread::currentThread());
   EXPECT_TRUE(delayedRan);
+}
+
+TEST(WorkQueue, BackgroundWorkRunsOnThreadsTheSystemSchedulesLast) {
+  std::atomic<int> niceness{-100};
+  std::atomic<int> interactiveNiceness{-100};
+  workqueue::SerialQueue queue(QStringLiteral("test.background"), workqueue::QualityOfService::background);
+  queue.sync([&] { niceness = getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))); });
+  EXPECT_GE(niceness.load(), 10);
+  // The interface's pool keeps its priority.
+  std::atomic<bool> ran{false};
+  workqueue::async(workqueue::QualityOfService::userInteractive, [&] {
+    interactiveNiceness = getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+    ran = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  while (!ran && clock.elapsed() < 10000) QThread::msleep(5);
+  EXPECT_LT(interactiveNiceness.load(), niceness.load());
 }
 
 TEST(WorkQueue, ASerialQueueRunsItsJobsOneAtATimeInOrder) {
