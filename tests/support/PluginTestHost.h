@@ -21,13 +21,26 @@
 #include "App/pluginpanels/PluginNativePanel.h"
 #include "Editor/plugins/PluginPackage.h"
 #include "Editor/plugins/PluginStore.h"
+#include "MarkdownEngine/commands/MarkdownSourceTransactionError.h"
+#include "MarkdownEngine/coordinator/MarkdownSourceTransaction.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowFrame.h"
 #include "tests/support/EditorPaneHost.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace nv::testing {
+
+// An installed script plugin that no store holds.
+inline InstalledPlugin scriptPlugin(const QString& id = QStringLiteral("org.example.plugin")) {
+  return {PluginManifest::make({.id = id, .version = QStringLiteral("1.0.0"), .name = QStringLiteral("Plugin")}),
+          QUuid::createUuid(),
+          true,
+          QString(64, u'a'),
+          {}};
+}
 
 // A plugin panel that answers each show with the next queued event (none
 // left: it waits) and records what it showed.
@@ -56,8 +69,21 @@ class ScriptedPluginPanel : public PluginNativePanel {
 struct PluginDocumentWindow {
   PluginDocumentWindow() : window(QStringLiteral("document"), QSize(640, 480)) {
     window.setContentWidget(&editor.make());
+    window.makeKeyAndOrderFront();
   }
   MarkdownEditorProxy& proxy() { return editor.side.proxy(); }
+  // The editor's source, once the editor has its document; none after 5 s.
+  std::shared_ptr<MarkdownSourceTransaction> captureSource() {
+    std::shared_ptr<MarkdownSourceTransaction> captured;
+    testwait::until([&] {
+      try {
+        captured = proxy().captureSourceTransaction();
+      } catch (MarkdownSourceTransactionError) {
+      }
+      return bool(captured);
+    });
+    return captured;
+  }
 
   // The editor goes first, taking its pane out of the window.
   platform::SceneWindow window;

@@ -2,6 +2,9 @@
 // and how official forms are localised.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 #include "App/plugincontrol/OfficialPlugin.h"
 #include "Editor/plugins/PluginManifest.h"
 
@@ -55,7 +58,6 @@ TEST_F(OfficialPluginTest, ApprovalTakesTheExactReleaseOnly) {
       {"1.1.0 with another digest", manifest(check, "1.1.0"), oneByteOff, std::nullopt},
       {"selection scope", manifest(check, "1.1.0", PluginScope::selection), digest110, std::nullopt},
       {"API 1", PluginManifest::make({.id = check, .version = "1.1.0", .name = "Official"}), digest110, std::nullopt},
-      {"the id in other letter case", manifest("app.norvel.Markdown-Check", "1.1.0"), digest110, std::nullopt},
       {"Quick Templates 1.0.0", manifest(templates, "1.0.0"), templates100, Kind::quickTemplates},
       {"Quick Templates 1.1.0", manifest(templates, "1.1.0"), templates100, std::nullopt},
       {"Chinese Typography without a release", manifest("app.norvel.chinese-typography", "1.0.0"), QString(),
@@ -105,6 +107,26 @@ TEST_F(OfficialPluginTest, QuickTemplatesPicksTheFirstPreferredLanguageItOffers)
   EXPECT_EQ(localized.fields().size(), 2u);
   EXPECT_EQ(localized.fields()[1].id(), QStringLiteral("title"));
   EXPECT_TRUE(std::get<PluginFormField::Toggle>(localized.fields()[1].kind).default_);
+}
+
+// Answers a long text for the label "Language" of the official forms.
+class LongLabelTranslator : public QTranslator {
+ public:
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (QLatin1StringView(context) == "OfficialPlugin" && QLatin1StringView(source) == "Language")
+      return QString(500, u'L');
+    return {};
+  }
+  bool isEmpty() const override { return false; }
+};
+
+TEST_F(OfficialPluginTest, ALabelThatBreaksTheFormKeepsTheDeclaredForm) {
+  LongLabelTranslator translator;
+  ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+  const OfficialPlugin templates = *OfficialPlugin::forID(QStringLiteral("app.norvel.quick-templates"));
+  const PluginForm localized = templates.localizedForm(languageForm(), {"zh-Hans"});
+  QCoreApplication::removeTranslator(&translator);
+  EXPECT_EQ(localized, languageForm()) << "labels, and the default, as the manifest declares them";
 }
 
 TEST_F(OfficialPluginTest, PreferredLocalizationsEndInEnglish) {

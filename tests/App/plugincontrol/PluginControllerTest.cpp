@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QUuid>
 
 #include "App/plugincontrol/PluginControllerInvocation.h"
@@ -48,6 +49,8 @@ TEST_F(PluginControllerTest, TheFirstControllerListsTheStoreInItsOrder) {
   EXPECT_EQ(idsOf(controller.installed()), (QStringList{"org.example.alpha", "org.example.zeta"}));
   EXPECT_TRUE(controller.status().isEmpty());
   EXPECT_TRUE(QDir(storePath()).exists()) << "under the data home, named by the application";
+  if (QGuiApplication::desktopFileName().isEmpty())
+    EXPECT_TRUE(QDir(dataHome() + QStringLiteral("/app.norvel.macos/Plugins")).exists());
 }
 
 TEST_F(PluginControllerTest, ADamagedRecordIsLeftOutAndSaidOnlyIntoAnEmptyStatus) {
@@ -129,12 +132,12 @@ class PluginCancelTest : public PluginTestHost {
  protected:
   void SetUp() override {
     PluginTestHost::SetUp();
-    transaction = document.proxy().captureSourceTransaction();
+    transaction = document.captureSource();
     ASSERT_TRUE(transaction);
     ASSERT_EQ(transaction->state(), MarkdownSourceTransaction::State::active);
     auto invocation = std::make_shared<PluginController::Invocation>(
-        QUuid::createUuid(), InstalledPlugin{}, transaction, PluginSnapshot{}, 0, &document.window, [] { return true; },
-        [] { return true; });
+        QUuid::createUuid(), testing::scriptPlugin(), transaction, PluginSnapshot{}, 0, &document.window,
+        [] { return true; }, [] { return true; });
     invocation->panel = PluginNativePanel::present(QStringLiteral("Plugin"), PluginScope::document, false,
                                                    &document.window, PluginNativePanel::Mode::text, {}, {}, {}, {}, {});
     PluginController& controller = PluginController::shared();

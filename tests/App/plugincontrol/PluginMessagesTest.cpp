@@ -104,7 +104,7 @@ TEST_F(PluginMessagesTest, LabelsAndTheSummaryKeepTheManifestsOrder) {
     EXPECT_EQ(PluginController::permissionLabel(permission), QString::fromUtf8(label));
 
   const PluginController& controller = PluginController::shared();
-  EXPECT_EQ(controller.permissionSummary(PluginManifest::make({.id = "a.b", .version = "1", .name = "N"})),
+  EXPECT_EQ(controller.permissionSummary(PluginManifest::make({.id = "a.b", .version = "1.0.0", .name = "N"})),
             QStringLiteral("Read the current document"));
   const PluginManifest networked =
       PluginManifest::make({.id = "a.b",

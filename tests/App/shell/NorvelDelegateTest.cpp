@@ -262,10 +262,14 @@ class QuitTest : public DelegateTest {
     PluginController& plugins = PluginController::shared();
     plugins.setRunningID(QUuid::createUuid());
     plugins.setStagingWorkspaceWrites(true);
-    plugins.setTask(async::spawnOnMain([](async::OneShot<void> finish, int* cancels) -> async::Task<void> {
-      const async::CancellationHandler counting([cancels] { ++*cancels; });
-      co_await finish;
-    }(finish, &cancelRequests)));
+    bool started = false;
+    plugins.setTask(
+        async::spawnOnMain([](async::OneShot<void> finish, int* cancels, bool* started) -> async::Task<void> {
+          const async::CancellationHandler counting([cancels] { ++*cancels; });
+          *started = true;
+          co_await finish;
+        }(finish, &cancelRequests, &started)));
+    ASSERT_TRUE(testwait::until([&] { return started; }));
     finishRun = [finish] { finish.tryResume(); };
   }
 

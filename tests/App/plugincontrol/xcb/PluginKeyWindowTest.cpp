@@ -22,6 +22,7 @@
 #include "Platform/window/WindowEnvironment.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/PluginTestHost.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/Xdotool.h"
 
@@ -42,7 +43,7 @@ class PluginKeyWindowTest : public ::testing::Test {
 
     PluginController& controller = PluginController::shared();
     auto invocation = std::make_shared<PluginController::Invocation>(
-        QUuid::createUuid(), InstalledPlugin{}, nullptr, PluginSnapshot{}, 0, runWindow, [] { return true; },
+        QUuid::createUuid(), testing::scriptPlugin(), nullptr, PluginSnapshot{}, 0, runWindow, [] { return true; },
         [] { return true; });
     controller.setPending(invocation);
     controller.setRunningID(invocation->id);
