@@ -222,7 +222,8 @@ TEST_F(PluginCancelTest, PluginsThatChangedLoseTheirToolViews) {
                              QString(64, u'a'),
                              {}};
   PluginToolHost& tools = PluginToolHost::shared();
-  const PluginToolView view = PluginToolView::make(QStringLiteral("Tool"), std::nullopt, {});
+  const PluginToolView view =
+      PluginToolView::make(QStringLiteral("Tool"), std::nullopt, {PluginToolView::Text{QStringLiteral("Ready.")}});
   tools.present(view, kept, &document.window, {});
   ASSERT_EQ(tools.tools().size(), 1u);
 

@@ -25,13 +25,16 @@ std::exception_ptr runtime(const char* code) {
 }
 
 InstalledPlugin pluginWith(std::vector<Permission> permissions) {
-  return {
-      PluginManifest::make(
-          {.id = "org.example.plugin", .version = "1.0.0", .name = "Plugin", .permissions = std::move(permissions)}),
-      QUuid::createUuid(),
-      true,
-      QString(64, u'a'),
-      {}};
+  return {PluginManifest::make({.id = "org.example.plugin",
+                                .version = "1.0.0",
+                                .name = "Plugin",
+                                .ui = PluginForm::make({}),
+                                .permissions = std::move(permissions),
+                                .api = 4}),
+          QUuid::createUuid(),
+          true,
+          QString(64, u'a'),
+          {}};
 }
 
 class PluginMessagesTest : public testing::PluginTestHost {};
@@ -108,9 +111,11 @@ TEST_F(PluginMessagesTest, LabelsAndTheSummaryKeepTheManifestsOrder) {
             QStringLiteral("Read the current document"));
   const PluginManifest networked =
       PluginManifest::make({.id = "a.b",
-                            .version = "1",
+                            .version = "1.0.0",
                             .name = "N",
+                            .ui = PluginForm::make({}),
                             .permissions = {{Permission::view, Permission::network}},
+                            .api = 4,
                             .networkHosts = QStringList{"api.example.com", "example.org"}});
   EXPECT_EQ(controller.permissionSummary(networked),
             QStringLiteral("Read the current document\nPresent tool windows and panels\n"

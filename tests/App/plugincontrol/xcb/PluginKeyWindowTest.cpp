@@ -74,8 +74,9 @@ class PluginKeyWindowTest : public ::testing::Test {
 
   static bool activate(platform::SceneWindow& window) {
     window.makeKeyAndOrderFront();
+    // The X server's own focus: the test's server runs no window manager.
     testing::xdotool(
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.frame()->winId())});
+        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window.frame()->winId())});
     return QTest::qWaitForWindowActive(window.frame());
   }
 
@@ -129,7 +130,8 @@ TEST_F(PluginKeyWindowTest, AnAlertOnTheRunsWindowKeepsTheCommandAndAnotherWindo
   testing::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
   ASSERT_TRUE(testwait::until([&] { return answered.has_value(); }));
   EXPECT_EQ(*answered, 0) << "Escape answers OK";
-  ASSERT_TRUE(testwait::until([&] { return QApplication::activeWindow() == runWindow->frame(); }));
+  // Without a window manager nothing hands the focus back: the run's window takes it again.
+  ASSERT_TRUE(activate(*runWindow));
   EXPECT_NE(controller.pending(), nullptr);
 
   // A real click into the other document window makes it key.
