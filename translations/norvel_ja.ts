@@ -656,4 +656,213 @@
         <translation>アップデートはパッケージマネージャ、または Norvel をインストールした場所から提供されます。</translation>
     </message>
 </context>
+<context>
+    <name>PluginController</name>
+    <message>
+        <source>Plugin storage is unavailable.</source>
+        <translation>プラグインの保存場所を利用できません。</translation>
+    </message>
+    <message>
+        <source>Some plugins could not be loaded. Reinstall the affected plugins.</source>
+        <translation>一部のプラグインを読み込めませんでした。該当するプラグインを再インストールしてください。</translation>
+    </message>
+    <message>
+        <source>Cancelling plugin…</source>
+        <translation>プラグインをキャンセルしています…</translation>
+    </message>
+    <message>
+        <source>Plugin changes cancelled.</source>
+        <translation>プラグインによる変更をキャンセルしました。</translation>
+    </message>
+    <message>
+        <source>Plugins</source>
+        <translation>プラグイン</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Run Again</source>
+        <translation>もう一度実行</translation>
+    </message>
+    <message>
+        <source>Read the current document</source>
+        <translation>現在の書類を読み取る</translation>
+    </message>
+    <message>
+        <source>Read workspace file paths</source>
+        <translation>ワークスペースのファイルパスを読み取る</translation>
+    </message>
+    <message>
+        <source>Read other workspace documents</source>
+        <translation>ワークスペースのほかの書類を読み取る</translation>
+    </message>
+    <message>
+        <source>Propose changes to workspace documents</source>
+        <translation>ワークスペースの書類への変更を提案する</translation>
+    </message>
+    <message>
+        <source>Read and process workspace images</source>
+        <translation>ワークスペースの画像を読み取って処理する</translation>
+    </message>
+    <message>
+        <source>Propose writing workspace images</source>
+        <translation>ワークスペースへの画像の書き込みを提案する</translation>
+    </message>
+    <message>
+        <source>Request access to the listed network hosts</source>
+        <translation>一覧のネットワークホストへのアクセスを要求する</translation>
+    </message>
+    <message>
+        <source>Run on events when enabled for a workspace</source>
+        <translation>ワークスペースで有効にするとイベントで実行する</translation>
+    </message>
+    <message>
+        <source>Present tool windows and panels</source>
+        <translation>ツールウインドウとパネルを表示する</translation>
+    </message>
+    <message>
+        <source>Add editor and rendering extensions</source>
+        <translation>エディタとレンダリングの拡張を追加する</translation>
+    </message>
+    <message>
+        <source>This package is not an approved Norvel official plugin.</source>
+        <translation>このパッケージは承認された Norvel 公式プラグインではありません。</translation>
+    </message>
+    <message>
+        <source>Select some text before running this plugin.</source>
+        <translation>このプラグインを実行する前にテキストを選択してください。</translation>
+    </message>
+    <message>
+        <source>The plugin took too long. Your document was not changed.</source>
+        <translation>プラグインの処理に時間がかかりすぎました。書類は変更されていません。</translation>
+    </message>
+    <message>
+        <source>The plugin used too much memory. Your document was not changed.</source>
+        <translation>プラグインが使用したメモリが多すぎました。書類は変更されていません。</translation>
+    </message>
+    <message>
+        <source>This plugin requires a different plugin API version.</source>
+        <translation>このプラグインには別のバージョンのプラグイン API が必要です。</translation>
+    </message>
+    <message>
+        <source>Open a document in a workspace folder to run this plugin.</source>
+        <translation>このプラグインを実行するには、ワークスペースフォルダ内の書類を開いてください。</translation>
+    </message>
+    <message>
+        <source>Norvel couldn’t read the workspace for this plugin.</source>
+        <translation>Norvel はこのプラグインのためにワークスペースを読み取れませんでした。</translation>
+    </message>
+    <message>
+        <source>The plugin requested access outside its permissions.</source>
+        <translation>プラグインが権限外のアクセスを要求しました。</translation>
+    </message>
+    <message>
+        <source>The plugin requested too many host operations.</source>
+        <translation>プラグインが要求したホスト操作が多すぎます。</translation>
+    </message>
+    <message>
+        <source>The requested document exceeds the 512 KiB limit for plugin reads.</source>
+        <translation>要求された書類は、プラグインの読み取り上限 512 KiB を超えています。</translation>
+    </message>
+    <message>
+        <source>The combined plugin input exceeds 1 MiB. Read fewer or smaller files.</source>
+        <translation>プラグインへの入力の合計が 1 MiB を超えています。読み取るファイルを減らすか小さくしてください。</translation>
+    </message>
+    <message>
+        <source>Close the target documents before applying workspace changes.</source>
+        <translation>ワークスペースの変更を適用する前に、対象の書類を閉じてください。</translation>
+    </message>
+    <message>
+        <source>Choose a supported single-frame image with a matching file extension.</source>
+        <translation>対応している単一フレームの画像で、拡張子が一致するものを選択してください。</translation>
+    </message>
+    <message>
+        <source>The image exceeds the plugin’s size or pixel limit.</source>
+        <translation>画像がプラグインのサイズまたはピクセル数の上限を超えています。</translation>
+    </message>
+    <message>
+        <source>A workspace file changed during review. Run the plugin again.</source>
+        <translation>確認中にワークスペースのファイルが変更されました。プラグインをもう一度実行してください。</translation>
+    </message>
+    <message>
+        <source>Norvel could not finish rolling back workspace changes. Check the target files before retrying.</source>
+        <translation>Norvel はワークスペースの変更を元に戻しきれませんでした。再試行する前に対象のファイルを確認してください。</translation>
+    </message>
+    <message>
+        <source>The document and workspace data exceed this plugin’s input limits.</source>
+        <translation>書類とワークスペースのデータがこのプラグインの入力上限を超えています。</translation>
+    </message>
+    <message>
+        <source>The plugin could not complete. Your document was not changed.</source>
+        <translation>プラグインを完了できませんでした。書類は変更されていません。</translation>
+    </message>
+    <message>
+        <source>The document changed or this selection cannot be edited safely. Run the plugin again.</source>
+        <translation>書類が変更されたか、この選択範囲を安全に編集できません。プラグインをもう一度実行してください。</translation>
+    </message>
+    <message>
+        <source>No changes needed.</source>
+        <translation>変更は必要ありません。</translation>
+    </message>
+    <message>
+        <source>Plugin changes applied.</source>
+        <translation>プラグインによる変更を適用しました。</translation>
+    </message>
+    <message>
+        <source>Plugin closed because the document changed. Run it again to continue.</source>
+        <translation>書類が変更されたため、プラグインを閉じました。続けるにはもう一度実行してください。</translation>
+    </message>
+    <message>
+        <source>This plugin view has expired. Run the plugin again.</source>
+        <translation>このプラグインの表示は期限切れです。プラグインをもう一度実行してください。</translation>
+    </message>
+    <message>
+        <source>Review Plugin Changes</source>
+        <translation>プラグインによる変更を確認</translation>
+    </message>
+    <message>
+        <source>Apply Changes</source>
+        <translation>変更を適用</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>OfficialPlugin</name>
+    <message>
+        <source>Markdown Check</source>
+        <translation>Markdown チェック</translation>
+    </message>
+    <message>
+        <source>Check Markdown…</source>
+        <translation>Markdown をチェック…</translation>
+    </message>
+    <message>
+        <source>Quick Templates</source>
+        <translation>クイックテンプレート</translation>
+    </message>
+    <message>
+        <source>Insert Template…</source>
+        <translation>テンプレートを挿入…</translation>
+    </message>
+    <message>
+        <source>Chinese Typography</source>
+        <translation>中国語組版</translation>
+    </message>
+    <message>
+        <source>Chinese Typography…</source>
+        <translation>中国語組版…</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownCheckController</name>
+    <message>
+        <source>Markdown check closed because the installed plugin changed.</source>
+        <translation>インストールされているプラグインが変更されたため、Markdown チェックを閉じました。</translation>
+    </message>
+</context>
 </TS>

@@ -656,4 +656,213 @@
         <translation>更新来自软件包管理器或你安装 Norvel 的来源。</translation>
     </message>
 </context>
+<context>
+    <name>PluginController</name>
+    <message>
+        <source>Plugin storage is unavailable.</source>
+        <translation>插件存储不可用。</translation>
+    </message>
+    <message>
+        <source>Some plugins could not be loaded. Reinstall the affected plugins.</source>
+        <translation>部分插件无法载入。请重新安装受影响的插件。</translation>
+    </message>
+    <message>
+        <source>Cancelling plugin…</source>
+        <translation>正在取消插件…</translation>
+    </message>
+    <message>
+        <source>Plugin changes cancelled.</source>
+        <translation>已取消插件更改。</translation>
+    </message>
+    <message>
+        <source>Plugins</source>
+        <translation>插件</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>好</translation>
+    </message>
+    <message>
+        <source>Run Again</source>
+        <translation>再次运行</translation>
+    </message>
+    <message>
+        <source>Read the current document</source>
+        <translation>读取当前文稿</translation>
+    </message>
+    <message>
+        <source>Read workspace file paths</source>
+        <translation>读取工作区文件路径</translation>
+    </message>
+    <message>
+        <source>Read other workspace documents</source>
+        <translation>读取工作区中的其他文稿</translation>
+    </message>
+    <message>
+        <source>Propose changes to workspace documents</source>
+        <translation>提议更改工作区文稿</translation>
+    </message>
+    <message>
+        <source>Read and process workspace images</source>
+        <translation>读取并处理工作区图像</translation>
+    </message>
+    <message>
+        <source>Propose writing workspace images</source>
+        <translation>提议写入工作区图像</translation>
+    </message>
+    <message>
+        <source>Request access to the listed network hosts</source>
+        <translation>请求访问所列网络主机</translation>
+    </message>
+    <message>
+        <source>Run on events when enabled for a workspace</source>
+        <translation>在工作区启用后随事件运行</translation>
+    </message>
+    <message>
+        <source>Present tool windows and panels</source>
+        <translation>显示工具窗口和面板</translation>
+    </message>
+    <message>
+        <source>Add editor and rendering extensions</source>
+        <translation>添加编辑器和渲染扩展</translation>
+    </message>
+    <message>
+        <source>This package is not an approved Norvel official plugin.</source>
+        <translation>此软件包不是经批准的 Norvel 官方插件。</translation>
+    </message>
+    <message>
+        <source>Select some text before running this plugin.</source>
+        <translation>请先选择一些文本，再运行此插件。</translation>
+    </message>
+    <message>
+        <source>The plugin took too long. Your document was not changed.</source>
+        <translation>插件运行时间过长。你的文稿未被更改。</translation>
+    </message>
+    <message>
+        <source>The plugin used too much memory. Your document was not changed.</source>
+        <translation>插件占用的内存过多。你的文稿未被更改。</translation>
+    </message>
+    <message>
+        <source>This plugin requires a different plugin API version.</source>
+        <translation>此插件需要其他版本的插件 API。</translation>
+    </message>
+    <message>
+        <source>Open a document in a workspace folder to run this plugin.</source>
+        <translation>请打开工作区文件夹中的文稿以运行此插件。</translation>
+    </message>
+    <message>
+        <source>Norvel couldn’t read the workspace for this plugin.</source>
+        <translation>Norvel 无法为此插件读取工作区。</translation>
+    </message>
+    <message>
+        <source>The plugin requested access outside its permissions.</source>
+        <translation>插件请求了超出其权限的访问。</translation>
+    </message>
+    <message>
+        <source>The plugin requested too many host operations.</source>
+        <translation>插件请求的主机操作过多。</translation>
+    </message>
+    <message>
+        <source>The requested document exceeds the 512 KiB limit for plugin reads.</source>
+        <translation>所请求的文稿超过了插件读取的 512 KiB 限制。</translation>
+    </message>
+    <message>
+        <source>The combined plugin input exceeds 1 MiB. Read fewer or smaller files.</source>
+        <translation>插件输入合计超过 1 MiB。请读取更少或更小的文件。</translation>
+    </message>
+    <message>
+        <source>Close the target documents before applying workspace changes.</source>
+        <translation>应用工作区更改前，请先关闭目标文稿。</translation>
+    </message>
+    <message>
+        <source>Choose a supported single-frame image with a matching file extension.</source>
+        <translation>请选择受支持的单帧图像，且文件扩展名与之相符。</translation>
+    </message>
+    <message>
+        <source>The image exceeds the plugin’s size or pixel limit.</source>
+        <translation>图像超过了插件的大小或像素限制。</translation>
+    </message>
+    <message>
+        <source>A workspace file changed during review. Run the plugin again.</source>
+        <translation>审阅期间工作区文件已更改。请再次运行插件。</translation>
+    </message>
+    <message>
+        <source>Norvel could not finish rolling back workspace changes. Check the target files before retrying.</source>
+        <translation>Norvel 未能完成工作区更改的回滚。重试前请检查目标文件。</translation>
+    </message>
+    <message>
+        <source>The document and workspace data exceed this plugin’s input limits.</source>
+        <translation>文稿和工作区数据超出了此插件的输入限制。</translation>
+    </message>
+    <message>
+        <source>The plugin could not complete. Your document was not changed.</source>
+        <translation>插件未能完成。你的文稿未被更改。</translation>
+    </message>
+    <message>
+        <source>The document changed or this selection cannot be edited safely. Run the plugin again.</source>
+        <translation>文稿已更改，或无法安全编辑此选择内容。请再次运行插件。</translation>
+    </message>
+    <message>
+        <source>No changes needed.</source>
+        <translation>无需更改。</translation>
+    </message>
+    <message>
+        <source>Plugin changes applied.</source>
+        <translation>已应用插件更改。</translation>
+    </message>
+    <message>
+        <source>Plugin closed because the document changed. Run it again to continue.</source>
+        <translation>由于文稿已更改，插件已关闭。请再次运行以继续。</translation>
+    </message>
+    <message>
+        <source>This plugin view has expired. Run the plugin again.</source>
+        <translation>此插件视图已过期。请再次运行插件。</translation>
+    </message>
+    <message>
+        <source>Review Plugin Changes</source>
+        <translation>审阅插件更改</translation>
+    </message>
+    <message>
+        <source>Apply Changes</source>
+        <translation>应用更改</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>OfficialPlugin</name>
+    <message>
+        <source>Markdown Check</source>
+        <translation>Markdown 检查</translation>
+    </message>
+    <message>
+        <source>Check Markdown…</source>
+        <translation>检查 Markdown…</translation>
+    </message>
+    <message>
+        <source>Quick Templates</source>
+        <translation>快速模板</translation>
+    </message>
+    <message>
+        <source>Insert Template…</source>
+        <translation>插入模板…</translation>
+    </message>
+    <message>
+        <source>Chinese Typography</source>
+        <translation>中文排版</translation>
+    </message>
+    <message>
+        <source>Chinese Typography…</source>
+        <translation>中文排版…</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownCheckController</name>
+    <message>
+        <source>Markdown check closed because the installed plugin changed.</source>
+        <translation>由于已安装的插件发生变化，Markdown 检查已关闭。</translation>
+    </message>
+</context>
 </TS>

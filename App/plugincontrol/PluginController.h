@@ -1,25 +1,54 @@
 #pragma once
-// The application's plugin controller: the observed list of installed
-// plugins and the entry that runs a plugin's command for an editor. This
-// form holds the list the plugin store hands it (empty until then) and runs
-// nothing yet; its run hook lets callers and tests see the requests.
-// Main thread only; one shared instance, made on first use.
+// The application's one owner of plugin state: the plugin store and the
+// plugins installed in it, the one user plugin command that may be in
+// progress, and the status line the Plugins menu and window show. Every
+// plugin outcome reaches the user as one sentence (message(for:)) in the
+// status and, for failures, one alert on the window the action came from.
+//
+// Made on first use: the store opens at the data home's
+// <application identifier>/Plugins; a store that cannot be opened leaves
+// the application without plugins ("Plugin storage is unavailable."), never
+// retried. A pending command is cancelled as soon as a window other than
+// its own, or a sheet of another window, becomes key.
+//
+// The run hook and setInstalled are seams for callers' tests. Main thread
+// only.
 #include <QList>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
+#include <QUuid>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/plugins/PluginHostEvent.h"
 #include "Editor/plugins/PluginParameters.h"
+#include "Platform/async/SpawnedTask.h"
 #include "Platform/runtime/Observation.h"
+#include "Platform/window/Dialogs.h"
 
 namespace nv {
 
 class MarkdownEditorProxy;
+class PluginPackage;
+class PluginRuntime;
+class PluginStore;
+
+namespace platform {
+class SceneWindow;
+struct KeyWindowChange;
+}  // namespace platform
 
 class PluginController : public platform::ObservableObject {
  public:
+  // The step of the user command in progress.
+  enum class Phase { parameters, running, result, preview, stopping };
+  // The record of one user command (PluginInvocation.h).
+  class Invocation;
+
   // Answers the editor's current document text.
   using Source = std::function<QString()>;
   struct RunRequest {
@@ -37,33 +66,103 @@ class PluginController : public platform::ObservableObject {
   struct StagedWritesRun {
     std::function<void(std::function<void()> finished)> whenFinished;
   };
-  using StagedWritesHook = std::function<std::optional<StagedWritesRun>()>;
 
   static PluginController& shared();
+  // The next shared() makes a new controller, reading the store again;
+  // the old one is kept (callers may still hold it) but no longer follows
+  // key windows.
+  static void resetForTesting();
 
-  PluginController() = default;
+  ~PluginController() override;
+  PluginController(const PluginController&) = delete;
+  PluginController& operator=(const PluginController&) = delete;
 
   platform::ObservationRegistrar& registrar() { return registrar_; }
 
+  // Observed; setting an equal value tells nobody.
   const QList<InstalledPlugin>& installed() const { return installed_.get(); }
   void setInstalled(QList<InstalledPlugin> plugins) { installed_.setIfChanged(std::move(plugins)); }
+  const std::optional<QString>& runningName() const { return runningName_.get(); }
+  void setRunningName(std::optional<QString> name) { runningName_.setIfChanged(std::move(name)); }
+  const std::optional<Phase>& phase() const { return phase_.get(); }
+  void setPhase(std::optional<Phase> phase) { phase_.setIfChanged(phase); }
+  const QString& status() const { return status_.get(); }
+  void setStatus(QString status) { status_.setIfChanged(std::move(status)); }
+
+  // None when plugin storage is unavailable.
+  PluginStore* store() const { return store_.get(); }
+  PluginRuntime& runtime() const { return runtime_; }
+
+  // The state of the command in progress, kept by the run.
+  const std::shared_ptr<Invocation>& pending() const { return pending_; }
+  void setPending(std::shared_ptr<Invocation> invocation);
+  const std::optional<QUuid>& runningID() const { return runningID_; }
+  void setRunningID(std::optional<QUuid> id) { runningID_ = std::move(id); }
+  const std::optional<async::TaskHandle<void>>& task() const { return task_; }
+  void setTask(std::optional<async::TaskHandle<void>> task) { task_ = std::move(task); }
+  bool stagingWorkspaceWrites() const { return stagingWorkspaceWrites_; }
+  void setStagingWorkspaceWrites(bool staging) { stagingWorkspaceWrites_ = staging; }
+  const std::optional<async::TaskHandle<void>>& renderTask() const { return renderTask_; }
+  void setRenderTask(std::optional<async::TaskHandle<void>> task) { renderTask_ = std::move(task); }
+  const std::optional<platform::AlertHandle>& previewAlert() const { return previewAlert_; }
+  void setPreviewAlert(std::optional<platform::AlertHandle> alert) { previewAlert_ = std::move(alert); }
+
+  // `installed` becomes the store's list; a store with records that failed
+  // to load says so in an empty status.
+  void refreshInstalled();
+  // After every install, enable, disable and uninstall: the list, then the
+  // Markdown check, tool views and automations drop what is no longer
+  // installed as it was.
+  void pluginsDidChange();
+  // Stops the render in progress and the pending command: its edit is
+  // dropped, its panel closed, its task cancelled, a review alert ended.
+  void cancel();
+  // Cancels a command whose workspace writes are staged, and answers it so
+  // quitting can wait for its end; none when nothing is staged.
+  std::optional<StagedWritesRun> cancelStagedWorkspaceWrites();
+  // The package of the installed, enabled, approved official Markdown check
+  // as the store holds it now; none otherwise (never throws).
+  std::optional<PluginPackage> approvedOfficialPackage(const InstalledPlugin& plugin);
+  // "Read the current document", then one line per permission, then the
+  // network hosts.
+  QString permissionSummary(const PluginManifest& manifest) const;
+  // The error's sentence in the status and in an alert on `window` (the
+  // key window when none).
+  void showError(std::exception_ptr error, platform::SceneWindow* window = nullptr);
+  // An alert "Plugins" with `message`: a sheet on `window`, with "Run
+  // Again" when `runAgain` is given; application-modal without a window.
+  void showMessage(const QString& message, platform::SceneWindow* window = nullptr,
+                   std::function<async::Task<void>()> runAgain = {});
+
+  // The one sentence for a plugin error, never a code.
+  QString message(std::exception_ptr error) const;
+  static QString permissionLabel(PluginManifest::Permission permission);
 
   void run(const InstalledPlugin& plugin, MarkdownEditorProxy* proxy, Source source,
            std::optional<PluginHostEvent> event = std::nullopt,
            std::optional<PluginParameters> parameters = std::nullopt);
   void setRunHook(RunHook hook) { runHook_ = std::move(hook); }
 
-  // Asks the run that stages workspace writes, if any, to stop, and answers
-  // it; none while no run stages writes (always, until runs stage writes,
-  // unless the hook answers).
-  std::optional<StagedWritesRun> cancelStagedWorkspaceWrites();
-  void setStagedWritesHook(StagedWritesHook hook) { stagedWritesHook_ = std::move(hook); }
-
  private:
+  PluginController();
+  void openStore();
+  void keyWindowDidChange(const platform::KeyWindowChange& change);
+
   platform::ObservationRegistrar registrar_{this};
   platform::Observed<QList<InstalledPlugin>> installed_{registrar_, QStringLiteral("installed")};
+  platform::Observed<std::optional<QString>> runningName_{registrar_, QStringLiteral("runningName")};
+  platform::Observed<std::optional<Phase>> phase_{registrar_, QStringLiteral("phase")};
+  platform::Observed<QString> status_{registrar_, QStringLiteral("status")};
+  std::unique_ptr<PluginStore> store_;
+  PluginRuntime& runtime_;
+  std::shared_ptr<Invocation> pending_;
+  std::optional<QUuid> runningID_;
+  std::optional<async::TaskHandle<void>> task_;
+  bool stagingWorkspaceWrites_ = false;
+  std::optional<async::TaskHandle<void>> renderTask_;
+  std::optional<platform::AlertHandle> previewAlert_;
+  QMetaObject::Connection windowObserver_;
   RunHook runHook_;
-  StagedWritesHook stagedWritesHook_;
 };
 
 }  // namespace nv

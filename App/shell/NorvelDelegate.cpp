@@ -129,6 +129,8 @@ void NorvelDelegate::openDocuments(const QList<OpenItem>& items) {
 void NorvelDelegate::didFinishLaunching() {
   Q_ASSERT(platform::isMainThread());
   (void)AppUpdates::shared();
+  // Opens the plugin store, so the first Plugins window lists it.
+  (void)PluginController::shared();
   launchFinished_ = true;
   startWhenReady();
 }

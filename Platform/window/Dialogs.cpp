@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -65,6 +67,18 @@ QList<QAbstractButton*> configureAlert(QMessageBox& box, const AlertSpec& spec) 
     box.setEscapeButton(buttons.first());
   }
   return buttons;
+}
+
+// Puts `accessory` between the alert's texts and its buttons.
+void addAccessory(QMessageBox& box, QWidget* accessory) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  auto* buttonBox = box.findChild<QDialogButtonBox*>();
+  if (!grid || !buttonBox) return;
+  int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+  grid->getItemPosition(grid->indexOf(buttonBox), &row, &column, &rowSpan, &columnSpan);
+  grid->removeWidget(buttonBox);
+  grid->addWidget(accessory, row, column, 1, columnSpan);
+  grid->addWidget(buttonBox, row + 1, column, rowSpan, columnSpan);
 }
 
 int chosenButton(const QMessageBox& box, const QList<QAbstractButton*>& buttons) {
@@ -160,16 +174,81 @@ int WidgetDialogs::runAlert(const AlertSpec& spec) {
   return chosenButton(box, buttons);
 }
 
-void WidgetDialogs::beginAlert(QWidget* window, const AlertSpec& spec, std::function<void(int button)> completion) {
+struct WidgetDialogs::WaitingAlert {
+  AlertSpec spec;
+  std::function<void(int button)> completion;
+  QPointer<QMessageBox> box;
+  // The button an end from code chose.
+  std::optional<int> endedWith;
+  bool ended = false;
+};
+
+AlertHandle WidgetDialogs::beginAlert(QWidget* window, const AlertSpec& spec,
+                                      std::function<void(int button)> completion) {
   Q_ASSERT(isMainThread());
-  auto* box = new QMessageBox(window ? window->window() : dialogParent());
+  auto alert = std::make_shared<WaitingAlert>();
+  alert->spec = spec;
+  alert->completion = std::move(completion);
+  AlertHandle handle([this, alert, page = QPointer(window)](int response) {
+    if (alert->ended) return;
+    alert->endedWith = buttonOfResponse(response);
+    if (alert->box) {
+      alert->box->done(QDialog::Rejected);
+      return;
+    }
+    // Still waiting behind another alert: it never shows.
+    alert->ended = true;
+    for (auto& [owner, queue] : windowAlerts_) {
+      if (owner == page) std::erase(queue, alert);
+    }
+    if (alert->completion) alert->completion(*alert->endedWith);
+  });
+  if (!window) {
+    showAlert(nullptr, alert);
+    return handle;
+  }
+  std::erase_if(windowAlerts_, [](const auto& entry) { return !entry.first || entry.second.empty(); });
+  for (auto& [owner, queue] : windowAlerts_) {
+    if (owner == window) {
+      queue.push_back(alert);
+      return handle;
+    }
+  }
+  windowAlerts_.emplace_back(window, std::vector{alert});
+  showAlert(window, alert);
+  return handle;
+}
+
+void WidgetDialogs::showAlert(QWidget* window, std::shared_ptr<WaitingAlert> alert) {
+  auto* box = new QMessageBox(window ? window : dialogParent());
   box->setAttribute(Qt::WA_DeleteOnClose);
-  const QList<QAbstractButton*> buttons = configureAlert(*box, spec);
+  const QList<QAbstractButton*> buttons = configureAlert(*box, alert->spec);
+  if (alert->spec.accessory) addAccessory(*box, alert->spec.accessory);
   box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-  QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion = std::move(completion)](int) {
-    if (completion) completion(chosenButton(*box, buttons));
+  alert->box = box;
+  QObject::connect(box, &QMessageBox::finished, box, [this, box, buttons, alert, page = QPointer(window)](int) {
+    if (alert->ended) return;
+    alert->ended = true;
+    const int button = alert->endedWith.value_or(chosenButton(*box, buttons));
+    if (page) alertEnded(page);
+    if (alert->completion) alert->completion(button);
   });
   box->open();
+}
+
+// The alert shown on `window` has ended: the one behind it, if any, shows on
+// a later turn (the first still waiting then, as others may end meanwhile).
+void WidgetDialogs::alertEnded(QWidget* window) {
+  for (auto& [owner, queue] : windowAlerts_) {
+    if (owner != window || queue.empty()) continue;
+    queue.erase(queue.begin());
+    QTimer::singleShot(0, window, [this, page = QPointer(window)] {
+      for (auto& [shownOn, waiting] : windowAlerts_) {
+        if (shownOn == page && !waiting.empty() && !waiting.front()->box) showAlert(page, waiting.front());
+      }
+    });
+    return;
+  }
 }
 
 QStringList WidgetDialogs::runOpenPanel(const OpenPanelSpec& spec) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -27,8 +29,34 @@ struct AlertSpec {
   // An informational alert (an About box) shows the application's icon;
   // any other shows a warning sign.
   bool informational = false;
+  // A view shown below the texts, owned by the alert once it shows; none: none.
+  QPointer<QWidget> accessory;
 
   bool operator==(const AlertSpec&) const = default;
+};
+
+// An alert begun on a window, which code may end: end() answers the
+// alert's completion as if the user had chosen, unless it has ended.
+class AlertHandle {
+ public:
+  AlertHandle() = default;
+  explicit AlertHandle(std::function<void(int response)> end)
+      : end_(std::make_shared<std::function<void(int)>>(std::move(end))) {}
+
+  bool isValid() const { return bool(end_); }
+  // Ends the alert with `response`: a button's (Dialogs::buttonResponse) or
+  // Dialogs::abortResponse. Once; later calls and calls after the user
+  // answered do nothing.
+  void end(int response) const {
+    if (!end_ || !*end_) return;
+    const std::function<void(int)> end = std::exchange(*end_, {});
+    end(response);
+  }
+
+  bool operator==(const AlertHandle&) const = default;
+
+ private:
+  std::shared_ptr<std::function<void(int)>> end_;
 };
 
 struct OpenPanelSpec {
@@ -77,6 +105,15 @@ class Dialogs {
  public:
   // What runAlert answers when no button was chosen.
   static constexpr int noButton = -1;
+  // The responses an alert ends with: the first button's, each next one
+  // counting up, and that of an alert ended from code.
+  static constexpr int firstButtonResponse = 1000;
+  static constexpr int abortResponse = -1001;
+  static constexpr int buttonResponse(int button) { return firstButtonResponse + button; }
+  // The button index of a response; noButton for the abort response.
+  static constexpr int buttonOfResponse(int response) {
+    return response >= firstButtonResponse ? response - firstButtonResponse : noButton;
+  }
 
   virtual ~Dialogs() = default;
 
@@ -88,9 +125,13 @@ class Dialogs {
 
   // An application-modal alert: the index of the chosen button, or noButton.
   virtual int runAlert(const AlertSpec& spec) = 0;
-  // A window-modal alert on `window` (application-modal when null); returns
-  // at once and hands the chosen button's index to `completion` later.
-  virtual void beginAlert(QWidget* window, const AlertSpec& spec, std::function<void(int button)> completion) = 0;
+  // A window-modal alert on `window` (application-modal when null), a
+  // dialog whose parent is `window`; returns at once and hands the chosen
+  // button's index to `completion` later (noButton when ended from code
+  // with abortResponse). A second alert on the same window waits until the
+  // first has ended.
+  virtual AlertHandle beginAlert(QWidget* window, const AlertSpec& spec,
+                                 std::function<void(int button)> completion) = 0;
   // An application-modal open panel: the chosen paths, empty when cancelled.
   virtual QStringList runOpenPanel(const OpenPanelSpec& spec) = 0;
   // An application-modal save panel.
@@ -115,7 +156,7 @@ QStringList alertButtons(const AlertSpec& spec);
 class WidgetDialogs : public Dialogs {
  public:
   int runAlert(const AlertSpec& spec) override;
-  void beginAlert(QWidget* window, const AlertSpec& spec, std::function<void(int button)> completion) override;
+  AlertHandle beginAlert(QWidget* window, const AlertSpec& spec, std::function<void(int button)> completion) override;
   QStringList runOpenPanel(const OpenPanelSpec& spec) override;
   SavePanelResult runSavePanel(const SavePanelSpec& spec) override;
   void beginSavePanel(QWidget* window, const SavePanelSpec& spec,
@@ -128,8 +169,14 @@ class WidgetDialogs : public Dialogs {
   bool isRunningModal() const { return runningModal_; }
 
  private:
+  struct WaitingAlert;
+  void showAlert(QWidget* window, std::shared_ptr<WaitingAlert> alert);
+  void alertEnded(QWidget* window);
+
   bool runningModal_ = false;
   QList<QPointer<QWidget>> panels_;
+  // Per window, the alert shown first and those waiting behind it.
+  std::vector<std::pair<QPointer<QWidget>, std::vector<std::shared_ptr<WaitingAlert>>>> windowAlerts_;
 };
 
 }  // namespace nv::platform

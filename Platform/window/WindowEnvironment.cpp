@@ -1,6 +1,7 @@
 #include "Platform/window/WindowEnvironment.h"
 
 #include <QApplication>
+#include <QWindow>
 
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/SceneWindow.h"
@@ -18,6 +19,7 @@ WindowEnvironment::WindowEnvironment() {
   Q_ASSERT(isMainThread());
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     connect(app, &QApplication::focusChanged, this, &WindowEnvironment::refresh);
+    connect(app, &QGuiApplication::focusWindowChanged, this, &WindowEnvironment::focusWindowChanged);
   }
 }
 
@@ -109,6 +111,64 @@ void WindowEnvironment::refresh() {
   if (key && key->delegate()) key->delegate()->windowDidBecomeKey(*key);
   emit keyWindowChanged();
   emit observer_.changed();
+}
+
+namespace {
+
+// The widget of a top-level window that may be key: ordinary windows and
+// dialogs, never popups, menus, tool tips or the desktop.
+QWidget* keyCandidate(QWindow* window) {
+  if (!window) return nullptr;
+  switch (window->type()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Tool:
+      break;
+    default:
+      return nullptr;
+  }
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->windowHandle() == window) return widget;
+  }
+  return nullptr;
+}
+
+KeyWindowChange keyWindowChange(QWidget* widget) {
+  KeyWindowChange change;
+  if (!widget) return change;
+  if (auto* frame = qobject_cast<WindowFrame*>(widget)) {
+    SceneWindow* page = frame->selectedPage();
+    if (page) change.window = page;
+    return change;
+  }
+  change.window = widget;
+  if (widget->windowModality() != Qt::WindowModal) return change;
+  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+    if (auto* page = qobject_cast<SceneWindow*>(parent)) {
+      change.sheetParent = page;
+      break;
+    }
+    if (auto* frame = qobject_cast<WindowFrame*>(parent)) {
+      change.sheetParent = frame->selectedPage();
+      break;
+    }
+  }
+  return change;
+}
+
+}  // namespace
+
+KeyWindowChange WindowEnvironment::currentKeyWindowChange() const {
+  return keyWindowChange(keyCandidate(QGuiApplication::focusWindow()));
+}
+
+void WindowEnvironment::focusWindowChanged(QWindow* window) {
+  QWidget* widget = keyCandidate(window);
+  if (!widget) return;
+  const KeyWindowChange change = keyWindowChange(widget);
+  if (change.window) emit windowBecameKey(change);
 }
 
 void WindowEnvironment::tabGroupsChanged() { WindowFrame::followTabGroups(); }

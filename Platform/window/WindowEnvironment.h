@@ -11,10 +11,22 @@
 
 #include "Platform/window/FocusedValues.h"
 
+class QWindow;
+
 namespace nv::platform {
 
 class SceneWindow;
 class WindowFrame;
+
+// A window that became key: the selected page of an activated frame, else
+// the window itself (a dialog, a panel); a window-modal dialog's sheet
+// parent is the scene window its parent widget belongs to.
+struct KeyWindowChange {
+  QPointer<QWidget> window;
+  QPointer<SceneWindow> sheetParent;
+
+  bool operator==(const KeyWindowChange&) const = default;
+};
 
 class WindowEnvironment : public QObject {
   Q_OBJECT
@@ -30,9 +42,15 @@ class WindowEnvironment : public QObject {
   FocusedValuesObserver& focusedValuesObserver() { return observer_; }
   // Front to back.
   QList<WindowFrame*> frames() const;
+  // The window that is key now, mapped as windowBecameKey maps it; none
+  // while another application is active or a popup has no window behind it.
+  KeyWindowChange currentKeyWindowChange() const;
 
  signals:
   void keyWindowChanged();
+  // An ordinary window or a dialog took the focus; never popups, menus,
+  // tool tips or the focus leaving the application.
+  void windowBecameKey(const nv::platform::KeyWindowChange& change);
   void windowsChanged();
   // A frame was made; its window menu bar may be set up now.
   void frameAdded(WindowFrame* frame);
@@ -51,6 +69,7 @@ class WindowEnvironment : public QObject {
   // Scene windows in creation order, frames front to back.
   QList<SceneWindow*> sceneWindows() const;
   void refresh();
+  void focusWindowChanged(QWindow* window);
   void tabGroupsChanged();
 
   QList<QPointer<SceneWindow>> windows_;

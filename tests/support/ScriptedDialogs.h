@@ -37,8 +37,13 @@ class ScriptedDialogs : public platform::Dialogs {
   // The window each print panel was asked on.
   std::vector<QWidget*> printPanels;
   std::deque<PrintAnswer> printAnswers;
-  // Window-modal alerts still waiting for their answer.
+  // Window-modal alerts still waiting for their answer (each answers once),
+  // the window each was asked on and its handle; the accessory is in the spec.
   std::vector<std::pair<platform::AlertSpec, std::function<void(int)>>> sheets;
+  std::vector<QWidget*> sheetWindows;
+  std::vector<platform::AlertHandle> sheetHandles;
+  // The responses handles ended their alerts with, in order.
+  std::vector<int> endedResponses;
   int closeCount = 0;
 
   // Answers the next alert with the button titled `title`.
@@ -71,9 +76,21 @@ class ScriptedDialogs : public platform::Dialogs {
     alertAnswers.pop_front();
     return answer(spec);
   }
-  void beginAlert(QWidget*, const platform::AlertSpec& spec, std::function<void(int)> completion) override {
+  platform::AlertHandle beginAlert(QWidget* window, const platform::AlertSpec& spec,
+                                   std::function<void(int)> completion) override {
     alerts.push_back(spec);
-    sheets.emplace_back(spec, std::move(completion));
+    auto once = std::make_shared<std::function<void(int)>>(std::move(completion));
+    auto answer = [once](int button) {
+      if (const std::function<void(int)> call = std::exchange(*once, {})) call(button);
+    };
+    sheets.emplace_back(spec, answer);
+    sheetWindows.push_back(window);
+    platform::AlertHandle handle([this, answer](int response) {
+      endedResponses.push_back(response);
+      answer(buttonOfResponse(response));
+    });
+    sheetHandles.push_back(handle);
+    return handle;
   }
   QStringList runOpenPanel(const platform::OpenPanelSpec& spec) override {
     panels.push_back(spec);

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #ifdef NORVEL_TESTS_LOAD_WEB_PAGES
@@ -19,6 +21,10 @@ int main(int argc, char** argv) {
   nv::platform::OffscreenWeb::prepareProcess();
 #endif
   QApplication app(argc, argv);
+  // The user's data (the plugin store, say) in a folder of the run's own,
+  // so no test reads or leaves anything in the real one.
+  QTemporaryDir dataHome;
+  if (dataHome.isValid()) qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
   for (const char* path :
        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
         "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {

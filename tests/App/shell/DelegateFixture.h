@@ -98,7 +98,11 @@ class DelegateTest : public WorkspaceWindowsTest {
     quit.reset();
     OpenRequests::shared().setHandler({});
     OpenRequests::shared().setReopenHandler({});
-    PluginController::shared().setStagedWritesHook({});
+    PluginController& plugins = PluginController::shared();
+    plugins.setStagingWorkspaceWrites(false);
+    plugins.setTask(std::nullopt);
+    plugins.setRunningID(std::nullopt);
+    plugins.setStatus({});
     delegate.reset();
     windowRestoration.reset();
     platform::DocumentController::setShared(nullptr);

@@ -8,6 +8,8 @@
 #include "App/plugincontrol/PluginController.h"
 #include "App/shell/AppUpdates.h"
 #include "Editor/workspace/WorkspaceDocument.h"
+#include "Platform/async/Cancellation.h"
+#include "Platform/async/OneShot.h"
 #include "tests/App/shell/DelegateFixture.h"
 
 namespace nv {
@@ -256,11 +258,19 @@ class QuitTest : public DelegateTest {
   }
   // A plugin run that stages writes, finishing when the test says.
   void stagePluginRun() {
-    PluginController::shared().setStagedWritesHook([this]() -> std::optional<PluginController::StagedWritesRun> {
-      ++cancelRequests;
-      return PluginController::StagedWritesRun{
-          [this](std::function<void()> finished) { finishRun = std::move(finished); }};
-    });
+    const async::OneShot<void> finish;
+    PluginController& plugins = PluginController::shared();
+    plugins.setRunningID(QUuid::createUuid());
+    plugins.setStagingWorkspaceWrites(true);
+    bool started = false;
+    plugins.setTask(
+        async::spawnOnMain([](async::OneShot<void> finish, int* cancels, bool* started) -> async::Task<void> {
+          const async::CancellationHandler counting([cancels] { ++*cancels; });
+          *started = true;
+          co_await finish;
+        }(finish, &cancelRequests, &started)));
+    ASSERT_TRUE(testwait::until([&] { return started; }));
+    finishRun = [finish] { finish.tryResume(); };
   }
 
   Opened first;
