@@ -18,7 +18,8 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Every header of the layers compiled on its own, without the precompiled header.
+# Every header of the layers compiled on its own, without the precompiled Qt
+# header; only standard headers it includes anyway come precompiled.
 check: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-lone-headers
 

@@ -1,10 +1,16 @@
 # norvel_lone_headers(<target> FLAGS_FROM <target> FOLDERS <folder>...)
 # Checks that every header under the folders compiles on its own: each is
-# included by a generated one-line source that is compiled syntax-only,
-# without the precompiled header, with the include paths and definitions of
-# the FLAGS_FROM target. A stamp per header records the check; the header's
-# own includes are tracked, so an edit checks again only what it touches.
-# The flags go to a response file, which the fixture tests use as well.
+# included by a generated one-line source that is compiled syntax-only by
+# scripts/compile-lone-header, without the project's precompiled header (no
+# Qt header is ever precompiled here), with the include paths and
+# definitions of the FLAGS_FROM target. A stamp per header records the
+# check; the header's own includes are tracked, so an edit checks again only
+# what it touches. The flags go to a response file, which the fixture tests
+# use as well.
+#
+# Most of a lone header's time is the standard library that QString already
+# brings, so those standard headers are precompiled once; the script uses
+# them only for a header that includes all of them by itself.
 function(norvel_lone_headers name)
   cmake_parse_arguments(ARG "" "FLAGS_FROM" "FOLDERS" ${ARGN})
   set(dir ${CMAKE_BINARY_DIR}/lone-headers)
@@ -23,10 +29,13 @@ function(norvel_lone_headers name)
   endif()
   set(definitions "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${ARG_FLAGS_FROM},COMPILE_DEFINITIONS>>")
   file(GENERATE OUTPUT ${flags} CONTENT
-       "${CMAKE_CXX20_STANDARD_COMPILE_OPTION}\n${CMAKE_CXX_COMPILE_OPTIONS_PIC}\n-fsyntax-only\n\
+       "${CMAKE_CXX20_STANDARD_COMPILE_OPTION}\n${CMAKE_CXX_COMPILE_OPTIONS_PIC}\n\
 \"-I$<JOIN:${includes},\"\n\"-I>\"\n\
 $<$<BOOL:${definitions}>:\"-D$<JOIN:${definitions},\"\n\"-D>\"\n>")
-  set(NORVEL_LONE_HEADER_FLAGS ${flags} PARENT_SCOPE)
+  norvel_lone_header_std_pch(${dir}/std/lone-std.h ${flags})
+  set(pch ${dir}/std/lone-std.h)
+  set(compile ${CMAKE_SOURCE_DIR}/scripts/compile-lone-header ${CMAKE_CXX_COMPILER} ${flags} ${pch})
+  set(NORVEL_LONE_HEADER_COMPILE ${compile} PARENT_SCOPE)
 
   set(patterns "")
   foreach(folder ${ARG_FOLDERS})
@@ -40,9 +49,9 @@ $<$<BOOL:${definitions}>:\"-D$<JOIN:${definitions},\"\n\"-D>\"\n>")
     set(stamp ${dir}/${header}.stamp)
     add_custom_command(
       OUTPUT ${stamp}
-      COMMAND ${CMAKE_CXX_COMPILER} @${flags} -MD -MF ${stamp}.d -MT ${stamp} ${source}
+      COMMAND ${compile} ${source} ${stamp}
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-      DEPENDS ${source} ${flags}
+      DEPENDS ${source} ${flags} ${pch}.gch ${CMAKE_SOURCE_DIR}/scripts/compile-lone-header
       DEPFILE ${stamp}.d
       COMMENT "Compiling ${header} on its own"
       VERBATIM)
@@ -56,4 +65,29 @@ endfunction()
 function(norvel_lone_header_source header base out)
   file(GENERATE OUTPUT ${base}.cpp CONTENT "#include \"${header}\"\n")
   set(${out} ${base}.cpp PARENT_SCOPE)
+endfunction()
+
+# Writes `pch`, the standard headers that <QString> includes (libstdc++ 12,
+# Qt 6.4), and the commands that precompile it to `pch`.gch and list its
+# files in `pch`.files. A header that lacks one of them still compiles
+# without the precompiled form, only more slowly.
+function(norvel_lone_header_std_pch pch flags)
+  set(names algorithm array atomic bit cctype cerrno climits clocale cmath compare concepts
+      cstddef cstdint cstdio cstdlib cstring cwchar cwctype exception functional
+      initializer_list ios iosfwd iterator limits memory new numbers optional ostream
+      stdexcept streambuf string string_view system_error tuple type_traits typeinfo
+      unordered_map utility variant vector version)
+  list(TRANSFORM names REPLACE "(.+)" "#include <\\1>\n")
+  list(JOIN names "" content)
+  file(GENERATE OUTPUT ${pch} CONTENT "${content}")
+  add_custom_command(
+    OUTPUT ${pch}.gch ${pch}.files
+    COMMAND ${CMAKE_CXX_COMPILER} @${flags} -x c++-header -MD -MF ${pch}.d -MT ${pch}.gch -o ${pch}.gch ${pch}
+    COMMAND ${CMAKE_CXX_COMPILER} @${flags} -x c++-header -M -MF ${pch}.files -MT ${pch}.files ${pch}
+    DEPENDS ${pch} ${flags}
+    DEPFILE ${pch}.d
+    COMMENT "Precompiling the standard headers for the lone-header check"
+    VERBATIM)
+  # Built with everything, so the fixture tests compile as the check does.
+  add_custom_target(norvel-lone-std-pch ALL DEPENDS ${pch}.gch ${pch}.files)
 endfunction()

@@ -26,10 +26,15 @@ namespace {
 // The coordinator's side of the rules' own edits.
 class CoordinatorRuleEdits final : public MarkdownListHandler::EditOwner {
  public:
-  explicit CoordinatorRuleEdits(NativeTextViewCoordinator& coordinator) : coordinator_(coordinator) {}
+  CoordinatorRuleEdits(NativeTextViewCoordinator& coordinator, const platform::TextView& view)
+      : coordinator_(coordinator), view_(view) {}
   void beginOwnEdit() override {
     wasProgrammatic_ = std::exchange(coordinator_.isProgrammaticEdit, true);
-    coordinator_.pendingEditCount = 0;
+    // Alone, the rule's edit is the one edit its text change describes. After
+    // earlier keys of a burst whose text change still waits, it joins their
+    // batch, which is then converted whole: described as one edit, the keys
+    // before it would be spliced into the stored text at the wrong place.
+    if (!view_.hasDeferredTextChange()) coordinator_.pendingEditCount = 0;
   }
   void endOwnEdit() override { coordinator_.isProgrammaticEdit = wasProgrammatic_; }
   void rememberRemovedText(qsizetype location, const QString& text) override {
@@ -39,6 +44,7 @@ class CoordinatorRuleEdits final : public MarkdownListHandler::EditOwner {
 
  private:
   NativeTextViewCoordinator& coordinator_;
+  const platform::TextView& view_;
   bool wasProgrammatic_ = false;
 };
 
@@ -85,7 +91,7 @@ TableCaretCommand tableCaretCommand(Command command) {
 bool NativeTextViewCoordinator::applyTypingRules(platform::TextView& view, const QString& text, Range range,
                                                  const std::optional<QString>& replacement,
                                                  const ParsedDocument* parsed) {
-  CoordinatorRuleEdits edits(*this);
+  CoordinatorRuleEdits edits(*this, view);
   if (!parsed)
     return !MarkdownListHandler::insertRespectingUndo(view, edits, text, range.location, range.length, replacement);
   if (MarkdownListHandler::insertTextBesideRenderedBlock(view, edits, range.location, range.length, replacement,
@@ -149,7 +155,7 @@ bool NativeTextViewCoordinator::outdentListLine(platform::TextView* view) {
   const qsizetype caret = view->selectedRange().location;
   const Range line = platform::textutil::lineRange(text, Range(std::min(caret, text.size()), 0));
   const QString lineText = text.mid(line.location, line.length);
-  CoordinatorRuleEdits edits(*this);
+  CoordinatorRuleEdits edits(*this, *view);
   qsizetype removed = 0;
   if (const QRegularExpressionMatch match = outdentLinePattern().match(lineText); match.hasMatch()) {
     const QString indentation = match.captured(1);

@@ -179,5 +179,32 @@ TEST(QueuedKeysTest, AFenceTypedInTwoBurstsSplitAnywhereIsTyped) {
   }
 }
 
+// A typing rule that carries out the last key of a burst, after earlier keys
+// of the same burst: the host's copy is the text on screen (it once took the
+// burst as the rule's one edit and spliced "```" in as "`\n`"). The note holds
+// a wiki link, so its stored form is updated edit by edit.
+TEST(QueuedKeysTest, ARuleOnTheLastKeyOfABurstKeepsTheHostCopy) {
+  const QString start = QStringLiteral("# Notes\n\nsee [[Notes]] here\n");
+  const QStringList cases[] = {
+      {QStringLiteral("\n\n```js\nx\n"), QStringLiteral("```"), QStringLiteral("\nafter")},
+      {QStringLiteral("\n\nab"), QStringLiteral("c("), QStringLiteral("x) end")},
+      {QStringLiteral("\n\n- on"), QStringLiteral("e\n"), QStringLiteral("two")},
+  };
+  const QString expected[] = {
+      QStringLiteral("\n\n```js\nx\n```\nafter"),
+      QStringLiteral("\n\nabc(x) end"),
+      QStringLiteral("\n\n- one\n- two"),
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(expected[i].toStdString());
+    QueuedKeysEditor editor(start);
+    ASSERT_TRUE(editor.shown);
+    for (const QString& burst : cases[i]) editor.burst(queuedKeysOf(burst));
+    EXPECT_EQ(editor.host.view().string(), start + expected[i]);
+    EXPECT_TRUE(testwait::until([&] { return editor.host.hostText == editor.host.view().string(); }))
+        << editor.host.hostText.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace nv
