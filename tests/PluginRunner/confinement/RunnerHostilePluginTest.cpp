@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "PluginRunner/Worker.h"
 #include "tests/PluginRunner/support/ConfinementWitnesses.h"
+#include "tests/PluginRunner/support/WasmHostModuleCases.h"
 #include "tests/PluginRunner/support/WorkerTestSupport.h"
 #include "tests/support/RunnerTestClient.h"
 
@@ -212,6 +214,34 @@ TEST(RunnerHostilePlugins, TheLargestLegitimateRunsFitTheLimits) {
   const auto module =
       client.executeMarkdownCheckWasm(runnerExecutionId(1), hostileModule("deep_at_cap"), R"({"text":"# Title\n"})");
   EXPECT_EQ(describeHostileReply(module), R"(output:{"kind":"text","text":"ok"})");
+  client.closeSocket();
+  EXPECT_EQ(client.waitForExit(std::chrono::seconds(3)), std::optional<int>(0));
+}
+
+// Every module case of the host's own tests answers the same through one
+// confined runner as through a worker in this process: the filter kills no
+// legitimate path. Endless loops are left out: the runner's fuel makes them
+// minutes long.
+TEST(RunnerHostilePlugins, EveryModuleCaseAnswersAsUnconfined) {
+  nv::runner::Worker unconfined;
+  nv::testing::RunnerReplyLog log;
+  RunnerTestClient client(NORVEL_PLUGIN_RUNNER);
+  ASSERT_TRUE(client.handshake(hostileNonce));
+  int n = 0;
+  for (const auto& c : nv::testing::wasmHostModuleCases()) {
+    if (c.status == 6) continue;
+    SCOPED_TRACE(c.module);
+    const std::string input = R"({"text":"0123456789"})";
+    unconfined.start(nv::runner::RunnerUuid::random(), runnerExecutionId(n),
+                     nv::runner::Worker::Payload::markdownCheckWasm(hostileModule(c.module)), input,
+                     log.execute(c.module));
+    ASSERT_TRUE(log.waitFor(static_cast<std::size_t>(n + 1)));
+    const auto expected = log.events().back();
+    const auto reply = client.executeMarkdownCheckWasm(runnerExecutionId(n++), hostileModule(c.module), input);
+    EXPECT_EQ(describeHostileReply(reply), expected.error ? *expected.error : "output:" + expected.output.value_or(""));
+    if (const auto code = nv::runner::Worker::wasmCheckErrorCode(c.status))
+      EXPECT_EQ(expected.error, std::string(*code));
+  }
   client.closeSocket();
   EXPECT_EQ(client.waitForExit(std::chrono::seconds(3)), std::optional<int>(0));
 }
