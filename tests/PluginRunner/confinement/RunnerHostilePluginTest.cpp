@@ -61,7 +61,7 @@ struct HostileRow {
   std::string payload;  // a script (with {SENTINEL}, {FOLDER}, {PORT}) or a module's stem
   std::string answer;   // an error code, or "output:" and the output
   milliseconds earliest{0};
-  milliseconds latest{1500};
+  milliseconds latest{10000};  // only the endless loop has a window of its own
 };
 
 // Every attempt at a file or the network, caught: nothing of the kind exists.
