@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "PluginRunner/RunDeadlineGuard.h"
 #include "PluginRunner/wire/RunnerFrameReader.h"
 #include "PluginRunner/wire/RunnerMessage.h"
 
@@ -80,7 +81,13 @@ bool RunnerService::offer(int descriptor, const PeerCredentials& peer) {
 void RunnerService::serve() {
   std::vector<pollfd> polled;
   std::vector<std::uint64_t> numbers;
+  RunDeadlineGuard deadlines(*listener_.worker);
   while (!links_.empty()) {
+    if (deadlines.shouldEnd(RunDeadlineGuard::Clock::now())) {
+      // A run was abandoned and its replies are out: nobody waits for more.
+      while (!links_.empty()) end(links_.begin()->first);
+      return;
+    }
     polled.assign(1, pollfd{inbox_->wake, POLLIN, 0});
     numbers.clear();
     for (auto& [number, link] : links_) {
@@ -90,7 +97,7 @@ void RunnerService::serve() {
       polled.push_back(pollfd{link->connection.descriptor, events, 0});
       numbers.push_back(number);
     }
-    if (poll(polled.data(), polled.size(), -1) < 0) {
+    if (poll(polled.data(), polled.size(), deadlines.pollTimeout(RunDeadlineGuard::Clock::now())) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("RunnerService: poll failed");
     }
@@ -105,7 +112,20 @@ void RunnerService::serve() {
           (!(polled[i + 1].events & POLLIN) && (polled[i + 1].revents & (POLLERR | POLLHUP))))
         end(numbers[i]);
     }
+    // Its replies go out through the inbox on the next turns.
+    if (deadlines.check(RunDeadlineGuard::Clock::now()) && nothingLeftToWrite())
+      deadlines.repliesWritten(RunDeadlineGuard::Clock::now());
   }
+}
+
+bool RunnerService::nothingLeftToWrite() {
+  {
+    std::lock_guard guard(inbox_->mutex);
+    if (!inbox_->replies.empty()) return false;
+  }
+  for (const auto& [number, link] : links_)
+    if (link->written < link->outgoing.size()) return false;
+  return true;
 }
 
 void RunnerService::drainInbox() {

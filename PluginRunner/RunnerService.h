@@ -6,6 +6,8 @@
 // in the order they were given, and ends a connection on end of file, a
 // socket error or a protocol violation: it closes it first, then calls its
 // invalidation handler. Offer connections before `serve`, on its thread.
+// A JavaScript run past the worker's hard deadline is answered "timeout"
+// from here, and serving ends soon after (RunDeadlineGuard).
 
 #include <cstdint>
 #include <map>
@@ -30,7 +32,8 @@ class RunnerService {
   // from SO_PEERCRED unless given.
   bool offer(int descriptor);
   bool offer(int descriptor, const PeerCredentials& peer);
-  // Serves until no connection is left.
+  // Serves until no connection is left, or until a run was abandoned and
+  // its replies were written a moment ago.
   void serve();
 
  private:
@@ -42,6 +45,7 @@ class RunnerService {
   bool dispatch(std::uint64_t number, Link& link, const std::string& frame);
   bool writeTo(Link& link);
   void end(std::uint64_t number);
+  bool nothingLeftToWrite();
 
   const Listener& listener_;
   std::shared_ptr<Inbox> inbox_;

@@ -12,7 +12,6 @@ struct Worker::Job {
   Payload payload;
   std::string input;
   std::shared_ptr<Execution> execution;
-  ExecuteReply reply;
 };
 
 namespace {
@@ -45,12 +44,13 @@ void Worker::start(const RunnerUuid& owner, const std::string& id, Payload paylo
       guard.unlock();
       return reject(code::memoryLimit);
     }
-    active_ = std::make_shared<Execution>(Execution{id, owner, token, {}});
+    active_ = std::make_shared<Execution>(Execution{id, owner, token, {}, std::move(reply), {}, false});
+    if (payload.kind == Payload::Kind::javascript && runDeadlineGuard_ > Clock::duration::zero())
+      active_->hardDeadline = Clock::now() + runDeadlineGuard_;
     job->execution = active_;
   }
   job->payload = std::move(payload);
   job->input = std::move(input);
-  job->reply = std::move(reply);
   computation_.async([this, job] { runExecution(*job); });
 }
 
@@ -64,15 +64,52 @@ void Worker::runExecution(Job& job) {
     outcome = workerFailure(code::workerCrashed);
   }
   std::vector<CancelReply> waiting;
+  ExecuteReply reply;
   {
     std::lock_guard guard(lock_);
-    waiting = std::move(job.execution->cancellationReplies);
     hosts_.cancelTokenFree(job.execution->cancellation);
     job.execution->cancellation = nullptr;
+    // An abandoned run was answered already and keeps the worker busy.
+    if (job.execution->abandoned) return;
+    waiting = std::move(job.execution->cancellationReplies);
+    reply = std::move(job.execution->reply);
     active_.reset();
   }
-  job.reply(std::move(outcome.output), std::move(outcome.error));
-  for (CancelReply& reply : waiting) reply();
+  reply(std::move(outcome.output), std::move(outcome.error));
+  for (CancelReply& each : waiting) each();
+}
+
+void Worker::setRunDeadlineGuard(Clock::duration afterStart) {
+  std::lock_guard guard(lock_);
+  runDeadlineGuard_ = afterStart;
+}
+
+std::optional<Worker::Clock::time_point> Worker::runDeadline() {
+  std::lock_guard guard(lock_);
+  if (!active_ || active_->abandoned) return std::nullopt;
+  return active_->hardDeadline;
+}
+
+bool Worker::abandonActiveRun(std::string_view code) { return abandon(code, std::nullopt); }
+
+bool Worker::abandonOverdueRun(Clock::time_point now) { return abandon(code::timeout, now); }
+
+bool Worker::abandon(std::string_view code, std::optional<Clock::time_point> overdueAt) {
+  std::vector<CancelReply> waiting;
+  ExecuteReply reply;
+  {
+    std::lock_guard guard(lock_);
+    if (!active_ || active_->abandoned) return false;
+    if (overdueAt && !(active_->hardDeadline && *active_->hardDeadline <= *overdueAt)) return false;
+    active_->abandoned = true;
+    // A host that polls again stops at its next poll.
+    if (active_->cancellation) hosts_.cancelTokenSet(active_->cancellation);
+    waiting = std::move(active_->cancellationReplies);
+    reply = std::move(active_->reply);
+  }
+  reply(std::nullopt, std::string(code));
+  for (CancelReply& each : waiting) each();
+  return true;
 }
 
 Worker::Outcome Worker::runJavaScript(const std::string& script, const std::string& input,
@@ -97,7 +134,7 @@ Worker::Outcome Worker::runJavaScript(const std::string& script, const std::stri
 void Worker::cancel(const RunnerUuid& owner, const std::optional<std::string>& id, std::optional<CancelReply> reply) {
   {
     std::lock_guard guard(lock_);
-    if (active_ && active_->owner == owner && (!id || *id == active_->id)) {
+    if (active_ && !active_->abandoned && active_->owner == owner && (!id || *id == active_->id)) {
       hosts_.cancelTokenSet(active_->cancellation);
       if (reply) active_->cancellationReplies.push_back(std::move(*reply));
       return;

@@ -4,7 +4,12 @@
 // runs it on the serial compute thread and turns the hosts' status numbers
 // into error codes. `start` and `cancel` may be called from any thread and
 // never wait for a run; every reply is called exactly once, never under `lock`.
+//
+// A JavaScript run can also be given a hard deadline: the engine cannot
+// interrupt a regular expression, so a run stuck in one is answered from
+// outside it (`abandonOverdueRun`) and the process ends soon after.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,11 +48,16 @@ class Worker {
     static Payload markdownCheckWasm(std::string module) { return {Kind::markdownCheckWasm, std::move(module)}; }
   };
 
+  using Clock = std::chrono::steady_clock;
+
   struct Execution {
     std::string id;  // as received
     RunnerUuid owner;
     JSHostCancelToken* cancellation = nullptr;  // freed when the execution ends
     std::vector<CancelReply> cancellationReplies;
+    ExecuteReply reply;
+    std::optional<Clock::time_point> hardDeadline;  // a guarded JavaScript run's
+    bool abandoned = false;                         // answered already; its result is dropped
   };
 
   struct Outcome {
@@ -63,6 +73,20 @@ class Worker {
   // Without an identifier, whatever `owner` runs matches; without a reply, nobody is told.
   void cancel(const RunnerUuid& owner, const std::optional<std::string>& id, std::optional<CancelReply> reply);
 
+  // JavaScript runs admitted from now on are abandoned this long after they
+  // were admitted; zero (the default) guards none.
+  void setRunDeadlineGuard(Clock::duration afterStart);
+  // The hard deadline of the active run, unless it has none or was abandoned.
+  std::optional<Clock::time_point> runDeadline();
+  // Answers the active execution at once with `code`, then the cancels
+  // waiting on it in the order they came. The worker stays busy for good
+  // (later executes answer "busy", later cancels are answered at once) and
+  // whatever the host returns later is dropped. False when nothing runs or
+  // it was abandoned already.
+  bool abandonActiveRun(std::string_view code);
+  // The same with "timeout", for a run whose hard deadline is at or before `now`.
+  bool abandonOverdueRun(Clock::time_point now);
+
   bool isIdle();
   bool isComputeThread() const { return computation_.isCurrentThread(); }
 
@@ -76,8 +100,10 @@ class Worker {
   void runExecution(Job& job);
   Outcome runJavaScript(const std::string& script, const std::string& input, const JSHostCancelToken* token);
   Outcome runMarkdownCheckWasm(const std::string& module, const std::string& input);
+  bool abandon(std::string_view code, std::optional<Clock::time_point> overdueAt);
 
   HostFunctions hosts_;
+  Clock::duration runDeadlineGuard_{};
   std::mutex lock_;
   std::shared_ptr<Execution> active_;
   ComputeQueue computation_;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -46,14 +47,18 @@ int main() {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(0);
 
+  const nv::runner::RunnerSandboxPolicy& policy = nv::runner::RunnerSandboxPolicy::defaults();
+  // A JavaScript run stuck where the engine cannot interrupt it is answered
+  // from outside; serve then returns and the process ends with it.
+  if (policy.guardsRunDeadline)
+    listener.worker->setRunDeadlineGuard(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(policy.runDeadlineGuardSeconds)));
   nv::runner::RunnerService service(listener);
   if (!service.offer(runnerConnectionDescriptor)) _exit(0);
   // Confined once the connection is accepted and the compute thread exists,
   // before the first frame is read; never served unconfined.
   if (getenv("NORVEL_RUNNER_FAIL_SECCOMP_FOR_TESTING")) nv::runner::failSeccompForTesting();
-  if (nv::runner::confineRunnerProcess(nv::runner::RunnerSandboxPolicy::defaults()) !=
-      nv::runner::ConfinementFailure::none)
-    _exit(3);
+  if (nv::runner::confineRunnerProcess(policy) != nv::runner::ConfinementFailure::none) _exit(3);
   service.serve();
   // Nobody is left to answer; a run still on the compute thread ends with the process.
   _exit(0);

@@ -172,6 +172,7 @@ class NativeTextViewCoordinator final : public QObject,
     QString value;
     quint64 stamp = 0;
     bool written = false;
+    bool dropped = false;  // the view took another text of the document before it ran
   };
   std::shared_ptr<BindingWriteSlot> bindingWriteSlot;
   QString fontName;

@@ -134,6 +134,15 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
 
   lastSyncedText = stored;
   lastComputedStorage = stored;
+  // A write-back of this document still waiting carries text the view no
+  // longer shows: written now, it would put it back into the host behind the
+  // screen's back.
+  if (pendingBindingWrite && pendingBindingWrite->documentID == documentId_ &&
+      pendingBindingWrite->generation == linkBindingGeneration &&
+      !rebuildSameText(pendingBindingWrite->value, stored)) {
+    if (bindingWriteSlot && bindingWriteSlot->stamp == pendingBindingWrite->stamp) bindingWriteSlot->dropped = true;
+    pendingBindingWrite.reset();
+  }
   previousDisplayLength = display.size();
 
   parseState->invalidate();

@@ -133,7 +133,7 @@ void NativeTextViewCoordinator::scheduleBindingWrite(const QString& value) {
     slot->written = true;
     const QString value = std::exchange(slot->value, QString());
     // Like all deferred work, nothing once the coordinator is gone.
-    if (!self) return;
+    if (!self || slot->dropped) return;
     const bool current = self->documentId_ == documentID && self->linkBindingGeneration == generation;
     // The newest write of the shown document hands the host the stored form
     // of the storage, exactly (an older one is followed by that newest one).

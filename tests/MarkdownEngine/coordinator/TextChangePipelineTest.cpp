@@ -127,7 +127,7 @@ TEST_F(TextChangePipelineTest, TypingWritesTheStoredFormBackOnTheNextTurnWithout
 }
 
 TEST_F(TextChangePipelineTest, QuickWriteBacksWriteTheNewestTextOncePerDocument) {
-  coordinator.lastSyncedText = QStringLiteral("a");
+  install(QStringLiteral("a"));
   std::vector<std::optional<quint64>> pendingStampAtWrite;
   std::vector<QString> written;
   coordinator.text.set = [&](const QString& value) {
@@ -135,16 +135,18 @@ TEST_F(TextChangePipelineTest, QuickWriteBacksWriteTheNewestTextOncePerDocument)
     pendingStampAtWrite.push_back(
         coordinator.pendingBindingWrite ? std::optional(coordinator.pendingBindingWrite->stamp) : std::nullopt);
   };
+  const quint64 stamp = coordinator.bindingWriteStamp;
   coordinator.scheduleBindingWrite(QStringLiteral("a"));  // the synced text: nothing to write
   EXPECT_FALSE(coordinator.pendingBindingWrite);
-  coordinator.scheduleBindingWrite(QStringLiteral("ab"));
+  // Two keys in one turn; each schedules the view's text.
+  type(QStringLiteral("b"), Range(1, 0));
   coordinator.scheduleBindingWrite(QStringLiteral("ab"));  // compared with the pending value
-  coordinator.scheduleBindingWrite(QStringLiteral("abc"));
-  EXPECT_EQ(coordinator.bindingWriteStamp, 2u);
+  type(QStringLiteral("c"), Range(2, 0));
+  EXPECT_EQ(coordinator.bindingWriteStamp, stamp + 2);
   testwait::turn();
   // The write-back still waiting took the newer text: one write, of the newest.
   EXPECT_EQ(written, (std::vector<QString>{QStringLiteral("abc")}));
-  EXPECT_EQ(pendingStampAtWrite, (std::vector<std::optional<quint64>>{2u}));
+  EXPECT_EQ(pendingStampAtWrite, (std::vector<std::optional<quint64>>{stamp + 2}));
   EXPECT_FALSE(coordinator.pendingBindingWrite);
   EXPECT_EQ(coordinator.lastSyncedText, QStringLiteral("abc"));
 

@@ -380,3 +380,30 @@ TEST(WrapperUpdateSettingsTest, FittingItsContentHidesTheVerticalScroller) {
 
 }  // namespace
 }  // namespace nv
+
+namespace nv {
+namespace {
+
+// A key whose write-back still waits when the host hands in a text of its
+// own: the screen shows the host's text, and the write-back must not put the
+// older typed text back into the host behind it.
+TEST_F(WrapperUpdateTest, AHostTextArrivingInTheTurnOfAKeystrokeIsWhatTheHostKeeps) {
+  host.hostText = QStringLiteral("Plain words\n");
+  makeAndShow();
+  host.update();
+  NativeTextView& view = host.view();
+  view.setSelectedRange(Range(11, 0));
+  QTest::keyClicks(&view, QStringLiteral("!"));
+  const QString fromDisk = QStringLiteral("Changed on disk\n");
+  host.hostText = fromDisk;
+  host.update();
+  EXPECT_EQ(view.string(), fromDisk);
+  testwait::turn();
+  testwait::turn();
+  EXPECT_EQ(view.string(), fromDisk);
+  EXPECT_EQ(host.hostText, view.string());
+  EXPECT_EQ(host.coordinator->lastSyncedText, host.hostText);
+}
+
+}  // namespace
+}  // namespace nv

@@ -5,23 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "PluginRunner/confinement/RunnerSandboxPolicy.h"
+#include "tests/PluginRunner/support/ConfinementWitnesses.h"
 
 namespace nv::runner {
 namespace {
@@ -67,59 +62,15 @@ std::string errnoText(int number) { return "errno " + std::to_string(number); }
 
 class RunnerConfinementTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(folder_.isValid());
-    sentinel_ = folder_.filePath(QStringLiteral("sentinel")).toStdString();
-    QFile file(QString::fromStdString(sentinel_));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("sentinel bytes");
-    file.close();
-    ASSERT_EQ(::stat(sentinel_.c_str(), &before_), 0);
-  }
-  // The sentinel keeps its bytes and times; the folder gains and loses nothing.
-  void expectNothingTouched() {
-    struct stat after {};
-    ASSERT_EQ(::stat(sentinel_.c_str(), &after), 0);
-    EXPECT_EQ(after.st_size, before_.st_size);
-    EXPECT_EQ(after.st_mtim.tv_sec, before_.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before_.st_mtim.tv_nsec);
-    EXPECT_EQ(after.st_ino, before_.st_ino);
-    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList{QStringLiteral("sentinel")});
-  }
-  std::string folder() const { return folder_.path().toStdString(); }
+  void SetUp() override { ASSERT_TRUE(witness_.isReady()); }
+  void expectNothingTouched() { witness_.expectUntouched(); }
+  std::string folder() const { return witness_.folder(); }
 
-  QTemporaryDir folder_;
-  std::string sentinel_;
-  struct stat before_ {};
+  nv::testing::SentinelFolder witness_;
+  const std::string& sentinel_ = witness_.sentinel();
 };
 
-// A loopback TCP listener, to see that no connection reaches it.
-class LoopbackListener {
- public:
-  LoopbackListener() {
-    descriptor_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::listen(descriptor_, 4) == 0 &&
-        ::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-      port_ = ntohs(address.sin_port);
-  }
-  ~LoopbackListener() { ::close(descriptor_); }
-  int port() const { return port_; }
-  bool sawConnection() const {
-    const int accepted = ::accept(descriptor_, nullptr, nullptr);
-    if (accepted >= 0) ::close(accepted);
-    return accepted >= 0;
-  }
-
- private:
-  int descriptor_ = -1;
-  int port_ = 0;
-};
+using nv::testing::LoopbackListener;
 
 TEST_F(RunnerConfinementTest, EveryWayOutIsRefusedOrEndsTheProbe) {
   LoopbackListener listener;

@@ -102,6 +102,7 @@ struct FakeRunnerHosts : std::enable_shared_from_this<FakeRunnerHosts> {
   // Holding: runs wait while `hold` is set (a JavaScript run also until its
   // token is set); `running` counts runs inside a host.
   bool hold = false;
+  bool holdIgnoresToken = false;  // a run stuck where no cancel reaches it
   int running = 0;
   std::chrono::microseconds runTime{0};
   // Counts and what the hosts saw.
@@ -148,6 +149,7 @@ struct FakeRunnerHosts : std::enable_shared_from_this<FakeRunnerHosts> {
       std::lock_guard guard(self->mutex);
       reinterpret_cast<Token*>(token)->freed = true;
       ++self->tokensFreed;
+      self->changed.notify_all();
     };
     hosts.jsHostRun = [self](JSHostResult* result, const char* source, std::size_t sourceLength, const char*,
                              std::size_t, const JSHostCancelToken* token) {
@@ -204,7 +206,7 @@ struct FakeRunnerHosts : std::enable_shared_from_this<FakeRunnerHosts> {
       ++running;
       runThreads.push_back(std::this_thread::get_id());
       changed.notify_all();
-      changed.wait(guard, [&] { return !hold || (token && token->set); });
+      changed.wait(guard, [&] { return !hold || (token && token->set && !holdIgnoresToken); });
       wait = runTime;
     }
     if (wait.count() > 0) std::this_thread::sleep_for(wait);
