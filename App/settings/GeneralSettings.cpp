@@ -77,16 +77,6 @@ QWidget* buttonLine(const QList<QWidget*>& buttons) {
   return line;
 }
 
-void paintSecondary(QWidget* view, const WindowStyle& style) {
-  QPalette colours = view->palette();
-  const QColor secondary = barColor(style.secondaryText, view);
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
-    colours.setColor(QPalette::Active, role, secondary);
-    colours.setColor(QPalette::Inactive, role, secondary);
-  }
-  view->setPalette(colours);
-}
-
 }  // namespace
 
 GeneralSettings::GeneralSettings() : GeneralSettings(Services{}) {}
@@ -211,7 +201,7 @@ void GeneralSettings::showFolder() {
   const WindowStyle style = theme_->style();
   folderIcon_->setPixmap(
       symbolPixmap(u"folder", barColor(style.secondaryText, this), folderSymbolPoints, devicePixelRatioF()));
-  paintSecondary(folderPath_, style);
+  paintSecondaryText(folderPath_, style);
   folderPath_->setText(abbreviatingWithTilde(DefaultFolder::url(defaults_)));
   folderPath_->setToolTip(DefaultFolder::url(defaults_));
   useStandard_->setVisible(!chosenPath_->value().isEmpty());

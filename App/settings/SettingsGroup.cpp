@@ -131,13 +131,7 @@ bool SettingsGroup::event(QEvent* event) {
 
 void SettingsGroup::applyTheme() {
   if (!footer_) return;
-  QPalette colours = footer_->palette();
-  const QColor secondary = barColor(theme_->style().secondaryText, this);
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
-    colours.setColor(QPalette::Active, role, secondary);
-    colours.setColor(QPalette::Inactive, role, secondary);
-  }
-  footer_->setPalette(colours);
+  paintSecondaryText(footer_, theme_->style());
 }
 
 }  // namespace nv

@@ -41,4 +41,14 @@ void paintFocusRing(QPainter& painter, const QPainterPath& shape, const WindowSt
   painter.restore();
 }
 
+void paintSecondaryText(QWidget* view, const WindowStyle& style) {
+  QPalette colours = view->palette();
+  const QColor secondary = barColor(style.secondaryText, view);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+    colours.setColor(QPalette::Active, role, secondary);
+    colours.setColor(QPalette::Inactive, role, secondary);
+  }
+  view->setPalette(colours);
+}
+
 }  // namespace nv

@@ -22,5 +22,7 @@ bool showsFocusRing(const QWidget* view);
 void noteFocusIn(QWidget* view, const QFocusEvent* event);
 // A 2 pt ring in the style's accent just inside `shape`, on `view`.
 void paintFocusRing(QPainter& painter, const QPainterPath& shape, const WindowStyle& style, const QWidget* view);
+// Sets `view`'s text, active and inactive, to the style's secondary text colour.
+void paintSecondaryText(QWidget* view, const WindowStyle& style);
 
 }  // namespace nv

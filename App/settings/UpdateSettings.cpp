@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "App/appearance/CurrentTheme.h"
-#include "App/chrome/BarColor.h"
 #include "App/settings/SettingsButton.h"
 #include "App/settings/SettingsLook.h"
 #include "App/settings/SettingsRow.h"
@@ -81,15 +80,7 @@ void UpdateSettings::showStatus() {
 
 void UpdateSettings::applyColours() {
   const WindowStyle style = colours_->style();
-  for (QLabel* label : {title_, status_}) {
-    QPalette colours = label->palette();
-    const QColor secondary = barColor(style.secondaryText, label);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
-      colours.setColor(QPalette::Active, role, secondary);
-      colours.setColor(QPalette::Inactive, role, secondary);
-    }
-    label->setPalette(colours);
-  }
+  for (QLabel* label : {title_, status_}) paintSecondaryText(label, style);
 }
 
 }  // namespace nv
