@@ -38,7 +38,7 @@ class ScriptedDialogs : public platform::Dialogs {
   std::vector<QWidget*> printPanels;
   std::deque<PrintAnswer> printAnswers;
   // Window-modal alerts still waiting for their answer (each answers once),
-  // the window each was asked on and its handle; the accessory is in the spec.
+  // the window each was asked on and its handle; an alert's accessory widget is in its AlertSpec.
   std::vector<std::pair<platform::AlertSpec, std::function<void(int)>>> sheets;
   std::vector<QWidget*> sheetWindows;
   std::vector<platform::AlertHandle> sheetHandles;
