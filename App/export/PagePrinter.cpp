@@ -146,7 +146,10 @@ void printLoadedPage(PagePrinter* printer, const QPageLayout& layout, QWidget* g
 PagePrinter::PagePrinter(double width, QObject* parent)
     : QObject(parent), webView_(std::make_unique<OffscreenWebPage>(QSize(qRound(width), 800))) {}
 
-PagePrinter::~PagePrinter() { runningPrinters().remove(this); }
+PagePrinter::~PagePrinter() {
+  runningPrinters().remove(this);
+  delete progress_.data();
+}
 
 QList<const PagePrinter*> PagePrinter::activePrinters() {
   QList<const PagePrinter*> printers;
@@ -216,7 +219,7 @@ void PagePrinter::run(const Operation& operation, QWidget* window, std::function
   progress->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
   progress->setMinimumDuration(0);
   progress->show();
-  progress_.reset(progress);
+  progress_ = progress;
   webView_->print(operation.printer, deliver);
 }
 
@@ -225,7 +228,7 @@ void PagePrinter::resumeLoad(const std::optional<ExportError>& failure) {
 }
 
 void PagePrinter::resumePrint(bool success) {
-  progress_.reset();
+  delete progress_.data();
   if (auto printed = std::exchange(printed_, nullptr)) printed(success);
 }
 

@@ -7,6 +7,7 @@
 // thread only.
 #include <QObject>
 #include <QPageLayout>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -87,7 +88,8 @@ class PagePrinter : public QObject {
   std::unique_ptr<platform::OffscreenWebPage> webView_;
   Completion loaded_;
   std::function<void(bool)> printed_;
-  std::unique_ptr<QWidget> progress_;
+  // The "Printing…" progress; a child of the document's window, which may close first.
+  QPointer<QWidget> progress_;
 };
 
 }  // namespace nv

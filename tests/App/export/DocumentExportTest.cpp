@@ -195,6 +195,7 @@ TEST_F(DocumentExportTest, PdfExportAndPrintingGoThroughThePagePrinter) {
   appearanceSuite().set(QStringLiteral("sumi"), QStringLiteral("editorTheme"));
   std::optional<QString> printedPage;
   std::optional<std::optional<platform::Color>> printedBackground;
+  bool printFinished = false;
   const DocumentExport::Writers real = DocumentExport::writers();
   DocumentExport::installWriters(
       {{},
@@ -203,7 +204,11 @@ TEST_F(DocumentExportTest, PdfExportAndPrintingGoThroughThePagePrinter) {
          EXPECT_FALSE(saveTo);
          printedPage = html;
          printedBackground = background;
-         real.printHTML(html, saveTo, on, background, std::move(done));
+         real.printHTML(html, saveTo, on, background,
+                        [&, done = std::move(done)](const std::optional<ExportError>& failure) {
+                          printFinished = true;
+                          done(failure);
+                        });
        }});
   const QString printed = folderPath("Printed.pdf");
   dialogs->printAnswers.push_back([&](QPrinter* printer) {
@@ -212,8 +217,8 @@ TEST_F(DocumentExportTest, PdfExportAndPrintingGoThroughThePagePrinter) {
     return true;
   });
   ASSERT_TRUE(choose("Print\u2026"));
-  ASSERT_TRUE(testwait::until([&] { return QFile::exists(printed) && QFileInfo(printed).size() > 0; }, 120000));
-  testwait::run(200);
+  // The file appears before the printer has finished writing it.
+  ASSERT_TRUE(testwait::until([&] { return printFinished; }, 120000));
   ASSERT_TRUE(printedPage);
   EXPECT_EQ(*printedPage,
             ExportPage::html(noteText, "Notes", notesPath(), ExportLook(true, appearanceSuite()), false, false));

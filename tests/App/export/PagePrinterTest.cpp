@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -288,6 +289,26 @@ TEST_F(PagePrinterTest, PrintsThroughThePanelOnAVisibleWindow) {
   ASSERT_NE(file, nullptr);
   EXPECT_GE(file->pageCount(), 1);
   EXPECT_TRUE(temporaryEntries().isEmpty());
+
+  // The window closes while its page prints: the progress went with it, and
+  // the outcome still arrives once.
+  auto* closing = new QWidget;
+  closing->resize(400, 300);
+  closing->show();
+  dialogs->printAnswers.push_back([&](QPrinter* printer) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path("Closed.pdf"));
+    return true;
+  });
+  int outcomes = 0;
+  PagePrinter::printHTML(html, std::nullopt, closing, std::nullopt,
+                         [&](const std::optional<ExportError>&) { ++outcomes; });
+  ASSERT_TRUE(testwait::until([&] { return closing->findChild<QProgressDialog*>() != nullptr || outcomes > 0; }));
+  delete closing;
+  EXPECT_TRUE(testwait::until([&] { return outcomes > 0; }, 300000));
+  testwait::run(20);
+  EXPECT_EQ(outcomes, 1);
+  EXPECT_TRUE(PagePrinter::activePrinters().isEmpty());
 }
 
 TEST_F(PagePrinterTest, CorpusDocumentsBecomePdfsInTheDarkTheme) {
