@@ -90,7 +90,8 @@ void CloudWorkspaces::save() {
 }
 
 void CloudWorkspaces::showFailure(const QString& message) {
-  platform::Dialogs::shared().runAlert({cloudWorkspacesTr("Couldn’t Enable Synced Workspace"), message, {}, {}});
+  platform::Dialogs::shared().runAlert(
+      {cloudWorkspacesTr("Couldn’t Enable Synced Workspace"), message, {}, {}, false, {}});
 }
 
 }  // namespace nv

@@ -29,7 +29,9 @@ std::optional<RecoveryButton> askToRecover(const QString& folder, const QString&
       defaultFolderTr("Could not set up the default folder"),
       folder + QStringLiteral("\n\n") + description,
       {defaultFolderTr("Retry"), defaultFolderTr("Choose Folder"), defaultFolderTr("Cancel")},
-      int(RecoveryButton::cancel)};
+      int(RecoveryButton::cancel),
+      false,
+      {}};
   switch (platform::Dialogs::shared().runAlert(alert)) {
     case int(RecoveryButton::retry):
       return RecoveryButton::retry;

@@ -105,7 +105,7 @@ void WidgetUpdaterInterface::showUpdate(const QString& productName, const QStrin
 }
 
 void WidgetUpdaterInterface::showAlert(const QString& title, const QString& text) {
-  Dialogs::shared().runAlert(AlertSpec{title, text, {}, std::nullopt, true});
+  Dialogs::shared().runAlert(AlertSpec{title, text, {}, std::nullopt, true, {}});
 }
 
 }  // namespace nv::platform

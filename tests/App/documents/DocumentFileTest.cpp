@@ -185,7 +185,9 @@ TEST_F(DocumentFileTest, EditedNoteAsksOnceAboutAnOutsideChange) {
     EXPECT_EQ(file->text(), QString::fromUtf8(c.shown));
     EXPECT_EQ(prompts.alerts.size(), 1u);
     EXPECT_EQ(QFile::exists(path("note 2.md")), !c.copy.isEmpty());
-    if (!c.copy.isEmpty()) EXPECT_EQ(read(path("note 2.md")), c.copy);
+    if (!c.copy.isEmpty()) {
+      EXPECT_EQ(read(path("note 2.md")), c.copy);
+    }
   }
 }
 

@@ -49,8 +49,9 @@ TEST_F(PluginControllerTest, TheFirstControllerListsTheStoreInItsOrder) {
   EXPECT_EQ(idsOf(controller.installed()), (QStringList{"org.example.alpha", "org.example.zeta"}));
   EXPECT_TRUE(controller.status().isEmpty());
   EXPECT_TRUE(QDir(storePath()).exists()) << "under the data home, named by the application";
-  if (QGuiApplication::desktopFileName().isEmpty())
+  if (QGuiApplication::desktopFileName().isEmpty()) {
     EXPECT_TRUE(QDir(dataHome() + QStringLiteral("/app.norvel.macos/Plugins")).exists());
+  }
 }
 
 TEST_F(PluginControllerTest, ADamagedRecordIsLeftOutAndSaidOnlyIntoAnEmptyStatus) {
@@ -175,7 +176,8 @@ TEST_F(PluginCancelTest, CancellingAReviewEndsItsAlert) {
   controller.setPhase(Phase::preview);
   int answered = -2;
   controller.setPreviewAlert(platform::Dialogs::shared().beginAlert(
-      &document.window, {QStringLiteral("Review Plugin Changes"), {}, {"Apply Changes", "Cancel"}},
+      &document.window,
+      {QStringLiteral("Review Plugin Changes"), {}, {"Apply Changes", "Cancel"}, std::nullopt, false, {}},
       [&](int button) { answered = button; }));
 
   controller.cancel();

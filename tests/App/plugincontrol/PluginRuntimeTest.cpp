@@ -189,7 +189,9 @@ TEST(PluginRuntime, AdmissionRulesAndCodesLeaveTheRuntimeReadyForTheNextRun) {
     async::TaskHandle<QByteArray> handle = request(runtime, c.inputSize, c.background);
     if (c.cancelledBefore) handle.cancel();
     EXPECT_EQ(outcomeOf(handle), c.expected);
-    if (c.expected != "bytes:reply to 1048576" && !c.runnerCode) EXPECT_EQ(factory->runCount(), runsBefore);
+    if (c.expected != "bytes:reply to 1048576" && !c.runnerCode) {
+      EXPECT_EQ(factory->runCount(), runsBefore);
+    }
 
     if (active.isValid()) {
       factory->lastRun()->release();

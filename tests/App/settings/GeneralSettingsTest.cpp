@@ -182,7 +182,9 @@ TEST_F(GeneralSettingsTest, TheSyncedFolderListScrollsPastThreeAndFollowsEveryCh
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove from Sidebar"));
     remove->click();
-    if (!page->workspaceRows().isEmpty()) EXPECT_LE(page->workspaceList()->height(), 108);
+    if (!page->workspaceRows().isEmpty()) {
+      EXPECT_LE(page->workspaceList()->height(), 108);
+    }
   }
   EXPECT_FALSE(page->workspaceList()->isVisible());
   EXPECT_TRUE(page->addWorkspaceButton()->isVisible());

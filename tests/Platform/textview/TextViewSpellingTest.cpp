@@ -159,7 +159,9 @@ TEST_F(TextViewSpellingTest, AResultOverTextEditedSinceItsSnapshotIsDropped) {
   view->replaceCharacters(Range(3, 3), QStringLiteral("the"));
   settle();
   for (const auto& call : recorder().calls) {
-    if (call.state != 0) EXPECT_FALSE(checker->check(call.text)) << "stale mark over " << call.text.toStdString();
+    if (call.state != 0) {
+      EXPECT_FALSE(checker->check(call.text)) << "stale mark over " << call.text.toStdString();
+    }
   }
   EXPECT_EQ(marks(), QList<Range>{Range(7, 5)});
 }
@@ -173,7 +175,9 @@ TEST_F(TextViewSpellingTest, AResultMovesWithAnEditInAnotherParagraph) {
   view->replaceCharacters(Range(0, 0), QStringLiteral("more "));
   settle();
   for (const auto& call : recorder().calls) {
-    if (call.state != 0) EXPECT_FALSE(checker->check(call.text)) << "misplaced mark over " << call.text.toStdString();
+    if (call.state != 0) {
+      EXPECT_FALSE(checker->check(call.text)) << "misplaced mark over " << call.text.toStdString();
+    }
   }
   EXPECT_EQ(marks(), QList<Range>{wordRange(QStringLiteral("wrodg"))});
 }

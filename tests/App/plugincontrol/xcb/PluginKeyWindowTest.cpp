@@ -105,7 +105,7 @@ class PluginKeyWindowTest : public ::testing::Test {
   }
 
   static platform::AlertSpec alert(const QString& text) {
-    return {QStringLiteral("Plugins"), text, {QStringLiteral("OK"), QStringLiteral("Run Again")}, 0};
+    return {QStringLiteral("Plugins"), text, {QStringLiteral("OK"), QStringLiteral("Run Again")}, 0, false, {}};
   }
 
   QTemporaryDir temp;

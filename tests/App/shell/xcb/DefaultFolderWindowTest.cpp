@@ -182,7 +182,7 @@ TEST_F(DefaultFolderWindowTest, EscapeCancelsTheAlertNothingNestsAndStrayPanelsC
     auto* box = shownModal<QMessageBox>();
     if (!box) return false;
     // Another modal dialog asked for meanwhile is not shown.
-    nestedAnswer = platform::Dialogs::shared().runAlert({QStringLiteral("Nested"), {}, {}, 0});
+    nestedAnswer = platform::Dialogs::shared().runAlert({QStringLiteral("Nested"), {}, {}, 0, false, {}});
     nestedPanel = platform::Dialogs::shared().runOpenPanel({});
     QTest::keyClick(box, Qt::Key_Escape);
     escaped = true;
