@@ -1,16 +1,17 @@
 # norvel_lone_headers(<target> FLAGS_FROM <target> FOLDERS <folder>...)
 # Checks that every header under the folders compiles on its own: each is
 # included by a generated one-line source that is compiled syntax-only by
-# scripts/compile-lone-header, without the project's precompiled header (no
-# Qt header is ever precompiled here), with the include paths and
-# definitions of the FLAGS_FROM target. A stamp per header records the
-# check; the header's own includes are tracked, so an edit checks again only
-# what it touches. The flags go to a response file, which the fixture tests
-# use as well.
+# scripts/compile-lone-header, without the project's precompiled header, with
+# the include paths and definitions of the FLAGS_FROM target. A stamp per
+# header records the check; the header's own includes are tracked, so an edit
+# checks again only what it touches. The flags go to a response file, which
+# the fixture tests use as well.
 #
-# Most of a lone header's time is the standard library that QString already
-# brings, so those standard headers are precompiled once; the script uses
-# them only for a header that includes all of them by itself.
+# Most of a lone header's time is the same few library headers, so three
+# sets are precompiled once: the standard headers that QString brings, then
+# <QObject>, then <QWidget> (each with everything it includes). The script
+# uses the largest set whose every file the header includes by itself, so a
+# precompiled set never stands in for a missing include.
 function(norvel_lone_headers name)
   cmake_parse_arguments(ARG "" "FLAGS_FROM" "FOLDERS" ${ARGN})
   set(dir ${CMAKE_BINARY_DIR}/lone-headers)
@@ -33,7 +34,13 @@ function(norvel_lone_headers name)
 \"-I$<JOIN:${includes},\"\n\"-I>\"\n\
 $<$<BOOL:${definitions}>:\"-D$<JOIN:${definitions},\"\n\"-D>\"\n>")
   norvel_lone_header_std_pch(${dir}/std/lone-std.h ${flags})
-  set(pch ${dir}/std/lone-std.h)
+  norvel_lone_header_pch(${dir}/qobject/lone-qobject.h "#include <QObject>\n" ${flags} QObject)
+  norvel_lone_header_pch(${dir}/qwidget/lone-qwidget.h "#include <QWidget>\n" ${flags} QWidget)
+  # Largest first: the script takes the first set the header fully includes.
+  set(pchs ${dir}/qwidget/lone-qwidget.h ${dir}/qobject/lone-qobject.h ${dir}/std/lone-std.h)
+  list(JOIN pchs ":" pch)
+  set(pch_files ${pchs})
+  list(TRANSFORM pch_files APPEND .gch)
   set(compile ${CMAKE_SOURCE_DIR}/scripts/compile-lone-header ${CMAKE_CXX_COMPILER} ${flags} ${pch})
   set(NORVEL_LONE_HEADER_COMPILE ${compile} PARENT_SCOPE)
 
@@ -51,7 +58,7 @@ $<$<BOOL:${definitions}>:\"-D$<JOIN:${definitions},\"\n\"-D>\"\n>")
       OUTPUT ${stamp}
       COMMAND ${compile} ${source} ${stamp}
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-      DEPENDS ${source} ${flags} ${pch}.gch ${CMAKE_SOURCE_DIR}/scripts/compile-lone-header
+      DEPENDS ${source} ${flags} ${pch_files} ${CMAKE_SOURCE_DIR}/scripts/compile-lone-header
       DEPFILE ${stamp}.d
       COMMENT "Compiling ${header} on its own"
       VERBATIM)
@@ -68,9 +75,9 @@ function(norvel_lone_header_source header base out)
 endfunction()
 
 # Writes `pch`, the standard headers that <QString> includes (libstdc++ 12,
-# Qt 6.4), and the commands that precompile it to `pch`.gch and list its
-# files in `pch`.files. A header that lacks one of them still compiles
-# without the precompiled form, only more slowly.
+# Qt 6.4), and the commands that precompile it (norvel_lone_header_pch). A
+# header that lacks one of them still compiles without the precompiled form,
+# only more slowly.
 function(norvel_lone_header_std_pch pch flags)
   set(names algorithm array atomic bit cctype cerrno climits clocale cmath compare concepts
       cstddef cstdint cstdio cstdlib cstring cwchar cwctype exception functional
@@ -79,6 +86,12 @@ function(norvel_lone_header_std_pch pch flags)
       unordered_map utility variant vector version)
   list(TRANSFORM names REPLACE "(.+)" "#include <\\1>\n")
   list(JOIN names "" content)
+  norvel_lone_header_pch(${pch} "${content}" ${flags} "standard")
+endfunction()
+
+# Writes `pch` with `content` and the commands that precompile it to
+# `pch`.gch and list its files in `pch`.files; `what` names it in the log.
+function(norvel_lone_header_pch pch content flags what)
   file(GENERATE OUTPUT ${pch} CONTENT "${content}")
   add_custom_command(
     OUTPUT ${pch}.gch ${pch}.files
@@ -86,8 +99,9 @@ function(norvel_lone_header_std_pch pch flags)
     COMMAND ${CMAKE_CXX_COMPILER} @${flags} -x c++-header -M -MF ${pch}.files -MT ${pch}.files ${pch}
     DEPENDS ${pch} ${flags}
     DEPFILE ${pch}.d
-    COMMENT "Precompiling the standard headers for the lone-header check"
+    COMMENT "Precompiling the ${what} headers for the lone-header check"
     VERBATIM)
   # Built with everything, so the fixture tests compile as the check does.
-  add_custom_target(norvel-lone-std-pch ALL DEPENDS ${pch}.gch ${pch}.files)
+  get_filename_component(name ${pch} NAME_WE)
+  add_custom_target(norvel-${name}-pch ALL DEPENDS ${pch}.gch ${pch}.files)
 endfunction()
