@@ -1,5 +1,6 @@
 #include "App/pluginpanels/AutomationHost.h"
 
+#include "Editor/plugins/InstalledPlugin.h"
 #include "Platform/async/Clock.h"
 #include "Platform/runtime/MainThread.h"
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-#include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/workspace/DirectoryWatcher.h"
 
 namespace nv {
@@ -17,6 +16,7 @@ namespace nv {
 namespace async {
 class Clock;
 }
+struct InstalledPlugin;
 class WorkspaceSession;
 
 class AutomationHost {

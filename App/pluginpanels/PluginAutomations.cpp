@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Platform/async/Clock.h"

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <map>
 #include <memory>
@@ -25,7 +26,6 @@
 #include <vector>
 
 #include "App/pluginpanels/AutomationHost.h"
-#include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/plugins/PluginHostEvent.h"
 #include "Editor/workspace/DirectoryWatcher.h"
 #include "Platform/runtime/Observation.h"
@@ -38,6 +38,7 @@ namespace async {
 template <class T>
 class TaskHandle;
 }
+struct InstalledPlugin;
 class WorkspaceDocument;
 class WorkspaceSession;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "App/pluginpanels/PluginAutomations.h"
+#include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Platform/async/Clock.h"
