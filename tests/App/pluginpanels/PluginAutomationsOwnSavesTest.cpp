@@ -1,6 +1,6 @@
-// The application's own saves, seen by a real directory watcher: the
-// autosaves of an edited document never count as workspace changes, while
-// another program's write to the same file does.
+// The application's own saves, seen by a real directory watcher and the
+// real one-second pass: the autosaves of an edited document never count as
+// workspace changes, while another program's write to the same file does.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -26,10 +26,12 @@ TEST_F(PluginAutomationsOwnSaves, AutosavesAreNoChangeAndAnotherProgramsWriteIs)
   host->realClock = &clock;
   host->realWatchers = true;
   const InstalledPlugin watcher = testing::automationPlugin("watcher", {Kind::workspaceChange});
-  host->plugins = {watcher};
+  const InstalledPlugin typing = testing::automationPlugin("typing", {Kind::documentChange});
+  host->plugins = {watcher, typing};
   ASSERT_TRUE(session->open(ws("a.md"), false));
   host->front = session.get();
   automations->setGranted(watcher, ws(), true);
+  automations->setGranted(typing, ws(), true);
 
   WorkspaceDocument& document = *session->document();
   document.setSaveDelay(0.1);
@@ -41,6 +43,8 @@ TEST_F(PluginAutomationsOwnSaves, AutosavesAreNoChangeAndAnotherProgramsWriteIs)
   ASSERT_EQ(read(ws("a.md")), "# one\ntwo\nthree\n");
   testwait::run(3000);
   EXPECT_TRUE(queue(watcher, ws()).empty());
+  // The one-second pass ran meanwhile and saw the edits.
+  EXPECT_EQ(queue(typing, ws()), std::vector{Kind::documentChange});
 
   ASSERT_EQ(QProcess::execute("sh", {"-c", "printf 'four\\n' >> \"$0\"", ws("a.md")}), 0);
   EXPECT_TRUE(testwait::until([&] { return queue(watcher, ws()) == std::vector{Kind::workspaceChange}; }));
