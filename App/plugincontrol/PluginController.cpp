@@ -10,9 +10,9 @@
 
 #include "App/plugincontrol/MarkdownCheckController.h"
 #include "App/plugincontrol/OfficialPlugin.h"
-#include "App/plugincontrol/PluginAutomations.h"
 #include "App/plugincontrol/PluginControllerInvocation.h"
 #include "App/plugincontrol/PluginRuntime.h"
+#include "App/pluginpanels/PluginAutomations.h"
 #include "App/pluginpanels/PluginNativePanel.h"
 #include "App/pluginpanels/PluginToolHost.h"
 #include "Editor/plugins/PluginPackage.h"

@@ -3,6 +3,8 @@
 #include "App/editorwindow/WindowSessionLookup.h"
 #include "App/notes/EditorReveals.h"
 #include "App/notes/EditorSide.h"
+#include "App/plugincontrol/PluginController.h"
+#include "App/pluginpanels/AutomationHost.h"
 #include "App/shell/CloseDelegate.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceDocument.h"
@@ -17,6 +19,8 @@
 namespace nv::WorkspaceWindows {
 
 namespace {
+
+QList<InstalledPlugin> automationPlugins() { return PluginController::shared().installed(); }
 
 // Takes the entry out of the registry and lets go of its window.
 void detachRegistryEntry(const platform::SceneWindow* key, Entry& entry) {
@@ -34,6 +38,8 @@ void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSess
   Q_ASSERT(session && side);
   // The editor windows below find sessions through the registry from now on.
   installWindowSessionLookup(&WorkspaceWindows::session);
+  // The plugin automations find the front session and the installed plugins here too.
+  AutomationHost::installLookups(&WorkspaceWindows::activeSession, &automationPlugins);
   if (tab) {
     const QString root = session->tree().root();
     if (const auto it = pendingFolders().constFind(root); it != pendingFolders().cend() && *it == tab->id) {

@@ -24,6 +24,8 @@ QString randomSuffix() { return QString::number(QRandomGenerator::system()->gene
 UniqueFd createTemporary(const QString& path, QString& temporary, int& error) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     temporary = path + QStringLiteral(".sb-") + randomSuffix();
+    // Recorded before it exists: a watcher may read its creation at once.
+    OwnWrites::record(temporary);
     UniqueFd fd = posix::openFile(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, error);
     if (fd || error != EEXIST) return fd;
   }
@@ -54,7 +56,6 @@ FileResult<void> writeAtomically(const QString& path, QByteArrayView bytes, cons
   int error = 0;
   const UniqueFd fd = createTemporary(path, temporary, error);
   if (!fd) return FileError::posix(error, path);
-  OwnWrites::record(temporary);
   OwnWrites::record(path);
   auto written = fillAndReplace(fd, temporary, path, bytes, beforeReplacing);
   if (!written) {
