@@ -1,11 +1,11 @@
 #include "App/app/NorvelApplication.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <cstdio>
-
-#include <malloc.h>
 
 #include "App/app/NorvelApp.h"
 #include "App/plugincontrol/PluginCommandLine.h"
