@@ -1,5 +1,7 @@
 #include "App/app/NorvelApplication.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -80,6 +82,11 @@ void NorvelApplication::startCommandLine(int& argc, char** argv) {
 }
 
 void NorvelApplication::startWindowed(int& argc, char** argv) {
+  // Blocks from 1 MiB on (a large note's text, its token lists and tables)
+  // get pages of their own that go back to the system when freed. glibc
+  // would otherwise raise that bound to the largest block freed so far, and
+  // the copies of a 10 MB text made while it opens would stay resident.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // Qt Multimedia's FFmpeg backend plays the workspace's videos.
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QGuiApplication::setDesktopFileName(QStringLiteral(NORVEL_APP_IDENTIFIER));

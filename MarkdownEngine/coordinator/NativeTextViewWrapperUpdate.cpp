@@ -65,14 +65,16 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
     needsSelectionRestore = true;
   }
 
-  // 3. Writing tools, the leaving selection, and a table width update owed.
+  // 3. Writing tools, the leaving selection, and a table width update owed
+  // (none before the first rebuild, which styles the tables at this width).
   const bool writingToolsActive = view->isWritingToolsActive() || coordinator->isWritingToolsActive();
   std::optional<NativeTextViewCoordinator::DocumentSelection> capturedSelection;
   if (isSwitch) {
     capturedSelection = coordinator->captureLeavingSelection(*view, retainedScrollDocumentIds, writingToolsActive);
-  } else if (view->pendingTableWidthChangeUpdate && !coordinator->isWritingToolsActive() &&
-             !configuration.rawSourceMode && !coordinator->configuration().rawSourceMode &&
-             !coordinator->isRebuildingDocument() && !updateIsComposing(*view)) {
+  } else if (view->pendingTableWidthChangeUpdate && coordinator->didInitialFormatting &&
+             !coordinator->isWritingToolsActive() && !configuration.rawSourceMode &&
+             !coordinator->configuration().rawSourceMode && !coordinator->isRebuildingDocument() &&
+             !updateIsComposing(*view)) {
     view->flushPendingTableWidthChange();
   }
 

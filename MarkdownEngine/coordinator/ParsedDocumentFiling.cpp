@@ -236,6 +236,16 @@ void filingSwapLists(Parsed& a, Parsed& b) {
   for (std::size_t l = 0; l < one.indexed.size(); ++l) one.indexed[l]->swap(*other.indexed[l]);
 }
 
+// A fresh filing grew its lists one entry at a time; a long document's lists
+// give back the room they did not use (megabytes at 10 MB).
+void filingSqueeze(const FilingTarget& lists) {
+  for (const auto& [tokens, indices] : lists.plain) {
+    tokens->squeeze();
+    indices->shrink_to_fit();
+  }
+  for (std::vector<IndexedToken>* list : lists.indexed) list->shrink_to_fit();
+}
+
 void filingFinish(Parsed& parsed) {
   filingSortHighlights(parsed);
   MarkdownStyler::ClassifiedStyleTokens& classified = parsed.classified;
@@ -256,6 +266,7 @@ void fileTokens(Parsed& parsed, const Parsed* previous) {
     filingCarryTrailing(from, to, window);
   } else {
     filingFileWindow(parsed, window);
+    filingSqueeze(filingListsOf(parsed));
   }
   filingFinish(parsed);
 }

@@ -104,12 +104,16 @@ bool matchHasIdentifier(const QRegularExpressionMatch& match, bool& found) {
 
 State makeDisplayState(const QString& storage, const std::function<std::optional<QString>(const QString&)>& nameForID) {
   if (!containsWikiLinkOpener(storage)) return {storage, {}};
+  // The shown text is built only from the first link shown otherwise than
+  // stored; until then (and for a text with no such link) it is the stored
+  // text itself, shared.
   State display;
+  bool building = false;
   qsizetype cursor = 0;
+  qsizetype shift = 0;  // shown minus stored location so far
   for (auto it = storageExpression().globalMatch(storage); it.hasNext();) {
     const QRegularExpressionMatch match = it.next();
-    display.text += QStringView(storage).mid(cursor, match.capturedStart() - cursor);
-    const qsizetype location = display.text.size();
+    const qsizetype location = match.capturedStart() + shift;
     const bool embed = storage[match.capturedStart()] == u'!';
     QString target = match.captured(1);
     std::optional<QString> id;
@@ -119,12 +123,25 @@ State makeDisplayState(const QString& storage, const std::function<std::optional
       if (name && isUsableName(*name)) target = *name;
     }
     const QString link = (embed ? QStringLiteral("![[") : QStringLiteral("[[")) + target + QStringLiteral("]]");
-    display.text += link;
+    if (!building && QStringView(link) != match.capturedView(0)) {
+      building = true;
+      display.text.reserve(storage.size());
+      cursor = 0;
+    }
+    if (building) {
+      display.text += QStringView(storage).mid(cursor, match.capturedStart() - cursor);
+      display.text += link;
+    }
     display.metadata.insert(RangeKey(location, link.size()),
                             LinkMetadata{id, Range(match.capturedStart(), match.capturedLength())});
+    shift += link.size() - match.capturedLength();
     cursor = match.capturedEnd();
   }
-  display.text += QStringView(storage).mid(cursor);
+  if (building) {
+    display.text += QStringView(storage).mid(cursor);
+  } else {
+    display.text = storage;
+  }
   return display;
 }
 

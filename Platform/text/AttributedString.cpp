@@ -67,6 +67,16 @@ bool sameValue(const QVariant* a, const QVariant* b) {
   return a->metaType() == b->metaType() && *a == *b;
 }
 
+// The whole text replaced takes the new one shared, with no copy: a
+// document's text is installed this way, and at 10 MB a copy costs 20 MB.
+void replaceText(QString& target, Range range, const QString& text) {
+  if (range.location == 0 && range.length == target.size()) {
+    target = text;
+    return;
+  }
+  textbuffers::replace(target, range, text);
+}
+
 }  // namespace
 
 QVariant AttributedString::attribute(AttrKey key, qsizetype index, Range* longestEffective, Range limit) const {
@@ -178,14 +188,14 @@ void AttributedString::replaceCharacters(Range range, const QString& text) {
   } else if (length() > 0) {
     inherited = attributesAt(0);
   }
-  textbuffers::replace(d->text, range, text);
+  replaceText(d->text, range, text);
   d->runs.replace(range.location, range.end(), {{text.size(), std::move(inherited)}});
 }
 
 void AttributedString::replaceCharacters(Range range, const AttributedString& text) {
   if (!checkRange(range, "replaceCharacters")) return;
   const AttributedString source = text;  // `text` may be this very string
-  textbuffers::replace(d->text, range, source.string());
+  replaceText(d->text, range, source.string());
   d->runs.replace(range.location, range.end(), source.runs());
 }
 

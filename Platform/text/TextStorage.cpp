@@ -58,8 +58,12 @@ void TextStorage::replaceCharacters(Range range, const QString& text) {
 void TextStorage::replaceCharacters(Range range, const AttributedString& text) {
   if (!validRange(range, "replaceCharacters") || (range.isEmpty() && text.length() == 0)) return;
   const qsizetype inserted = text.length();
+  // The very same text again (shared, so unchanged) with other attributes
+  // edits attributes only: paragraphs, selection and checked spelling stay.
+  const bool sameCharacters = range.location == 0 && range.length == length() && text.string().isSharedWith(string());
   AttributedString::replaceCharacters(range, text);
-  edited(EditedCharacters | EditedAttributes, Range(range.location, inserted), inserted - range.length);
+  edited(sameCharacters ? EditMask(EditedAttributes) : EditedCharacters | EditedAttributes,
+         Range(range.location, inserted), inserted - range.length);
 }
 
 void TextStorage::setAttributedString(const AttributedString& text) { replaceCharacters(Range(0, length()), text); }

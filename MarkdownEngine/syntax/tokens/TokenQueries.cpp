@@ -21,21 +21,23 @@ bool isAny(const MarkdownToken& token, std::initializer_list<Tag> tags) {
   return std::find(tags.begin(), tags.end(), token.kind.tag()) != tags.end();
 }
 
+// A non-empty `range` overlaps the token; an empty one is held by it.
+bool touches(Range range, const MarkdownToken& token) {
+  if (range.length > 0) return range.location < token.range.end() && token.range.location < range.end();
+  return holds(token.range, range.location);
+}
+
 }  // namespace
 
 bool tokensIntersect(Range range, const MarkdownTokens& tokens) {
-  return std::any_of(tokens.begin(), tokens.end(), [&](const MarkdownToken& token) {
-    if (range.length > 0) return range.location < token.range.end() && token.range.location < range.end();
-    return holds(token.range, range.location);
-  });
+  return std::any_of(tokens.begin(), tokens.end(), [&](const MarkdownToken& token) { return touches(range, token); });
 }
 
 bool rangeIsInCode(Range range, const QString& text, const ExtensionRegistry& registry) {
-  TokenList code;
-  for (const MarkdownToken& token : MarkdownTokenizer::tokens(text, registry)) {
-    if (isAny(token, {Tag::codeBlock, Tag::inlineCode})) code.append(token);
-  }
-  return tokensIntersect(range, MarkdownTokens(std::move(code)));
+  const MarkdownTokens tokens = MarkdownTokenizer::tokens(text, registry);
+  return std::any_of(tokens.begin(), tokens.end(), [&](const MarkdownToken& token) {
+    return isAny(token, {Tag::codeBlock, Tag::inlineCode}) && touches(range, token);
+  });
 }
 
 bool locationIsInMath(qsizetype location, const QString& text, const ExtensionRegistry& registry) {

@@ -33,6 +33,24 @@ TEST(WikiLinkService, ShowsTheCurrentNameAndWritesItBackWithTheIdentifier) {
   EXPECT_EQ(back.metadata, (MetadataTable{{RangeKey(4, 16), LinkMetadata{QStringLiteral("A1"), Range(4, 19)}}}));
 }
 
+// A text whose links are all shown as stored is shared, not copied; the
+// first link shown otherwise starts the copy, and every link keeps its range.
+TEST(WikiLinkService, SharesTheStoredTextUntilALinkIsShownOtherwise) {
+  const QString plain = QString::fromUtf16(u"[[A]] x ![[b.png]] y [[C]]");  // not a literal: literals are never shared
+  const auto same = WikiLinkService::makeDisplayState(plain);
+  EXPECT_TRUE(same.text.isSharedWith(plain));
+  EXPECT_EQ(same.metadata, (MetadataTable{{RangeKey(0, 5), LinkMetadata{std::nullopt, Range(0, 5)}},
+                                          {RangeKey(8, 10), LinkMetadata{std::nullopt, Range(8, 10)}},
+                                          {RangeKey(21, 5), LinkMetadata{std::nullopt, Range(21, 5)}}}));
+
+  const QString stored = QStringLiteral("[[A]] x [[B|K1]] y [[C]]");
+  const auto display = WikiLinkService::makeDisplayState(stored);
+  EXPECT_EQ(display.text, QStringLiteral("[[A]] x [[B]] y [[C]]"));
+  EXPECT_EQ(display.metadata, (MetadataTable{{RangeKey(0, 5), LinkMetadata{std::nullopt, Range(0, 5)}},
+                                             {RangeKey(8, 5), LinkMetadata{QStringLiteral("K1"), Range(8, 8)}},
+                                             {RangeKey(16, 5), LinkMetadata{std::nullopt, Range(19, 5)}}}));
+}
+
 TEST(WikiLinkService, UnusableNamesKeepTheStoredTarget) {
   for (const QString& name :
        {QString(), QStringLiteral("a]b"), QStringLiteral("a\nb"), QStringLiteral("a\rb"), QStringLiteral("a|b")}) {

@@ -155,6 +155,24 @@ TEST(TextStorage, AttributeEditsAndAnnouncementsReportNoChangeInLength) {
   EXPECT_EQ(storage.string(), QStringLiteral("abcdef"));
 }
 
+// A document installed twice (once plain, once styled) shares one text: the
+// second install changes attributes only, and the text is never copied.
+TEST(TextStorage, TheSameSharedTextStyledAnewIsAnAttributeEdit) {
+  const QString text = QString::fromUtf16(u"one\ntwo\n");  // not a literal: literals are never shared
+  TextStorage storage;
+  Recorder recorder(storage);
+  storage.setAttributedString(AttributedString(text));
+  EXPECT_TRUE(storage.string().isSharedWith(text));
+  AttributedString styled(text);
+  styled.setAttributes({{keyA(), 1}}, Range(0, 3));
+  storage.setAttributedString(styled);
+  // Equal but not shared: compared by nobody, so reported as new characters.
+  storage.setAttributedString(AttributedString(QString::fromUtf16(u"one\ntwo\n")));
+  EXPECT_EQ(recorder.edits, (std::vector<Processed>{{Range(0, 8), 8, Chars | Attrs, text},
+                                                    {Range(0, 8), 0, Attrs, text},
+                                                    {Range(0, 8), 0, Chars | Attrs, text}}));
+}
+
 TEST(TextStorage, EditsMadeWhileProcessingArePassedOnAfterwards) {
   TextStorage storage(AttributedString(QStringLiteral("abc")));
   Recorder recorder(storage);
