@@ -7,7 +7,9 @@
 // command that takes the gate tells the render in progress to stop and the
 // automations that a user command began. Main thread only; the runtime's
 // one-run-at-a-time rule is a separate, lower level.
+#include <QString>
 #include <QUuid>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
