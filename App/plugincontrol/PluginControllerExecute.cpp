@@ -90,14 +90,12 @@ async::Task<PluginController::Execution> PluginController::execute(PluginPackage
       answer = PluginHostResponse::make(request.id(), PluginHostResponse::Kind::http, response.body, response.status);
     } else if (std::holds_alternative<PluginHostRequest::RecognizeText>(request.operation())) {
       auto cancellation = std::make_shared<PluginAttachmentProcessing::OCRCancellation>();
-      std::shared_ptr<PluginAttachmentProcessing::TextRecognizer> recognizer = textRecognizer_;
-      if (!recognizer)
-        recognizer = std::shared_ptr<PluginAttachmentProcessing::TextRecognizer>(
-            std::shared_ptr<void>(), &PluginAttachmentProcessing::tesseractRecognizer());
-      std::function<PluginHostResponse(std::stop_token)> recognition = [request, access = *workspace, cancellation,
-                                                                        recognizer](std::stop_token stop) {
-        return recognizeText(request, access, *cancellation, *recognizer, stop);
-      };
+      // The engine is found on the worker: making it may load its data.
+      std::function<PluginHostResponse(std::stop_token)> recognition =
+          [request, access = *workspace, cancellation, recognizer = textRecognizer_](std::stop_token stop) {
+            return recognizeText(request, access, *cancellation,
+                                 recognizer ? *recognizer : PluginAttachmentProcessing::tesseractRecognizer(), stop);
+          };
       const async::CancellationHandler onCancel(std::function<void()>([cancellation] { cancellation->cancel(); }));
       answer = co_await async::detached(hostRequestWork, std::move(recognition));
     } else {
