@@ -13,15 +13,19 @@
 //
 // The run hook and setInstalled are seams for callers' tests. Main thread
 // only.
+#include <QByteArray>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <utility>
 
 #include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/plugins/PluginHostEvent.h"
@@ -33,9 +37,24 @@
 namespace nv {
 
 class MarkdownEditorProxy;
+class PluginHostRequest;
+class PluginHostResponse;
 class PluginPackage;
 class PluginRuntime;
 class PluginStore;
+class PluginWorkspaceAccess;
+struct PluginSnapshot;
+struct PluginWorkspaceSnapshot;
+
+namespace PluginAttachmentProcessing {
+class OCRCancellation;
+class TextRecognizer;
+}  // namespace PluginAttachmentProcessing
+namespace PluginNetworkAccess {
+struct Approval;
+class PreparedRequest;
+struct Response;
+}  // namespace PluginNetworkAccess
 
 namespace platform {
 class SceneWindow;
@@ -138,6 +157,32 @@ class PluginController : public platform::ObservableObject {
   QString message(std::exception_ptr error) const;
   static QString permissionLabel(PluginManifest::Permission permission);
 
+  // Host requests and reruns (PluginControllerExecute*.cpp): one plugin run
+  // answered request by request until its final result.
+  struct Execution;  // PluginControllerExecution.h
+  using Check = std::function<void()>;
+  using ApproveNetwork = std::function<async::Task<bool>(PluginNetworkAccess::Approval)>;
+  using NetworkRequest =
+      std::function<PluginNetworkAccess::Response(const PluginNetworkAccess::PreparedRequest&, std::stop_token)>;
+  async::Task<Execution> execute(PluginPackage package, PluginSnapshot snapshot,
+                                 std::optional<PluginWorkspaceAccess> workspace, bool background, Check check,
+                                 ApproveNetwork approveNetwork);
+  async::Task<bool> askNetworkApproval(PluginNetworkAccess::Approval approval, std::shared_ptr<Invocation> invocation);
+  static async::Task<PluginWorkspaceSnapshot> captureWorkspace(QUrl root, QUrl document, QString text);
+  static PluginWorkspaceAccess workspaceAccess(const QUrl& root);
+  // The answer and, for compress and crop, the image bytes kept by the host.
+  static std::pair<PluginHostResponse, std::optional<QByteArray>> performHostOperation(
+      const PluginHostRequest& request, const PluginWorkspaceAccess& workspace, std::stop_token stop = {});
+  static PluginHostResponse recognizeText(const PluginHostRequest& request, const PluginWorkspaceAccess& workspace,
+                                          PluginAttachmentProcessing::OCRCancellation& cancellation,
+                                          PluginAttachmentProcessing::TextRecognizer& recognizer,
+                                          std::stop_token stop = {});
+  // Test seams: the recogniser and the HTTPS exchange (none: the real ones).
+  void setTextRecognizerForTesting(std::shared_ptr<PluginAttachmentProcessing::TextRecognizer> recognizer) {
+    textRecognizer_ = std::move(recognizer);
+  }
+  void setNetworkRequestForTesting(NetworkRequest request) { networkRequest_ = std::move(request); }
+
   void run(const InstalledPlugin& plugin, MarkdownEditorProxy* proxy, Source source,
            std::optional<PluginHostEvent> event = std::nullopt,
            std::optional<PluginParameters> parameters = std::nullopt);
@@ -163,6 +208,9 @@ class PluginController : public platform::ObservableObject {
   std::optional<platform::AlertHandle> previewAlert_;
   QMetaObject::Connection windowObserver_;
   RunHook runHook_;
+  // Host requests and reruns: the test seams.
+  std::shared_ptr<PluginAttachmentProcessing::TextRecognizer> textRecognizer_;
+  NetworkRequest networkRequest_;
 };
 
 }  // namespace nv
