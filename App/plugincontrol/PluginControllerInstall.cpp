@@ -61,7 +61,8 @@ QString installConfirmation(const PluginController& controller, const PluginPack
   text += u'\n' + manifest.id();
   if (official) text += dot + installText("Official");
   text += QStringLiteral("\n\n") + installDescription(controller, manifest, official);
-  if (manifest.api() <= 3) text += QStringLiteral("\n\n") + installText("No network, arbitrary file access, or background execution.");
+  if (manifest.api() <= 3)
+    text += QStringLiteral("\n\n") + installText("No network, arbitrary file access, or background execution.");
   if (existing) {
     text += QStringLiteral("\n\n") + installText("Installed version: %1").arg(existing->manifest.version());
   } else if (replacing) {
@@ -139,10 +140,9 @@ void PluginController::confirmInstall(const PluginPackage& package, platform::Sc
   refreshInstalled();
   std::optional<InstalledPlugin> existing;
   const QList<InstalledPlugin>& listed = installed_.peek();
-  if (const auto found = std::find_if(listed.begin(), listed.end(),
-                                      [&manifest](const InstalledPlugin& plugin) {
-                                        return plugin.manifest.id() == manifest.id();
-                                      });
+  if (const auto found =
+          std::find_if(listed.begin(), listed.end(),
+                       [&manifest](const InstalledPlugin& plugin) { return plugin.manifest.id() == manifest.id(); });
       found != listed.end())
     existing = *found;
   if (official && existing && existing->contentHash == package.contentHash()) {

@@ -35,8 +35,7 @@ class PluginCommandLineTest : public ::testing::Test {
 
   QString folder(const char* name) const { return root_.filePath(QLatin1String(name)); }
 
-  ToolRun runTool(const QStringList& arguments,
-                  const QString& executable = QStringLiteral(NORVEL_EXECUTABLE)) const {
+  ToolRun runTool(const QStringList& arguments, const QString& executable = QStringLiteral(NORVEL_EXECUTABLE)) const {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -99,7 +98,8 @@ TEST_F(PluginCommandLineTest, ScaffoldsValidatesAndTestsWithoutADisplayOrStoredS
   EXPECT_EQ(test.exitCode, 3);
   const QJsonArray diagnostics = report(test).value(QStringLiteral("diagnostics")).toArray();
   ASSERT_FALSE(diagnostics.isEmpty()) << test.out.toStdString();
-  EXPECT_EQ(diagnostics.at(0).toObject().value(QStringLiteral("code")).toString(), QStringLiteral("runner-unavailable"));
+  EXPECT_EQ(diagnostics.at(0).toObject().value(QStringLiteral("code")).toString(),
+            QStringLiteral("runner-unavailable"));
 
   for (const char* name : {"config", "data", "state", "cache", "runtime", "home"}) {
     EXPECT_TRUE(isEmpty(name)) << name << " holds " << QDir(folder(name)).entryList().join(u' ').toStdString();

@@ -4,6 +4,7 @@
 // the checks in their order, and that a refused or failed change leaves the
 // store, the list and the chosen folder as they were.
 #include <gtest/gtest.h>
+
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -168,7 +169,8 @@ TEST_F(PluginInstallTest, ADamagedRecordOfTheIdIsReplacedOnlyAfterASecondQuestio
   answerSheet(0, 0);
   const platform::AlertSpec& replace = nextSheet(2);
   EXPECT_EQ(replace.messageText, QStringLiteral("Replace Plugin?"));
-  EXPECT_TRUE(replace.informativeText.endsWith(QStringLiteral("\n\nExisting plugin data with this ID will be replaced.")))
+  EXPECT_TRUE(
+      replace.informativeText.endsWith(QStringLiteral("\n\nExisting plugin data with this ID will be replaced.")))
       << replace.informativeText.toStdString();
   EXPECT_EQ(replace.buttons.first(), QStringLiteral("Replace"));
   answerSheet(1, 0);
@@ -259,9 +261,9 @@ TEST_F(PluginInstallTest, WhatEachKindOfPackageIsSaidToDo) {
   size_t asked = 0;
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.name);
-    const QString path = folder(QString::fromLatin1(kind.name).replace(u' ', u'-').replace(u':', u'-') +
-                                    QStringLiteral(".norvelplug"),
-                                kind.manifest);
+    const QString path =
+        folder(QString::fromLatin1(kind.name).replace(u' ', u'-').replace(u':', u'-') + QStringLiteral(".norvelplug"),
+               kind.manifest);
     controller.loadPackage(QUrl::fromLocalFile(path), &window);
     const platform::AlertSpec& alert = nextSheet(++asked);
     const qsizetype description = alert.informativeText.indexOf(QStringLiteral("\n\n"));
@@ -296,7 +298,8 @@ TEST_F(PluginInstallTest, FailedStoreChangesRefreshAndReconcileNothing) {
   PluginAutomations::shared().addReport(kept, QStringLiteral("/notes"), QStringLiteral("kept"));
 
   // Another process holds the store's lock.
-  const int lock = ::open(QFile::encodeName(storePath() + QStringLiteral("/.lock")).constData(), O_RDWR | O_CREAT, 0600);
+  const int lock =
+      ::open(QFile::encodeName(storePath() + QStringLiteral("/.lock")).constData(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
   const QString sample = folder(QStringLiteral("new.norvelplug"), manifestOf("org.example.new", "1.0.0"));
