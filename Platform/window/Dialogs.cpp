@@ -56,8 +56,12 @@ QList<QAbstractButton*> configureAlert(QMessageBox& box, const AlertSpec& spec) 
   } else {
     box.setIcon(spec.informational ? QMessageBox::Information : QMessageBox::Warning);
   }
+  // Plain text: a name or path from outside is never read as markup or a link.
+  box.setTextFormat(Qt::PlainText);
   box.setText(spec.messageText);
   box.setInformativeText(spec.informativeText);
+  if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    informative->setTextFormat(Qt::PlainText);
   QList<QAbstractButton*> buttons;
   for (const QString& title : alertButtons(spec)) buttons.append(box.addButton(title, QMessageBox::ActionRole));
   box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
