@@ -865,4 +865,103 @@
         <translation>インストールされているプラグインが変更されたため、Markdown チェックを閉じました。</translation>
     </message>
 </context>
+<context>
+    <name>PluginInstall</name>
+    <message>
+        <source>Install Plugin…</source>
+        <translation>プラグインをインストール…</translation>
+    </message>
+    <message>
+        <source>Choose a valid .norvelplug folder.</source>
+        <translation>有効な .norvelplug フォルダを選択してください。</translation>
+    </message>
+    <message>
+        <source>Choose Plugin</source>
+        <translation>プラグインを選択</translation>
+    </message>
+    <message>
+        <source>Plugin storage is unavailable.</source>
+        <translation>プラグインの保存場所を利用できません。</translation>
+    </message>
+    <message>
+        <source>This official plugin is already installed.</source>
+        <translation>この公式プラグインはすでにインストールされています。</translation>
+    </message>
+    <message>
+        <source>Replace Plugin?</source>
+        <translation>プラグインを置き換えますか？</translation>
+    </message>
+    <message>
+        <source>Install Plugin?</source>
+        <translation>プラグインをインストールしますか？</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>置き換える</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>インストール</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Official</source>
+        <translation>公式</translation>
+    </message>
+    <message>
+        <source>Reads the current document, workspace file paths, and resolved references when you allow a run. Document changes require review.</source>
+        <translation>実行を許可したときに、現在の書類、ワークスペースのファイルパス、解決済みの参照を読み取ります。書類の変更には確認が必要です。</translation>
+    </message>
+    <message>
+        <source>Read-only checks for the current document. Runs only when you choose Check Markdown…</source>
+        <translation>現在の書類を読み取り専用でチェックします。「Markdown をチェック…」を選んだときだけ実行されます。</translation>
+    </message>
+    <message>
+        <source>Reads the current document when you run it. Changes require review.</source>
+        <translation>実行時に現在の書類を読み取ります。変更には確認が必要です。</translation>
+    </message>
+    <message>
+        <source>Reads and changes selected text when you run it.</source>
+        <translation>実行時に選択したテキストを読み取り、変更します。</translation>
+    </message>
+    <message>
+        <source>Reads selected text when you run it. Changes require review.</source>
+        <translation>実行時に選択したテキストを読み取ります。変更には確認が必要です。</translation>
+    </message>
+    <message>
+        <source>No network, arbitrary file access, or background execution.</source>
+        <translation>ネットワーク、任意のファイルへのアクセス、バックグラウンドでの実行はありません。</translation>
+    </message>
+    <message>
+        <source>Installed version: %1</source>
+        <translation>インストール済みのバージョン：%1</translation>
+    </message>
+    <message>
+        <source>Existing plugin data with this ID will be replaced.</source>
+        <translation>この ID の既存のプラグインデータは置き換えられます。</translation>
+    </message>
+    <message>
+        <source>Plugin installed.</source>
+        <translation>プラグインをインストールしました。</translation>
+    </message>
+    <message>
+        <source>Uninstall Plugin?</source>
+        <translation>プラグインをアンインストールしますか？</translation>
+    </message>
+    <message>
+        <source>Your documents and the original plugin package will be kept.</source>
+        <translation>書類と元のプラグインパッケージはそのまま残ります。</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>アンインストール</translation>
+    </message>
+    <message>
+        <source>Plugin uninstalled.</source>
+        <translation>プラグインをアンインストールしました。</translation>
+    </message>
+</context>
 </TS>

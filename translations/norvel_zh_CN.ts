@@ -865,4 +865,103 @@
         <translation>由于已安装的插件发生变化，Markdown 检查已关闭。</translation>
     </message>
 </context>
+<context>
+    <name>PluginInstall</name>
+    <message>
+        <source>Install Plugin…</source>
+        <translation>安装插件…</translation>
+    </message>
+    <message>
+        <source>Choose a valid .norvelplug folder.</source>
+        <translation>请选择有效的 .norvelplug 文件夹。</translation>
+    </message>
+    <message>
+        <source>Choose Plugin</source>
+        <translation>选择插件</translation>
+    </message>
+    <message>
+        <source>Plugin storage is unavailable.</source>
+        <translation>插件存储不可用。</translation>
+    </message>
+    <message>
+        <source>This official plugin is already installed.</source>
+        <translation>此官方插件已安装。</translation>
+    </message>
+    <message>
+        <source>Replace Plugin?</source>
+        <translation>替换插件？</translation>
+    </message>
+    <message>
+        <source>Install Plugin?</source>
+        <translation>安装插件？</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替换</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>安装</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Official</source>
+        <translation>官方</translation>
+    </message>
+    <message>
+        <source>Reads the current document, workspace file paths, and resolved references when you allow a run. Document changes require review.</source>
+        <translation>在你允许运行时读取当前文稿、工作区文件路径和已解析的引用。文稿更改需要审阅。</translation>
+    </message>
+    <message>
+        <source>Read-only checks for the current document. Runs only when you choose Check Markdown…</source>
+        <translation>对当前文稿进行只读检查。仅在你选择“检查 Markdown…”时运行。</translation>
+    </message>
+    <message>
+        <source>Reads the current document when you run it. Changes require review.</source>
+        <translation>运行时读取当前文稿。更改需要审阅。</translation>
+    </message>
+    <message>
+        <source>Reads and changes selected text when you run it.</source>
+        <translation>运行时读取并更改所选文本。</translation>
+    </message>
+    <message>
+        <source>Reads selected text when you run it. Changes require review.</source>
+        <translation>运行时读取所选文本。更改需要审阅。</translation>
+    </message>
+    <message>
+        <source>No network, arbitrary file access, or background execution.</source>
+        <translation>不访问网络，不任意访问文件，也不在后台运行。</translation>
+    </message>
+    <message>
+        <source>Installed version: %1</source>
+        <translation>已安装的版本：%1</translation>
+    </message>
+    <message>
+        <source>Existing plugin data with this ID will be replaced.</source>
+        <translation>具有此 ID 的现有插件数据将被替换。</translation>
+    </message>
+    <message>
+        <source>Plugin installed.</source>
+        <translation>插件已安装。</translation>
+    </message>
+    <message>
+        <source>Uninstall Plugin?</source>
+        <translation>卸载插件？</translation>
+    </message>
+    <message>
+        <source>Your documents and the original plugin package will be kept.</source>
+        <translation>你的文稿和原始插件包将被保留。</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>卸载</translation>
+    </message>
+    <message>
+        <source>Plugin uninstalled.</source>
+        <translation>插件已卸载。</translation>
+    </message>
+</context>
 </TS>

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "App/plugincontrol/PluginRuntime.h"
+#include "App/plugincontrol/RuntimePluginExecutor.h"
 #include "Editor/plugins/PluginDeveloperTools.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
@@ -24,9 +26,13 @@ void printPluginReport(const PluginCLIResponse& response) {
 
 void runPluginCommandLine(const QStringList& arguments) {
   Q_ASSERT(platform::isMainThread());
-  platform::workqueue::async(platform::workqueue::QualityOfService::userInteractive, [arguments] {
-    auto response = std::make_shared<PluginCLIResponse>(PluginDeveloperTools::run(arguments));
-    platform::Scheduler::mainAsync([response] {
+  // The tool's own runtime: nothing else of the application exists in this
+  // mode. It lives until the report is out, on the main thread.
+  auto runtime = std::make_shared<PluginRuntime>();
+  platform::workqueue::async(platform::workqueue::QualityOfService::userInteractive, [arguments, runtime] {
+    const RuntimePluginExecutor executor(*runtime);
+    auto response = std::make_shared<PluginCLIResponse>(PluginDeveloperTools::run(arguments, &executor));
+    platform::Scheduler::mainAsync([response, runtime] {
       printPluginReport(*response);
       QCoreApplication::exit(response->exitCode);
     });

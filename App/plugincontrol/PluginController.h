@@ -34,6 +34,8 @@
 #include "Platform/runtime/Observation.h"
 #include "Platform/window/Dialogs.h"
 
+class QUrl;
+
 namespace nv {
 
 class MarkdownEditorProxy;
@@ -187,6 +189,18 @@ class PluginController : public platform::ObservableObject {
            std::optional<PluginHostEvent> event = std::nullopt,
            std::optional<PluginParameters> parameters = std::nullopt);
   void setRunHook(RunHook hook) { runHook_ = std::move(hook); }
+
+  // Installing, enabling and uninstalling (PluginControllerInstall*.cpp):
+  // each asks in an open panel or an alert, checks in a fixed order, changes
+  // the store and reports in the status and, for failures, an alert. A step
+  // that finds the controller gone does nothing.
+  void installPlugin();
+  void loadPackage(const QUrl& folder, platform::SceneWindow* window);
+  void confirmInstall(const PluginPackage& package, platform::SceneWindow* window, bool replacing);
+  void install(const PluginPackage& package, bool replacing, platform::SceneWindow* window);
+  void setEnabled(const InstalledPlugin& plugin, bool enabled);
+  void confirmUninstall(const InstalledPlugin& plugin);
+  void uninstall(const InstalledPlugin& plugin, platform::SceneWindow* window);
 
  private:
   PluginController();

@@ -1,6 +1,8 @@
 #include "App/plugincontrol/PluginManagerView.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -23,6 +25,10 @@ PluginManagerView::PluginManagerView(QWidget* parent) : QWidget(parent), list_(n
   list_->setMinimumWidth(360);
   list_->setWordWrap(true);
   layout->addWidget(list_);
+  auto* install = new QPushButton(QCoreApplication::translate("PluginInstall", "Install Plugin\u2026"), this);
+  install->setObjectName(QStringLiteral("installPlugin"));
+  connect(install, &QPushButton::clicked, this, [] { PluginController::shared().installPlugin(); });
+  layout->addWidget(install, 0, Qt::AlignLeft);
   showInstalled();
 }
 

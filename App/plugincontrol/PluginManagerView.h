@@ -1,7 +1,7 @@
 #pragma once
 // The content of the "Plugins" window. This form lists the installed
-// plugins by name and version, or says that there are none; it follows the
-// shared plugin controller's list. Its layout fixes the window to the size
+// plugins by name and version, or says that there are none, and offers
+// "Install Plugin…"; it follows the shared plugin controller's list. Its layout fixes the window to the size
 // of its content. Main thread only.
 #include <QPointer>
 #include <QWidget>

@@ -56,8 +56,12 @@ QList<QAbstractButton*> configureAlert(QMessageBox& box, const AlertSpec& spec) 
   } else {
     box.setIcon(spec.informational ? QMessageBox::Information : QMessageBox::Warning);
   }
+  // Plain text: a name or path from outside is never read as markup or a link.
+  box.setTextFormat(Qt::PlainText);
   box.setText(spec.messageText);
   box.setInformativeText(spec.informativeText);
+  if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    informative->setTextFormat(Qt::PlainText);
   QList<QAbstractButton*> buttons;
   for (const QString& title : alertButtons(spec)) buttons.append(box.addButton(title, QMessageBox::ActionRole));
   box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
@@ -104,6 +108,41 @@ void addMessageLine(QFileDialog& dialog, const QString& message) {
   line->setObjectName(QStringLiteral("openPanelMessage"));
   line->setWordWrap(true);
   grid->addWidget(line, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// An open panel of `spec`, not yet shown: what it may choose, where it
+// starts, its button, its filter, its title and message.
+QFileDialog* makeOpenPanel(QWidget* parent, const OpenPanelSpec& spec) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  if (spec.canChooseDirectories && !spec.canChooseFiles) {
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+  } else {
+    dialog->setFileMode(spec.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  // A read-only panel offers no "New Folder".
+  dialog->setOption(QFileDialog::ReadOnly, !spec.canCreateDirectories);
+  // A starting folder that is gone (or a file) starts the panel nearby.
+  if (const QString start = nearestFolder(spec.directory); !start.isEmpty()) dialog->setDirectory(start);
+  if (!spec.prompt.isEmpty()) dialog->setLabelText(QFileDialog::Accept, spec.prompt);
+  if (!spec.allowedMimeTypes.isEmpty()) {
+    // One filter for all the types together.
+    const QMimeDatabase types;
+    QStringList patterns;
+    for (const QString& name : spec.allowedMimeTypes) {
+      for (const QString& pattern : types.mimeTypeForName(name).globPatterns())
+        if (!patterns.contains(pattern)) patterns.append(pattern);
+    }
+    if (!patterns.isEmpty()) dialog->setNameFilter(patterns.join(u' '));
+  }
+  if (!spec.title.isEmpty()) dialog->setWindowTitle(spec.title);
+  if (!spec.message.isEmpty()) {
+    if (spec.title.isEmpty()) dialog->setWindowTitle(spec.message);
+    addMessageLine(*dialog, spec.message);
+  }
+  return dialog;
 }
 
 // A save panel of `spec`, not yet shown: the type's filter and default
@@ -254,42 +293,29 @@ void WidgetDialogs::alertEnded(QWidget* window) {
 QStringList WidgetDialogs::runOpenPanel(const OpenPanelSpec& spec) {
   Q_ASSERT(isMainThread());
   if (runningModal_) return {};
-  QFileDialog dialog(dialogParent());
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  if (spec.canChooseDirectories && !spec.canChooseFiles) {
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-  } else {
-    dialog.setFileMode(spec.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  }
-  // A read-only panel offers no "New Folder".
-  dialog.setOption(QFileDialog::ReadOnly, !spec.canCreateDirectories);
-  // A starting folder that is gone (or a file) starts the panel nearby.
-  if (const QString start = nearestFolder(spec.directory); !start.isEmpty()) dialog.setDirectory(start);
-  if (!spec.prompt.isEmpty()) dialog.setLabelText(QFileDialog::Accept, spec.prompt);
-  if (!spec.allowedMimeTypes.isEmpty()) {
-    // One filter for all the types together.
-    const QMimeDatabase types;
-    QStringList patterns;
-    for (const QString& name : spec.allowedMimeTypes) {
-      for (const QString& pattern : types.mimeTypeForName(name).globPatterns())
-        if (!patterns.contains(pattern)) patterns.append(pattern);
-    }
-    if (!patterns.isEmpty()) dialog.setNameFilter(patterns.join(u' '));
-  }
-  if (!spec.message.isEmpty()) {
-    dialog.setWindowTitle(spec.message);
-    addMessageLine(dialog, spec.message);
-  }
-  dialog.setWindowModality(Qt::ApplicationModal);
-
-  panels_.append(&dialog);
+  const std::unique_ptr<QFileDialog> dialog(makeOpenPanel(dialogParent(), spec));
+  dialog->setWindowModality(Qt::ApplicationModal);
+  panels_.append(dialog.get());
   const QScopedValueRollback running(runningModal_, true);
-  const int result = dialog.exec();
-  panels_.removeIf([&dialog](const QPointer<QWidget>& panel) { return !panel || panel == &dialog; });
+  const int result = dialog->exec();
+  panels_.removeIf([&dialog](const QPointer<QWidget>& panel) { return !panel || panel == dialog.get(); });
   if (result != QDialog::Accepted) return {};
-  return dialog.selectedFiles();
+  return dialog->selectedFiles();
+}
+
+void WidgetDialogs::beginOpenPanel(QWidget* window, const OpenPanelSpec& spec,
+                                   std::function<void(const QStringList& paths)> completion) {
+  Q_ASSERT(isMainThread());
+  QFileDialog* dialog = makeOpenPanel(window ? window->window() : dialogParent(), spec);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+  panels_.append(dialog);
+  QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, completion = std::move(completion)](int result) {
+    panels_.removeIf([dialog](const QPointer<QWidget>& panel) { return !panel || panel == dialog; });
+    const QStringList chosen = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    if (completion) completion(chosen);
+  });
+  dialog->open();
 }
 
 SavePanelResult WidgetDialogs::runSavePanel(const SavePanelSpec& spec) {

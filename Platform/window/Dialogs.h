@@ -68,8 +68,11 @@ struct OpenPanelSpec {
   QString directory;
   // The confirming button's title; empty: the panel's own.
   QString prompt;
-  // What the panel is for: its title and a line inside it.
+  // What the panel is for: a line inside it, and its title unless `title`
+  // is given.
   QString message;
+  // The panel's title; empty: the message.
+  QString title;
   // The MIME types of the files it offers (by their file name patterns);
   // empty: every file.
   QStringList allowedMimeTypes;
@@ -134,6 +137,11 @@ class Dialogs {
                                  std::function<void(int button)> completion) = 0;
   // An application-modal open panel: the chosen paths, empty when cancelled.
   virtual QStringList runOpenPanel(const OpenPanelSpec& spec) = 0;
+  // A window-modal open panel on `window` (application-modal when null);
+  // returns at once and hands the chosen paths (empty when cancelled) to
+  // `completion` later.
+  virtual void beginOpenPanel(QWidget* window, const OpenPanelSpec& spec,
+                              std::function<void(const QStringList& paths)> completion) = 0;
   // An application-modal save panel.
   virtual SavePanelResult runSavePanel(const SavePanelSpec& spec) = 0;
   // A window-modal save panel on `window` (application-modal when null);
@@ -158,6 +166,8 @@ class WidgetDialogs : public Dialogs {
   int runAlert(const AlertSpec& spec) override;
   AlertHandle beginAlert(QWidget* window, const AlertSpec& spec, std::function<void(int button)> completion) override;
   QStringList runOpenPanel(const OpenPanelSpec& spec) override;
+  void beginOpenPanel(QWidget* window, const OpenPanelSpec& spec,
+                      std::function<void(const QStringList& paths)> completion) override;
   SavePanelResult runSavePanel(const SavePanelSpec& spec) override;
   void beginSavePanel(QWidget* window, const SavePanelSpec& spec,
                       std::function<void(const SavePanelResult&)> completion) override;

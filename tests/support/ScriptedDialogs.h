@@ -1,7 +1,7 @@
 #pragma once
 // Dialogs for tests: every alert and panel is recorded, and each is
 // answered by the next scripted answer (an alert with no answer left picks
-// no button, a panel with none is cancelled). Window-modal save and print
+// no button, a panel with none is cancelled). Window-modal open, save and print
 // panels answer at once, as a user who had answered before the call returned. An answer may act while its
 // dialog is "up", as code run from the dialog's modal loop would.
 // ScriptedDialogsScope installs one for a test's life.
@@ -28,6 +28,8 @@ class ScriptedDialogs : public platform::Dialogs {
 
   std::vector<platform::AlertSpec> alerts;
   std::vector<platform::OpenPanelSpec> panels;
+  // The window each window-modal open panel was asked on.
+  std::vector<QWidget*> openPanelWindows;
   std::deque<AlertAnswer> alertAnswers;
   std::deque<PanelAnswer> panelAnswers;
   std::vector<platform::SavePanelSpec> savePanels;
@@ -98,6 +100,12 @@ class ScriptedDialogs : public platform::Dialogs {
     const PanelAnswer answer = std::move(panelAnswers.front());
     panelAnswers.pop_front();
     return answer(spec);
+  }
+  void beginOpenPanel(QWidget* window, const platform::OpenPanelSpec& spec,
+                      std::function<void(const QStringList&)> completion) override {
+    openPanelWindows.push_back(window);
+    const QStringList answer = runOpenPanel(spec);
+    if (completion) completion(answer);
   }
   platform::SavePanelResult runSavePanel(const platform::SavePanelSpec& spec) override {
     savePanels.push_back(spec);

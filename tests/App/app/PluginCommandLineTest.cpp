@@ -1,14 +1,20 @@
 // The executable as the plugin authors' tool: started as a child process
 // without a display and with empty home and XDG folders, it prints one JSON
 // report and a line feed, exits with the report's status and leaves every
-// folder as it found it.
+// folder as it found it. Test cases run in the runner the application finds
+// beside itself; a copy of the executable without one says so.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include "App/plugincontrol/PluginRunnerEnvironment.h"
 
 namespace nv::testing {
 namespace {
@@ -29,7 +35,7 @@ class PluginCommandLineTest : public ::testing::Test {
 
   QString folder(const char* name) const { return root_.filePath(QLatin1String(name)); }
 
-  ToolRun runTool(const QStringList& arguments) const {
+  ToolRun runTool(const QStringList& arguments, const QString& executable = QStringLiteral(NORVEL_EXECUTABLE)) const {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -44,7 +50,7 @@ class PluginCommandLineTest : public ::testing::Test {
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder("work"));
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral(NORVEL_EXECUTABLE), QStringList{QStringLiteral("plugin")} + arguments);
+    process.start(executable, QStringList{QStringLiteral("plugin")} + arguments);
     EXPECT_TRUE(process.waitForFinished(120000)) << process.errorString().toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput()};
@@ -58,6 +64,10 @@ class PluginCommandLineTest : public ::testing::Test {
     const QJsonDocument document = QJsonDocument::fromJson(run.out.chopped(run.out.isEmpty() ? 0 : 1), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
     return document.object();
+  }
+
+  static bool runnerIsBuilt() {
+    return !PluginRunnerEnvironment::runnerPathBeside(QFileInfo(QStringLiteral(NORVEL_EXECUTABLE)).path()).isEmpty();
   }
 
   bool isEmpty(const char* name) const {
@@ -80,14 +90,63 @@ TEST_F(PluginCommandLineTest, ScaffoldsValidatesAndTestsWithoutADisplayOrStoredS
   EXPECT_EQ(validate.exitCode, 0) << validate.out.toStdString();
   report(validate);
 
-  // Without a plugin runtime nothing can run the cases.
-  const ToolRun test = runTool({QStringLiteral("test"), plugin});
+  // A copy of the executable with no runner beside it cannot run the cases.
+  const QString bin = folder("work") + QStringLiteral("/bin");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(NORVEL_EXECUTABLE), bin + QStringLiteral("/norvel")));
+  const ToolRun test = runTool({QStringLiteral("test"), plugin}, bin + QStringLiteral("/norvel"));
   EXPECT_EQ(test.exitCode, 3);
-  EXPECT_TRUE(test.out.contains("runner-unavailable")) << test.out.toStdString();
-  report(test);
+  const QJsonArray diagnostics = report(test).value(QStringLiteral("diagnostics")).toArray();
+  ASSERT_FALSE(diagnostics.isEmpty()) << test.out.toStdString();
+  EXPECT_EQ(diagnostics.at(0).toObject().value(QStringLiteral("code")).toString(),
+            QStringLiteral("runner-unavailable"));
 
   for (const char* name : {"config", "data", "state", "cache", "runtime", "home"}) {
     EXPECT_TRUE(isEmpty(name)) << name << " holds " << QDir(folder(name)).entryList().join(u' ').toStdString();
+  }
+}
+
+TEST_F(PluginCommandLineTest, EveryTemplatePassesItsCasesInTheRunner) {
+  if (!runnerIsBuilt()) GTEST_SKIP() << "the plugin runner is not built beside norvel";
+  const QList<QStringList> sets = {{},
+                                   {QStringLiteral("--scope"), QStringLiteral("document")},
+                                   {QStringLiteral("--api"), QStringLiteral("2")},
+                                   {QStringLiteral("--api"), QStringLiteral("3")},
+                                   {QStringLiteral("--api"), QStringLiteral("4")}};
+  for (qsizetype i = 0; i < sets.size(); ++i) {
+    SCOPED_TRACE(sets[i].join(u' ').toStdString());
+    const QString plugin = folder("work") + QStringLiteral("/set%1").arg(i);
+    ASSERT_EQ(runTool(QStringList{QStringLiteral("scaffold"), plugin} + sets[i]).exitCode, 0);
+    const ToolRun test = runTool({QStringLiteral("test"), plugin});
+    EXPECT_EQ(test.exitCode, 0) << test.out.toStdString();
+    const QJsonObject result = report(test);
+    EXPECT_TRUE(result.value(QStringLiteral("ok")).toBool()) << test.out.toStdString();
+    EXPECT_GE(result.value(QStringLiteral("cases")).toInt(), 1) << test.out.toStdString();
+  }
+  for (const char* name : {"config", "data", "state", "cache", "home"}) {
+    EXPECT_TRUE(isEmpty(name)) << name << " holds " << QDir(folder(name)).entryList().join(u' ').toStdString();
+  }
+}
+
+TEST_F(PluginCommandLineTest, ACommandThatNeverEndsFailsItsCaseWithTheTimeout) {
+  if (!runnerIsBuilt()) GTEST_SKIP() << "the plugin runner is not built beside norvel";
+  const QString plugin = folder("work") + QStringLiteral("/endless");
+  ASSERT_EQ(runTool({QStringLiteral("scaffold"), plugin}).exitCode, 0);
+  QFile command(plugin + QStringLiteral("/command.js"));
+  ASSERT_TRUE(command.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  command.write("function run(snapshot) { while (true) {} }\n");
+  command.close();
+
+  const ToolRun test = runTool({QStringLiteral("test"), plugin});
+  EXPECT_NE(test.exitCode, 0);
+  const QJsonObject result = report(test);
+  EXPECT_FALSE(result.value(QStringLiteral("ok")).toBool());
+  const QJsonArray diagnostics = result.value(QStringLiteral("diagnostics")).toArray();
+  ASSERT_FALSE(diagnostics.isEmpty()) << test.out.toStdString();
+  for (const QJsonValue& diagnostic : diagnostics) {
+    EXPECT_EQ(diagnostic.toObject().value(QStringLiteral("code")).toString(), QStringLiteral("timeout"));
+    EXPECT_EQ(diagnostic.toObject().value(QStringLiteral("message")).toString(),
+              QStringLiteral("Restricted runtime failed this case."));
   }
 }
 

@@ -24,7 +24,7 @@
 #include "Editor/plugins/PluginScaffoldTemplates.h"
 #include "Editor/plugins/ValidatedPluginResult.h"
 #include "Platform/runtime/CancellationError.h"
-#include "tests/support/RestrictedRuntime.h"
+#include "tests/support/TestRunnerExecutor.h"
 
 namespace nv {
 using PluginDeveloperTools::TestCase;
@@ -429,17 +429,14 @@ TEST_F(PluginDeveloperToolsTest, ScaffoldNeverTouchesAnExistingName) {
 }
 
 TEST_F(PluginDeveloperToolsTest, EveryTemplatePassesInTheRestrictedRuntime) {
-  const PluginExecutor* runtime = nv::testing::restrictedRuntime();
+  // The built runner through its test client (the application's runtime is above this layer).
+  const nv::testing::TestRunnerExecutor runner(NORVEL_PLUGIN_RUNNER);
   const QList<QStringList> sets = {{}, {"--scope", "document"}, {"--api", "2"}, {"--api", "3"}, {"--api", "4"}};
   const qint64 counts[] = {2, 2, 3, 1, 2};
   for (qsizetype i = 0; i < sets.size(); ++i) {
     const QString name = QString("set%1").arg(i);
     ASSERT_EQ(run(QStringList{"scaffold", name} + sets[i]).exitCode, 0);
-    const PluginCLIResponse response = run({"test", name}, runtime);
-    if (!runtime) {
-      ASSERT_EQ(reportOf(response).diagnostics.at(0).code, "runner-unavailable");
-      GTEST_SKIP() << reportOf(response).diagnostics.at(0).message.toStdString();
-    }
+    const PluginCLIResponse response = run({"test", name}, &runner);
     EXPECT_EQ(response.exitCode, 0) << response.json.toStdString();
     EXPECT_EQ(reportOf(response).cases, counts[i]);
   }
