@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "App/plugincontrol/PluginAutomations.h"
+#include "App/pluginpanels/PluginAutomations.h"
 #include "Platform/async/Cancellation.h"
 #include "Platform/async/Clock.h"
 #include "Platform/runtime/CancellationError.h"

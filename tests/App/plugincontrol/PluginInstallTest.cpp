@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include "App/plugincontrol/PluginAutomations.h"
+#include "App/pluginpanels/PluginAutomations.h"
 #include "Platform/window/WindowEnvironment.h"
 #include "tests/support/PluginTestHost.h"
 
