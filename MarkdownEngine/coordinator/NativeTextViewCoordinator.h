@@ -287,7 +287,9 @@ class NativeTextViewCoordinator final : public QObject,
   int pendingEditCount = 0;
   // Keys applied while the view left their text change to the next turn:
   // the edited range above covers all of them, each key's mutation waits
-  // here in order, and the parse follows them one edit at a time.
+  // here in order, and the parse catches up with them once, on that turn
+  // (or earlier, for a key whose typing rules read it). The parse range is
+  // what the keys since the last parse changed, in the text as it is now.
   bool pendingTypingBatch = false;
   std::vector<MarkdownTextMutation> pendingBatchMutations;
   bool pendingBatchRewritten = false;  // a typing rule replaced a key of the batch: no mutations reported
@@ -973,6 +975,10 @@ class NativeTextViewCoordinator final : public QObject,
   // The range `earlier` edited, carried through replacing `range` by
   // `inserted` units, joined with what that replacement inserted.
   static platform::Range combinedEditedRange(platform::Range earlier, platform::Range range, qsizetype inserted);
+  // Whether a key of a batch can go without a parse of the text before it:
+  // one character no typing rule reads, typed among the keys the parse lags
+  // behind, with no rendered block next to them in the parse.
+  bool keyNeedsNoParse(platform::Range range, const std::optional<QString>& replacement, qsizetype length) const;
   // Whether an edit can change the list-item prefix of its line.
   static bool listPrefixChanged(QStringView text, platform::Range range, const std::optional<QString>& replacement);
   // Whether `range` touches a block extension's fence or the document-start block.

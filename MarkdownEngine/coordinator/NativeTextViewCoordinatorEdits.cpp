@@ -8,6 +8,7 @@
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tokens/TokenQueries.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/runtime/MediaTime.h"
@@ -83,18 +84,31 @@ bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range
   }
   const QString text = view ? view->string() : QString();
   const bool rangeInvalid = range.isNotFound() || range.location > text.size() || range.end() > text.size();
-  std::shared_ptr<const ParsedDocument> parsed;
-  if (!isProgrammaticEdit && !isWritingToolsActive() && !configuration_.rawSourceMode && !rangeInvalid && !undoOrRedo)
-    parsed = parseDocument(text);
-
   // A key applied while the text change of earlier keys waits for the next turn.
   const bool batched = view && view->hasDeferredTextChange() && pendingEditCount > 0;
   const qsizetype inserted = replacement ? replacement->size() : 0;
-  // The parse follows a batch one edit at a time, from the parse of the text before this one.
-  const bool parsedBefore = parsed && cachedParsedLength == text.size() && cachedParseGeneration == parseGeneration;
-  pendingBatchParseRange.reset();
-  if (parsedBefore) pendingBatchParseRange = Range(range.location, inserted);
-  pendingBatchParseDelta = inserted - range.length;
+  const bool lagging = batched && pendingBatchParseRange && cachedParseGeneration != parseGeneration;
+  std::shared_ptr<const ParsedDocument> parsed;
+  if (!isProgrammaticEdit && !isWritingToolsActive() && !configuration_.rawSourceMode && !rangeInvalid && !undoOrRedo &&
+      !(batched && keyNeedsNoParse(range, replacement, text.size())))
+    parsed =
+        parseDocument(text, lagging ? std::optional<TextEdit>(TextEdit{*pendingBatchParseRange, pendingBatchParseDelta})
+                                    : std::nullopt);
+
+  // What the parse has yet to catch up with once this key is applied: this
+  // key, or the keys of the batch since the last parse with this one.
+  const bool parsedBefore =
+      cachedParsedDocument && cachedParsedLength == text.size() && cachedParseGeneration == parseGeneration;
+  if (parsedBefore) {
+    pendingBatchParseRange = Range(range.location, inserted);
+    pendingBatchParseDelta = inserted - range.length;
+  } else if (lagging && !rangeInvalid) {
+    pendingBatchParseRange = combinedEditedRange(*pendingBatchParseRange, range, inserted);
+    pendingBatchParseDelta += inserted - range.length;
+  } else {
+    pendingBatchParseRange.reset();
+    pendingBatchParseDelta = inserted - range.length;
+  }
   ++parseGeneration;
   const Range edit(range.location, inserted);
   pendingEditedRange =
@@ -131,13 +145,42 @@ bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range
     pendingPreEditActiveTokenIndices.reset();
     return !rangeInvalid;
   }
-  const std::set<qsizetype>& active =
-      memoizedActiveTokenIndices(*parsed, view->selectedRange(), text, !view->isEditable());
-  pendingPreEditActiveTokenIndices = QSet<qsizetype>(active.cbegin(), active.cend());
+  // Nothing is restyled while keys wait: the markers shown are those from before the batch.
+  if (!parsed) return applyTypingRules(*view, text, range, replacement, nullptr);
+  if (!batched || !pendingPreEditActiveTokenIndices) {
+    const std::set<qsizetype>& active =
+        memoizedActiveTokenIndices(*parsed, view->selectedRange(), text, !view->isEditable());
+    pendingPreEditActiveTokenIndices = QSet<qsizetype>(active.cbegin(), active.cend());
+  }
   if (applyTypingRules(*view, text, range, replacement, parsed.get())) return true;
   // A typing rule carried the key out in its own way: a batch is no longer its keys' mutations.
   if (view->hasDeferredTextChange()) pendingBatchRewritten = true;
   return false;
+}
+
+bool NativeTextViewCoordinator::keyNeedsNoParse(Range range, const std::optional<QString>& replacement,
+                                                qsizetype length) const {
+  // The characters some typing rule reads the parse or the line for.
+  if (!replacement || replacement->size() != 1 || QStringView(u">[({)]}`\t\n\r").contains(replacement->at(0)))
+    return false;
+  if (!cachedParsedDocument) return false;
+  // The stretch of the parsed text around the key: the key itself when the
+  // parse is of the text as it is, else all that the keys since it changed.
+  Range around = range;
+  if (cachedParsedLength != length || cachedParseGeneration != parseGeneration) {
+    if (!pendingBatchParseRange) return false;
+    const Range changed = *pendingBatchParseRange;
+    if (range.location < changed.location || range.end() > changed.end()) return false;
+    around = Range(changed.location, changed.length - pendingBatchParseDelta);
+    if (around.length < 0) return false;
+  }
+  // Text typed next to a rendered block goes on a line of its own.
+  const auto touches = [&](const TokenList& tokens) {
+    return std::any_of(tokens.cbegin(), tokens.cend(), [&](const MarkdownToken& token) {
+      return token.range.location <= around.end() && around.location <= token.range.end();
+    });
+  };
+  return !touches(cachedParsedDocument->blockLatexTokens) && !touches(cachedParsedDocument->imageEmbedTokens);
 }
 
 platform::AttributeDict NativeTextViewCoordinator::typingAttributes(const platform::AttributeDict& proposed) const {

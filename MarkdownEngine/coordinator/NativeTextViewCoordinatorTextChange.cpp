@@ -223,6 +223,9 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   std::vector<MarkdownTextMutation> mutations;
   if (batched) mutations = std::exchange(pendingBatchMutations, {});
   pendingBatchMutations.clear();
+  // What the parse has yet to catch up with, when no selection report parsed since the keys.
+  std::optional<TextEdit> batchParseEdit;
+  if (batched && pendingBatchParseRange) batchParseEdit = TextEdit{*pendingBatchParseRange, pendingBatchParseDelta};
   pendingBatchParseRange.reset();
   if ((pendingEditCount == 1 || batched) && pendingTextMutation) mutations.push_back(*pendingTextMutation);
   // A typing rule that carried out a key its own way: the batch is no longer its keys.
@@ -363,6 +366,7 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   // 19-21. Parse with the edit; the markers shown at the caret.
   std::optional<TextEdit> textEdit;
   if (editCount == 1 && delta) textEdit = TextEdit{edited, *delta};
+  if (batched && batchParseEdit) textEdit = batchParseEdit;
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(string, textEdit);
   const QSet<qsizetype> shownBefore = pendingPreEditActiveTokenIndices.value_or(previousActiveTokenIndices);
   pendingPreEditActiveTokenIndices.reset();

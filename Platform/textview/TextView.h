@@ -27,6 +27,7 @@
 // start and end of the text reveal the moved end at once.
 //
 // Main thread only.
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -492,9 +493,20 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // A key was handled this turn while more input was queued: the next one
   // closes its undo group first.
   bool keyBatchOpen_ = false;
+  // While a typed change waits, its selection change is reported to the
+  // delegate only once, with the waiting didChangeText.
+  bool deferringSelectionReport_ = false;
+  bool selectionReportDeferred_ = false;
+  // Since when the typed changes have waited: a long run of queued keys is
+  // still shown every frame or so.
+  QElapsedTimer deferredSince_;
   void postDeferredTextChangeEvent();
-  // didChangeText now, or on the next turn for a key while more input is queued.
-  void didChangeTypedText();
+  // Whether the typed change being made waits for the next turn: a key while more input is queued.
+  bool defersTypedChange() const;
+  // didChangeText now, or on the next turn when `deferred`.
+  void didChangeTypedText(bool deferred);
+  // The waiting change delivered and drawn now, inside a long run of queued keys.
+  void showDeferredTextChange();
   static int deferredTextChangeEventType();
 
   Range marked_ = Range::notFound();

@@ -2,6 +2,7 @@
 // announced, with typed changes left waiting while more input is queued.
 #include <QCoreApplication>
 #include <QEvent>
+#include <utility>
 
 #include "Platform/runtime/QueuedInput.h"
 #include "Platform/textview/TextView.h"
@@ -50,8 +51,13 @@ bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& r
 }
 
 void TextView::didChangeText() {
-  // One call covers the typed changes left waiting.
+  // One call covers the typed changes left waiting, and so does one report of their selection.
   deferredTextChange_ = false;
+  if (std::exchange(selectionReportDeferred_, false) && delegate_) {
+    // Reported as during the keys that moved it.
+    CurrentEventScope scope(*this, {EventInfo::Type::keyDown, 0, currentEvent().modifiers, {}});
+    delegate_->textViewDidChangeSelection(this);
+  }
   if (delegate_) delegate_->textDidChange(this);
   emit textDidChange();
   accessibility::textChanged(this);
@@ -64,13 +70,23 @@ int TextView::deferredTextChangeEventType() {
   return type;
 }
 
-void TextView::didChangeTypedText() {
-  if (currentEvent().type != EventInfo::Type::keyDown || !isInputQueued()) {
+bool TextView::defersTypedChange() const { return currentEvent().type == EventInfo::Type::keyDown && isInputQueued(); }
+
+void TextView::didChangeTypedText(bool deferred) {
+  if (!deferred) {
     didChangeText();
     return;
   }
+  if (!deferredTextChange_) deferredSince_.start();
   deferredTextChange_ = true;
   postDeferredTextChangeEvent();
+}
+
+void TextView::showDeferredTextChange() {
+  flushDeferredTextChange();
+  runAutomaticReveal();
+  // The window's pending updates, this one's included, drawn and flushed to the screen now.
+  if (QWidget* top = window()) QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
 }
 
 void TextView::postDeferredTextChangeEvent() {
@@ -98,15 +114,18 @@ bool TextView::replaceThroughProtocol(Range range, const AttributedString& text,
   const bool allowed = shouldChangeText(range, text.string());
   typingChange_ = false;
   if (!allowed) return false;
+  const bool deferred = typing && defersTypedChange();
   ++ownEditDepth_;
   storage_->replaceCharacters(range, text);
   discardMapping();
   typingSelection_ = typing;
+  deferringSelectionReport_ = deferred;
   setSelectedRanges({Range(range.location + text.length(), 0)}, Affinity::downstream, false);
+  deferringSelectionReport_ = false;
   typingSelection_ = false;
   --ownEditDepth_;
   if (typing) {
-    didChangeTypedText();
+    didChangeTypedText(deferred);
   } else {
     didChangeText();
   }

@@ -19,6 +19,9 @@ bool hasCommandModifier(const QKeyEvent& event) { return event.modifiers() & Qt:
 
 int keyId(const QKeyEvent& event) { return event.key() ^ int(event.modifiers() & ~Qt::KeypadModifier); }
 
+// How long typed changes wait, at most, while more keys are queued.
+constexpr qint64 deferredTextChangeFrameMs = 40;
+
 }  // namespace
 
 // --- Key events
@@ -67,6 +70,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
   CurrentEventScope scope(*this, {EventInfo::Type::keyDown, 0, event->modifiers(), {}});
   // Keys handled in one turn are each an undo event of their own, as when they come one by one.
   if (keyBatchOpen_ && undoManager()) undoManager()->closeEventGroupNow();
+  // Keys queued for longer than a frame or two: the screen catches up with them first.
+  if (deferredTextChange_ && deferredSince_.isValid() && deferredSince_.elapsed() >= deferredTextChangeFrameMs)
+    showDeferredTextChange();
   if (isInputQueued()) {
     keyBatchOpen_ = true;
     postDeferredTextChangeEvent();

@@ -45,7 +45,11 @@ void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, 
   } else if (ownEditDepth_ == 0) {
     updateIndicatorsNow();
   }
-  if (delegate_) delegate_->textViewDidChangeSelection(this);
+  if (deferringSelectionReport_) {
+    selectionReportDeferred_ = true;
+  } else if (delegate_) {
+    delegate_->textViewDidChangeSelection(this);
+  }
   emit selectionDidChange();
   accessibility::selectionChanged(this);
 }

@@ -179,6 +179,30 @@ TEST(QueuedKeysTest, AFenceTypedInTwoBurstsSplitAnywhereIsTyped) {
   }
 }
 
+// The keys of a burst are parsed and styled once, on the next turn: the text
+// is styled as after the same keys one by one, and letters typed next to
+// rendered math still go on a line of their own.
+TEST(QueuedKeysTest, ABurstIsStyledAndRuledAsTheKeysOneByOne) {
+  const QString starts[] = {
+      QStringLiteral("# Notes\n\nSome `code` and **bold** text.\n\n"),
+      QStringLiteral("# Notes\n\n$$\nx^2\n$$"),
+  };
+  const QString typed = QStringLiteral("and **more** with `x` or [[link]] done");
+  for (const QString& start : starts) {
+    SCOPED_TRACE(start.toStdString());
+    const std::vector<QueuedKey> keys = queuedKeysOf(typed);
+    QueuedKeysEditor burst(start);
+    QueuedKeysEditor single(start);
+    ASSERT_TRUE(burst.shown && single.shown);
+    burst.burst(keys);
+    single.oneByOne(keys);
+    EXPECT_EQ(burst.host.view().string().toStdString(), single.host.view().string().toStdString());
+    EXPECT_EQ(burst.host.view().selectedRange(), single.host.view().selectedRange());
+    EXPECT_TRUE(burst.host.view().textStorage().attributedString() ==
+                single.host.view().textStorage().attributedString());
+  }
+}
+
 // A typing rule that carries out the last key of a burst, after earlier keys
 // of the same burst: the host's copy is the text on screen (it once took the
 // burst as the rule's one edit and spliced "```" in as "`\n`"). The note holds
