@@ -80,6 +80,8 @@ QFont pathFont() {
 QLabel* captionLabel(const QString& text, const Colors& colors, QWidget* parent) {
   QLabel* label = makePanelLabel(text, platform::textStyleFont(platform::TextStyle::caption), parent);
   setPanelLabelColor(*label, colors.secondaryText);
+  // A narrow column wraps its caption rather than cutting it.
+  label->setWordWrap(true);
   return label;
 }
 

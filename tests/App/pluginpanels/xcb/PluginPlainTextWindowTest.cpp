@@ -69,9 +69,9 @@ class PluginPlainTextWindowTest : public ::testing::Test {
     layout->setContentsMargins(20, 20, 20, 20);
     box = new PluginPlainText(&window);
     box->setColors(QColor(0xf4, 0xeb, 0xd9), QColor(0x3a, 0x2f, 0x25));
-    box->setText(QStringLiteral("first line of the result\nsecond line <b>not bold</b>\n") +
-                 QStringLiteral("a long line that wraps at the width of the box instead of scrolling sideways, ")
-                     .repeated(3));
+    box->setText(
+        QStringLiteral("first line of the result\nsecond line <b>not bold</b>\n") +
+        QStringLiteral("a long line that wraps at the width of the box instead of scrolling sideways, ").repeated(3));
     box->setAuthorizeCopy([this] {
       ++asked;
       return allow;
@@ -106,8 +106,8 @@ class PluginPlainTextWindowTest : public ::testing::Test {
     ASSERT_TRUE(testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(from.x()),
                                   number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")}));
     testwait::run(50);
-    ASSERT_TRUE(testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(to.x()),
-                                  number(to.y()), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(to.x()), number(to.y()),
+                                  QStringLiteral("mouseup"), QStringLiteral("1")}));
     testwait::until([&] { return view.textCursor().selectedText().size() == length; }, 3000);
     testwait::run(100);
   }
@@ -134,6 +134,7 @@ TEST_F(PluginPlainTextWindowTest, ControlCCopiesOnlyWhenAllowedAndRefusalsLeaveT
   ASSERT_TRUE(targets);
   EXPECT_FALSE(targets->contains(QStringLiteral("html"))) << targets->toStdString();
   testshot::save(window, QStringLiteral("plugin-plain-text.png"));
+  EXPECT_EQ(box->textView().viewport()->grab().toImage().pixelColor(3, 3), QColor(0xf4, 0xeb, 0xd9));
 
   // Refused: the text another program put on the clipboard stays.
   {
