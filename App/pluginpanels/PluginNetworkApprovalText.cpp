@@ -14,7 +14,7 @@ QString approvalTr(const char* text) { return QCoreApplication::translate("Plugi
 
 // Header lines ordered by the code points of the names' canonical forms, so
 // an upper-case name comes before its lower-case twin.
-QStringList headerLines(const QMap<QString, QString>& headers) {
+QStringList approvalHeaderLines(const QMap<QString, QString>& headers) {
   std::vector<std::pair<QList<uint>, QString>> lines;
   lines.reserve(headers.size());
   for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
@@ -32,7 +32,7 @@ QStringList headerLines(const QMap<QString, QString>& headers) {
 
 QString pluginNetworkRequestText(const PluginNetworkAccess::Approval& approval) {
   QStringList headers{approvalTr("Request Headers")};
-  headers += headerLines(approval.headers);
+  headers += approvalHeaderLines(approval.headers);
 
   QString body;
   if (!approval.body) {

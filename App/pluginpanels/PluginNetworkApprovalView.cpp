@@ -17,7 +17,7 @@ namespace nv {
 
 namespace {
 
-constexpr int destinationSpacing = 4;
+constexpr int approvalDestinationSpacing = 4;
 
 QString approvalViewTr(const char* text) { return QCoreApplication::translate("PluginNetworkApprovalView", text); }
 
@@ -40,7 +40,7 @@ PluginNetworkApprovalView::PluginNetworkApprovalView(const PluginNetworkAccess::
   layout->addWidget(title);
 
   auto* destination = new QVBoxLayout;
-  destination->setSpacing(destinationSpacing);
+  destination->setSpacing(approvalDestinationSpacing);
   QLabel* heading =
       makePanelLabel(approvalViewTr("Destination"), platform::textStyleFont(platform::TextStyle::callout), this);
   setPanelLabelColor(*heading, style.secondaryText.resolved(appearance));

@@ -19,8 +19,8 @@ namespace nv {
 
 namespace {
 
-constexpr double fontPoints = 12;
-constexpr int inset = 8;
+constexpr double plainTextFontPoints = 12;
+constexpr int plainTextInset = 8;
 
 QString plainTextTr(const char* text) { return QCoreApplication::translate("PluginPlainText", text); }
 
@@ -56,7 +56,7 @@ PluginPlainText::TextView::TextView(QWidget* parent) : QPlainTextEdit(parent) {
   setAcceptDrops(false);
   viewport()->setAcceptDrops(false);
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPointSizeF(fontPoints);
+  font.setPointSizeF(plainTextFontPoints);
   font.setWeight(QFont::Normal);
   setFont(font);
   setFrameShape(QFrame::NoFrame);
@@ -64,7 +64,7 @@ PluginPlainText::TextView::TextView(QWidget* parent) : QPlainTextEdit(parent) {
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  document()->setDocumentMargin(inset);
+  document()->setDocumentMargin(plainTextInset);
 }
 
 void PluginPlainText::TextView::setSourceText(const QString& text) {

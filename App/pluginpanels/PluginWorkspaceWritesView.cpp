@@ -21,13 +21,13 @@ namespace nv {
 
 namespace {
 
-using Review = PluginWorkspaceAccess::Review;
+using WritesReview = PluginWorkspaceAccess::Review;
 
-constexpr int rowSpacing = 12;
-constexpr int columnSpacing = 12;
-constexpr int columnLineSpacing = 6;
-constexpr double thumbnailWidth = 256;
-constexpr double thumbnailHeight = 144;
+constexpr int writesRowSpacing = 12;
+constexpr int writesColumnSpacing = 12;
+constexpr int writesColumnLineSpacing = 6;
+constexpr double writesThumbnailWidth = 256;
+constexpr double writesThumbnailHeight = 144;
 
 QString writesTr(const char* text) { return QCoreApplication::translate("PluginWorkspaceWritesView", text); }
 
@@ -44,14 +44,14 @@ class WriteThumbnail : public QWidget {
 
   QSizeF fitted(int width) const {
     if (image_.isNull() || image_.width() <= 0 || image_.height() <= 0) return {};
-    const double boxWidth = std::min(thumbnailWidth, double(std::max(width, 0)));
-    const double scale = std::min(boxWidth / image_.width(), thumbnailHeight / image_.height());
+    const double boxWidth = std::min(writesThumbnailWidth, double(std::max(width, 0)));
+    const double scale = std::min(boxWidth / image_.width(), writesThumbnailHeight / image_.height());
     return {image_.width() * scale, image_.height() * scale};
   }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return int(std::ceil(fitted(width).height())); }
-  QSize sizeHint() const override { return fitted(int(thumbnailWidth)).toSize(); }
+  QSize sizeHint() const override { return fitted(int(writesThumbnailWidth)).toSize(); }
   QSize minimumSizeHint() const override { return {0, 0}; }
 
  protected:
@@ -65,19 +65,19 @@ class WriteThumbnail : public QWidget {
   QImage image_;
 };
 
-struct Colors {
+struct WritesColors {
   QColor text;
   QColor secondaryText;
   QColor field;
 };
 
-QFont pathFont() {
+QFont writesPathFont() {
   QFont font = platform::textStyleFont(platform::TextStyle::callout);
   font.setWeight(QFont::DemiBold);
   return font;
 }
 
-QLabel* captionLabel(const QString& text, const Colors& colors, QWidget* parent) {
+QLabel* writesCaptionLabel(const QString& text, const WritesColors& colors, QWidget* parent) {
   QLabel* label = makePanelLabel(text, platform::textStyleFont(platform::TextStyle::caption), parent);
   setPanelLabelColor(*label, colors.secondaryText);
   // A narrow column wraps its caption rather than cutting it.
@@ -86,21 +86,22 @@ QLabel* captionLabel(const QString& text, const Colors& colors, QWidget* parent)
 }
 
 // One side of an image write: its label, its pixel size and its thumbnail.
-QWidget* imageColumn(const QString& label, const std::optional<Review::ImageSize>& size,
-                     const std::optional<QImage>& thumbnail, const Colors& colors, QWidget* parent) {
+QWidget* writesImageColumn(const QString& label, const std::optional<WritesReview::ImageSize>& size,
+                           const std::optional<QImage>& thumbnail, const WritesColors& colors, QWidget* parent) {
   auto* column = new QWidget(parent);
   QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   column->setSizePolicy(policy);
   auto* lines = new QVBoxLayout(column);
   lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(columnLineSpacing);
+  lines->setSpacing(writesColumnLineSpacing);
   auto* caption = new QHBoxLayout;
   caption->setContentsMargins(0, 0, 0, 0);
-  caption->addWidget(captionLabel(label, colors, column), 0, Qt::AlignVCenter);
+  caption->addWidget(writesCaptionLabel(label, colors, column), 0, Qt::AlignVCenter);
   if (size) {
-    caption->addWidget(captionLabel(writesTr("%1 × %2 pixels").arg(size->width).arg(size->height), colors, column), 0,
-                       Qt::AlignVCenter);
+    caption->addWidget(
+        writesCaptionLabel(writesTr("%1 × %2 pixels").arg(size->width).arg(size->height), colors, column), 0,
+        Qt::AlignVCenter);
   }
   caption->addStretch(1);
   lines->addLayout(caption);
@@ -109,13 +110,13 @@ QWidget* imageColumn(const QString& label, const std::optional<Review::ImageSize
   return column;
 }
 
-void addRow(QVBoxLayout& stack, const Review& review, const Colors& colors, QWidget* parent) {
-  QLabel* path = makePanelLabel(review.path, pathFont(), parent);
+void addWritesRow(QVBoxLayout& stack, const WritesReview& review, const WritesColors& colors, QWidget* parent) {
+  QLabel* path = makePanelLabel(review.path, writesPathFont(), parent);
   path->setObjectName(QStringLiteral("path"));
   setPanelLabelColor(*path, colors.text);
   stack.addWidget(path);
   if (review.documentDiff) {
-    if (!review.beforeBytes) stack.addWidget(captionLabel(writesTr("New file"), colors, parent));
+    if (!review.beforeBytes) stack.addWidget(writesCaptionLabel(writesTr("New file"), colors, parent));
     if (!review.documentDiff->isEmpty()) {
       auto* diff = new PluginPlainText(parent);
       diff->setObjectName(QStringLiteral("diff"));
@@ -131,26 +132,26 @@ void addRow(QVBoxLayout& stack, const Review& review, const Colors& colors, QWid
   images->setObjectName(QStringLiteral("images"));
   auto* columns = new QHBoxLayout(images);
   columns->setContentsMargins(0, 0, 0, 0);
-  columns->setSpacing(columnSpacing);
+  columns->setSpacing(writesColumnSpacing);
   const QString before =
       review.beforeBytes ? writesTr("Existing file: %1 bytes").arg(*review.beforeBytes) : writesTr("New file");
-  columns->addWidget(imageColumn(before, review.beforeImageSize, review.beforeThumbnail, colors, images), 1,
+  columns->addWidget(writesImageColumn(before, review.beforeImageSize, review.beforeThumbnail, colors, images), 1,
                      Qt::AlignTop);
-  columns->addWidget(imageColumn(writesTr("Proposed file: %1 bytes").arg(review.afterBytes), review.afterImageSize,
-                                 review.afterThumbnail, colors, images),
+  columns->addWidget(writesImageColumn(writesTr("Proposed file: %1 bytes").arg(review.afterBytes),
+                                       review.afterImageSize, review.afterThumbnail, colors, images),
                      1, Qt::AlignTop);
   stack.addWidget(images);
 }
 
 }  // namespace
 
-PluginWorkspaceWritesView::PluginWorkspaceWritesView(const QList<Review>& reviews, const WindowStyle& style,
+PluginWorkspaceWritesView::PluginWorkspaceWritesView(const QList<WritesReview>& reviews, const WindowStyle& style,
                                                      PluginNativePanel::Model& model, QWidget* parent)
     : QWidget(parent), model_(&model), list_(new QScrollArea(this)) {
   Q_ASSERT(platform::isMainThread());
   const platform::Appearance appearance = platform::EffectiveAppearance::instance().of(parent ? parent : this);
-  const Colors colors{style.text.resolved(appearance), style.secondaryText.resolved(appearance),
-                      style.field.resolved(appearance)};
+  const WritesColors colors{style.text.resolved(appearance), style.secondaryText.resolved(appearance),
+                            style.field.resolved(appearance)};
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -172,8 +173,8 @@ PluginWorkspaceWritesView::PluginWorkspaceWritesView(const QList<Review>& review
   content->setAutoFillBackground(false);
   auto* stack = new QVBoxLayout(content);
   stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(rowSpacing);
-  for (const Review& review : reviews) addRow(*stack, review, colors, content);
+  stack->setSpacing(writesRowSpacing);
+  for (const WritesReview& review : reviews) addWritesRow(*stack, review, colors, content);
   stack->addStretch(1);
   list_->setWidget(content);
   list_->viewport()->setAutoFillBackground(false);

@@ -12,40 +12,40 @@
 namespace nv {
 namespace {
 
-using Model = PluginNativePanel::Model;
-using Event = PluginNativePanel::Event;
+using PanelModel = PluginNativePanel::Model;
+using PanelEvent = PluginNativePanel::Event;
 
 // Counts the model's change notices by property.
-struct Notices {
-  explicit Notices(Model& model) {
+struct ModelNotices {
+  explicit ModelNotices(PanelModel& model) {
     QObject::connect(&model, &platform::ObservableObject::didChange, &model,
                      [this](const QString& property) { ++count[property]; });
   }
   std::map<QString, int> count;
 };
 
-Model makeModel() {
+PanelModel makePanelModel() {
   return {QStringLiteral("Plugin"),      PluginScope::selection,  true,
           PluginNativePanel::Mode::text, QStringLiteral("Notes"), std::nullopt};
 }
 
 TEST(PluginNativePanelModelTest, EveryAssignmentOfContentAndCallbacksNotifiesButCopiedOnlyOnAChange) {
-  Model model(QStringLiteral("Plugin"), PluginScope::selection, true, PluginNativePanel::Mode::report,
-              QStringLiteral("Notes"), QStringLiteral("Reads the workspace"));
+  PanelModel model(QStringLiteral("Plugin"), PluginScope::selection, true, PluginNativePanel::Mode::report,
+                   QStringLiteral("Notes"), QStringLiteral("Reads the workspace"));
   EXPECT_EQ(model.name(), QStringLiteral("Plugin"));
   EXPECT_EQ(model.scope(), PluginScope::selection);
   EXPECT_TRUE(model.hasSelection());
   EXPECT_EQ(model.mode(), PluginNativePanel::Mode::report);
   EXPECT_EQ(model.workspaceName(), QStringLiteral("Notes"));
   EXPECT_EQ(model.permissionSummary(), QStringLiteral("Reads the workspace"));
-  EXPECT_EQ(model.content(), Model::Content::running);
+  EXPECT_EQ(model.content(), PanelModel::Content::running);
   EXPECT_FALSE(model.copied());
   EXPECT_FALSE(model.action());
 
-  Notices notices(model);
+  ModelNotices notices(model);
   const auto allow = [] { return true; };
   for (int i = 0; i < 2; ++i) {
-    model.setContent(Model::Content::running);
+    model.setContent(PanelModel::Content::running);
     model.setAction({});
     model.setCopy(allow);
     model.setAuthorizeCopy({});
@@ -64,22 +64,22 @@ TEST(PluginNativePanelModelTest, EveryAssignmentOfContentAndCallbacksNotifiesBut
 }
 
 TEST(PluginNativePanelModelTest, SendCallsTheActionWhenThereIsOne) {
-  Model model = makeModel();
-  model.send(Event{Event::Kind::apply, {}});  // no action: nothing happens
+  PanelModel model = makePanelModel();
+  model.send(PanelEvent{PanelEvent::Kind::apply, {}});  // no action: nothing happens
 
-  std::vector<Event::Kind> sent;
-  model.setAction([&](const Event& event) { sent.push_back(event.kind); });
-  model.send(Event{Event::Kind::apply, {}});
-  model.send(Event{Event::Kind::cancel, {}});
-  EXPECT_EQ(sent, (std::vector{Event::Kind::apply, Event::Kind::cancel}));
+  std::vector<PanelEvent::Kind> sent;
+  model.setAction([&](const PanelEvent& event) { sent.push_back(event.kind); });
+  model.send(PanelEvent{PanelEvent::Kind::apply, {}});
+  model.send(PanelEvent{PanelEvent::Kind::cancel, {}});
+  EXPECT_EQ(sent, (std::vector{PanelEvent::Kind::apply, PanelEvent::Kind::cancel}));
 
   // An action that clears itself while it runs.
-  model.setAction([&](const Event& event) {
+  model.setAction([&](const PanelEvent& event) {
     sent.push_back(event.kind);
     model.setAction({});
   });
-  model.send(Event{Event::Kind::back, {}});
-  model.send(Event{Event::Kind::back, {}});
+  model.send(PanelEvent{PanelEvent::Kind::back, {}});
+  model.send(PanelEvent{PanelEvent::Kind::back, {}});
   EXPECT_EQ(sent.size(), 3u);
 }
 
@@ -90,7 +90,7 @@ TEST(PluginNativePanelModelTest, APanelShowsItsContentWithThePayloadAndClosesWit
       .copy = [&] { return ++copies > 0; },
       .authorizeCopy = [] { return false; },
   });
-  Model& model = panel->model();
+  PanelModel& model = panel->model();
   ASSERT_TRUE(model.action());
   ASSERT_TRUE(model.copy());
   EXPECT_TRUE(model.copy()());
@@ -100,27 +100,27 @@ TEST(PluginNativePanelModelTest, APanelShowsItsContentWithThePayloadAndClosesWit
   approval.host = QStringLiteral("api.example.com");
   const auto shown = async::spawnOnMain(panel->showNetworkRequest(approval));
   ASSERT_TRUE(testwait::until([&] { return panel->isWaiting(); }));
-  EXPECT_EQ(model.content(), Model::Content::network);
+  EXPECT_EQ(model.content(), PanelModel::Content::network);
   ASSERT_NE(model.content().get<PluginNetworkAccess::Approval>(), nullptr);
   EXPECT_EQ(*model.content().get<PluginNetworkAccess::Approval>(), approval);
   // A button's event answers the waiting show.
-  model.send(Event{Event::Kind::apply, {}});
+  model.send(PanelEvent{PanelEvent::Kind::apply, {}});
   EXPECT_TRUE(testwait::until([&] { return shown.isFinished(); }));
 
   const auto preview = async::spawnOnMain(panel->showPreview(QStringLiteral("- old\n+ new"), true));
   ASSERT_TRUE(testwait::until([&] { return panel->isWaiting(); }));
-  const auto* shownPreview = model.content().get<Model::Content::Preview>();
+  const auto* shownPreview = model.content().get<PanelModel::Content::Preview>();
   ASSERT_NE(shownPreview, nullptr);
   EXPECT_EQ(shownPreview->text, QStringLiteral("- old\n+ new"));
   EXPECT_TRUE(shownPreview->canGoBack);
 
   panel->close();
-  EXPECT_EQ(model.content(), Model::Content::closed);
+  EXPECT_EQ(model.content(), PanelModel::Content::closed);
   EXPECT_FALSE(model.action());
   EXPECT_FALSE(model.copy());
   EXPECT_FALSE(model.authorizeCopy());
   EXPECT_TRUE(testwait::until([&] { return preview.isFinished(); }));
-  model.send(Event{Event::Kind::apply, {}});  // after closing, a button sends nothing
+  model.send(PanelEvent{PanelEvent::Kind::apply, {}});  // after closing, a button sends nothing
   EXPECT_EQ(model.name(), QStringLiteral("Plugin"));
 }
 

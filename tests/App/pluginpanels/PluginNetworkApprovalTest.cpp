@@ -20,11 +20,11 @@
 namespace nv {
 namespace {
 
-using Approval = PluginNetworkAccess::Approval;
-using Event = PluginNativePanel::Event;
+using RequestApproval = PluginNetworkAccess::Approval;
+using PanelEvent = PluginNativePanel::Event;
 
-Approval approval(QMap<QString, QString> headers, std::optional<QString> body = std::nullopt, qint64 bytes = 0,
-                  bool escaped = false) {
+RequestApproval requestApproval(QMap<QString, QString> headers, std::optional<QString> body = std::nullopt,
+                                qint64 bytes = 0, bool escaped = false) {
   return {QStringLiteral("api.example.com"),
           QStringLiteral("https://api.example.com/v1/items?q=1"),
           QStringLiteral("POST"),
@@ -38,32 +38,32 @@ TEST(PluginNetworkApprovalTest, TheRequestTextShowsEverySectionWhole) {
   const QString url = QStringLiteral("https://api.example.com/v1/items?q=1\n\n");
   struct Case {
     const char* name;
-    Approval approval;
+    RequestApproval approval;
     QString text;
   };
   const QString longBody(100000, u'x');
   const Case cases[] = {
-      {"nothing", approval({}), url + QStringLiteral("Request Headers\n\nNo request body")},
+      {"nothing", requestApproval({}), url + QStringLiteral("Request Headers\n\nNo request body")},
       {"upper case first",
-       approval({{QStringLiteral("accept"), QStringLiteral("a")},
-                 {QStringLiteral("Content-Type"), QStringLiteral("text/plain")},
-                 {QStringLiteral("Accept"), QStringLiteral("b")}}),
+       requestApproval({{QStringLiteral("accept"), QStringLiteral("a")},
+                        {QStringLiteral("Content-Type"), QStringLiteral("text/plain")},
+                        {QStringLiteral("Accept"), QStringLiteral("b")}}),
        url + QStringLiteral("Request Headers\nAccept: b\nContent-Type: text/plain\naccept: a\n\nNo request body")},
       // "e" with a combining acute is "é" (U+00E9) once composed, after "f";
       // U+1F600 is after U+FF21 by code point though its UTF-16 is smaller.
       {"canonical code points",
-       approval({{QStringLiteral("e\u0301x"), QStringLiteral("1")},
-                 {QStringLiteral("fx"), QStringLiteral("2")},
-                 {QString::fromUcs4(U"\U0001F600"), QStringLiteral("3")},
-                 {QStringLiteral("\uFF21"), QStringLiteral("4")}}),
+       requestApproval({{QStringLiteral("e\u0301x"), QStringLiteral("1")},
+                        {QStringLiteral("fx"), QStringLiteral("2")},
+                        {QString::fromUcs4(U"\U0001F600"), QStringLiteral("3")},
+                        {QStringLiteral("\uFF21"), QStringLiteral("4")}}),
        url + QStringLiteral("Request Headers\nfx: 2\ne\u0301x: 1\n\uFF21: 4\n") + QString::fromUcs4(U"\U0001F600") +
            QStringLiteral(": 3\n\nNo request body")},
-      {"body", approval({}, QStringLiteral("{\"a\":\t1}\n"), 9),
+      {"body", requestApproval({}, QStringLiteral("{\"a\":\t1}\n"), 9),
        url + QStringLiteral("Request Headers\n\nRequest Body (9 bytes)\n{\"a\":\t1}\n")},
-      {"escaped body", approval({}, QStringLiteral("a\\u{000D}b"), 3, true),
+      {"escaped body", requestApproval({}, QStringLiteral("a\\u{000D}b"), 3, true),
        url + QStringLiteral("Request Headers\n\nRequest Body (3 bytes)\nControl characters are shown as Unicode "
                             "escapes.\na\\u{000D}b")},
-      {"long body", approval({}, longBody, 100000),
+      {"long body", requestApproval({}, longBody, 100000),
        url + QStringLiteral("Request Headers\n\nRequest Body (100000 bytes)\n") + longBody},
   };
   for (const Case& c : cases) {
@@ -89,8 +89,8 @@ TEST(PluginNetworkApprovalTest, APreparedRequestShowsACarriageReturnAsAnEscapeWi
 }
 
 struct ApprovalView {
-  explicit ApprovalView(const Approval& approval) : view(approval, style, model) {
-    model.setAction([this](const Event& event) { sent.push_back(event.kind); });
+  explicit ApprovalView(const RequestApproval& approval) : view(approval, style, model) {
+    model.setAction([this](const PanelEvent& event) { sent.push_back(event.kind); });
     view.resize(600, 500);
     view.show();
     QApplication::processEvents();
@@ -101,11 +101,11 @@ struct ApprovalView {
   PluginNativePanel::Model model{QStringLiteral("Plugin"),      PluginScope::document, false,
                                  PluginNativePanel::Mode::text, std::nullopt,          std::nullopt};
   PluginNetworkApprovalView view;
-  std::vector<Event::Kind> sent;
+  std::vector<PanelEvent::Kind> sent;
 };
 
 TEST(PluginNetworkApprovalTest, TheViewShowsTheDestinationAndTheWholeRequestAndAnswersWithItsButtons) {
-  Approval request = approval({{QStringLiteral("Accept"), QStringLiteral("<img src=x>")}});
+  RequestApproval request = requestApproval({{QStringLiteral("Accept"), QStringLiteral("<img src=x>")}});
   request.method.clear();
   ApprovalView shown(request);
   EXPECT_EQ(shown.view.findChild<QLabel*>(QStringLiteral("title"))->text(),
@@ -124,7 +124,7 @@ TEST(PluginNetworkApprovalTest, TheViewShowsTheDestinationAndTheWholeRequestAndA
   EXPECT_EQ(shown.button("apply").text(), QStringLiteral("Send Request"));
   shown.button("apply").click();
   shown.button("cancel").click();
-  EXPECT_EQ(shown.sent, (std::vector{Event::Kind::apply, Event::Kind::cancel}));
+  EXPECT_EQ(shown.sent, (std::vector{PanelEvent::Kind::apply, PanelEvent::Kind::cancel}));
   shown.view.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.view));
   shown.sent.clear();
@@ -132,7 +132,7 @@ TEST(PluginNetworkApprovalTest, TheViewShowsTheDestinationAndTheWholeRequestAndA
   QTest::keyClick(&shown.button("apply"), Qt::Key_Return);
   EXPECT_TRUE(shown.sent.empty());
   QTest::keyClick(&shown.view.request().textView(), Qt::Key_Escape);
-  EXPECT_EQ(shown.sent, std::vector{Event::Kind::cancel});
+  EXPECT_EQ(shown.sent, std::vector{PanelEvent::Kind::cancel});
 }
 
 }  // namespace

@@ -19,40 +19,40 @@
 namespace nv {
 namespace {
 
-using TextView = PluginPlainText::TextView;
+using BoxTextView = PluginPlainText::TextView;
 
-void select(TextView& view, int start, int end) {
+void selectInBox(BoxTextView& view, int start, int end) {
   QTextCursor cursor = view.textCursor();
   cursor.setPosition(start);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   view.setTextCursor(cursor);
 }
 
-QString clipboardText() {
+QString boxClipboardText() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   return data ? data->text() : QString();
 }
 
-enum class Path { copyKey, copyAction, menuCopy, selectionData };
+enum class CopyPath { copyKey, copyAction, menuCopy, selectionData };
 
 // Takes the selection out by `path`; the text it carried, if any.
-std::optional<QString> takeOut(TextView& view, Path path) {
+std::optional<QString> takeOutOfBox(BoxTextView& view, CopyPath path) {
   switch (path) {
-    case Path::copyKey:
+    case CopyPath::copyKey:
       QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
       break;
-    case Path::copyAction:
+    case CopyPath::copyAction:
       EXPECT_TRUE(view.respondsToAction(QStringLiteral("copy")));
       view.performAction(QStringLiteral("copy"), nullptr);
       break;
-    case Path::menuCopy: {
+    case CopyPath::menuCopy: {
       const std::unique_ptr<QMenu> menu(view.makeContextMenu());
       auto* copy = menu->findChild<QAction*>(QStringLiteral("copy"));
       EXPECT_NE(copy, nullptr);
       if (copy) copy->trigger();
       break;
     }
-    case Path::selectionData: {
+    case CopyPath::selectionData: {
       // What a drag would carry (offscreen there is no PRIMARY to keep).
       const std::unique_ptr<QMimeData> data(view.createMimeDataFromSelection());
       if (!data || data->formats().isEmpty()) return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<QString> takeOut(TextView& view, Path path) {
       return data->text();
     }
   }
-  if (clipboardText() == QStringLiteral("before")) return std::nullopt;
+  if (boxClipboardText() == QStringLiteral("before")) return std::nullopt;
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
   return data->text();
@@ -81,7 +81,7 @@ TEST(PluginPlainTextTest, EveryPathCopiesOnlyWhatTheAuthorisationAllowsAtThatMom
       {Predicate::allows, false, std::nullopt, 0},
       {Predicate::refuses, false, std::nullopt, 0},
   };
-  for (const Path path : {Path::copyKey, Path::copyAction, Path::menuCopy, Path::selectionData}) {
+  for (const CopyPath path : {CopyPath::copyKey, CopyPath::copyAction, CopyPath::menuCopy, CopyPath::selectionData}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << "path " << int(path) << ", predicate " << int(c.predicate) << ", selected "
                                         << c.selected);
@@ -94,12 +94,12 @@ TEST(PluginPlainTextTest, EveryPathCopiesOnlyWhatTheAuthorisationAllowsAtThatMom
           return allows;
         });
       }
-      TextView& view = box.textView();
-      select(view, 6, c.selected ? 10 : 6);
+      BoxTextView& view = box.textView();
+      selectInBox(view, 6, c.selected ? 10 : 6);
       QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-      EXPECT_EQ(takeOut(view, path), c.carried);
+      EXPECT_EQ(takeOutOfBox(view, path), c.carried);
       EXPECT_EQ(asked, c.asked);
-      if (!c.carried) EXPECT_EQ(clipboardText(), QStringLiteral("before"));
+      if (!c.carried) EXPECT_EQ(boxClipboardText(), QStringLiteral("before"));
     }
   }
 }
@@ -111,38 +111,38 @@ TEST(PluginPlainTextTest, TheAuthorisationIsAskedAtEveryAttemptAndTheCopyIsTheGi
   box.setText(text);
   int asked = 0;
   box.setAuthorizeCopy([&] { return ++asked > 1; });
-  TextView& view = box.textView();
+  BoxTextView& view = box.textView();
   view.selectAll();
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   EXPECT_FALSE(view.copySelection());
-  EXPECT_EQ(clipboardText(), QStringLiteral("before"));
+  EXPECT_EQ(boxClipboardText(), QStringLiteral("before"));
   EXPECT_TRUE(view.copySelection());
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(clipboardText(), text);
+  EXPECT_EQ(boxClipboardText(), text);
 
   // A part after the CR LF maps back to the same code units.
-  select(view, 2, 5);
+  selectInBox(view, 2, 5);
   EXPECT_EQ(view.selectedSourceText(), QStringLiteral("b\u2029c"));
-  select(view, 1, 2);
+  selectInBox(view, 1, 2);
   EXPECT_EQ(view.selectedSourceText(), QStringLiteral("\r\n"));
 }
 
 TEST(PluginPlainTextTest, TheBoxIsReadOnlyAndKeepsItsSelectionAcrossAnUpdateWithTheSameText) {
   PluginPlainText box;
   box.setText(QStringLiteral("<b>markup</b> stays text"));
-  TextView& view = box.textView();
+  BoxTextView& view = box.textView();
   EXPECT_EQ(view.toPlainText(), QStringLiteral("<b>markup</b> stays text"));
   EXPECT_TRUE(view.isReadOnly());
   EXPECT_FALSE(view.isUndoRedoEnabled());
   EXPECT_FALSE(view.acceptDrops());
   EXPECT_EQ(view.document()->documentMargin(), 8);
-  select(view, 3, 9);
+  selectInBox(view, 3, 9);
   QTest::keyClicks(&view, QStringLiteral("xyz"));
   QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
   QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(view.toPlainText(), QStringLiteral("<b>markup</b> stays text"));
 
-  select(view, 3, 9);
+  selectInBox(view, 3, 9);
   box.setText(QStringLiteral("<b>markup</b> stays text"));
   EXPECT_EQ(view.textCursor().selectionStart(), 3);
   EXPECT_EQ(view.textCursor().selectionEnd(), 9);

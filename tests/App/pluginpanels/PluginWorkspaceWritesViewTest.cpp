@@ -20,71 +20,73 @@
 namespace nv {
 namespace {
 
-using Review = PluginWorkspaceAccess::Review;
-using Event = PluginNativePanel::Event;
+using WriteReview = PluginWorkspaceAccess::Review;
+using PanelEvent = PluginNativePanel::Event;
 
-QImage solid(int width, int height) {
+QImage solidThumbnail(int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32);
   image.fill(Qt::red);
   return image;
 }
 
-QList<Review> fiveReviews() {
-  Review created{.path = QStringLiteral("<b>x</b>.md"), .afterBytes = 6, .documentDiff = QStringLiteral("+ hello")};
-  Review changed{.path = QStringLiteral("notes/changed.md"),
-                 .beforeBytes = 4,
-                 .afterBytes = 5,
-                 .documentDiff = QStringLiteral("- old\n+ new")};
-  Review same{.path = QStringLiteral("same.md"), .beforeBytes = 3, .afterBytes = 3, .documentDiff = QString()};
-  Review replaced{.path = QStringLiteral("assets/chart.png"),
-                  .beforeBytes = 1200,
-                  .afterBytes = 900,
-                  .beforeThumbnail = solid(64, 32),
-                  .afterThumbnail = solid(64, 32),
-                  .beforeImageSize = Review::ImageSize{640, 320},
-                  .afterImageSize = Review::ImageSize{64, 32}};
-  Review newImage{.path = QStringLiteral("assets/new.png"), .afterBytes = 77, .afterThumbnail = solid(10, 10)};
+QList<WriteReview> fiveReviews() {
+  WriteReview created{
+      .path = QStringLiteral("<b>x</b>.md"), .afterBytes = 6, .documentDiff = QStringLiteral("+ hello")};
+  WriteReview changed{.path = QStringLiteral("notes/changed.md"),
+                      .beforeBytes = 4,
+                      .afterBytes = 5,
+                      .documentDiff = QStringLiteral("- old\n+ new")};
+  WriteReview same{.path = QStringLiteral("same.md"), .beforeBytes = 3, .afterBytes = 3, .documentDiff = QString()};
+  WriteReview replaced{.path = QStringLiteral("assets/chart.png"),
+                       .beforeBytes = 1200,
+                       .afterBytes = 900,
+                       .beforeThumbnail = solidThumbnail(64, 32),
+                       .afterThumbnail = solidThumbnail(64, 32),
+                       .beforeImageSize = WriteReview::ImageSize{640, 320},
+                       .afterImageSize = WriteReview::ImageSize{64, 32}};
+  WriteReview newImage{
+      .path = QStringLiteral("assets/new.png"), .afterBytes = 77, .afterThumbnail = solidThumbnail(10, 10)};
   return {created, changed, same, replaced, newImage};
 }
 
-QString describe(QWidget* widget);
+QString describeReviewPart(QWidget* widget);
 
 // The parts of a layout's widgets, in order.
-QStringList describeLayout(QLayout* layout) {
+QStringList describeReviewLayout(QLayout* layout) {
   QStringList parts;
   for (int i = 0; layout && i < layout->count(); ++i) {
     QLayoutItem* item = layout->itemAt(i);
-    if (item->widget()) parts << describe(item->widget());
-    if (item->layout()) parts << describeLayout(item->layout());
+    if (item->widget()) parts << describeReviewPart(item->widget());
+    if (item->layout()) parts << describeReviewLayout(item->layout());
   }
   return parts;
 }
 
-QString describe(QWidget* widget) {
+QString describeReviewPart(QWidget* widget) {
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     return label->text();
   }
   if (auto* box = dynamic_cast<PluginPlainText*>(widget)) return QStringLiteral("[diff %1]").arg(box->text());
   if (widget->objectName() == u"thumbnail") return QStringLiteral("[thumbnail]");
-  return u'{' + describeLayout(widget->layout()).join(QStringLiteral(" | ")) + u'}';
+  return u'{' + describeReviewLayout(widget->layout()).join(QStringLiteral(" | ")) + u'}';
 }
 
 struct ReviewView {
-  explicit ReviewView(const QList<Review>& reviews, int width = 700) : view(reviews, style, model) {
-    model.setAction([this](const Event& event) { sent.push_back(event.kind); });
+  explicit ReviewView(const QList<WriteReview>& reviews, int width = 700) : view(reviews, style, model) {
+    model.setAction([this](const PanelEvent& event) { sent.push_back(event.kind); });
     view.resize(width, 500);
     view.show();
     QApplication::processEvents();
   }
-  QStringList rows() const { return describeLayout(view.list().widget()->layout()); }
+  QStringList rows() const { return describeReviewLayout(view.list().widget()->layout()); }
   QPushButton& button(const char* name) const { return *view.findChild<QPushButton*>(QString::fromLatin1(name)); }
 
   WindowStyle style{ThemeFile(QStringLiteral("test"))};
   PluginNativePanel::Model model{QStringLiteral("Plugin"),      PluginScope::document,   false,
                                  PluginNativePanel::Mode::text, QStringLiteral("Notes"), std::nullopt};
   PluginWorkspaceWritesView view;
-  std::vector<Event::Kind> sent;
+  std::vector<PanelEvent::Kind> sent;
 };
 
 TEST(PluginWorkspaceWritesViewTest, EachRowShowsItsPartsInTheGivenOrder) {
@@ -124,7 +126,7 @@ TEST(PluginWorkspaceWritesViewTest, NoReviewsShowTheTitleAnEmptyListAndBothButto
 }
 
 // The drawn extent of the red thumbnail.
-QSize drawnSize(QWidget& thumbnail) {
+QSize drawnThumbnailSize(QWidget& thumbnail) {
   const QImage image = thumbnail.grab().toImage();
   int width = 0;
   int height = 0;
@@ -134,17 +136,17 @@ QSize drawnSize(QWidget& thumbnail) {
 }
 
 TEST(PluginWorkspaceWritesViewTest, AThumbnailFillsTheLargestSizeThatFitsItsColumn) {
-  Review image{.path = QStringLiteral("a.png"),
-               .beforeBytes = 1,
-               .afterBytes = 1,
-               .beforeThumbnail = solid(64, 32),
-               .afterThumbnail = solid(64, 32)};
+  WriteReview image{.path = QStringLiteral("a.png"),
+                    .beforeBytes = 1,
+                    .afterBytes = 1,
+                    .beforeThumbnail = solidThumbnail(64, 32),
+                    .afterThumbnail = solidThumbnail(64, 32)};
   {
     ReviewView wide({image}, 800);
     const auto thumbnails = wide.view.findChildren<QWidget*>(QStringLiteral("thumbnail"));
     ASSERT_EQ(thumbnails.size(), 2);
-    EXPECT_EQ(drawnSize(*thumbnails[0]), QSize(256, 128));
-    EXPECT_EQ(drawnSize(*thumbnails[1]), QSize(256, 128));
+    EXPECT_EQ(drawnThumbnailSize(*thumbnails[0]), QSize(256, 128));
+    EXPECT_EQ(drawnThumbnailSize(*thumbnails[1]), QSize(256, 128));
     // The two columns share the row equally.
     EXPECT_EQ(thumbnails[0]->parentWidget()->width(), thumbnails[1]->parentWidget()->width());
   }
@@ -152,7 +154,7 @@ TEST(PluginWorkspaceWritesViewTest, AThumbnailFillsTheLargestSizeThatFitsItsColu
   QWidget* thumbnail = narrow.view.findChild<QWidget*>(QStringLiteral("thumbnail"));
   const int column = thumbnail->parentWidget()->width();
   ASSERT_LT(column, 256);
-  const QSize drawn = drawnSize(*thumbnail);
+  const QSize drawn = drawnThumbnailSize(*thumbnail);
   EXPECT_NEAR(drawn.width(), column, 1);
   EXPECT_NEAR(drawn.height(), column / 2, 1);
 }
@@ -161,7 +163,7 @@ TEST(PluginWorkspaceWritesViewTest, EachButtonSendsItsEventOnceAndReturnSendsNot
   ReviewView shown(fiveReviews());
   shown.button("apply").click();
   shown.button("cancel").click();
-  EXPECT_EQ(shown.sent, (std::vector{Event::Kind::apply, Event::Kind::cancel}));
+  EXPECT_EQ(shown.sent, (std::vector{PanelEvent::Kind::apply, PanelEvent::Kind::cancel}));
   EXPECT_FALSE(shown.button("apply").autoDefault());
   EXPECT_FALSE(shown.button("cancel").isDefault());
 
@@ -174,7 +176,7 @@ TEST(PluginWorkspaceWritesViewTest, EachButtonSendsItsEventOnceAndReturnSendsNot
   }
   EXPECT_TRUE(shown.sent.empty());
   QTest::keyClick(&shown.button("apply"), Qt::Key_Escape);
-  EXPECT_EQ(shown.sent, std::vector{Event::Kind::cancel});
+  EXPECT_EQ(shown.sent, std::vector{PanelEvent::Kind::cancel});
 
   // Without an action (the panel has closed), a press sends nothing.
   shown.model.setAction({});

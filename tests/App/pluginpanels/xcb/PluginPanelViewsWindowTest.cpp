@@ -21,10 +21,10 @@
 namespace nv {
 namespace {
 
-using Event = PluginNativePanel::Event;
-using Review = PluginWorkspaceAccess::Review;
+using PanelEvent = PluginNativePanel::Event;
+using WriteReview = PluginWorkspaceAccess::Review;
 
-QImage gradient(int width, int height) {
+QImage gradientThumbnail(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) image.setPixelColor(x, y, QColor(255 * x / width, 120, 255 * y / height));
@@ -37,10 +37,10 @@ TEST(PluginPanelViewsWindowTest, ARealClickAppliesReturnDoesNothingAndEscapeCanc
   const WindowStyle style{ThemeFile(QStringLiteral("test"))};
   PluginNativePanel::Model model(QStringLiteral("Plugin"), PluginScope::document, false, PluginNativePanel::Mode::text,
                                  QStringLiteral("Notes"), std::nullopt);
-  std::vector<Event::Kind> sent;
-  model.setAction([&](const Event& event) { sent.push_back(event.kind); });
+  std::vector<PanelEvent::Kind> sent;
+  model.setAction([&](const PanelEvent& event) { sent.push_back(event.kind); });
 
-  const QList<Review> reviews{
+  const QList<WriteReview> reviews{
       {.path = QStringLiteral("<img src=/etc/hostname>.md"),
        .afterBytes = 12,
        .documentDiff = QStringLiteral("+ # Title\n+\n+ A new note.")},
@@ -51,10 +51,10 @@ TEST(PluginPanelViewsWindowTest, ARealClickAppliesReturnDoesNothingAndEscapeCanc
       {.path = QStringLiteral("assets/chart.png"),
        .beforeBytes = 5120,
        .afterBytes = 4096,
-       .beforeThumbnail = gradient(64, 32),
-       .afterThumbnail = gradient(32, 64),
-       .beforeImageSize = Review::ImageSize{640, 320},
-       .afterImageSize = Review::ImageSize{320, 640}},
+       .beforeThumbnail = gradientThumbnail(64, 32),
+       .afterThumbnail = gradientThumbnail(32, 64),
+       .beforeImageSize = WriteReview::ImageSize{640, 320},
+       .afterImageSize = WriteReview::ImageSize{320, 640}},
   };
   PluginNetworkAccess::Approval approval{QStringLiteral("api.example.com"),
                                          QStringLiteral("https://api.example.com/v1/items?q=1"),
@@ -86,12 +86,12 @@ TEST(PluginPanelViewsWindowTest, ARealClickAppliesReturnDoesNothingAndEscapeCanc
     sent.clear();
     auto* apply = view->findChild<QPushButton*>(QStringLiteral("apply"));
     input.click(*apply, apply->rect().center());
-    EXPECT_EQ(sent, std::vector{Event::Kind::apply});
+    EXPECT_EQ(sent, std::vector{PanelEvent::Kind::apply});
     apply->setFocus();
     input.key(QStringLiteral("Return"), Qt::Key_Return);
     EXPECT_EQ(sent.size(), 1u);
     input.key(QStringLiteral("Escape"), Qt::Key_Escape);
-    EXPECT_EQ(sent, (std::vector{Event::Kind::apply, Event::Kind::cancel}));
+    EXPECT_EQ(sent, (std::vector{PanelEvent::Kind::apply, PanelEvent::Kind::cancel}));
   }
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 // What another program reads from `selection` ("clipboard" or "primary"),
 // with `target` when given; none when xclip finds nothing there.
-std::optional<QString> readSelection(const QString& selection, const QString& target = {}) {
+std::optional<QString> readXSelection(const QString& selection, const QString& target = {}) {
   QStringList arguments{QStringLiteral("-o"), QStringLiteral("-selection"), selection};
   if (!target.isEmpty()) arguments << QStringLiteral("-t") << target;
   QProcess xclip;
@@ -47,7 +47,7 @@ class ForeignSelection {
     xclip_.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"), selection});
     xclip_.write(text.toUtf8());
     xclip_.closeWriteChannel();
-    owned_ = testwait::until([&] { return readSelection(selection) == text; }, 10000);
+    owned_ = testwait::until([&] { return readXSelection(selection) == text; }, 10000);
   }
   ~ForeignSelection() {
     xclip_.kill();
@@ -126,11 +126,11 @@ TEST_F(PluginPlainTextWindowTest, ControlCCopiesOnlyWhenAllowedAndRefusalsLeaveT
   input->key(QStringLiteral("ctrl+c"), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(shortcutPresses, 0);
-  EXPECT_EQ(readSelection(QStringLiteral("clipboard")), QStringLiteral("line"));
+  EXPECT_EQ(readXSelection(QStringLiteral("clipboard")), QStringLiteral("line"));
   const QMimeData* ours = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(ours, nullptr);
   EXPECT_EQ(ours->formats(), QStringList{QStringLiteral("text/plain")});
-  const std::optional<QString> targets = readSelection(QStringLiteral("clipboard"), QStringLiteral("TARGETS"));
+  const std::optional<QString> targets = readXSelection(QStringLiteral("clipboard"), QStringLiteral("TARGETS"));
   ASSERT_TRUE(targets);
   EXPECT_FALSE(targets->contains(QStringLiteral("html"))) << targets->toStdString();
   testshot::save(window, QStringLiteral("plugin-plain-text.png"));
@@ -145,7 +145,7 @@ TEST_F(PluginPlainTextWindowTest, ControlCCopiesOnlyWhenAllowedAndRefusalsLeaveT
     input->key(QStringLiteral("ctrl+c"), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(shortcutPresses, 0);
-    EXPECT_EQ(readSelection(QStringLiteral("clipboard")), QStringLiteral("kept on the clipboard"));
+    EXPECT_EQ(readXSelection(QStringLiteral("clipboard")), QStringLiteral("kept on the clipboard"));
     EXPECT_FALSE(QGuiApplication::clipboard()->ownsClipboard());
   }
 
@@ -155,7 +155,7 @@ TEST_F(PluginPlainTextWindowTest, ControlCCopiesOnlyWhenAllowedAndRefusalsLeaveT
     ASSERT_TRUE(other.owned());
     dragOverFirstLine(5);
     EXPECT_EQ(box->textView().textCursor().selectedText(), QStringLiteral("first"));
-    EXPECT_EQ(readSelection(QStringLiteral("primary")), QStringLiteral("kept in primary"));
+    EXPECT_EQ(readXSelection(QStringLiteral("primary")), QStringLiteral("kept in primary"));
     EXPECT_FALSE(QGuiApplication::clipboard()->ownsSelection());
   }
 
@@ -163,7 +163,7 @@ TEST_F(PluginPlainTextWindowTest, ControlCCopiesOnlyWhenAllowedAndRefusalsLeaveT
   allow = true;
   select(0, 0);
   dragOverFirstLine(10);
-  EXPECT_EQ(readSelection(QStringLiteral("primary")), QStringLiteral("first line"));
+  EXPECT_EQ(readXSelection(QStringLiteral("primary")), QStringLiteral("first line"));
   testshot::save(window, QStringLiteral("plugin-plain-text-selected.png"));
 }
 
