@@ -964,4 +964,84 @@
         <translation>プラグインをアンインストールしました。</translation>
     </message>
 </context>
+<context>
+    <name>PluginPlainText</name>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>すべてを選択</translation>
+    </message>
+</context>
+<context>
+    <name>PluginWorkspaceWritesView</name>
+    <message>
+        <source>Review Workspace Changes</source>
+        <translation>ワークスペースの変更を確認</translation>
+    </message>
+    <message>
+        <source>New file</source>
+        <translation>新規ファイル</translation>
+    </message>
+    <message>
+        <source>Existing file: %1 bytes</source>
+        <translation>既存のファイル：%1 バイト</translation>
+    </message>
+    <message>
+        <source>Proposed file: %1 bytes</source>
+        <translation>提案されたファイル：%1 バイト</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels</source>
+        <translation>%1 × %2 ピクセル</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Apply Changes</source>
+        <translation>変更を適用</translation>
+    </message>
+</context>
+<context>
+    <name>PluginNetworkApprovalView</name>
+    <message>
+        <source>Allow This Network Request?</source>
+        <translation>このネットワークリクエストを許可しますか？</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>送信先</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Send Request</source>
+        <translation>リクエストを送信</translation>
+    </message>
+</context>
+<context>
+    <name>PluginNetworkApproval</name>
+    <message>
+        <source>Request Headers</source>
+        <translation>リクエストヘッダ</translation>
+    </message>
+    <message>
+        <source>No request body</source>
+        <translation>リクエスト本文なし</translation>
+    </message>
+    <message>
+        <source>Request Body (%1 bytes)</source>
+        <translation>リクエスト本文（%1 バイト）</translation>
+    </message>
+    <message>
+        <source>Control characters are shown as Unicode escapes.</source>
+        <translation>制御文字は Unicode エスケープで表示されます。</translation>
+    </message>
+</context>
 </TS>

@@ -964,4 +964,84 @@
         <translation>插件已卸载。</translation>
     </message>
 </context>
+<context>
+    <name>PluginPlainText</name>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+</context>
+<context>
+    <name>PluginWorkspaceWritesView</name>
+    <message>
+        <source>Review Workspace Changes</source>
+        <translation>检查工作区更改</translation>
+    </message>
+    <message>
+        <source>New file</source>
+        <translation>新文件</translation>
+    </message>
+    <message>
+        <source>Existing file: %1 bytes</source>
+        <translation>现有文件：%1 字节</translation>
+    </message>
+    <message>
+        <source>Proposed file: %1 bytes</source>
+        <translation>建议的文件：%1 字节</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels</source>
+        <translation>%1 × %2 像素</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Apply Changes</source>
+        <translation>应用更改</translation>
+    </message>
+</context>
+<context>
+    <name>PluginNetworkApprovalView</name>
+    <message>
+        <source>Allow This Network Request?</source>
+        <translation>允许此网络请求吗？</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>目标</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Send Request</source>
+        <translation>发送请求</translation>
+    </message>
+</context>
+<context>
+    <name>PluginNetworkApproval</name>
+    <message>
+        <source>Request Headers</source>
+        <translation>请求标头</translation>
+    </message>
+    <message>
+        <source>No request body</source>
+        <translation>无请求正文</translation>
+    </message>
+    <message>
+        <source>Request Body (%1 bytes)</source>
+        <translation>请求正文（%1 字节）</translation>
+    </message>
+    <message>
+        <source>Control characters are shown as Unicode escapes.</source>
+        <translation>控制字符以 Unicode 转义形式显示。</translation>
+    </message>
+</context>
 </TS>

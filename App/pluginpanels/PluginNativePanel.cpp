@@ -38,38 +38,52 @@ std::shared_ptr<PluginNativePanel> PluginNativePanel::present(
 
 void PluginNativePanel::setFactory(Factory factory) { installedFactory() = std::move(factory); }
 
-async::Task<PluginNativePanel::Event> PluginNativePanel::showForm(const PluginForm&) {
-  return show(Model::Content::form, {});
+PluginNativePanel::PluginNativePanel(Presentation presentation)
+    : presentation_(std::move(presentation)),
+      model_(presentation_.name, presentation_.scope, presentation_.hasSelection, presentation_.mode,
+             presentation_.workspaceName, presentation_.permissionSummary) {
+  Q_ASSERT(platform::isMainThread());
+  model_.setAction([this](const Event& event) { answer(event); });
+  model_.setCopy(presentation_.copy);
+  model_.setAuthorizeCopy(presentation_.authorizeCopy);
+}
+
+async::Task<PluginNativePanel::Event> PluginNativePanel::showForm(const PluginForm& form) {
+  return show({Model::Content::form, form}, {});
 }
 
 async::Task<PluginNativePanel::Event> PluginNativePanel::showText(const QString& text) {
-  return show(presentation_.mode == Mode::report ? Model::Content::report : Model::Content::text, text);
+  return show({presentation_.mode == Mode::report ? Model::Content::report : Model::Content::text, text}, text);
 }
 
-async::Task<PluginNativePanel::Event> PluginNativePanel::showPreview(const QString& text, bool) {
-  return show(Model::Content::preview, text);
+async::Task<PluginNativePanel::Event> PluginNativePanel::showPreview(const QString& text, bool canGoBack) {
+  return show({Model::Content::preview, Model::Content::Preview{text, canGoBack}}, text);
 }
 
-async::Task<PluginNativePanel::Event> PluginNativePanel::showMessage(const QString& text, bool) {
-  return show(Model::Content::message, text);
+async::Task<PluginNativePanel::Event> PluginNativePanel::showMessage(const QString& text, bool canRunAgain) {
+  return show({Model::Content::message, Model::Content::Message{text, canRunAgain}}, text);
 }
 
 async::Task<PluginNativePanel::Event> PluginNativePanel::showWorkspaceWrites(
-    const QList<PluginWorkspaceAccess::Review>&) {
-  return show(Model::Content::workspaceWrites, {});
+    const QList<PluginWorkspaceAccess::Review>& reviews) {
+  return show({Model::Content::workspaceWrites, reviews}, {});
 }
 
-async::Task<PluginNativePanel::Event> PluginNativePanel::showNetworkRequest(const PluginNetworkAccess::Approval&) {
-  return show(Model::Content::network, {});
+async::Task<PluginNativePanel::Event> PluginNativePanel::showNetworkRequest(
+    const PluginNetworkAccess::Approval& approval) {
+  return show({Model::Content::network, approval}, {});
 }
 
 void PluginNativePanel::setRunning() {
-  model_.content = Model::Content::running;
+  model_.setContent(Model::Content::running);
   didShow(Model::Content::running, {});
 }
 
 void PluginNativePanel::close() {
-  model_.content = Model::Content::closed;
+  model_.setContent(Model::Content::closed);
+  model_.setAction({});
+  model_.setCopy({});
+  model_.setAuthorizeCopy({});
   presentation_.onCancel = {};
   didClose();
   answer(Event{Event::Kind::cancel, {}});
@@ -84,13 +98,13 @@ bool PluginNativePanel::answer(Event event) {
 void PluginNativePanel::didShow(Model::Content, const QString&) {}
 
 async::Task<PluginNativePanel::Event> PluginNativePanel::show(Model::Content content, QString text) {
-  if (model_.content == Model::Content::closed) co_return Event{Event::Kind::cancel, {}};
+  if (model_.content() == Model::Content::closed) co_return Event{Event::Kind::cancel, {}};
   // A show that replaces one still waiting answers that one `cancel`.
   answer(Event{Event::Kind::cancel, {}});
-  model_.content = content;
+  model_.setContent(content);
   const async::OneShot<Event> next;
   waiting_ = next;
-  didShow(content, text);
+  didShow(std::move(content), text);
   co_return co_await next;
 }
 

@@ -3,30 +3,31 @@
 // after another, the parameter form, the running state, the plugin's text
 // or report, a change preview, a message, proposed workspace writes or a
 // network request, and answers each with the user's next event. This form
-// draws nothing yet: it keeps its content and the calls made, and a show
-// waits until answer() or close(). present() goes through a replaceable
-// factory, so tests put a scripted panel in its place. Main thread only.
+// draws nothing yet: it keeps its content in its model, and a show waits
+// until answer() or close(). present() goes through a replaceable factory,
+// so tests put a scripted panel in its place. Main thread only.
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
+#include "Editor/plugins/PluginForm.h"
 #include "Editor/plugins/PluginNetworkAccess.h"
 #include "Editor/plugins/PluginParameters.h"
 #include "Editor/plugins/PluginScope.h"
 #include "Editor/plugins/PluginWorkspaceAccessWrites.h"
 #include "Platform/async/OneShot.h"
 #include "Platform/async/Task.h"
+#include "Platform/runtime/Observation.h"
 
 namespace nv {
 
 namespace platform {
 class SceneWindow;
 }
-
-class PluginForm;
 
 class PluginNativePanel {
  public:
@@ -40,9 +41,99 @@ class PluginNativePanel {
     bool operator==(const Event&) const = default;
   };
 
-  struct Model {
-    enum class Content { form, text, report, preview, message, workspaceWrites, network, running, closed };
-    Content content = Content::running;
+  // What the sheet shows and how the views hand back the user's actions.
+  // The first six fields are fixed; `content`, `copied` and the three
+  // callbacks are observed. Assigning `content`, `action`, `copy` or
+  // `authorizeCopy` always tells observers, an equal value included;
+  // assigning `copied` only when it changes.
+  class Model : public platform::ObservableObject {
+   public:
+    // Exactly one case at a time, with what that case shows.
+    struct Content {
+      enum class Case { form, text, report, preview, message, workspaceWrites, network, running, closed };
+      // The cases by name, so `Content::running` reads as a content.
+      static constexpr Case form = Case::form;
+      static constexpr Case text = Case::text;
+      static constexpr Case report = Case::report;
+      static constexpr Case preview = Case::preview;
+      static constexpr Case message = Case::message;
+      static constexpr Case workspaceWrites = Case::workspaceWrites;
+      static constexpr Case network = Case::network;
+      static constexpr Case running = Case::running;
+      static constexpr Case closed = Case::closed;
+
+      struct Preview {
+        QString text;  // the proposed change as the caller prepared it for reading
+        bool canGoBack = false;
+      };
+      struct Message {
+        QString text;
+        bool canRunAgain = false;
+      };
+      // `text` and `report` carry a QString.
+      using Payload = std::variant<std::monostate, PluginForm, QString, Preview, Message,
+                                   QList<PluginWorkspaceAccess::Review>, PluginNetworkAccess::Approval>;
+
+      // A case without its payload: `running` and `closed`, or a case named for comparison.
+      Content(Case kind = Case::running) : kind(kind) {}  // NOLINT(google-explicit-constructor)
+      Content(Case kind, Payload payload) : kind(kind), payload(std::move(payload)) {}
+
+      // The payload as `T`, or null when the case carries none of that type.
+      template <class T>
+      const T* get() const {
+        return std::get_if<T>(&payload);
+      }
+
+      Case kind;
+      Payload payload;
+
+      friend bool operator==(const Content& content, Case kind) { return content.kind == kind; }
+    };
+
+    Model(QString name, PluginScope scope, bool hasSelection, Mode mode, std::optional<QString> workspaceName,
+          std::optional<QString> permissionSummary);
+
+    platform::ObservationRegistrar& registrar() { return registrar_; }
+
+    const QString& name() const { return name_; }
+    PluginScope scope() const { return scope_; }
+    bool hasSelection() const { return hasSelection_; }
+    Mode mode() const { return mode_; }
+    const std::optional<QString>& workspaceName() const { return workspaceName_; }
+    const std::optional<QString>& permissionSummary() const { return permissionSummary_; }
+
+    const Content& content() const { return content_.get(); }
+    void setContent(Content content);
+    // Whether the last use of the copy button succeeded.
+    bool copied() const { return copied_.get(); }
+    void setCopied(bool copied);
+    // Hands a user action to the panel; absent once the panel has closed.
+    const std::function<void(const Event&)>& action() const { return action_.get(); }
+    void setAction(std::function<void(const Event&)> action);
+    // Copies the whole result or report; answers whether it did.
+    const std::function<bool()>& copy() const { return copy_.get(); }
+    void setCopy(std::function<bool()> copy);
+    // Whether selected text may be copied at this moment.
+    const std::function<bool()>& authorizeCopy() const { return authorizeCopy_.get(); }
+    void setAuthorizeCopy(std::function<bool()> authorizeCopy);
+
+    // Calls `action` with `event` when there is one: every button's one path.
+    void send(const Event& event) const;
+
+   private:
+    const QString name_;
+    const PluginScope scope_;
+    const bool hasSelection_;
+    const Mode mode_;
+    const std::optional<QString> workspaceName_;
+    const std::optional<QString> permissionSummary_;
+
+    platform::ObservationRegistrar registrar_{this};
+    platform::Observed<Content> content_{registrar_, QStringLiteral("content")};
+    platform::Observed<bool> copied_{registrar_, QStringLiteral("copied"), false};
+    platform::Observed<std::function<void(const Event&)>> action_{registrar_, QStringLiteral("action")};
+    platform::Observed<std::function<bool()>> copy_{registrar_, QStringLiteral("copy")};
+    platform::Observed<std::function<bool()>> authorizeCopy_{registrar_, QStringLiteral("authorizeCopy")};
   };
 
   // What the run hands the panel it presents.
@@ -61,7 +152,7 @@ class PluginNativePanel {
   };
   using Factory = std::function<std::shared_ptr<PluginNativePanel>(const Presentation&)>;
 
-  explicit PluginNativePanel(Presentation presentation) : presentation_(std::move(presentation)) {}
+  explicit PluginNativePanel(Presentation presentation);
   virtual ~PluginNativePanel() = default;
   PluginNativePanel(const PluginNativePanel&) = delete;
   PluginNativePanel& operator=(const PluginNativePanel&) = delete;
@@ -78,6 +169,7 @@ class PluginNativePanel {
 
   const Presentation& presentation() const { return presentation_; }
   const Model& model() const { return model_; }
+  Model& model() { return model_; }
 
   // Each shows its content and gives the next event; `submit` carries the
   // form's parameters.

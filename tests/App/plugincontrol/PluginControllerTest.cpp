@@ -165,7 +165,7 @@ TEST_F(PluginCancelTest, CancellingARunningCommandStopsIt) {
   EXPECT_EQ(controller.status(), QStringLiteral("Cancelling plugin…"));
   EXPECT_EQ(transaction->state(), MarkdownSourceTransaction::State::consumed);
   ASSERT_EQ(panels.size(), 1u);
-  EXPECT_EQ(panels[0]->model().content, PluginNativePanel::Model::Content::closed);
+  EXPECT_EQ(panels[0]->model().content(), PluginNativePanel::Model::Content::closed);
   EXPECT_EQ(controller.pending(), nullptr);
   EXPECT_TRUE(controller.task()->isCancelled());
   EXPECT_TRUE(controller.runningID().has_value()) << "the run clears it as it ends";
