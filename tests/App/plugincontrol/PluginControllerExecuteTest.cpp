@@ -346,7 +346,7 @@ TEST_F(PluginControllerExecuteTest, AnswersEveryKindOfRequestUntilTheFinalText) 
   EXPECT_EQ(server.lastRequest()->target, "/v1/items");
   EXPECT_EQ(phases, (std::vector<std::optional<PluginController::Phase>>{PluginController::Phase::preview,
                                                                          PluginController::Phase::running}));
-  EXPECT_EQ(invocation->panel->model().content, PluginNativePanel::Model::Content::running);
+  EXPECT_EQ(invocation->panel->model().content(), PluginNativePanel::Model::Content::running);
   EXPECT_EQ(bytesOf(QStringLiteral("notes/a.md")), a);
   EXPECT_EQ(bytesOf(QStringLiteral("notes/b.md")), b);
 }
