@@ -136,6 +136,14 @@ void folderSearch(benchmark::State& state, const char* word) {
   state.counters["documents"] = double(result.files.size());
 }
 
+// The listing alone, the first step of every folder search.
+void listing(benchmark::State& state) {
+  const NoteFolder& folder = noteFolder(folderNotes);
+  qsizetype count = 0;
+  for (auto _ : state) count = Workspace::documents(folder.root, FolderSearchModel::documentLimit).size();
+  state.counters["documents"] = double(count);
+}
+
 // A command-line tool over the same folder: the files that hold the word.
 void commandLine(benchmark::State& state, const QStringList& command) {
   const QString program = QStandardPaths::findExecutable(command.first());
@@ -293,6 +301,10 @@ void registerWorkspaceBenchmarks() {
         ->UseRealTime()
         ->Iterations(5);
   }
+  benchmark::RegisterBenchmark("workspace/list/20000", listing)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
   benchmark::RegisterBenchmark("workspace/read-all/20000", readAll)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
@@ -316,6 +328,7 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
   const auto rgFrequent = found(results, "workspace/ripgrep/20000/frequent");
   const auto rgRare = found(results, "workspace/ripgrep/20000/rare");
   const auto read = found(results, "workspace/read-all/20000");
+  const auto list = found(results, "workspace/list/20000");
   const auto stall = found(results, "workspace/search-stall/20000");
   const auto change = found(results, "workspace/outside-change/20000");
   std::printf("workspace of %d notes\n", folderNotes + 1);
@@ -326,6 +339,7 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
     if (read) std::printf(", one thread reading every file %.0f ms", read->seconds * 1e3);
     std::printf("\n");
   };
+  if (list) std::printf("  listing the documents: %.0f ms\n", list->seconds * 1e3);
   line("frequent", frequent, rgFrequent);
   line("rare", rare, rgRare);
   if (stall) {

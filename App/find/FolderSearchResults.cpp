@@ -136,9 +136,9 @@ void FolderSearchResults::buildPendingRows() {
                              : wantsMoreRows()                     ? rows_.size() + folderResultsBlockRows
                                                                    : rows_.size();
   while (rows_.size() < files.size() && rows_.size() < sliceEnd) {
-    // Well inside one frame, the layout that follows included; the first
-    // screenful comes at once.
-    if (rows_.size() >= folderResultsEagerRows && clock.elapsed() >= 4) break;
+    // Well inside one frame, the layout and drawing that follow included,
+    // the first screenful too: a row of many hits takes a while.
+    if (clock.elapsed() >= 4) break;
     if (blocks_.isEmpty() || blocks_.last()->layout()->count() == folderResultsBlockRows) {
       auto* block = new QWidget(content_);
       auto* blockColumn = new QVBoxLayout(block);

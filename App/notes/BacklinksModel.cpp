@@ -145,8 +145,10 @@ void BacklinksModel::applySearch(const Flag& job, int indexGeneration, bool part
   if (job->load() || !index_ || index_->isRefreshing() || index_->generation() != indexGeneration) return;
   if (running_ == job) running_.reset();
   resultsIndexGeneration_ = indexGeneration;
+  // An outside change that leaves the list as it was redraws nothing.
+  const bool same = partial == isPartial_ && !isLoading_.peek() && results == results_.peek();
   isPartial_ = partial;
-  results_.set(std::move(results));
+  if (!same) results_.set(std::move(results));
   isLoading_.setIfChanged(false);
 }
 

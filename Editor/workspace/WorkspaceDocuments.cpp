@@ -1,5 +1,6 @@
 // The flat list of a workspace's documents that quick open, wiki links and
 // folder search start from.
+#include <QCollator>
 #include <algorithm>
 #include <vector>
 
@@ -17,6 +18,29 @@ bool listsBefore(const WorkspaceFile& a, const WorkspaceFile& b) {
   // Names alike but for case: a fixed order all the same.
   if (a.relativePath != b.relativePath) return a.relativePath < b.relativePath;
   return a.url < b.url;
+}
+
+QList<WorkspaceFile> sortedForListing(QList<WorkspaceFile> files) {
+  // In listsBefore's order, each name's collation key made once.
+  struct Keyed {
+    QCollatorSortKey key;
+    qsizetype at;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(size_t(files.size()));
+  for (qsizetype i = 0; i < files.size(); ++i)
+    keyed.push_back({platform::localizedStandardSortKey(files[i].relativePath), i});
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    if (const int order = a.key.compare(b.key)) return order < 0;
+    const WorkspaceFile& first = files[a.at];
+    const WorkspaceFile& second = files[b.at];
+    if (first.relativePath != second.relativePath) return first.relativePath < second.relativePath;
+    return first.url < second.url;
+  });
+  QList<WorkspaceFile> sorted;
+  sorted.reserve(files.size());
+  for (const Keyed& entry : keyed) sorted.append(std::move(files[entry.at]));
+  return sorted;
 }
 
 DocumentListing listDocuments(const QString& root, qsizetype limit) {
@@ -71,8 +95,7 @@ DocumentListing listDocuments(const QString& root, qsizetype limit) {
     found.append(WorkspaceFile(path, path.startsWith(prefix) ? path.mid(prefix.size()) : entry.name));
   }
 
-  std::sort(found.begin(), found.end(), listsBefore);
-  return {found, truncated};
+  return {sortedForListing(std::move(found)), truncated};
 }
 
 }  // namespace nv::Workspace

@@ -21,6 +21,7 @@
 #include "Platform/text/TextFolding.h"
 #include "Platform/text/TextUtil.h"
 #include "Platform/text/UnitSearch.h"
+#include "Platform/text/Utf8.h"
 
 namespace nv::WorkspaceSearch {
 
@@ -62,6 +63,56 @@ QList<Hit> hitsIn(QStringView text, QStringView folded, QStringView needle, qsiz
     }
     start = end + platform::textutil::lineBreakLength(text, end);
     foldedStart = foldedEnd + platform::textutil::lineBreakLength(folded, foldedEnd);
+  }
+  return hits;
+}
+
+// The end of the line that begins at `from` in UTF-8 `bytes`, before its
+// terminator, and the terminator's length in bytes (0 at the end).
+std::pair<qsizetype, qsizetype> lineEndInBytes(QByteArrayView bytes, qsizetype from) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const qsizetype size = bytes.size();
+  for (qsizetype at = from; at < size; ++at) {
+    switch (data[at]) {
+      case '\n':
+        return {at, 1};
+      case '\r':
+        return {at, at + 1 < size && data[at + 1] == '\n' ? 2 : 1};
+      case 0xC2:  // U+0085
+        if (at + 1 < size && data[at + 1] == 0x85) return {at, 2};
+        break;
+      case 0xE2:  // U+2028, U+2029
+        if (at + 2 < size && data[at + 1] == 0x80 && (data[at + 2] == 0xA8 || data[at + 2] == 0xA9)) return {at, 3};
+        break;
+      default:
+        break;
+    }
+  }
+  return {size, 0};
+}
+
+// The hits of an ASCII needle in well-formed UTF-8 `bytes`, as hitsIn finds
+// them, at most `quota`: only the lines whose bytes the filter lets through
+// are decoded and folded, so a file with a few matches in a long text
+// costs little more than one pass over its bytes.
+QList<Hit> hitsInBytes(QByteArrayView bytes, FoldedByteFilter& filter, QStringView needle, qsizetype quota) {
+  QList<Hit> hits;
+  qsizetype start = 0;
+  for (qsizetype line = 0; start < bytes.size(); ++line) {
+    const auto [end, terminator] = lineEndInBytes(bytes, start);
+    const QByteArrayView lineBytes = bytes.sliced(start, end - start);
+    if (filter.mayContain(lineBytes)) {
+      // A whole line of well-formed text decodes whole; a leading byte-order
+      // mark stays a character, as in the file's decoded text.
+      const QString original = platform::utf8::decode(lineBytes).value_or(QString());
+      const Range match =
+          platform::textutil::findFolded(platform::textutil::foldedText(original, Folding::caseAndDiacritics), needle);
+      if (!match.isNotFound()) {
+        hits.append(previewHit(line, original, match));
+        if (hits.size() == quota) break;
+      }
+    }
+    start = end + terminator;
   }
   return hits;
 }
@@ -110,7 +161,11 @@ Result search(const QString& query, const QList<WorkspaceFile>& files, qsizetype
       // Regular files only, so a FIFO or a link to a device named like a
       // document can neither block the search nor fill memory.
       const auto bytes = platform::readWholeFile(files[i].url, true);
-      if (bytes && (!ownFilter || ownFilter->mayContain(bytes.value()))) {
+      if (bytes && ownFilter) {
+        // Text that is not UTF-8 is passed over, as its decoding would be.
+        if (ownFilter->mayContain(bytes.value()) && platform::utf8::isValid(bytes.value()))
+          outcomes[size_t(i)].hits = hitsInBytes(bytes.value(), *ownFilter, needle, hitLimit);
+      } else if (bytes) {
         if (const auto text = MarkdownFile::decode(bytes.value())) {
           const QString folded = platform::textutil::folded(text.value(), Folding::caseAndDiacritics);
           if (folded.contains(needle)) outcomes[size_t(i)].hits = hitsIn(text.value(), folded, needle, hitLimit);
@@ -123,6 +178,7 @@ Result search(const QString& query, const QList<WorkspaceFile>& files, qsizetype
       filled.notify_one();
     }
   };
+  // One processor left to the window's thread.
   const qsizetype threads = std::clamp<qsizetype>(QThread::idealThreadCount() - 1, 1, count);
   std::vector<std::thread> workers;
   workers.reserve(size_t(threads));
