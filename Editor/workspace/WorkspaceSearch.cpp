@@ -1,6 +1,10 @@
 #include "Editor/workspace/WorkspaceSearch.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QHashFunctions>
@@ -16,7 +20,7 @@
 
 #include "Editor/documents/MarkdownFile.h"
 #include "Editor/workspace/FoldedByteFilter.h"
-#include "Platform/files/FileWriting.h"
+#include "Platform/posix/SystemCalls.h"
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextFolding.h"
 #include "Platform/text/TextUtil.h"
@@ -33,7 +37,7 @@ using platform::textutil::Folding;
 constexpr qsizetype leadingContext = 30;
 constexpr qsizetype previewLength = 160;
 constexpr QChar ellipsis(0x2026);
-constexpr int workerNiceness = 5;
+constexpr int workerNiceness = 10;
 
 // Where the line that begins at `from` ends, before its terminator.
 qsizetype lineEnd(QStringView text, qsizetype from) {
@@ -117,6 +121,32 @@ QList<Hit> hitsInBytes(QByteArrayView bytes, FoldedByteFilter& filter, QStringVi
   return hits;
 }
 
+// Reads the regular file at `path` (links followed) into `buffer`, whose
+// memory is kept from file to file: a search of thousands of files then
+// maps and unmaps no memory per file, which would hold up every thread of
+// the process, the window's included. False when it cannot be read; a FIFO
+// or a device named like a document is never read.
+bool readRegularFile(const QString& path, QByteArray& buffer) {
+  int error = 0;
+  const platform::posix::UniqueFd fd = platform::posix::openFile(path, O_RDONLY | O_NONBLOCK, 0, error);
+  if (!fd) return false;
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  // One byte more than the size, so that the end shows at once.
+  buffer.resize(std::max<qsizetype>(qsizetype(status.st_size) + 1, buffer.size()));
+  qsizetype size = 0;
+  for (;;) {
+    if (size == buffer.size()) buffer.resize(2 * size);
+    const ssize_t got = ::read(fd.get(), buffer.data() + size, size_t(buffer.size() - size));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    size += got;
+  }
+  buffer.resize(size);
+  return true;
+}
+
 }  // namespace
 
 size_t qHash(const Hit& hit, size_t seed) {
@@ -155,18 +185,22 @@ Result search(const QString& query, const QList<WorkspaceFile>& files, qsizetype
   const auto work = [&] {
     // Below the window's own thread, which must keep answering meanwhile
     // (Linux gives each thread its own niceness).
+    // As batch work, which never preempts a waking interactive thread.
+    sched_param batch{};
+    sched_setscheduler(0, SCHED_BATCH, &batch);
     setpriority(PRIO_PROCESS, 0, workerNiceness);
     std::optional<FoldedByteFilter> ownFilter = filter;
+    QByteArray bytes;
     for (qsizetype i; !stop.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;) {
       // Regular files only, so a FIFO or a link to a device named like a
       // document can neither block the search nor fill memory.
-      const auto bytes = platform::readWholeFile(files[i].url, true);
-      if (bytes && ownFilter) {
+      const bool read = readRegularFile(files[i].url, bytes);
+      if (read && ownFilter) {
         // Text that is not UTF-8 is passed over, as its decoding would be.
-        if (ownFilter->mayContain(bytes.value()) && platform::utf8::isValid(bytes.value()))
-          outcomes[size_t(i)].hits = hitsInBytes(bytes.value(), *ownFilter, needle, hitLimit);
-      } else if (bytes) {
-        if (const auto text = MarkdownFile::decode(bytes.value())) {
+        if (ownFilter->mayContain(bytes) && platform::utf8::isValid(bytes))
+          outcomes[size_t(i)].hits = hitsInBytes(bytes, *ownFilter, needle, hitLimit);
+      } else if (read) {
+        if (const auto text = MarkdownFile::decode(bytes)) {
           const QString folded = platform::textutil::folded(text.value(), Folding::caseAndDiacritics);
           if (folded.contains(needle)) outcomes[size_t(i)].hits = hitsIn(text.value(), folded, needle, hitLimit);
         }
