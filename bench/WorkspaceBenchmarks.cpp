@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "App/appearance/CurrentTheme.h"
 #include "App/find/FolderSearchModel.h"
@@ -244,21 +245,19 @@ void outsideChange(benchmark::State& state) {
   runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 120);
   runFor(1.0);
   const double settle = 1.5;
-  // The process's own use while nothing changes, timer included, per second.
+  // The process's own use while nothing changes, per second. The stall
+  // timer ticks a thousand times a second, which on a loaded machine costs
+  // more than the change itself: the CPU is measured without it, the
+  // stall on a second change with it.
   double idleRate = 0;
   {
-    MainThreadStalls stalls;
     const double idleStart = cpuSeconds();
     runFor(3 * settle);
     idleRate = (cpuSeconds() - idleStart) / (3 * settle);
   }
-  double cpu = 0, longest = 0;
   int made = 0;
-  for (auto _ : state) {
-    MainThreadStalls stalls;
-    QElapsedTimer clock;
-    clock.start();
-    const double start = cpuSeconds();
+  // Makes one note and waits for the index, the backlinks and what follows.
+  const auto change = [&] {
     const int generation = index.generation();
     QFile file(folder.root + QStringLiteral("/folder 07/Outside %1.md").arg(made++));
     if (file.open(QIODevice::WriteOnly)) file.write("# Outside\n\nWritten by another program.\n");
@@ -266,9 +265,22 @@ void outsideChange(benchmark::State& state) {
     runUntil([&] { return index.generation() > generation && !index.isRefreshing() && !backlinks.isLoading(); }, 60);
     // Later work caused by the change counts too.
     runFor(settle);
-    cpu = std::max(cpu, cpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
+  };
+  std::vector<double> cpus;
+  double longest = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const double start = cpuSeconds();
+    change();
+    cpus.push_back(cpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
+    MainThreadStalls stalls;
+    change();
     longest = std::max(longest, stalls.longestMilliseconds());
   }
+  // The median: a burst of the machine's other work lands on one change.
+  std::sort(cpus.begin(), cpus.end());
+  const double cpu = cpus.empty() ? 0 : cpus[cpus.size() / 2];
   for (int i = 0; i < made; ++i) QFile::remove(folder.root + QStringLiteral("/folder 07/Outside %1.md").arg(i));
   state.counters["cpu_ms"] = std::max(cpu, 0.0) * 1e3;
   state.counters["stall_ms"] = longest;
@@ -347,8 +359,9 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
                 stall->counters.at("shown_s"), stall->counters.at("stall_ms"), stall->counters.at("idle_stall_ms"));
   }
   if (change) {
-    std::printf("  one outside change: %.1f ms of CPU, longest main thread stall %.1f ms (%0.f backlinks shown)\n",
-                change->counters.at("cpu_ms"), change->counters.at("stall_ms"), change->counters.at("backlinks"));
+    std::printf(
+        "  one outside change: %.1f ms of CPU (median), longest main thread stall %.1f ms (%0.f backlinks shown)\n",
+        change->counters.at("cpu_ms"), change->counters.at("stall_ms"), change->counters.at("backlinks"));
   }
 }
 
