@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "App/appearance/CurrentTheme.h"
 #include "App/find/FolderSearchModel.h"
@@ -136,6 +137,14 @@ void folderSearch(benchmark::State& state, const char* word) {
   state.counters["documents"] = double(result.files.size());
 }
 
+// The listing alone, the first step of every folder search.
+void listing(benchmark::State& state) {
+  const NoteFolder& folder = noteFolder(folderNotes);
+  qsizetype count = 0;
+  for (auto _ : state) count = Workspace::documents(folder.root, FolderSearchModel::documentLimit).size();
+  state.counters["documents"] = double(count);
+}
+
 // A command-line tool over the same folder: the files that hold the word.
 void commandLine(benchmark::State& state, const QStringList& command) {
   const QString program = QStandardPaths::findExecutable(command.first());
@@ -236,21 +245,19 @@ void outsideChange(benchmark::State& state) {
   runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 120);
   runFor(1.0);
   const double settle = 1.5;
-  // The process's own use while nothing changes, timer included, per second.
+  // The process's own use while nothing changes, per second. The stall
+  // timer ticks a thousand times a second, which on a loaded machine costs
+  // more than the change itself: the CPU is measured without it, the
+  // stall on a second change with it.
   double idleRate = 0;
   {
-    MainThreadStalls stalls;
     const double idleStart = cpuSeconds();
     runFor(3 * settle);
     idleRate = (cpuSeconds() - idleStart) / (3 * settle);
   }
-  double cpu = 0, longest = 0;
   int made = 0;
-  for (auto _ : state) {
-    MainThreadStalls stalls;
-    QElapsedTimer clock;
-    clock.start();
-    const double start = cpuSeconds();
+  // Makes one note and waits for the index, the backlinks and what follows.
+  const auto change = [&] {
     const int generation = index.generation();
     QFile file(folder.root + QStringLiteral("/folder 07/Outside %1.md").arg(made++));
     if (file.open(QIODevice::WriteOnly)) file.write("# Outside\n\nWritten by another program.\n");
@@ -258,9 +265,22 @@ void outsideChange(benchmark::State& state) {
     runUntil([&] { return index.generation() > generation && !index.isRefreshing() && !backlinks.isLoading(); }, 60);
     // Later work caused by the change counts too.
     runFor(settle);
-    cpu = std::max(cpu, cpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
+  };
+  std::vector<double> cpus;
+  double longest = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const double start = cpuSeconds();
+    change();
+    cpus.push_back(cpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
+    MainThreadStalls stalls;
+    change();
     longest = std::max(longest, stalls.longestMilliseconds());
   }
+  // The median: a burst of the machine's other work lands on one change.
+  std::sort(cpus.begin(), cpus.end());
+  const double cpu = cpus.empty() ? 0 : cpus[cpus.size() / 2];
   for (int i = 0; i < made; ++i) QFile::remove(folder.root + QStringLiteral("/folder 07/Outside %1.md").arg(i));
   state.counters["cpu_ms"] = std::max(cpu, 0.0) * 1e3;
   state.counters["stall_ms"] = longest;
@@ -293,6 +313,10 @@ void registerWorkspaceBenchmarks() {
         ->UseRealTime()
         ->Iterations(5);
   }
+  benchmark::RegisterBenchmark("workspace/list/20000", listing)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
   benchmark::RegisterBenchmark("workspace/read-all/20000", readAll)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
@@ -316,6 +340,7 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
   const auto rgFrequent = found(results, "workspace/ripgrep/20000/frequent");
   const auto rgRare = found(results, "workspace/ripgrep/20000/rare");
   const auto read = found(results, "workspace/read-all/20000");
+  const auto list = found(results, "workspace/list/20000");
   const auto stall = found(results, "workspace/search-stall/20000");
   const auto change = found(results, "workspace/outside-change/20000");
   std::printf("workspace of %d notes\n", folderNotes + 1);
@@ -326,6 +351,7 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
     if (read) std::printf(", one thread reading every file %.0f ms", read->seconds * 1e3);
     std::printf("\n");
   };
+  if (list) std::printf("  listing the documents: %.0f ms\n", list->seconds * 1e3);
   line("frequent", frequent, rgFrequent);
   line("rare", rare, rgRare);
   if (stall) {
@@ -333,8 +359,9 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
                 stall->counters.at("shown_s"), stall->counters.at("stall_ms"), stall->counters.at("idle_stall_ms"));
   }
   if (change) {
-    std::printf("  one outside change: %.1f ms of CPU, longest main thread stall %.1f ms (%0.f backlinks shown)\n",
-                change->counters.at("cpu_ms"), change->counters.at("stall_ms"), change->counters.at("backlinks"));
+    std::printf(
+        "  one outside change: %.1f ms of CPU (median), longest main thread stall %.1f ms (%0.f backlinks shown)\n",
+        change->counters.at("cpu_ms"), change->counters.at("stall_ms"), change->counters.at("backlinks"));
   }
 }
 

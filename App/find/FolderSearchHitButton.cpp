@@ -72,6 +72,7 @@ FolderSearchHitButton::FolderSearchHitButton(const WorkspaceSearch::Hit& hit, co
 void FolderSearchHitButton::setStyle(const WindowStyle& style) {
   snippet_ = hitSnippet(hit_, style);
   measuredLines_.clear();
+  drawnWidth_ = -1;
   update();
 }
 
@@ -110,20 +111,28 @@ QSize FolderSearchHitButton::minimumSizeHint() const { return {0, fontMetrics().
 void FolderSearchHitButton::changeEvent(QEvent* event) {
   QAbstractButton::changeEvent(event);
   if (event->type() == QEvent::FontChange) measuredLines_.clear();
+  // The runs' colours follow the appearance; the lines follow the font.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+      event->type() == QEvent::StyleChange)
+    drawnWidth_ = -1;
 }
 
-void FolderSearchHitButton::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+struct FolderSearchHitButton::DrawnLine {
+  std::unique_ptr<QTextLayout> layout;
+  qsizetype offset = 0;  // in the snippet
+  bool cut = false;      // "…" follows
+};
+
+FolderSearchHitButton::~FolderSearchHitButton() = default;
+
+void FolderSearchHitButton::layOutDrawnLines(qreal width) {
+  drawnLines_.clear();
+  drawnWidth_ = width;
   const QString& text = snippet_.string();
-  const qreal width = contentsRect().width();
-  const QString ellipsis = QStringLiteral("…");
-  const qreal ellipsisWidth = fontMetrics().horizontalAdvance(ellipsis);
-  const auto highlight = hitButtonHighlight(snippet_, this);
+  const qreal ellipsisWidth = fontMetrics().horizontalAdvance(QStringLiteral("…"));
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-
   qsizetype offset = 0;
-  qreal y = hitButtonPadding;
   for (int lineIndex = 0; lineIndex < hitButtonMaxLines && offset < text.size(); ++lineIndex) {
     const QString rest = text.mid(offset);
     // A last line that cannot hold the rest makes room for the ellipsis.
@@ -139,31 +148,45 @@ void FolderSearchHitButton::paintEvent(QPaintEvent*) {
       probe.endLayout();
       if (cut) lineWidth = std::max<qreal>(width - ellipsisWidth, 1);
     }
-    QTextLayout layout(rest, font());
-    layout.setTextOption(option);
-    layout.setFormats(hitButtonFormats(snippet_, offset, this));
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    auto layout = std::make_unique<QTextLayout>(rest, font());
+    layout->setTextOption(option);
+    layout->setFormats(hitButtonFormats(snippet_, offset, this));
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     line.setLineWidth(lineWidth);
     line.setPosition(QPointF(0, 0));
-    layout.endLayout();
+    layout->endLayout();
+    const qsizetype length = line.textLength();
+    drawnLines_.push_back({std::move(layout), offset, cut});
+    offset += std::max<qsizetype>(length, 1);
+  }
+}
+
+void FolderSearchHitButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QString& text = snippet_.string();
+  const qreal width = contentsRect().width();
+  if (width != drawnWidth_) layOutDrawnLines(width);
+  const auto highlight = hitButtonHighlight(snippet_, this);
+  qreal y = hitButtonPadding;
+  for (const DrawnLine& drawn : drawnLines_) {
+    const QTextLine line = drawn.layout->lineAt(0);
     const QPointF origin(contentsRect().left(), y);
     if (highlight) {
-      const platform::Range shown(offset + line.textStart(), line.textLength());
+      const platform::Range shown(drawn.offset + line.textStart(), line.textLength());
       const platform::Range match = highlight->first.intersection(shown);
       if (!match.isEmpty()) {
-        const qreal left = line.cursorToX(int(match.location - offset));
-        const qreal right = line.cursorToX(int(match.end() - offset));
+        const qreal left = line.cursorToX(int(match.location - drawn.offset));
+        const qreal right = line.cursorToX(int(match.end() - drawn.offset));
         painter.fillRect(QRectF(origin.x() + left, y, right - left, line.height()), highlight->second);
       }
     }
-    layout.draw(&painter, origin);
-    if (cut) {
+    drawn.layout->draw(&painter, origin);
+    if (drawn.cut) {
       // In the colour of the text it stands for.
       painter.setPen(hitButtonFormats(snippet_, text.size() - 1, this).value(0).format.foreground().color());
-      painter.drawText(QPointF(origin.x() + line.naturalTextWidth(), y + line.ascent()), ellipsis);
+      painter.drawText(QPointF(origin.x() + line.naturalTextWidth(), y + line.ascent()), QStringLiteral("…"));
     }
-    offset += std::max(line.textLength(), 1);
     y += line.height();
   }
   if (hasFocus()) {

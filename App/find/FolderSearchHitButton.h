@@ -4,9 +4,13 @@
 // text goes on), its tool tip the one-based line number. Main thread only.
 #include <QAbstractButton>
 #include <QHash>
+#include <memory>
+#include <vector>
 
 #include "Editor/workspace/WorkspaceSearch.h"
 #include "Platform/text/AttributedString.h"
+
+class QTextLayout;
 
 namespace nv {
 
@@ -15,6 +19,7 @@ struct WindowStyle;
 class FolderSearchHitButton : public QAbstractButton {
  public:
   FolderSearchHitButton(const WorkspaceSearch::Hit& hit, const WindowStyle& style, QWidget* parent = nullptr);
+  ~FolderSearchHitButton() override;
 
   const WorkspaceSearch::Hit& hit() const { return hit_; }
   const platform::AttributedString& snippet() const { return snippet_; }
@@ -35,10 +40,15 @@ class FolderSearchHitButton : public QAbstractButton {
  private:
   WorkspaceSearch::Hit hit_;
   platform::AttributedString snippet_;
-  // The last width asked about and its line count: layouts ask often.
   // Line counts by width: layouts ask for the size at the row's width and
   // at its minimum by turns, so one remembered width would miss every time.
   mutable QHash<int, int> measuredLines_;
+  // The drawn lines, laid out once for the width they were drawn at: a list
+  // scrolled or grown draws every shown hit again.
+  struct DrawnLine;
+  void layOutDrawnLines(qreal width);
+  std::vector<DrawnLine> drawnLines_;
+  qreal drawnWidth_ = -1;
 };
 
 }  // namespace nv

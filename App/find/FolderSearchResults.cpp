@@ -135,10 +135,11 @@ void FolderSearchResults::buildPendingRows() {
   const qsizetype sliceEnd = rows_.size() < folderResultsEagerRows ? folderResultsEagerRows
                              : wantsMoreRows()                     ? rows_.size() + folderResultsBlockRows
                                                                    : rows_.size();
+  const qsizetype before = rows_.size();
   while (rows_.size() < files.size() && rows_.size() < sliceEnd) {
-    // Well inside one frame, the layout that follows included; the first
-    // screenful comes at once.
-    if (rows_.size() >= folderResultsEagerRows && clock.elapsed() >= 4) break;
+    // Well inside one frame, the layout and drawing that follow included,
+    // the first screenful too: a row of many hits takes a while.
+    if (clock.elapsed() >= 4) break;
     if (blocks_.isEmpty() || blocks_.last()->layout()->count() == folderResultsBlockRows) {
       auto* block = new QWidget(content_);
       auto* blockColumn = new QVBoxLayout(block);
@@ -157,7 +158,10 @@ void FolderSearchResults::buildPendingRows() {
     block->layout()->addWidget(row);
     rows_.append(row);
   }
-  if (rows_.size() < files.size() && (rows_.size() == sliceEnd || clock.elapsed() >= 4)) scheduleRows();
+  // Rows just made may leave room for more once laid out; with none made
+  // and none wanted, the list waits for a scroll or a resize, never
+  // turning the event loop for nothing.
+  if (rows_.size() > before && rows_.size() < files.size()) scheduleRows();
 }
 
 void FolderSearchResults::showState() {

@@ -119,14 +119,21 @@ bool BacklinksModel::loadChanges(const QSet<QString>& changed, DocumentIndex& in
         QList<WorkspaceSearch::FileResult> found =
             WikiLinks::backlinks(to, files, searched, [&job] { return job->load(); });
         if (job->load()) return;
-        // The unchanged documents' results and the new ones, in index order.
-        QHash<QString, qsizetype> order;
-        order.reserve(files.size());
-        for (qsizetype i = 0; i < files.size(); ++i) order.insert(files[i].url, i);
+        // The unchanged documents' results and the new ones, in index order:
+        // the places of these few documents alone, found in one pass.
         QList<WorkspaceSearch::FileResult> results;
         for (const WorkspaceSearch::FileResult& result : kept)
-          if (!changed.contains(result.file.url) && order.contains(result.file.url)) results.append(result);
+          if (!changed.contains(result.file.url)) results.append(result);
         results.append(found);
+        QHash<QString, qsizetype> order;
+        order.reserve(results.size());
+        for (const WorkspaceSearch::FileResult& result : std::as_const(results)) order.insert(result.file.url, -1);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+          const auto at = order.find(files[i].url);
+          if (at != order.end() && at.value() < 0) at.value() = i;
+        }
+        // A document no longer in the index links here no more.
+        results.removeIf([&](const WorkspaceSearch::FileResult& result) { return order.value(result.file.url) < 0; });
         std::stable_sort(results.begin(), results.end(),
                          [&](const WorkspaceSearch::FileResult& a, const WorkspaceSearch::FileResult& b) {
                            return order.value(a.file.url) < order.value(b.file.url);
@@ -145,8 +152,10 @@ void BacklinksModel::applySearch(const Flag& job, int indexGeneration, bool part
   if (job->load() || !index_ || index_->isRefreshing() || index_->generation() != indexGeneration) return;
   if (running_ == job) running_.reset();
   resultsIndexGeneration_ = indexGeneration;
+  // An outside change that leaves the list as it was redraws nothing.
+  const bool same = partial == isPartial_ && !isLoading_.peek() && results == results_.peek();
   isPartial_ = partial;
-  results_.set(std::move(results));
+  if (!same) results_.set(std::move(results));
   isLoading_.setIfChanged(false);
 }
 

@@ -249,10 +249,12 @@ void BacklinksPanel::rebuild() {
     documents_->insertWidget(int(i), rows[i]);
     rows[i]->show();
   }
+  // Laying out a long list again costs a frame or more: only when it moved.
+  const bool moved = !made.isEmpty() || rows.size() != rows_.size() || reused.size() != rows_.size() || !sameList;
   rows_ = std::move(rows);
   rowResults_ = std::move(results);
   styleRows(made);
-  updateGeometry();
+  if (moved) updateGeometry();
 }
 
 QWidget* BacklinksPanel::makeRow(const WorkspaceSearch::FileResult& result, int generation) {
@@ -294,12 +296,16 @@ void BacklinksPanel::showState() {
   count_->setText(model_.isPartial()
                       ? QCoreApplication::translate("BacklinksPanel", "at least %1").arg(model_.results().size())
                       : QCoreApplication::translate("BacklinksPanel", "%1").arg(model_.results().size()));
+  const QString message = model_.isLoading() ? QCoreApplication::translate("BacklinksPanel", "Looking for links…")
+                                             : QCoreApplication::translate("BacklinksPanel", "No documents link here.");
+  // The panel's height follows the list or the message: asked again only
+  // when either changes.
+  const bool moved = scroll_->isVisibleTo(this) != hasResults || message_->text() != message;
   count_->setVisible(hasResults);
   scroll_->setVisible(hasResults);
-  message_->setText(model_.isLoading() ? QCoreApplication::translate("BacklinksPanel", "Looking for links…")
-                                       : QCoreApplication::translate("BacklinksPanel", "No documents link here."));
+  message_->setText(message);
   message_->setVisible(!hasResults);
-  updateGeometry();
+  if (moved) updateGeometry();
 }
 
 void BacklinksPanel::applyStyle() { styleRows(rows_); }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPointer>
 #include <algorithm>
+#include <vector>
 
 #include "Editor/workspace/DirectoryWatcher.h"
 #include "Editor/workspace/WikiLinks.h"
@@ -159,21 +160,34 @@ void DocumentIndex::runUpdate() {
        truncated = isTruncated_]() mutable {
         Update update;
         update.isTruncated = truncated;
-        files.removeIf([&](const WorkspaceFile& file) {
-          for (const QString& path : paths) {
-            if (isAtOrBelow(file.url, path)) {
-              update.removed.append(file);
-              return true;
-            }
+        // Each entry is tested against every changed path: the cheap test
+        // of the length and the path's last character first, since nearly
+        // every entry of a large folder fails it.
+        const std::vector<QString> changed(paths.begin(), paths.end());
+        const auto isChanged = [&](const WorkspaceFile& file) {
+          for (const QString& path : changed) {
+            const qsizetype length = path.size();
+            if (length == 0 || file.url.size() < length || file.url[length - 1] != path[length - 1]) continue;
+            if (isAtOrBelow(file.url, path)) return true;
           }
           return false;
-        });
+        };
+        // The list is copied only when something leaves it.
+        if (std::any_of(files.cbegin(), files.cend(), isChanged)) {
+          files.removeIf([&](const WorkspaceFile& file) {
+            if (!isChanged(file)) return false;
+            update.removed.append(file);
+            return true;
+          });
+        }
         for (const QString& path : paths) {
           for (WorkspaceFile& file : documentsAt(root, path, limit, update.isTruncated)) {
-            const auto at = std::lower_bound(files.begin(), files.end(), file, Workspace::listsBefore);
-            if (at != files.end() && at->url == file.url) continue;
+            // Looked up without copying the list, which only an entry that
+            // comes in needs.
+            const auto at = std::lower_bound(files.cbegin(), files.cend(), file, Workspace::listsBefore);
+            if (at != files.cend() && at->url == file.url) continue;
             update.added.append(file);
-            files.insert(at, std::move(file));
+            files.insert(at - files.cbegin(), std::move(file));
           }
         }
         // At the limit, the list keeps its first documents in listing order.

@@ -55,6 +55,8 @@ struct DocumentListing {
 DocumentListing listDocuments(const QString& root, qsizetype limit);
 // Whether `a` sorts before `b` in a listing.
 bool listsBefore(const WorkspaceFile& a, const WorkspaceFile& b);
+// `files` in listsBefore's order, sorted faster than by listsBefore itself.
+QList<WorkspaceFile> sortedForListing(QList<WorkspaceFile> files);
 
 using platform::numberedName;
 using platform::uniqueName;

@@ -14,11 +14,9 @@ QLocale collationLocale() {
   return current.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : current;
 }
 
-}  // namespace
-
-int localizedStandardCompare(QStringView a, QStringView b) {
-  // A collator is not thread-safe: one per thread, renewed when the
-  // default locale changes.
+// A collator is not thread-safe: one per thread, renewed when the default
+// locale changes.
+QCollator& threadCollator() {
   thread_local QCollator collator = [] {
     QCollator made{collationLocale()};
     made.setNumericMode(true);
@@ -26,7 +24,13 @@ int localizedStandardCompare(QStringView a, QStringView b) {
     return made;
   }();
   if (const QLocale locale = collationLocale(); collator.locale() != locale) collator.setLocale(locale);
-  return collator.compare(a, b);
+  return collator;
 }
+
+}  // namespace
+
+int localizedStandardCompare(QStringView a, QStringView b) { return threadCollator().compare(a, b); }
+
+QCollatorSortKey localizedStandardSortKey(const QString& text) { return threadCollator().sortKey(text); }
 
 }  // namespace nv::platform

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <atomic>
 #include <memory>
@@ -324,6 +326,40 @@ TEST_F(FolderSearchModelTest, NoHitsShowTheZeroSummaryAndThePlaceholder) {
   EXPECT_EQ(results->placeholder(), nullptr);
   ASSERT_EQ(results->rows().size(), 1);
   EXPECT_EQ(results->rows()[0]->folderLabel(), nullptr);
+}
+
+// A result far longer than the list shows makes rows a screen ahead, then
+// nothing more until the list is scrolled: the list posts itself no work
+// while it waits.
+TEST_F(FolderSearchModelTest, ALongResultMakesItsRowsLazilyAndThenRests) {
+  for (int i = 0; i < 300; ++i) put(QStringLiteral("note %1.md").arg(i, 3, 10, QChar(u'0')), "plan\n");
+  make();
+  results->resize(260, 400);
+  results->show();
+  search(QStringLiteral("plan"));
+  ASSERT_EQ(model->result().files.size(), 300);
+  ASSERT_TRUE(testwait::until([&] { return results->isComplete(); }));
+  // The pass after the last rows were made finds none wanted.
+  testwait::run(100);
+  const qsizetype made = results->rows().size();
+  EXPECT_LT(made, 300);
+
+  struct PostedWork : QObject {
+    int calls = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::MetaCall || event->type() == QEvent::Timer) ++calls;
+      return false;
+    }
+  } posted;
+  results->installEventFilter(&posted);
+  testwait::run(200);
+  EXPECT_EQ(posted.calls, 0);
+  EXPECT_EQ(results->rows().size(), made);
+
+  // Scrolled to the end, the list makes the rows it then shows.
+  QScrollBar* bar = results->scrollArea()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(testwait::until([&] { return results->rows().size() > made && results->isComplete(); }));
 }
 
 }  // namespace

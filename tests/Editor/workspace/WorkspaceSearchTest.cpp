@@ -95,6 +95,23 @@ TEST_F(WorkspaceSearchTest, FilesThatHoldTheQueryOnlyOnceFoldedAreFound) {
   }
 }
 
+// Only the lines that may hold the query are decoded: a line that holds it
+// only once folded, among plain ones, keeps its number and its preview,
+// and a byte-order mark stays a character of the first line.
+TEST_F(WorkspaceSearchTest, FindsEachLineOfAFileWhateverItHolds) {
+  const WorkspaceFile mixed = document(QStringLiteral("m.md"),
+                                       "\xef\xbb\xbfresume first\n"
+                                       "caf\xc3\xa9 and tea\r\n"
+                                       "nothing\n"
+                                       "Re\xcc\x81sume\xcc\x81 folded\xe2\x80\xa8"
+                                       "\xe4\xbc\x9a\xe8\xad\xb0 RESUME\n");
+  const auto result = search(QStringLiteral("resume"), {mixed});
+  ASSERT_EQ(result.files.size(), 1);
+  EXPECT_EQ(result.files[0].hits, (QList<Hit>{{0, QStringLiteral("\uFEFFresume first"), Range(1, 6)},
+                                              {3, QStringLiteral("Re\u0301sume\u0301 folded"), Range(0, 6)},
+                                              {4, QStringLiteral("会議 RESUME"), Range(3, 6)}}));
+}
+
 TEST_F(WorkspaceSearchTest, ListsRanksAndSearchesAWorkspace) {
   document(QStringLiteral("Plan.md"), "Mon Résumé\n");
   ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/archive")));
