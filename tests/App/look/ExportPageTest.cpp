@@ -174,7 +174,9 @@ TEST(ExportPage, HostileDocumentMakesNoActiveElements) {
     // d, and the address inside the escaped iframe text, which becomes a link of its own.
     EXPECT_FALSE(hrefs.isEmpty());
     for (const QString& href : hrefs) EXPECT_EQ(href, "https://example.com");
-    if (!preview) EXPECT_EQ(sources, QStringList{"https://example.com/r.png"});
+    if (!preview) {
+      EXPECT_EQ(sources, QStringList{"https://example.com/r.png"});
+    }
     EXPECT_TRUE(page.contains("a b <a href=\"https://example.com\">d</a>")) << "the script links' texts stay";
   }
 }
@@ -193,7 +195,9 @@ TEST(ExportPage, CorpusPages) {
     bool foundTag = false;
     const htmlpaste::Node root = htmlpaste::parse(page, foundTag);
     forEachExportPageNode(root, [&](const htmlpaste::Node& node) {
-      if (node.name == "a") EXPECT_FALSE(node.attr("href").trimmed().toLower().startsWith("javascript:"));
+      if (node.name == "a") {
+        EXPECT_FALSE(node.attr("href").trimmed().toLower().startsWith("javascript:"));
+      }
       if (node.name == "img" && node.attrs.contains("src")) {
         const QString src = node.attr("src");
         EXPECT_TRUE(src.startsWith("data:") || markdown.contains(src)) << qPrintable(src.left(80));

@@ -417,7 +417,9 @@ TEST_F(PluginControllerExecuteTest, EndsTheRunAtTheFirstLimitBeforeAnythingIsSen
     const auto outcome = finished(std::move(run));
     EXPECT_EQ(outcome->error, QString::fromUtf8(loopCase.error));
     EXPECT_EQ(int(scripted->inputs().size()), loopCase.passes);
-    if (QByteArrayView(loopCase.name).startsWith("eight")) EXPECT_EQ(scripted->responsesOn(8).size(), 8);
+    if (QByteArrayView(loopCase.name).startsWith("eight")) {
+      EXPECT_EQ(scripted->responsesOn(8).size(), 8);
+    }
     if (QByteArrayView(loopCase.name).startsWith("an attachment of exactly")) {
       EXPECT_EQ(scripted->responsesOn(1).at(0).toObject().value(QStringLiteral("value")).toString().size(), 524288);
     }

@@ -99,7 +99,9 @@ TEST(PluginPlainTextTest, EveryPathCopiesOnlyWhatTheAuthorisationAllowsAtThatMom
       QGuiApplication::clipboard()->setText(QStringLiteral("before"));
       EXPECT_EQ(takeOutOfBox(view, path), c.carried);
       EXPECT_EQ(asked, c.asked);
-      if (!c.carried) EXPECT_EQ(boxClipboardText(), QStringLiteral("before"));
+      if (!c.carried) {
+        EXPECT_EQ(boxClipboardText(), QStringLiteral("before"));
+      }
     }
   }
 }

@@ -33,7 +33,9 @@ TEST(CompletionMatch, FindsOnlyWholeLowerCaseTriggersWithinTheWalk) {
   for (const Case& c : cases) {
     const std::optional<CompletionMatch> match = completionMatch(c.caret, c.text, table);
     ASSERT_EQ(match.has_value(), c.start.has_value()) << c.text.toStdString() << " at " << c.caret;
-    if (match) EXPECT_EQ(match->range, platform::Range(*c.start, c.caret - *c.start)) << c.text.toStdString();
+    if (match) {
+      EXPECT_EQ(match->range, platform::Range(*c.start, c.caret - *c.start)) << c.text.toStdString();
+    }
   }
   EXPECT_FALSE(completionMatch(5, u";date", {}).has_value());
 }

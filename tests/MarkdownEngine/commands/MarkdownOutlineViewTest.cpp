@@ -209,7 +209,9 @@ TEST_F(MarkdownOutlineViewTest, CollapsedBranchesSurviveEditsThatKeepTheirHeadin
     outline.items = c.next;
     update();
     EXPECT_EQ(controller->collapsedIDs.contains(0), c.staysCollapsed) << c.what;
-    if (!c.staysCollapsed) EXPECT_EQ(controller->visibleRows.size(), std::size_t(c.next.size())) << c.what;
+    if (!c.staysCollapsed) {
+      EXPECT_EQ(controller->visibleRows.size(), std::size_t(c.next.size())) << c.what;
+    }
   }
 }
 

@@ -143,7 +143,9 @@ TEST(ClicksAndKeysTest, ControlReturnConfirmsAndOpensAShowingCompletion) {
     QTest::keyClick(&editor.view(), c.key, Qt::ControlModifier);
     const bool askedToOpen = std::find(asked.begin(), asked.end(), InlinePreviewKey::confirmAndOpen) != asked.end();
     EXPECT_EQ(askedToOpen, c.wikiLink || c.imageEmbed);
-    if (c.consumed) EXPECT_EQ(editor.view().string(), text);
+    if (c.consumed) {
+      EXPECT_EQ(editor.view().string(), text);
+    }
   }
 }
 

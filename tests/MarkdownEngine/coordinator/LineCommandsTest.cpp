@@ -36,7 +36,9 @@ class LineCommandsTest : public nv::test::FormatCoordinatorTest {
       show(c.text, c.selection);
       coordinator.applyFormatCommand(c.command);
       EXPECT_EQ(view.string(), c.after) << c.name;
-      if (c.selectionAfter) EXPECT_EQ(view.selectedRange(), *c.selectionAfter) << c.name;
+      if (c.selectionAfter) {
+        EXPECT_EQ(view.selectedRange(), *c.selectionAfter) << c.name;
+      }
       EXPECT_FALSE(coordinator.isProgrammaticEdit) << c.name;
     }
   }

@@ -60,7 +60,9 @@ TEST_F(RestyleAfterTyping, OnlyTheTypedParagraphChangesInOneBatch) {
     EXPECT_EQ(edits, 1);
     const auto incremental = characterAttributes();
     for (qsizetype i = 0; i < qsizetype(before.size()); ++i) {
-      if (!paragraph.contains(i)) ASSERT_EQ(incremental[size_t(i)], before[size_t(i)]) << line << " at " << i;
+      if (!paragraph.contains(i)) {
+        ASSERT_EQ(incremental[size_t(i)], before[size_t(i)]) << line << " at " << i;
+      }
     }
     restyle({Range(0, view->string().size())});
     const auto full = characterAttributes();

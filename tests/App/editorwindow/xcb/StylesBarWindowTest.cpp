@@ -52,7 +52,9 @@ void expectHeadingLabelWhole(StylesBar& bar) {
   QLayout* row = bar.layout();
   for (int i = 0; i < row->count(); ++i) {
     QWidget* control = row->itemAt(i)->widget();
-    if (control) EXPECT_GE(control->width(), control->sizeHint().width()) << i << " " << label->text().toStdString();
+    if (control) {
+      EXPECT_GE(control->width(), control->sizeHint().width()) << i << " " << label->text().toStdString();
+    }
   }
 }
 
