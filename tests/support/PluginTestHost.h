@@ -29,6 +29,7 @@
 #include "tests/support/EditorPaneHost.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScriptPackageFolder.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace nv::testing {
@@ -119,11 +120,8 @@ class PluginTestHost : public ::testing::Test {
   // A script plugin's package folder; `manifest` is the whole manifest.json.
   PluginPackage writePackage(const QString& name, const QByteArray& manifest,
                              const QByteArray& script = "export default () => 1;\n") const {
-    const QString folder = temp_.filePath(QStringLiteral("packages/") + name + QStringLiteral(".norvelplug"));
-    QDir().mkpath(folder);
-    write(folder + QStringLiteral("/manifest.json"), manifest);
-    write(folder + QStringLiteral("/command.js"), script);
-    return PluginPackage::load(QUrl::fromLocalFile(folder));
+    return testing::writeScriptPackage(
+        temp_.filePath(QStringLiteral("packages/") + name + QStringLiteral(".norvelplug")), manifest, script);
   }
   PluginPackage scriptPackage(const QString& id, const QString& version = QStringLiteral("1.0.0")) const {
     return writePackage(id, QStringLiteral(R"({"format":1,"api":1,"id":"%1","version":"%2","name":"Plugin %1",)"

@@ -23,6 +23,7 @@
 #include "Platform/runtime/Scheduler.h"
 #include "tests/App/plugincontrol/PluginRunTestSupport.h"
 #include "tests/support/RunUntil.h"
+#include "tests/support/ScriptPackageFolder.h"
 
 namespace nv {
 namespace {
@@ -34,18 +35,10 @@ const QString& endToEndRunnerName() {
 
 // A JavaScript package whose command is `script`.
 PluginPackage endToEndScriptPackage(const QTemporaryDir& folder, const QString& name, const QByteArray& script) {
-  const QString path = folder.filePath(name);
-  QDir().mkpath(path);
-  QFile manifest(path + QStringLiteral("/manifest.json"));
-  manifest.open(QIODevice::WriteOnly);
-  manifest.write(R"({"format":1,"api":1,"id":"com.example.)" + name.toUtf8() +
-                 R"(","version":"1.0.0","name":"Test","scope":"document"})");
-  manifest.close();
-  QFile command(path + QStringLiteral("/command.js"));
-  command.open(QIODevice::WriteOnly);
-  command.write(script);
-  command.close();
-  return PluginPackage::load(QUrl::fromLocalFile(path));
+  return testing::writeScriptPackage(folder.filePath(name),
+                                     R"({"format":1,"api":1,"id":"com.example.)" + name.toUtf8() +
+                                         R"(","version":"1.0.0","name":"Test","scope":"document"})",
+                                     script);
 }
 
 // A WebAssembly module in the Markdown check's shape whose start function never returns.

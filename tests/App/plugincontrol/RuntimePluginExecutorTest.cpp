@@ -20,6 +20,7 @@
 #include "Platform/runtime/CancellationError.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/RestrictedRuntime.h"
+#include "tests/support/ScriptPackageFolder.h"
 
 namespace nv::runtimeexecutortest {
 namespace {
@@ -40,17 +41,9 @@ class RuntimePluginExecutorTest : public ::testing::Test {
   }
 
   PluginPackage package(const QByteArray& script) const {
-    const QString path = folder.filePath(QStringLiteral("p%1").arg(++made));
-    QDir().mkpath(path);
-    QFile manifest(path + QStringLiteral("/manifest.json"));
-    manifest.open(QIODevice::WriteOnly);
-    manifest.write(R"({"format":1,"api":1,"id":"org.example.run","version":"1.0.0","name":"Run","scope":"document"})");
-    manifest.close();
-    QFile command(path + QStringLiteral("/command.js"));
-    command.open(QIODevice::WriteOnly);
-    command.write(script);
-    command.close();
-    return PluginPackage::load(QUrl::fromLocalFile(path));
+    return testing::writeScriptPackage(
+        folder.filePath(QStringLiteral("p%1").arg(++made)),
+        R"({"format":1,"api":1,"id":"org.example.run","version":"1.0.0","name":"Run","scope":"document"})", script);
   }
 
   // Runs on a worker while this thread serves the loop; `stopAfterMs` asks
