@@ -5,7 +5,7 @@
 // plugin code or changes the document.
 #include <QCoreApplication>
 #include <QPointer>
-#include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,7 +20,6 @@
 #include "Editor/plugins/PluginStore.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
-#include "MarkdownEngine/commands/MarkdownSourceTransactionError.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "MarkdownEngine/coordinator/MarkdownSourceTransaction.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
@@ -125,12 +124,7 @@ std::optional<PluginPackage> PluginController::currentPackage(const InstalledPlu
   } catch (...) {
     return std::nullopt;
   }
-  if (package->contentHash() != plugin.contentHash) return std::nullopt;
-  const std::vector<InstalledPlugin> listed = store_->list();
-  const bool current = std::any_of(listed.begin(), listed.end(), [&plugin](const InstalledPlugin& entry) {
-    return entry.manifest.id() == plugin.manifest.id() && entry.generation == plugin.generation && entry.enabled;
-  });
-  if (!current) return std::nullopt;
+  if (package->contentHash() != plugin.contentHash || !isListedAsBefore(*store_, plugin)) return std::nullopt;
   return package;
 }
 
@@ -204,11 +198,7 @@ void PluginController::run(const InstalledPlugin& plugin, MarkdownEditorProxy* p
     return failStart(std::current_exception(), runID, window, canRetry, again);
   }
   if (package->contentHash() != plugin.contentHash) return gate.end(runID);
-  const std::vector<InstalledPlugin> listed = store_->list();
-  if (std::none_of(listed.begin(), listed.end(), [&plugin](const InstalledPlugin& entry) {
-        return entry.manifest.id() == plugin.manifest.id() && entry.generation == plugin.generation && entry.enabled;
-      }))
-    return gate.end(runID);
+  if (!isListedAsBefore(*store_, plugin)) return gate.end(runID);
 
   // 11. A workspace plugin runs only on a document shown in a workspace.
   std::optional<RunStart::WorkspacePair> workspacePair;

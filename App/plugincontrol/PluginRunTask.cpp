@@ -71,6 +71,13 @@ std::shared_ptr<PluginController::Invocation> held(const std::weak_ptr<PluginCon
 
 }  // namespace
 
+bool isListedAsBefore(const PluginStore& store, const InstalledPlugin& plugin) {
+  const std::vector<InstalledPlugin> listed = store.list();
+  return std::any_of(listed.begin(), listed.end(), [&plugin](const InstalledPlugin& entry) {
+    return entry.manifest.id() == plugin.manifest.id() && entry.generation == plugin.generation && entry.enabled;
+  });
+}
+
 void PluginController::cancelIfPending(const QUuid& runID) {
   if (pending_ && pending_->id == runID) cancel();
 }
@@ -85,15 +92,11 @@ void PluginController::ensureCurrent(const Invocation& invocation) {
       package.reset();
     }
   }
-  const InstalledPlugin& plugin = invocation.plugin;
   if (!pending_ || pending_->id != invocation.id) throw MarkdownSourceTransactionError::expired;
   if (!invocation.canEdit || !invocation.canEdit()) throw MarkdownSourceTransactionError::expired;
-  const std::vector<InstalledPlugin> listed = store_ ? store_->list() : std::vector<InstalledPlugin>();
-  if (std::none_of(listed.begin(), listed.end(), [&plugin](const InstalledPlugin& entry) {
-        return entry.manifest.id() == plugin.manifest.id() && entry.generation == plugin.generation && entry.enabled;
-      }))
+  if (!store_ || !isListedAsBefore(*store_, invocation.plugin)) throw MarkdownSourceTransactionError::expired;
+  if (!package || package->contentHash() != invocation.plugin.contentHash)
     throw MarkdownSourceTransactionError::expired;
-  if (!package || package->contentHash() != plugin.contentHash) throw MarkdownSourceTransactionError::expired;
   if (!invocation.transaction) throw MarkdownSourceTransactionError::unavailable;
   invocation.transaction->validate();
 }

@@ -16,6 +16,11 @@
 namespace nv {
 
 class MarkdownSourceTransaction;
+class PluginStore;
+
+// Whether the store lists the plugin as it was listed before: same id and
+// generation, and enabled.
+bool isListedAsBefore(const PluginStore& store, const InstalledPlugin& plugin);
 
 struct PluginController::RunStart {
   // The workspace folder holding the run's document, and that document.
