@@ -803,6 +803,10 @@
         <translation>書類が変更されたか、この選択範囲を安全に編集できません。プラグインをもう一度実行してください。</translation>
     </message>
     <message>
+        <source>Reinstall this official plugin.</source>
+        <translation>この公式プラグインを再インストールしてください。</translation>
+    </message>
+    <message>
         <source>No changes needed.</source>
         <translation>変更は必要ありません。</translation>
     </message>

@@ -803,6 +803,10 @@
         <translation>文稿已更改，或无法安全编辑此选择内容。请再次运行插件。</translation>
     </message>
     <message>
+        <source>Reinstall this official plugin.</source>
+        <translation>请重新安装此官方插件。</translation>
+    </message>
+    <message>
         <source>No changes needed.</source>
         <translation>无需更改。</translation>
     </message>

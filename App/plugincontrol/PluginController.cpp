@@ -57,6 +57,8 @@ PluginController::Invocation::Invocation(QUuid id, InstalledPlugin plugin,
 
 PluginController::Invocation::~Invocation() {
   for (const QMetaObject::Connection& observer : observers) QObject::disconnect(observer);
+  for (const platform::NotificationCenter::Token token : notificationObservers)
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 PluginController& PluginController::shared() {
@@ -209,12 +211,6 @@ void PluginController::showMessage(const QString& message, platform::SceneWindow
     async::spawnOnMain(
         [](std::function<async::Task<void>()> action) -> async::Task<void> { co_await action(); }(runAgain));
   });
-}
-
-void PluginController::run(const InstalledPlugin& plugin, MarkdownEditorProxy* proxy, Source source,
-                           std::optional<PluginHostEvent> event, std::optional<PluginParameters> parameters) {
-  if (!runHook_) return;
-  runHook_(RunRequest{plugin, proxy, std::move(source), std::move(event), std::move(parameters)});
 }
 
 }  // namespace nv

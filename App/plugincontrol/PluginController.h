@@ -45,6 +45,7 @@ class PluginPackage;
 class PluginRuntime;
 class PluginStore;
 class PluginWorkspaceAccess;
+class WorkspaceSession;
 struct PluginSnapshot;
 struct PluginWorkspaceSnapshot;
 
@@ -185,10 +186,40 @@ class PluginController : public platform::ObservableObject {
   }
   void setNetworkRequestForTesting(NetworkRequest request) { networkRequest_ = std::move(request); }
 
+  // Starting a plugin command and carrying it to its end (PluginControllerRun.cpp,
+  // PluginRunTask.cpp, PluginRunObservers.cpp): every check before anything
+  // is shown, one task per admitted command, the currency check after every
+  // wait, and one end that clears the state, frees the gate and tells a
+  // failure once. With a run hook set, run() only calls the hook.
   void run(const InstalledPlugin& plugin, MarkdownEditorProxy* proxy, Source source,
            std::optional<PluginHostEvent> event = std::nullopt,
            std::optional<PluginParameters> parameters = std::nullopt);
   void setRunHook(RunHook hook) { runHook_ = std::move(hook); }
+  // The workspace session registered for a window, and whether the front
+  // window holds an editable document: answered by the window registry
+  // above, which installs both (none installed: no session, editable).
+  using SessionLookup = WorkspaceSession* (*)(const platform::SceneWindow* window);
+  using EditableLookup = bool (*)();
+  static void installWindowLookups(SessionLookup session, EditableLookup editable);
+  // The store's package for the plugin while it is still the one listed:
+  // same content hash, same generation, enabled; none otherwise.
+  std::optional<PluginPackage> currentPackage(const InstalledPlugin& plugin);
+  // Watches every text storage, the run's window and, with a session, its
+  // display, document and text until the run ends.
+  void observeDocumentChanges(const std::shared_ptr<Invocation>& invocation, WorkspaceSession* session);
+  // Told of each change those observers see; the run's own reaction to them
+  // comes with review and apply.
+  void documentChangeGuard(const QUuid& runID, const QObject* source);
+  // The currency check: throws the cancellation error, the transaction's
+  // error or MarkdownSourceTransactionError::expired once the run is no
+  // longer the pending one, its document moved on or its plugin changed.
+  void ensureCurrent(const Invocation& invocation);
+  // Ends a run: panel closed, observers removed, transaction cancelled, gate
+  // released, state cleared and a failure told once.
+  using RunAgain = std::function<async::Task<void>()>;
+  void finish(const std::shared_ptr<Invocation>& invocation, const RunAgain& runAgain);
+  // cancel() when the pending command is this one.
+  void cancelIfPending(const QUuid& runID);
 
   // Installing, enabling and uninstalling (PluginControllerInstall*.cpp):
   // each asks in an open panel or an alert, checks in a fixed order, changes
@@ -222,6 +253,11 @@ class PluginController : public platform::ObservableObject {
   std::optional<platform::AlertHandle> previewAlert_;
   QMetaObject::Connection windowObserver_;
   RunHook runHook_;
+  // Starting a plugin command: the run's task (PluginRunTask.cpp).
+  struct RunStart;
+  static async::Task<void> runTask(QPointer<PluginController> controller, std::shared_ptr<RunStart> start);
+  void failStart(std::exception_ptr error, const QUuid& runID, platform::SceneWindow* window,
+                 const std::function<bool()>& canRetry, const RunAgain& runAgain);
   // Host requests and reruns: the test seams.
   std::shared_ptr<PluginAttachmentProcessing::TextRecognizer> textRecognizer_;
   NetworkRequest networkRequest_;

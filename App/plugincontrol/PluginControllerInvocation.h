@@ -13,6 +13,7 @@
 
 #include "App/plugincontrol/PluginController.h"
 #include "Editor/plugins/PluginSnapshot.h"
+#include "Platform/runtime/NotificationCenter.h"
 
 namespace nv {
 
@@ -50,6 +51,9 @@ class PluginController::Invocation {
   std::optional<Failure> failure;
   // Disconnected with the invocation.
   std::vector<QMetaObject::Connection> observers;
+  // The document-change observers on the default notification centre;
+  // removed when the run ends, and with the invocation at the latest.
+  std::vector<platform::NotificationCenter::Token> notificationObservers;
 };
 
 }  // namespace nv

@@ -1,5 +1,6 @@
 // Registering a workspace window, placing it beside the window it was opened
 // from, and forgetting it when it closes or is destroyed.
+#include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/WindowSessionLookup.h"
 #include "App/notes/EditorReveals.h"
 #include "App/notes/EditorSide.h"
@@ -40,6 +41,8 @@ void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSess
   installWindowSessionLookup(&WorkspaceWindows::session);
   // The plugin automations find the front session and the installed plugins here too.
   AutomationHost::installLookups(&WorkspaceWindows::activeSession, &automationPlugins);
+  // And a plugin command the session of its editor's window and the front window's state.
+  PluginController::installWindowLookups(&WorkspaceWindows::session, &hasEditableDocument);
   if (tab) {
     const QString root = session->tree().root();
     if (const auto it = pendingFolders().constFind(root); it != pendingFolders().cend() && *it == tab->id) {
