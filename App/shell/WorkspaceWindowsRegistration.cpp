@@ -1,8 +1,10 @@
 // Registering a workspace window, placing it beside the window it was opened
 // from, and forgetting it when it closes or is destroyed.
+#include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/WindowSessionLookup.h"
 #include "App/notes/EditorReveals.h"
 #include "App/notes/EditorSide.h"
+#include "App/plugincontrol/MarkdownCheckHost.h"
 #include "App/plugincontrol/PluginController.h"
 #include "App/pluginpanels/AutomationHost.h"
 #include "App/shell/CloseDelegate.h"
@@ -40,6 +42,8 @@ void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSess
   installWindowSessionLookup(&WorkspaceWindows::session);
   // The plugin automations find the front session and the installed plugins here too.
   AutomationHost::installLookups(&WorkspaceWindows::activeSession, &automationPlugins);
+  // The Markdown check asks which window may be edited and what each shows.
+  MarkdownCheckHost::installLookups(&hasEditableDocument, &WorkspaceWindows::session);
   if (tab) {
     const QString root = session->tree().root();
     if (const auto it = pendingFolders().constFind(root); it != pendingFolders().cend() && *it == tab->id) {
