@@ -58,7 +58,7 @@ class MarkdownCheckController::ReportPanel {
   explicit ReportPanel(std::shared_ptr<PluginNativePanel> panel) : panel_(std::move(panel)) {}
   // Shows the running state, then calls `onReady` once the wait has begun;
   // `cancel` at once from a cancelled task or a closed panel.
-  async::Task<Event> showRunning(std::function<void()> onReady);
+  async::Task<Event> showRunning(const std::function<void()>& onReady);
   void updateReport(const QString& text);
   void updateMessage(const QString& text, bool canRunAgain);
   void close();

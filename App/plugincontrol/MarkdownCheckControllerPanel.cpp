@@ -20,7 +20,7 @@ std::shared_ptr<MarkdownCheckController::ReportPanel> MarkdownCheckController::R
 }
 
 async::Task<PluginNativePanel::Event> MarkdownCheckController::ReportPanel::showRunning(
-    std::function<void()> onReady) {
+    const std::function<void()>& onReady) {
   if (async::isCancelled() || panel_->model().content() == Content::closed) co_return Event{Event::Kind::cancel, {}};
   Q_ASSERT_X(!reply_, "ReportPanel::showRunning", "a second waiter");
   if (reply_) co_return Event{Event::Kind::cancel, {}};

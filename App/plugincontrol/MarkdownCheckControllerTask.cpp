@@ -47,15 +47,19 @@ async::Task<void> MarkdownCheckController::runCheck(QPointer<MarkdownCheckContro
         [controller, id] {
           if (controller) controller->cancelIfCurrent(id);
         }));
+    // Named, never a temporary inside a co_await expression.
+    const std::function<void()> startWorker = [controller, weak, package] {
+      const std::shared_ptr<Invocation> invocation = weak.lock();
+      if (controller && invocation) controller->startWorker(invocation, package);
+    };
     while (true) {
-      const Event event = co_await invocation->panel->showRunning([controller, weak, package] {
-        const std::shared_ptr<Invocation> invocation = weak.lock();
-        if (controller && invocation) controller->startWorker(invocation, package);
-      });
+      async::Task<Event> shown = invocation->panel->showRunning(startWorker);
+      const Event event = co_await shown;
       // At most one worker per check: the next event waits for this one's end.
       if (invocation->worker) {
         try {
-          co_await invocation->worker->value();
+          auto ended = invocation->worker->value();
+          co_await ended;
         } catch (...) {
         }
         invocation->worker.reset();
@@ -122,7 +126,8 @@ async::Task<void> MarkdownCheckController::runWorker(QPointer<MarkdownCheckContr
     input.params = PluginParameters{};
     package.manifest().validate(input);
     const QByteArray json = writeJSON(input.toJSON());
-    const QByteArray reply = co_await controller->runtime_.execute(package, json, false);
+    async::Task<QByteArray> execution = controller->runtime_.execute(package, json, false);
+    const QByteArray reply = co_await execution;
     if (!controller) co_return;
     controller->verifyCurrent(*invocation);
     const ValidatedPluginResult result = PluginResultValidator::validate(reply, input);
