@@ -166,7 +166,7 @@ class MarkdownCheckFixture : public PluginTestHost {
     return message && message->canRunAgain;
   }
   bool waitFor(PluginNativePanel::Model::Content::Case kind) {
-    return testwait::until([&] { return shown() == kind; });
+    return testwait::until([&] { return shown() == kind; }, 20000);
   }
   void send(PluginNativePanel::Event::Kind kind) { panel()->model().send(PluginNativePanel::Event{kind, {}}); }
 
