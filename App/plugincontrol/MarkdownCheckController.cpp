@@ -17,11 +17,11 @@
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "MarkdownEngine/coordinator/MarkdownSourceTransaction.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/async/Cancellation.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/text/TextStorage.h"
-#include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/TabbedWindow.h"
 
@@ -169,34 +169,32 @@ void MarkdownCheckController::verifyCurrent(const Invocation& invocation) {
   invocation.snapshot->verify(invocation.readSource);
 }
 
-void MarkdownCheckController::observeTarget(const std::shared_ptr<Invocation>& invocation,
-                                            WorkspaceSession* session) {
+void MarkdownCheckController::observeTarget(const std::shared_ptr<Invocation>& invocation, WorkspaceSession* session) {
   const QPointer<MarkdownCheckController> self(this);
   const std::weak_ptr<Invocation> weak = invocation;
   const QUuid id = invocation->id;
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
 
   // A character edit anywhere: is the snapshot still the document's text?
-  invocation->observers.push_back(center.addObserver(
-      platform::TextStorage::DidProcessEditingNotification.toString(), nullptr,
-      [self, weak](const platform::Notification& notification) {
-        const auto* storage = qobject_cast<const platform::TextStorage*>(notification.object);
-        if (!storage || !(storage->editedMask() & platform::TextStorage::EditedCharacters)) return;
-        platform::Scheduler::mainAsync([self, weak] {
-          const std::shared_ptr<Invocation> invocation = weak.lock();
-          if (!self || !invocation || !self->isCurrent(invocation) || !invocation->snapshot) return;
-          try {
-            self->verifyCurrent(*invocation);
-          } catch (...) {
-            self->documentDidChange(invocation);
-          }
-        });
-      }));
   invocation->observers.push_back(
-      center.addObserver(platform::SceneWindow::willCloseNotification(), invocation->window,
-                         [self, id](const platform::Notification&) {
-                           if (self) self->closeCheck(id, false);
+      center.addObserver(platform::TextStorage::DidProcessEditingNotification.toString(), nullptr,
+                         [self, weak](const platform::Notification& notification) {
+                           const auto* storage = qobject_cast<const platform::TextStorage*>(notification.object);
+                           if (!storage || !(storage->editedMask() & platform::TextStorage::EditedCharacters)) return;
+                           platform::Scheduler::mainAsync([self, weak] {
+                             const std::shared_ptr<Invocation> invocation = weak.lock();
+                             if (!self || !invocation || !self->isCurrent(invocation) || !invocation->snapshot) return;
+                             try {
+                               self->verifyCurrent(*invocation);
+                             } catch (...) {
+                               self->documentDidChange(invocation);
+                             }
+                           });
                          }));
+  invocation->observers.push_back(center.addObserver(platform::SceneWindow::willCloseNotification(), invocation->window,
+                                                     [self, id](const platform::Notification&) {
+                                                       if (self) self->closeCheck(id, false);
+                                                     }));
   // Any other window becoming key closes the check; its own sheet does not.
   invocation->keyWindowObserver =
       connect(&platform::WindowEnvironment::shared(), &platform::WindowEnvironment::windowBecameKey, this,
@@ -235,18 +233,18 @@ void MarkdownCheckController::observeDocumentText(const std::shared_ptr<Invocati
   const QPointer<MarkdownCheckController> self(this);
   const std::weak_ptr<Invocation> weakInvocation = invocation;
   const std::weak_ptr<SourceSnapshot> weakSnapshot = snapshot;
-  platform::withObservationTracking([document] { (void)document->text(); },
-                                    [self, weakInvocation, weakSnapshot] {
-                                      if (const auto snapshot = weakSnapshot.lock()) snapshot->cancel();
-                                      platform::Scheduler::mainAsync([self, weakInvocation, weakSnapshot] {
-                                        const auto invocation = weakInvocation.lock();
-                                        const auto snapshot = weakSnapshot.lock();
-                                        if (!self || !invocation || !snapshot || !self->isCurrent(invocation) ||
-                                            invocation->snapshot != snapshot)
-                                          return;
-                                        self->documentDidChange(invocation);
-                                      });
-                                    });
+  platform::withObservationTracking(
+      [document] { (void)document->text(); },
+      [self, weakInvocation, weakSnapshot] {
+        if (const auto snapshot = weakSnapshot.lock()) snapshot->cancel();
+        platform::Scheduler::mainAsync([self, weakInvocation, weakSnapshot] {
+          const auto invocation = weakInvocation.lock();
+          const auto snapshot = weakSnapshot.lock();
+          if (!self || !invocation || !snapshot || !self->isCurrent(invocation) || invocation->snapshot != snapshot)
+            return;
+          self->documentDidChange(invocation);
+        });
+      });
 }
 
 void MarkdownCheckController::documentDidChange(const std::shared_ptr<Invocation>& invocation) {
@@ -257,8 +255,7 @@ void MarkdownCheckController::documentDidChange(const std::shared_ptr<Invocation
     return;
   }
   invocation->report.reset();
-  if (const std::shared_ptr<SourceSnapshot> snapshot = std::exchange(invocation->snapshot, nullptr))
-    snapshot->cancel();
+  if (const std::shared_ptr<SourceSnapshot> snapshot = std::exchange(invocation->snapshot, nullptr)) snapshot->cancel();
   if (invocation->worker) invocation->worker->cancel();
   invocation->canRunAgainWithoutSnapshot = true;
   setStatus(checkText("The document changed. Run Markdown Check again to continue."));

@@ -72,8 +72,8 @@ class MarkdownCheckController : public platform::ObservableObject {
   static async::Task<void> runCheck(QPointer<MarkdownCheckController> controller,
                                     std::shared_ptr<Invocation> invocation, PluginPackage package);
   static async::Task<void> runWorker(QPointer<MarkdownCheckController> controller,
-                                     std::shared_ptr<Invocation> invocation,
-                                     std::shared_ptr<SourceSnapshot> snapshot, PluginPackage package);
+                                     std::shared_ptr<Invocation> invocation, std::shared_ptr<SourceSnapshot> snapshot,
+                                     PluginPackage package);
   void startWorker(const std::shared_ptr<Invocation>& invocation, const PluginPackage& package);
   void workerFailed(const std::shared_ptr<Invocation>& invocation, const std::shared_ptr<SourceSnapshot>& snapshot,
                     std::exception_ptr error);

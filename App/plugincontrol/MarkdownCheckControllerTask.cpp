@@ -100,8 +100,7 @@ async::Task<void> MarkdownCheckController::runCheck(QPointer<MarkdownCheckContro
   if (controller) controller->finishCheck(invocation);
 }
 
-void MarkdownCheckController::startWorker(const std::shared_ptr<Invocation>& invocation,
-                                          const PluginPackage& package) {
+void MarkdownCheckController::startWorker(const std::shared_ptr<Invocation>& invocation, const PluginPackage& package) {
   if (!invocation->snapshot) {
     if (invocation->panel) invocation->panel->updateMessage(status_.peek(), invocation->canRunAgainWithoutSnapshot);
     return;

@@ -92,7 +92,8 @@ TEST_F(MarkdownCheckControllerTest, FromIdleThroughReportMessageAndRunAgainBackT
   runs->outcomes.push_back(testing::checkReply(testing::checkReport("")));
   send(Kind::runAgain);
   ASSERT_TRUE(waitFor(Case::report));
-  EXPECT_EQ(shownText(), QStringLiteral("Locations refer to the Markdown source.\n\nNo issues found in the enabled checks."));
+  EXPECT_EQ(shownText(),
+            QStringLiteral("Locations refer to the Markdown source.\n\nNo issues found in the enabled checks."));
   EXPECT_TRUE(controller->status().isEmpty());
   ASSERT_EQ(runs->inputs.size(), 2u);
   EXPECT_EQ(QJsonDocument::fromJson(runs->inputs[1]).object().value("text").toString(), note + u'x');
@@ -198,13 +199,13 @@ TEST_F(MarkdownCheckControllerTest, FailuresShowTheirSentence) {
     QString message;
     bool canRunAgain;
   } cases[] = {
-      {"a time-out", QStringLiteral("timeout"), QStringLiteral("Markdown Check took too long. Run it again to continue."),
-       true},
+      {"a time-out", QStringLiteral("timeout"),
+       QStringLiteral("Markdown Check took too long. Run it again to continue."), true},
       {"a crash", QStringLiteral("worker-crashed"), failed, true},
       {"not a text result", QByteArray(R"({"kind":"edits","edits":[]})"), failed, true},
       {"a report that does not fit the source",
-       testing::checkReply(testing::checkReport(R"({"rule":"MD001","start":9,"end":17,"line":2,"column":1})")),
-       failed, true},
+       testing::checkReply(testing::checkReport(R"({"rule":"MD001","start":9,"end":17,"line":2,"column":1})")), failed,
+       true},
       {"the report's input limit", PluginRunOutcome(QStringLiteral("input-limit")), tooLarge, false},
   };
   for (const auto& c : cases) {
@@ -302,8 +303,7 @@ TEST_F(MarkdownCheckControllerTest, ClosingRules) {
 
   // The window closing closes the check.
   ASSERT_TRUE(openReport());
-  platform::NotificationCenter::defaultCenter().post(platform::SceneWindow::willCloseNotification(),
-                                                     &document->window);
+  platform::NotificationCenter::defaultCenter().post(platform::SceneWindow::willCloseNotification(), &document->window);
   EXPECT_EQ(controller->status(), closedChanged);
   ASSERT_TRUE(testwait::until([&] { return !controller->isBusy(); }));
 

@@ -170,7 +170,7 @@ class MarkdownCheckFixture : public PluginTestHost {
   }
   void send(PluginNativePanel::Event::Kind kind) { panel()->model().send(PluginNativePanel::Event{kind, {}}); }
 
-public:
+ public:
   async::ManualClock clock;
   PluginCommandGate gate{clock, {[] { return false; }, [] {}}};
   std::shared_ptr<ScriptedCheckRuns> runs = std::make_shared<ScriptedCheckRuns>();

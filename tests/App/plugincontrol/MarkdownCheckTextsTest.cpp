@@ -9,6 +9,7 @@
 #include "Editor/plugins/PluginKitError.h"
 #include "MarkdownEngine/commands/MarkdownSourceTransactionError.h"
 #include "Platform/runtime/CancellationError.h"
+#include "Platform/runtime/Localization.h"
 
 namespace nv {
 namespace {
@@ -32,7 +33,8 @@ TEST(MarkdownCheckTexts, ReportTexts) {
       {"two findings in the report's order",
        {{Rule::headingIncrement, 10, 12, 3, 1}, {Rule::imageAlternativeText, 40, 48, 9, 5}},
        false,
-       {header, QStringLiteral("MD001 \u00B7 Line 3, column 1 \u00B7 Heading levels should increase by one level at a time."),
+       {header,
+        QStringLiteral("MD001 \u00B7 Line 3, column 1 \u00B7 Heading levels should increase by one level at a time."),
         QStringLiteral("MD045 \u00B7 Line 9, column 5 \u00B7 This image is missing alternative text.")}},
       {"every rule, unsorted, a duplicate kept",
        {{Rule::undefinedReference, 0, 1, 12, 30}, {Rule::emptyLink, 0, 1, 2, 7}, {Rule::emptyLink, 0, 1, 2, 7}},
@@ -85,6 +87,16 @@ TEST(MarkdownCheckTexts, FailureMessages) {
     EXPECT_EQ(MarkdownCheckTexts::errorCode(c.error), c.code) << c.name;
     EXPECT_EQ(MarkdownCheckTexts::failureMessage(c.error), c.message) << c.name;
   }
+}
+
+TEST(MarkdownCheckTexts, TranslatedButForRuleCodesAndSeparators) {
+  ASSERT_TRUE(platform::Localization::setLanguage(QStringLiteral("ja")));
+  const QString text = MarkdownCheckTexts::reportText({{Rule::headingIncrement, 0, 1, 3, 1}}, false);
+  const QString message = MarkdownCheckTexts::failureMessage(std::make_exception_ptr(PluginRuntimeError("timeout")));
+  platform::Localization::setLanguage(QStringLiteral("en"));
+  EXPECT_EQ(text, QStringLiteral("位置は Markdown ソース上の位置です。\n\n"
+                                 "MD001 \u00B7 3 行、1 列 \u00B7 見出しのレベルは一度に 1 段階ずつ上げてください。"));
+  EXPECT_EQ(message, QStringLiteral("Markdown チェックに時間がかかりすぎました。続けるにはもう一度実行してください。"));
 }
 
 }  // namespace
