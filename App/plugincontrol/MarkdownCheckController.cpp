@@ -97,7 +97,11 @@ MarkdownCheckController::MarkdownCheckController(MarkdownCheckHost host)
     : host_(std::move(host)), runtime_(host_.runtime()) {}
 
 MarkdownCheckController::~MarkdownCheckController() {
-  if (invocation_) cancel();
+  // The check task finds the controller gone and ends without it: end the check here.
+  if (const std::shared_ptr<Invocation> checked = checked_) {
+    cancel();
+    finishCheck(checked);
+  }
 }
 
 void MarkdownCheckController::run(const InstalledPlugin& plugin, MarkdownEditorProxy* proxy, Source readSource) {
@@ -142,6 +146,7 @@ void MarkdownCheckController::run(const InstalledPlugin& plugin, MarkdownEditorP
     invocation->targetIsCurrent = [hasSession = session != nullptr] { return !hasSession; };
   }
   invocation_ = invocation;
+  checked_ = invocation;
   setBusy(true);
   setStatus(QString());
   observeTarget(invocation, session);
@@ -299,6 +304,7 @@ void MarkdownCheckController::finishCheck(const std::shared_ptr<Invocation>& inv
     center.removeObserver(token);
   disconnect(invocation->keyWindowObserver);
   if (invocation_ == invocation) invocation_.reset();
+  if (checked_ == invocation) checked_.reset();
   task_.reset();
   setBusy(false);
   host_.gate().end(invocation->id);

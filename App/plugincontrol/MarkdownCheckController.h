@@ -97,6 +97,8 @@ class MarkdownCheckController : public platform::ObservableObject {
   MarkdownCheckHost host_;
   PluginRuntime& runtime_;
   std::shared_ptr<Invocation> invocation_;
+  // The check whose task has not ended yet (still set while it is ending).
+  std::shared_ptr<Invocation> checked_;
   std::optional<async::TaskHandle<void>> task_;
 };
 

@@ -324,6 +324,13 @@ TEST_F(MarkdownCheckControllerTest, ClosingRules) {
   ASSERT_TRUE(testwait::until([&] { return !controller->isBusy(); }));
   EXPECT_EQ(controller->status(), changed);
   EXPECT_FALSE(gate.isHeld());
+
+  // A controller that goes while its check is open ends the check itself.
+  ASSERT_TRUE(openReport());
+  controller.reset();
+  EXPECT_FALSE(gate.isHeld());
+  EXPECT_EQ(shown(), Case::closed);
+  testwait::run(50);
 }
 
 }  // namespace
