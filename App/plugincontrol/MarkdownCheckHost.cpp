@@ -1,6 +1,7 @@
 #include "App/plugincontrol/MarkdownCheckHost.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include "App/plugincontrol/PluginCommandGate.h"
 #include "App/plugincontrol/PluginController.h"

@@ -4,12 +4,13 @@
 // may be edited, the workspace session a window shows, the key window and
 // the sheet a window has. application() answers with the real objects;
 // tests hand the check a host of their own. Main thread only.
-#include <QDialog>
 #include <functional>
 #include <optional>
 
 #include "Editor/plugins/PluginPackage.h"
 #include "Platform/window/WindowEnvironment.h"
+
+class QDialog;
 
 namespace nv {
 
