@@ -868,6 +868,65 @@
         <source>Markdown check closed because the installed plugin changed.</source>
         <translation>インストールされているプラグインが変更されたため、Markdown チェックを閉じました。</translation>
     </message>
+    <message>
+        <source>The document changed. Run Markdown Check again to continue.</source>
+        <translation>書類が変更されました。続けるには Markdown チェックをもう一度実行してください。</translation>
+    </message>
+    <message>
+        <source>Markdown check closed because the document changed. Run it again to continue.</source>
+        <translation>書類が変更されたため、Markdown チェックを閉じました。続けるにはもう一度実行してください。</translation>
+    </message>
+    <message>
+        <source>Markdown Check</source>
+        <translation>Markdown チェック</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownCheckTexts</name>
+    <message>
+        <source>Locations refer to the Markdown source.</source>
+        <translation>位置は Markdown ソース上の位置です。</translation>
+    </message>
+    <message>
+        <source>Line %1, column %2</source>
+        <translation>%1 行、%2 列</translation>
+    </message>
+    <message>
+        <source>No issues found in the enabled checks.</source>
+        <translation>有効なチェックで問題は見つかりませんでした。</translation>
+    </message>
+    <message>
+        <source>Showing the first 200 issues. More issues may remain.</source>
+        <translation>最初の 200 件の問題を表示しています。ほかにも問題が残っている可能性があります。</translation>
+    </message>
+    <message>
+        <source>Heading levels should increase by one level at a time.</source>
+        <translation>見出しのレベルは一度に 1 段階ずつ上げてください。</translation>
+    </message>
+    <message>
+        <source>This link has an empty destination.</source>
+        <translation>このリンクのリンク先が空です。</translation>
+    </message>
+    <message>
+        <source>This image is missing alternative text.</source>
+        <translation>この画像には代替テキストがありません。</translation>
+    </message>
+    <message>
+        <source>This explicit reference has no definition.</source>
+        <translation>この明示的な参照には定義がありません。</translation>
+    </message>
+    <message>
+        <source>This document exceeds the 1 MiB plugin input limit.</source>
+        <translation>この書類はプラグインの入力上限 1 MiB を超えています。</translation>
+    </message>
+    <message>
+        <source>Markdown Check took too long. Run it again to continue.</source>
+        <translation>Markdown チェックに時間がかかりすぎました。続けるにはもう一度実行してください。</translation>
+    </message>
+    <message>
+        <source>Markdown Check could not complete. Your document was not changed.</source>
+        <translation>Markdown チェックを完了できませんでした。書類は変更されていません。</translation>
+    </message>
 </context>
 <context>
     <name>PluginInstall</name>

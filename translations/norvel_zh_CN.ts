@@ -868,6 +868,65 @@
         <source>Markdown check closed because the installed plugin changed.</source>
         <translation>由于已安装的插件发生变化，Markdown 检查已关闭。</translation>
     </message>
+    <message>
+        <source>The document changed. Run Markdown Check again to continue.</source>
+        <translation>文档已更改。请再次运行 Markdown 检查以继续。</translation>
+    </message>
+    <message>
+        <source>Markdown check closed because the document changed. Run it again to continue.</source>
+        <translation>由于文档已更改，Markdown 检查已关闭。请再次运行以继续。</translation>
+    </message>
+    <message>
+        <source>Markdown Check</source>
+        <translation>Markdown 检查</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownCheckTexts</name>
+    <message>
+        <source>Locations refer to the Markdown source.</source>
+        <translation>位置指的是 Markdown 源文本中的位置。</translation>
+    </message>
+    <message>
+        <source>Line %1, column %2</source>
+        <translation>第 %1 行，第 %2 列</translation>
+    </message>
+    <message>
+        <source>No issues found in the enabled checks.</source>
+        <translation>已启用的检查未发现问题。</translation>
+    </message>
+    <message>
+        <source>Showing the first 200 issues. More issues may remain.</source>
+        <translation>仅显示前 200 个问题。可能还有更多问题。</translation>
+    </message>
+    <message>
+        <source>Heading levels should increase by one level at a time.</source>
+        <translation>标题级别应每次只增加一级。</translation>
+    </message>
+    <message>
+        <source>This link has an empty destination.</source>
+        <translation>此链接的目标为空。</translation>
+    </message>
+    <message>
+        <source>This image is missing alternative text.</source>
+        <translation>此图像缺少替代文本。</translation>
+    </message>
+    <message>
+        <source>This explicit reference has no definition.</source>
+        <translation>此显式引用没有定义。</translation>
+    </message>
+    <message>
+        <source>This document exceeds the 1 MiB plugin input limit.</source>
+        <translation>此文档超出了 1 MiB 的插件输入限制。</translation>
+    </message>
+    <message>
+        <source>Markdown Check took too long. Run it again to continue.</source>
+        <translation>Markdown 检查耗时过长。请再次运行以继续。</translation>
+    </message>
+    <message>
+        <source>Markdown Check could not complete. Your document was not changed.</source>
+        <translation>Markdown 检查无法完成。您的文档未被更改。</translation>
+    </message>
 </context>
 <context>
     <name>PluginInstall</name>

@@ -4,6 +4,7 @@
 #include "App/editorwindow/WindowSessionLookup.h"
 #include "App/notes/EditorReveals.h"
 #include "App/notes/EditorSide.h"
+#include "App/plugincontrol/MarkdownCheckHost.h"
 #include "App/plugincontrol/PluginController.h"
 #include "App/pluginpanels/AutomationHost.h"
 #include "App/shell/CloseDelegate.h"
@@ -43,6 +44,8 @@ void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSess
   AutomationHost::installLookups(&WorkspaceWindows::activeSession, &automationPlugins);
   // And a plugin command the session of its editor's window and the front window's state.
   PluginController::installWindowLookups(&WorkspaceWindows::session, &hasEditableDocument);
+  // The Markdown check asks which window may be edited and what each shows.
+  MarkdownCheckHost::installLookups(&hasEditableDocument, &WorkspaceWindows::session);
   if (tab) {
     const QString root = session->tree().root();
     if (const auto it = pendingFolders().constFind(root); it != pendingFolders().cend() && *it == tab->id) {
