@@ -186,7 +186,9 @@ void MarkdownEditorPane::evaluate() {
   const bool made = !coordinator_;
   if (made) {
     coordinator_ = wrapper->makeCoordinator();
-    scrollView_ = wrapper->makeNSView({coordinator_.get()});
+    // A shown page has the size the editor fills.
+    const std::optional<QSizeF> size = page_->isVisible() ? std::optional<QSizeF>(page_->size()) : std::nullopt;
+    scrollView_ = wrapper->makeNSView({coordinator_.get()}, size);
     page_->setContent(scrollView_);
   }
   wrapper->updateNSView(scrollView_, {coordinator_.get()});

@@ -149,7 +149,7 @@ std::unique_ptr<NativeTextViewCoordinator> NativeTextViewWrapper::makeCoordinato
   return coordinator;
 }
 
-ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) const {
+ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context, std::optional<QSizeF> size) const {
   NativeTextViewCoordinator* coordinator = context.coordinator;
   Q_ASSERT(coordinator);
   const bool fitsContent = configuration.heightBehavior == MarkdownEditorConfiguration::HeightBehavior::fitsContent;
@@ -191,6 +191,22 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) con
   view->setEditable(isEditable);
   view->setSelectable(true);
 
+  // The font and the final width come before the text, so that a long
+  // note's paragraphs are listed and estimated once, for the width they keep.
+  const QFont font = MarkdownFont::font(fontName, fontSize).value_or(MarkdownFont::systemFont(fontSize));
+  view->setTextFont(font);
+  view->baseFont = font;
+  if (size) scroll->resize(size->toSize());
+  // The text view is the scroll view's viewport; its frame lives in the container.
+  scroll->setViewportWidget(view);
+  const QRectF clip = scroll->clipBounds();
+  auto* container = new NativeTextViewContainer(QRectF(QPointF(), clip.size()));
+  container->setTextView(view);
+  const qreal frameWidth = configuration.readingWidth ? view->readingColumnWidth() : clip.width();
+  view->setFrameSize(QSizeF(frameWidth, view->frame().height()));
+  scroll->setDocumentView(container);
+  if (configuration.readingWidth) view->resizeContainer(clip.width());
+
   // The shown text: wiki links without their identifiers.
   const std::shared_ptr<WikiLinkResolver> resolver = configuration.services.wikiLinks;
   WikiLinkService::State display = WikiLinkService::makeDisplayState(
@@ -201,9 +217,6 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) con
   view->setVerticallyResizable(false);
   view->setBackgroundColor(platform::Color::clear());
   view->setLinkTextAttributes(makeLinkTextAttributes(configuration.theme));
-  const QFont font = MarkdownFont::font(fontName, fontSize).value_or(MarkdownFont::systemFont(fontSize));
-  view->setTextFont(font);
-  view->baseFont = font;
   view->setAllowsUndo(true);
   view->isCursorExcluded = isCursorExcluded;
   view->isCursorOwnedByOverlay = isCursorOwnedByOverlay;
@@ -224,17 +237,8 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context) con
   coordinator->layoutBridge = std::make_shared<LayoutBridge>(&view->layoutManager());
   view->layoutBridge = coordinator->layoutBridge;
 
-  // The text view is the scroll view's viewport; its frame lives in the container.
-  scroll->setViewportWidget(view);
-  const QRectF clip = scroll->clipBounds();
-  auto* container = new NativeTextViewContainer(QRectF(QPointF(), clip.size()));
-  container->setTextView(view);
-  const qreal frameWidth = configuration.readingWidth ? view->readingColumnWidth() : clip.width();
-  view->setFrameSize(QSizeF(frameWidth, view->frame().height()));
-  scroll->setDocumentView(container);
-
   ViewportLayout& viewport = view->viewportLayout();
-  viewport.rebuildHeightIndex();
+  if (!viewport.isHeightIndexCurrent()) viewport.rebuildHeightIndex();
   view->refreshViewportLayout();
   scroll->scrollToPoint(QPointF(0, -scroll->contentInsets().top));
   scroll->clampScrollOffset();

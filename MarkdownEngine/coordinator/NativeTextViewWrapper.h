@@ -99,8 +99,10 @@ struct NativeTextViewWrapper {
   std::unique_ptr<NativeTextViewCoordinator> makeCoordinator() const;
   // Builds the scroll view, the container and the text view, wires them to
   // the coordinator and installs the view observers. The caller owns the
-  // answer (usually by putting it in a layout).
-  ClampedScrollView* makeNSView(const Context& context) const;
+  // answer (usually by putting it in a layout). `size` is the scroll view's
+  // size once placed, when the host knows it: a long text is then listed
+  // and estimated once, for the width it keeps.
+  ClampedScrollView* makeNSView(const Context& context, std::optional<QSizeF> size = std::nullopt) const;
   // Drops a pending typography refresh, removes the view observers and the
   // highlight undo target, and hands the scroll offset to the host.
   static void dismantleNSView(ClampedScrollView* scrollView, NativeTextViewCoordinator* coordinator);

@@ -362,7 +362,13 @@ bool ViewportLayout::isParagraphSettled(qsizetype paragraph) const {
 }
 
 void ViewportLayout::syncIndex() {
-  if (textView && index.totalLength() != textLength()) rebuildHeightIndex();
+  if (!textView || index.totalLength() == textLength()) return;
+  rebuildHeightIndex();
+  indexBuiltDuringEdit = textView->textStorage().isProcessingEditing();
+}
+
+bool ViewportLayout::isHeightIndexCurrent() const {
+  return textView && index.totalLength() == textLength() && isWrapWidthCurrent();
 }
 
 void ViewportLayout::applyPendingClipShift() {
@@ -378,6 +384,7 @@ void ViewportLayout::rebuildHeightIndex() {
   NativeTextView* view = textView;
   if (!view) return;
   ++generation;
+  indexBuiltDuringEdit = false;
   inFlight.reset();
   editsSinceCut.clear();
   wrapWidth = currentWrapWidth();

@@ -108,6 +108,10 @@ class ViewportLayout : public QObject {
   qsizetype cachedElementsEnd = 0;
   bool isReleasing = false;
   bool ignoresStorageEdits = false;
+  // The index was rebuilt from the text of an edit still being processed
+  // (a height asked for while the layout took the edit in): that edit's
+  // own report finds it current.
+  bool indexBuiltDuringEdit = false;
   std::optional<qreal> pendingReleaseY;
   // Background measuring: the generation of the index, the batch in flight
   // (the copied text's range), the edits since it was copied, and where the
@@ -128,6 +132,8 @@ class ViewportLayout : public QObject {
   // Makes sure the paragraph holding `offset` is laid out.
   void invalidateLayout(qsizetype offset);
   void rebuildHeightIndex();
+  // Whether the index describes the text at the current wrap width.
+  bool isHeightIndexCurrent() const;
   // Rebuilds and scrolls so that the paragraph at the top of the visible
   // area keeps its distance from the top (after a font change).
   void rebuildHeightIndexKeepingTopParagraph();

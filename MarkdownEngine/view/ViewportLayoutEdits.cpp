@@ -4,6 +4,7 @@
 // estimated top), adjusts the folds and tells the measurer; and far layout
 // is given back on request.
 #include <QScopedValueRollback>
+#include <utility>
 
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
@@ -23,7 +24,10 @@ constexpr qsizetype minimumRelease = 20000;
 }  // namespace
 
 void ViewportLayout::storageDidProcessEditing(TextStorage* storage) {
-  if (isReleasing || ignoresStorageEdits || !storage) return;
+  if (isReleasing || ignoresStorageEdits || !storage) {
+    indexBuiltDuringEdit = false;
+    return;
+  }
   textStorageDidEdit(storage->editedRange().location, storage->editedRange().length, storage->changeInLength(),
                      (storage->editedMask() & TextStorage::EditedCharacters) != 0, *storage);
 }
@@ -31,6 +35,7 @@ void ViewportLayout::storageDidProcessEditing(TextStorage* storage) {
 void ViewportLayout::textStorageDidEdit(qsizetype location, qsizetype length, qsizetype delta, bool charactersEdited,
                                         TextStorage& storage) {
   NativeTextView* view = textView;
+  const bool builtDuringEdit = std::exchange(indexBuiltDuringEdit, false);
   if (!view || location == Range::notFound().location) return;
   const qsizetype L = location, N = length, D = delta;
   if (charactersEdited) {
@@ -51,7 +56,8 @@ void ViewportLayout::textStorageDidEdit(qsizetype location, qsizetype length, qs
   const qsizetype n = text.size();
   if (index.isEmpty() && n == 0) return;
   if (index.totalLength() != n - D) {
-    rebuildHeightIndex();
+    // An index built from this very edit's text (without folds to adjust) stands.
+    if (!builtDuringEdit || index.totalLength() != n || !view->headingFolds.sections.empty()) rebuildHeightIndex();
     return;
   }
   HeightEstimate estimate;

@@ -109,6 +109,30 @@ TEST_F(ViewportLayoutEditsTest, AReplacementTheOwnerHandlesLeavesTheIndexAlone) 
   EXPECT_TRUE(layout().isRunValid);
 }
 
+TEST_F(ViewportLayoutEditsTest, ReplacingTheWholeTextBuildsTheIndexOnceForTheNewText) {
+  // The content height asked for while the layout takes the edit in (as a
+  // shown editor's overscroll does) builds the index from the new text; the
+  // edit's own report keeps it.
+  QObject::connect(&view().layoutManager(), &platform::LayoutManager::usedHeightChanged, &view(),
+                   [this] { layout().estimatedHeight(); });
+  const quint64 generation = layout().generation;
+  QString text;
+  for (int i = 0; i < 2'000; ++i) text += QStringLiteral("Paragraph %1 of the new text.\n").arg(i);
+  view().setString(text);
+  EXPECT_EQ(layout().generation, generation + 1);
+  EXPECT_EQ(layout().index.totalLength(), storage().length());
+  EXPECT_EQ(layout().index.count(), 2'000);
+  const std::vector<qreal> heights = layout().index.heights;
+  layout().rebuildHeightIndex();
+  EXPECT_EQ(layout().index.heights, heights);
+
+  // The next edit is applied to the index, not taken as built.
+  const quint64 built = layout().generation;
+  storage().replaceCharacters(Range(0, 0), QStringLiteral("x"));
+  EXPECT_EQ(layout().generation, built);
+  EXPECT_EQ(layout().index.totalLength(), storage().length());
+}
+
 TEST_F(ViewportLayoutEditsTest, ReleaseNeedsTwentyThousandCachedUnitsBeyondTheCut) {
   const qreal y = layout().runMaxT;
   const qsizetype k = *layout().index.paragraphAt(y + layout().slide);
