@@ -46,7 +46,7 @@ PluginNativePanelView::PluginNativePanelView(PluginNativePanel::Model& model, Cu
     : QWidget(parent), model_(&model), theme_(theme ? theme : new CurrentTheme(nullptr, nullptr, this)) {
   Q_ASSERT(platform::isMainThread());
   setObjectName(QStringLiteral("pluginPanel"));
-  setFixedWidth(width);
+  setFixedWidth(contentWidth);
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(inset, inset, inset, inset);
   layout_->setSpacing(spacing);

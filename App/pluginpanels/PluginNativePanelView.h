@@ -23,7 +23,7 @@ struct WindowStyle;
 
 class PluginNativePanelView : public QWidget {
  public:
-  static constexpr int width = 700;
+  static constexpr int contentWidth = 700;
   static constexpr int inset = 24;
   static constexpr int spacing = 16;
   static constexpr int resultHeight = 260;

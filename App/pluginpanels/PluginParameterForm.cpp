@@ -136,7 +136,7 @@ void PluginParameterForm::buildField(const PluginFormField& field, QWidget* list
     // Longer values are shown, and refused by the length message instead.
     edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setText(textValue(id));
-    connect(edit, &QLineEdit::textEdited, this,
+    connect(edit, &QLineEdit::textChanged, this,
             [this, id](const QString& value) { store(id, PluginParameterValue::string(value)); });
     textFields_.append(edit);
     row->addWidget(edit);
