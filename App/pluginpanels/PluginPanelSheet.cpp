@@ -10,8 +10,10 @@ namespace nv {
 PluginPanelSheet::PluginPanelSheet(const QString& name, QWidget* parent) : QDialog(parent) {
   Q_ASSERT(platform::isMainThread());
   setObjectName(QStringLiteral("norvel.plugin.native"));
-  // The window manager shows the name as it is: a window title is never rich text.
-  setWindowTitle(name);
+  // The name as it is: Qt reads a lone "[*]" in a title as the modified
+  // mark, and a doubled one as the letters.
+  QString title = name;
+  setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
   setAttribute(Qt::WA_DeleteOnClose, false);
   setSizeGripEnabled(false);
   resize(initialWidth, initialHeight);

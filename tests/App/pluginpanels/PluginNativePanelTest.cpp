@@ -41,7 +41,7 @@ class PluginNativePanelTest : public nv::testing::SceneWindowTest {
 
   std::shared_ptr<PluginNativePanel> present(SceneWindow* page, PluginNativePanel::Mode mode,
                                              PluginScope scope = PluginScope::document) {
-    return PluginNativePanel::present(QStringLiteral("<b>Plugin</b>"), scope, false, page, mode, std::nullopt,
+    return PluginNativePanel::present(QStringLiteral("<b>Plugin</b> [*]"), scope, false, page, mode, std::nullopt,
                                       std::nullopt, {}, {}, [this] { ++onCancels; });
   }
   SceneWindow* page() {
@@ -85,7 +85,7 @@ TEST_F(PluginNativePanelTest, ARunIsAnsweredOnceForEachShowAndEscapeEndsIt) {
   ASSERT_NE(sheet, nullptr);
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_EQ(sheet->objectName(), QStringLiteral("norvel.plugin.native"));
-  EXPECT_EQ(sheet->windowTitle(), QStringLiteral("<b>Plugin</b>"));
+  EXPECT_EQ(sheet->windowHandle()->title(), QStringLiteral("<b>Plugin</b> [*]"));
   EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
   EXPECT_EQ(attachedSheet(window), sheet);
   EXPECT_EQ(panel->model().content(), Content::running);
