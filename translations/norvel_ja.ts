@@ -1107,4 +1107,110 @@
         <translation>制御文字は Unicode エスケープで表示されます。</translation>
     </message>
 </context>
+<context>
+    <name>PluginParameterForm</name>
+    <message>
+        <source>Allow this plugin to read relative file paths in %1 and check the current document’s references for this run.</source>
+        <translation>このプラグインが今回の実行に限り %1 内の相対ファイルパスを読み取り、現在の書類の参照を確認することを許可します。</translation>
+    </message>
+    <message>
+        <source>This value exceeds the allowed length.</source>
+        <translation>この値は許容される長さを超えています。</translation>
+    </message>
+    <message>
+        <source>Shorten the parameter values to continue.</source>
+        <translation>続けるにはパラメータの値を短くしてください。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Allow and Run</source>
+        <translation>許可して実行</translation>
+    </message>
+    <message>
+        <source>Run Plugin</source>
+        <translation>プラグインを実行</translation>
+    </message>
+</context>
+<context>
+    <name>PluginNativePanelView</name>
+    <message>
+        <source>Current document · read-only</source>
+        <translation>現在の書類 · 読み取り専用</translation>
+    </message>
+    <message>
+        <source>Current document · review changes</source>
+        <translation>現在の書類 · 変更を確認</translation>
+    </message>
+    <message>
+        <source>Selected text</source>
+        <translation>選択したテキスト</translation>
+    </message>
+    <message>
+        <source>Copy the result or preview a change to your document.</source>
+        <translation>結果をコピーするか、書類への変更をプレビューしてください。</translation>
+    </message>
+    <message>
+        <source>Copy Result</source>
+        <translation>結果をコピー</translation>
+    </message>
+    <message>
+        <source>Result Copied</source>
+        <translation>結果をコピーしました</translation>
+    </message>
+    <message>
+        <source>Copy Report</source>
+        <translation>レポートをコピー</translation>
+    </message>
+    <message>
+        <source>Report Copied</source>
+        <translation>レポートをコピーしました</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>Insert After Selection</source>
+        <translation>選択範囲の後に挿入</translation>
+    </message>
+    <message>
+        <source>Insert at Cursor</source>
+        <translation>カーソル位置に挿入</translation>
+    </message>
+    <message>
+        <source>Replace Document</source>
+        <translation>書類を置き換え</translation>
+    </message>
+    <message>
+        <source>Replace Selected Text</source>
+        <translation>選択したテキストを置き換え</translation>
+    </message>
+    <message>
+        <source>Review Plugin Changes</source>
+        <translation>プラグインの変更を確認</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Apply Changes</source>
+        <translation>変更を適用</translation>
+    </message>
+    <message>
+        <source>Run Again</source>
+        <translation>もう一度実行</translation>
+    </message>
+    <message>
+        <source>Running Plugin…</source>
+        <translation>プラグインを実行中…</translation>
+    </message>
+</context>
 </TS>

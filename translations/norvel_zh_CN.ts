@@ -1107,4 +1107,110 @@
         <translation>控制字符以 Unicode 转义形式显示。</translation>
     </message>
 </context>
+<context>
+    <name>PluginParameterForm</name>
+    <message>
+        <source>Allow this plugin to read relative file paths in %1 and check the current document’s references for this run.</source>
+        <translation>允许此插件在本次运行中读取 %1 中的相对文件路径并检查当前文档的引用。</translation>
+    </message>
+    <message>
+        <source>This value exceeds the allowed length.</source>
+        <translation>此值超出了允许的长度。</translation>
+    </message>
+    <message>
+        <source>Shorten the parameter values to continue.</source>
+        <translation>请缩短参数值以继续。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Allow and Run</source>
+        <translation>允许并运行</translation>
+    </message>
+    <message>
+        <source>Run Plugin</source>
+        <translation>运行插件</translation>
+    </message>
+</context>
+<context>
+    <name>PluginNativePanelView</name>
+    <message>
+        <source>Current document · read-only</source>
+        <translation>当前文档 · 只读</translation>
+    </message>
+    <message>
+        <source>Current document · review changes</source>
+        <translation>当前文档 · 审阅更改</translation>
+    </message>
+    <message>
+        <source>Selected text</source>
+        <translation>所选文本</translation>
+    </message>
+    <message>
+        <source>Copy the result or preview a change to your document.</source>
+        <translation>复制结果，或预览对文档的更改。</translation>
+    </message>
+    <message>
+        <source>Copy Result</source>
+        <translation>复制结果</translation>
+    </message>
+    <message>
+        <source>Result Copied</source>
+        <translation>已复制结果</translation>
+    </message>
+    <message>
+        <source>Copy Report</source>
+        <translation>复制报告</translation>
+    </message>
+    <message>
+        <source>Report Copied</source>
+        <translation>已复制报告</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Insert After Selection</source>
+        <translation>插入到所选内容之后</translation>
+    </message>
+    <message>
+        <source>Insert at Cursor</source>
+        <translation>在光标处插入</translation>
+    </message>
+    <message>
+        <source>Replace Document</source>
+        <translation>替换文档</translation>
+    </message>
+    <message>
+        <source>Replace Selected Text</source>
+        <translation>替换所选文本</translation>
+    </message>
+    <message>
+        <source>Review Plugin Changes</source>
+        <translation>审阅插件更改</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Apply Changes</source>
+        <translation>应用更改</translation>
+    </message>
+    <message>
+        <source>Run Again</source>
+        <translation>再次运行</translation>
+    </message>
+    <message>
+        <source>Running Plugin…</source>
+        <translation>正在运行插件…</translation>
+    </message>
+</context>
 </TS>

@@ -46,12 +46,23 @@ void ThemedWindow::placeOver(QWidget& host) {
   show();
 }
 
+ThemedWindow* ThemedWindow::placeOverTopLevel(QWidget& window, platform::UserDefaults* suite, ThemeStore* store) {
+  auto* themed = new ThemedWindow(suite, store);
+  themed->topLevel_ = &window;
+  themed->placeOver(window);
+  return themed;
+}
+
 ThemeFile ThemedWindow::theme() const {
   return store_->theme(suite_->string(themedWindowKey()).value_or(ThemeLibrary::defaultID()));
 }
 
 void ThemedWindow::apply() {
   Q_ASSERT(platform::isMainThread());
+  if (topLevel_) {
+    applyToTopLevel();
+    return;
+  }
   followWindow();
   if (!window_) return;
   const ThemeFile theme = this->theme();
@@ -67,6 +78,18 @@ void ThemedWindow::apply() {
   colours.setColor(QPalette::Highlight, accent);
   window_->setPalette(colours);
   window_->setAutoFillBackground(true);
+}
+
+void ThemedWindow::applyToTopLevel() {
+  const ThemeFile theme = this->theme();
+  const platform::Appearance scheme = colorScheme(theme).value_or(platform::Appearance::light);
+  const WindowStyle style(theme);
+  QPalette colours = topLevel_->palette();
+  colours.setColor(QPalette::Window, style.background.resolved(scheme));
+  colours.setColor(QPalette::WindowText, style.text.resolved(scheme));
+  colours.setColor(QPalette::Highlight, style.accent.resolved(scheme));
+  topLevel_->setPalette(colours);
+  topLevel_->setAutoFillBackground(true);
 }
 
 bool ThemedWindow::event(QEvent* event) {

@@ -8,7 +8,12 @@
 // background when it sets one (left as it was otherwise).
 // Applied when the window is shown, whenever the setting changes and when
 // the window moves to another frame. An invisible widget that takes no
-// clicks and no focus. Main thread only.
+// clicks and no focus.
+//
+// Its plain form (placeOverTopLevel) serves a top-level widget outside any
+// scene window, such as a sheet or a tool window: it gives that widget the
+// theme's window colours (background, text, accent) and follows the setting,
+// leaving the application's appearance to the scene windows. Main thread only.
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -34,6 +39,10 @@ class ThemedWindow : public QWidget {
 
   // Lays it behind `host`'s other children.
   void placeOver(QWidget& host);
+  // The plain form: a themed window laid behind the children of the
+  // top-level widget `window`, giving that widget itself the theme's colours.
+  static ThemedWindow* placeOverTopLevel(QWidget& window, platform::UserDefaults* suite = nullptr,
+                                         ThemeStore* store = nullptr);
 
   ThemeFile theme() const;
   // Gives the scene window it is in the theme's look; nothing outside one.
@@ -45,11 +54,14 @@ class ThemedWindow : public QWidget {
 
  private:
   void followWindow();
+  void applyToTopLevel();
 
   platform::UserDefaults* suite_;
   ThemeStore* store_;
   QPointer<platform::SceneWindow> window_;
   std::unique_ptr<platform::WindowAppearance> appearance_;
+  // The plain form's top-level widget; null in the scene-window form.
+  QPointer<QWidget> topLevel_;
 };
 
 }  // namespace nv

@@ -2,10 +2,18 @@
 // The panel of one plugin run: a sheet on the run's window that shows, one
 // after another, the parameter form, the running state, the plugin's text
 // or report, a change preview, a message, proposed workspace writes or a
-// network request, and answers each with the user's next event. This form
-// draws nothing yet: it keeps its content in its model, and a show waits
-// until answer() or close(). present() goes through a replaceable factory,
-// so tests put a scripted panel in its place. Main thread only.
+// network request, and answers each with the user's next event.
+//
+// One caller waits at a time: each show puts its content into the model and
+// suspends the caller until a button's event (handle()), answer() or
+// close() resumes it, exactly once; after an answer the sheet shows the
+// running state. Closing, by the caller, by the user (Escape, "Cancel",
+// "Close", the window's close button) or by the window closing, answers a
+// waiting caller `cancel`; only the user's closing calls `onCancel` first.
+// A panel destroyed while a caller waits answers it `cancel` on a later main
+// turn. present() goes through a replaceable factory, so tests put a
+// scripted panel in its place; the built-in one begins its sheet on the
+// run's window. Main thread only.
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -29,7 +37,9 @@ namespace platform {
 class SceneWindow;
 }
 
-class PluginNativePanel {
+class PluginPanelSheet;
+
+class PluginNativePanel : public std::enable_shared_from_this<PluginNativePanel> {
  public:
   enum class Mode { text, report };
 
@@ -152,12 +162,15 @@ class PluginNativePanel {
   };
   using Factory = std::function<std::shared_ptr<PluginNativePanel>(const Presentation&)>;
 
+  // A panel with no sheet yet (present() begins the built-in one's).
   explicit PluginNativePanel(Presentation presentation);
-  virtual ~PluginNativePanel() = default;
+  virtual ~PluginNativePanel();
   PluginNativePanel(const PluginNativePanel&) = delete;
   PluginNativePanel& operator=(const PluginNativePanel&) = delete;
 
-  // Makes the panel of a run and begins it on `window`.
+  // Makes the panel of a run and begins its sheet on `window`. Without a
+  // window, or on one that already shows a sheet, the panel is closed at
+  // once, so its shows answer `cancel`.
   static std::shared_ptr<PluginNativePanel> present(const QString& name, PluginScope scope, bool hasSelection,
                                                     platform::SceneWindow* window, Mode mode,
                                                     std::optional<QString> workspaceName,
@@ -180,13 +193,27 @@ class PluginNativePanel {
   async::Task<Event> showWorkspaceWrites(const QList<PluginWorkspaceAccess::Review>& reviews);
   async::Task<Event> showNetworkRequest(const PluginNetworkAccess::Approval& approval);
   void setRunning();
-  // Closes the panel: `closed`, no cancel action, and a waiting show
-  // answers `cancel`.
+  // Shows the running state and waits; `onReady` runs once it shows and the
+  // caller waits (the caller starts its work there).
+  async::Task<Event> showRunning(std::function<void()> onReady);
+  // Report mode only, while a caller waits: replace what shows without
+  // answering it. Otherwise nothing.
+  void updateReport(const QString& text);
+  void updateMessage(const QString& text, bool canRunAgain);
+  // Closes the panel once: `closed`, no callbacks, no `onCancel`, the sheet
+  // ended, and a waiting show answers `cancel`.
   void close();
 
-  // Answers the show that waits, if one does; false when none does.
+  // A user's event: "Run Again" only while the message offers it; `cancel`
+  // calls `onCancel` and closes; any other answers the waiting show (none
+  // waiting: dropped).
+  void handle(const Event& event);
+  // Answers the show that waits with `event`, if one does (the sheet then
+  // shows the running state); false when none does.
   bool answer(Event event);
   bool isWaiting() const { return waiting_.has_value(); }
+  // The built-in panel's dialog; null for a panel that shows none.
+  PluginPanelSheet* sheet() const;
 
  protected:
   // Called as each content shows, with the text it shows (empty for the
@@ -196,11 +223,24 @@ class PluginNativePanel {
   virtual void didClose() {}
 
  private:
-  async::Task<Event> show(Model::Content content, QString text);
+  // The one waiting primitive: `cancel` at once for a cancelled task or a
+  // closed panel; else shows `content`, calls `onReady` and waits.
+  async::Task<Event> next(Model::Content content, QString text, std::function<void()> onReady = {},
+                          bool resetsCopied = false);
+  // Makes the sheet and begins it on the presentation's window; false when
+  // the window is gone or already shows a sheet.
+  bool beginSheet();
+  // Ends and hides the sheet, if one shows.
+  void endSheet();
+  void releaseSheet();
+  // The sheet's end from outside (its window closing) or its close button:
+  // `onCancel`, then close().
+  void userClosed();
 
   Presentation presentation_;
   Model model_;
   std::optional<async::OneShot<Event>> waiting_;
+  QPointer<PluginPanelSheet> sheet_;
 };
 
 }  // namespace nv

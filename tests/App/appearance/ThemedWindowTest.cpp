@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QUrl>
 
 #include "App/appearance/ThemedWindow.h"
 #include "App/appearance/WindowStyle.h"
+#include "App/look/ThemeLook.h"
 #include "App/look/ThemeStore.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Platform/files/UserDefaults.h"
@@ -121,6 +123,28 @@ TEST_F(ThemedWindowTest, OutsideAWindowItChangesNothingUntilItJoinsOne) {
   ASSERT_TRUE(activate(*window));
   EXPECT_EQ(EffectiveAppearance::instance().setting(), AppearanceSetting::dark);
   EXPECT_EQ(window->palette().color(QPalette::Window), themedWindowInk());
+}
+
+TEST_F(ThemedWindowTest, ThePlainFormColoursItsOwnTopLevelAndFollowsTheSetting) {
+  suite->set(QStringLiteral("day"), QStringLiteral("editorTheme"));
+  platform::SceneWindow* window = themedWindow();
+  ASSERT_TRUE(activate(*window));
+  const QColor pageBackground = window->palette().color(QPalette::Window);
+  // A dialog parented to the page takes the colours itself; the page keeps its own.
+  QDialog dialog(window);
+  ThemedWindow::placeOverTopLevel(dialog, suite.get(), &store);
+  const auto background = [&](const char* id) {
+    return WindowStyle(store.theme(QString::fromLatin1(id)))
+        .background.resolved(colorScheme(store.theme(QString::fromLatin1(id))).value_or(Appearance::light));
+  };
+  EXPECT_EQ(dialog.palette().color(QPalette::Window), background("day"));
+  EXPECT_TRUE(dialog.autoFillBackground());
+  suite->set(QStringLiteral("night"), QStringLiteral("editorTheme"));
+  EXPECT_EQ(dialog.palette().color(QPalette::Window), background("night"));
+  EXPECT_EQ(dialog.palette().color(QPalette::Highlight), themedWindowAccent());
+  EXPECT_NE(background("night"), background("day"));
+  suite->set(QStringLiteral("day"), QStringLiteral("editorTheme"));
+  EXPECT_EQ(window->palette().color(QPalette::Window), pageBackground);
 }
 
 }  // namespace
