@@ -64,7 +64,6 @@ class MarkdownCheckController : public platform::ObservableObject {
  private:
   struct SourceSnapshot;
   struct Invocation;
-  class ReportPanel;
 
   void setBusy(bool busy) { isBusy_.setIfChanged(busy); }
   void setStatus(QString status) { status_.setIfChanged(std::move(status)); }

@@ -16,7 +16,6 @@
 #include "App/plugincontrol/MarkdownCheckController.h"
 #include "App/pluginpanels/PluginNativePanel.h"
 #include "Editor/plugins/InstalledPlugin.h"
-#include "Platform/async/OneShot.h"
 #include "Platform/runtime/NotificationCenter.h"
 
 namespace nv {
@@ -46,32 +45,6 @@ struct MarkdownCheckController::SourceSnapshot {
   QString source;
 };
 
-// The panel's report mode: the running state that waits for the user's next
-// event while the report or a message replaces it, answered exactly once.
-// replaced by PluginNativePanel::showRunning, updateReport and updateMessage
-class MarkdownCheckController::ReportPanel {
- public:
-  using Event = PluginNativePanel::Event;
-
-  // Takes over the panel's action, so that each event reaches handle().
-  static std::shared_ptr<ReportPanel> make(std::shared_ptr<PluginNativePanel> panel);
-  explicit ReportPanel(std::shared_ptr<PluginNativePanel> panel) : panel_(std::move(panel)) {}
-  // Shows the running state, then calls `onReady` once the wait has begun;
-  // `cancel` at once from a cancelled task or a closed panel.
-  async::Task<Event> showRunning(const std::function<void()>& onReady);
-  void updateReport(const QString& text);
-  void updateMessage(const QString& text, bool canRunAgain);
-  void close();
-  const std::shared_ptr<PluginNativePanel>& panel() const { return panel_; }
-
- private:
-  void handle(const Event& event);
-  void resume(Event event);
-
-  std::shared_ptr<PluginNativePanel> panel_;
-  std::optional<async::OneShot<Event>> reply_;
-};
-
 struct MarkdownCheckController::Invocation {
   Invocation(QUuid id, InstalledPlugin plugin) : id(id), plugin(std::move(plugin)) {}
 
@@ -84,7 +57,7 @@ struct MarkdownCheckController::Invocation {
   QPointer<platform::SceneWindow> window;
   std::function<bool()> targetIsCurrent;
   bool targetInvalidated = false;
-  std::shared_ptr<ReportPanel> panel;
+  std::shared_ptr<PluginNativePanel> panel;
   std::optional<async::TaskHandle<void>> worker;
   bool canRunAgainWithoutSnapshot = true;
   std::optional<QString> report;

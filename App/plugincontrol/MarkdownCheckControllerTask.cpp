@@ -33,7 +33,7 @@ async::Task<void> MarkdownCheckController::runCheck(QPointer<MarkdownCheckContro
   if (open) {
     const std::weak_ptr<Invocation> weak = invocation;
     const QUuid id = invocation->id;
-    invocation->panel = ReportPanel::make(PluginNativePanel::present(
+    invocation->panel = PluginNativePanel::present(
         QCoreApplication::translate("MarkdownCheckController", "Markdown Check"), PluginScope::document, false,
         invocation->window, PluginNativePanel::Mode::report, std::nullopt, std::nullopt,
         [controller, weak] {
@@ -46,7 +46,7 @@ async::Task<void> MarkdownCheckController::runCheck(QPointer<MarkdownCheckContro
         },
         [controller, id] {
           if (controller) controller->cancelIfCurrent(id);
-        }));
+        });
     // Named, never a temporary inside a co_await expression.
     const std::function<void()> startWorker = [controller, weak, package] {
       const std::shared_ptr<Invocation> invocation = weak.lock();

@@ -1,14 +1,12 @@
 #include "App/plugincontrol/MarkdownCheckHost.h"
 
-#include <QApplication>
-#include <QDialog>
 
 #include "App/plugincontrol/PluginCommandGate.h"
 #include "App/plugincontrol/PluginController.h"
 #include "App/plugincontrol/PluginRuntime.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/SceneWindow.h"
-#include "Platform/window/WindowFrame.h"
+#include "Platform/window/WindowSheets.h"
 
 namespace nv {
 
@@ -22,21 +20,6 @@ struct CheckLookups {
 CheckLookups& checkLookups() {
   static CheckLookups lookups;
   return lookups;
-}
-
-// replaced by WindowSheets::attachedSheet
-// A shown window-modal dialog on the window's frame.
-QDialog* shownSheet(platform::SceneWindow* window) {
-  platform::WindowFrame* frame = window ? window->frame() : nullptr;
-  if (!frame) return nullptr;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<QDialog*>(widget);
-    if (!dialog || !dialog->isVisible() || dialog->windowModality() != Qt::WindowModal) continue;
-    for (QWidget* parent = dialog->parentWidget(); parent; parent = parent->parentWidget()) {
-      if (parent == frame || parent == window) return dialog;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -62,7 +45,7 @@ MarkdownCheckHost MarkdownCheckHost::application() {
     return lookup ? lookup(window) : nullptr;
   };
   host.keyWindow = [] { return platform::WindowEnvironment::shared().currentKeyWindowChange(); };
-  host.attachedSheet = &shownSheet;
+  host.attachedSheet = &platform::WindowSheets::attachedSheet;
   return host;
 }
 
