@@ -157,9 +157,9 @@ PluginManagerRow::PluginManagerRow(InstalledPlugin plugin, std::optional<PluginS
 
 QLabel* PluginManagerRow::addLine(const QString& text) {
   QLabel* label = addText(text, true);
-  // A line wraps at the column's width, however long a word of it is.
+  // A line wraps at the column's width; a word longer than that is cut.
   label->setWordWrap(true);
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label->setMinimumWidth(1);
   return label;
 }
 

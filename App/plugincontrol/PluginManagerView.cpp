@@ -335,12 +335,12 @@ void PluginManagerView::showReports() {
         managerLabel(report.name + QStringLiteral(" · ") + report.workspace, platform::TextStyle::headline, entry);
     heading->setObjectName(QStringLiteral("reportHeading"));
     heading->setWordWrap(true);
-    heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    heading->setMinimumWidth(1);
     lines->addWidget(heading);
     QLabel* text = managerLabel(report.text, platform::TextStyle::body, entry);
     text->setObjectName(QStringLiteral("reportText"));
     text->setWordWrap(true);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    text->setMinimumWidth(1);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     lines->addWidget(text);
     lines->addWidget(new ThemedDivider(false, theme_, entry));
