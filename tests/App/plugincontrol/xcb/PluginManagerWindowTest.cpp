@@ -2,8 +2,8 @@
 // application started on a note with one plugin installed: the Plugins
 // menu of the document window lists the plugin with its shortcut, and
 // "Manage Plugins…" clicked there opens the one "plugins" window, 600 ×
-// 430 and drawn, with the plugin's row; choosing it again brings the same
-// window forward. In a document window with the test host's editor: the
+// 430 and drawn, with the plugin's row and, behind its toggle, an
+// automation's report; choosing it again brings the same window forward. In a document window with the test host's editor: the
 // plugin's Ctrl+Alt+J starts its command, the running command disables the
 // plugin items and enables "Cancel Plugin Command", and choosing that
 // cancels the command, the check and the automation in that order.
@@ -21,6 +21,7 @@
 #include "App/plugincontrol/PluginController.h"
 #include "App/plugincontrol/PluginManagerRow.h"
 #include "App/plugincontrol/PluginManagerView.h"
+#include "App/pluginpanels/PluginAutomations.h"
 #include "Editor/plugins/PluginStore.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
@@ -136,6 +137,21 @@ TEST_F(PluginManagerWindowTest, ManagePluginsFromTheDocumentWindowOpensTheOneWin
   const QImage grab = manager->frame()->screen()->grabWindow(manager->frame()->winId()).toImage();
   EXPECT_TRUE(isDrawn(grab)) << "the manager is one flat colour";
   testshot::save(*manager->frame(), QStringLiteral("plugin-manager.png"));
+
+  // An automation's report: the toggle clicked shows it, clicked again the list.
+  PluginAutomations::shared().addReport(PluginController::shared().installed().first(),
+                                        QStringLiteral("/home/me/Notes"), QStringLiteral("Two links are broken."));
+  auto* toggle = view->findChild<QAbstractButton*>(QStringLiteral("automationResults"));
+  ASSERT_NE(toggle, nullptr);
+  ASSERT_TRUE(testwait::until([&] { return toggle->isVisible(); }));
+  WindowInput inManager(*manager->frame());
+  inManager.click(*toggle, toggle->rect().center());
+  ASSERT_TRUE(testwait::until([&] { return view->mainArea() == PluginManagerView::MainArea::results; }));
+  testwait::run(200);
+  testshot::save(*manager->frame(), QStringLiteral("plugin-manager-results.png"));
+  inManager.click(*toggle, toggle->rect().center());
+  ASSERT_TRUE(testwait::until([&] { return view->mainArea() == PluginManagerView::MainArea::plugins; }));
+  PluginAutomations::shared().reconcile({});
 
   // Again from the document window: the same window comes forward.
   document->makeKeyAndOrderFront();
