@@ -3,10 +3,9 @@
 // menu of the document window lists the plugin with its shortcut, and
 // "Manage Plugins…" clicked there opens the one "plugins" window, 600 ×
 // 430 and drawn, with the plugin's row and, behind its toggle, an
-// automation's report; choosing it again brings the same window forward. In a document window with the test host's editor: the
-// plugin's Ctrl+Alt+J starts its command, the running command disables the
-// plugin items and enables "Cancel Plugin Command", and choosing that
-// cancels the command, the check and the automation in that order.
+// automation's report; choosing it again brings the same window forward. In a document window with the test host's
+// editor: the plugin's Ctrl+Alt+J starts its command, the running command disables the plugin items and enables "Cancel
+// Plugin Command", and choosing that cancels the command, the check and the automation in that order.
 #include <gtest/gtest.h>
 
 #include <QApplication>
