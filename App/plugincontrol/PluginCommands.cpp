@@ -20,6 +20,10 @@ using platform::CommandPlace;
 
 QString pluginMenuTr(const char* text) { return QCoreApplication::translate("PluginCommands", text); }
 
+// A plugin's text as a menu shows it: an ampersand is a character, not the
+// mark of a mnemonic.
+QString literalMenuTitle(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
 }  // namespace
 
 PluginCommands::PluginCommands(Inputs inputs) : inputs_(std::move(inputs)) {
@@ -66,14 +70,15 @@ void PluginCommands::build(platform::CommandItems& items) {
         shortcut = platform::keySequence(*equivalent);
       }
     }
-    items.add(CommandPlace::plugins,
-              CommandItem::action(
-                  official ? official->menuTitle() : manifest.name(), shortcut, [this] { return mayRun(); },
-                  [this, plugin] {
-                    const std::optional<Document> focused = document();
-                    inputs_.plugins->run(plugin, focused ? focused->proxy : nullptr,
-                                         focused ? focused->pluginSource : PluginController::Source());
-                  }));
+    items.add(
+        CommandPlace::plugins,
+        CommandItem::action(
+            official ? official->menuTitle() : literalMenuTitle(manifest.name()), shortcut, [this] { return mayRun(); },
+            [this, plugin] {
+              const std::optional<Document> focused = document();
+              inputs_.plugins->run(plugin, focused ? focused->proxy : nullptr,
+                                   focused ? focused->pluginSource : PluginController::Source());
+            }));
   }
   if (enabled.empty()) {
     items.add(CommandPlace::plugins, CommandItem::action(
@@ -90,7 +95,7 @@ void PluginCommands::build(platform::CommandItems& items) {
     for (const InstalledPlugin& plugin : enabled) {
       if (!plugin.manifest.allows(PluginManifest::Permission::automation)) continue;
       grants.append(CommandItem::toggle(
-          plugin.manifest.name(), {}, {},
+          literalMenuTitle(plugin.manifest.name()), {}, {},
           [automations, plugin, root = *root] { return automations->isGranted(plugin, root); },
           [automations, plugin, root = *root] {
             automations->setGranted(plugin, root, !automations->isGranted(plugin, root));

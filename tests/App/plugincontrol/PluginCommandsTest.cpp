@@ -124,7 +124,7 @@ TEST_F(PluginCommandsTest, ItemsCarryTheirTitlesAndOnlyUnrefusedShortcuts) {
                               {Modifier::option, Modifier::command}),
       testing::shortcutPlugin(QStringLiteral("org.a"), QStringLiteral("Alpha"), QStringLiteral("j"),
                               {Modifier::command, Modifier::option}),
-      testing::shortcutPlugin(QStringLiteral("org.k"), QStringLiteral("Kappa"), QStringLiteral("k"),
+      testing::shortcutPlugin(QStringLiteral("org.k"), QStringLiteral("Kappa & Co"), QStringLiteral("k"),
                               {Modifier::command, Modifier::option}),
       testing::shortcutPlugin(QStringLiteral("org.off"), QStringLiteral("Off"), QStringLiteral("q"),
                               {Modifier::command, Modifier::control}, false),
@@ -135,10 +135,11 @@ TEST_F(PluginCommandsTest, ItemsCarryTheirTitlesAndOnlyUnrefusedShortcuts) {
   };
   controller.setInstalled(installed);
   EXPECT_EQ(menu(),
-            (QStringList{QStringLiteral("Beta on"), QStringLiteral("Alpha Ctrl+Alt+J on"), QStringLiteral("Kappa on"),
-                         QStringLiteral("Check Markdown… on"), QStringLiteral("---"),
+            (QStringList{QStringLiteral("Beta on"), QStringLiteral("Alpha Ctrl+Alt+J on"),
+                         QStringLiteral("Kappa && Co on"), QStringLiteral("Check Markdown… on"), QStringLiteral("---"),
                          QStringLiteral("Cancel Plugin Command off"), QStringLiteral("Manage Plugins… on")}))
-      << "Alpha sorts first and keeps J; K is the editor's own; the look-alike and the disabled plugin have none";
+      << "Alpha sorts first and keeps J; K is the editor's own; an ampersand is no mnemonic; the look-alike and "
+         "the disabled plugin have none";
 
   // Alpha switched off: Beta's shortcut is free at the next build.
   QList<InstalledPlugin> changed = installed;
