@@ -1213,4 +1213,122 @@
         <translation>プラグインを実行中…</translation>
     </message>
 </context>
+<context>
+    <name>PluginManagerView</name>
+    <message>
+        <source>Plugins</source>
+        <translation>プラグイン</translation>
+    </message>
+    <message>
+        <source>Automation Results</source>
+        <translation>自動実行の結果</translation>
+    </message>
+    <message>
+        <source>Installed Plugins</source>
+        <translation>インストール済みのプラグイン</translation>
+    </message>
+    <message>
+        <source>Install Plugin…</source>
+        <translation>プラグインをインストール…</translation>
+    </message>
+    <message>
+        <source>Manage installed plugins. Run commands from the Plugins menu.</source>
+        <translation>インストール済みのプラグインを管理します。コマンドは「プラグイン」メニューから実行します。</translation>
+    </message>
+    <message>
+        <source>No Plugins Installed</source>
+        <translation>プラグインはインストールされていません</translation>
+    </message>
+    <message>
+        <source>Browse Official Plugins</source>
+        <translation>公式プラグインを見る</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Markdown Check</source>
+        <translation>Markdown チェック</translation>
+    </message>
+    <message>
+        <source>Configuring %1…</source>
+        <translation>%1 を設定中…</translation>
+    </message>
+    <message>
+        <source>Reviewing %1…</source>
+        <translation>%1 を確認中…</translation>
+    </message>
+    <message>
+        <source>Running %1…</source>
+        <translation>%1 を実行中…</translation>
+    </message>
+    <message>
+        <source>Official</source>
+        <translation>公式</translation>
+    </message>
+    <message>
+        <source>Reinstall this official plugin.</source>
+        <translation>この公式プラグインを再インストールしてください。</translation>
+    </message>
+    <message>
+        <source>Current document · read-only</source>
+        <translation>現在の書類 · 読み取りのみ</translation>
+    </message>
+    <message>
+        <source>Current document · review changes</source>
+        <translation>現在の書類 · 変更を確認</translation>
+    </message>
+    <message>
+        <source>Selected text</source>
+        <translation>選択したテキスト</translation>
+    </message>
+    <message>
+        <source>Native parameter form</source>
+        <translation>パラメータ入力フォーム</translation>
+    </message>
+    <message>
+        <source>Workspace paths · read-only</source>
+        <translation>ワークスペースのパス · 読み取りのみ</translation>
+    </message>
+    <message>
+        <source>Shortcut %1 is reserved by Norvel.</source>
+        <translation>ショートカット %1 は Norvel が使用しています。</translation>
+    </message>
+    <message>
+        <source>Shortcut %1 is assigned to %2.</source>
+        <translation>ショートカット %1 は %2 に割り当てられています。</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>有効</translation>
+    </message>
+    <message>
+        <source>Enable %1</source>
+        <translation>%1 を有効にする</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>アンインストール</translation>
+    </message>
+</context>
+<context>
+    <name>PluginCommands</name>
+    <message>
+        <source>No Enabled Plugins</source>
+        <translation>有効なプラグインはありません</translation>
+    </message>
+    <message>
+        <source>Read-Only Workspace Automations</source>
+        <translation>読み取り専用のワークスペース自動実行</translation>
+    </message>
+    <message>
+        <source>Cancel Plugin Command</source>
+        <translation>プラグインのコマンドをキャンセル</translation>
+    </message>
+    <message>
+        <source>Manage Plugins…</source>
+        <translation>プラグインを管理…</translation>
+    </message>
+</context>
 </TS>

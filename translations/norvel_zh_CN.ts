@@ -1213,4 +1213,122 @@
         <translation>正在运行插件…</translation>
     </message>
 </context>
+<context>
+    <name>PluginManagerView</name>
+    <message>
+        <source>Plugins</source>
+        <translation>插件</translation>
+    </message>
+    <message>
+        <source>Automation Results</source>
+        <translation>自动运行结果</translation>
+    </message>
+    <message>
+        <source>Installed Plugins</source>
+        <translation>已安装的插件</translation>
+    </message>
+    <message>
+        <source>Install Plugin…</source>
+        <translation>安装插件…</translation>
+    </message>
+    <message>
+        <source>Manage installed plugins. Run commands from the Plugins menu.</source>
+        <translation>管理已安装的插件。从“插件”菜单运行命令。</translation>
+    </message>
+    <message>
+        <source>No Plugins Installed</source>
+        <translation>未安装插件</translation>
+    </message>
+    <message>
+        <source>Browse Official Plugins</source>
+        <translation>浏览官方插件</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Markdown Check</source>
+        <translation>Markdown 检查</translation>
+    </message>
+    <message>
+        <source>Configuring %1…</source>
+        <translation>正在配置 %1…</translation>
+    </message>
+    <message>
+        <source>Reviewing %1…</source>
+        <translation>正在检查 %1…</translation>
+    </message>
+    <message>
+        <source>Running %1…</source>
+        <translation>正在运行 %1…</translation>
+    </message>
+    <message>
+        <source>Official</source>
+        <translation>官方</translation>
+    </message>
+    <message>
+        <source>Reinstall this official plugin.</source>
+        <translation>请重新安装此官方插件。</translation>
+    </message>
+    <message>
+        <source>Current document · read-only</source>
+        <translation>当前文稿 · 只读</translation>
+    </message>
+    <message>
+        <source>Current document · review changes</source>
+        <translation>当前文稿 · 检查更改</translation>
+    </message>
+    <message>
+        <source>Selected text</source>
+        <translation>所选文本</translation>
+    </message>
+    <message>
+        <source>Native parameter form</source>
+        <translation>参数表单</translation>
+    </message>
+    <message>
+        <source>Workspace paths · read-only</source>
+        <translation>工作区路径 · 只读</translation>
+    </message>
+    <message>
+        <source>Shortcut %1 is reserved by Norvel.</source>
+        <translation>快捷键 %1 已被 Norvel 保留。</translation>
+    </message>
+    <message>
+        <source>Shortcut %1 is assigned to %2.</source>
+        <translation>快捷键 %1 已分配给 %2。</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>已启用</translation>
+    </message>
+    <message>
+        <source>Enable %1</source>
+        <translation>启用 %1</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>卸载</translation>
+    </message>
+</context>
+<context>
+    <name>PluginCommands</name>
+    <message>
+        <source>No Enabled Plugins</source>
+        <translation>没有已启用的插件</translation>
+    </message>
+    <message>
+        <source>Read-Only Workspace Automations</source>
+        <translation>只读工作区自动运行</translation>
+    </message>
+    <message>
+        <source>Cancel Plugin Command</source>
+        <translation>取消插件命令</translation>
+    </message>
+    <message>
+        <source>Manage Plugins…</source>
+        <translation>管理插件…</translation>
+    </message>
+</context>
 </TS>

@@ -6,8 +6,11 @@
 #include "App/app/SidebarCommands.h"
 #include "App/app/StandardCommands.h"
 #include "App/app/ToolbarCommands.h"
+#include "App/chrome/EditorFocusKeys.h"
 #include "App/chrome/ToolbarSymbols.h"
+#include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/EditorViewCommands.h"
+#include "App/editorwindow/EditorWindowState.h"
 #include "App/editorwindow/FormatCommands.h"
 #include "App/export/ExportCommands.h"
 #include "App/find/FindCommands.h"
@@ -29,6 +32,7 @@
 #include "App/shell/WorkspaceScreen.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceSession.h"
+#include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "Platform/files/Paths.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/CommandTable.h"
@@ -65,6 +69,26 @@ platform::SceneWindow* windowPresentingFolder(const std::any& value) {
     if (presented && !presented->isEmpty() && platform::paths::canonical(*presented) == wanted) return window;
   }
   return nullptr;
+}
+
+// What the Plugins menu asks of the windows above it: the focused
+// document's actions, whether it may be edited, and the workspace root of
+// the editor behind a proxy.
+PluginCommands::Inputs pluginCommandInputs(platform::OpenWindowAction openWindow) {
+  PluginCommands::Inputs inputs;
+  inputs.document = []() -> std::optional<PluginCommands::Document> {
+    DocumentActions* actions = platform::FocusedValues::current().value(documentActionsKey()).value_or(nullptr);
+    if (!actions) return std::nullopt;
+    return PluginCommands::Document{actions->proxy, actions->pluginSource};
+  };
+  inputs.openWindow = std::move(openWindow);
+  inputs.hasEditableDocument = [] { return hasEditableDocument(); };
+  inputs.workspaceRoot = [](MarkdownEditorProxy& proxy) -> std::optional<QString> {
+    auto* frame = qobject_cast<platform::WindowFrame*>(proxy.window());
+    WorkspaceSession* session = frame ? WorkspaceWindows::session(frame->selectedPage()) : nullptr;
+    return session ? session->rootContainingDocument() : std::nullopt;
+  };
+  return inputs;
 }
 
 }  // namespace
@@ -112,7 +136,7 @@ void NorvelApp::buildCommands() {
   commands_->add(std::make_unique<SidebarCommands>());
   commands_->add(std::make_unique<ToolbarCommands>([table] { table->setNeedsEvaluation(); }));
   commands_->add(std::make_unique<FormatCommands>());
-  commands_->add(std::make_unique<PluginCommands>(openWindowAction()));
+  commands_->add(std::make_unique<PluginCommands>(pluginCommandInputs(openWindowAction())));
   commands_->add(std::make_unique<StandardCommands>(
       StandardCommands::Actions{[this] { openWindow(settingsScene()); }, [this] { showAbout(); }, [this] { quit(); }}));
   commands_->add(std::make_unique<UpdateCommands>());

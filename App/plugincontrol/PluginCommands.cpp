@@ -1,17 +1,150 @@
 #include "App/plugincontrol/PluginCommands.h"
 
 #include <QCoreApplication>
+#include <QTextBoundaryFinder>
+#include <map>
+
+#include "App/plugincontrol/MarkdownCheckController.h"
+#include "App/plugincontrol/OfficialPlugin.h"
+#include "App/plugincontrol/PluginCommandGate.h"
+#include "App/plugincontrol/PluginController.h"
+#include "App/pluginpanels/PluginAutomations.h"
+#include "Editor/plugins/PluginShortcutConflict.h"
 
 namespace nv {
 
-PluginCommands::PluginCommands(platform::OpenWindowAction openWindow) : openWindow_(std::move(openWindow)) {}
+namespace {
+
+using platform::CommandItem;
+using platform::CommandPlace;
+
+QString pluginMenuTr(const char* text) { return QCoreApplication::translate("PluginCommands", text); }
+
+// A plugin's text as a menu shows it: an ampersand is a character, not the
+// mark of a mnemonic.
+QString literalMenuTitle(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
+}  // namespace
+
+PluginCommands::PluginCommands(Inputs inputs) : inputs_(std::move(inputs)) {
+  if (!inputs_.plugins) inputs_.plugins = &PluginController::shared();
+  if (!inputs_.commands) inputs_.commands = &PluginCommandGate::shared();
+  if (!inputs_.automations) inputs_.automations = &PluginAutomations::shared();
+  if (!inputs_.cancelMarkdownCheck) inputs_.cancelMarkdownCheck = [] { MarkdownCheckController::shared().cancel(); };
+  if (!inputs_.cancelAutomation) {
+    inputs_.cancelAutomation = [automations = inputs_.automations] { automations->cancelActive(); };
+  }
+}
+
+std::optional<PluginCommands::Document> PluginCommands::document() const {
+  return inputs_.document ? inputs_.document() : std::nullopt;
+}
+
+bool PluginCommands::mayRun() const {
+  const std::optional<Document> focused = document();
+  return focused && focused->proxy && inputs_.hasEditableDocument && inputs_.hasEditableDocument() &&
+         !inputs_.commands->isHeld();
+}
+
+void PluginCommands::cancelAll() {
+  inputs_.plugins->cancel();
+  inputs_.cancelMarkdownCheck();
+  inputs_.cancelAutomation();
+}
 
 void PluginCommands::build(platform::CommandItems& items) {
-  items.add(platform::CommandPlace::plugins,
-            platform::CommandItem::action(QCoreApplication::translate("PluginCommands", "Plugins…"), {}, {},
-                                          [open = openWindow_] {
-                                            if (open) open(QStringLiteral("plugins"), {});
-                                          }));
+  PluginController& plugins = *inputs_.plugins;
+  std::vector<InstalledPlugin> enabled;
+  for (const InstalledPlugin& plugin : plugins.visiblePlugins()) {
+    if (plugin.enabled) enabled.push_back(plugin);
+  }
+  const std::map<QString, PluginShortcutConflict> conflicts = PluginShortcutConflict::resolve(enabled);
+
+  for (const InstalledPlugin& plugin : enabled) {
+    const PluginManifest& manifest = plugin.manifest;
+    const std::optional<OfficialPlugin> official = OfficialPlugin::approved(manifest, plugin.contentHash);
+    QKeySequence shortcut;
+    const std::optional<PluginContributions>& contributions = manifest.contributions();
+    if (!conflicts.contains(manifest.id()) && contributions && contributions->shortcut()) {
+      if (const auto equivalent = keyEquivalent(*contributions->shortcut())) {
+        shortcut = platform::keySequence(*equivalent);
+      }
+    }
+    items.add(
+        CommandPlace::plugins,
+        CommandItem::action(
+            official ? official->menuTitle() : literalMenuTitle(manifest.name()), shortcut, [this] { return mayRun(); },
+            [this, plugin] {
+              const std::optional<Document> focused = document();
+              inputs_.plugins->run(plugin, focused ? focused->proxy : nullptr,
+                                   focused ? focused->pluginSource : PluginController::Source());
+            }));
+  }
+  if (enabled.empty()) {
+    items.add(CommandPlace::plugins, CommandItem::action(
+                                         pluginMenuTr("No Enabled Plugins"), {}, [] { return false; }, [] {}));
+  }
+  items.add(CommandPlace::plugins, CommandItem::separator());
+
+  const std::optional<Document> focused = document();
+  const std::optional<QString> root =
+      focused && focused->proxy && inputs_.workspaceRoot ? inputs_.workspaceRoot(*focused->proxy) : std::nullopt;
+  if (root) {
+    QList<CommandItem> grants;
+    PluginAutomations* automations = inputs_.automations;
+    for (const InstalledPlugin& plugin : enabled) {
+      if (!plugin.manifest.allows(PluginManifest::Permission::automation)) continue;
+      grants.append(CommandItem::toggle(
+          literalMenuTitle(plugin.manifest.name()), {}, {},
+          [automations, plugin, root = *root] { return automations->isGranted(plugin, root); },
+          [automations, plugin, root = *root] {
+            automations->setGranted(plugin, root, !automations->isGranted(plugin, root));
+          }));
+    }
+    if (!grants.isEmpty()) {
+      items.add(CommandPlace::plugins,
+                CommandItem::submenu(pluginMenuTr("Read-Only Workspace Automations"), std::move(grants)));
+    }
+  }
+
+  items.add(CommandPlace::plugins, CommandItem::action(
+                                       pluginMenuTr("Cancel Plugin Command"), {},
+                                       [gate = inputs_.commands] { return gate->isHeld(); }, [this] { cancelAll(); }));
+  items.add(CommandPlace::plugins, CommandItem::action(pluginMenuTr("Manage Plugins…"), {}, {}, [this] {
+              if (inputs_.openWindow) inputs_.openWindow(QStringLiteral("plugins"), {});
+            }));
+}
+
+std::optional<platform::KeyEquivalent> PluginCommands::keyEquivalent(
+    const QString& key, const std::vector<PluginContributions::Shortcut::Modifier>& modifiers) {
+  if (key.isEmpty()) return std::nullopt;
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, key);
+  const qsizetype end = graphemes.toNextBoundary();
+  const QString first = key.left(end > 0 ? end : 1);
+  const char32_t character = QChar::toUpper(first.toUcs4().value(0));
+  platform::KeyEquivalent equivalent{Qt::Key(character), 0};
+  using Modifier = PluginContributions::Shortcut::Modifier;
+  for (const Modifier modifier : modifiers) {
+    switch (modifier) {
+      case Modifier::command:
+        equivalent.modifiers |= unsigned(platform::KeyModifier::command);
+        break;
+      case Modifier::option:
+        equivalent.modifiers |= unsigned(platform::KeyModifier::option);
+        break;
+      case Modifier::shift:
+        equivalent.modifiers |= unsigned(platform::KeyModifier::shift);
+        break;
+      case Modifier::control:
+        equivalent.modifiers |= unsigned(platform::KeyModifier::control);
+        break;
+    }
+  }
+  return equivalent;
+}
+
+std::optional<platform::KeyEquivalent> PluginCommands::keyEquivalent(const PluginContributions::Shortcut& shortcut) {
+  return keyEquivalent(shortcut.key(), shortcut.modifiers());
 }
 
 }  // namespace nv

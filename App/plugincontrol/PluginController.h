@@ -233,6 +233,12 @@ class PluginController : public platform::ObservableObject {
   void confirmUninstall(const InstalledPlugin& plugin);
   void uninstall(const InstalledPlugin& plugin, platform::SceneWindow* window);
 
+  // The plugin manager and the Plugins menu (PluginControllerVisible.cpp):
+  // `installed` in its order without the packages that take an official
+  // plugin's id but fail its approval; any other plugin is kept, enabled or
+  // not. Reading it registers the reader of `installed`.
+  QList<InstalledPlugin> visiblePlugins() const;
+
  private:
   PluginController();
   void openStore();

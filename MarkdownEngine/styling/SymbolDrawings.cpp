@@ -157,6 +157,10 @@ constexpr std::pair<const char16_t*, const char*> drawings[] = {
      R"(<path d="M15.6 3.6l3.8 3.8-9.6 9.6-4.6.8.8-4.6z M13.4 5.8l3.8 3.8" fill="none" stroke="C")"
      R"( stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/>)"
      R"(<path d="M3 21h18" fill="none" stroke="C" stroke-width="1.6" stroke-linecap="round"/>)"},
+    {u"trash",
+     R"(<path d="M4 6.5h16M9.5 6.5V4.3h5v2.2M6.3 6.5l1.1 13.1a1.7 1.7 0 0 0 1.7 1.6h5.8a1.7 1.7 0 0 0 1.7-1.6l1.1-13.1)"
+     R"(M10 10.5v6.8M14 10.5v6.8" fill="none" stroke="C" stroke-width="1.6" stroke-linecap="round")"
+     R"( stroke-linejoin="round"/>)"},
     {u"chevron.up.chevron.down",
      R"(<path d="M7 9.5l5-5 5 5M7 14.5l5 5 5-5" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round")"
      R"( stroke-linejoin="round"/>)"},
