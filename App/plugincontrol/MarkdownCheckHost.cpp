@@ -1,6 +1,5 @@
 #include "App/plugincontrol/MarkdownCheckHost.h"
 
-
 #include "App/plugincontrol/PluginCommandGate.h"
 #include "App/plugincontrol/PluginController.h"
 #include "App/plugincontrol/PluginRuntime.h"
