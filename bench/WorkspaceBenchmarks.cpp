@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "Editor/workspace/WorkspaceFileOperations.h"
 #include "Editor/workspace/WorkspaceSearch.h"
 #include "Editor/workspace/WorkspaceSession.h"
+#include "EventLoopTrace.h"
 #include "NoteFolder.h"
 #include "Platform/files/UserDefaults.h"
 
@@ -115,6 +117,12 @@ class MainThreadStalls {
   QElapsedTimer clock_;
   double longest_ = 0;
 };
+
+// What held the main thread longest in each benchmark, for the summary.
+std::map<std::string, QString>& heldEvents() {
+  static std::map<std::string, QString> held;
+  return held;
+}
 
 double cpuSeconds() {
   rusage usage{};
@@ -210,11 +218,13 @@ void searchStall(benchmark::State& state) {
     }
     runFor(0.05);
     MainThreadStalls stalls;
+    EventLoopTrace trace;
     QElapsedTimer clock;
     clock.start();
     model.setQuery(QString::fromLatin1(NoteFolder::frequentWord));
     runUntil([&] { return !model.isSearching() && list.isComplete(); }, 60);
     seconds = clock.nsecsElapsed() / 1e9;
+    if (stalls.longestMilliseconds() >= longest) heldEvents()["search"] = trace.describe(6);
     longest = std::max(longest, stalls.longestMilliseconds());
   }
   state.counters["stall_ms"] = longest;
@@ -237,9 +247,13 @@ void outsideChange(benchmark::State& state) {
   panel.resize(260, 900);
   panel.show();
   const QString hub = folder.root + QStringLiteral("/%1.md").arg(QLatin1String(NoteFolder::hubName));
-  // As the editor pane does: load again on each listing and when one starts.
+  // As the editor pane does: load again on each listing and when one starts,
+  // and hold the names for the editor's wiki links, which the index's next
+  // change must not copy whole.
+  std::pair<WikiNameSet, int> wikiNames;
   QObject::connect(&index, &platform::ObservableObject::didChange, &index, [&](const QString& property) {
     if (property == u"generation" || (property == u"isRefreshing" && index.isRefreshing())) backlinks.load(hub, index);
+    if (property == u"generation") wikiNames = index.wikiResolver();
   });
   index.watch(folder.root, DocumentIndex::workspaceLimit);
   runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 120);
@@ -275,7 +289,9 @@ void outsideChange(benchmark::State& state) {
     change();
     cpus.push_back(cpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
     MainThreadStalls stalls;
+    EventLoopTrace trace;
     change();
+    if (stalls.longestMilliseconds() >= longest) heldEvents()["change"] = trace.describe(6);
     longest = std::max(longest, stalls.longestMilliseconds());
   }
   // The median: a burst of the machine's other work lands on one change.
@@ -357,11 +373,15 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
   if (stall) {
     std::printf("  search shown in the list: %.2f s, longest main thread stall %.1f ms (%.1f ms idle)\n",
                 stall->counters.at("shown_s"), stall->counters.at("stall_ms"), stall->counters.at("idle_stall_ms"));
+    if (const QString& held = heldEvents()["search"]; !held.isEmpty())
+      std::printf("    longest events: %s\n", qPrintable(held));
   }
   if (change) {
     std::printf(
         "  one outside change: %.1f ms of CPU (median), longest main thread stall %.1f ms (%0.f backlinks shown)\n",
         change->counters.at("cpu_ms"), change->counters.at("stall_ms"), change->counters.at("backlinks"));
+    if (const QString& held = heldEvents()["change"]; !held.isEmpty())
+      std::printf("    longest events: %s\n", qPrintable(held));
   }
 }
 
