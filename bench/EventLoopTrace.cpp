@@ -8,6 +8,8 @@
 #include <QMetaEnum>
 #include <QThread>
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace nv::bench {
 
@@ -35,11 +37,23 @@ std::pair<long, long> threadSwitches() {
   return {usage.ru_nvcsw, usage.ru_nivcsw};
 }
 
-QString describeEvent(const QObject* receiver, const QEvent* event) {
-  const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
-  QString what = QString::fromLatin1(receiver->metaObject()->className());
-  if (!receiver->objectName().isEmpty()) what += u'(' + receiver->objectName() + u')';
-  return what + u' ' + (type ? QString::fromLatin1(type) : QString::number(int(event->type())));
+// What an event was, taken before it is delivered: the receiver may be
+// gone after (a deferred delete).
+struct EventKind {
+  const char* className;
+  QString objectName;
+  QEvent::Type type;
+
+  QString describe() const {
+    const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+    QString what = QString::fromLatin1(className);
+    if (!objectName.isEmpty()) what += u'(' + objectName + u')';
+    return what + u' ' + (typeName ? QString::fromLatin1(typeName) : QString::number(int(type)));
+  }
+};
+
+EventKind kindOf(const QObject* receiver, const QEvent* event) {
+  return {receiver->metaObject()->className(), receiver->objectName(), event->type()};
 }
 
 }  // namespace
@@ -50,6 +64,7 @@ bool TracingApplication::notify(QObject* receiver, QEvent* event) {
   clock.start();
   const double cpuStart = depth == 0 ? threadMilliseconds() : 0;
   const auto switchesStart = depth == 0 ? threadSwitches() : std::pair<long, long>();
+  const EventKind kind = kindOf(receiver, event);
   const int level = depth++;
   if (level == 0) {
     innerLongest = 0;
@@ -60,27 +75,78 @@ bool TracingApplication::notify(QObject* receiver, QEvent* event) {
   const double milliseconds = double(clock.nsecsElapsed()) / 1e6;
   if (level == 1 && milliseconds > innerLongest) {
     innerLongest = milliseconds;
-    innerWhat = describeEvent(receiver, event);
+    innerWhat = kind.describe();
   }
+  if (level == 0 && activeTrace)
+    activeTrace->recordAny(receiver, double(activeTrace->clock_.nsecsElapsed()) / 1e6 - milliseconds, milliseconds,
+                           kind.describe());
   if (level == 0 && activeTrace && milliseconds >= activeTrace->from_) {
     const auto switches = threadSwitches();
-    QString what = describeEvent(receiver, event) + QStringLiteral(" [%1 ms CPU, %2 waits, %3 preempted]")
-                                                        .arg(threadMilliseconds() - cpuStart, 0, 'f', 1)
-                                                        .arg(switches.first - switchesStart.first)
-                                                        .arg(switches.second - switchesStart.second);
+    QString what = kind.describe() + QStringLiteral(" [%1 ms CPU, %2 waits, %3 preempted]")
+                                         .arg(threadMilliseconds() - cpuStart, 0, 'f', 1)
+                                         .arg(switches.first - switchesStart.first)
+                                         .arg(switches.second - switchesStart.second);
     if (!innerWhat.isEmpty()) what += QStringLiteral(" > %1 (%2 ms)").arg(innerWhat).arg(innerLongest, 0, 'f', 1);
     activeTrace->record(milliseconds, what);
   }
   return handled;
 }
 
-EventLoopTrace::EventLoopTrace(double fromMilliseconds) : from_(fromMilliseconds) { activeTrace = this; }
+EventLoopTrace::EventLoopTrace(double fromMilliseconds) : from_(fromMilliseconds) {
+  activeTrace = this;
+  clock_.start();
+}
 
 EventLoopTrace::~EventLoopTrace() {
   if (activeTrace == this) activeTrace = nullptr;
 }
 
 void EventLoopTrace::record(double milliseconds, QString what) { held_.push_back({milliseconds, std::move(what)}); }
+
+void EventLoopTrace::recordAny(const QObject* receiver, double start, double milliseconds, QString what) {
+  delivered_.push_back({receiver, start, milliseconds, std::move(what)});
+}
+
+QString EventLoopTrace::describeLongestGap(const QObject* ticker, std::size_t count) const {
+  double longest = 0;
+  std::size_t from = 0, to = 0;
+  std::optional<std::size_t> last;
+  for (std::size_t i = 0; i < delivered_.size(); ++i) {
+    if (delivered_[i].receiver != ticker) continue;
+    if (last) {
+      const double gap = delivered_[i].start - (delivered_[*last].start + delivered_[*last].milliseconds);
+      if (gap > longest) {
+        longest = gap;
+        from = *last + 1;
+        to = i;
+      }
+    }
+    last = i;
+  }
+  if (longest == 0) return {};
+  std::map<QString, std::pair<double, int>> kinds;
+  double inEvents = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    // The kind without the inner event.
+    const QString kind = delivered_[i].what;
+    kinds[kind].first += delivered_[i].milliseconds;
+    ++kinds[kind].second;
+    inEvents += delivered_[i].milliseconds;
+  }
+  std::vector<std::pair<QString, std::pair<double, int>>> sorted(kinds.begin(), kinds.end());
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+  QStringList parts;
+  for (std::size_t i = 0; i < std::min(count, sorted.size()); ++i)
+    parts.append(QStringLiteral("%1 × %2 %3 ms")
+                     .arg(sorted[i].second.second)
+                     .arg(sorted[i].first)
+                     .arg(sorted[i].second.first, 0, 'f', 1));
+  return QStringLiteral("%1 ms between ticks, %2 ms of it in %3 events: %4")
+      .arg(longest, 0, 'f', 1)
+      .arg(inEvents, 0, 'f', 1)
+      .arg(to - from)
+      .arg(parts.join(QStringLiteral(", ")));
+}
 
 std::vector<EventLoopTrace::Held> EventLoopTrace::longest(std::size_t count) const {
   std::vector<Held> sorted = held_;
