@@ -10,12 +10,14 @@
 #include <QFile>
 #include <QList>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,10 +29,12 @@
 #include "App/notes/DocumentIndex.h"
 #include "App/notes/EditorReveals.h"
 #include "Editor/workspace/QuickOpenRanking.h"
+#include "Editor/workspace/WikiNameSet.h"
 #include "Editor/workspace/Workspace.h"
 #include "Editor/workspace/WorkspaceFileOperations.h"
 #include "Editor/workspace/WorkspaceSearch.h"
 #include "Editor/workspace/WorkspaceSession.h"
+#include "EventLoopTrace.h"
 #include "NoteFolder.h"
 #include "Platform/files/UserDefaults.h"
 
@@ -75,6 +79,21 @@ void rank(benchmark::State& state, const char* query) {
   state.counters["matches"] = double(found);
 }
 
+// One name added to a set of 40,000 names that an editor's resolver also
+// holds, as when a note is made from outside: the set kind given.
+template <typename Names>
+void wikiNameInsert(benchmark::State& state) {
+  QSet<QString> start;
+  for (int i = 0; i < 40000; ++i) start.insert(QStringLiteral("folder %1/note %2").arg(i % 50).arg(i));
+  Names names(start);
+  int made = 0;
+  for (auto _ : state) {
+    const Names held = names;  // the resolver's copy
+    names.insert(QStringLiteral("outside %1").arg(made++));
+    benchmark::DoNotOptimize(held.size());
+  }
+}
+
 // Runs the main event loop until `done` holds or `seconds` pass.
 bool runUntil(const std::function<bool()>& done, double seconds) {
   if (done()) return true;
@@ -109,12 +128,19 @@ class MainThreadStalls {
     timer_.start();
   }
   double longestMilliseconds() const { return std::max(longest_, 0.0); }
+  const QObject* ticker() const { return &timer_; }
 
  private:
   QTimer timer_;
   QElapsedTimer clock_;
   double longest_ = 0;
 };
+
+// What held the main thread longest in each benchmark, for the summary.
+std::map<std::string, QString>& heldEvents() {
+  static std::map<std::string, QString> held;
+  return held;
+}
 
 double cpuSeconds() {
   rusage usage{};
@@ -210,11 +236,16 @@ void searchStall(benchmark::State& state) {
     }
     runFor(0.05);
     MainThreadStalls stalls;
+    EventLoopTrace trace;
     QElapsedTimer clock;
     clock.start();
     model.setQuery(QString::fromLatin1(NoteFolder::frequentWord));
     runUntil([&] { return !model.isSearching() && list.isComplete(); }, 60);
     seconds = clock.nsecsElapsed() / 1e9;
+    if (stalls.longestMilliseconds() >= longest) {
+      heldEvents()["search"] = trace.describe(4);
+      heldEvents()["search gap"] = trace.describeLongestGap(stalls.ticker(), 4);
+    }
     longest = std::max(longest, stalls.longestMilliseconds());
   }
   state.counters["stall_ms"] = longest;
@@ -237,9 +268,13 @@ void outsideChange(benchmark::State& state) {
   panel.resize(260, 900);
   panel.show();
   const QString hub = folder.root + QStringLiteral("/%1.md").arg(QLatin1String(NoteFolder::hubName));
-  // As the editor pane does: load again on each listing and when one starts.
+  // As the editor pane does: load again on each listing and when one starts,
+  // and hold the names for the editor's wiki links, which the index's next
+  // change must not copy whole.
+  std::pair<WikiNameSet, int> wikiNames;
   QObject::connect(&index, &platform::ObservableObject::didChange, &index, [&](const QString& property) {
     if (property == u"generation" || (property == u"isRefreshing" && index.isRefreshing())) backlinks.load(hub, index);
+    if (property == u"generation") wikiNames = index.wikiResolver();
   });
   index.watch(folder.root, DocumentIndex::workspaceLimit);
   runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 120);
@@ -275,7 +310,12 @@ void outsideChange(benchmark::State& state) {
     change();
     cpus.push_back(cpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
     MainThreadStalls stalls;
+    EventLoopTrace trace;
     change();
+    if (stalls.longestMilliseconds() >= longest) {
+      heldEvents()["change"] = trace.describe(4);
+      heldEvents()["change gap"] = trace.describeLongestGap(stalls.ticker(), 4);
+    }
     longest = std::max(longest, stalls.longestMilliseconds());
   }
   // The median: a burst of the machine's other work lands on one change.
@@ -313,6 +353,10 @@ void registerWorkspaceBenchmarks() {
         ->UseRealTime()
         ->Iterations(5);
   }
+  benchmark::RegisterBenchmark("workspace/wiki-names/insert-shared/qset", wikiNameInsert<QSet<QString>>)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("workspace/wiki-names/insert-shared/shared-parts", wikiNameInsert<WikiNameSet>)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("workspace/list/20000", listing)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
@@ -335,7 +379,7 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
   const auto frequent = found(results, "workspace/search/20000/frequent");
   const auto rare = found(results, "workspace/search/20000/rare");
   if (!frequent && !rare && !found(results, "workspace/search-stall/20000") &&
-      !found(results, "workspace/outside-change/20000"))
+      !found(results, "workspace/outside-change/20000") && !found(results, "workspace/wiki-names/insert-shared/qset"))
     return;
   const auto rgFrequent = found(results, "workspace/ripgrep/20000/frequent");
   const auto rgRare = found(results, "workspace/ripgrep/20000/rare");
@@ -352,16 +396,30 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
     std::printf("\n");
   };
   if (list) std::printf("  listing the documents: %.0f ms\n", list->seconds * 1e3);
+  const auto namesWhole = found(results, "workspace/wiki-names/insert-shared/qset");
+  const auto namesShared = found(results, "workspace/wiki-names/insert-shared/shared-parts");
+  if (namesWhole && namesShared) {
+    std::printf("  one name added to 40,000 held elsewhere too: %.1f us (one whole set: %.0f us)\n",
+                namesShared->seconds * 1e6, namesWhole->seconds * 1e6);
+  }
   line("frequent", frequent, rgFrequent);
   line("rare", rare, rgRare);
   if (stall) {
     std::printf("  search shown in the list: %.2f s, longest main thread stall %.1f ms (%.1f ms idle)\n",
                 stall->counters.at("shown_s"), stall->counters.at("stall_ms"), stall->counters.at("idle_stall_ms"));
+    if (const QString& held = heldEvents()["search"]; !held.isEmpty())
+      std::printf("    longest events: %s\n", qPrintable(held));
+    if (const QString& gap = heldEvents()["search gap"]; !gap.isEmpty())
+      std::printf("    longest stall: %s\n", qPrintable(gap));
   }
   if (change) {
     std::printf(
         "  one outside change: %.1f ms of CPU (median), longest main thread stall %.1f ms (%0.f backlinks shown)\n",
         change->counters.at("cpu_ms"), change->counters.at("stall_ms"), change->counters.at("backlinks"));
+    if (const QString& held = heldEvents()["change"]; !held.isEmpty())
+      std::printf("    longest events: %s\n", qPrintable(held));
+    if (const QString& gap = heldEvents()["change gap"]; !gap.isEmpty())
+      std::printf("    longest stall: %s\n", qPrintable(gap));
   }
 }
 

@@ -2,10 +2,9 @@
 // line selects, then prints the summary.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include "CodeHighlightBenchmarks.h"
 #include "EditBenchmarks.h"
+#include "EventLoopTrace.h"
 #include "ExportPageBenchmarks.h"
 #include "KeystrokeBenchmarks.h"
 #include "LayoutBenchmarks.h"
@@ -24,7 +23,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The PDF export benchmark loads pages in the off-screen web engine.
   nv::platform::OffscreenWeb::prepareProcess();
-  QApplication application(argc, argv);
+  nv::bench::TracingApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // Memory first, while the allocator holds little else.

@@ -1,6 +1,7 @@
 #include "App/find/FolderSearchModel.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 
 #include "App/notes/EditorReveals.h"
@@ -9,13 +10,26 @@
 #include "Editor/workspace/WorkspaceTree.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/Scheduler.h"
-#include "Platform/runtime/WorkQueue.h"
 
 namespace nv {
 
 namespace {
 
 QString folderSearchDelayKey() { return QStringLiteral("FolderSearchModel.search"); }
+
+// The thread that lists and searches, one of its own: a search holds its
+// thread for as long as it runs, and the process's shared pool must stay
+// free for short work the window waits on (Qt's painting splits large fills
+// across that pool's threads and waits for them). Two, so that a new search
+// need not wait for a cancelled one to wind down.
+QThreadPool& folderSearchPool() {
+  struct Pool {
+    QThreadPool threads;
+    Pool() { threads.setMaxThreadCount(2); }
+  };
+  static Pool pool;
+  return pool.threads;
+}
 
 // Spaces and tabs; a line break is text.
 bool isFolderSearchBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
@@ -79,24 +93,23 @@ void FolderSearchModel::runSearch(qint64 generation, const QString& query, const
   session_.saveNow();
   QPointer<FolderSearchModel> self(this);
   DocumentLister lister = lister_;
-  platform::workqueue::async(
-      platform::workqueue::QualityOfService::userInteractive, [self, generation, query, root, cancelled, lister] {
-        const QList<WorkspaceFile> files = lister(root, documentLimit);
-        // The hits found so far reach the list while the search goes on.
-        const auto progress = [self, generation, cancelled](const WorkspaceSearch::Result& soFar) {
-          platform::Scheduler::mainAsync([self, generation, cancelled, soFar] {
-            if (self) self->apply(generation, cancelled, soFar, false);
-          });
-        };
-        WorkspaceSearch::Result result = WorkspaceSearch::search(
-            query, files, hitLimit, [&] { return cancelled->load(); }, progress);
-        // A listing that reached its limit may have left documents unsearched:
-        // the count is a lower bound, as when the hits reach theirs (" +").
-        if (files.size() >= documentLimit && !cancelled->load()) result.isTruncated = true;
-        platform::Scheduler::mainAsync([self, generation, cancelled, result = std::move(result)]() mutable {
-          if (self) self->apply(generation, cancelled, std::move(result), true);
-        });
+  folderSearchPool().start([self, generation, query, root, cancelled, lister] {
+    const QList<WorkspaceFile> files = lister(root, documentLimit);
+    // The hits found so far reach the list while the search goes on.
+    const auto progress = [self, generation, cancelled](const WorkspaceSearch::Result& soFar) {
+      platform::Scheduler::mainAsync([self, generation, cancelled, soFar] {
+        if (self) self->apply(generation, cancelled, soFar, false);
       });
+    };
+    WorkspaceSearch::Result result = WorkspaceSearch::search(
+        query, files, hitLimit, [&] { return cancelled->load(); }, progress);
+    // A listing that reached its limit may have left documents unsearched:
+    // the count is a lower bound, as when the hits reach theirs (" +").
+    if (files.size() >= documentLimit && !cancelled->load()) result.isTruncated = true;
+    platform::Scheduler::mainAsync([self, generation, cancelled, result = std::move(result)]() mutable {
+      if (self) self->apply(generation, cancelled, std::move(result), true);
+    });
+  });
 }
 
 void FolderSearchModel::apply(qint64 generation, const std::shared_ptr<std::atomic_bool>& cancelled,

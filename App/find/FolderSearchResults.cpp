@@ -15,6 +15,7 @@
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchText.h"
 #include "Platform/runtime/EffectiveAppearance.h"
+#include "Platform/view/WrappingLabel.h"
 
 namespace nv {
 
@@ -39,7 +40,7 @@ FolderSearchResults::FolderSearchResults(FolderSearchModel& model, CurrentTheme*
       scroll_(new QScrollArea(this)),
       content_(new QWidget),
       column_(new QVBoxLayout(content_)),
-      summary_(new QLabel(content_)) {
+      summary_(new platform::WrappingLabel(content_)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll_);
@@ -63,7 +64,6 @@ FolderSearchResults::FolderSearchResults(FolderSearchModel& model, CurrentTheme*
   summary_->setTextFormat(Qt::PlainText);
   // A narrow sidebar wraps the summary rather than cut off its end, where
   // the "+" of a capped result stands.
-  summary_->setWordWrap(true);
   summary_->setContentsMargins(0, 2, 0, 4);
   column_->addWidget(summary_);
   column_->addStretch(1);
@@ -136,17 +136,22 @@ void FolderSearchResults::buildPendingRows() {
                              : wantsMoreRows()                     ? rows_.size() + folderResultsBlockRows
                                                                    : rows_.size();
   const qsizetype before = rows_.size();
+  // Each slice fills blocks of its own, still hidden while their rows come
+  // in: a block shows with all its rows at once, so the layouts around it
+  // are worked out once per block, not once per row shown.
+  bool sliceHasBlock = false;
   while (rows_.size() < files.size() && rows_.size() < sliceEnd) {
     // Well inside one frame, the layout and drawing that follow included,
     // the first screenful too: a row of many hits takes a while.
     if (clock.elapsed() >= 4) break;
-    if (blocks_.isEmpty() || blocks_.last()->layout()->count() == folderResultsBlockRows) {
+    if (!sliceHasBlock || blocks_.last()->layout()->count() == folderResultsBlockRows) {
       auto* block = new QWidget(content_);
       auto* blockColumn = new QVBoxLayout(block);
       blockColumn->setContentsMargins(0, 0, 0, 0);
       blockColumn->setSpacing(column_->spacing());
       column_->insertWidget(int(blocks_.size()) + 1, block);  // after the summary
       blocks_.append(block);
+      sliceHasBlock = true;
     }
     QWidget* block = blocks_.last();
     auto* row = new FolderSearchFile(

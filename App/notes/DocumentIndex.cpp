@@ -64,6 +64,11 @@ struct DocumentIndex::Listing {
   QList<WorkspaceFile> files;
   bool isTruncated = false;
   QHash<QString, int> nameCounts;
+  // Made and compared with the names of `namesGeneration` on the pool
+  // thread, so the main thread only swaps them in.
+  WikiNameSet names;
+  int namesGeneration = 0;
+  bool sameNames = false;
 };
 
 struct DocumentIndex::Update {
@@ -122,18 +127,24 @@ void DocumentIndex::refresh() {
       this, documentIndexRefreshKey(), documentIndexDebounceSeconds, platform::RunMode::common,
       [self, request, root, limit] {
         if (!self || self->request_ != request) return;
-        platform::workqueue::async(platform::workqueue::QualityOfService::utility, [self, request, root, limit] {
-          Listing listing;
-          if (root) {
-            Workspace::DocumentListing found = Workspace::listDocuments(*root, limit);
-            listing.files = std::move(found.files);
-            listing.isTruncated = found.isTruncated;
-          }
-          for (const WorkspaceFile& file : listing.files) countKeys(listing.nameCounts, file);
-          platform::Scheduler::mainAsync([self, request, listing = std::move(listing)]() mutable {
-            if (self) self->apply(request, std::move(listing));
-          });
-        });
+        platform::workqueue::async(
+            platform::workqueue::QualityOfService::utility,
+            [self, request, root, limit, names = self->names_, namesGeneration = self->resolverGeneration_] {
+              Listing listing;
+              if (root) {
+                Workspace::DocumentListing found = Workspace::listDocuments(*root, limit);
+                listing.files = std::move(found.files);
+                listing.isTruncated = found.isTruncated;
+              }
+              for (const WorkspaceFile& file : listing.files) countKeys(listing.nameCounts, file);
+              for (auto at = listing.nameCounts.keyBegin(); at != listing.nameCounts.keyEnd(); ++at)
+                listing.names.insert(*at);
+              listing.namesGeneration = namesGeneration;
+              listing.sameNames = listing.names == names;
+              platform::Scheduler::mainAsync([self, request, listing = std::move(listing)]() mutable {
+                if (self) self->apply(request, std::move(listing));
+              });
+            });
       });
 }
 
@@ -254,7 +265,7 @@ void DocumentIndex::apply(quint64 request, Listing listing) {
   if (request != request_) return;
   files_.setIfChanged(std::move(listing.files));
   isTruncated_ = listing.isTruncated;
-  setNames(std::move(listing.nameCounts));
+  setNames(listing);
   isRefreshing_.setIfChanged(false);
   const int next = generation_.peek() + 1;
   changeLog_.clear();
@@ -262,13 +273,12 @@ void DocumentIndex::apply(quint64 request, Listing listing) {
   generation_.set(next);
 }
 
-void DocumentIndex::setNames(QHash<QString, int> counts) {
-  const bool sameNames =
-      counts.size() == names_.size() &&
-      std::all_of(counts.keyBegin(), counts.keyEnd(), [&](const QString& key) { return names_.contains(key); });
-  nameCounts_ = std::move(counts);
+void DocumentIndex::setNames(Listing& listing) {
+  // The names moved since the listing compared them: compare here.
+  const bool sameNames = listing.namesGeneration == resolverGeneration_ ? listing.sameNames : listing.names == names_;
+  nameCounts_ = std::move(listing.nameCounts);
   if (sameNames) return;
-  names_ = QSet<QString>(nameCounts_.keyBegin(), nameCounts_.keyEnd());
+  names_ = std::move(listing.names);
   ++resolverGeneration_;
 }
 

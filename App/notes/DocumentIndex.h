@@ -20,6 +20,7 @@
 #include <optional>
 #include <utility>
 
+#include "Editor/workspace/WikiNameSet.h"
 #include "Editor/workspace/WorkspaceFile.h"
 #include "Platform/runtime/Observation.h"
 
@@ -53,11 +54,12 @@ class DocumentIndex : public platform::ObservableObject {
   const QList<WorkspaceFile>& files() const { return files_.get(); }
   int generation() const { return generation_.get(); }
   bool isRefreshing() const { return isRefreshing_.get(); }
-  // Not observed.
-  const QSet<QString>& names() const { return names_; }
+  // Not observed. Copies share the names: a document that comes or goes
+  // later costs the index one entry, whoever holds a copy.
+  const WikiNameSet& names() const { return names_; }
   int resolverGeneration() const { return resolverGeneration_; }
   // The names and their generation, for a FileWikiResolver; not observed.
-  std::pair<QSet<QString>, int> wikiResolver() const { return {names_, resolverGeneration_}; }
+  std::pair<WikiNameSet, int> wikiResolver() const { return {names_, resolverGeneration_}; }
   bool isWatching() const;
   // The last listing stopped at the limit: documents are left out.
   bool isTruncated() const { return isTruncated_; }
@@ -73,7 +75,7 @@ class DocumentIndex : public platform::ObservableObject {
   void apply(quint64 request, Listing listing);
   void runUpdate();
   void applyUpdate(quint64 request, int generation, const QSet<QString>& paths, Update update);
-  void setNames(QHash<QString, int> counts);
+  void setNames(Listing& listing);
 
   // The paths' changes for each generation since `changesFrom_`.
   static constexpr qsizetype changeLogLength = 64;
@@ -82,7 +84,7 @@ class DocumentIndex : public platform::ObservableObject {
   platform::Observed<QList<WorkspaceFile>> files_{registrar_, QStringLiteral("files")};
   platform::Observed<int> generation_{registrar_, QStringLiteral("generation"), 0};
   platform::Observed<bool> isRefreshing_{registrar_, QStringLiteral("isRefreshing"), false};
-  QSet<QString> names_;
+  WikiNameSet names_;
   int resolverGeneration_ = 0;
   // How many documents give each name, so one document can come or go.
   QHash<QString, int> nameCounts_;

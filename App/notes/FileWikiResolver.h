@@ -3,16 +3,16 @@
 // DocumentIndex's `wikiResolver()`): a link exists when its target name is
 // one of them. Its fingerprint is the names' generation, so the editor
 // restyles its links only when a document may have appeared or gone.
-#include <QSet>
 #include <QString>
 
+#include "Editor/workspace/WikiNameSet.h"
 #include "MarkdownEngine/services/EditorServices.h"
 
 namespace nv {
 
 class FileWikiResolver final : public WikiLinkResolver {
  public:
-  FileWikiResolver(QSet<QString> names, int generation) : names_(std::move(names)), generation_(generation) {}
+  FileWikiResolver(WikiNameSet names, int generation) : names_(std::move(names)), generation_(generation) {}
 
   // Never nothing. A link holding only "#Heading" points into its own
   // document and exists; an empty one does not.
@@ -21,11 +21,11 @@ class FileWikiResolver final : public WikiLinkResolver {
   ServiceFingerprint fingerprint() override { return static_cast<ServiceFingerprint>(generation_); }
   bool resolvesByName() const override { return true; }
 
-  const QSet<QString>& names() const { return names_; }
+  const WikiNameSet& names() const { return names_; }
   int generation() const { return generation_; }
 
  private:
-  QSet<QString> names_;
+  WikiNameSet names_;
   int generation_ = 0;
 };
 

@@ -192,6 +192,11 @@ bool exists(const QString& innerText, const QSet<QString>& names) {
   return !key.isEmpty() && names.contains(key);
 }
 
+bool exists(const QString& innerText, const WikiNameSet& names) {
+  const QString key = nameKey(target(innerText).name);
+  return !key.isEmpty() && names.contains(key);
+}
+
 QList<WorkspaceSearch::FileResult> backlinks(const WorkspaceFile& to, const QList<WorkspaceFile>& files,
                                              const std::function<bool()>& isCancelled) {
   return backlinks(to, files, files, isCancelled);

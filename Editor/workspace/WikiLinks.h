@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "Editor/workspace/WikiNameSet.h"
 #include "Editor/workspace/WorkspaceFile.h"
 #include "Editor/workspace/WorkspaceSearch.h"
 
@@ -41,6 +42,7 @@ std::optional<WorkspaceFile> resolve(const QString& innerText, const QList<Works
 // removed: what `exists` looks names up in.
 QSet<QString> names(const QList<WorkspaceFile>& files);
 bool exists(const QString& innerText, const QSet<QString>& names);
+bool exists(const QString& innerText, const WikiNameSet& names);
 
 // The documents of `files` that link to `to`, in order, with the first such
 // link of each line. `isCancelled` is asked before each document is read;

@@ -171,7 +171,7 @@ TEST_F(DocumentIndexTest, OutsideChangesLeaveTheListAsAFreshListingWould) {
     EXPECT_TRUE(testwait::until([&] { return index.files() == fresh; }));
     testwait::run(400);
     EXPECT_EQ(index.files(), fresh);
-    EXPECT_EQ(index.names(), WikiLinks::names(fresh));
+    EXPECT_EQ(index.names().toSet(), WikiLinks::names(fresh));
     EXPECT_FALSE(index.isTruncated());
   }
   EXPECT_EQ(listings, 0);
