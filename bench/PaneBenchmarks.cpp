@@ -16,11 +16,29 @@
 #include "Platform/window/SceneWindow.h"
 #include "tests/support/EditorPaneHost.h"
 
+// Under callgrind (valgrind --tool=callgrind --instr-atstart=no), only the
+// keys are counted, not the opening of the note.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define NORVEL_PANE_COUNT_START CALLGRIND_START_INSTRUMENTATION
+#define NORVEL_PANE_COUNT_STOP CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define NORVEL_PANE_COUNT_START
+#define NORVEL_PANE_COUNT_STOP
+#endif
+
 namespace nv::bench {
 
 namespace {
 
 constexpr int paneKeyCount = 300;
+
+// NORVEL_PANE_KEYS=N types N keys instead, for a run under callgrind.
+int paneKeys() {
+  bool ok = false;
+  const int keys = qEnvironmentVariableIntValue("NORVEL_PANE_KEYS", &ok);
+  return ok && keys > 0 ? keys : paneKeyCount;
+}
 
 double panePercentile(std::vector<double> samples, double fraction) {
   std::sort(samples.begin(), samples.end());
@@ -83,8 +101,8 @@ void paneKeystrokeBenchmark(benchmark::State& state, const BenchText* source) {
     paintedAt = clock.nsecsElapsed();
   });
   std::vector<double> toPaint, toIdle;
-  toPaint.reserve(paneKeyCount);
-  toIdle.reserve(paneKeyCount);
+  toPaint.reserve(std::size_t(paneKeys()));
+  toIdle.reserve(std::size_t(paneKeys()));
   int index = 0;
   for (auto _ : state) {
     const bool backspace = ++index % 10 == 0;
@@ -94,11 +112,13 @@ void paneKeystrokeBenchmark(benchmark::State& state, const BenchText* source) {
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
     painted = false;
     clock.start();
+    NORVEL_PANE_COUNT_START;
     QApplication::sendEvent(view, &press);
     QApplication::sendEvent(view, &release);
     while (!painted && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents);
     const double paintSeconds = double(paintedAt) * 1e-9;
     paneRunUntilIdle(*pane, host.text, *view);
+    NORVEL_PANE_COUNT_STOP;
     toIdle.push_back(double(clock.nsecsElapsed()) * 1e-9);
     toPaint.push_back(paintSeconds);
     state.SetIterationTime(paintSeconds);
@@ -116,7 +136,7 @@ void paneKeystrokeBenchmark(benchmark::State& state, const BenchText* source) {
 void registerPaneBenchmarks() {
   benchmark::RegisterBenchmark("pane/keystroke-to-paint/10MB", paneKeystrokeBenchmark, &benchTexts().large)
       ->UseManualTime()
-      ->Iterations(paneKeyCount)
+      ->Iterations(paneKeys())
       ->Unit(benchmark::kMillisecond);
 }
 

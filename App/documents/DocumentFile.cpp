@@ -205,13 +205,16 @@ void DocumentFile::runSave(bool overwriteChanges, bool writeAgain, const std::op
   }
   saving_ = true;
   autosave_->stop();
-  const QByteArray bytes = MarkdownFile::encode(text_.peek());
+  // The text is shared, not copied; encoding a large note takes long enough
+  // to hold up the next key, so it is done on the queue.
+  const QString text = text_.peek();
   const qint64 savedCount = changeCount_.peek();
   const std::optional<DiskFingerprint> expected = target ? std::nullopt : fingerprint_;
   const bool checks = !target && !overwriteChanges;
   const bool mayCreate = target || writeAgain;
   Writer writer = writer_;
-  queue_->async([this, path = *path, bytes, expected, checks, mayCreate, writer, savedCount, target, completion] {
+  queue_->async([this, path = *path, text, expected, checks, mayCreate, writer, savedCount, target, completion] {
+    const QByteArray bytes = MarkdownFile::encode(text);
     DocumentSaveOutcome outcome;
     auto coordinated = platform::FileCoordinator::defaultCoordinator().coordinateWriting(
         path, platform::FileCoordinatorWritingOptions::forReplacing, [&](const QString& p) {

@@ -3,6 +3,7 @@
 // Tab expands completions, and the keys move through tables drawn as pictures.
 #include <QRegularExpression>
 #include <algorithm>
+#include <iterator>
 
 #include "MarkdownEngine/commands/CompletionMatch.h"
 #include "MarkdownEngine/commands/ListTypingRules.h"
@@ -101,10 +102,12 @@ bool NativeTextViewCoordinator::applyTypingRules(platform::TextView& view, const
       MarkdownListHandler::insertLineBreakInCell(view, edits, range.location, range.length, replacement,
                                                  parsed->tableTokens))
     return false;
-  const bool insideCode =
-      std::any_of(parsed->codeTokens.cbegin(), parsed->codeTokens.cend(), [range](const MarkdownToken& token) {
-        return token.range.location <= range.location && range.location <= token.range.end();
-      });
+  // Code tokens are in text order and never overlap: only the last one
+  // starting at or before the caret can hold it.
+  const auto after =
+      std::upper_bound(parsed->codeTokens.cbegin(), parsed->codeTokens.cend(), range.location,
+                       [](qsizetype location, const MarkdownToken& token) { return location < token.range.location; });
+  const bool insideCode = after != parsed->codeTokens.cbegin() && range.location <= std::prev(after)->range.end();
   if (!MarkdownListHandler::handleTextInput(view, edits, typingListStyle(view), range.location, range.length,
                                             replacement, insideCode))
     return false;

@@ -515,6 +515,10 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // How far `windowLocation` is from where the plain press began.
   qreal pressMovement(QPointF windowLocation) const;
   QPointer<TableAnchorIndex> tableAnchors_;  // a child of the view
+  // Whether the clipboard holds an image or a text file to paste, as of its
+  // change count: the paste item is validated after every key.
+  quint64 pasteFilesChangeCount_ = 0;
+  std::optional<bool> pasteFiles_;
 };
 
 }  // namespace nv

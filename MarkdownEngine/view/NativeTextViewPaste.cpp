@@ -204,9 +204,16 @@ bool NativeTextView::endsWithTableRow(QStringView text) {
 
 bool NativeTextView::validateAction(platform::StandardAction action) {
   if (action == platform::StandardAction::paste && isEditable()) {
-    const QMimeData* data = platform::Pasteboard::general().contents();
+    const platform::Pasteboard pasteboard = platform::Pasteboard::general();
+    const quint64 changeCount = pasteboard.changeCount();
     auto* coordinator = dynamic_cast<NativeTextViewCoordinating*>(delegate());
-    if (data && ((coordinator && coordinator->canPasteImage(*data)) || hasPastedTextFile(data))) return true;
+    // Kept only once the coordinator, which tells images, is there.
+    if (!coordinator || !pasteFiles_ || pasteFilesChangeCount_ != changeCount) {
+      const QMimeData* data = pasteboard.contents();
+      pasteFiles_ = data && ((coordinator && coordinator->canPasteImage(*data)) || hasPastedTextFile(data));
+      pasteFilesChangeCount_ = changeCount;
+    }
+    if (*pasteFiles_) return true;
   }
   return platform::TextView::validateAction(action);
 }

@@ -1,6 +1,8 @@
 #include "Platform/pasteboard/Pasteboard.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <array>
 
 namespace nv::platform {
 
@@ -17,6 +19,21 @@ void Pasteboard::writeItem(std::unique_ptr<PasteboardItem> item) {
 const QMimeData* Pasteboard::contents() const {
   if (dragData_) return dragData_;
   return clipboard_ ? clipboard_->mimeData(mode_) : nullptr;
+}
+
+quint64 Pasteboard::changeCount() const {
+  if (!clipboard_) return 0;
+  // Counted from the first call on, once per clipboard (tests may make a new application).
+  static QPointer<QClipboard> counted;
+  static std::array<quint64, 3> counts{};
+  if (counted != clipboard_) {
+    counted = clipboard_;
+    for (quint64& count : counts) ++count;
+    QObject::connect(clipboard_, &QClipboard::changed, clipboard_, [](QClipboard::Mode mode) {
+      if (std::size_t(mode) < counts.size()) ++counts[std::size_t(mode)];
+    });
+  }
+  return std::size_t(mode_) < counts.size() ? counts[std::size_t(mode_)] : 0;
 }
 
 }  // namespace nv::platform

@@ -24,6 +24,10 @@ class Pasteboard {
   void writeItem(std::unique_ptr<PasteboardItem> item);
   // What the clipboard holds now, or null.
   const QMimeData* contents() const;
+  // A number that changes whenever the clipboard's content does, so that
+  // what is read from it (each read may ask the window system) can be kept
+  // until then. A drag's data never changes.
+  quint64 changeCount() const;
 
  private:
   QClipboard* clipboard_;

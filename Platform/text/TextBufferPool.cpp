@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "Platform/runtime/Releaser.h"
+#include "Platform/runtime/WorkQueue.h"
 
 namespace nv::platform::textbuffers {
 
@@ -48,6 +51,67 @@ void textBufferKeep(QString text) {
   }
 }
 
+// A copy of one text made ahead of its next edit. `source` holds the text
+// copied, so its buffer cannot be reused for another text while the copy is
+// kept: the same buffer and length mean the same characters.
+struct PreparedCopy {
+  QString source;
+  QString copy;
+  // The text to copy next, while a copy is being made.
+  QString wanted;
+  bool running = false;
+};
+
+std::mutex& preparedCopyLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+PreparedCopy& preparedCopy() {
+  static PreparedCopy prepared;
+  return prepared;
+}
+
+bool preparedCopyMatches(const PreparedCopy& prepared, const QString& text) {
+  return !prepared.copy.isNull() && prepared.source.constData() == text.constData() &&
+         prepared.source.size() == text.size();
+}
+
+// The prepared copy of `text`, taken; none when there is none for it.
+std::optional<QString> takePreparedCopy(const QString& text) {
+  QString source;  // let go of outside the lock
+  const std::lock_guard guard(preparedCopyLock());
+  PreparedCopy& prepared = preparedCopy();
+  if (!preparedCopyMatches(prepared, text)) return std::nullopt;
+  source = std::exchange(prepared.source, QString());
+  return std::exchange(prepared.copy, QString());
+}
+
+// Copies the wanted texts one after another until none is left.
+void preparedCopyRun() {
+  for (;;) {
+    QString source, replaced[2];
+    {
+      const std::lock_guard guard(preparedCopyLock());
+      PreparedCopy& prepared = preparedCopy();
+      source = std::exchange(prepared.wanted, QString());
+      if (source.isNull()) {
+        prepared.running = false;
+        return;
+      }
+    }
+    QString copy;
+    // Room to grow, as for a pooled buffer, so that edits stay in place.
+    copy.reserve(source.size() + source.size() / 8);
+    copy.append(source);
+    const std::lock_guard guard(preparedCopyLock());
+    PreparedCopy& prepared = preparedCopy();
+    // The texts replaced are let go of after the lock, on this thread.
+    replaced[0] = std::exchange(prepared.source, std::move(source));
+    replaced[1] = std::exchange(prepared.copy, std::move(copy));
+  }
+}
+
 QString textBufferBuild(QStringView source, Range range, QStringView replacement) {
   QString result = textBufferTake(source.size() - range.length + replacement.size());
   result.append(source.first(range.location));
@@ -64,6 +128,12 @@ void replace(QString& text, Range range, QStringView replacement) {
     text.replace(range.location, range.length, replacement.data(), replacement.size());
     return;
   }
+  if (std::optional<QString> copy = takePreparedCopy(text)) {
+    // The copy is nobody else's: the edit moves only what follows the range.
+    copy->replace(range.location, range.length, replacement.data(), replacement.size());
+    textBufferKeep(std::exchange(text, std::move(*copy)));
+    return;
+  }
   QString result = textBufferBuild(text, range, replacement);
   textBufferKeep(std::exchange(text, std::move(result)));
 }
@@ -77,6 +147,24 @@ QString replaced(const QString& source, Range range, QStringView replacement) {
   QString result = textBufferBuild(source, range, replacement);
   textBufferKeep(source);
   return result;
+}
+
+void prepareCopy(const QString& text) {
+  if (text.size() < pooledLength || text.isDetached()) return;
+  QString previous;  // let go of outside the lock
+  {
+    const std::lock_guard guard(preparedCopyLock());
+    PreparedCopy& prepared = preparedCopy();
+    if (preparedCopyMatches(prepared, text)) return;
+    previous = std::exchange(prepared.wanted, text);
+    if (std::exchange(prepared.running, true)) return;
+  }
+  workqueue::async(workqueue::QualityOfService::utility, preparedCopyRun);
+}
+
+bool hasPreparedCopy(const QString& text) {
+  const std::lock_guard guard(preparedCopyLock());
+  return preparedCopyMatches(preparedCopy(), text);
 }
 
 qsizetype pooledCount() { return qsizetype(textBufferPool().size()); }

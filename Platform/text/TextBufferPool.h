@@ -24,6 +24,16 @@ void replace(QString& text, Range range, QStringView replacement);
 // `source` with `range` replaced by `replacement`, built like `replace`.
 QString replaced(const QString& source, Range range, QStringView replacement);
 
+// Starts a copy of `text` on a background thread, to serve the first edit
+// of it that has to copy: that edit then changes the copy in place instead
+// of copying the whole text on the editing thread. For a large text that is
+// shared now and will likely be edited next (an editor's text once a key's
+// work has shared it); only the last one asked for is kept.
+void prepareCopy(const QString& text);
+// Whether a copy of exactly `text` (the same characters in the same buffer)
+// is ready.
+bool hasPreparedCopy(const QString& text);
+
 // How many buffers the calling thread keeps.
 qsizetype pooledCount();
 

@@ -443,6 +443,9 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // Suggestions, "Learn Spelling" and "Ignore Spelling" for a marked word at `index`.
   void addSpellingItems(QMenu& menu, qsizetype index);
 
+  // After an edit of a long text: its copy for the next edit, made in the background.
+  void prepareTextCopySoon();
+
   // Input method.
   void cancelComposition();
   // Forgets the composition; the marked characters stay as they are.
@@ -456,6 +459,13 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
 
   bool editable_ = true;
   bool selectable_ = true;
+  // Whether the clipboard holds text and plain text to paste, as of its
+  // change count: the menus ask after every key.
+  struct PasteMemo {
+    quint64 changeCount = 0;
+    std::optional<bool> text, plainText;
+  };
+  PasteMemo pasteMemo_;
   bool allowsUndo_ = true;
   AttributeDict typingAttributes_;
   AttributeDict selectedTextAttributes_;

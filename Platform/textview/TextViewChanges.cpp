@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "Platform/runtime/QueuedInput.h"
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/text/TextBufferPool.h"
 #include "Platform/textview/TextView.h"
 #include "Platform/textview/TextViewAccessible.h"
 #include "Platform/textview/TextViewPrivate.h"
@@ -63,6 +65,18 @@ void TextView::didChangeText() {
   accessibility::textChanged(this);
   updateIndicatorsNow();
   requestAutomaticReveal();
+  prepareTextCopySoon();
+}
+
+void TextView::prepareTextCopySoon() {
+  if (storage_->length() < textbuffers::pooledLength) return;
+  // Once this change's work has shared the text (the parse, the document's
+  // copy of it), a copy is made in the background for the next edit, which
+  // would otherwise copy the whole text before showing its key.
+  Scheduler::instance().performAfter(this, QStringLiteral("prepareTextCopy"), 0.03, RunMode::common,
+                                     [self = QPointer<TextView>(this)] {
+                                       if (self && self->storage_) textbuffers::prepareCopy(self->storage_->string());
+                                     });
 }
 
 int TextView::deferredTextChangeEventType() {

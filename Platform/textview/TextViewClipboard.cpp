@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QTextDocument>
 
+#include "Platform/pasteboard/Pasteboard.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/textview/TextView.h"
 #include "Platform/textview/TextViewPrivate.h"
@@ -96,8 +97,13 @@ bool TextView::validateAction(StandardAction action) {
       return hasSelection;
     case StandardAction::paste:
     case StandardAction::pasteAsPlainText: {
-      const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-      return editable_ && !textOf(data, action == StandardAction::pasteAsPlainText).isEmpty();
+      if (!editable_) return false;
+      const quint64 changeCount = Pasteboard::general().changeCount();
+      if (pasteMemo_.changeCount != changeCount) pasteMemo_ = {changeCount, {}, {}};
+      const bool plainOnly = action == StandardAction::pasteAsPlainText;
+      std::optional<bool>& known = plainOnly ? pasteMemo_.plainText : pasteMemo_.text;
+      if (!known) known = !textOf(QGuiApplication::clipboard()->mimeData(), plainOnly).isEmpty();
+      return *known;
     }
     case StandardAction::selectAll:
       return selectable_ && storage_->length() > 0;

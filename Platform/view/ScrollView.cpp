@@ -15,6 +15,7 @@
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/NotificationCenter.h"
 #include "Platform/view/LogicalView.h"
+#include "Platform/view/SteadyScrollBar.h"
 
 namespace nv::platform {
 
@@ -84,6 +85,8 @@ bool revealInAreas(QAbstractScrollArea* area, QRectF rect) {
 ScrollView::ScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
   Q_ASSERT(isMainThread());
   setFrameShape(QFrame::NoFrame);
+  setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
+  setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal));
   applyScrollerPolicy();
   connectScroller(verticalScrollBar());
   connectScroller(horizontalScrollBar());

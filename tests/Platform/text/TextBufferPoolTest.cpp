@@ -3,6 +3,7 @@
 // serves the next such edit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "Platform/text/TextBufferPool.h"
@@ -75,6 +76,54 @@ void textBufferPoolRecycles() {
 TEST(TextBufferPool, ABufferNobodyHoldsServesTheNextEdit) {
   // A thread of its own: its pool starts empty.
   std::thread(textBufferPoolRecycles).join();
+}
+
+// Waits for the background copy of `text`.
+bool textBufferPoolCopyReady(const QString& text) {
+  for (int i = 0; i < 2000 && !textbuffers::hasPreparedCopy(text); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return textbuffers::hasPreparedCopy(text);
+}
+
+TEST(TextBufferPool, APreparedCopyServesTheNextEditOfItsTextOnly) {
+  QString text = textBufferPoolLarge(u'a');
+  text[3] = u'x';
+  const QString holder = text;
+  textbuffers::prepareCopy(text);
+  ASSERT_TRUE(textBufferPoolCopyReady(text));
+  // An equal text in another buffer is not the one copied.
+  QString other = holder;
+  other.detach();
+  const QString otherHolder = other;
+  EXPECT_FALSE(textbuffers::hasPreparedCopy(other));
+  textbuffers::replace(other, Range(0, 1), u"o");
+  EXPECT_TRUE(textbuffers::hasPreparedCopy(text));
+
+  // In the middle, at the end, and an edit longer than the room left.
+  textbuffers::replace(text, Range(2, 3), u"mid");
+  EXPECT_FALSE(textbuffers::hasPreparedCopy(holder));
+  QString expected = holder;
+  expected.detach();
+  expected.replace(2, 3, QStringLiteral("mid"));
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(holder[3], u'x');
+  EXPECT_EQ(holder.size(), textbuffers::pooledLength + 10);
+  EXPECT_EQ(other.front(), u'o');
+  EXPECT_EQ(otherHolder.front(), u'a');
+
+  const QString second = text;
+  textbuffers::prepareCopy(text);
+  ASSERT_TRUE(textBufferPoolCopyReady(text));
+  const QString longer(textbuffers::pooledLength, u'z');
+  textbuffers::replace(text, Range(text.size(), 0), longer);
+  EXPECT_EQ(text, second + longer);
+  EXPECT_EQ(second, expected);
+
+  // A text nobody else holds needs no copy.
+  text.detach();
+  textbuffers::prepareCopy(text);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(textbuffers::hasPreparedCopy(text));
 }
 
 }  // namespace

@@ -52,6 +52,23 @@ TEST_F(TextViewTest, PasteReadsHtmlWhenThereIsNoPlainTextAndPlainPasteDoesNot) {
   EXPECT_EQ(view->textStorage().attributeValue<QFont>(AttrKey::font, 0), testing::testFont());
 }
 
+TEST_F(TextViewTest, PasteIsOfferedAsTheClipboardChangesAlthoughItsAnswerIsKept) {
+  setText("");
+  QGuiApplication::clipboard()->clear();
+  EXPECT_FALSE(view->validateAction(StandardAction::paste));
+  setClipboard(QStringLiteral("words"));
+  EXPECT_TRUE(view->validateAction(StandardAction::paste));
+  EXPECT_TRUE(view->validateAction(StandardAction::pasteAsPlainText));
+  setClipboard(QString(), QStringLiteral("<p>only html</p>"));
+  EXPECT_TRUE(view->validateAction(StandardAction::paste));
+  EXPECT_FALSE(view->validateAction(StandardAction::pasteAsPlainText));
+  QGuiApplication::clipboard()->clear();
+  EXPECT_FALSE(view->validateAction(StandardAction::paste));
+  view->setEditable(false);
+  setClipboard(QStringLiteral("words"));
+  EXPECT_FALSE(view->validateAction(StandardAction::paste));
+}
+
 TEST_F(TextViewTest, DefaultMenuOffersTheEditingActionsAndTheDelegateMayReplaceIt) {
   setText("word");
   view->setSelectedRange(Range(0, 2));
