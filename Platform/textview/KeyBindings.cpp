@@ -11,6 +11,9 @@ std::optional<Command> commandFor(const QKeyEvent& event) {
   const bool alt = mods & Qt::AltModifier;
   const bool word = ctrl || alt;
   auto pick = [shift](Command plain, Command extending) { return shift ? extending : plain; };
+  // The Linefeed key (what X tools type for a line feed) has no Qt key of
+  // its own, only the text; it breaks the line as Return does.
+  if (!word && event.text() == QLatin1String("\n")) return Command::insertNewline;
   switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

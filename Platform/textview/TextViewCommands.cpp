@@ -78,7 +78,8 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     postDeferredTextChangeEvent();
   }
   const int id = keyId(*event);
-  if (swallowKey_ == id) {
+  // A key without a Qt key of its own (id 0) is never one that was swallowed.
+  if (swallowKey_ != 0 && swallowKey_ == id) {
     swallowKey_ = askedKey_ = 0;
     return;
   }

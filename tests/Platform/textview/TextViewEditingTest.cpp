@@ -1,5 +1,6 @@
 // Typing, keys, moves, commands and the change protocol's order.
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "Platform/runtime/UndoManager.h"
@@ -99,6 +100,22 @@ TEST_F(TextViewTest, ReadOnlySelectableViewMovesButNeverEdits) {
   view->cut();
   EXPECT_EQ(view->string(), "one two");
   EXPECT_FALSE(view->undoManager()->canUndo());
+}
+
+TEST_F(TextViewTest, LinefeedKeyBreaksTheLineAsReturnDoes) {
+  // X tools type a line feed as the Linefeed key, which reaches the view
+  // with no key of its own, only its text; a Control-J stays unbound.
+  setText("ab");
+  view->setSelectedRange(Range(1, 0));
+  QKeyEvent linefeed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\n"));
+  QApplication::sendEvent(view.get(), &linefeed);
+  testwait::turn();
+  EXPECT_EQ(view->string(), "a\nb");
+  EXPECT_EQ(selection(), Range(2, 0));
+  QKeyEvent controlJ(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier, QStringLiteral("\n"));
+  QApplication::sendEvent(view.get(), &controlJ);
+  testwait::turn();
+  EXPECT_EQ(view->string(), "a\nb");
 }
 
 // Records the order of what one keystroke causes.
