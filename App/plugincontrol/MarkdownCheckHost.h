@@ -24,15 +24,8 @@ class SceneWindow;
 }
 
 struct MarkdownCheckHost {
-  // The layers above answer what only they know: the workspace window
-  // registry installs both when it registers a window. Until then no window
-  // shows a session and every window may be edited.
-  using EditableLookup = bool (*)();
-  using SessionLookup = WorkspaceSession* (*)(const platform::SceneWindow* window);
-  static void installLookups(EditableLookup hasEditableDocument, SessionLookup session);
-
-  // The shared gate and runtime, the plugin controller's approval, the
-  // installed lookups, the window environment's key window and the dialog
+  // The shared gate and runtime, the plugin controller's approval and
+  // window lookups, the window environment's key window and the dialog
   // shown as a sheet on a window.
   static MarkdownCheckHost application();
 

@@ -201,6 +201,8 @@ class PluginController : public platform::ObservableObject {
   using SessionLookup = WorkspaceSession* (*)(const platform::SceneWindow* window);
   using EditableLookup = bool (*)();
   static void installWindowLookups(SessionLookup session, EditableLookup editable);
+  static WorkspaceSession* windowSession(const platform::SceneWindow* window);
+  static bool frontDocumentIsEditable();
   // The store's package for the plugin while it is still the one listed:
   // same content hash, same generation, enabled; none otherwise.
   std::optional<PluginPackage> currentPackage(const InstalledPlugin& plugin);

@@ -116,6 +116,10 @@ void PluginController::installWindowLookups(SessionLookup session, EditableLooku
   windowLookups() = {session, editable};
 }
 
+WorkspaceSession* PluginController::windowSession(const platform::SceneWindow* window) { return sessionOf(window); }
+
+bool PluginController::frontDocumentIsEditable() { return frontHasEditableDocument(); }
+
 std::optional<PluginPackage> PluginController::currentPackage(const InstalledPlugin& plugin) {
   if (!store_) return std::nullopt;
   std::optional<PluginPackage> package;

@@ -4,7 +4,6 @@
 #include "App/editorwindow/WindowSessionLookup.h"
 #include "App/notes/EditorReveals.h"
 #include "App/notes/EditorSide.h"
-#include "App/plugincontrol/MarkdownCheckHost.h"
 #include "App/plugincontrol/PluginController.h"
 #include "App/pluginpanels/AutomationHost.h"
 #include "App/shell/CloseDelegate.h"
@@ -42,10 +41,8 @@ void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSess
   installWindowSessionLookup(&WorkspaceWindows::session);
   // The plugin automations find the front session and the installed plugins here too.
   AutomationHost::installLookups(&WorkspaceWindows::activeSession, &automationPlugins);
-  // And a plugin command the session of its editor's window and the front window's state.
+  // And plugin commands and the Markdown check the session of a window and the front window's state.
   PluginController::installWindowLookups(&WorkspaceWindows::session, &hasEditableDocument);
-  // The Markdown check asks which window may be edited and what each shows.
-  MarkdownCheckHost::installLookups(&hasEditableDocument, &WorkspaceWindows::session);
   if (tab) {
     const QString root = session->tree().root();
     if (const auto it = pendingFolders().constFind(root); it != pendingFolders().cend() && *it == tab->id) {
