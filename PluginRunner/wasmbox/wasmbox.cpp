@@ -14,6 +14,7 @@
 #include <wabt/opcode.h>
 
 #include <cstring>
+#include <optional>
 
 namespace wi = wabt::interp;
 
@@ -211,11 +212,14 @@ bool readLeb(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& out
   return false;
 }
 
-// The code section's body sizes, which the module description does not keep:
-// their total and count, or nothing when the section cannot be walked.
-bool bodySizes(const std::uint8_t* bytes, std::size_t size, std::uint64_t& total, std::uint32_t& count) {
+// What the module description does not keep: the code section's body sizes
+// (their total and count) and the data count section's value; false when
+// the sections cannot be walked.
+bool sectionFacts(const std::uint8_t* bytes, std::size_t size, std::uint64_t& total, std::uint32_t& count,
+                  std::optional<std::uint32_t>& dataCount) {
   total = 0;
   count = 0;
+  dataCount.reset();
   if (size < 8) return false;
   const std::uint8_t* p = bytes + 8;
   const std::uint8_t* end = bytes + size;
@@ -234,6 +238,10 @@ bool bodySizes(const std::uint8_t* bytes, std::size_t size, std::uint64_t& total
         ++count;
         p += bodySize;
       }
+    } else if (id == 12) {
+      std::uint32_t segments;
+      if (!readLeb(p, next, segments)) return false;
+      dataCount = segments;
     }
     p = next;
   }
@@ -372,8 +380,14 @@ Outcome Instance::Impl::checkModule(const wi::ModuleDesc& desc, const std::uint8
   }
   std::uint64_t bodyTotal = 0;
   std::uint32_t bodyCount = 0;
-  if (!bodySizes(bytes, size, bodyTotal, bodyCount))
+  std::optional<std::uint32_t> dataCount;
+  if (!sectionFacts(bytes, size, bodyTotal, bodyCount, dataCount))
     return failure(Status::malformed, "the code section cannot be read");
+  // The reader takes a data count with no data section; the interpreter
+  // would then initialise memory from a segment that does not exist.
+  if (dataCount && *dataCount != desc.datas.size())
+    return failure(Status::malformed, "the data count section says " + std::to_string(*dataCount) +
+                                          " data segments, the module has " + std::to_string(desc.datas.size()));
   if (bodyCount && bodyTotal >= caps.bodyBytes && bodyTotal < std::uint64_t(caps.bodyBytesPerFunction) * bodyCount)
     return failure(Status::moduleLimit, "the function bodies total " + std::to_string(bodyTotal) + " bytes over " +
                                             std::to_string(bodyCount) + " functions, less than " +

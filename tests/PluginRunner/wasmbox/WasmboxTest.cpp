@@ -253,6 +253,11 @@ TEST(WasmboxLimits, MalformedBytesAndBadCalls) {
   EXPECT_EQ(createStatus(simd.bytes()), Status::malformed);
   EXPECT_EQ(createStatus({0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0xde, 0xad, 0xbe, 0xef}), Status::malformed);
   EXPECT_EQ(createStatus({}), Status::malformed);
+  // A data count of one with no data section: a memory.init of segment 0
+  // would read a segment that does not exist.
+  EXPECT_EQ(
+      createStatus({0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x05, 0x03, 0x01, 0x00, 0x01, 0x0c, 0x01, 0x01}),
+      Status::malformed);
 
   wasmbox::Outcome outcome;
   auto instance = sandbox(wasmTestModule("count"), runnerSandboxConfig(), outcome);
