@@ -223,6 +223,15 @@ class PluginController : public platform::ObservableObject {
   // cancel() when the pending command is this one.
   void cancelIfPending(const QUuid& runID);
 
+  // Background runs (PluginControllerBackground*.cpp): automations and
+  // fenced-block renders, in the background, never approving the network,
+  // never changing anything, giving way to user commands. Nothing when the
+  // run may not happen or gives no text.
+  async::Task<std::optional<QString>> runAutomation(InstalledPlugin plugin, WorkspaceSession* workspace,
+                                                    PluginHostEvent::Kind kind, std::optional<QString> action,
+                                                    std::function<bool()> stillCurrent);
+  async::Task<std::optional<QString>> renderFence(QString pluginID, QUuid generation, QString language, QString source);
+
   // Installing, enabling and uninstalling (PluginControllerInstall*.cpp):
   // each asks in an open panel or an alert, checks in a fixed order, changes
   // the store and reports in the status and, for failures, an alert. A step

@@ -1,0 +1,17 @@
+#pragma once
+// The lines of a plugin's short text: a script answer or a fenced block's
+// body. Main thread or any thread; pure.
+#include <QList>
+#include <QStringView>
+
+namespace nv {
+
+// The pieces between line breaks (LF, CR, CR LF, VT, FF, U+0085, U+2028,
+// U+2029), empty pieces dropped.
+QList<QStringView> nonEmptyPluginLines(QStringView text);
+
+// A script's answer is shown only with 1 to 16 non-empty lines and at most
+// 4096 UTF-8 bytes in all.
+bool isUsablePluginText(QStringView text);
+
+}  // namespace nv
