@@ -161,12 +161,19 @@ KeyWindowChange keyWindowChange(QWidget* widget) {
 }  // namespace
 
 KeyWindowChange WindowEnvironment::currentKeyWindowChange() const {
-  return keyWindowChange(keyCandidate(QGuiApplication::focusWindow()));
+  if (QWidget* widget = keyCandidate(QGuiApplication::focusWindow())) return keyWindowChange(widget);
+  // The focus is in a popup or in no window at all: closing a menu leaves
+  // it nowhere on X without a window manager, and another application may
+  // hold it. The window that last took it stays key until another one of
+  // ours does, as long as it is still shown.
+  if (!lastKey_ || !lastKey_->isVisible()) return {};
+  return keyWindowChange(lastKey_);
 }
 
 void WindowEnvironment::focusWindowChanged(QWindow* window) {
   QWidget* widget = keyCandidate(window);
   if (!widget) return;
+  lastKey_ = widget;
   const KeyWindowChange change = keyWindowChange(widget);
   if (change.window) emit windowBecameKey(change);
 }

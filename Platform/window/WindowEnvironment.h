@@ -42,8 +42,10 @@ class WindowEnvironment : public QObject {
   FocusedValuesObserver& focusedValuesObserver() { return observer_; }
   // Front to back.
   QList<WindowFrame*> frames() const;
-  // The window that is key now, mapped as windowBecameKey maps it; none
-  // while another application is active or a popup has no window behind it.
+  // The window that is key now, mapped as windowBecameKey maps it. While
+  // the focus is in a popup or in no window (a menu just closed, another
+  // application active), the last window that took it while it is shown;
+  // none when there is no such window.
   KeyWindowChange currentKeyWindowChange() const;
 
  signals:
@@ -76,6 +78,7 @@ class WindowEnvironment : public QObject {
   QList<QPointer<WindowFrame>> frames_;
   QPointer<SceneWindow> key_;
   QPointer<SceneWindow> main_;
+  QPointer<QWidget> lastKey_;
   QMetaObject::Connection keyValues_;
   FocusedValuesObserver observer_;
 };

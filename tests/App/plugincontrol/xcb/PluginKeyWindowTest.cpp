@@ -160,6 +160,10 @@ TEST_F(PluginKeyWindowTest, APopupMenuLeavesTheCommandAlone) {
   testwait::run(100);
   EXPECT_NE(controller.pending(), nullptr);
   EXPECT_EQ(controller.phase(), PluginController::Phase::running);
+  // Without a window manager the closed menu leaves the X focus in no
+  // window: the run's window still counts as key.
+  const platform::KeyWindowChange key = platform::WindowEnvironment::shared().currentKeyWindowChange();
+  EXPECT_EQ(key.window, runWindow) << "focus window: " << QGuiApplication::focusWindow();
 }
 
 TEST_F(PluginKeyWindowTest, ASecondAlertOnOneWindowWaitsForTheFirst) {
