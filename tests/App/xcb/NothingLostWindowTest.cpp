@@ -74,12 +74,20 @@ class NothingLostTest : public ::testing::Test {
     ASSERT_TRUE(norvel_->start({folder_}));
     ASSERT_TRUE(norvel_->waitForWindow(QStringLiteral("Notebook")));
     testwait::run(800);
-    ASSERT_TRUE(norvel_->key(QStringLiteral("ctrl+shift+o")));
-    testwait::run(500);
-    ASSERT_TRUE(norvel_->type(QStringLiteral("Notes")));
-    testwait::run(300);
-    ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));
-    testwait::run(1200);
+    // Open Quickly; a loaded machine may list the note only after Return
+    // was pressed, so try again until the window shows the note.
+    bool shown = false;
+    for (int attempt = 1; attempt <= 4 && !shown; ++attempt) {
+      ASSERT_TRUE(norvel_->key(QStringLiteral("ctrl+shift+o")));
+      testwait::run(500 * attempt);
+      ASSERT_TRUE(norvel_->type(QStringLiteral("Notes")));
+      testwait::run(300 * attempt);
+      ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));
+      shown = norvel_->waitForWindow(QStringLiteral("Notes"), 3000).has_value();
+      if (!shown) ASSERT_TRUE(norvel_->key(QStringLiteral("Escape")));
+    }
+    ASSERT_TRUE(shown) << "Open Quickly never showed the note";
+    testwait::run(600);
     // Below the note's text, in the editor.
     ASSERT_TRUE(norvel_->clickInWindow(700, 400));
     ASSERT_TRUE(norvel_->key(QStringLiteral("ctrl+End")));
