@@ -21,7 +21,8 @@ using Kind = PluginHostEvent::Kind;
 class PluginAutomationsOwnSaves : public testing::AutomationSandbox {
  protected:
   int runsOf(Kind kind) const {
-    return int(std::count_if(host->runs.begin(), host->runs.end(), [kind](const auto& run) { return run.kind == kind; }));
+    return int(
+        std::count_if(host->runs.begin(), host->runs.end(), [kind](const auto& run) { return run.kind == kind; }));
   }
   async::ContinuousClock clock;
 };

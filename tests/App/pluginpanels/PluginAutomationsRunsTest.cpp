@@ -281,8 +281,8 @@ TEST_F(PluginAutomationsRuns, ANoteOverOneMebibyteOfUtf8HoldsItsRootBack) {
   const std::vector<Case> cases = {
       {"exactly 1,048,576 ASCII bytes", QString(1048576, u'a'), true},
       {"one byte more", QString(1048577, u'a'), false},
-      {"524,288 two-byte letters", QString(524288, QChar(0xe9)), true},
-      {"and one more", QString(524289, QChar(0xe9)), false},
+      {"524,288 two-byte letters", QString(524288, QChar(0x436)), true},
+      {"and one more", QString(524289, QChar(0x436)), false},
       {"262,144 four-byte emoji", QStringLiteral(u"\U0001F600").repeated(262144), true},
       {"one three-byte letter past it", QStringLiteral(u"\U0001F600").repeated(262144) + QChar(0x4e2d), false},
   };
