@@ -83,8 +83,16 @@ void PluginAutomations::dispatch(WorkspaceSession& session, WorkspaceDocument& d
 
     const PluginHostEvent event = PluginHostEvent::make(kind);
     active_ = ActiveEvent{root, grant, kind, &document, document.url()};
-    RunCapture run{this,  host_, &session,  plugin,         root,
-                   grant, event, &document, document.url(), document.textRevision()};
+    RunCapture run{.automations = this,
+                   .host = host_,
+                   .session = &session,
+                   .plugin = plugin,
+                   .root = root,
+                   .grant = grant,
+                   .event = event,
+                   .document = &document,
+                   .url = document.url(),
+                   .revision = document.textRevision()};
     task_ = std::make_unique<async::TaskHandle<void>>(async::spawnOnMain(performRun(std::move(run))));
     return;
   }
