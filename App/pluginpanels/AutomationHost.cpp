@@ -11,6 +11,7 @@ namespace {
 struct AutomationLookups {
   AutomationHost::ActiveSessionLookup activeSession = nullptr;
   AutomationHost::InstalledLookup installed = nullptr;
+  AutomationHost::Runner runner;
 };
 
 AutomationLookups& automationLookups() {
@@ -42,6 +43,24 @@ class ApplicationAutomationHost final : public AutomationHost {
     return watchDirectory(root, std::move(onChange));
   }
   const async::Clock& clock() override { return clock_; }
+  bool gateIsHeld() override {
+    const auto held = automationLookups().runner.gateIsHeld;
+    return held && held();
+  }
+  bool gateIsRendering() override {
+    const auto rendering = automationLookups().runner.gateIsRendering;
+    return rendering && rendering();
+  }
+  void resumeRenderWaiters() override {
+    if (const auto resume = automationLookups().runner.resumeRenderWaiters) resume();
+  }
+  async::Task<std::optional<QString>> runAutomation(InstalledPlugin plugin, WorkspaceSession* workspace,
+                                                    PluginHostEvent::Kind kind, std::optional<QString> action,
+                                                    std::function<bool()> stillCurrent) override {
+    const AutomationRun run = automationLookups().runner.runAutomation;
+    if (!run) co_return std::nullopt;
+    co_return co_await run(std::move(plugin), workspace, kind, std::move(action), std::move(stillCurrent));
+  }
 
  private:
   async::ContinuousClock clock_;
@@ -51,7 +70,13 @@ class ApplicationAutomationHost final : public AutomationHost {
 
 void AutomationHost::installLookups(ActiveSessionLookup activeSession, InstalledLookup installed) {
   Q_ASSERT(platform::isMainThread());
-  automationLookups() = {activeSession, installed};
+  automationLookups().activeSession = activeSession;
+  automationLookups().installed = installed;
+}
+
+void AutomationHost::installRunner(const Runner& runner) {
+  Q_ASSERT(platform::isMainThread());
+  automationLookups().runner = runner;
 }
 
 std::shared_ptr<AutomationHost> AutomationHost::application() { return std::make_shared<ApplicationAutomationHost>(); }

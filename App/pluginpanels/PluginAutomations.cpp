@@ -174,8 +174,6 @@ void PluginAutomations::cancelActive() {
   if (task_) task_->cancel();
 }
 
-void PluginAutomations::userCommandDidBegin() { cancelActive(); }
-
 bool PluginAutomations::isRunning() const { return task_ != nullptr; }
 
 void PluginAutomations::addReport(const InstalledPlugin& plugin, const QString& root, const QString& text) {

@@ -3,13 +3,20 @@
 // user let each plugin run by itself (granted for one install of the plugin
 // and one root, kept in memory only), the detection of what happens there
 // (the note in front opened or changed, files of the root changed, a minute
-// passed) into bounded per-plugin queues, and the reports runs leave.
+// passed) into bounded per-plugin queues, the one automation run at a time
+// that the end of each pass may start, and the reports runs leave.
 //
 // A root is the canonical path that WorkspaceSession::rootContainingDocument
 // gives, compared as text. While any grant exists a one-second timer runs
 // the scheduling pass, an observer of the documents' did-save notification
 // remembers the application's own saves for 5 s so that the watcher's echo
 // of them does not count, and each granted root has a file watcher.
+//
+// A run starts only while no run is in progress, no user command holds the
+// command gate and no fenced-block render its render slot, and the note in
+// front is at most 1 MiB of UTF-8; it runs in a task of its own on the main
+// thread, gives way when a user command takes the gate, and counts only
+// while its grant stands and its workspace is still the one in front.
 //
 // Main thread only. `grants` and `reports` are observed: reading registers
 // the reader, every change tells it; assigning an equal grant map tells no
@@ -103,6 +110,10 @@ class PluginAutomations : public platform::ObservableObject {
   static constexpr double quietTime = 2.0;
   static constexpr double timerPeriod = 60.0;
   static constexpr double saveMemory = 5.0;
+  // The largest note, in UTF-8 bytes, for which a run starts.
+  static constexpr qsizetype maxDocumentBytes = 1048576;
+  // How long a note must be quiet before an opening run it outran runs again.
+  static constexpr double reopenDelay = 2.0;
 
   // The application's instance over AutomationHost::application().
   static PluginAutomations& shared();
@@ -126,6 +137,14 @@ class PluginAutomations : public platform::ObservableObject {
   // A user command took the command gate: the automation run stops.
   void userCommandDidBegin();
   bool isRunning() const;
+  // What the run in progress was started for, while it runs.
+  const std::optional<ActiveEvent>& active() const { return active_; }
+  // Whether the run in progress was asked to stop.
+  bool isCancelling() const;
+  // Whether a run of `plugin` in `root`, started from `session`, still
+  // counts: not cancelled, still granted, `session` still in front and
+  // still showing a note of `root`.
+  bool isStillCurrent(const InstalledPlugin& plugin, const QString& root, const WorkspaceSession* session) const;
   // Keeps what a run of `plugin` returned in `root`: newest first, at most
   // 20 reports, each text cut to its first 16384 characters.
   void addReport(const InstalledPlugin& plugin, const QString& root, const QString& text);
@@ -162,8 +181,23 @@ class PluginAutomations : public platform::ObservableObject {
   void startPass();
   void stopPass();
   WorkspaceState& makeState(const QString& root);
+  // What a run took along when it started (PluginAutomationsRuns.cpp).
+  struct RunCapture;
+
+  // The end of the pass: starts at most one run of the first plugin, in
+  // installed order, with a ready event in `root`.
   void dispatch(WorkspaceSession& session, WorkspaceDocument& document, const QString& root, WorkspaceState& state,
                 const std::set<Grant>& granted, double now);
+  // The body of a run's task: the controller's run, then a report or an
+  // opening put back, then finishRun.
+  static async::Task<void> performRun(RunCapture run);
+  // The check the controller may call while it runs: isStillCurrent for the run.
+  static std::function<bool()> currencyCheck(const RunCapture& run);
+  // An opening run that gave no text while its note changed runs again
+  // once the note has been quiet for a while.
+  void reopenAfterEdits(const RunCapture& run);
+  // Ends a run's bookkeeping and wakes the renders that waited for it.
+  void finishRun();
 
   std::shared_ptr<AutomationHost> host_;
   platform::ObservationRegistrar registrar_{this};

@@ -77,12 +77,6 @@ void PluginAutomations::tick() {
   dispatch(*session, *document, *root, state, grantEntry->second, now);
 }
 
-void PluginAutomations::dispatch(WorkspaceSession&, WorkspaceDocument&, const QString&, WorkspaceState&,
-                                 const std::set<Grant>&, double) {
-  // Choosing and starting a run: nothing starts one yet, so events wait in
-  // their queues.
-}
-
 void PluginAutomations::enqueue(Kind kind, const QString& root) {
   const auto stateEntry = states_.find(root);
   const auto grantEntry = grants_.peek().find(root);

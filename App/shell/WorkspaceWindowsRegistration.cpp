@@ -4,6 +4,7 @@
 #include "App/editorwindow/WindowSessionLookup.h"
 #include "App/notes/EditorReveals.h"
 #include "App/notes/EditorSide.h"
+#include "App/plugincontrol/PluginCommandGate.h"
 #include "App/plugincontrol/PluginController.h"
 #include "App/pluginpanels/AutomationHost.h"
 #include "App/shell/CloseDelegate.h"
@@ -23,6 +24,17 @@ namespace {
 
 QList<InstalledPlugin> automationPlugins() { return PluginController::shared().installed(); }
 
+// The command gate and the controller's background run, for the automations.
+bool automationGateIsHeld() { return PluginCommandGate::shared().isHeld(); }
+bool automationGateIsRendering() { return PluginCommandGate::shared().isRendering(); }
+void automationResumeRenderWaiters() { PluginCommandGate::shared().resumeRenderWaiters(); }
+async::Task<std::optional<QString>> automationRun(InstalledPlugin plugin, WorkspaceSession* workspace,
+                                                  PluginHostEvent::Kind kind, std::optional<QString> action,
+                                                  std::function<bool()> stillCurrent) {
+  return PluginController::shared().runAutomation(std::move(plugin), workspace, kind, std::move(action),
+                                                  std::move(stillCurrent));
+}
+
 // Takes the entry out of the registry and lets go of its window.
 void detachRegistryEntry(const platform::SceneWindow* key, Entry& entry) {
   registry().remove(key);
@@ -41,6 +53,8 @@ void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSess
   installWindowSessionLookup(&WorkspaceWindows::session);
   // The plugin automations find the front session and the installed plugins here too.
   AutomationHost::installLookups(&WorkspaceWindows::activeSession, &automationPlugins);
+  AutomationHost::installRunner(
+      {&automationGateIsHeld, &automationGateIsRendering, &automationResumeRenderWaiters, &automationRun});
   // And plugin commands and the Markdown check the session of a window and the front window's state.
   PluginController::installWindowLookups(&WorkspaceWindows::session, &hasEditableDocument);
   if (tab) {

@@ -1,10 +1,14 @@
 #pragma once
-// A host for the plugin automations in tests: the front session and the
-// installed plugins are set by the test, watchers are recorded (or real ones
-// started when asked), and time is a manual clock unless a real one is set.
+// A host for the plugin automations in tests: the front session, the
+// installed plugins and the command gate are set by the test, watchers are
+// recorded (or real ones started when asked), time is a manual clock unless
+// a real one is set, and the controller's automation run is recorded and
+// answers the scripted text after the scripted time on the host's clock.
 // Also plugin records that trigger on chosen events, and a sandbox with two
 // workspace folders and their sessions.
 #include <QDir>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,15 +45,59 @@ class AutomationHostFake final : public AutomationHost {
     return std::make_unique<RecordedWatcher>(*this, root);
   }
   const async::Clock& clock() override { return realClock ? *realClock : manualClock; }
+  bool gateIsHeld() override { return gate.isHeld ? gate.isHeld() : gateHeld; }
+  bool gateIsRendering() override { return gate.isRendering ? gate.isRendering() : gateRendering; }
+  void resumeRenderWaiters() override {
+    ++renderWakeUps;
+    if (gate.resumeRenderWaiters) gate.resumeRenderWaiters();
+  }
+  async::Task<std::optional<QString>> runAutomation(InstalledPlugin plugin, WorkspaceSession* workspace,
+                                                    PluginHostEvent::Kind kind, std::optional<QString> action,
+                                                    std::function<bool()> stillCurrent) override {
+    runs.push_back({plugin.manifest.id(), workspace, kind, action, clock().now()});
+    current = std::move(stillCurrent);
+    mostAtOnce = std::max(mostAtOnce, ++running);
+    // Counted down however the run ends, also when its sleep is cancelled.
+    const std::shared_ptr<void> leave(nullptr, [this](void*) { --running; });
+    const std::optional<QString> text = reply;
+    if (replyAfter > 0) co_await sleepClock().sleepUntil(clock().now() + replyAfter);
+    co_return text;
+  }
+
+  async::Clock& sleepClock() { return realClock ? *realClock : manualClock; }
+
+  struct Run {
+    QString plugin;
+    WorkspaceSession* workspace = nullptr;
+    PluginHostEvent::Kind kind = PluginHostEvent::Kind::timer;
+    std::optional<QString> action;
+    double started = 0;
+  };
 
   WorkspaceSession* front = nullptr;
   QList<InstalledPlugin> plugins;
   async::ManualClock manualClock{1000};
-  const async::Clock* realClock = nullptr;
+  async::Clock* realClock = nullptr;
   bool realWatchers = false;
   int watchesStarted = 0;
   std::vector<QString> watching;  // roots whose recorded watch runs
   std::map<QString, ChangeHandler> handlers;
+  bool gateHeld = false;
+  bool gateRendering = false;
+  // A real gate's answers in place of the two flags, when set.
+  struct Gate {
+    std::function<bool()> isHeld;
+    std::function<bool()> isRendering;
+    std::function<void()> resumeRenderWaiters;
+  } gate;
+  int renderWakeUps = 0;
+  // What the controller was asked to run, and what it answers.
+  std::vector<Run> runs;
+  std::optional<QString> reply;
+  double replyAfter = 0;
+  std::function<bool()> current;  // the latest run's currency check
+  int running = 0;
+  int mostAtOnce = 0;
 };
 
 using AutomationKind = PluginHostEvent::Kind;

@@ -25,6 +25,8 @@ class PluginAutomationsDetection : public testing::AutomationSandbox {
   void SetUp() override {
     AutomationSandbox::SetUp();
     host->plugins = {opener, ticker, watcher, bystander};
+    // A user command holds the gate: no run takes the queued events away.
+    host->gateHeld = true;
   }
   void grantAll(const QString& root) {
     for (const InstalledPlugin& plugin : host->plugins) automations->setGranted(plugin, root, true);

@@ -1,6 +1,7 @@
-// The application's own saves, seen by a real directory watcher and the
-// real one-second pass: the autosaves of an edited document never count as
-// workspace changes, while another program's write to the same file does.
+// The application's own saves, seen by the real directory watcher and the
+// real one-second pass: an edited note saved atomically three times runs its
+// change once and never counts as a change of the workspace, while another
+// program's write to the same file does.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -19,12 +20,17 @@ using Kind = PluginHostEvent::Kind;
 
 class PluginAutomationsOwnSaves : public testing::AutomationSandbox {
  protected:
+  int runsOf(Kind kind) const {
+    return int(
+        std::count_if(host->runs.begin(), host->runs.end(), [kind](const auto& run) { return run.kind == kind; }));
+  }
   async::ContinuousClock clock;
 };
 
-TEST_F(PluginAutomationsOwnSaves, AutosavesAreNoChangeAndAnotherProgramsWriteIs) {
+TEST_F(PluginAutomationsOwnSaves, AutosavesRunTheNoteChangeOnceAndAnotherProgramsWriteIsAWorkspaceChange) {
   host->realClock = &clock;
   host->realWatchers = true;
+  host->replyAfter = 0.5;
   const InstalledPlugin watcher = testing::automationPlugin("watcher", {Kind::workspaceChange});
   const InstalledPlugin typing = testing::automationPlugin("typing", {Kind::documentChange});
   host->plugins = {watcher, typing};
@@ -41,13 +47,14 @@ TEST_F(PluginAutomationsOwnSaves, AutosavesAreNoChangeAndAnotherProgramsWriteIs)
     testwait::run(300);
   }
   ASSERT_EQ(read(ws("a.md")), "# one\ntwo\nthree\n");
-  testwait::run(3000);
+  testwait::run(5000);
+  EXPECT_EQ(runsOf(Kind::documentChange), 1);
+  EXPECT_EQ(runsOf(Kind::workspaceChange), 0);
   EXPECT_TRUE(queue(watcher, ws()).empty());
-  // The one-second pass ran meanwhile and saw the edits.
-  EXPECT_EQ(queue(typing, ws()), std::vector{Kind::documentChange});
 
   ASSERT_EQ(QProcess::execute("sh", {"-c", "printf 'four\\n' >> \"$0\"", ws("a.md")}), 0);
-  EXPECT_TRUE(testwait::until([&] { return queue(watcher, ws()) == std::vector{Kind::workspaceChange}; }));
+  EXPECT_TRUE(testwait::until([&] { return runsOf(Kind::workspaceChange) == 1; }, 6000));
+  EXPECT_EQ(host->mostAtOnce, 1);
 }
 
 }  // namespace
