@@ -1,8 +1,7 @@
 // Plugin fence pictures and tool content in real windows: a bar-chart fence
-// (with a table and a text fence) in an editor built through the wrapper, drawn in the theme's link colour
-// and drawn again in a new one after a theme change; a tool view whose
-// action button is clicked and whose text is selected with the mouse and
-// copied with Control+C. Screenshots show both.
+// of an installed plugin (with a table and a text fence) in an editor built through the wrapper, drawn in the theme's
+// link colour and drawn again in a new one after a theme change; a tool view whose action button is clicked and whose
+// text is selected with the mouse and copied with Control+C. Screenshots show both.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "App/editorwindow/MermaidBridge.h"
+#include "App/pluginpanels/PluginEditorContributions.h"
 #include "App/pluginpanels/PluginToolContent.h"
+#include "Editor/plugins/InstalledPlugin.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowScreenshot.h"
@@ -36,8 +37,23 @@ int fenceWindowCount(const QImage& image, QRgb color) {
   return count;
 }
 
-PluginEditorContributions::Fence fenceWindowFence(PluginContributions::Block::Renderer renderer) {
-  return {QStringLiteral("acme.charts"), QUuid(0x1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), renderer};
+// An enabled, installed plugin that declares the three fences.
+InstalledPlugin fenceWindowPlugin() {
+  using C = PluginContributions;
+  const std::vector<C::Block> blocks{C::Block::make("norvel-bars", C::Block::Renderer::barChart),
+                                     C::Block::make("norvel-table", C::Block::Renderer::table),
+                                     C::Block::make("norvel-note", C::Block::Renderer::text)};
+  return InstalledPlugin{
+      PluginManifest::make({
+          .id = "com.example.charts",
+          .version = "1.0.0",
+          .name = "Charts",
+          .ui = PluginForm::make({}),
+          .permissions = std::vector{PluginManifest::Permission::editor},
+          .api = 4,
+          .contributions = C::make(std::nullopt, std::vector<C::Completion>{}, blocks, std::vector<C::Inline>{}),
+      }),
+      QUuid::createUuid(), true};
 }
 
 class PluginFenceWindowTest : public ::testing::Test {
@@ -50,16 +66,14 @@ class PluginFenceWindowTest : public ::testing::Test {
 TEST_F(PluginFenceWindowTest, ABarChartFenceShowsInTheThemeColoursAndFollowsAThemeChange) {
   test::WrapperHost host{fenceWindowDocument()};
   auto bridge = std::make_shared<MermaidBridge>();
-  using R = PluginContributions::Block::Renderer;
-  bridge->setPluginBlocks({{QStringLiteral("norvel-bars"), fenceWindowFence(R::barChart)},
-                           {QStringLiteral("norvel-table"), fenceWindowFence(R::table)},
-                           {QStringLiteral("norvel-note"), fenceWindowFence(R::text)}});
+  bridge->setPluginBlocks(PluginEditorContributions::from({fenceWindowPlugin()}).blocks);
+  ASSERT_EQ(bridge->pluginBlocks().size(), 3);
   const QColor green(0x12, 0x9a, 0x3c);
   const QColor purple(0x8a, 0x22, 0xc8);
   host.wrapper.configuration.services.diagrams = bridge;
   host.wrapper.configuration.theme.link = platform::Color::fromQColor(green);
   host.make();
-  ASSERT_TRUE(host.showActive(QSize(720, 560)));
+  ASSERT_TRUE(host.showActive(QSize(720, 900)));
   host.update();
   testing::WindowInput input(host.window);
   // A click on the last line puts the caret outside both fences.
