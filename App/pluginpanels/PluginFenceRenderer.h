@@ -1,9 +1,18 @@
 #pragma once
 // Draws the body of a plugin's fenced block (text, a table or a bar chart)
-// as a picture in the editor's colours. One per owner; main thread only.
+// as a transparent picture in the editor's colours, and keeps the pictures
+// of the current theme in a bounded cache keyed by renderer and body. One
+// per owner; main thread only.
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
 
+#include "App/pluginpanels/PluginFenceImageCache.h"
 #include "Editor/plugins/PluginContributions.h"
+#include "Platform/graphics/Color.h"
 #include "Platform/graphics/Picture.h"
 
 namespace nv {
@@ -12,15 +21,69 @@ struct MarkdownEditorTheme;
 
 class PluginFenceRenderer {
  public:
-  PluginFenceRenderer() = default;
-  virtual ~PluginFenceRenderer() = default;
+  using Renderer = PluginContributions::Block::Renderer;
+
+  // One bar of a chart: the label, the value as written and as read
+  // (finite, not negative).
+  struct Bar {
+    QString label;
+    QString rawValue;
+    double value = 0;
+    friend bool operator==(const Bar&, const Bar&) = default;
+  };
+
+  // What a body shows: its whole text, a table, or bars in line order.
+  struct Text {
+    QString text;
+    friend bool operator==(const Text&, const Text&) = default;
+  };
+  struct Table {
+    QStringList columns;
+    std::vector<QStringList> rows;
+    friend bool operator==(const Table&, const Table&) = default;
+  };
+  struct BarChart {
+    std::vector<Bar> bars;
+    friend bool operator==(const BarChart&, const BarChart&) = default;
+  };
+  using Body = std::variant<Text, Table, BarChart>;
+
+  // The laid-out drawing of a body (PluginFenceRendererBlockView.h).
+  class BlockView;
+
+  static constexpr int countLimit = 48;
+  static constexpr qint64 costLimit = 25165824;  // 24 MiB
+  static constexpr qsizetype maxSourceBytes = 4096;
+
+  PluginFenceRenderer();
+  virtual ~PluginFenceRenderer();
   PluginFenceRenderer(const PluginFenceRenderer&) = delete;
   PluginFenceRenderer& operator=(const PluginFenceRenderer&) = delete;
 
-  // The picture of `body` drawn as `kind`, or nothing when the body cannot
-  // be drawn. No body is drawn yet: every request answers nothing.
-  virtual platform::PictureRef image(const QString& body, PluginContributions::Block::Renderer kind,
-                                     const MarkdownEditorTheme& theme);
+  // The picture of `body` drawn as `kind` in `theme`, or nothing when the
+  // body breaks its format (nothing of a failure is kept).
+  virtual platform::PictureRef image(const QString& body, Renderer kind, const MarkdownEditorTheme& theme);
+
+  // The body of `source` for `kind`: 1 to 16 non-empty lines; a table's
+  // lines split at every tab into as many cells as its header's 1 to 8, of
+  // at most 80 UTF-8 bytes each; a chart's lines one bar each. Nothing for
+  // a broken body and for "script".
+  static std::optional<Body> parse(QStringView source, Renderer kind);
+  // A chart line: a label of 1 to 80 UTF-8 bytes, one tab, and a value of at
+  // most 32 bytes read whole as a finite number not below zero.
+  static std::optional<Bar> parseBarLine(QStringView line);
+
+  const PluginFenceImageCache& cache() const { return cache_; }
+
+ protected:
+  // Every parse of a body not in the cache goes through here.
+  virtual std::optional<Body> body(QStringView source, Renderer kind) const { return parse(source, kind); }
+
+ private:
+  PluginFenceImageCache cache_;
+  // The theme and the appearance the cached pictures were drawn in.
+  std::unique_ptr<MarkdownEditorTheme> theme_;
+  platform::Appearance appearance_ = platform::Appearance::light;
 };
 
 }  // namespace nv
