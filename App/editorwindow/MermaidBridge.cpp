@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "App/plugincontrol/PluginController.h"
 #include "App/pluginpanels/PluginFenceRenderer.h"
 #include "App/pluginpanels/PluginScriptFenceRenderer.h"
 #include "Editor/documents/DiagramRenderer.h"
@@ -18,6 +19,15 @@ using FenceKind = PluginContributions::Block::Renderer;
 QLatin1StringView mermaidLanguage() { return QLatin1StringView("mermaid"); }
 QLatin1StringView pluginLanguagePrefix() { return QLatin1StringView("norvel-"); }
 
+// Script fences run their plugin through the application's controller.
+std::unique_ptr<PluginScriptFenceRenderer> makeControllerScriptRenderer() {
+  return std::make_unique<PluginScriptFenceRenderer>(
+      [](QString pluginID, QUuid generation, QString language, QString source) {
+        return PluginController::shared().renderFence(std::move(pluginID), generation, std::move(language),
+                                                      std::move(source));
+      });
+}
+
 }  // namespace
 
 MermaidBridge::MermaidBridge(DrawDiagram drawDiagram, MakeFenceRenderer makeFenceRenderer,
@@ -25,9 +35,8 @@ MermaidBridge::MermaidBridge(DrawDiagram drawDiagram, MakeFenceRenderer makeFenc
     : drawDiagram_(drawDiagram ? std::move(drawDiagram) : DrawDiagram(&DiagramRenderer::image)),
       makeFenceRenderer_(makeFenceRenderer ? std::move(makeFenceRenderer)
                                            : MakeFenceRenderer([] { return std::make_unique<PluginFenceRenderer>(); })),
-      makeScriptRenderer_(makeScriptRenderer ? std::move(makeScriptRenderer) : MakeScriptRenderer([] {
-        return std::make_unique<PluginScriptFenceRenderer>();
-      })),
+      makeScriptRenderer_(makeScriptRenderer ? std::move(makeScriptRenderer)
+                                             : MakeScriptRenderer(&makeControllerScriptRenderer)),
       generation_(registrar_, QStringLiteral("generation"), 0),
       isDark_(registrar_, QStringLiteral("isDark"), false),
       palette_(registrar_, QStringLiteral("palette")),
@@ -52,6 +61,11 @@ void MermaidBridge::setPluginBlocks(const PluginBlocks& blocks) {
   pluginBlocks_.set(blocks);
   resetScriptRenderer();
   bumpGeneration();
+}
+
+void MermaidBridge::setMakeScriptRenderer(MakeScriptRenderer makeScriptRenderer) {
+  resetScriptRenderer();
+  makeScriptRenderer_ = makeScriptRenderer ? std::move(makeScriptRenderer) : MakeScriptRenderer(&makeControllerScriptRenderer);
 }
 
 void MermaidBridge::resetScriptRenderer() {
