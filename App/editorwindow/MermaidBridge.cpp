@@ -19,6 +19,8 @@ using FenceKind = PluginContributions::Block::Renderer;
 QLatin1StringView mermaidLanguage() { return QLatin1StringView("mermaid"); }
 QLatin1StringView pluginLanguagePrefix() { return QLatin1StringView("norvel-"); }
 
+std::unique_ptr<PluginFenceRenderer> makeFenceRendererOfApp() { return std::make_unique<PluginFenceRenderer>(); }
+
 // Script fences run their plugin through the application's controller.
 std::unique_ptr<PluginScriptFenceRenderer> makeControllerScriptRenderer() {
   return std::make_unique<PluginScriptFenceRenderer>(
@@ -33,8 +35,7 @@ std::unique_ptr<PluginScriptFenceRenderer> makeControllerScriptRenderer() {
 MermaidBridge::MermaidBridge(DrawDiagram drawDiagram, MakeFenceRenderer makeFenceRenderer,
                              MakeScriptRenderer makeScriptRenderer)
     : drawDiagram_(drawDiagram ? std::move(drawDiagram) : DrawDiagram(&DiagramRenderer::image)),
-      makeFenceRenderer_(makeFenceRenderer ? std::move(makeFenceRenderer)
-                                           : MakeFenceRenderer([] { return std::make_unique<PluginFenceRenderer>(); })),
+      makeFenceRenderer_(makeFenceRenderer ? std::move(makeFenceRenderer) : MakeFenceRenderer(&makeFenceRendererOfApp)),
       makeScriptRenderer_(makeScriptRenderer ? std::move(makeScriptRenderer)
                                              : MakeScriptRenderer(&makeControllerScriptRenderer)),
       generation_(registrar_, QStringLiteral("generation"), 0),
@@ -63,9 +64,12 @@ void MermaidBridge::setPluginBlocks(const PluginBlocks& blocks) {
   bumpGeneration();
 }
 
-void MermaidBridge::setMakeScriptRenderer(MakeScriptRenderer makeScriptRenderer) {
+void MermaidBridge::setPluginRenderers(MakeFenceRenderer makeFenceRenderer, MakeScriptRenderer makeScriptRenderer) {
   resetScriptRenderer();
-  makeScriptRenderer_ = makeScriptRenderer ? std::move(makeScriptRenderer) : MakeScriptRenderer(&makeControllerScriptRenderer);
+  pluginRenderer_.reset();
+  makeFenceRenderer_ = makeFenceRenderer ? std::move(makeFenceRenderer) : MakeFenceRenderer(&makeFenceRendererOfApp);
+  makeScriptRenderer_ =
+      makeScriptRenderer ? std::move(makeScriptRenderer) : MakeScriptRenderer(&makeControllerScriptRenderer);
 }
 
 void MermaidBridge::resetScriptRenderer() {

@@ -52,9 +52,9 @@ class MermaidBridge final : public platform::ObservableObject, public DiagramIma
   // results and plugin state go with it.
   void resetScriptRenderer();
   bool hasScriptRenderer() const { return scriptRenderer_ != nullptr; }
-  // How script renderers are made from now on (empty: through the plugin
-  // controller); the current one is reset and dropped. For a pane's tests.
-  void setMakeScriptRenderer(MakeScriptRenderer makeScriptRenderer);
+  // How the plugin renderers are made from now on (empty: the application's
+  // own); those made so far are dropped. For a pane's tests.
+  void setPluginRenderers(MakeFenceRenderer makeFenceRenderer, MakeScriptRenderer makeScriptRenderer);
 
   // --- DiagramImageRenderer
   using DiagramImageRenderer::render;

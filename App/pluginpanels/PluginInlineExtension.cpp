@@ -10,8 +10,7 @@ using platform::AttrKey;
 
 QString PluginInlineExtension::id() const {
   const PluginContributions::Inline& declared = contribution.declaration;
-  return QStringLiteral("plugin.") + contribution.pluginID + u'.' + declared.name() + u'.' +
-         rawValue(declared.style());
+  return QStringLiteral("plugin.") + contribution.pluginID + u'.' + declared.name() + u'.' + rawValue(declared.style());
 }
 
 std::optional<InlineSyntax> PluginInlineExtension::inlineSyntax() const {

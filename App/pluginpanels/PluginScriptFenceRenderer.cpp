@@ -60,8 +60,7 @@ std::optional<QString> PluginScriptFenceRenderer::result(const PluginEditorContr
     return std::nullopt;
   }
   // A full table records nothing: the block is considered again next time.
-  if (state.results.size() >= maximumResults || qsizetype(state.waiting.size()) >= maximumWaiting)
-    return std::nullopt;
+  if (state.results.size() >= maximumResults || qsizetype(state.waiting.size()) >= maximumWaiting) return std::nullopt;
   state.results.insert(key, Result{Result::Kind::pending, {}});
   state.waiting.push_back(Job{std::move(key), fence.pluginID, std::move(onReady)});
   if (!state.task) state.task = async::spawnOnMain(renderWaitingJobs(state_, state.epoch));
@@ -114,8 +113,8 @@ async::Task<void> PluginScriptFenceRenderer::renderWaitingJobs(std::weak_ptr<Sta
     std::optional<QString> answer;
     if (render) {
       try {
-        async::Task<std::optional<QString>> rendering = render(
-            job.pluginID, job.key.generation, job.key.language, QString::fromUtf8(job.key.source));
+        async::Task<std::optional<QString>> rendering =
+            render(job.pluginID, job.key.generation, job.key.language, QString::fromUtf8(job.key.source));
         answer = co_await rendering;
       } catch (...) {
         // A failed run leaves the block without text, as no answer does.

@@ -4,6 +4,8 @@
 // disabling the plugin takes the styling and the picture away.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "App/editorwindow/MermaidBridge.h"
 #include "App/plugincontrol/PluginController.h"
 #include "App/pluginpanels/PluginEditorContributions.h"
+#include "App/pluginpanels/PluginFenceRenderer.h"
 #include "App/pluginpanels/PluginScriptFenceRenderer.h"
 #include "Editor/plugins/InstalledPlugin.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
@@ -55,17 +58,35 @@ async::Task<std::optional<QString>> awaitAnswer(std::shared_ptr<Render> render) 
   co_return co_await answer;
 }
 
+// Draws every body as a small picture and notes what it drew.
+class NotingFenceRenderer final : public PluginFenceRenderer {
+ public:
+  explicit NotingFenceRenderer(QStringList& bodies) : bodies_(bodies) {}
+  platform::PictureRef image(const QString& body, C::Block::Renderer kind, const MarkdownEditorTheme&) override {
+    bodies_ << QString::fromLatin1(rawValue(kind)) + u':' + body;
+    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::darkGreen);
+    return platform::Picture::fromImage(image);
+  }
+
+ private:
+  QStringList& bodies_;
+};
+
 TEST(PluginContributionsPane, CompletionBadgeAndScriptFenceUntilDisabled) {
   testing::EditorPaneHost host(QStringLiteral(";due\n\nDue %%due:Friday%%\n\n```norvel-hello\nhi\n```\n\nEnd\n"));
   MarkdownEditorPane& pane = host.make();
   std::vector<std::shared_ptr<Render>> renders;
-  pane.diagrams().setMakeScriptRenderer([&renders] {
-    return std::make_unique<PluginScriptFenceRenderer>(
-        [&renders](QString pluginID, QUuid /*generation*/, QString language, QString source) {
-          renders.push_back(std::make_shared<Render>(Render{pluginID, language, source, {}}));
-          return awaitAnswer(renders.back());
-        });
-  });
+  QStringList drawn;
+  pane.diagrams().setPluginRenderers(
+      [&drawn] { return std::make_unique<NotingFenceRenderer>(drawn); },
+      [&renders] {
+        return std::make_unique<PluginScriptFenceRenderer>(
+            [&renders](QString pluginID, QUuid, QString language, QString source) {
+              renders.push_back(std::make_shared<Render>(Render{pluginID, language, source, {}}));
+              return awaitAnswer(renders.back());
+            });
+      });
   pane.resize(600, 500);
   pane.show();
   ASSERT_TRUE(testwait::until([&] { return pane.coordinator()->didInitialFormatting; }));
@@ -98,6 +119,7 @@ TEST(PluginContributionsPane, CompletionBadgeAndScriptFenceUntilDisabled) {
   renders[0]->answer.resume(QStringLiteral("Hello\nWorld"));
   EXPECT_TRUE(testwait::until(hasPicture));
   EXPECT_EQ(pane.diagrams().generation(), generation + 1);
+  EXPECT_TRUE(drawn.contains(QStringLiteral("text:Hello\nWorld"))) << drawn.join(u'|').toStdString();
   testwait::run(300);
   EXPECT_EQ(renders.size(), 1u) << "one render for the block";
 

@@ -112,8 +112,8 @@ std::vector<QString> extensionIDs(const std::vector<InstalledPlugin>& installed)
 
 TEST(PluginEditorContributions, InlineStylesBecomeExtensionsByName) {
   const InstalledPlugin a = plugin("com.example.a", {{}, {}, {C::Inline::make("zeta", Style::accent)}});
-  const InstalledPlugin b =
-      plugin("com.example.b", {{}, {}, {C::Inline::make("alpha", Style::muted), C::Inline::make("zeta", Style::command)}});
+  const InstalledPlugin b = plugin(
+      "com.example.b", {{}, {}, {C::Inline::make("alpha", Style::muted), C::Inline::make("zeta", Style::command)}});
   const InstalledPlugin c = plugin("com.example.c", {{}, {}, {C::Inline::make("due", Style::badge)}}, false);
   const struct {
     const char* name;
@@ -125,7 +125,9 @@ TEST(PluginEditorContributions, InlineStylesBecomeExtensionsByName) {
       {"by name whatever the plugin order; the earlier plugin keeps zeta",
        {a, c, b},
        {"plugin.com.example.b.alpha.muted", "plugin.com.example.a.zeta.accent"}},
-      {"the other order gives zeta to b", {b, a}, {"plugin.com.example.b.alpha.muted", "plugin.com.example.b.zeta.command"}},
+      {"the other order gives zeta to b",
+       {b, a},
+       {"plugin.com.example.b.alpha.muted", "plugin.com.example.b.zeta.command"}},
   };
   for (const auto& test : cases) EXPECT_EQ(extensionIDs(test.installed), test.ids) << test.name;
 }

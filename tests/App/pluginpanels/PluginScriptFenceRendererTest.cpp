@@ -94,10 +94,11 @@ TEST(PluginScriptFenceRenderer, QueuesRendersAndKeepsUsableAnswers) {
          EXPECT_FALSE(rig.ask("1+1"));
          EXPECT_EQ(rig.state("1+1"), (Renderer::Result{Kind::pending, {}}));
          EXPECT_TRUE(rig.renderer->isRendering());
-         rig.clock.advance(0.19);
+         const double asked = rig.clock.now();
+         rig.clock.setNow(asked + 0.19);
          Rig::settle();
          EXPECT_TRUE(rig.calls.empty()) << "not before the pause";
-         rig.clock.advance(0.01);
+         rig.clock.setNow(asked + Renderer::pause);
          Rig::settle();
          ASSERT_EQ(rig.calls.size(), 1u);
          EXPECT_EQ(rig.calls[0]->pluginID, "com.example.calc");

@@ -4,8 +4,8 @@
 // styled spans.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,9 +37,9 @@ InstalledPlugin runner() {
   declaration.api = 4;
   declaration.ui = PluginForm::make({});
   declaration.permissions = std::vector{PluginManifest::Permission::editor};
-  declaration.contributions =
-      C::make(std::nullopt, std::nullopt, std::nullopt,
-              std::vector{C::Inline::make("run", C::Inline::Style::command), C::Inline::make("due", C::Inline::Style::badge)});
+  declaration.contributions = C::make(
+      std::nullopt, std::nullopt, std::nullopt,
+      std::vector{C::Inline::make("run", C::Inline::Style::command), C::Inline::make("due", C::Inline::Style::badge)});
   return InstalledPlugin{PluginManifest::make(declaration)};
 }
 
@@ -60,16 +60,16 @@ TEST(PluginInlineCommandWindowTest, AClickOnACommandSpanRunsThePluginOnce) {
   window->setContentWidget(&editor->make());
   window->makeKeyAndOrderFront();
   window->frame()->move(40, 40);
-  testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->frame()->winId())});
+  testing::xdotool(
+      {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->frame()->winId())});
   ASSERT_TRUE(QTest::qWaitForWindowActive(window->frame()));
 
   NativeTextView& view = *editor->side.proxy().coordinator()->textView();
   const qsizetype go = note.indexOf(QStringLiteral("go%%"));
   ASSERT_TRUE(testwait::until(
       [&] {
-        return view.string() == note &&
-               view.textStorage().attribute(attr::markdownInlineCommand(), go).toString() ==
-                   QStringLiteral("com.example.runner");
+        return view.string() == note && view.textStorage().attribute(attr::markdownInlineCommand(), go).toString() ==
+                                            QStringLiteral("com.example.runner");
       },
       10000));
   // The caret stays away from the span, so it is drawn as the user sees it.
