@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "App/plugincontrol/PluginController.h"
 #include "App/pluginpanels/PluginFenceRenderer.h"
 #include "App/pluginpanels/PluginScriptFenceRenderer.h"
 #include "Editor/documents/DiagramRenderer.h"
@@ -18,16 +19,25 @@ using FenceKind = PluginContributions::Block::Renderer;
 QLatin1StringView mermaidLanguage() { return QLatin1StringView("mermaid"); }
 QLatin1StringView pluginLanguagePrefix() { return QLatin1StringView("norvel-"); }
 
+std::unique_ptr<PluginFenceRenderer> makeFenceRendererOfApp() { return std::make_unique<PluginFenceRenderer>(); }
+
+// Script fences run their plugin through the application's controller.
+std::unique_ptr<PluginScriptFenceRenderer> makeControllerScriptRenderer() {
+  return std::make_unique<PluginScriptFenceRenderer>(
+      [](QString pluginID, QUuid generation, QString language, QString source) {
+        return PluginController::shared().renderFence(std::move(pluginID), generation, std::move(language),
+                                                      std::move(source));
+      });
+}
+
 }  // namespace
 
 MermaidBridge::MermaidBridge(DrawDiagram drawDiagram, MakeFenceRenderer makeFenceRenderer,
                              MakeScriptRenderer makeScriptRenderer)
     : drawDiagram_(drawDiagram ? std::move(drawDiagram) : DrawDiagram(&DiagramRenderer::image)),
-      makeFenceRenderer_(makeFenceRenderer ? std::move(makeFenceRenderer)
-                                           : MakeFenceRenderer([] { return std::make_unique<PluginFenceRenderer>(); })),
-      makeScriptRenderer_(makeScriptRenderer ? std::move(makeScriptRenderer) : MakeScriptRenderer([] {
-        return std::make_unique<PluginScriptFenceRenderer>();
-      })),
+      makeFenceRenderer_(makeFenceRenderer ? std::move(makeFenceRenderer) : MakeFenceRenderer(&makeFenceRendererOfApp)),
+      makeScriptRenderer_(makeScriptRenderer ? std::move(makeScriptRenderer)
+                                             : MakeScriptRenderer(&makeControllerScriptRenderer)),
       generation_(registrar_, QStringLiteral("generation"), 0),
       isDark_(registrar_, QStringLiteral("isDark"), false),
       palette_(registrar_, QStringLiteral("palette")),
@@ -52,6 +62,14 @@ void MermaidBridge::setPluginBlocks(const PluginBlocks& blocks) {
   pluginBlocks_.set(blocks);
   resetScriptRenderer();
   bumpGeneration();
+}
+
+void MermaidBridge::setPluginRenderers(MakeFenceRenderer makeFenceRenderer, MakeScriptRenderer makeScriptRenderer) {
+  resetScriptRenderer();
+  pluginRenderer_.reset();
+  makeFenceRenderer_ = makeFenceRenderer ? std::move(makeFenceRenderer) : MakeFenceRenderer(&makeFenceRendererOfApp);
+  makeScriptRenderer_ =
+      makeScriptRenderer ? std::move(makeScriptRenderer) : MakeScriptRenderer(&makeControllerScriptRenderer);
 }
 
 void MermaidBridge::resetScriptRenderer() {

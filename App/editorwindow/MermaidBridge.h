@@ -52,6 +52,9 @@ class MermaidBridge final : public platform::ObservableObject, public DiagramIma
   // results and plugin state go with it.
   void resetScriptRenderer();
   bool hasScriptRenderer() const { return scriptRenderer_ != nullptr; }
+  // How the plugin renderers are made from now on (empty: the application's
+  // own); those made so far are dropped. For a pane's tests.
+  void setPluginRenderers(MakeFenceRenderer makeFenceRenderer, MakeScriptRenderer makeScriptRenderer);
 
   // --- DiagramImageRenderer
   using DiagramImageRenderer::render;

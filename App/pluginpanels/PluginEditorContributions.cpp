@@ -1,5 +1,9 @@
 #include "App/pluginpanels/PluginEditorContributions.h"
 
+#include <QStringList>
+#include <algorithm>
+
+#include "App/pluginpanels/PluginInlineExtension.h"
 #include "Editor/plugins/InstalledPlugin.h"
 
 namespace nv {
@@ -43,6 +47,15 @@ PluginEditorContributions PluginEditorContributions::from(const std::vector<Inst
   return result;
 }
 
-std::vector<MarkdownExtensionRef> PluginEditorContributions::markdownExtensions() const { return {}; }
+std::vector<MarkdownExtensionRef> PluginEditorContributions::markdownExtensions() const {
+  // Names are unique keys of plain ASCII: code unit order is their order.
+  QStringList names = inline_.keys();
+  std::sort(names.begin(), names.end());
+  std::vector<MarkdownExtensionRef> extensions;
+  extensions.reserve(names.size());
+  for (const QString& name : names)
+    extensions.push_back(std::make_shared<PluginInlineExtension>(*inline_.constFind(name)));
+  return extensions;
+}
 
 }  // namespace nv

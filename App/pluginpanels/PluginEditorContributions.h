@@ -2,7 +2,7 @@
 // What the enabled plugins add to the editor, gathered from their manifests
 // into three tables: completions by trigger, fenced-block renderers by fence
 // language and inline styles by name, plus one syntax extension per inline
-// style (not drawn yet). Pure data: nothing here runs plugin code.
+// style. Pure data: nothing here runs plugin code.
 #include <QHash>
 #include <QString>
 #include <QUuid>
@@ -40,7 +40,7 @@ struct PluginEditorContributions {
   // and at most 64 completions, 32 blocks and 32 inline styles are taken.
   static PluginEditorContributions from(const std::vector<InstalledPlugin>& installed);
 
-  // One syntax extension per inline style, by ascending name; none yet.
+  // One PluginInlineExtension per inline style, by ascending name.
   std::vector<MarkdownExtensionRef> markdownExtensions() const;
 
   friend bool operator==(const PluginEditorContributions&, const PluginEditorContributions&) = default;

@@ -1,10 +1,18 @@
 // The editor contributions gathered from the installed plugins' manifests:
 // enabled plugins only, the first declaration of a key wins, and the tables
-// stop at their limits.
+// stop at their limits. Inline styles become syntax extensions that the
+// engine parses, styles and writes as HTML.
 #include <gtest/gtest.h>
 
 #include "App/pluginpanels/PluginEditorContributions.h"
+#include "App/pluginpanels/PluginInlineExtension.h"
 #include "Editor/plugins/InstalledPlugin.h"
+#include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
+#include "MarkdownEngine/styling/AttributeKeys.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "tests/support/BuiltInTestSupport.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/WrapperHost.h"
 
 namespace nv {
 namespace {
@@ -91,6 +99,97 @@ TEST(PluginEditorContributions, FullTablesTakeNoMore) {
   EXPECT_TRUE(made.completions.contains(";d15"));
   EXPECT_FALSE(made.completions.contains(";e0"));
   EXPECT_FALSE(made.blocks.contains("norvel-e0"));
+}
+
+using Style = C::Inline::Style;
+
+std::vector<QString> extensionIDs(const std::vector<InstalledPlugin>& installed) {
+  std::vector<QString> ids;
+  for (const MarkdownExtensionRef& extension : PluginEditorContributions::from(installed).markdownExtensions())
+    ids.push_back(extension->id());
+  return ids;
+}
+
+TEST(PluginEditorContributions, InlineStylesBecomeExtensionsByName) {
+  const InstalledPlugin a = plugin("com.example.a", {{}, {}, {C::Inline::make("zeta", Style::accent)}});
+  const InstalledPlugin b = plugin(
+      "com.example.b", {{}, {}, {C::Inline::make("alpha", Style::muted), C::Inline::make("zeta", Style::command)}});
+  const InstalledPlugin c = plugin("com.example.c", {{}, {}, {C::Inline::make("due", Style::badge)}}, false);
+  const struct {
+    const char* name;
+    std::vector<InstalledPlugin> installed;
+    std::vector<QString> ids;
+  } cases[] = {
+      {"none", {}, {}},
+      {"a disabled plugin adds nothing", {c}, {}},
+      {"by name whatever the plugin order; the earlier plugin keeps zeta",
+       {a, c, b},
+       {"plugin.com.example.b.alpha.muted", "plugin.com.example.a.zeta.accent"}},
+      {"the other order gives zeta to b",
+       {b, a},
+       {"plugin.com.example.b.alpha.muted", "plugin.com.example.b.zeta.command"}},
+  };
+  for (const auto& test : cases) EXPECT_EQ(extensionIDs(test.installed), test.ids) << test.name;
+}
+
+TEST(PluginEditorContributions, AnInlineExtensionsSyntaxLookAndHTML) {
+  const MarkdownEditorTheme& theme = MarkdownEditorTheme::defaults();
+  const auto extension = [](Style style) {
+    return PluginInlineExtension({"com.example.p", C::Inline::make("due", style)});
+  };
+  const PluginInlineExtension badge = extension(Style::badge);
+  EXPECT_EQ(badge.inlineSyntax(), InlineSyntax("%%due:", "%%", false, true, true, false));
+  EXPECT_FALSE(badge.block());
+  EXPECT_EQ(badge.html("<em>x</em>"), "<em>x</em>");
+
+  using platform::AttrKey;
+  const struct {
+    Style style;
+    platform::AttributeDict attributes;
+  } looks[] = {
+      {Style::accent, {{AttrKey::foregroundColor, QVariant::fromValue(theme.link)}}},
+      {Style::badge, {{AttrKey::backgroundColor, QVariant::fromValue(theme.highlightColor)}}},
+      {Style::muted, {{AttrKey::foregroundColor, QVariant::fromValue(theme.mutedText)}}},
+      {Style::command,
+       {{AttrKey::foregroundColor, QVariant::fromValue(theme.link)},
+        {AttrKey::underlineStyle, 1},
+        {AttrKey::link, QStringLiteral("com.example.p")},
+        {attr::markdownInlineCommand(), QStringLiteral("com.example.p")}}},
+  };
+  for (const auto& look : looks)
+    EXPECT_EQ(extension(look.style).contentAttributes(theme), look.attributes) << int(look.style);
+}
+
+// Through the engine in an embeddable editor: the span's content takes the
+// badge's background, an empty span is no span, and HTML keeps the content.
+TEST(PluginEditorContributions, ABadgeSpanInTheEditorAndInHTML) {
+  const QString text = QStringLiteral("Due %%due:Friday%% and %%due:%% here\n");
+  const std::vector<MarkdownExtensionRef> plugins =
+      PluginEditorContributions::from({plugin("com.example.p", {{}, {}, {C::Inline::make("due", Style::badge)}})})
+          .markdownExtensions();
+  test::WrapperHost host(text);
+  std::vector<MarkdownExtensionRef> extensions = test::builtInExtensions();
+  extensions.insert(extensions.end(), plugins.begin(), plugins.end());
+  host.wrapper.configuration.extensions = extensions;
+  host.make();
+  ASSERT_TRUE(host.show());
+  host.update();
+  const platform::Color highlight = host.wrapper.configuration.theme.highlightColor;
+  const auto background = [&](qsizetype index) {
+    return host.view().textStorage().attribute(platform::AttrKey::backgroundColor, index).value<platform::Color>();
+  };
+  const qsizetype friday = text.indexOf("Friday");
+  ASSERT_TRUE(testwait::until([&] { return background(friday) == highlight; }));
+  EXPECT_EQ(background(friday + 5), highlight);
+  EXPECT_NE(background(text.indexOf("%%due:%%") + 3), highlight);
+  EXPECT_NE(background(text.indexOf(" here")), highlight);
+
+  const QString html = MarkdownHTMLRenderer::html("Due %%due:Friday%%", extensions, {},
+                                                  DirectiveRegistrySettings::defaults(), {}, std::nullopt);
+  EXPECT_EQ(html.trimmed(), "<p>Due Friday</p>");
+  EXPECT_TRUE(MarkdownHTMLRenderer::html("Due %%due:%%", extensions, {}, DirectiveRegistrySettings::defaults(), {},
+                                         std::nullopt)
+                  .contains("%%due:%%"));
 }
 
 }  // namespace
