@@ -39,6 +39,7 @@ class QUrl;
 namespace nv {
 
 class MarkdownEditorProxy;
+class PluginCommandGate;
 class PluginHostRequest;
 class PluginHostResponse;
 class PluginPackage;
@@ -231,6 +232,15 @@ class PluginController : public platform::ObservableObject {
                                                     PluginHostEvent::Kind kind, std::optional<QString> action,
                                                     std::function<bool()> stillCurrent);
   async::Task<std::optional<QString>> renderFence(QString pluginID, QUuid generation, QString language, QString source);
+  // What an automation run was started for, and the check its run makes at
+  // every checkpoint: throws nv::CancellationError once the task was
+  // cancelled, the automation no longer counts, the document was edited,
+  // replaced or left its root, or the plugin changed.
+  struct AutomationTarget;  // PluginControllerBackground.cpp
+  void checkAutomationTarget(const AutomationTarget& target);
+  // The gate background runs give way at: the shared one unless a test sets its own.
+  PluginCommandGate& backgroundGate() const;
+  void setBackgroundGateForTesting(PluginCommandGate* gate) { backgroundGate_ = gate; }
 
   // Installing, enabling and uninstalling (PluginControllerInstall*.cpp):
   // each asks in an open panel or an alert, checks in a fixed order, changes
@@ -278,6 +288,8 @@ class PluginController : public platform::ObservableObject {
   // Host requests and reruns: the test seams.
   std::shared_ptr<PluginAttachmentProcessing::TextRecognizer> textRecognizer_;
   NetworkRequest networkRequest_;
+  // Background runs: the gate a test gave them.
+  PluginCommandGate* backgroundGate_ = nullptr;
 };
 
 }  // namespace nv
