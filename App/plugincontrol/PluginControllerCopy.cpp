@@ -24,8 +24,7 @@ bool PluginController::authorizeCopy(const std::shared_ptr<Invocation>& invocati
 }
 
 bool PluginController::copyOutput(const std::shared_ptr<Invocation>& invocation) {
-  if (!invocation || phase_.peek() != Phase::result || !invocation->output || !authorizeCopy(invocation))
-    return false;
+  if (!invocation || phase_.peek() != Phase::result || !invocation->output || !authorizeCopy(invocation)) return false;
   const QString output = *invocation->output;
   platform::Pasteboard pasteboard = platform::Pasteboard::general();
   pasteboard.clearContents();

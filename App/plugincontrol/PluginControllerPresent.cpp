@@ -68,9 +68,10 @@ void PluginController::applyEdits(const std::vector<PluginEdit>& edits, Invocati
   QList<MarkdownSourceEdit> sourceEdits;
   sourceEdits.reserve(qsizetype(edits.size()));
   for (const PluginEdit& edit : edits) {
-    if (edit.start < 0 || edit.end < edit.start || edit.end > length) throw MarkdownSourceTransactionError::invalidRange;
-    sourceEdits.append({platform::Range(qsizetype(edit.start) + invocation.offset, qsizetype(edit.end - edit.start)),
-                        edit.text});
+    if (edit.start < 0 || edit.end < edit.start || edit.end > length)
+      throw MarkdownSourceTransactionError::invalidRange;
+    sourceEdits.append(
+        {platform::Range(qsizetype(edit.start) + invocation.offset, qsizetype(edit.end - edit.start)), edit.text});
   }
   // The run's own change is not a change under the run.
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();

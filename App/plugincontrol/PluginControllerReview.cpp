@@ -78,8 +78,8 @@ async::Task<bool> PluginController::review(std::vector<PluginEdit> edits, std::s
   spec.accessory = previewBox(previewText(edits, invocation->snapshot.text), window);
 
   const async::OneShot<bool> answered;
-  const platform::AlertHandle alert = platform::Dialogs::shared().beginAlert(
-      window, spec, [answered](int button) { answered.tryResume(button == 0); });
+  const platform::AlertHandle alert =
+      platform::Dialogs::shared().beginAlert(window, spec, [answered](int button) { answered.tryResume(button == 0); });
   // Held so that cancel() can end it; an alert that ended at once is not.
   if (!answered.isCompleted()) setPreviewAlert(alert);
   const bool apply = co_await answered;

@@ -56,6 +56,8 @@ TEST_F(PluginDocumentChangeGuardTest, ClosingTheWindowClosesTheRunWithoutAnAlert
   ASSERT_TRUE(run);
 
   document.window->close();
+  // The closed window deletes the editor pane with itself.
+  (void)document.editor.pane.release();
   EXPECT_FALSE(run->window);
   ASSERT_TRUE(ended());
   EXPECT_EQ(controller.status(), closedSentence);
@@ -75,7 +77,7 @@ TEST_F(PluginDocumentChangeGuardTest, AWorkspaceShowingAnImageCancelsTheTransact
   ASSERT_TRUE(run);
   ASSERT_EQ(run->transaction->state(), MarkdownSourceTransaction::State::active);
 
-  ASSERT_TRUE(workspace.open(image, false));
+  ASSERT_TRUE(workspace.activate(image));
   EXPECT_NE(run->transaction->state(), MarkdownSourceTransaction::State::active);
   ASSERT_TRUE(ended());
   EXPECT_EQ(controller.status(), closedSentence);

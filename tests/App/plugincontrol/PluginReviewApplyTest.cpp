@@ -8,6 +8,7 @@
 
 #include "App/plugincontrol/PluginRunnerEnvironment.h"
 #include "Editor/plugins/PluginEdit.h"
+#include "Platform/async/SpawnedTask.h"
 #include "Platform/runtime/UndoManager.h"
 #include "tests/App/plugincontrol/PluginCommandFixture.h"
 
@@ -21,13 +22,24 @@ const QString changedSentence =
     QStringLiteral("The document changed or this selection cannot be edited safely. Run the plugin again.");
 const QString closedSentence = QStringLiteral("Plugin closed because the document changed. Run it again to continue.");
 
-QByteArray manifest(const QString& id, int api, const QString& name, const QString& scope, bool form = false) {
+// From API 2 on every plugin declares a form (here one without fields).
+QByteArray manifest(const QString& id, int api, const QString& name, const QString& scope) {
   QString json = QStringLiteral(R"({"format":%1,"api":%1,"id":"org.example.%2","version":"1.0.0","name":"%3",)"
                                 R"("scope":"%4")")
                      .arg(api)
                      .arg(id, name, scope);
-  if (form) json += QStringLiteral(R"(,"ui":{"schema":1,"fields":[]})");
+  if (api >= 2) json += QStringLiteral(R"(,"ui":{"schema":1,"fields":[]})");
+  if (api >= 3) json += QStringLiteral(R"(,"permissions":[])");
   return (json + u'}').toUtf8();
+}
+
+async::Task<void> presentWithoutPanel(PluginController* controller, std::shared_ptr<PluginController::Invocation> run,
+                                      bool* expired) {
+  try {
+    co_await controller->presentText(QStringLiteral("Note"), run, PluginSnapshot{});
+  } catch (MarkdownSourceTransactionError error) {
+    *expired = error == MarkdownSourceTransactionError::expired;
+  }
 }
 
 PluginResult editsResult(std::vector<PluginEdit> edits) { return PluginResult::Edits{std::move(edits)}; }
@@ -83,10 +95,10 @@ TEST_F(PluginReviewApplyTest, ARealPluginEditsASelectionAtOnceAndADocumentAfterR
 
   // Selection scope without a form: applied unseen, as one undo step.
   document.textView().setSelectedRange({2, 3});
-  controller.run(installed(QStringLiteral("upper"), manifest(QStringLiteral("upper"), 1, QStringLiteral("Upper"),
-                                                             QStringLiteral("selection")),
-                           upper),
-                 &document.proxy(), document.source());
+  controller.run(
+      installed(QStringLiteral("upper"),
+                manifest(QStringLiteral("upper"), 1, QStringLiteral("Upper"), QStringLiteral("selection")), upper),
+      &document.proxy(), document.source());
   ASSERT_TRUE(ended());
   EXPECT_EQ(controller.status(), QStringLiteral("Plugin changes applied."));
   EXPECT_TRUE(dialogs->sheets.empty());
@@ -96,9 +108,9 @@ TEST_F(PluginReviewApplyTest, ARealPluginEditsASelectionAtOnceAndADocumentAfterR
   ASSERT_TRUE(shows(document, text));
 
   // Document scope: reviewed first, with exactly the preview in its box.
-  const InstalledPlugin whole = installed(
-      QStringLiteral("whole"), manifest(QStringLiteral("whole"), 1, QStringLiteral("Upper All"), QStringLiteral("document")),
-      upper);
+  const InstalledPlugin whole =
+      installed(QStringLiteral("whole"),
+                manifest(QStringLiteral("whole"), 1, QStringLiteral("Upper All"), QStringLiteral("document")), upper);
   controller.run(whole, &document.proxy(), document.source());
   ASSERT_TRUE(alertShown());
   const platform::AlertSpec& review = dialogs->sheets[0].first;
@@ -137,6 +149,8 @@ TEST_F(PluginReviewApplyTest, SelectionEditsAskFirstOnlyPastTheirLimits) {
       {QString(41, u'\n'), true},
   };
   const QString text = QStringLiteral("\U0001F600 abc y");
+  const InstalledPlugin plugin = installed(
+      QStringLiteral("sel"), manifest(QStringLiteral("sel"), 1, QStringLiteral("Sel"), QStringLiteral("selection")));
   for (const auto& [replacement, reviewed] : cases) {
     SCOPED_TRACE(replacement.size());
     SCOPED_TRACE(reviewed);
@@ -146,9 +160,7 @@ TEST_F(PluginReviewApplyTest, SelectionEditsAskFirstOnlyPastTheirLimits) {
     answering(editsResult({{0, 3, replacement}}));
     // After the emoji's two units: the selection is "abc".
     document.textView().setSelectedRange({3, 3});
-    PluginController::shared().run(
-        installed(QStringLiteral("sel"), manifest(QStringLiteral("sel"), 1, QStringLiteral("Sel"), QStringLiteral("selection"))),
-        &document.proxy(), document.source());
+    PluginController::shared().run(plugin, &document.proxy(), document.source());
     if (reviewed) {
       ASSERT_TRUE(alertShown());
       dialogs->sheets[0].second(0);
@@ -165,8 +177,8 @@ TEST_F(PluginReviewApplyTest, CancellingOrChangingTheDocumentDuringReviewApplies
   testing::CommandWindow document(text);
   ASSERT_TRUE(document.bound());
   answering(editsResult({{0, 1, QStringLiteral("X")}}));
-  const InstalledPlugin plugin =
-      installed(QStringLiteral("doc"), manifest(QStringLiteral("doc"), 1, QStringLiteral("Doc"), QStringLiteral("document")));
+  const InstalledPlugin plugin = installed(
+      QStringLiteral("doc"), manifest(QStringLiteral("doc"), 1, QStringLiteral("Doc"), QStringLiteral("document")));
   PluginController& controller = PluginController::shared();
 
   // Cancelled from the menu: the sheet ends as aborted and nothing applies.
@@ -195,21 +207,27 @@ TEST_F(PluginReviewApplyTest, CancellingOrChangingTheDocumentDuringReviewApplies
 TEST_F(PluginReviewApplyTest, TextNeedsAPanelAndAnApiThatAllowsIt) {
   testing::CommandWindow document(QStringLiteral("x abc y"));
   ASSERT_TRUE(document.bound());
-  answering(PluginResult::Text{QStringLiteral("Note")});
   PluginController& controller = PluginController::shared();
-  const std::pair<int, QString> cases[] = {
-      {4, changedSentence},
-      {1, controller.message(std::make_exception_ptr(PluginKitError(QLatin1StringView("incompatible-api"), QString())))},
-  };
-  for (const auto& [api, sentence] : cases) {
-    SCOPED_TRACE(api);
-    const QString id = QStringLiteral("text%1").arg(api);
-    controller.run(installed(id, manifest(id, api, QStringLiteral("Text"), QStringLiteral("document"))),
-                   &document.proxy(), document.source());
-    ASSERT_TRUE(ended());
-    EXPECT_EQ(controller.status(), sentence);
-    EXPECT_EQ(document.proxy().text(), QStringLiteral("x abc y"));
-  }
+
+  // Text results came with API 2.
+  answering(PluginResult::Text{QStringLiteral("Note")});
+  controller.run(installed(QStringLiteral("text"),
+                           manifest(QStringLiteral("text"), 1, QStringLiteral("Text"), QStringLiteral("document"))),
+                 &document.proxy(), document.source());
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(
+      controller.status(),
+      controller.message(std::make_exception_ptr(PluginKitError(QLatin1StringView("incompatible-api"), QString()))));
+  EXPECT_EQ(document.proxy().text(), QStringLiteral("x abc y"));
+
+  // Without a panel there is nowhere to show text.
+  const auto run = std::make_shared<PluginController::Invocation>(
+      QUuid::createUuid(), testing::scriptPlugin(), nullptr, PluginSnapshot{}, 0, document.window, nullptr, nullptr);
+  bool expired = false;
+  const async::TaskHandle<void> task = async::spawnOnMain(presentWithoutPanel(&controller, run, &expired));
+  ASSERT_TRUE(testwait::runUntil([&] { return task.isFinished(); }));
+  EXPECT_TRUE(expired);
+  EXPECT_EQ(controller.message(std::make_exception_ptr(MarkdownSourceTransactionError::expired)), changedSentence);
 }
 
 TEST_F(PluginReviewApplyTest, TextIsInsertedAfterPreviewAndBackReturnsToIt) {
@@ -217,8 +235,9 @@ TEST_F(PluginReviewApplyTest, TextIsInsertedAfterPreviewAndBackReturnsToIt) {
   testing::CommandWindow document(text);
   ASSERT_TRUE(document.bound());
   answering(PluginResult::Text{QStringLiteral("Note")});
-  const InstalledPlugin plugin = installed(
-      QStringLiteral("note"), manifest(QStringLiteral("note"), 2, QStringLiteral("Note Tool"), QStringLiteral("selection"), true));
+  const InstalledPlugin plugin =
+      installed(QStringLiteral("note"),
+                manifest(QStringLiteral("note"), 2, QStringLiteral("Note Tool"), QStringLiteral("selection")));
   PluginController& controller = PluginController::shared();
   document.textView().setSelectedRange({2, 3});
   answerPanels({Event{Event::Kind::submit}, Event{Event::Kind::insert}, Event{Event::Kind::back},
@@ -240,7 +259,8 @@ TEST_F(PluginReviewApplyTest, TextIsInsertedAfterPreviewAndBackReturnsToIt) {
     }
   }
   const QString insertion = QStringLiteral("preview back @@ 3..<3 @@\n\u2212 \n+ Note");
-  EXPECT_EQ(shown, std::vector<QString>({QStringLiteral("text Note"), insertion, QStringLiteral("text Note"), insertion}));
+  EXPECT_EQ(shown,
+            std::vector<QString>({QStringLiteral("text Note"), insertion, QStringLiteral("text Note"), insertion}));
   document.editor.undo.undo();
   EXPECT_TRUE(shows(document, text));
 
@@ -262,7 +282,8 @@ TEST_F(PluginReviewApplyTest, EditsOfAFormRunArePreviewedWithoutBack) {
   answering(editsResult({{0, 1, QStringLiteral("X")}}));
   answerPanels({Event{Event::Kind::submit}, Event{Event::Kind::apply}});
   PluginController::shared().run(
-      installed(QStringLiteral("form"), manifest(QStringLiteral("form"), 1, QStringLiteral("Form"), QStringLiteral("document"), true)),
+      installed(QStringLiteral("form"),
+                manifest(QStringLiteral("form"), 2, QStringLiteral("Form"), QStringLiteral("document"))),
       &document.proxy(), document.source());
   ASSERT_TRUE(ended());
   const Content& last = panels.at(0)->contents.back();
@@ -281,7 +302,7 @@ TEST_F(PluginReviewApplyTest, CopyTakesTheShownTextOnlyWhileTheDocumentIsUnchang
   PluginController& controller = PluginController::shared();
   document.textView().setSelectedRange({2, 3});
   controller.run(installed(QStringLiteral("note"),
-                           manifest(QStringLiteral("note"), 2, QStringLiteral("Note"), QStringLiteral("selection"), true)),
+                           manifest(QStringLiteral("note"), 2, QStringLiteral("Note"), QStringLiteral("selection"))),
                  &document.proxy(), document.source());
   ASSERT_TRUE(testwait::runUntil([&] { return controller.phase() == PluginController::Phase::result; },
                                  std::chrono::seconds(20)));

@@ -10,7 +10,7 @@ namespace {
 
 const QByteArray toolManifest =
     R"({"format":4,"api":4,"id":"org.example.tool","version":"1.0.0","name":"Tool","scope":"document",)"
-    R"("permissions":["view.present"]})";
+    R"("ui":{"schema":1,"fields":[]},"permissions":["view.present"]})";
 
 class PluginToolViewRunTest : public testing::PluginCommandTest {
  protected:
@@ -36,10 +36,12 @@ class PluginToolViewRunTest : public testing::PluginCommandTest {
 TEST_F(PluginToolViewRunTest, AViewIsPresentedAndItsActionsRunThePluginUntilItExpires) {
   testing::CommandWindow document(QStringLiteral("# Tool\n"));
   ASSERT_TRUE(document.bound());
-  const PluginToolView view = PluginToolView::make(QStringLiteral("Counts"), std::nullopt,
-                                                   {PluginToolView::Text{QStringLiteral("3 words")},
-                                                    PluginToolView::Action{QStringLiteral("recount"), QStringLiteral("Recount")}});
+  const PluginToolView view =
+      PluginToolView::make(QStringLiteral("Counts"), std::nullopt,
+                           {PluginToolView::Text{QStringLiteral("3 words")},
+                            PluginToolView::Action{QStringLiteral("recount"), QStringLiteral("Recount")}});
   answering(PluginResult::View{view});
+  answerPanels({PluginNativePanel::Event{PluginNativePanel::Event::Kind::submit}});
   const InstalledPlugin plugin = installed(QStringLiteral("tool"), toolManifest);
   PluginController& controller = PluginController::shared();
 
@@ -50,6 +52,7 @@ TEST_F(PluginToolViewRunTest, AViewIsPresentedAndItsActionsRunThePluginUntilItEx
   EXPECT_EQ(tool->view, view);
   EXPECT_EQ(tool->plugin, plugin);
   EXPECT_TRUE(dialogs->sheets.empty());
+  EXPECT_EQ(panels.at(0)->closes, 1);
   const PluginToolHost::ActionHandler action = tool->onAction;
 
   std::vector<PluginController::RunRequest> runs;
@@ -74,8 +77,10 @@ TEST_F(PluginToolViewRunTest, AViewIsPresentedAndItsActionsRunThePluginUntilItEx
 TEST_F(PluginToolViewRunTest, AnExpiredViewOffersRunAgainWhileTheEditorIsStillThere) {
   testing::CommandWindow document(QStringLiteral("# Tool\n"));
   ASSERT_TRUE(document.bound());
-  answering(PluginResult::View{PluginToolView::make(
-      QStringLiteral("Counts"), std::nullopt, {PluginToolView::Action{QStringLiteral("recount"), QStringLiteral("Recount")}})});
+  answering(PluginResult::View{
+      PluginToolView::make(QStringLiteral("Counts"), std::nullopt,
+                           {PluginToolView::Action{QStringLiteral("recount"), QStringLiteral("Recount")}})});
+  answerPanels({PluginNativePanel::Event{PluginNativePanel::Event::Kind::submit}});
   const InstalledPlugin plugin = installed(QStringLiteral("tool"), toolManifest);
   PluginController& controller = PluginController::shared();
   controller.run(plugin, &document.proxy(), document.source());

@@ -99,7 +99,7 @@ class PluginReviewWindowTest : public ::testing::Test {
 
   QTemporaryDir temp;
   testing::ScopedEnvironment environment;
-  InstalledPlugin plugin;
+  std::optional<InstalledPlugin> plugin;
   std::unique_ptr<testing::EditorPaneHost> editor;
   QPointer<platform::SceneWindow> window;
 };
@@ -107,7 +107,7 @@ class PluginReviewWindowTest : public ::testing::Test {
 TEST_F(PluginReviewWindowTest, TheReviewAlertShowsTheChangeAndOneUndoTakesTheApplyBack) {
   ASSERT_TRUE(testwait::until([&] { return view().string() == note; }, 10000));
   PluginController& controller = PluginController::shared();
-  controller.run(plugin, &editor->side.proxy(), [this] { return editor->text; });
+  controller.run(*plugin, &editor->side.proxy(), [this] { return editor->text; });
 
   QMessageBox* box = visibleAlert();
   ASSERT_TRUE(box);
