@@ -35,7 +35,6 @@ QString previewLines(QStringView text, const QString& marker) {
 // keeps it until the alert takes it, so an alert that never shows leaks nothing.
 QWidget* previewBox(const QString& preview, QWidget* window) {
   auto* box = new QPlainTextEdit(window);
-  box->hide();
   box->setObjectName(QStringLiteral("pluginReviewPreview"));
   box->setReadOnly(true);
   box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
