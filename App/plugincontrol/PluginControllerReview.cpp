@@ -81,7 +81,11 @@ async::Task<bool> PluginController::review(std::vector<PluginEdit> edits, std::s
       platform::Dialogs::shared().beginAlert(window, spec, [answered](int button) { answered.tryResume(button == 0); });
   // Held so that cancel() can end it; an alert that ended at once is not.
   if (!answered.isCompleted()) setPreviewAlert(alert);
+  // A window that goes takes its alert along without an answer.
+  const QMetaObject::Connection gone =
+      QObject::connect(window, &QObject::destroyed, [answered] { answered.tryResume(false); });
   const bool apply = co_await answered;
+  QObject::disconnect(gone);
   if (previewAlert_ == alert) setPreviewAlert(std::nullopt);
   co_return apply;
 }

@@ -202,6 +202,14 @@ TEST_F(PluginReviewApplyTest, CancellingOrChangingTheDocumentDuringReviewApplies
   EXPECT_EQ(dialogs->sheets[2].first.informativeText, changedSentence);
   EXPECT_TRUE(platform::alertButtons(dialogs->sheets[2].first).contains(QStringLiteral("Run Again")));
   EXPECT_EQ(document.proxy().text(), text + u'!');
+
+  // The window goes with its alert unanswered: the run ends all the same.
+  controller.run(plugin, &document.proxy(), document.source());
+  ASSERT_TRUE(alertShown(4));
+  document.destroyWindow();
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(controller.status(), QStringLiteral("Plugin changes cancelled."));
+  EXPECT_EQ(document.editor.text, text + u'!');
 }
 
 TEST_F(PluginReviewApplyTest, TextNeedsAPanelAndAnApiThatAllowsIt) {
