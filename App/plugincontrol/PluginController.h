@@ -26,6 +26,7 @@
 #include <optional>
 #include <stop_token>
 #include <utility>
+#include <vector>
 
 #include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/plugins/PluginHostEvent.h"
@@ -44,9 +45,11 @@ class PluginHostRequest;
 class PluginHostResponse;
 class PluginPackage;
 class PluginRuntime;
+class PluginToolView;
 class PluginStore;
 class PluginWorkspaceAccess;
 class WorkspaceSession;
+struct PluginEdit;
 struct PluginSnapshot;
 struct PluginWorkspaceSnapshot;
 
@@ -210,8 +213,9 @@ class PluginController : public platform::ObservableObject {
   // Watches every text storage, the run's window and, with a session, its
   // display, document and text until the run ends.
   void observeDocumentChanges(const std::shared_ptr<Invocation>& invocation, WorkspaceSession* session);
-  // Told of each change those observers see; the run's own reaction to them
-  // comes with review and apply.
+  // Told of each change those observers see (`source`: the edited text
+  // storage, the closing window or the session): closes the run when its
+  // document's characters, its window or what its session shows changed.
   void documentChangeGuard(const QUuid& runID, const QObject* source);
   // The currency check: throws the cancellation error, the transaction's
   // error or MarkdownSourceTransactionError::expired once the run is no
@@ -223,6 +227,35 @@ class PluginController : public platform::ObservableObject {
   void finish(const std::shared_ptr<Invocation>& invocation, const RunAgain& runAgain);
   // cancel() when the pending command is this one.
   void cancelIfPending(const QUuid& runID);
+
+  // Review and apply (PluginControllerReview.cpp, PluginControllerPresent.cpp,
+  // PluginControllerCopy.cpp, PluginControllerToolView.cpp): what a run's
+  // result shows before anything changes, the one undoable apply, copying
+  // its text and the tool views it leaves behind.
+  // One hunk per edit: "@@ start..<end @@", the replaced lines after "− ",
+  // the inserted ones after "+ "; hunks are joined by an empty line.
+  static QString previewHunk(const PluginEdit& edit, const QString& source);
+  static QString previewText(const std::vector<PluginEdit>& edits, const QString& source);
+  // The review alert on the run's window: true only for "Apply Changes";
+  // false at once without a window, and when cancel() ends it.
+  async::Task<bool> review(std::vector<PluginEdit> edits, std::shared_ptr<Invocation> invocation);
+  // A text result in the panel, then Insert or Replace with its preview and
+  // Back: the edits to apply, or none when the user leaves.
+  async::Task<std::optional<std::vector<PluginEdit>>> presentText(QString text, std::shared_ptr<Invocation> invocation,
+                                                                  PluginSnapshot snapshot);
+  // The apply step: the currency check, then the edits (snapshot offsets)
+  // as one undo step named `actionName`; the status says whether it changed.
+  void applyEdits(const std::vector<PluginEdit>& edits, Invocation& invocation, const QString& actionName);
+  // The panel's copy action and copy authorisation for a shown text.
+  bool copyOutput(const std::shared_ptr<Invocation>& invocation);
+  bool authorizeCopy(const std::shared_ptr<Invocation>& invocation);
+  // A tool view for the run's window, its actions running the plugin again
+  // while the window still shows the same editable document and plugin.
+  struct ToolViewTarget;  // PluginControllerToolView.h
+  void presentToolView(const PluginToolView& view, std::shared_ptr<const ToolViewTarget> target);
+  void performViewAction(const QString& actionID, const std::shared_ptr<const ToolViewTarget>& target);
+  // Closes the pending run `runID` with the document-changed sentence.
+  void closeForDocumentChange(const QUuid& runID);
 
   // Background runs (PluginControllerBackground*.cpp): automations and
   // fenced-block renders, in the background, never approving the network,
@@ -285,6 +318,13 @@ class PluginController : public platform::ObservableObject {
   static async::Task<void> runTask(QPointer<PluginController> controller, std::shared_ptr<RunStart> start);
   void failStart(std::exception_ptr error, const QUuid& runID, platform::SceneWindow* window,
                  const std::function<bool()>& canRetry, const RunAgain& runAgain);
+  // Review and apply: the run task's text, edits and view results.
+  async::Task<void> finishWithText(QString text, std::shared_ptr<Invocation> invocation,
+                                   std::shared_ptr<RunStart> start, PluginSnapshot snapshot);
+  async::Task<void> finishWithEdits(std::vector<PluginEdit> edits, std::shared_ptr<Invocation> invocation,
+                                    std::shared_ptr<RunStart> start, PluginSnapshot snapshot);
+  void finishWithToolView(const PluginToolView& view, const std::shared_ptr<Invocation>& invocation,
+                          const RunStart& start);
   // Host requests and reruns: the test seams.
   std::shared_ptr<PluginAttachmentProcessing::TextRecognizer> textRecognizer_;
   NetworkRequest networkRequest_;

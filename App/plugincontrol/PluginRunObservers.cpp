@@ -2,7 +2,10 @@
 // any text storage, the closing of the run's window and, in a workspace,
 // what the session shows (its display, its document, that document's text
 // and, for workspace plugins, its file). Each change is handed to the
-// document-change guard; the observers end with the run.
+// document-change guard, which closes the run when its document's
+// characters changed, its window closes or the session shows something
+// else; the observers end with the run.
+#include <QCoreApplication>
 #include <QPointer>
 #include <memory>
 
@@ -10,8 +13,10 @@
 #include "App/plugincontrol/PluginControllerInvocation.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
+#include "MarkdownEngine/coordinator/MarkdownSourceTransaction.h"
 #include "Platform/runtime/NotificationCenter.h"
 #include "Platform/runtime/Observation.h"
+#include "Platform/runtime/Scheduler.h"
 #include "Platform/text/TextStorage.h"
 #include "Platform/window/SceneWindow.h"
 
@@ -59,6 +64,45 @@ void PluginController::observeDocumentChanges(const std::shared_ptr<Invocation>&
   trackSession(controller, invocation, session, invocation->plugin.manifest.requiresWorkspace());
 }
 
-void PluginController::documentChangeGuard(const QUuid& /*runID*/, const QObject* /*source*/) {}
+void PluginController::documentChangeGuard(const QUuid& runID, const QObject* source) {
+  const QPointer<PluginController> controller(this);
+  if (const auto* storage = qobject_cast<const platform::TextStorage*>(source)) {
+    // Restyling changes attributes only.
+    if (!(storage->editedMask() & platform::TextStorage::EditedCharacters)) return;
+    platform::Scheduler::mainAsync([controller, runID] {
+      const std::shared_ptr<Invocation> invocation = controller ? controller->pending_ : nullptr;
+      if (!invocation || invocation->id != runID) return;
+      bool unchanged = invocation->canEdit && invocation->canEdit() && invocation->transaction;
+      try {
+        if (unchanged) invocation->transaction->validate();
+      } catch (...) {
+        unchanged = false;
+      }
+      if (!unchanged) controller->closeForDocumentChange(runID);
+    });
+    return;
+  }
+  if (!pending_ || pending_->id != runID) return;
+  if (source && source == pending_->window.data()) {
+    // A closing window takes no alert.
+    pending_->window = nullptr;
+    closeForDocumentChange(runID);
+    return;
+  }
+  // What the session shows moved on: nothing may apply from now on.
+  if (pending_->transaction) pending_->transaction->cancel();
+  platform::Scheduler::mainAsync([controller, runID] {
+    if (controller) controller->closeForDocumentChange(runID);
+  });
+}
+
+void PluginController::closeForDocumentChange(const QUuid& runID) {
+  if (!pending_ || pending_->id != runID) return;
+  const QString sentence = QCoreApplication::translate(
+      "PluginController", "Plugin closed because the document changed. Run it again to continue.");
+  pending_->failure = Invocation::Failure{sentence, true};
+  cancel();
+  setStatus(sentence);
+}
 
 }  // namespace nv

@@ -145,15 +145,22 @@ async::Task<void> PluginController::runTask(QPointer<PluginController> controlle
       std::optional<QString> permissionSummary;
       if (manifest.api() == 4) permissionSummary = alive(controller).permissionSummary(manifest);
       const QUuid runID = invocation->id;
-      // Text output and copying come with review and apply: nothing to copy yet.
       std::function<void()> onCancel = [controller, runID] {
         if (controller) controller->cancelIfPending(runID);
       };
-      std::function<bool()> nothingToCopy = [] { return false; };
+      const std::weak_ptr<Invocation> copied = invocation;
+      std::function<bool()> copy = [controller, copied] {
+        const std::shared_ptr<Invocation> run = copied.lock();
+        return controller && run && controller->copyOutput(run);
+      };
+      std::function<bool()> authorizeCopy = [controller, copied] {
+        const std::shared_ptr<Invocation> run = copied.lock();
+        return controller && run && controller->authorizeCopy(run);
+      };
       invocation->panel = PluginNativePanel::present(start->displayName, snapshot.scope,
                                                      snapshot.selection.start != snapshot.selection.end, window,
                                                      PluginNativePanel::Mode::text, workspaceName, permissionSummary,
-                                                     nothingToCopy, nothingToCopy, std::move(onCancel));
+                                                     std::move(copy), std::move(authorizeCopy), std::move(onCancel));
       if (start->parameters) {
         alive(controller).ensureCurrent(*invocation);
       } else {
@@ -208,9 +215,15 @@ async::Task<void> PluginController::runTask(QPointer<PluginController> controlle
         } else {
           alive(controller).showMessage(noChanges, invocation->window);
         }
+      } else if (const auto* text = result.as<PluginResult::Text>()) {
+        co_await alive(controller).finishWithText(text->text, invocation, start, snapshot);
+      } else if (const auto* edits = result.as<PluginResult::Edits>()) {
+        co_await alive(controller).finishWithEdits(edits->edits, invocation, start, snapshot);
+      } else if (const auto* view = result.as<PluginResult::View>()) {
+        alive(controller).finishWithToolView(view->view, invocation, *start);
       }
-      // Text, edits, tool views and workspace writes are shown and applied
-      // by review and apply; until then such a run ends without a change.
+      // Workspace writes are staged and reviewed by their own step; until
+      // then such a run ends without a change.
     }
   } catch (...) {
     error = std::current_exception();

@@ -12,6 +12,7 @@
 #include "Platform/files/NumberedCopy.h"
 #include "Platform/files/Paths.h"
 #include "Platform/runtime/NotificationCenter.h"
+#include "Platform/text/CanonicalEquivalence.h"
 
 namespace nv {
 
@@ -55,9 +56,7 @@ std::optional<WorkspaceDocument::Error> WorkspaceDocument::cloudError() const {
 
 void WorkspaceDocument::setText(const QString& text) {
   const QString previous = text_.peek();
-  text_.setIfChanged(text, [](const QString& a, const QString& b) {
-    return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
-  });
+  text_.setIfChanged(text, &platform::canonicallyEquivalent);
   // While loading only a change of the bytes counts; the counter wraps.
   if (!isLoading_ || (previous != text && previous.toUtf8() != text.toUtf8())) ++textRevision_;
   if (!isLoading_) {

@@ -5,7 +5,12 @@
 
 namespace nv::async {
 
-Task<void> Sleeper::sleep(std::shared_ptr<Sleeper> sleeper) { co_await Awaiter{std::move(sleeper), {}}; }
+Task<void> Sleeper::sleep(std::shared_ptr<Sleeper> sleeper) {
+  // A named awaiter: GCC 12 destroys a temporary in a co_await expression
+  // twice.
+  Awaiter awaiter{std::move(sleeper), {}};
+  co_await awaiter;
+}
 
 void Sleeper::Awaiter::suspend(std::coroutine_handle<> awaiting, TaskContext* context) {
   sleeper->slot_->arm(awaiting, context);

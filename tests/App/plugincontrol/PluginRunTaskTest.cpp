@@ -149,10 +149,9 @@ TEST_F(PluginRunTaskTest, AnyFormAnswerButSubmitEndsTheRunSilently) {
 
 TEST_F(PluginRunTaskTest, TheWorkspaceInputLimitComesBeforeTheCapture) {
   // At the limit the run goes on to the capture, where an edit meanwhile
-  // stops it; one byte over, the limit is told first.
+  // closes it; one byte over, the limit is told first.
   const std::pair<qsizetype, QString> cases[] = {
-      {1048576,
-       QStringLiteral("The document changed or this selection cannot be edited safely. Run the plugin again.")},
+      {1048576, QStringLiteral("Plugin closed because the document changed. Run it again to continue.")},
       {1048577, QStringLiteral("The document and workspace data exceed this plugin\u2019s input limits.")},
   };
   const InstalledPlugin tool = installed(QStringLiteral("folder"), folderTool);
