@@ -17,15 +17,18 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <utility>
+#include <vector>
 
 #include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/plugins/PluginHostEvent.h"
@@ -41,10 +44,12 @@ namespace nv {
 class MarkdownEditorProxy;
 class PluginHostRequest;
 class PluginHostResponse;
+class PluginNativePanel;
 class PluginPackage;
 class PluginRuntime;
 class PluginStore;
 class PluginWorkspaceAccess;
+class PluginWorkspaceWrite;
 class WorkspaceSession;
 struct PluginSnapshot;
 struct PluginWorkspaceSnapshot;
@@ -232,6 +237,24 @@ class PluginController : public platform::ObservableObject {
                                                     std::function<bool()> stillCurrent);
   async::Task<std::optional<QString>> renderFence(QString pluginID, QUuid generation, QString language, QString source);
 
+  // Workspace writes (PluginControllerWorkspaceWrites*.cpp): a result's files
+  // reviewed in the panel, then staged beside their targets and published,
+  // never over a document open in the application. The window registry
+  // installs the lookup of the workspace windows' current documents (paths).
+  using OpenDocumentsLookup = QList<QString> (*)();
+  static void installOpenDocumentsLookup(OpenDocumentsLookup lookup);
+  // Workspace-relative paths ("/"-joined) of every open document below
+  // `root`, links resolved on both sides, compared component by component.
+  static QSet<QString> openDocumentPaths(const QUrl& root);
+  // Returns when the batch was applied, had nothing to apply or was left
+  // unapplied; throws every failure, staged files discarded first.
+  async::Task<void> applyWorkspaceWrites(std::vector<PluginWorkspaceWrite> writes, std::map<QString, QByteArray> assets,
+                                         PluginWorkspaceAccess access, QUrl root,
+                                         std::shared_ptr<PluginNativePanel> panel,
+                                         std::shared_ptr<Invocation> invocation);
+  // Test seam: runs on the staging job's thread before it stages, with its stop token.
+  void setStagingPauseForTesting(std::function<void(std::stop_token)> pause) { stagingPause_ = std::move(pause); }
+
   // Installing, enabling and uninstalling (PluginControllerInstall*.cpp):
   // each asks in an open panel or an alert, checks in a fixed order, changes
   // the store and reports in the status and, for failures, an alert. A step
@@ -275,6 +298,8 @@ class PluginController : public platform::ObservableObject {
   static async::Task<void> runTask(QPointer<PluginController> controller, std::shared_ptr<RunStart> start);
   void failStart(std::exception_ptr error, const QUuid& runID, platform::SceneWindow* window,
                  const std::function<bool()>& canRetry, const RunAgain& runAgain);
+  // Workspace writes: the test seam.
+  std::function<void(std::stop_token)> stagingPause_;
   // Host requests and reruns: the test seams.
   std::shared_ptr<PluginAttachmentProcessing::TextRecognizer> textRecognizer_;
   NetworkRequest networkRequest_;

@@ -196,6 +196,14 @@ async::Task<void> PluginController::runTask(QPointer<PluginController> controlle
       const Execution execution =
           co_await alive(controller).execute(start->package, snapshot, access, false, check, approve);
       const PluginResult& result = execution.result.result;
+      // Workspace writes need the run's folder, its access and a panel to
+      // review them in; without one of them the run ends without a change.
+      if (const auto* writes = result.as<PluginResult::WorkspaceWrites>();
+          writes && start->workspace && access && invocation->panel) {
+        co_await alive(controller)
+            .applyWorkspaceWrites(writes->writes, execution.assets, *access, start->workspace->root, invocation->panel,
+                                  invocation);
+      }
       if (const auto* failed = result.as<PluginResult::Error>()) {
         // The plugin's own words, as it gave them.
         invocation->failure = Invocation::Failure{failed->message, true};
@@ -209,8 +217,8 @@ async::Task<void> PluginController::runTask(QPointer<PluginController> controlle
           alive(controller).showMessage(noChanges, invocation->window);
         }
       }
-      // Text, edits, tool views and workspace writes are shown and applied
-      // by review and apply; until then such a run ends without a change.
+      // Text, edits and tool views are shown and applied by review and
+      // apply; until then such a run ends without a change.
     }
   } catch (...) {
     error = std::current_exception();
