@@ -9,6 +9,7 @@
 #include "App/plugincontrol/PluginRunnerEnvironment.h"
 #include "Editor/plugins/PluginKitError.h"
 #include "Editor/plugins/PluginWorkspaceWrite.h"
+#include "Editor/workspaceui/WorkspaceTab.h"
 #include "tests/App/plugincontrol/PluginControllerWorkspaceWritesFixture.h"
 
 namespace nv {
@@ -57,8 +58,8 @@ TEST_F(WorkspaceWritesTest, AReviewedBatchIsPublishedWithTheReviewedBytes) {
   EXPECT_EQ(reviews[0].path, QStringLiteral("notes/a.md"));
   EXPECT_EQ(reviews[0].beforeText, QStringLiteral("# A\n\nOld line.\n"));
   ASSERT_TRUE(reviews[0].documentDiff);
-  EXPECT_TRUE(reviews[0].documentDiff->contains(QStringLiteral("-Old line.")));
-  EXPECT_TRUE(reviews[0].documentDiff->contains(QStringLiteral("+New line.")));
+  EXPECT_TRUE(reviews[0].documentDiff->contains(QStringLiteral("\u2212 Old line.\n+ New line.")))
+      << reviews[0].documentDiff->toStdString();
   EXPECT_FALSE(reviews[1].beforeBytes) << "a new file";
   ASSERT_TRUE(reviews[2].afterImageSize);
   EXPECT_EQ(*reviews[2].afterImageSize, (PluginWorkspaceAccess::Review::ImageSize{8, 4}));
@@ -168,8 +169,12 @@ TEST_F(WorkspaceWritesTest, AFileChangedAfterTheReviewIsStaleAndMayBeRunAgain) {
   ASSERT_TRUE(document.bound());
   bind(document.window);
   answering(twoWrites());
-  reviewPanels({Event{Event::Kind::apply}}, [&] { write(root + QStringLiteral("/notes/a.md"), "# A\n\nTheirs.\n"); });
   PluginController& controller = PluginController::shared();
+  std::shared_ptr<PluginController::Invocation> run;
+  reviewPanels({Event{Event::Kind::apply}}, [&] {
+    run = controller.pending();
+    write(root + QStringLiteral("/notes/a.md"), "# A\n\nTheirs.\n");
+  });
 
   runWriter(document);
   ASSERT_TRUE(ended());
@@ -177,7 +182,9 @@ TEST_F(WorkspaceWritesTest, AFileChangedAfterTheReviewIsStaleAndMayBeRunAgain) {
   EXPECT_EQ(controller.status(), stale);
   ASSERT_EQ(dialogs->sheets.size(), 1u);
   EXPECT_EQ(dialogs->sheets[0].first.informativeText, stale);
-  EXPECT_TRUE(platform::alertButtons(dialogs->sheets[0].first).contains(QStringLiteral("Run Again")));
+  // Offered again (the alert shows "Run Again" while the editor still holds the document).
+  ASSERT_TRUE(run && run->failure);
+  EXPECT_TRUE(run->failure->retryable);
   EXPECT_EQ(bytes(QStringLiteral("notes/a.md")), "# A\n\nTheirs.\n");
   EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/notes/new.md")));
   EXPECT_TRUE(temporaries().isEmpty());

@@ -32,6 +32,11 @@ QByteArray manifest(const QString& id, const char* scope) {
       .toUtf8();
 }
 
+// The writer plugin under an id of its own.
+QByteArray writer(const char* id) {
+  return QByteArray(testing::writerManifest()).replace("org.example.writer", QByteArray("org.example.") + id);
+}
+
 QByteArray writesTo(const QString& path) {
   return QStringLiteral(R"(function run(s) { return {kind: "workspaceWrites", writes: [)"
                         R"({path: "%1", kind: "document", text: "# Gotcha\n"}]}; })")
@@ -90,10 +95,7 @@ QStringList listing(const QString& folder) {
   while (it.hasNext()) {
     const QString path = it.next();
     const QFileInfo info = it.fileInfo();
-    entries.append(QStringLiteral("%1 %2 %3")
-                       .arg(path)
-                       .arg(info.size())
-                       .arg(info.lastModified(QTimeZone::UTC).toMSecsSinceEpoch()));
+    entries.append(QStringLiteral("%1 %2 %3").arg(path).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
   }
   entries.sort();
   return entries;
@@ -158,18 +160,14 @@ TEST_F(PluginHostileTest, EveryFailureIsOneSentenceAndChangesNothing) {
        R"(function run(s){ return {kind: "edits", edits: [{start: 0, end: s.text.length + 5, text: "x"}]}; })",
        {},
        couldNotComplete},
-      {"a write above the workspace",
-       testing::writerManifest(),
-       writesTo(QStringLiteral("../outside.md")),
-       {},
-       couldNotComplete},
+      {"a write above the workspace", writer("above"), writesTo(QStringLiteral("../outside.md")), {}, couldNotComplete},
       {"a write to an absolute path",
-       testing::writerManifest(),
+       writer("absolute"),
        writesTo(outside + QStringLiteral("/sentinel.md")),
        {},
        couldNotComplete},
       {"a write through a link out of the workspace",
-       testing::writerManifest(),
+       writer("linked"),
        writesTo(QStringLiteral("linked/x.md")),
        {},
        couldNotComplete},
@@ -192,6 +190,11 @@ TEST_F(PluginHostileTest, EveryFailureIsOneSentenceAndChangesNothing) {
   const QStringList outsideBefore = besideWorkspace();
   const QByteArray noteBefore = bytes(QStringLiteral("notes/a.md"));
 
+  // One good run first: what the first run of the process loads is no hostile plugin's doing.
+  controller.run(good, &document.proxy(), document.source());
+  ASSERT_TRUE(ended());
+  ASSERT_EQ(controller.status(), QStringLiteral("No changes needed."));
+
   int index = 0;
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,12 +211,16 @@ TEST_F(PluginHostileTest, EveryFailureIsOneSentenceAndChangesNothing) {
     reviewPanels({});
     {
       const Heartbeat heartbeat;
-      controller.run(plugin, &document.proxy(), document.source(), std::nullopt, PluginParameters{});
+      // Plugins with a form have it answered.
+      std::optional<PluginParameters> parameters;
+      if (c.manifest.contains("\"ui\"")) parameters = PluginParameters{};
+      controller.run(plugin, &document.proxy(), document.source(), std::nullopt, parameters);
       ASSERT_TRUE(ended());
       EXPECT_LE(heartbeat.worstLateness(), 250) << "the main thread stopped answering";
     }
     EXPECT_EQ(controller.status(), c.sentence);
-    ASSERT_EQ(dialogs->sheets.size() + dialogs->alerts.size(), 1u);
+    // One alert, a sheet on the document's window.
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
     ASSERT_EQ(dialogs->sheets.size(), 1u);
     EXPECT_EQ(dialogs->sheets[0].first.informativeText, c.sentence);
     EXPECT_EQ(document.editor.text, note);
@@ -230,6 +237,7 @@ TEST_F(PluginHostileTest, EveryFailureIsOneSentenceAndChangesNothing) {
     // The application goes on: a good plugin runs to its end.
     PluginRuntime::shared().setInvocationFactory(nullptr);
     dialogs->sheets.clear();
+    dialogs->alerts.clear();
     controller.run(good, &document.proxy(), document.source());
     ASSERT_TRUE(ended());
     EXPECT_EQ(controller.status(), QStringLiteral("No changes needed."));
