@@ -17,11 +17,13 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -43,11 +45,13 @@ class MarkdownEditorProxy;
 class PluginCommandGate;
 class PluginHostRequest;
 class PluginHostResponse;
+class PluginNativePanel;
 class PluginPackage;
 class PluginRuntime;
 class PluginToolView;
 class PluginStore;
 class PluginWorkspaceAccess;
+class PluginWorkspaceWrite;
 class WorkspaceSession;
 struct PluginEdit;
 struct PluginSnapshot;
@@ -275,6 +279,24 @@ class PluginController : public platform::ObservableObject {
   PluginCommandGate& backgroundGate() const;
   void setBackgroundGateForTesting(PluginCommandGate* gate) { backgroundGate_ = gate; }
 
+  // Workspace writes (PluginControllerWorkspaceWrites*.cpp): a result's files
+  // reviewed in the panel, then staged beside their targets and published,
+  // never over a document open in the application. The window registry
+  // installs the lookup of the workspace windows' current documents (paths).
+  using OpenDocumentsLookup = QList<QString> (*)();
+  static void installOpenDocumentsLookup(OpenDocumentsLookup lookup);
+  // Workspace-relative paths ("/"-joined) of every open document below
+  // `root`, links resolved on both sides, compared component by component.
+  static QSet<QString> openDocumentPaths(const QUrl& root);
+  // Returns when the batch was applied, had nothing to apply or was left
+  // unapplied; throws every failure, staged files discarded first.
+  async::Task<void> applyWorkspaceWrites(std::vector<PluginWorkspaceWrite> writes, std::map<QString, QByteArray> assets,
+                                         PluginWorkspaceAccess access, QUrl root,
+                                         std::shared_ptr<PluginNativePanel> panel,
+                                         std::shared_ptr<Invocation> invocation);
+  // Test seam: runs on the staging job's thread before it stages, with its stop token.
+  void setStagingPauseForTesting(std::function<void(std::stop_token)> pause) { stagingPause_ = std::move(pause); }
+
   // Installing, enabling and uninstalling (PluginControllerInstall*.cpp):
   // each asks in an open panel or an alert, checks in a fixed order, changes
   // the store and reports in the status and, for failures, an alert. A step
@@ -325,6 +347,8 @@ class PluginController : public platform::ObservableObject {
                                     std::shared_ptr<RunStart> start, PluginSnapshot snapshot);
   void finishWithToolView(const PluginToolView& view, const std::shared_ptr<Invocation>& invocation,
                           const RunStart& start);
+  // Workspace writes: the test seam.
+  std::function<void(std::stop_token)> stagingPause_;
   // Host requests and reruns: the test seams.
   std::shared_ptr<PluginAttachmentProcessing::TextRecognizer> textRecognizer_;
   NetworkRequest networkRequest_;

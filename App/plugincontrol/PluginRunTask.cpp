@@ -203,6 +203,14 @@ async::Task<void> PluginController::runTask(QPointer<PluginController> controlle
       const Execution execution =
           co_await alive(controller).execute(start->package, snapshot, access, false, check, approve);
       const PluginResult& result = execution.result.result;
+      // Workspace writes need the run's folder, its access and a panel to
+      // review them in; without one of them the run ends without a change.
+      if (const auto* writes = result.as<PluginResult::WorkspaceWrites>();
+          writes && start->workspace && access && invocation->panel) {
+        co_await alive(controller)
+            .applyWorkspaceWrites(writes->writes, execution.assets, *access, start->workspace->root, invocation->panel,
+                                  invocation);
+      }
       if (const auto* failed = result.as<PluginResult::Error>()) {
         // The plugin's own words, as it gave them.
         invocation->failure = Invocation::Failure{failed->message, true};
@@ -222,8 +230,6 @@ async::Task<void> PluginController::runTask(QPointer<PluginController> controlle
       } else if (const auto* view = result.as<PluginResult::View>()) {
         alive(controller).finishWithToolView(view->view, invocation, *start);
       }
-      // Workspace writes are staged and reviewed by their own step; until
-      // then such a run ends without a change.
     }
   } catch (...) {
     error = std::current_exception();

@@ -57,6 +57,8 @@ void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSess
       {&automationGateIsHeld, &automationGateIsRendering, &automationResumeRenderWaiters, &automationRun});
   // And plugin commands and the Markdown check the session of a window and the front window's state.
   PluginController::installWindowLookups(&WorkspaceWindows::session, &hasEditableDocument);
+  // And plugin workspace writes the documents these windows show.
+  PluginController::installOpenDocumentsLookup(&WorkspaceWindows::openDocumentURLs);
   if (tab) {
     const QString root = session->tree().root();
     if (const auto it = pendingFolders().constFind(root); it != pendingFolders().cend() && *it == tab->id) {
