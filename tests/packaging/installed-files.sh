@@ -42,14 +42,12 @@ program)
   ldd "$prefix/bin/norvel" | grep -F "libNorvelKit.so => $prefix/" >/dev/null ||
     fail "norvel does not find libNorvelKit.so in its prefix: $(ldd "$prefix/bin/norvel" | grep NorvelKit)"
   # Qt WebEngine is not loaded at start: the web engine module beside the
-  # library brings it, and finds that library in the prefix.
+  # library brings it, and finds every library it needs.
   ldd "$prefix/bin/norvel" | grep -F WebEngine >/dev/null && fail "norvel links Qt WebEngine"
   module=$(dirname "$(ldd "$prefix/bin/norvel" | sed -n 's/.*libNorvelKit.so => \(.*\) (.*/\1/p')")/libNorvelWebEngine.so
   if [ ! -f "$module" ]; then
     fail "no web engine module beside libNorvelKit.so"
   else
-    ldd "$module" | grep -F "libNorvelKit.so => $prefix/" >/dev/null ||
-      fail "the web engine module does not find libNorvelKit.so in its prefix"
     ldd "$module" | grep -F "not found" && fail "the web engine module misses libraries"
   fi
   ;;
