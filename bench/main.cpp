@@ -11,7 +11,6 @@
 #include "PaneBenchmarks.h"
 #include "ParseBenchmarks.h"
 #include "PdfExportBenchmarks.h"
-#include "Platform/web/OffscreenWeb.h"
 #include "RichTextBenchmarks.h"
 #include "SpellingBenchmarks.h"
 #include "Summary.h"
@@ -21,8 +20,7 @@
 int main(int argc, char** argv) {
   // Layout needs fonts, the editor view widgets: a windowless platform unless one is chosen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The PDF export benchmark loads pages in the off-screen web engine.
-  nv::platform::OffscreenWeb::prepareProcess();
+  // The PDF export benchmark loads the web engine module as the application does.
   nv::bench::TracingApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

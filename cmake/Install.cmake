@@ -12,7 +12,7 @@ foreach(program norvel norvel-plugin-runner norvel-thumbnailer)
   endif()
 endforeach()
 
-install(TARGETS norvel NorvelKit
+install(TARGETS norvel NorvelKit NorvelWebEngine
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 

@@ -20,7 +20,6 @@
 #include "App/shell/Relaunch.h"
 #include "App/shell/WindowRestoration.h"
 #include "Platform/runtime/MainThread.h"
-#include "Platform/web/OffscreenWeb.h"
 #include "Platform/window/ToolbarExtensionStyle.h"
 
 #ifndef NORVEL_APP_IDENTIFIER
@@ -96,8 +95,7 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
   // The command a relaunch repeats, before the application object takes its options out of argv.
   noteLaunchCommand(argc, argv);
   if (!QCoreApplication::instance()) {
-    // The web engine that prints export pages is set up before the application object.
-    platform::OffscreenWeb::prepareProcess();
+    // The web engine that prints export pages is loaded only when one is first printed (WebEngineLoader).
     application_ = std::make_unique<QApplication>(argc, argv);
   }
   // Before any window or text.

@@ -15,7 +15,8 @@
 
 #include "Platform/print/SharedPageSetup.h"
 #include "Platform/runtime/Scheduler.h"
-#include "Platform/web/OffscreenWebPage.h"
+#include "Platform/web/WebPage.h"
+#include "Platform/webloader/WebEngineLoader.h"
 #include "Platform/window/Dialogs.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/WindowEnvironment.h"
@@ -24,7 +25,7 @@ namespace nv {
 
 using platform::FileError;
 using platform::FileErrorCode;
-using platform::OffscreenWebPage;
+using platform::WebPage;
 
 namespace {
 
@@ -98,7 +99,7 @@ void exportLoadedPage(PagePrinter* printer, const QPageLayout& layout, const QSt
     releasePrinter(printer);
     completion(outcome);
   };
-  printer->webView().evaluate(probe, [printer, layout, saveTo, background, folder, finish](const QVariant& flag) {
+  printer->webView()->evaluate(probe, [printer, layout, saveTo, background, folder, finish](const QVariant& flag) {
     // The engine answers null, other values and a thrown error alike.
     if (flag.typeId() != QMetaType::Bool) {
       finish(ExportError(PDFExportError::load));
@@ -144,7 +145,7 @@ void printLoadedPage(PagePrinter* printer, const QPageLayout& layout, QWidget* g
 }  // namespace
 
 PagePrinter::PagePrinter(double width, QObject* parent)
-    : QObject(parent), webView_(std::make_unique<OffscreenWebPage>(QSize(qRound(width), 800))) {}
+    : QObject(parent), webView_(platform::WebEngineLoader::makePage(QSize(qRound(width), 800))) {}
 
 PagePrinter::~PagePrinter() {
   runningPrinters().remove(this);
@@ -189,7 +190,17 @@ QWidget* PagePrinter::printWindow(QWidget* given) {
 
 void PagePrinter::load(const QString& html, Completion done) {
   loaded_ = std::move(done);
-  webView_->load(html.toUtf8(), [this](const std::optional<OffscreenWebPage::LoadFailure>& failure) {
+  if (!webView_) {
+    const QString reason = platform::WebEngineLoader::loadError();
+    platform::Scheduler::mainAsync([printer = QPointer<PagePrinter>(this), reason] {
+      if (!printer) return;
+      printer->resumeLoad(ExportError(platform::WebPageError{
+          QStringLiteral("WebEngineModule"), 0,
+          QCoreApplication::translate("PagePrinter", "The web engine could not be started: %1").arg(reason)}));
+    });
+    return;
+  }
+  webView_->load(html.toUtf8(), [this](const std::optional<WebPage::LoadFailure>& failure) {
     if (!failure) {
       resumeLoad(std::nullopt);
     } else if (const auto* error = std::get_if<platform::WebPageError>(&*failure)) {

@@ -22,7 +22,7 @@ class QWidget;
 namespace nv {
 
 namespace platform {
-class OffscreenWebPage;
+class WebPage;
 }
 
 class PagePrinter : public QObject {
@@ -82,10 +82,11 @@ class PagePrinter : public QObject {
   static void printHTML(const QString& html, const std::optional<QString>& saveTo, QWidget* window,
                         const std::optional<platform::Color>& background, const QString& probe, Completion completion);
 
-  platform::OffscreenWebPage& webView() const { return *webView_; }
+  // The page; none when the web engine could not be loaded.
+  platform::WebPage* webView() const { return webView_.get(); }
 
  private:
-  std::unique_ptr<platform::OffscreenWebPage> webView_;
+  std::unique_ptr<platform::WebPage> webView_;
   Completion loaded_;
   std::function<void(bool)> printed_;
   // The "Printing…" progress; a child of the document's window, which may close first.

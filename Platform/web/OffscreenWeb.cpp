@@ -14,6 +14,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <atomic>
+#include <utility>
 
 namespace nv::platform::OffscreenWeb {
 
@@ -58,6 +59,7 @@ struct OffscreenProfile {
 
 OffscreenProfile& offscreenProfile() {
   static OffscreenProfile made = [] {
+    prepareEngine();
     OffscreenProfile p;
     p.profile = new QWebEngineProfile(QCoreApplication::instance());  // no name: off the record
     p.scheme = new OffscreenPageScheme(p.profile);
@@ -97,16 +99,22 @@ bool sandboxMustBeOff(bool root, QByteArrayView procStatus) {
   return seccompFilter && noNewPrivileges;
 }
 
-void prepareProcess() {
+void prepareEngine() {
+  static bool prepared = false;
+  if (std::exchange(prepared, true)) return;
   QWebEngineUrlScheme scheme(pageScheme);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
   scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
   QWebEngineUrlScheme::registerScheme(scheme);
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
   QFile status(QStringLiteral("/proc/self/status"));
   const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
   if (sandboxMustBeOff(::geteuid() == 0, text)) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void prepareProcess() {
+  prepareEngine();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 QWebEngineProfile* profile() { return offscreenProfile().profile; }

@@ -11,10 +11,16 @@ class QWebEngineProfile;
 
 namespace nv::platform::OffscreenWeb {
 
-// Before the application object: registers the page scheme, shares OpenGL
-// contexts, and turns Chromium's sandbox off where it cannot start (see
-// sandboxMustBeOff) unless QTWEBENGINE_DISABLE_SANDBOX is already set.
+// Before the application object, in a program that draws web pages on
+// screen: prepareEngine, and OpenGL contexts shared for the engine's views.
 void prepareProcess();
+// Before the first page: registers the page scheme and turns Chromium's
+// sandbox off where it cannot start (see sandboxMustBeOff) unless
+// QTWEBENGINE_DISABLE_SANDBOX is already set. Once is enough; later calls
+// do nothing. A program that loads the engine after its application object
+// exists calls only this, and shares an OpenGL context of its own before
+// the first page (the web engine module does).
+void prepareEngine();
 // Whether the sandbox must be off: for root, whom Chromium refuses a sandbox
 // (it ends the process at the first page), or in a process that already
 // runs under a seccomp filter with no new privileges ("Seccomp: 2" and

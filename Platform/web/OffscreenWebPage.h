@@ -3,52 +3,27 @@
 // web view that is never shown by itself: page scripts off, nothing but
 // its own bytes and data URLs loaded, and no navigation after its own load.
 // Each call's completion runs once, with the first outcome. Main thread only.
-#include <QByteArray>
 #include <QObject>
-#include <QPageLayout>
 #include <QSize>
-#include <QString>
-#include <QVariant>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <variant>
 
-#include "Platform/web/WebPageError.h"
-
-class QPrinter;
-class QWidget;
+#include "Platform/web/WebPage.h"
 
 namespace nv::platform {
 
-class OffscreenWebPage : public QObject {
+class OffscreenWebPage : public QObject, public WebPage {
   Q_OBJECT
 
  public:
-  // The render process ended while the page loaded.
-  struct RenderProcessEnded {
-    bool operator==(const RenderProcessEnded&) const = default;
-  };
-  using LoadFailure = std::variant<WebPageError, RenderProcessEnded>;
-
   explicit OffscreenWebPage(QSize viewSize, QObject* parent = nullptr);
   ~OffscreenWebPage() override;
 
-  // Loads `html` (UTF-8); none once it has loaded.
-  void load(const QByteArray& html, std::function<void(const std::optional<LoadFailure>&)> done);
-  // The value of `script` run in the application's own script world; page
-  // scripts stay off. An error or a value the engine cannot hand over is an
-  // invalid QVariant.
-  void evaluate(const QString& script, std::function<void(const QVariant&)> done);
-  // Writes the page as a PDF file; whether that succeeded.
-  void printToPdf(const QString& path, const QPageLayout& layout, std::function<void(bool)> done);
-  // Prints the page on `printer`, which must outlive the call; whether that succeeded.
-  void print(QPrinter* printer, std::function<void(bool)> done);
-
-  // The page's own title.
-  QString title() const;
-  // The view, for tests.
-  QWidget* view() const;
+  void load(const QByteArray& html, std::function<void(const std::optional<LoadFailure>&)> done) override;
+  void evaluate(const QString& script, std::function<void(const QVariant&)> done) override;
+  void printToPdf(const QString& path, const QPageLayout& layout, std::function<void(bool)> done) override;
+  void print(QPrinter* printer, std::function<void(bool)> done) override;
+  QString title() const override;
+  QWidget* view() const override;
 
  private:
   struct Data;

@@ -3,7 +3,8 @@
 # Usage: installed-files.sh program|metadata <build folder> <identifier>
 #   program:  the installed norvel scaffolds and validates a plugin without
 #             LD_LIBRARY_PATH (it finds its library and resources from the
-#             prefix; no display needed).
+#             prefix; no display needed), links no Qt WebEngine, and has
+#             its web engine module beside its library.
 #   metadata: the icons are there, and desktop-file-validate and
 #             appstreamcli validate --no-net pass on the desktop entry and the
 #             AppStream file; skipped (status 77), saying so, when a tool is
@@ -40,6 +41,15 @@ program)
   # The library it loaded is the installed one.
   ldd "$prefix/bin/norvel" | grep -F "libNorvelKit.so => $prefix/" >/dev/null ||
     fail "norvel does not find libNorvelKit.so in its prefix: $(ldd "$prefix/bin/norvel" | grep NorvelKit)"
+  # Qt WebEngine is not loaded at start: the web engine module beside the
+  # library brings it, and finds every library it needs.
+  ldd "$prefix/bin/norvel" | grep -F WebEngine >/dev/null && fail "norvel links Qt WebEngine"
+  module=$(dirname "$(ldd "$prefix/bin/norvel" | sed -n 's/.*libNorvelKit.so => \(.*\) (.*/\1/p')")/libNorvelWebEngine.so
+  if [ ! -f "$module" ]; then
+    fail "no web engine module beside libNorvelKit.so"
+  else
+    ldd "$module" | grep -F "not found" && fail "the web engine module misses libraries"
+  fi
   ;;
 metadata)
   for size in 16 24 32 48 64 128 256; do

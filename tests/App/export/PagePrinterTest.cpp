@@ -15,7 +15,7 @@
 #include "Platform/pdf/PdfFile.h"
 #include "Platform/pdf/PdfRaster.h"
 #include "Platform/print/SharedPageSetup.h"
-#include "Platform/web/OffscreenWebPage.h"
+#include "Platform/web/WebPage.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FileSandbox.h"
@@ -143,7 +143,7 @@ TEST(PagePrinterSetup, ProbeAndPrintableWidth) {
     EXPECT_DOUBLE_EQ(PagePrinter::printableWidth(layout), paperWidth - 108) << paperWidth;
     EXPECT_EQ(layout.margins(QPageLayout::Point), QMarginsF(54, 54, 54, 54));
     PagePrinter printer(PagePrinter::printableWidth(layout));
-    EXPECT_EQ(printer.webView().view()->size(), QSize(qRound(paperWidth - 108), 800));
+    EXPECT_EQ(printer.webView()->view()->size(), QSize(qRound(paperWidth - 108), 800));
   }
   // The shared setup itself is never changed.
   SharedPageSetup::set(paperSetup(QPageSize::Letter));
@@ -170,10 +170,10 @@ TEST(PagePrinterSetup, FirstLoadOutcomeWinsAndPageScriptsStayOff) {
   EXPECT_EQ(first, std::nullopt);
 
   std::optional<QVariant> probe;
-  printer.webView().evaluate(PagePrinter::contentProbeScript(), [&](const QVariant& value) { probe = value; });
+  printer.webView()->evaluate(PagePrinter::contentProbeScript(), [&](const QVariant& value) { probe = value; });
   ASSERT_TRUE(testwait::until([&] { return probe.has_value(); }, 30000));
   EXPECT_EQ(*probe, QVariant(true));
-  EXPECT_EQ(printer.webView().title(), "Own");
+  EXPECT_EQ(printer.webView()->title(), "Own");
 }
 
 TEST_F(PagePrinterTest, ExportsAndCleansUpOnEveryPath) {
