@@ -311,11 +311,11 @@ void LayoutManager::processEditing(TextStorage& storage) {
         oldHeight += table_.at(i).height;
       }
       std::vector<ParagraphTable::Record> records = recordsFor(from, to);
-      // Paragraphs edited within themselves keep their heights until they
-      // are laid out again: most keys move nothing below them.
+      // Measured paragraphs edited within themselves keep their heights
+      // until they are laid out again: most keys move nothing below them.
       if (qsizetype(records.size()) == last - first + 1) {
         for (qsizetype i = first; i <= last; ++i)
-          if (!table_.at(i).hidden) records[size_t(i - first)].height = table_.at(i).height;
+          if (table_.at(i).measured && !table_.at(i).hidden) records[size_t(i - first)].height = table_.at(i).height;
       }
       for (const ParagraphTable::Record& record : records) newHeight += record.height;
       if (newHeight != oldHeight) movedFrom_ = std::min(movedFrom_, table_.topOf(first));

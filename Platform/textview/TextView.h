@@ -420,8 +420,7 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void keepAnchorSteady();
   // A layout change of `range`: redrawn at once, or, during an edit, once the edit is processed.
   void noteLayoutInvalidated(Range range);
-  // Lays out the shown paragraphs the processed edit invalidated and redraws
-  // them and what moved below them.
+  // Redraws the shown paragraphs the processed edit invalidated and what moved below them.
   void displayEditedParagraphs();
   // Redraws the shown part of the paragraphs `range` touches, from `movedFrom` (container y) down when finite.
   void setNeedsDisplayForParagraphs(Range range, qreal movedFrom);

@@ -92,8 +92,9 @@ void TextView::afterEditProcessed() {
   editedSinceLayout_ = Range::notFound();
   // Typing relays its paragraph at once, so that positions below it are measured, not estimated.
   if (!edited.isNotFound() && edited.length <= eagerLayoutLimit) layout_->ensureLayout(edited);
-  keepAnchorSteady();
   displayEditedParagraphs();
+  // After the shown paragraphs the edit touched are laid out: they may lie above the anchor.
+  keepAnchorSteady();
 }
 
 void TextView::noteLayoutInvalidated(Range range) {
@@ -114,13 +115,22 @@ void TextView::displayEditedParagraphs() {
     update();
     return;
   }
-  // The shown part is laid out now, so that the paint finds nothing of it
-  // whose height is unknown and whatever moved is known.
+  // A shown paragraph still to be laid out (its attributes changed) may
+  // change its height when painted: what lies below it is redrawn too.
   const QRectF visible = visibleRect().translated(-textContainerOrigin());
   const qsizetype from = std::max(range.location, layout_->paragraphAtY(std::max<qreal>(visible.top(), 0)).location);
   const qsizetype to = std::min(range.end(), layout_->paragraphAtY(visible.bottom()).end());
-  if (from <= to) layout_->ensureLayout(Range::fromBounds(from, to));
-  setNeedsDisplayForParagraphs(range, layout_->takeMovedFrom());
+  qreal movedFrom = layout_->takeMovedFrom();
+  for (qsizetype at = from; (at < to || at == from) && at < length;) {
+    const Range paragraph = layout_->paragraphAt(at);
+    if (!layout_->fragmentForLocation(at)) {
+      movedFrom = std::min(movedFrom, layout_->paragraphFrame(at).top());
+      break;
+    }
+    if (paragraph.end() <= at) break;
+    at = paragraph.end();
+  }
+  setNeedsDisplayForParagraphs(range, movedFrom);
 }
 
 void TextView::setNeedsDisplayForParagraphs(Range range, qreal movedFrom) {
