@@ -72,6 +72,8 @@ void paneKeystrokeBenchmark(benchmark::State& state, const BenchText* source) {
   auto* pane = new MarkdownEditorPane(host.inputs(), {host.standard.get(), host.look.get()});
   window->setContentWidget(pane);
   window->makeKeyAndOrderFront();
+  // A long note's editor is made after the window's first frame.
+  testwait::until([&] { return pane->coordinator() && pane->coordinator()->textView(); }, 60000);
   NativeTextViewCoordinator* coordinator = pane->coordinator();
   NativeTextView* view = coordinator ? coordinator->textView() : nullptr;
   if (!view) {

@@ -183,11 +183,8 @@ std::vector<Range> restyleRanges(platform::TextView& textView, const std::shared
   storage.beginEditing();
   clearSpellingMarksInStorage(spelling, storage);
   applyRunsByDiff(runs, scope, base, &storage, 32);
+  // The attributes that changed redraw their paragraphs.
   storage.endEditing();
-
-  const platform::LayoutManager& layout = textView.layoutManager();
-  if (!std::all_of(scope.begin(), scope.end(), [&](Range range) { return layout.isPastViewport(range); }))
-    textView.setNeedsDisplay(textView.visibleRect());
 
   std::vector<Range> result;
   if (tablesOnly) {

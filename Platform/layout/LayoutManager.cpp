@@ -36,6 +36,7 @@ void LayoutManager::setUsesFontLeading(bool uses) {
 
 void LayoutManager::setHeightEstimateProvider(HeightEstimateProvider provider) {
   estimate_ = std::move(provider);
+  movedFrom_ = 0;
   for (qsizetype i = 0; i < table_.count(); ++i) {
     if (!table_.at(i).measured) table_.setHeight(i, estimateHeight(rangeOf(i)));
   }
@@ -147,7 +148,14 @@ std::vector<ParagraphTable::Record> LayoutManager::recordsFor(qsizetype from, qs
   return records;
 }
 
+void LayoutManager::setHeight(qsizetype index, qreal height) {
+  if (table_.at(index).height == height) return;
+  movedFrom_ = std::min(movedFrom_, table_.topOf(index));
+  table_.setHeight(index, height);
+}
+
 void LayoutManager::rebuild() {
+  movedFrom_ = 0;
   table_.clear();
   laidOutCount_ = laidOutLength_ = 0;
   lineHeight_ = 0;
@@ -168,7 +176,7 @@ void LayoutManager::dropLayout(qsizetype index, bool keepHeight) {
   // Without a measurement the last known height stands in, except a hidden paragraph's 0.
   const bool hidden = record.hidden;
   record.measured = record.hidden = false;
-  if (hidden) table_.setHeight(index, estimateHeight(rangeOf(index)));
+  if (hidden) setHeight(index, estimateHeight(rangeOf(index)));
 }
 
 LayoutFragment* LayoutManager::layOut(qsizetype index) {
@@ -179,7 +187,7 @@ LayoutFragment* LayoutManager::layOut(qsizetype index) {
   const TextElement element = elementFor(paragraph);
   if (filter_ && !filter_->shouldEnumerate(element)) {
     record.measured = record.hidden = true;
-    table_.setHeight(index, 0);
+    setHeight(index, 0);
     return nullptr;
   }
   std::unique_ptr<LayoutFragment> fragment = makeFragment(element);
@@ -192,7 +200,7 @@ LayoutFragment* LayoutManager::layOut(qsizetype index) {
   laid.lastShown = ++shownStamp_;
   ++laidOutCount_;
   laidOutLength_ += laid.length;
-  table_.setHeight(index, height);
+  setHeight(index, height);
   LayoutFragment* result = placed(index);
   emit fragmentsLaidOut(paragraph);
   return result;
@@ -297,8 +305,21 @@ void LayoutManager::processEditing(TextStorage& storage) {
         --first;
       const qsizetype from = table_.locationOf(first);
       const qsizetype to = table_.locationOf(last) + table_.at(last).length + delta;
-      for (qsizetype i = first; i <= last; ++i) forget(table_.at(i));
-      table_.replace(first, last - first + 1, recordsFor(from, to));
+      qreal oldHeight = 0, newHeight = 0;
+      for (qsizetype i = first; i <= last; ++i) {
+        forget(table_.at(i));
+        oldHeight += table_.at(i).height;
+      }
+      std::vector<ParagraphTable::Record> records = recordsFor(from, to);
+      // Measured paragraphs edited within themselves keep their heights
+      // until they are laid out again: most keys move nothing below them.
+      if (qsizetype(records.size()) == last - first + 1) {
+        for (qsizetype i = first; i <= last; ++i)
+          if (table_.at(i).measured && !table_.at(i).hidden) records[size_t(i - first)].height = table_.at(i).height;
+      }
+      for (const ParagraphTable::Record& record : records) newHeight += record.height;
+      if (newHeight != oldHeight) movedFrom_ = std::min(movedFrom_, table_.topOf(first));
+      table_.replace(first, last - first + 1, std::move(records));
     }
     rendering_.applyEdit(old, edited.length);
   } else if (table_.count() > 0) {

@@ -23,8 +23,10 @@
 #include <QPointF>
 #include <QPointer>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "Platform/graphics/Color.h"
 #include "Platform/layout/LayoutFragment.h"
@@ -137,6 +139,9 @@ class LayoutManager : public QObject, public StorageClient {
   }
   // Asks the view to lay out its visible area again and repaint.
   void layoutViewport() { emit viewportLayoutRequested(); }
+  // The top of the highest paragraph whose height changed since the last
+  // call (infinity when none did): what lies below it has moved. Resets.
+  qreal takeMovedFrom() { return std::exchange(movedFrom_, std::numeric_limits<qreal>::infinity()); }
 
   void processEditing(TextStorage& storage) override;
 
@@ -167,6 +172,8 @@ class LayoutManager : public QObject, public StorageClient {
   void dropAll();
   void releaseDistant();
   void noteUsedHeight();
+  // Sets paragraph `index`'s height, noting a change for takeMovedFrom.
+  void setHeight(qsizetype index, qreal height);
 
   QPointer<TextStorage> storage_;
   TextContainer container_;
@@ -186,6 +193,7 @@ class LayoutManager : public QObject, public StorageClient {
   RenderingAttributes rendering_;
   Appearance appearance_ = Appearance::light;
   Range viewportRange_;
+  qreal movedFrom_ = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LayoutManager::EnumerationOptions)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <limits>
 
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/Scheduler.h"
@@ -46,11 +47,9 @@ TextView::TextView(QWidget* parent) : QWidget(parent) {
   });
   // Text below the shown part can change without a repaint: styling a long
   // text's far parts at idle would otherwise redraw the view each time.
-  connect(layout_, &LayoutManager::layoutInvalidated, this, [this](Range range) {
-    if (!layout_->isPastViewport(range)) update();
-  });
+  connect(layout_, &LayoutManager::layoutInvalidated, this, [this](Range range) { noteLayoutInvalidated(range); });
   connect(layout_, &LayoutManager::renderingAttributesChanged, this, [this](Range range) {
-    if (!layout_->isPastViewport(range)) update();
+    if (!layout_->isPastViewport(range)) setNeedsDisplayForParagraphs(range, std::numeric_limits<qreal>::infinity());
   });
   connect(layout_, &LayoutManager::viewportLayoutRequested, this, [this] { update(); });
 
@@ -121,19 +120,24 @@ void TextView::setTextFont(const QFont& font) {
   if (storage_->length() > 0) storage_->addAttribute(AttrKey::font, font, Range(0, storage_->length()));
 }
 
+// Set again after every key by those who style the text: the same value redraws nothing.
 void TextView::setSelectedTextAttributes(const AttributeDict& attributes) {
+  if (attributes == selectedTextAttributes_) return;
   selectedTextAttributes_ = attributes;
   update();
 }
 
 void TextView::setBackgroundColor(const DynamicColor& color) {
+  if (color == backgroundColor_) return;
   backgroundColor_ = color;
   update();
 }
 
 void TextView::setInsertionPointColor(const DynamicColor& color) {
+  if (color == insertionPointColor_) return;
   insertionPointColor_ = color;
-  update();
+  for (CaretIndicator* indicator : indicators_) setNeedsDisplay(indicator->frame().adjusted(-1, -1, 1, 1));
+  if (dropLocation_ != NotFound) update();
 }
 
 void TextView::setTextContainerInset(QSizeF inset) {

@@ -418,6 +418,12 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void afterEditProcessed();
   // Moves the scroll origin by the change of the anchor's top since the last viewport pass.
   void keepAnchorSteady();
+  // A layout change of `range`: redrawn at once, or, during an edit, once the edit is processed.
+  void noteLayoutInvalidated(Range range);
+  // Redraws the shown paragraphs the processed edit invalidated and what moved below them.
+  void displayEditedParagraphs();
+  // Redraws the shown part of the paragraphs `range` touches, from `movedFrom` (container y) down when finite.
+  void setNeedsDisplayForParagraphs(Range range, qreal movedFrom);
   // Puts the link text attributes on the link runs of the paragraphs `range` touches.
   void refreshLinkAttributes(Range range);
   void removeLinkAttributes(Range run);
@@ -540,6 +546,8 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   qreal anchorVisibleTop_ = 0;
   // The text the edits being processed touched.
   Range editedSinceLayout_ = Range::notFound();
+  // The layout the edit being processed invalidated, redrawn once it is processed.
+  Range invalidatedByEdit_ = Range::notFound();
   EventInfo currentEvent_;
   std::unique_ptr<MouseSession> mouse_;
   std::unique_ptr<MouseTracker> tracker_;

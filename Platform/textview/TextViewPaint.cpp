@@ -1,7 +1,10 @@
 // The viewport pass and drawing.
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "Platform/textview/TextView.h"
 #include "Platform/textview/TextViewFrame.h"
@@ -77,13 +80,93 @@ void TextView::keepAnchorSteady() {
   scrollView->scrollToPoint(scrollView->clipOrigin() + QPointF(0, delta));
 }
 
+namespace {
+
+// An edit up to this many units is laid out as soon as it is processed.
+constexpr qsizetype eagerLayoutLimit = 16 * 1024;
+
+}  // namespace
+
 void TextView::afterEditProcessed() {
   const Range edited = editedSinceLayout_;
   editedSinceLayout_ = Range::notFound();
   // Typing relays its paragraph at once, so that positions below it are measured, not estimated.
-  constexpr qsizetype eagerLimit = 16 * 1024;
-  if (!edited.isNotFound() && edited.length <= eagerLimit) layout_->ensureLayout(edited);
+  if (!edited.isNotFound() && edited.length <= eagerLayoutLimit) layout_->ensureLayout(edited);
+  displayEditedParagraphs();
+  // After the shown paragraphs the edit touched are laid out: they may lie above the anchor.
   keepAnchorSteady();
+}
+
+void TextView::noteLayoutInvalidated(Range range) {
+  if (layout_->isPastViewport(range)) return;
+  if (!range.isNotFound() && storage_->isProcessingEditing() && range.length <= eagerLayoutLimit) {
+    invalidatedByEdit_ = invalidatedByEdit_.isNotFound() ? range : invalidatedByEdit_.unionWith(range);
+    return;
+  }
+  update();
+}
+
+void TextView::displayEditedParagraphs() {
+  const Range invalidated = std::exchange(invalidatedByEdit_, Range::notFound());
+  if (invalidated.isNotFound()) return;
+  const qsizetype length = storage_->length();
+  const Range range = Range::fromBounds(std::min(invalidated.location, length), std::min(invalidated.end(), length));
+  if (length == 0 || !enclosingScrollView()) {
+    update();
+    return;
+  }
+  // A shown paragraph still to be laid out (its attributes changed) may
+  // change its height when painted: what lies below it is redrawn too.
+  const QRectF visible = visibleRect().translated(-textContainerOrigin());
+  const qsizetype from = std::max(range.location, layout_->paragraphAtY(std::max<qreal>(visible.top(), 0)).location);
+  const qsizetype to = std::min(range.end(), layout_->paragraphAtY(visible.bottom()).end());
+  qreal movedFrom = layout_->takeMovedFrom();
+  for (qsizetype at = from; (at < to || at == from) && at < length;) {
+    const Range paragraph = layout_->paragraphAt(at);
+    if (!layout_->fragmentForLocation(at)) {
+      movedFrom = std::min(movedFrom, layout_->paragraphFrame(at).top());
+      break;
+    }
+    if (paragraph.end() <= at) break;
+    at = paragraph.end();
+  }
+  setNeedsDisplayForParagraphs(range, movedFrom);
+}
+
+void TextView::setNeedsDisplayForParagraphs(Range range, qreal movedFrom) {
+  const qsizetype length = storage_->length();
+  if (length == 0 || !enclosingScrollView()) {
+    update();
+    return;
+  }
+  const QRectF visible = visibleRect().translated(-textContainerOrigin());
+  const qsizetype start = std::min(range.location, length);
+  qreal top = layout_->paragraphFrame(start).top();
+  qreal bottom = layout_->paragraphFrame(std::min(range.end(), length)).bottom();
+  if (top > visible.bottom() && movedFrom > visible.bottom()) return;
+  // What a fragment draws past its frame (a mark's overhang) is redrawn with it.
+  if (top <= visible.bottom() && bottom >= visible.top()) {
+    const qsizetype shownFrom = std::max(start, layout_->paragraphAtY(std::max<qreal>(visible.top(), 0)).location);
+    layout_->enumerateFragments(shownFrom, {}, [&](LayoutFragment& fragment) {
+      const Range paragraph = fragment.rangeInElement();
+      if (paragraph.location > range.end() || paragraph.location > length) return false;
+      if (fragment.state() != LayoutFragment::State::layoutAvailable) return true;
+      const QRectF frame = fragment.layoutFragmentFrame();
+      if (frame.top() > visible.bottom()) return false;
+      const QRectF surface = fragment.renderingSurfaceBounds().translated(frame.topLeft());
+      top = std::min(top, surface.top());
+      bottom = std::max(bottom, surface.bottom());
+      return true;
+    });
+  }
+  if (movedFrom <= visible.bottom()) {
+    top = std::min(top, movedFrom);
+    bottom = visible.bottom();
+  }
+  // A pixel of slack either way for antialiased edges.
+  const QRectF area(visible.left(), top - 1, visible.width(), bottom - top + 2);
+  const QRectF shown = area & visible;
+  if (!shown.isEmpty()) setNeedsDisplay(shown.translated(textContainerOrigin()));
 }
 
 void TextView::setVerticallyResizable(bool resizable) {
@@ -111,10 +194,16 @@ void TextView::sizeToUsedHeight() {
 void TextView::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);
-    if (ScrollView* scrollView = enclosingScrollView()) {
-      scrollView->drawDocument(painter, event->rect());
-    } else {
-      drawText(painter, event->rect());
+    // A few areas apart (the edited line, a label's corner) are drawn each
+    // alone rather than everything between them.
+    const QRegion& region = event->region();
+    const bool apart = region.rectCount() > 1 && region.rectCount() <= 4;
+    ScrollView* scrollView = enclosingScrollView();
+    for (const QRect& rect : apart ? region : QRegion(event->rect())) {
+      if (scrollView)
+        scrollView->drawDocument(painter, rect);
+      else
+        drawText(painter, rect);
     }
   }
   emit paintFinished();
@@ -124,6 +213,15 @@ void TextView::drawText(QPainter& painter, const QRectF& dirty) {
   const Appearance appearance = effectiveAppearance();
   if (layout_->appearance() != appearance) layout_->setAppearance(appearance);
   layoutViewport();
+  // A height that changed only now moved what lies below it: what of that
+  // this pass does not cover is drawn by the next.
+  const qreal movedFrom = layout_->takeMovedFrom();
+  if (movedFrom < std::numeric_limits<qreal>::infinity()) {
+    const QRectF visible = visibleRect();
+    const qreal movedTop = std::max(visible.top(), movedFrom + textContainerOrigin().y());
+    const QRectF moved(visible.left(), movedTop, visible.width(), visible.bottom() - movedTop);
+    if (!moved.isEmpty() && !dirty.contains(moved)) setNeedsDisplay(moved);
+  }
   const QColor background = backgroundColor_.resolved(appearance);
   if (background.alpha() > 0) painter.fillRect(dirty & bounds(), background);
   const QPointF origin = textContainerOrigin();

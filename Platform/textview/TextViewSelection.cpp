@@ -1,4 +1,6 @@
 // The selected ranges and the typing attributes they lead to.
+#include <algorithm>
+
 #include "Platform/textview/TextView.h"
 #include "Platform/textview/TextViewAccessible.h"
 #include "Platform/textview/TextViewPrivate.h"
@@ -39,7 +41,11 @@ void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, 
     if (!verticalMove_) goalX_.reset();
   }
   updateTypingAttributes();
-  update();
+  // The selection is drawn beneath the text; a caret draws itself.
+  const auto empty = [](const QList<Range>& ranges) {
+    return std::all_of(ranges.begin(), ranges.end(), [](Range range) { return range.isEmpty(); });
+  };
+  if (!empty(old) || !empty(merged)) update();
   if (storage_->isProcessingEditing()) {
     scheduleCaretUpdate();
   } else if (ownEditDepth_ == 0) {

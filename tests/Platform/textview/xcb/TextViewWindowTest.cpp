@@ -5,6 +5,8 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -249,6 +251,76 @@ TEST_F(TextViewWindowTest, LargeTextShowsItsEndAndMiddleWithoutLayingOutWhatIsAb
   EXPECT_GT(inkIn(view->visibleRect()), 1000);
   EXPECT_EQ(QApplication::focusWidget(), view);
   screenshot(QStringLiteral("TextViewWindowLargeMiddle.png"));
+}
+
+// Collects the areas the view is asked to paint.
+class TypingPaintRecorder : public QObject {
+ public:
+  explicit TypingPaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+TEST_F(TextViewWindowTest, TypingRepaintsItsLineAndWhatMovedWithNothingLeftStale) {
+  const qreal line = caret().height();
+  click(view, view->widgetFromView(caret().topLeft() + QPointF(0, 2.5 * line)).toPoint());
+  key(Qt::Key_End);
+  testwait::run(50);
+  const qsizetype at = view->selectedRange().location;
+  ASSERT_EQ(lineAt(at), QStringLiteral("Line 2 of the window text, some words to fill it."));
+  const auto band = [&](int index) {
+    const QRectF frame =
+        view->layoutManager().paragraphFrame(view->string().indexOf(QStringLiteral("Line %1 ").arg(index)));
+    return QRectF(view->widgetFromView(frame.translated(view->textContainerOrigin()).topLeft()), frame.size())
+        .toAlignedRect();
+  };
+  // What the screen shows against a fresh drawing of the whole view, the caret left out.
+  const auto staleRows = [&] {
+    testwait::run(50);
+    QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    shown = shown.copy(QRect(view->mapTo(&window, QPoint()), view->size()));
+    const QImage fresh = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect caretArea = view->widgetFromView(caret()).toAlignedRect().adjusted(-3, -3, 3, 3);
+    int rows = 0;
+    for (int y = 0; y < std::min(shown.height(), fresh.height()); ++y) {
+      for (int x = 0; x < std::min(shown.width(), fresh.width()); ++x) {
+        if (!caretArea.contains(x, y) && shown.pixel(x, y) != fresh.pixel(x, y)) {
+          ++rows;
+          break;
+        }
+      }
+    }
+    return rows;
+  };
+  ASSERT_EQ(staleRows(), 0);
+
+  // A letter that keeps the line's height repaints that line, not the lines below.
+  TypingPaintRecorder recorder(view);
+  type("x");
+  testwait::run(50);
+  EXPECT_TRUE(recorder.painted.intersects(band(2)));
+  EXPECT_FALSE(recorder.painted.intersects(band(12)));
+  EXPECT_EQ(staleRows(), 0);
+
+  // Text that wraps the line moves every line below it, and they are drawn again where they moved.
+  recorder.painted = QRegion();
+  type(QStringLiteral(" and more words typed at the end of the line until it wraps onto a second line").repeated(2));
+  testwait::run(50);
+  EXPECT_GT(view->layoutManager().paragraphFrame(at).height(), 1.5 * line);
+  EXPECT_TRUE(recorder.painted.intersects(band(12)));
+  EXPECT_EQ(staleRows(), 0);
+
+  // Deleting it again moves them back up.
+  for (int i = 0; i < 160; ++i) QTest::keyClick(handle(), Qt::Key_Backspace);
+  testwait::turn();
+  EXPECT_LT(view->layoutManager().paragraphFrame(at).height(), 1.5 * line);
+  EXPECT_EQ(staleRows(), 0);
+  screenshot(QStringLiteral("TextViewWindowTyping.png"));
 }
 
 }  // namespace
