@@ -8,6 +8,7 @@
 
 #include "App/plugincontrol/PluginRunnerEnvironment.h"
 #include "Editor/plugins/PluginEdit.h"
+#include "Editor/plugins/PluginKitError.h"
 #include "Platform/async/SpawnedTask.h"
 #include "Platform/runtime/UndoManager.h"
 #include "tests/App/plugincontrol/PluginCommandFixture.h"

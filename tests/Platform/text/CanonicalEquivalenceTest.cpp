@@ -1,8 +1,8 @@
-#include "Platform/text/CanonicalEquivalence.h"
-
 #include <gtest/gtest.h>
 
 #include <QString>
+
+#include "Platform/text/CanonicalEquivalence.h"
 
 namespace nv::platform {
 namespace {
@@ -15,7 +15,7 @@ TEST(CanonicalEquivalenceTest, ComparesTheDecomposedForms) {
     QString b;
     bool equivalent;
   };
-  const QString body = QString(2000, u'x') + u("\n\u00E9t\u00E9\n");
+  const QString body = QString(2000, u'x') + u(u"\n\u00E9t\u00E9\n");
   const Case cases[] = {
       {u(u"caf\u00E9"), u(u"cafe\u0301"), true},
       {u(u"caf\u00E9"), u(u"cafe\u0300"), false},
@@ -36,8 +36,8 @@ TEST(CanonicalEquivalenceTest, ComparesTheDecomposedForms) {
       {u(u"\u00E9\u00E9\u00E9"), u(u"\u00E9e\u0301\u00E9"), true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(canonicallyEquivalent(c.a, c.b), c.equivalent) << c.a.left(20).toStdString() << " | "
-                                                             << c.b.left(20).toStdString();
+    EXPECT_EQ(canonicallyEquivalent(c.a, c.b), c.equivalent)
+        << c.a.left(20).toStdString() << " | " << c.b.left(20).toStdString();
     EXPECT_EQ(canonicallyEquivalent(c.b, c.a), c.equivalent);
     EXPECT_EQ(canonicallyEquivalent(c.a, c.b),
               c.a.normalized(QString::NormalizationForm_D) == c.b.normalized(QString::NormalizationForm_D));
