@@ -1331,4 +1331,11 @@
         <translation>プラグインを管理…</translation>
     </message>
 </context>
+<context>
+    <name>PluginToolSidebar</name>
+    <message>
+        <source>Close Plugin View</source>
+        <translation>プラグインビューを閉じる</translation>
+    </message>
+</context>
 </TS>

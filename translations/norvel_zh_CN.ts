@@ -1331,4 +1331,11 @@
         <translation>管理插件…</translation>
     </message>
 </context>
+<context>
+    <name>PluginToolSidebar</name>
+    <message>
+        <source>Close Plugin View</source>
+        <translation>关闭插件视图</translation>
+    </message>
+</context>
 </TS>

@@ -7,6 +7,7 @@
 #include "App/plugincontrol/PluginCommandGate.h"
 #include "App/plugincontrol/PluginController.h"
 #include "App/pluginpanels/AutomationHost.h"
+#include "App/pluginpanels/PluginToolHost.h"
 #include "App/shell/CloseDelegate.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceDocument.h"
@@ -59,6 +60,8 @@ void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSess
   PluginController::installWindowLookups(&WorkspaceWindows::session, &hasEditableDocument);
   // And plugin workspace writes the documents these windows show.
   PluginController::installOpenDocumentsLookup(&WorkspaceWindows::openDocumentURLs);
+  // And the plugin tool host which windows show a workspace, for sidebar tools.
+  PluginToolHost::installWorkspaceLookup(&WorkspaceWindows::session);
   if (tab) {
     const QString root = session->tree().root();
     if (const auto it = pendingFolders().constFind(root); it != pendingFolders().cend() && *it == tab->id) {

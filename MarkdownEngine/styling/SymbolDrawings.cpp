@@ -104,6 +104,8 @@ constexpr std::pair<const char16_t*, const char*> drawings[] = {
     {u"magnifyingglass",
      R"(<circle cx="10.2" cy="10.2" r="6.4" fill="none" stroke="C" stroke-width="1.8"/>)"
      R"(<path d="M15 15l5.6 5.6" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)"},
+    {u"xmark", R"(<path d="M6.5 6.5l11 11M17.5 6.5l-11 11" fill="none" stroke="C" stroke-width="1.9")"
+               R"( stroke-linecap="round"/>)"},
     {u"xmark.circle.fill",
      R"(<circle cx="12" cy="12" r="9.6" fill="C"/>)"
      R"(<path d="M8.6 8.6l6.8 6.8M15.4 8.6l-6.8 6.8" fill="none" stroke="#ffffff" stroke-width="1.9")"
