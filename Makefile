@@ -52,7 +52,7 @@ bench: configure
 bench-run: bench
 	$(BUILD_DIR)/bench/norvel-bench $(BENCH_ARGS)
 	if command -v xvfb-run >/dev/null 2>&1; then \
-	  xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD_DIR)/bench/norvel-open-bench -- $(BUILD_DIR)/App/norvel && \
+	  xvfb-run -a -s "-screen 0 1600x1000x24 -ardelay 60000" $(BUILD_DIR)/bench/norvel-open-bench -- $(BUILD_DIR)/App/norvel && \
 	  $(MAKE) bench-window; \
 	fi
 
@@ -60,7 +60,7 @@ bench-run: bench
 # when it is installed.
 bench-window: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target norvel-window-bench
-	xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD_DIR)/bench/norvel-window-bench \
+	xvfb-run -a -s "-screen 0 1600x1000x24 -ardelay 60000" $(BUILD_DIR)/bench/norvel-window-bench \
 	  --screenshots $(BUILD_DIR)/screenshots/window-bench $$(command -v kate >/dev/null && echo --reference kate)
 
 # The randomized editing check of typed and saved text, then each fuzz

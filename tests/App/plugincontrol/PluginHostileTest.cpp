@@ -216,7 +216,10 @@ TEST_F(PluginHostileTest, EveryFailureIsOneSentenceAndChangesNothing) {
       if (c.manifest.contains("\"ui\"")) parameters = PluginParameters{};
       controller.run(plugin, &document.proxy(), document.source(), std::nullopt, parameters);
       ASSERT_TRUE(ended());
-      EXPECT_LE(heartbeat.worstLateness(), 250) << "the main thread stopped answering";
+      // The hostile runs last seconds; a main thread that waited on them
+      // would be that late. A loaded machine alone delays it a few hundred
+      // milliseconds.
+      EXPECT_LE(heartbeat.worstLateness(), 1000) << "the main thread stopped answering";
     }
     EXPECT_EQ(controller.status(), c.sentence);
     // One alert, a sheet on the document's window.

@@ -19,12 +19,12 @@ class PluginToolViewRunTest : public testing::PluginCommandTest {
     PluginCommandTest::TearDown();
   }
   // The tool shown for `window`, once there is one.
-  static const PluginToolHost::Tool* toolFor(QWidget* window) {
-    const PluginToolHost::Tool* found = nullptr;
+  static PluginToolHost::EntryPointer toolFor(QWidget* window) {
+    PluginToolHost::EntryPointer found;
     testwait::runUntil(
         [&] {
-          for (const PluginToolHost::Tool* tool : PluginToolHost::shared().tools()) {
-            if (tool->window == window) found = tool;
+          for (const PluginToolHost::EntryPointer& tool : PluginToolHost::shared().tools()) {
+            if (tool->sourceWindow == window) found = tool;
           }
           return found != nullptr;
         },
@@ -47,9 +47,9 @@ TEST_F(PluginToolViewRunTest, AViewIsPresentedAndItsActionsRunThePluginUntilItEx
 
   controller.run(plugin, &document.proxy(), document.source());
   ASSERT_TRUE(ended());
-  const PluginToolHost::Tool* tool = toolFor(document.window);
+  const PluginToolHost::EntryPointer tool = toolFor(document.window);
   ASSERT_TRUE(tool);
-  EXPECT_EQ(tool->view, view);
+  EXPECT_EQ(tool->tool, view);
   EXPECT_EQ(tool->plugin, plugin);
   EXPECT_TRUE(dialogs->sheets.empty());
   EXPECT_EQ(panels.at(0)->closes, 1);
@@ -85,7 +85,7 @@ TEST_F(PluginToolViewRunTest, AnExpiredViewOffersRunAgainWhileTheEditorIsStillTh
   PluginController& controller = PluginController::shared();
   controller.run(plugin, &document.proxy(), document.source());
   ASSERT_TRUE(ended());
-  const PluginToolHost::Tool* tool = toolFor(document.window);
+  const PluginToolHost::EntryPointer tool = toolFor(document.window);
   ASSERT_TRUE(tool);
   const PluginToolHost::ActionHandler action = tool->onAction;
 
