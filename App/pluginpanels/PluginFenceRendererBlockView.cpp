@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "App/pluginpanels/PluginLines.h"
 #include "MarkdownEngine/syntax/theme/MarkdownEditorTheme.h"
 #include "Platform/window/TextStyles.h"
 
@@ -15,27 +16,12 @@ namespace {
 
 QFont blockCalloutFont() { return platform::textStyleFont(platform::TextStyle::callout); }
 
-bool isFenceLineBreak(QChar c) {
-  switch (c.unicode()) {
-    case u'\n':
-    case u'\r':
-    case 0x0B:
-    case 0x0C:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The text's paragraphs between line breaks, empty ones kept; CR LF is one break.
 QStringList fenceParagraphs(const QString& text) {
   QStringList paragraphs;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (!isFenceLineBreak(text[i])) continue;
+    if (!isPluginLineBreak(text[i])) continue;
     paragraphs.append(text.sliced(start, i - start));
     if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
     start = i + 1;

@@ -4,9 +4,7 @@
 
 namespace nv {
 
-namespace {
-
-bool isLineBreak(QChar c) {
+bool isPluginLineBreak(QChar c) {
   switch (c.unicode()) {
     case u'\n':
     case u'\r':
@@ -21,13 +19,11 @@ bool isLineBreak(QChar c) {
   }
 }
 
-}  // namespace
-
 QList<QStringView> nonEmptyPluginLines(QStringView text) {
   QList<QStringView> lines;
   qsizetype start = 0;
   for (qsizetype i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && !isLineBreak(text[i])) continue;
+    if (i < text.size() && !isPluginLineBreak(text[i])) continue;
     if (i > start) lines.append(text.sliced(start, i - start));
     start = i + 1;  // CR LF leaves an empty piece between them, which is dropped
   }

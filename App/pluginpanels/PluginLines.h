@@ -1,10 +1,14 @@
 #pragma once
 // The lines of a plugin's short text: a script answer or a fenced block's
 // body. Main thread or any thread; pure.
+#include <QChar>
 #include <QList>
 #include <QStringView>
 
 namespace nv {
+
+// LF, CR, VT, FF, U+0085, U+2028 or U+2029.
+bool isPluginLineBreak(QChar c);
 
 // The pieces between line breaks (LF, CR, CR LF, VT, FF, U+0085, U+2028,
 // U+2029), empty pieces dropped.
