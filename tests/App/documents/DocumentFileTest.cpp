@@ -404,6 +404,13 @@ TEST_F(DocumentSaveKillTest, AKilledSaveLeavesOneWholeVersion) {
     loop.start(QStringLiteral(NORVEL_SAVE_LOOP), {path("note.md")});
     ASSERT_TRUE(loop.waitForStarted());
     ASSERT_TRUE(loop.waitForReadyRead(10000));
+    // Every other run waits for a finished save first, so some kills land
+    // after the note was replaced however slow the machine is.
+    if (run % 2) {
+      QByteArray said = loop.readAll();
+      while (!said.contains("saved") && loop.waitForReadyRead(10000)) said += loop.readAll();
+      ASSERT_TRUE(said.contains("saved")) << "run " << run;
+    }
     QThread::msleep(std::rand() % 41);
     ::kill(pid_t(loop.processId()), SIGKILL);
     loop.waitForFinished();

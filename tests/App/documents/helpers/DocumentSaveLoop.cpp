@@ -1,6 +1,7 @@
 // Saves two large texts into one note, alternately and without end, through
 // DocumentFile, so a test can kill it in the middle of a write.
-// Usage: DocumentSaveLoop NOTE; prints "saving" once the first save began.
+// Usage: DocumentSaveLoop NOTE; prints "saving" once the first save began
+// and "saved" after each save.
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     document->setText(++round % 2 ? textB : textA);
     document->save([&](bool ok) {
       if (!ok) QCoreApplication::exit(1);
+      std::fputs("saved\n", stdout);
+      std::fflush(stdout);
       QTimer::singleShot(0, next);
     });
   };
