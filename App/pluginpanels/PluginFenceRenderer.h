@@ -12,6 +12,7 @@
 
 #include "App/pluginpanels/PluginFenceImageCache.h"
 #include "Editor/plugins/PluginContributions.h"
+#include "Editor/plugins/PluginToolView.h"
 #include "Platform/graphics/Color.h"
 #include "Platform/graphics/Picture.h"
 
@@ -33,15 +34,9 @@ class PluginFenceRenderer {
   };
 
   // What a body shows: its whole text, a table, or bars in line order.
-  struct Text {
-    QString text;
-    friend bool operator==(const Text&, const Text&) = default;
-  };
-  struct Table {
-    QStringList columns;
-    std::vector<QStringList> rows;
-    friend bool operator==(const Table&, const Table&) = default;
-  };
+  // Text and tables are the same values a tool view holds.
+  using Text = PluginToolView::Text;
+  using Table = PluginToolView::Table;
   struct BarChart {
     std::vector<Bar> bars;
     friend bool operator==(const BarChart&, const BarChart&) = default;
