@@ -5,18 +5,18 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QThreadPool>
 #include <atomic>
 #include <memory>
 
 #include "App/appearance/CurrentTheme.h"
 #include "App/chrome/ContentUnavailableView.h"
-#include "App/find/FolderSearchFile.h"
-#include "App/find/FolderSearchHitButton.h"
+#include "App/find/FolderSearchList.h"
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
+#include "App/find/FolderSearchRows.h"
 #include "App/notes/EditorReveals.h"
 #include "Editor/workspace/Workspace.h"
 #include "Editor/workspace/WorkspaceDocument.h"
@@ -78,9 +78,21 @@ class FolderSearchModelTest : public nv::testing::WorkspaceSessionSandbox {
   }
 
   const FolderSearchFile* row(const QString& relativePath) const {
-    for (const FolderSearchFile* file : results->rows())
-      if (file->file().file.relativePath == relativePath) return file;
+    for (const FolderSearchFile& file : results->rows().files())
+      if (file.file.file.relativePath == relativePath) return &file;
     return nullptr;
+  }
+
+  // The hit row of `line` in a document, as the list holds it.
+  QModelIndex hitRow(const QString& relativePath, qsizetype line) const {
+    return results->rows().index(results->rows().rowOfHit(relativePath, line));
+  }
+
+  // Return pressed on the hit's row.
+  void press(const QModelIndex& hit) {
+    ASSERT_TRUE(hit.isValid());
+    results->list()->setCurrentIndex(hit);
+    QTest::keyClick(results->list(), Qt::Key_Return);
   }
 
   QStringList resultPaths() const {
@@ -124,12 +136,13 @@ TEST_F(FolderSearchModelTest, TypingSearchesOnceAndAHitOpensAtItsLine) {
   EXPECT_EQ(m.result().files[1].hits[0].preview, QStringLiteral("unsaved plan line"));
 
   // The rows: one per document, the second hit of notes/plan-b.md clicked.
-  ASSERT_EQ(results->rows().size(), 2);
+  ASSERT_EQ(results->rows().files().size(), 2);
   const FolderSearchFile* planB = row(QStringLiteral("notes/plan-b.md"));
   ASSERT_NE(planB, nullptr);
-  ASSERT_EQ(planB->hitButtons().size(), 2);
-  EXPECT_EQ(planB->hitButtons()[1]->toolTip(), QStringLiteral("Line 3"));
-  planB->hitButtons()[1]->click();
+  ASSERT_EQ(planB->file.hits.size(), 2);
+  EXPECT_EQ(results->rows().rowCount(), 5);
+  EXPECT_EQ(hitRow(QStringLiteral("notes/plan-b.md"), 2).data(Qt::ToolTipRole).toString(), QStringLiteral("Line 3"));
+  press(hitRow(QStringLiteral("notes/plan-b.md"), 2));
 
   const QString url = ws(QStringLiteral("notes/plan-b.md"));
   ASSERT_NE(session->document(), nullptr);
@@ -266,14 +279,14 @@ TEST_F(FolderSearchModelTest, OnlyAClickOnTheCurrentListOpens) {
   search(QStringLiteral("plan"));
   const FolderSearchFile* planRow = row(QStringLiteral("plan.md"));
   ASSERT_NE(planRow, nullptr);
-  EXPECT_EQ(planRow->hitButtons()[0]->toolTip(), QStringLiteral("Line 1"));
-  planRow->hitButtons()[0]->click();
+  EXPECT_EQ(hitRow(QStringLiteral("plan.md"), 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Line 1"));
+  press(hitRow(QStringLiteral("plan.md"), 0));
   EXPECT_EQ(reveals.pending(ws(QStringLiteral("plan.md"))), EditorReveal::find(QStringLiteral("plan"), 0));
 
   // A session that refuses to open leaves the reveals and the tree alone.
   const int revealGeneration = reveals.generation();
   session->shutDown();
-  row(QStringLiteral("sub/deep/note.md"))->hitButtons()[0]->click();
+  press(hitRow(QStringLiteral("sub/deep/note.md"), 1));
   EXPECT_EQ(reveals.generation(), revealGeneration);
   EXPECT_FALSE(session->tree().isExpanded(ws(QStringLiteral("sub"))));
 }
@@ -324,25 +337,21 @@ TEST_F(FolderSearchModelTest, NoHitsShowTheZeroSummaryAndThePlaceholder) {
 
   search(QStringLiteral("alp"));
   EXPECT_EQ(results->placeholder(), nullptr);
-  ASSERT_EQ(results->rows().size(), 1);
-  EXPECT_EQ(results->rows()[0]->folderLabel(), nullptr);
+  ASSERT_EQ(results->rows().files().size(), 1);
+  EXPECT_FALSE(results->rows().index(0).data(Qt::ToolTipRole).isValid());
 }
 
-// A result far longer than the list shows makes rows a screen ahead, then
-// nothing more until the list is scrolled: the list posts itself no work
-// while it waits.
-TEST_F(FolderSearchModelTest, ALongResultMakesItsRowsLazilyAndThenRests) {
-  for (int i = 0; i < 300; ++i) put(QStringLiteral("note %1.md").arg(i, 3, 10, QChar(u'0')), "plan\n");
+// A result far longer than the list shows: every row is in the list, laid
+// out a batch at a time, and once laid out the list posts itself no work.
+TEST_F(FolderSearchModelTest, ALongResultIsLaidOutAndThenRests) {
+  for (int i = 0; i < 300; ++i) put(QStringLiteral("note %1.md").arg(i, 3, 10, QChar(u'0')), "plan\nthe plan\n");
   make();
   results->resize(260, 400);
   results->show();
   search(QStringLiteral("plan"));
   ASSERT_EQ(model->result().files.size(), 300);
   ASSERT_TRUE(testwait::until([&] { return results->isComplete(); }));
-  // The pass after the last rows were made finds none wanted.
-  testwait::run(100);
-  const qsizetype made = results->rows().size();
-  EXPECT_LT(made, 300);
+  EXPECT_EQ(results->rows().rowCount(), 900);
 
   struct PostedWork : QObject {
     int calls = 0;
@@ -351,15 +360,56 @@ TEST_F(FolderSearchModelTest, ALongResultMakesItsRowsLazilyAndThenRests) {
       return false;
     }
   } posted;
+  testwait::run(100);
   results->installEventFilter(&posted);
+  results->list()->installEventFilter(&posted);
+  results->list()->viewport()->installEventFilter(&posted);
   testwait::run(200);
   EXPECT_EQ(posted.calls, 0);
-  EXPECT_EQ(results->rows().size(), made);
 
-  // Scrolled to the end, the list makes the rows it then shows.
-  QScrollBar* bar = results->scrollArea()->verticalScrollBar();
+  // Scrolled to the end, the last hit shows at the bottom.
+  QScrollBar* bar = results->list()->verticalScrollBar();
   bar->setValue(bar->maximum());
-  ASSERT_TRUE(testwait::until([&] { return results->rows().size() > made && results->isComplete(); }));
+  const QRect last = results->list()->visualRect(results->rows().index(899));
+  EXPECT_TRUE(results->list()->viewport()->rect().contains(last)) << last.y() << " " << last.height();
+}
+
+// The rows of documents appended, folded and unfolded in any order map to
+// the same places as a list written out in full.
+TEST(FolderSearchRowsTest, PlacesFollowAppendsAndFolds) {
+  QList<WorkspaceSearch::FileResult> files;
+  for (int i = 0; i < 7; ++i) {
+    WorkspaceSearch::FileResult file{WorkspaceFile(QStringLiteral("/w/%1.md").arg(i), QStringLiteral("%1.md").arg(i)),
+                                     {}};
+    for (int line = 0; line < 1 + (i * 3) % 4; ++line) file.hits.append({line * 2, QStringLiteral("x"), {0, 1}});
+    files.append(file);
+  }
+  FolderSearchRows rows;
+  rows.reset(files.mid(0, 2));
+  rows.append(files, 2);
+  std::vector<bool> expanded(7, true);
+  const auto check = [&] {
+    QList<FolderSearchRows::Place> plain;
+    for (int f = 0; f < 7; ++f) {
+      plain.append({f, -1});
+      if (expanded[size_t(f)])
+        for (int h = 0; h < files[f].hits.size(); ++h) plain.append({f, h});
+    }
+    ASSERT_EQ(rows.rowCount(), plain.size());
+    for (int row = 0; row < plain.size(); ++row) {
+      EXPECT_EQ(rows.placeAt(row), plain[row]) << row;
+      EXPECT_EQ(rows.rowOf(plain[row]), row);
+    }
+  };
+  check();
+  for (const auto& [file, open] : {std::pair{3, false}, {0, false}, {6, false}, {3, true}, {5, false}, {0, true}}) {
+    SCOPED_TRACE(file);
+    rows.setExpanded(file, open);
+    expanded[size_t(file)] = open;
+    check();
+  }
+  EXPECT_EQ(rows.rowOf({5, 0}), -1);
+  EXPECT_EQ(rows.rowOfHit(QStringLiteral("3.md"), 2), rows.rowOf({3, 1}));
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include "App/appearance/CurrentTheme.h"
 #include "App/chrome/SymbolPixmap.h"
 #include "App/find/FolderSearchField.h"
-#include "App/find/FolderSearchFile.h"
-#include "App/find/FolderSearchHitButton.h"
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchText.h"
 #include "App/look/ThemeStore.h"

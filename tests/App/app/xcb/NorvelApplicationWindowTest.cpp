@@ -15,10 +15,10 @@
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/find/FindModel.h"
 #include "App/find/FolderSearchField.h"
-#include "App/find/FolderSearchFile.h"
-#include "App/find/FolderSearchHitButton.h"
+#include "App/find/FolderSearchList.h"
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
+#include "App/find/FolderSearchRows.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "Editor/workspace/WorkspaceDocument.h"
@@ -174,19 +174,17 @@ TEST_F(NorvelApplicationWindowTest, AFolderSearchHitOpensItsNoteScrolledToThatMa
   input.type(QStringLiteral("needle"));
   ASSERT_TRUE(
       testwait::until([&] { return content->search().query() == u"needle" && !content->search().isSearching(); }));
-  FolderSearchHitButton* hit = nullptr;
+  // The drawn row of the hit on line 151.
+  FolderSearchList& list = *content->searchResults()->list();
+  QRect hit;
   ASSERT_TRUE(testwait::until([&] {
-    for (FolderSearchFile* row : content->searchResults()->rows()) {
-      if (!row->file().file.url.endsWith(QStringLiteral("/Haystack.md"))) continue;
-      for (FolderSearchHitButton* button : row->hitButtons()) {
-        if (button->hit().line == 150) hit = button;
-      }
-    }
-    return hit && hit->isVisible();
+    const int row = content->searchResults()->rows().rowOfHit(QStringLiteral("Haystack.md"), 150);
+    hit = row < 0 ? QRect() : list.visualRect(list.model()->index(row, 0));
+    return hit.isValid() && list.viewport()->rect().contains(hit.center());
   }));
   // The list counts the lines that hold the text; the find bar below counts every match.
   EXPECT_EQ(content->searchResults()->summary(), QStringLiteral("2 results in 1 documents"));
-  input.click(*hit, QPoint(30, hit->height() / 2));
+  input.click(*list.viewport(), QPoint(hit.left() + 40, hit.center().y()));
 
   ASSERT_TRUE(testwait::until([&] {
     return entry->session->document() && entry->session->document()->url().endsWith(QStringLiteral("/Haystack.md"));

@@ -17,10 +17,11 @@
 #include "App/appearance/CurrentTheme.h"
 #include "App/chrome/ContentUnavailableView.h"
 #include "App/find/FolderSearchField.h"
-#include "App/find/FolderSearchFile.h"
-#include "App/find/FolderSearchHitButton.h"
+#include "App/find/FolderSearchList.h"
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
+#include "App/find/FolderSearchRowDelegate.h"
+#include "App/find/FolderSearchRows.h"
 #include "App/find/QuickOpenOverlay.h"
 #include "App/find/QuickOpenPanel.h"
 #include "App/notes/EditorReveals.h"
@@ -36,6 +37,10 @@
 
 namespace nv {
 namespace {
+
+// How long a search, its rows or a listing may take on a loaded machine:
+// the waits end as soon as their condition holds.
+constexpr int folderSearchWaitMs = 30000;
 
 // A click at the widget's point through the X server, else a synthetic one.
 void folderSearchClick(QWidget& widget, QPoint at) {
@@ -91,9 +96,21 @@ class FolderSearchWindowTest : public nv::testing::WorkspaceSessionSandbox {
   }
 
   const FolderSearchFile* row(const QString& relativePath) const {
-    for (const FolderSearchFile* file : results->rows())
-      if (file->file().file.relativePath == relativePath) return file;
+    for (const FolderSearchFile& file : results->rows().files())
+      if (file.file.file.relativePath == relativePath) return &file;
     return nullptr;
+  }
+
+  // Where a document's row (line -1) or a hit's row is drawn in the list's
+  // viewport, once laid out; empty while not.
+  QRect drawn(const QString& relativePath, qsizetype line = -1) const {
+    FolderSearchRows& rows = results->rows();
+    int at = rows.rowOfHit(relativePath, line);
+    if (line < 0) {
+      for (qsizetype file = 0; file < rows.files().size(); ++file)
+        if (rows.files()[file].file.file.relativePath == relativePath) at = rows.rowOf({file, -1});
+    }
+    return at < 0 ? QRect() : results->list()->visualRect(rows.index(at));
   }
 
   EditorReveals reveals;
@@ -117,30 +134,41 @@ TEST_F(FolderSearchWindowTest, TypedWordListsGroupedHitsAndAClickOpensTheLine) {
   }
   ASSERT_TRUE(testwait::until([&] { return model->query() == u"plan"; }));
   EXPECT_FALSE(field->clearButton()->isHidden());
-  ASSERT_TRUE(testwait::until([&] { return !model->isSearching(); }));
-  ASSERT_EQ(results->rows().size(), 3);
+  ASSERT_TRUE(testwait::until([&] { return !model->isSearching(); }, folderSearchWaitMs));
+  ASSERT_EQ(results->rows().files().size(), 3);
   EXPECT_EQ(results->summary(), QStringLiteral("5 results in 3 documents"));
   const FolderSearchFile* meeting = row(QStringLiteral("notes/Meeting.md"));
   ASSERT_NE(meeting, nullptr);
-  ASSERT_EQ(meeting->hitButtons().size(), 2);
-  EXPECT_EQ(meeting->countLabel()->text(), QStringLiteral("2"));
-  ASSERT_NE(meeting->folderLabel(), nullptr);
-  // The long line wraps onto its two lines.
-  EXPECT_EQ(meeting->hitButtons()[1]->lineCount(meeting->hitButtons()[1]->width()), 2);
+  ASSERT_EQ(meeting->file.hits.size(), 2);
+  FolderSearchList& list = *results->list();
+  const QModelIndex longLine = results->rows().index(results->rows().rowOfHit(QStringLiteral("notes/Meeting.md"), 3));
+  // The long line wraps onto its two lines, the short one keeps to one.
+  EXPECT_EQ(list.rowDelegate().lineCount(longLine), 2);
+  EXPECT_EQ(list.rowDelegate().lineCount(
+                results->rows().index(results->rows().rowOfHit(QStringLiteral("notes/Meeting.md"), 1))),
+            1);
+  ASSERT_TRUE(
+      testwait::until([&] { return results->isComplete() && drawn(QStringLiteral("notes/Meeting.md"), 3).isValid(); },
+                      folderSearchWaitMs));
   testshot::save(*window, QStringLiteral("FolderSearchResults.png"));
 
-  FolderSearchHitButton* second = meeting->hitButtons()[1];
-  folderSearchClick(*second, QPoint(30, second->height() / 2));
+  // A click on the long line's drawn row opens its document at that line.
+  const QRect second = drawn(QStringLiteral("notes/Meeting.md"), 3);
+  folderSearchClick(*list.viewport(), QPoint(60, second.center().y()));
   const QString url = session->tree().root() + QStringLiteral("/notes/Meeting.md");
-  ASSERT_TRUE(testwait::until([&] { return session->document() && session->document()->url() == url; }));
+  ASSERT_TRUE(
+      testwait::until([&] { return session->document() && session->document()->url() == url; }, folderSearchWaitMs));
   EXPECT_EQ(reveals.pending(url), EditorReveal::find(QStringLiteral("plan"), 3));
   EXPECT_TRUE(session->tree().isExpanded(session->tree().root() + QStringLiteral("/notes")));
+  // The click left the focus where it was.
+  EXPECT_FALSE(list.hasFocus());
 
   // The row folds away with a click on its label.
   const FolderSearchFile* plan = row(QStringLiteral("Plan.md"));
   ASSERT_NE(plan, nullptr);
-  folderSearchClick(*const_cast<FolderSearchFile*>(plan), QPoint(60, 10));
-  ASSERT_TRUE(testwait::until([&] { return !plan->isExpanded(); }));
+  folderSearchClick(*list.viewport(), QPoint(60, drawn(QStringLiteral("Plan.md")).center().y()));
+  ASSERT_TRUE(testwait::until([&] { return !plan->isExpanded; }));
+  EXPECT_FALSE(drawn(QStringLiteral("Plan.md"), 0).isValid());
   testshot::save(*window, QStringLiteral("FolderSearchFolded.png"));
 
   // Escape clears, a second Escape leaves the field.
@@ -155,10 +183,51 @@ TEST_F(FolderSearchWindowTest, TypedWordListsGroupedHitsAndAClickOpensTheLine) {
 
   // A word found nowhere shows the placeholder over the list.
   model->setQuery(QStringLiteral("zebra"));
-  ASSERT_TRUE(testwait::until([&] { return !model->isSearching(); }));
+  ASSERT_TRUE(testwait::until([&] { return !model->isSearching(); }, folderSearchWaitMs));
   ASSERT_NE(results->placeholder(), nullptr);
   EXPECT_TRUE(results->placeholder()->isVisible());
   testshot::save(*window, QStringLiteral("FolderSearchNoResults.png"));
+}
+
+// The keyboard reaches the rows: Tab from the field into the list, the
+// arrows from row to row, ← folds a document, Return opens a hit.
+TEST_F(FolderSearchWindowTest, KeysMoveThroughTheRowsAndReturnOpensAHit) {
+  model->setQuery(QStringLiteral("plan"));
+  ASSERT_TRUE(testwait::until([&] { return !model->isSearching() && results->isComplete(); }, folderSearchWaitMs));
+  FolderSearchList& list = *results->list();
+  FolderSearchRows& rows = results->rows();
+  field->textField()->setFocus();
+  ASSERT_TRUE(testwait::until([&] { return field->isFocused(); }));
+  const auto key = [](const char* name) {
+    ASSERT_TRUE(testing::xdotool({QStringLiteral("key"), QString::fromLatin1(name)})) << "xdotool cannot press keys";
+  };
+  key("Tab");
+  ASSERT_TRUE(testwait::until([&] { return list.hasFocus(); }));
+  // The keyboard starts on the first row.
+  ASSERT_TRUE(testwait::until([&] { return list.currentIndex().row() == 0; }));
+  // The first document's row, its hit, the second document's row, its first hit.
+  for (int down = 0; down < 3; ++down) key("Down");
+  ASSERT_TRUE(testwait::until([&] { return list.currentIndex().row() == 3; }));
+  const FolderSearchRows::Place place = rows.placeAt(3);
+  ASSERT_FALSE(place.isFile());
+  const WorkspaceSearch::FileResult& second = rows.files()[place.file].file;
+  testshot::save(*window, QStringLiteral("FolderSearchKeyboard.png"));
+  key("Return");
+  const QString url = second.file.url;
+  ASSERT_TRUE(
+      testwait::until([&] { return session->document() && session->document()->url() == url; }, folderSearchWaitMs));
+  EXPECT_EQ(reveals.pending(url), EditorReveal::find(QStringLiteral("plan"), int(second.hits[0].line)));
+
+  // ← goes from the hit to its document, a second ← folds it, → unfolds it.
+  list.setFocus();
+  ASSERT_TRUE(testwait::until([&] { return list.hasFocus(); }));
+  key("Left");
+  ASSERT_TRUE(testwait::until([&] { return list.currentIndex().row() == 2; }));
+  key("Left");
+  ASSERT_TRUE(testwait::until([&] { return !rows.files()[place.file].isExpanded; }));
+  EXPECT_EQ(rows.rowCount(), 5 + 3 - second.hits.size());
+  key("Right");
+  ASSERT_TRUE(testwait::until([&] { return rows.files()[place.file].isExpanded; }));
 }
 
 // Open Quickly during a folder search over a few thousand notes: its panel
@@ -179,17 +248,18 @@ TEST_F(FolderSearchWindowTest, OpenQuicklyDuringASearchOfThousandsOfNotesShowsAt
     QTest::keyClicks(field->textField(), QStringLiteral("orchard"));
   }
   // The search is under way: its first hits are in.
-  ASSERT_TRUE(testwait::until([&] { return !model->result().files.isEmpty(); }));
+  ASSERT_TRUE(testwait::until([&] { return !model->result().files.isEmpty(); }, folderSearchWaitMs));
   const bool searching = model->isSearching() || !results->isComplete();
   quickOpen.show();
   QCoreApplication::processEvents();
   ASSERT_NE(overlay.panel(), nullptr);
   EXPECT_TRUE(overlay.panel()->isVisible());
-  ASSERT_TRUE(testwait::until([&] { return !quickOpen.isLoading() && !quickOpen.matches().isEmpty(); }));
+  ASSERT_TRUE(
+      testwait::until([&] { return !quickOpen.isLoading() && !quickOpen.matches().isEmpty(); }, folderSearchWaitMs));
   testshot::save(*window, QStringLiteral("FolderSearchWithOpenQuickly.png"));
   if (!searching) std::cerr << "the search had ended before Open Quickly was shown\n";
   // The search ends at its hit limit, its summary whole at the sidebar's width.
-  ASSERT_TRUE(testwait::until([&] { return !model->isSearching(); }, 30000));
+  ASSERT_TRUE(testwait::until([&] { return !model->isSearching(); }, folderSearchWaitMs));
   EXPECT_TRUE(model->result().isTruncated);
   EXPECT_TRUE(results->summary().endsWith(QStringLiteral(" +")));
   QLabel* summary = results->summaryLabel();
