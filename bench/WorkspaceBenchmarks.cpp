@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -142,6 +143,13 @@ std::map<std::string, QString>& heldEvents() {
   return held;
 }
 
+// The calling thread's own CPU time.
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 double cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -220,7 +228,7 @@ void searchStall(benchmark::State& state) {
   FolderSearchResults list(model, &theme);
   list.resize(260, 900);
   list.show();
-  double longest = 0, seconds = 0, idle = 0;
+  double longest = 0, seconds = 0, idle = 0, mainCpu = 0;
   // Once before timing: the first rows of a process load fonts and draw
   // the symbols, which a window has done long before its first search.
   model.setQuery(QString::fromLatin1(NoteFolder::rareWord));
@@ -239,9 +247,12 @@ void searchStall(benchmark::State& state) {
     EventLoopTrace trace;
     QElapsedTimer clock;
     clock.start();
+    const double cpuStart = threadCpuSeconds();
     model.setQuery(QString::fromLatin1(NoteFolder::frequentWord));
     runUntil([&] { return !model.isSearching() && list.isComplete(); }, 60);
     seconds = clock.nsecsElapsed() / 1e9;
+    // The stall timer's own ticks are in it: the same for any list.
+    mainCpu = threadCpuSeconds() - cpuStart;
     if (stalls.longestMilliseconds() >= longest) {
       heldEvents()["search"] = trace.describe(4);
       heldEvents()["search gap"] = trace.describeLongestGap(stalls.ticker(), 4);
@@ -251,6 +262,7 @@ void searchStall(benchmark::State& state) {
   state.counters["stall_ms"] = longest;
   state.counters["idle_stall_ms"] = idle;
   state.counters["shown_s"] = seconds;
+  state.counters["main_cpu_ms"] = mainCpu * 1e3;
   state.counters["hits"] = double(model.result().hitCount());
 }
 
@@ -405,8 +417,11 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
   line("frequent", frequent, rgFrequent);
   line("rare", rare, rgRare);
   if (stall) {
-    std::printf("  search shown in the list: %.2f s, longest main thread stall %.1f ms (%.1f ms idle)\n",
-                stall->counters.at("shown_s"), stall->counters.at("stall_ms"), stall->counters.at("idle_stall_ms"));
+    std::printf(
+        "  search shown in the list: %.2f s, main thread CPU %.0f ms, longest main thread stall %.1f ms (%.1f ms "
+        "idle)\n",
+        stall->counters.at("shown_s"), stall->counters.at("main_cpu_ms"), stall->counters.at("stall_ms"),
+        stall->counters.at("idle_stall_ms"));
     if (const QString& held = heldEvents()["search"]; !held.isEmpty())
       std::printf("    longest events: %s\n", qPrintable(held));
     if (const QString& gap = heldEvents()["search gap"]; !gap.isEmpty())

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -228,6 +229,46 @@ TEST_F(FolderSearchWindowTest, KeysMoveThroughTheRowsAndReturnOpensAHit) {
   EXPECT_EQ(rows.rowCount(), 5 + 3 - second.hits.size());
   key("Right");
   ASSERT_TRUE(testwait::until([&] { return rows.files()[place.file].isExpanded; }));
+}
+
+// A long result in the real window: the wheel scrolls the drawn rows, and a
+// click on a hit far down the list opens that hit.
+TEST_F(FolderSearchWindowTest, TheWheelScrollsALongResultAndAClickFarDownOpensIt) {
+  for (int i = 0; i < 400; ++i)
+    put(QStringLiteral("garden/Bed %1.md").arg(i, 3, 10, QChar(u'0')), "# Bed\n\nPlant the beans here.\n");
+  model->setQuery(QStringLiteral("beans"));
+  ASSERT_TRUE(testwait::until([&] { return !model->isSearching() && results->isComplete(); }, folderSearchWaitMs));
+  EXPECT_EQ(results->summary(), QStringLiteral("400 results in 400 documents"));
+  FolderSearchList& list = *results->list();
+  QScrollBar* bar = list.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+
+  const QPoint middle = list.viewport()->mapToGlobal(list.viewport()->rect().center());
+  ASSERT_TRUE(testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(middle.x()),
+                                QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                                QStringLiteral("30"), QStringLiteral("5")}))
+      << "xdotool cannot scroll";
+  // Some thirty notches, each a few rows down.
+  ASSERT_TRUE(testwait::until([&] { return bar->value() >= 600; })) << bar->value() << " of " << bar->maximum();
+  testwait::run(100);
+  testshot::save(*window, QStringLiteral("FolderSearchScrolled.png"));
+
+  // The first hit wholly in view below the middle.
+  QModelIndex hit;
+  for (int y = list.viewport()->height() / 2; y < list.viewport()->height() && !hit.isValid(); y += 4) {
+    const QModelIndex at = list.indexAt(QPoint(60, y));
+    if (at.isValid() && !results->rows().placeAt(at.row()).isFile() &&
+        list.viewport()->rect().contains(list.visualRect(at)))
+      hit = at;
+  }
+  ASSERT_TRUE(hit.isValid());
+  const FolderSearchRows::Place place = results->rows().placeAt(hit.row());
+  ASSERT_GT(place.file, 10);
+  const QString url = results->rows().files()[place.file].file.file.url;
+  folderSearchClick(*list.viewport(), QPoint(60, list.visualRect(hit).center().y()));
+  ASSERT_TRUE(
+      testwait::until([&] { return session->document() && session->document()->url() == url; }, folderSearchWaitMs));
+  EXPECT_EQ(reveals.pending(url), EditorReveal::find(QStringLiteral("beans"), 2));
 }
 
 // Open Quickly during a folder search over a few thousand notes: its panel
