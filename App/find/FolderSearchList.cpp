@@ -9,13 +9,6 @@
 
 namespace nv {
 
-namespace {
-
-// Rows laid out per turn of the event loop: each measures its text once.
-constexpr int folderListBatchRows = 64;
-
-}  // namespace
-
 FolderSearchList::FolderSearchList(FolderSearchRows& rows, const WindowStyle& style, QWidget* parent)
     : QListView(parent), rows_(rows), delegate_(new FolderSearchRowDelegate(rows, style, *this)) {
   setModel(&rows_);
@@ -25,8 +18,9 @@ FolderSearchList::FolderSearchList(FolderSearchRows& rows, const WindowStyle& st
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setLayoutMode(QListView::Batched);
-  setBatchSize(folderListBatchRows);
+  // All rows at once: a row's height is a look-up, and a layout in batches
+  // would cut the scroll range, and so the scroll position, while it runs.
+  setLayoutMode(QListView::SinglePass);
   setResizeMode(QListView::Adjust);
   setUniformItemSizes(false);
   setFocusPolicy(Qt::TabFocus);

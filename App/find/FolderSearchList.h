@@ -1,8 +1,7 @@
 #pragma once
 // The scrolling list of the folder search's results: the rows of a
-// `FolderSearchRows` drawn by a `FolderSearchRowDelegate`, laid out a batch
-// of rows per turn of the event loop, so a grown result never holds the
-// window up. A click on a hit's row, or Return, Enter or Space on it, asks
+// `FolderSearchRows` drawn by a `FolderSearchRowDelegate`, laid out at the
+// turn of the event loop after rows come or go. A click on a hit's row, or Return, Enter or Space on it, asks
 // for the hit to open; a click on a document's row, or those keys on it,
 // folds or unfolds its hits, and ← and → fold and unfold. The arrows, Page
 // Up/Down, Home and End move between rows. The list takes the focus from

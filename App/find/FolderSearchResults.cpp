@@ -1,7 +1,10 @@
 #include "App/find/FolderSearchResults.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "App/appearance/CurrentTheme.h"
 #include "App/chrome/ContentUnavailableView.h"
@@ -18,6 +21,10 @@ namespace nv {
 namespace {
 
 constexpr qreal folderResultsHeaderPoints = 11;
+// Main-thread time for appending rows per turn, and the hits measured
+// between looks at the clock.
+constexpr qint64 folderResultsSliceNanoseconds = 2'000'000;
+constexpr qsizetype folderResultsMeasuredAtOnce = 16;
 
 QColor folderResultsColor(const platform::Color& color, const QWidget* view) {
   return color.resolved(platform::EffectiveAppearance::instance().of(view));
@@ -32,7 +39,13 @@ FolderSearchResults::FolderSearchResults(FolderSearchModel& model, CurrentTheme*
       style_(theme_->style()),
       summary_(new platform::WrappingLabel(this)),
       rows_(new FolderSearchRows(this)),
-      list_(new FolderSearchList(*rows_, style_, this)) {
+      list_(new FolderSearchList(*rows_, style_, this)),
+      appender_(new QTimer(this)) {
+  // A timer, not a queued call: the window's other timers run between
+  // slices.
+  appender_->setSingleShot(true);
+  appender_->setInterval(0);
+  connect(appender_, &QTimer::timeout, this, &FolderSearchResults::appendPending);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -83,13 +96,38 @@ void FolderSearchResults::showResult() {
   const bool grows = generation_ == model_.searchGeneration() && shown.size() <= files.size() &&
                      (shown.isEmpty() || (shown.last().file.id() == files[shown.size() - 1].id() &&
                                           shown.last().file.hits.size() == files[shown.size() - 1].hits.size()));
-  if (grows) {
-    rows_->append(files, shown.size());
-    return;
+  if (!grows) {
+    // Clicks on the rows count only while this generation is current.
+    generation_ = model_.searchGeneration();
+    rows_->clear(list_->rowDelegate().hitFont());
+    measuring_.clear();
   }
-  // Clicks on the rows count only while this generation is current.
-  generation_ = model_.searchGeneration();
-  rows_->reset(files);
+  appendPending();
+}
+
+void FolderSearchResults::appendPending() {
+  appender_->stop();
+  const QList<WorkspaceSearch::FileResult>& files = model_.result().files;
+  if (generation_ != model_.searchGeneration()) return;
+  QElapsedTimer clock;
+  clock.start();
+  while (rows_->files().size() < files.size()) {
+    const WorkspaceSearch::FileResult& file = files[rows_->files().size()];
+    if (qsizetype(measuring_.size()) > file.hits.size()) measuring_.clear();
+    while (qsizetype(measuring_.size()) < file.hits.size()) {
+      // The first rows show at once; the rest wait for the next turn.
+      if (clock.nsecsElapsed() >= folderResultsSliceNanoseconds) {
+        appender_->start();
+        return;
+      }
+      const qsizetype from = qsizetype(measuring_.size());
+      const std::vector<qreal> more = FolderSearchRows::previewWidths(
+          file, rows_->font(), from, std::min(from + folderResultsMeasuredAtOnce, file.hits.size()));
+      measuring_.insert(measuring_.end(), more.begin(), more.end());
+    }
+    rows_->append(file, std::move(measuring_));
+    measuring_.clear();
+  }
 }
 
 void FolderSearchResults::showState() {

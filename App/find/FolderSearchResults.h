@@ -6,13 +6,16 @@
 // and no search running, the no-results placeholder lies over the centre of
 // the list. The list has no background of its own; its colours follow the
 // current theme. A result that grows while its search runs adds only its new
-// rows, which the list lays out a batch per turn of the event loop. Main
-// thread only.
+// rows, a few milliseconds' worth per turn of the event loop (measuring the
+// hits' previews is what takes the time), so no result holds the window up.
+// Main thread only.
 #include <QWidget>
+#include <vector>
 
 #include "App/appearance/WindowStyle.h"
 
 class QLabel;
+class QTimer;
 
 namespace nv {
 
@@ -46,6 +49,9 @@ class FolderSearchResults : public QWidget {
 
  private:
   void showResult();
+  // Measures and appends the documents the rows lack, for a few
+  // milliseconds, and comes back on a timer for the rest.
+  void appendPending();
   void showState();
   void applyStyle();
   void placePlaceholder();
@@ -57,6 +63,9 @@ class FolderSearchResults : public QWidget {
   FolderSearchRows* rows_;
   FolderSearchList* list_;
   qint64 generation_ = 0;
+  // The hit preview widths measured so far of the next document to append.
+  std::vector<qreal> measuring_;
+  QTimer* appender_;
   ContentUnavailableView* placeholder_ = nullptr;
   QString placeholderQuery_;
 };

@@ -76,6 +76,8 @@ FolderSearchRowDelegate::FolderSearchRowDelegate(const FolderSearchRows& rows, c
   countFont_.setPointSizeF(rowCountPoints);
   hitFont_ = view.font();
   hitFont_.setPointSizeF(rowHitPoints);
+  labelHeight_ = std::max(QFontMetrics(labelFont_).height(), rowSymbolPoints) + 2 * rowFileInsetVertical;
+  hitLineSpacing_ = QFontMetrics(hitFont_).lineSpacing();
   drawSymbols();
 }
 
@@ -114,27 +116,22 @@ int FolderSearchRowDelegate::lineCount(const QModelIndex& index) const {
   if (place.file < 0 || place.isFile()) return 0;
   // Wrapped at words or anywhere, a text needs a second line exactly when
   // it is wider than the first.
-  return rows_.previewWidth(place, hitFont_) > hitTextWidth() ? hitMaxLines : 1;
+  return rows_.previewWidth(place) > hitTextWidth() ? hitMaxLines : 1;
 }
 
-int FolderSearchRowDelegate::fileRowHeight(int file) const {
-  const int label = std::max(QFontMetrics(labelFont_).height(), rowSymbolPoints) + 2 * rowFileInsetVertical;
-  return label + (file > 0 ? fileSpacing : 0);
-}
+int FolderSearchRowDelegate::fileRowHeight(int file) const { return labelHeight_ + (file > 0 ? fileSpacing : 0); }
 
 QSize FolderSearchRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const FolderSearchRows::Place place = rows_.placeAt(index.row());
   if (place.file < 0) return {width_, 0};
   if (place.isFile()) return {width_, fileRowHeight(int(place.file))};
   const bool last = place.hit == rows_.files()[place.file].file.hits.size() - 1;
-  const int height =
-      lineCount(index) * QFontMetrics(hitFont_).lineSpacing() + 2 * rowHitPadding + (last ? rowHitsBottom : 0);
+  const int height = lineCount(index) * hitLineSpacing_ + 2 * rowHitPadding + (last ? rowHitsBottom : 0);
   return {width_, height};
 }
 
 QRect FolderSearchRowDelegate::disclosureRect(const QRect& row) const {
-  const int label = std::max(QFontMetrics(labelFont_).height(), rowSymbolPoints) + 2 * rowFileInsetVertical;
-  const QRect header(row.left(), row.bottom() + 1 - label, row.width(), label);
+  const QRect header(row.left(), row.bottom() + 1 - labelHeight_, row.width(), labelHeight_);
   return {header.left() + marginLeft, header.center().y() - rowChevronPoints / 2, rowChevronPoints, rowChevronPoints};
 }
 

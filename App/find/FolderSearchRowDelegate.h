@@ -37,6 +37,8 @@ class FolderSearchRowDelegate : public QAbstractItemDelegate {
   // The width rows are measured at: the list's viewport.
   void setWidth(int width);
   int width() const { return width_; }
+  // The font of the hits' snippets, which their preview widths are measured in.
+  const QFont& hitFont() const { return hitFont_; }
   // The chevron's box in a document's row at `row`.
   QRect disclosureRect(const QRect& row) const;
   // The lines a hit's snippet takes at the current width, at most two.
@@ -60,6 +62,7 @@ class FolderSearchRowDelegate : public QAbstractItemDelegate {
   WindowStyle style_;
   int width_ = 0;
   QFont labelFont_, countFont_, hitFont_;
+  int labelHeight_ = 0, hitLineSpacing_ = 0;
   QPixmap expanded_, folded_, document_;
   // Snippets laid out for the rows drawn, by row place; dropped when the
   // width or the style changes, and when they grow past a few screens.

@@ -16,32 +16,39 @@ int FolderSearchRows::rowsOf(const FolderSearchFile& file) {
   return 1 + (file.isExpanded ? int(file.file.hits.size()) : 0);
 }
 
-void FolderSearchRows::reset(const QList<WorkspaceSearch::FileResult>& files) {
+std::vector<qreal> FolderSearchRows::previewWidths(const WorkspaceSearch::FileResult& file, const QFont& font,
+                                                   qsizetype from, qsizetype to) {
+  const QFontMetricsF metrics(font);
+  if (to < 0) to = file.hits.size();
+  std::vector<qreal> widths;
+  widths.reserve(size_t(std::max<qsizetype>(to - from, 0)));
+  for (qsizetype hit = from; hit < to; ++hit) {
+    const QString& preview = file.hits[hit].preview;
+    qsizetype end = preview.size();
+    while (end > 0 && preview[end - 1].isSpace()) --end;
+    widths.push_back(metrics.horizontalAdvance(preview, int(end)));
+  }
+  return widths;
+}
+
+void FolderSearchRows::clear(const QFont& font) {
   beginResetModel();
   files_.clear();
   firstRows_.clear();
   previewWidths_.clear();
   rowCount_ = 0;
-  for (const WorkspaceSearch::FileResult& file : files) {
-    firstRows_.push_back(rowCount_);
-    files_.append({file, true});
-    previewWidths_.emplace_back(file.hits.size(), -1.0);
-    rowCount_ += rowsOf(files_.last());
-  }
+  font_ = font;
   endResetModel();
 }
 
-void FolderSearchRows::append(const QList<WorkspaceSearch::FileResult>& files, qsizetype from) {
-  if (from >= files.size()) return;
-  int added = 0;
-  for (qsizetype i = from; i < files.size(); ++i) added += 1 + int(files[i].hits.size());
+void FolderSearchRows::append(const WorkspaceSearch::FileResult& file, std::vector<qreal> previewWidths) {
+  Q_ASSERT(previewWidths.size() == size_t(file.hits.size()));
+  const int added = 1 + int(file.hits.size());
   beginInsertRows({}, rowCount_, rowCount_ + added - 1);
-  for (qsizetype i = from; i < files.size(); ++i) {
-    firstRows_.push_back(rowCount_);
-    files_.append({files[i], true});
-    previewWidths_.emplace_back(files[i].hits.size(), -1.0);
-    rowCount_ += rowsOf(files_.last());
-  }
+  firstRows_.push_back(rowCount_);
+  files_.append({file, true});
+  previewWidths_.push_back(std::move(previewWidths));
+  rowCount_ += added;
   endInsertRows();
 }
 
@@ -91,22 +98,6 @@ int FolderSearchRows::rowOfHit(const QString& relativePath, qsizetype line) cons
       if (hits[hit].line == line) return rowOf({file, hit});
   }
   return -1;
-}
-
-qreal FolderSearchRows::previewWidth(Place place, const QFont& font) const {
-  Q_ASSERT(!place.isFile() && place.file < files_.size());
-  if (font != measuredFont_) {
-    measuredFont_ = font;
-    for (std::vector<qreal>& widths : previewWidths_) std::fill(widths.begin(), widths.end(), -1.0);
-  }
-  qreal& width = previewWidths_[size_t(place.file)][size_t(place.hit)];
-  if (width < 0) {
-    const QString& preview = files_[place.file].file.hits[place.hit].preview;
-    qsizetype end = preview.size();
-    while (end > 0 && preview[end - 1].isSpace()) --end;
-    width = QFontMetricsF(font).horizontalAdvance(preview, int(end));
-  }
-  return width;
 }
 
 int FolderSearchRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount_; }

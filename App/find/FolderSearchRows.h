@@ -2,8 +2,9 @@
 // The rows of the folder search's result list as an item model: one row per
 // document and, below an expanded document, one per line hit. Documents are
 // appended as the search finds them, so a grown result costs only its new
-// rows. A hit's preview width is measured once and kept, so a row's height
-// at any width needs no text layout. Main thread only.
+// rows. Each hit comes with its preview's width, measured before it is
+// appended, so a row's height at any width needs no text layout. Main
+// thread only.
 #include <QAbstractListModel>
 #include <QFont>
 #include <vector>
@@ -25,10 +26,14 @@ class FolderSearchRows : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
 
   const QList<FolderSearchFile>& files() const { return files_; }
-  // Replaces every row.
-  void reset(const QList<WorkspaceSearch::FileResult>& files);
-  // Adds rows for `files` from `from` on after the documents held.
-  void append(const QList<WorkspaceSearch::FileResult>& files, qsizetype from);
+  // The width of each hit's preview in `font`, its trailing spaces left out.
+  static std::vector<qreal> previewWidths(const WorkspaceSearch::FileResult& file, const QFont& font,
+                                          qsizetype from = 0, qsizetype to = -1);
+
+  // Drops every row; the widths that follow are in `font`.
+  void clear(const QFont& font);
+  // Adds a document's rows after those held, with its hits' preview widths.
+  void append(const WorkspaceSearch::FileResult& file, std::vector<qreal> previewWidths);
   void setExpanded(qsizetype file, bool expanded);
 
   Place placeAt(int row) const;
@@ -38,9 +43,9 @@ class FolderSearchRows : public QAbstractListModel {
   // The row of the hit on `line` of the document at `relativePath`, or -1.
   int rowOfHit(const QString& relativePath, qsizetype line) const;
 
-  // The width of a hit's preview in `font`, its trailing spaces left out;
-  // measured once per font.
-  qreal previewWidth(Place place, const QFont& font) const;
+  // The width of a hit's preview in the font the rows were cleared with.
+  qreal previewWidth(Place place) const { return previewWidths_[size_t(place.file)][size_t(place.hit)]; }
+  const QFont& font() const { return font_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -53,9 +58,9 @@ class FolderSearchRows : public QAbstractListModel {
   // The row of each document's own row, ascending.
   std::vector<int> firstRows_;
   int rowCount_ = 0;
-  // Each document's hit preview widths, -1 until measured, for `measuredFont_`.
-  mutable std::vector<std::vector<qreal>> previewWidths_;
-  mutable QFont measuredFont_;
+  // Each document's hit preview widths in `font_`.
+  std::vector<std::vector<qreal>> previewWidths_;
+  QFont font_;
 };
 
 }  // namespace nv

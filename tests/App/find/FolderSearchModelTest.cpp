@@ -367,6 +367,19 @@ TEST_F(FolderSearchModelTest, ALongResultIsLaidOutAndThenRests) {
   testwait::run(200);
   EXPECT_EQ(posted.calls, 0);
 
+  // A list laid out again keeps its place: resized, or a document below
+  // the rows shown folded.
+  QScrollBar* middle = results->list()->verticalScrollBar();
+  middle->setValue(middle->maximum() / 2);
+  const int place = middle->value();
+  results->resize(250, 380);
+  results->rows().setExpanded(290, false);
+  testwait::run(50);
+  ASSERT_TRUE(testwait::until([&] { return results->isComplete(); }));
+  EXPECT_EQ(middle->value(), place);
+  results->rows().setExpanded(290, true);
+  ASSERT_TRUE(testwait::until([&] { return results->isComplete(); }));
+
   // Scrolled to the end, the last hit shows at the bottom.
   QScrollBar* bar = results->list()->verticalScrollBar();
   bar->setValue(bar->maximum());
@@ -385,8 +398,9 @@ TEST(FolderSearchRowsTest, PlacesFollowAppendsAndFolds) {
     files.append(file);
   }
   FolderSearchRows rows;
-  rows.reset(files.mid(0, 2));
-  rows.append(files, 2);
+  rows.clear(QFont());
+  for (const WorkspaceSearch::FileResult& file : files)
+    rows.append(file, FolderSearchRows::previewWidths(file, QFont()));
   std::vector<bool> expanded(7, true);
   const auto check = [&] {
     QList<FolderSearchRows::Place> plain;
