@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <iostream>
 #include <memory>
@@ -155,6 +157,11 @@ TEST_F(FolderSearchWindowTest, TypedWordListsGroupedHitsAndAClickOpensTheLine) {
 
   // A click on the long line's drawn row opens its document at that line.
   const QRect second = drawn(QStringLiteral("notes/Meeting.md"), 3);
+  // Its tool tip names the line, counted from 1.
+  QHelpEvent tip(QEvent::ToolTip, second.center(), list.viewport()->mapToGlobal(second.center()));
+  QCoreApplication::sendEvent(list.viewport(), &tip);
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Line 4"));
+  QToolTip::hideText();
   folderSearchClick(*list.viewport(), QPoint(60, second.center().y()));
   const QString url = session->tree().root() + QStringLiteral("/notes/Meeting.md");
   ASSERT_TRUE(
