@@ -163,7 +163,8 @@ void ViewportLayout::applyMeasurement(const HeightMeasurer::Result& result, qsiz
 
 void ViewportLayout::applyMeasurements(const std::vector<std::pair<HeightMeasurer::Result, qsizetype>>& results) {
   NativeTextView* view = textView;
-  if (!view || results.empty()) return;
+  const auto current = [this](const auto& each) { return each.first.generation == generation; };
+  if (!view || std::none_of(results.begin(), results.end(), current)) return;
   std::optional<qsizetype> anchor;
   qreal oldTop = 0;
   if (isRunValid && !index.isEmpty()) {
