@@ -26,8 +26,10 @@ constexpr qsizetype deferredSliceUnits = 4096;
 constexpr double deferredBatchSeconds = 0.01;
 // No slice runs sooner than this after the last input event.
 constexpr double deferredIdleSeconds = 0.3;
-// Idle slices style deferred text this far before and after the laid-out run.
-constexpr qsizetype deferredReachUnits = 256 * 1024;
+// Idle slices style deferred text this far before and after the laid-out run:
+// some eight screens of text, so that scrolling on finds it styled, while
+// the main thread falls idle soon after a long note opens.
+constexpr qsizetype deferredReachUnits = 32 * 1024;
 
 QString deferredSliceKey() { return QStringLiteral("styleDeferredSlice"); }
 

@@ -227,7 +227,9 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
 
   if (parsed && !isWritingToolsActive()) {
     const Range current = view->selectedRange();
-    applyTextCheckingPolicy(current.location);
+    // From the parse at hand, as a selection change does: without it the
+    // policy would tokenize the whole text once more.
+    applyTextCheckingPolicy(current.location, &parsed->tokens, &parsed->blocks);
     previousActiveTokenIndices = activeTokenIndices;
     previousCaretLocation = current.location;
     previousSelectedRange = current;

@@ -120,10 +120,14 @@ class ViewportLayout : public QObject {
   std::optional<platform::Range> inFlight;
   std::vector<StorageEdit> editsSinceCut;
   qsizetype measureCursor = 0;
+  // Paragraphs per batch: each result costs the main thread a turn and a copy.
+  qsizetype measureBatchParagraphs = 1000;
   bool isLiveScrolling = false;
   HeightMeasurer measurer;
-  // Results held back during a live scroll, with the offset shift edits required.
+  // Results held back (during a live scroll, or until the next application
+  // is due), with the offset shift edits required.
   std::vector<std::pair<HeightMeasurer::Result, qsizetype>> buffered;
+  double lastMeasurementApplied = -1e9;
 
   // One maintenance pass: keeps the run around the visible window.
   void maintain();
@@ -173,6 +177,11 @@ class ViewportLayout : public QObject {
   std::optional<qsizetype> firstUnmeasuredParagraph() const;
   void handleMeasurement(const HeightMeasurer::Result& result);
   void applyMeasurement(const HeightMeasurer::Result& result, qsizetype shift);
+  void applyMeasurements(const std::vector<std::pair<HeightMeasurer::Result, qsizetype>>& results);
+  // Applies the held results at once (and starts the next batch).
+  void applyHeldMeasurements();
+  // Moves the held results past an edit of the text, or drops those it touched.
+  void holdMeasurementsThroughEdit(qsizetype location, qsizetype oldLength, qsizetype delta);
   // Moves the laid-out run and the clip view together by `delta`.
   void shiftContent(qreal delta);
   std::optional<VisibleWindow> visibleWindow() const;

@@ -50,6 +50,7 @@ void ViewportLayout::textStorageDidEdit(qsizetype location, qsizetype length, qs
     }
   }
   if (inFlight) editsSinceCut.push_back(StorageEdit{L, N - D, D});
+  if (!buffered.empty()) holdMeasurementsThroughEdit(L, N - D, D);
   std::optional<qreal> oldTop;
   if (charactersEdited && isRunValid && L < runStart) oldTop = estimatedTop(runStart);
   const QString& text = storage.string();

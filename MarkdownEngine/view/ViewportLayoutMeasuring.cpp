@@ -1,11 +1,18 @@
 // Background measuring: batches of unmeasured paragraphs go to the
 // HeightMeasurer; results that still fit the text replace the estimates,
 // and the visible text is kept in place by moving `slide` and the clip
-// together. Results wait while the user scrolls live.
+// together. Results wait while the user scrolls live, and are otherwise
+// applied together at most every `heldResultsSeconds`: each application
+// moves the frame and the scroll bar, which a whole note's worth of batches
+// would do hundreds of times on the main thread.
+#include <algorithm>
+
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/NativeTextViewContainer.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
 #include "Platform/layout/LayoutManager.h"
+#include "Platform/runtime/MediaTime.h"
+#include "Platform/runtime/Scheduler.h"
 #include "Platform/view/ScrollView.h"
 
 namespace nv {
@@ -14,7 +21,17 @@ using platform::Range;
 
 namespace {
 
-constexpr qsizetype batchParagraphs = 200;
+// Results arriving sooner than this after the last application wait for the next one.
+constexpr double heldResultsSeconds = 0.5;
+
+QString heldResultsKey() { return QStringLiteral("applyHeldMeasurements"); }
+
+// Where a result's paragraphs start and end in the text, `shift` applied.
+Range resultRange(const HeightMeasurer::Result& result, qsizetype shift) {
+  if (result.paragraphs.empty()) return Range(result.start + shift, 0);
+  const HeightMeasurer::Paragraph& last = result.paragraphs.back();
+  return Range::fromBounds(result.start + shift, result.start + shift + last.offset + last.length);
+}
 
 }  // namespace
 
@@ -22,11 +39,23 @@ std::optional<qsizetype> ViewportLayout::firstUnmeasuredParagraph() const {
   const qsizetype n = index.count();
   if (n == 0) return std::nullopt;
   const qsizetype cursor = std::clamp<qsizetype>(measureCursor, 0, n);
-  for (qsizetype k = cursor; k < n; ++k)
-    if (!index.isMeasured[size_t(k)]) return k;
-  for (qsizetype k = 0; k < cursor; ++k)
-    if (!index.isMeasured[size_t(k)]) return k;
-  return std::nullopt;
+  // Paragraphs whose results are held count as measured.
+  const auto search = [&](qsizetype from, qsizetype to) -> std::optional<qsizetype> {
+    for (qsizetype k = from; k < to; ++k) {
+      if (index.isMeasured[size_t(k)]) continue;
+      const qsizetype start = index.start(k);
+      const auto held = std::find_if(buffered.begin(), buffered.end(), [&](const auto& each) {
+        const Range covered = resultRange(each.first, each.second);
+        return covered.location <= start && start < covered.end();
+      });
+      if (held == buffered.end()) return k;
+      const std::optional<qsizetype> past = index.paragraphContaining(resultRange(held->first, held->second).end() - 1);
+      k = std::max(k, past.value_or(k));
+    }
+    return std::nullopt;
+  };
+  if (const auto k = search(cursor, n)) return k;
+  return search(0, std::min(cursor, n));
 }
 
 void ViewportLayout::measureNextBatch() {
@@ -39,7 +68,7 @@ void ViewportLayout::measureNextBatch() {
   const qsizetype s = index.start(*f);
   if (const auto fold = HeadingFolds::nextFold(s, view->headingFolds.visibleBoundaries))
     if (const auto k = index.paragraphContaining(fold->body.location)) bound = std::min(*k, n - 1);
-  const qsizetype end = std::min(bound, *f + batchParagraphs);
+  const qsizetype end = std::min(bound, *f + std::max<qsizetype>(1, measureBatchParagraphs));
   if (end - 1 < *f) return;
   const qsizetype lead = *f > 0 ? index.lengths[size_t(*f - 1)] : 0;
   const qsizetype copyEnd = index.start(end) + (end < n ? index.lengths[size_t(end)] : 0);
@@ -86,30 +115,73 @@ void ViewportLayout::handleMeasurement(const HeightMeasurer::Result& result) {
     shift += d;
   }
   editsSinceCut.clear();
-  if (isLiveScrolling)
+  const double now = platform::mediaTime();
+  if (isLiveScrolling || now - lastMeasurementApplied < heldResultsSeconds) {
     buffered.emplace_back(result, shift);
-  else
+    if (!isLiveScrolling && !platform::Scheduler::instance().isPending(this, heldResultsKey()))
+      platform::Scheduler::instance().performAfter(
+          this, heldResultsKey(), heldResultsSeconds - (now - lastMeasurementApplied), platform::RunMode::defaultOnly,
+          [self = QPointer<ViewportLayout>(this)] {
+            if (self) self->applyHeldMeasurements();
+          });
+  } else {
+    lastMeasurementApplied = now;
     applyMeasurement(result, shift);
+  }
   measureNextBatch();
 }
 
+void ViewportLayout::applyHeldMeasurements() {
+  platform::Scheduler::instance().cancel(this, heldResultsKey());
+  lastMeasurementApplied = platform::mediaTime();
+  applyMeasurements(std::exchange(buffered, {}));
+  if (!inFlight) measureNextBatch();
+}
+
+void ViewportLayout::holdMeasurementsThroughEdit(qsizetype location, qsizetype oldLength, qsizetype delta) {
+  // As for the batch in flight: an edit before a result moves it, one that
+  // touches its text drops it, and its paragraphs are measured again.
+  std::vector<std::pair<HeightMeasurer::Result, qsizetype>> kept;
+  for (auto& [result, shift] : buffered) {
+    const Range covered = resultRange(result, shift);
+    if (location + oldLength > covered.location || (oldLength == 0 && location == covered.location)) {
+      if (location < covered.end()) {
+        if (const auto k = index.paragraphContaining(covered.location)) measureCursor = std::min(measureCursor, *k);
+        continue;
+      }
+    } else {
+      shift += delta;
+    }
+    kept.emplace_back(std::move(result), shift);
+  }
+  buffered = std::move(kept);
+}
+
 void ViewportLayout::applyMeasurement(const HeightMeasurer::Result& result, qsizetype shift) {
+  applyMeasurements({{result, shift}});
+}
+
+void ViewportLayout::applyMeasurements(const std::vector<std::pair<HeightMeasurer::Result, qsizetype>>& results) {
   NativeTextView* view = textView;
-  if (result.generation != generation || !view) return;
+  const auto current = [this](const auto& each) { return each.first.generation == generation; };
+  if (!view || std::none_of(results.begin(), results.end(), current)) return;
   std::optional<qsizetype> anchor;
   qreal oldTop = 0;
   if (isRunValid && !index.isEmpty()) {
     anchor = *index.paragraphContaining(runStart);
     oldTop = index.top(*anchor);
   }
-  for (const HeightMeasurer::Paragraph& entry : result.paragraphs) {
-    const qsizetype h = result.start + shift + entry.offset;
-    const std::optional<qsizetype> p = index.paragraphContaining(h);
-    if (!p || index.start(*p) != h || index.lengths[size_t(*p)] != entry.length) continue;
-    // The run's own fragment heights win, and hidden paragraphs keep their zero.
-    if (runContains(h) || isHidden(h)) continue;
-    if (index.heights[size_t(*p)] == entry.height && index.isMeasured[size_t(*p)]) continue;
-    index.setHeight(*p, entry.height, true);
+  for (const auto& [result, shift] : results) {
+    if (result.generation != generation) continue;
+    for (const HeightMeasurer::Paragraph& entry : result.paragraphs) {
+      const qsizetype h = result.start + shift + entry.offset;
+      const std::optional<qsizetype> p = index.paragraphContaining(h);
+      if (!p || index.start(*p) != h || index.lengths[size_t(*p)] != entry.length) continue;
+      // The run's own fragment heights win, and hidden paragraphs keep their zero.
+      if (runContains(h) || isHidden(h)) continue;
+      if (index.heights[size_t(*p)] == entry.height && index.isMeasured[size_t(*p)]) continue;
+      index.setHeight(*p, entry.height, true);
+    }
   }
   if (anchor) {
     const qreal diff = index.top(*anchor) - oldTop;
@@ -142,8 +214,7 @@ void ViewportLayout::setLiveScrolling(bool live) {
   const bool ended = isLiveScrolling && !live;
   isLiveScrolling = live;
   if (!ended) return;
-  const auto held = std::exchange(buffered, {});
-  for (const auto& [result, shift] : held) applyMeasurement(result, shift);
+  applyHeldMeasurements();
   if (textView) textView->refreshViewportLayout();
 }
 

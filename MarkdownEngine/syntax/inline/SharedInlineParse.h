@@ -16,7 +16,6 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
@@ -48,17 +47,24 @@ class SharedInlineParse {
   std::optional<std::vector<InlineNode>> take(QStringView text, qsizetype location, const ExtensionRegistry& registry);
 
   // How many parses are kept.
-  qsizetype keptCount() const { return qsizetype(kept_.size()); }
+  qsizetype keptCount() const { return keptCount_; }
 
  private:
   struct Kept {
+    qsizetype location = 0;
     QStringView piece;  // inside text_
     std::vector<InlineNode> nodes;
+    bool taken = false;
   };
 
-  // By location: a parse depends only on the text, where it starts and the
-  // registry, so a later parse at the same place replaces an earlier one.
-  std::unordered_map<qsizetype, Kept> kept_;
+  // By location, ascending: a parse depends only on the text, where it
+  // starts and the registry, so a later parse at the same place replaces an
+  // earlier one. The tokenizer keeps and the tree takes in text order, so
+  // entries are appended and found near where the last search ended, which
+  // keeps both walks linear and in memory order however long the text.
+  std::vector<Kept> kept_;
+  size_t lastTaken_ = 0;
+  qsizetype keptCount_ = 0;
   QString text_;
   QString fingerprint_;
   qsizetype blockLocation_ = 0;

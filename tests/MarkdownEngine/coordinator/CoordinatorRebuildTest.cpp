@@ -3,6 +3,8 @@
 // source mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
@@ -10,6 +12,7 @@
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "MarkdownEngine/view/ViewportLayout.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextStorage.h"
 #include "tests/support/CoordinatorFixture.h"
@@ -89,6 +92,49 @@ TEST_F(CoordinatorRebuildTest, DocumentAtTheLimitIsStyledWholeAsAFullRestyleStyl
   writes = 0;
   coordinator.restyleDocument({Range(0, text.size())}, std::nullopt);
   EXPECT_EQ(writes, 0);
+}
+
+TEST_F(CoordinatorRebuildTest, FarTextStyledAsItComesIntoViewMatchesAFullStyling) {
+  const QString text = rebuildCorpusText(400000);
+  if (text.isEmpty()) GTEST_SKIP() << "no corpus";
+  rebuild(text, true, std::nullopt, true);
+  ASSERT_FALSE(coordinator.deferredStyle.isEmpty());
+  const auto attributesIn = [&](Range range) {
+    std::vector<std::pair<Range, platform::AttributeDict>> runs;
+    view.textStorage().enumerateAttributes(range, {}, [&](const platform::AttributeDict& attributes, Range run, bool&) {
+      runs.emplace_back(run, attributes);
+    });
+    return runs;
+  };
+  // Far text about to be laid out (a jump to the end, a search hit), then
+  // the idle slices around the viewport's run there.
+  const Range shown(300000, 6000);
+  coordinator.styleDeferredRanges(shown);
+  view.viewportLayout().runStart = shown.location;
+  view.viewportLayout().runEnd = shown.end();
+  coordinator.styleDeferredSlice();
+  for (const Range& deferred : std::as_const(coordinator.deferredStyle.ranges))
+    ASSERT_EQ(deferred.intersection(shown).length, 0) << deferred.location;
+  const Range around(shown.location - 20000, 40000);
+  std::vector<Range> styled;
+  for (qsizetype at = around.location; at < around.end();) {
+    const auto next = std::find_if(coordinator.deferredStyle.ranges.cbegin(), coordinator.deferredStyle.ranges.cend(),
+                                   [&](const Range& deferred) { return deferred.end() > at; });
+    const qsizetype end =
+        next == coordinator.deferredStyle.ranges.cend() ? around.end() : std::min(around.end(), next->location);
+    if (end > at) styled.push_back(Range::fromBounds(at, end));
+    at = next == coordinator.deferredStyle.ranges.cend() ? around.end() : std::max(end, next->end());
+  }
+  ASSERT_FALSE(styled.empty());
+  std::vector<std::vector<std::pair<Range, platform::AttributeDict>>> piecewise;
+  for (const Range& range : styled) piecewise.push_back(attributesIn(range));
+
+  // The whole text styled at once gives the same attributes there.
+  coordinator.restyleDocument({Range(0, text.size())}, std::nullopt);
+  for (size_t i = 0; i < styled.size(); ++i) {
+    SCOPED_TRACE(styled[i].location);
+    EXPECT_EQ(attributesIn(styled[i]), piecewise[i]);
+  }
 }
 
 TEST_F(CoordinatorRebuildTest, LongDocumentTakesItsBackgroundParse) {

@@ -192,8 +192,8 @@ TEST_F(DeferredStylingTest, IdleSlicesStopShortOfFarTextUntilTheViewportComesNea
   EXPECT_FALSE(slicePending());
   ASSERT_EQ(coordinator.deferredStyle.ranges.size(), 1);
   const Range far = coordinator.deferredStyle.ranges.front();
-  EXPECT_GE(far.location, 256 * 1024);
-  EXPECT_LT(far.location, 256 * 1024 + 4096 + 40);
+  EXPECT_GE(far.location, 32 * 1024);
+  EXPECT_LT(far.location, 32 * 1024 + 4096 + 40);
   EXPECT_EQ(far.end(), text.size());
 
   // The viewport moves into the far text: what it lays out is styled at

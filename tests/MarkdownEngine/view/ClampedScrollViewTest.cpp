@@ -24,7 +24,8 @@ class ClampedScrollViewTest : public ::testing::Test {
     test::setMixedText(view, paragraphs);
     view.refreshViewportLayout();
     // Measured throughout, so that scrolling corrects nothing by itself.
-    ASSERT_TRUE(testwait::until([&] { return !stack.layout().firstUnmeasuredParagraph(); }));
+    ASSERT_TRUE(
+        testwait::until([&] { return !stack.layout().firstUnmeasuredParagraph() && stack.layout().buffered.empty(); }));
     testwait::run(20);
   }
   qreal clipY() const { return scroll->clipOrigin().y(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/layout/LayoutManager.h"
+#include "Platform/runtime/Scheduler.h"
 #include "tests/support/EditorViewStack.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/TextViewFixture.h"
@@ -20,6 +21,7 @@ class HeightMeasurerTest : public ::testing::Test {
     view.textContainer().setWidthTracksTextView(false);
     view.textContainer().setSize(QSizeF(400, platform::TextContainer::unlimited));
     test::setMixedText(view, 450);
+    layout().measureBatchParagraphs = 200;
     layout().estimatedHeight();  // builds the index, which starts the first batch
   }
   ViewportLayout& layout() { return view.viewportLayout(); }
@@ -63,7 +65,8 @@ TEST_F(HeightMeasurerTest, MeasuresInBatchesOfTwoHundredWhatTheViewWouldLayOut) 
 
   // Measured for real on the worker, from a fresh index.
   layout().rebuildHeightIndex();
-  ASSERT_TRUE(testwait::until([&] { return !layout().inFlight && !layout().firstUnmeasuredParagraph(); }, 20'000));
+  ASSERT_TRUE(testwait::until(
+      [&] { return !layout().inFlight && !layout().firstUnmeasuredParagraph() && layout().buffered.empty(); }, 20'000));
 
   // The same heights as the view's own layout gives (its last paragraph without the empty last line).
   platform::LayoutManager& manager = view.layoutManager();
@@ -98,6 +101,7 @@ TEST_F(HeightMeasurerTest, EditsSinceTheCopyShiftOrDiscardTheResult) {
     storage.replaceCharacters(Range(location, 0), QStringLiteral("xyz"));
     ASSERT_FALSE(layout().editsSinceCut.empty());
     layout().handleMeasurement(measured);
+    layout().applyHeldMeasurements();
     EXPECT_TRUE(layout().editsSinceCut.empty());
     if (c.discards) {
       EXPECT_NE(index().heights[100], 77);
@@ -132,6 +136,39 @@ TEST_F(HeightMeasurerTest, LiveScrollingHoldsResultsAndARebuildDropsThem) {
   EXPECT_NE(index().heights[200], 66);
 }
 
+TEST_F(HeightMeasurerTest, ResultsSoonAfterAnApplicationWaitAndFollowEdits) {
+  platform::TextStorage& storage = view.textStorage();
+  startBatchAt(100);
+  layout().handleMeasurement(result(100, 102, 41));  // none applied before: at once
+  EXPECT_EQ(index().heights[100], 41);
+
+  // The next result waits for the application due; its paragraphs count as measured.
+  startBatchAt(200);
+  layout().handleMeasurement(result(200, 203, 42));
+  ASSERT_EQ(layout().buffered.size(), 1u);
+  EXPECT_NE(index().heights[200], 42);
+  EXPECT_TRUE(platform::Scheduler::instance().isPending(&layout(), QStringLiteral("applyHeldMeasurements")));
+  layout().measureCursor = 0;
+  EXPECT_EQ(layout().firstUnmeasuredParagraph(), 203);
+
+  // An edit before a held result moves it; one inside another drops it, to be measured again.
+  startBatchAt(300);
+  layout().handleMeasurement(result(300, 302, 44));
+  ASSERT_EQ(layout().buffered.size(), 2u);
+  const qsizetype paragraph200 = index().start(200);
+  storage.replaceCharacters(Range(index().start(150), 0), QStringLiteral("ab"));
+  storage.replaceCharacters(Range(index().start(300) + 3, 0), QStringLiteral("c"));
+  ASSERT_EQ(layout().buffered.size(), 1u);
+  EXPECT_LE(layout().measureCursor, 300);
+
+  // Applied together, in the text as it now is.
+  layout().applyHeldMeasurements();
+  EXPECT_TRUE(layout().buffered.empty());
+  EXPECT_EQ(index().start(200), paragraph200 + 2);
+  for (qsizetype k : {200, 201, 202}) EXPECT_EQ(index().heights[size_t(k)], 42) << k;
+  EXPECT_NE(index().heights[300], 44);
+}
+
 // Measurements above the laid-out run move it and the clip together.
 TEST(HeightMeasurerStackTest, GrowthAboveTheRunMovesSlideAndClipTogether) {
   test::EditorViewStack stack;
@@ -144,7 +181,7 @@ TEST(HeightMeasurerStackTest, GrowthAboveTheRunMovesSlideAndClipTogether) {
   view.refreshViewportLayout();
   ViewportLayout& layout = stack.layout();
   stack.scroll->scrollToPoint(QPointF(0, layout.index.totalHeight() / 2));
-  ASSERT_TRUE(testwait::until([&] { return !layout.firstUnmeasuredParagraph(); }, 20'000));
+  ASSERT_TRUE(testwait::until([&] { return !layout.firstUnmeasuredParagraph() && layout.buffered.empty(); }, 20'000));
   testwait::run(20);
   ASSERT_GT(layout.runStart, layout.index.start(20));
 
