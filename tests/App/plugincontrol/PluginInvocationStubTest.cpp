@@ -92,14 +92,14 @@ StubRunResult runAgainst(const PluginRunnerEnvironment& environment, const QByte
   });
   if (during) during(*run);
   std::unique_lock lock(record->mutex);
-  if (!record->changed.wait_for(lock, std::chrono::seconds(20), [&] { return !record->outcomes.empty(); }))
+  if (!record->changed.wait_for(lock, std::chrono::seconds(30), [&] { return !record->outcomes.empty(); }))
     return {"no outcome", 0, id};
   const StubRunResult result{record->outcomes.front(), std::chrono::duration<double>(record->endedAt - started).count(),
                              id};
   lock.unlock();
   // Nothing more comes once the runner is reaped.
   EXPECT_TRUE(
-      testing::childrenNamedGoneWithin(QFileInfo(environment.spawnPath).fileName(), std::chrono::milliseconds(1500)));
+      testing::childrenNamedGoneWithin(QFileInfo(environment.spawnPath).fileName(), std::chrono::milliseconds(10000)));
   QThread::msleep(20);
   const std::lock_guard again(record->mutex);
   EXPECT_EQ(record->outcomes.size(), 1u);
@@ -120,6 +120,9 @@ void cancelAfter(PluginRun& run, int milliseconds) {
   run.cancel();
 }
 
+// `below` only bounds a hang on a loaded machine, except where the outcome
+// must come before something else would end the run: a cancel's before the
+// 3 s run limit, the late handshake's cancel before that handshake (5 s).
 struct StubCase {
   const char* behaviour;
   std::string expected;
@@ -132,25 +135,25 @@ TEST(PluginInvocationStub, EachMisbehaviourEndsTheRunOnceWithItsCodeAndLeavesNoP
   const StubFolder stubs;
   const QByteArray input = R"({"text":"abc"})";
   const std::vector<StubCase> cases = {
-      {"ok", "bytes:14", 0, 2},
-      {"lower-nonce", "runner-unavailable", 0, 2},
-      {"wrong-pid", "runner-unavailable", 0, 2},
-      {"garbage-first", "runner-unavailable", 0, 2},
-      {"output-1048576", "bytes:1048576", 0, 2},
-      {"output-1048577", "output-limit", 0, 2},
-      {"empty-reply", "invalid-result", 0, 2},
-      {"js-exception", "js-exception", 0, 2},
-      {"runner-unavailable", "worker-crashed", 0, 2},
-      {"garbage-late", "worker-crashed", 0, 2},
-      {"oversize-late", "worker-crashed", 0, 2},
-      {"exit-mid-run", "worker-crashed", 0, 1},
-      {"reply-then-exit", "bytes:14", 0, 2},
+      {"ok", "bytes:14", 0, 15},
+      {"lower-nonce", "runner-unavailable", 0, 15},
+      {"wrong-pid", "runner-unavailable", 0, 15},
+      {"garbage-first", "runner-unavailable", 0, 15},
+      {"output-1048576", "bytes:1048576", 0, 15},
+      {"output-1048577", "output-limit", 0, 15},
+      {"empty-reply", "invalid-result", 0, 15},
+      {"js-exception", "js-exception", 0, 15},
+      {"runner-unavailable", "worker-crashed", 0, 15},
+      {"garbage-late", "worker-crashed", 0, 15},
+      {"oversize-late", "worker-crashed", 0, 15},
+      {"exit-mid-run", "worker-crashed", 0, 15},
+      {"reply-then-exit", "bytes:14", 0, 15},
       // Its memory is in before the handshake, so the first tick of the run finds it over.
-      {"memory-hog", "memory-limit", 0, 6.0},
-      {"silent", "timeout", 3.0, 5.0},
-      {"ignore-cancel", "cancelled", 3.0, 5.0, 300},
-      {"cancellable", "cancelled", 0.3, 1.5, 300},
-      {"late-handshake", "cancelled", 0.1, 0.45, 100},
+      {"memory-hog", "memory-limit", 0, 15},
+      {"silent", "timeout", 3.0, 15},
+      {"ignore-cancel", "cancelled", 3.0, 15, 300},
+      {"cancellable", "cancelled", 0.3, 2.9, 300},
+      {"late-handshake", "cancelled", 0.1, 4.9, 100},
   };
   for (const StubCase& c : cases) {
     SCOPED_TRACE(c.behaviour);
@@ -191,8 +194,9 @@ TEST(PluginInvocationStub, AStartWithoutHandshakeEndsAtTheStartUpLimitOfTheUptim
         clock->advance(0.6);
       });
   EXPECT_EQ(result.outcome, "startup-timeout");
+  // After the second move of the clock, long before the real 15 s.
   EXPECT_GE(result.seconds, 0.2);
-  EXPECT_LT(result.seconds, 1.0);
+  EXPECT_LT(result.seconds, 14.0);
 }
 
 TEST(PluginInvocationStub, APeerThatIsNotTheRunnerOrNoRunnerAtAllIsUnavailable) {

@@ -94,7 +94,7 @@ class Stub {
   void handshake(const RunnerRequest& request, RunnerReply& answer) const {
     if (is("no-handshake")) return;
     if (is("memory-hog")) holdMemory();
-    if (is("late-handshake")) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (is("late-handshake")) std::this_thread::sleep_for(std::chrono::milliseconds(5000));
     answer.kind = RunnerReply::Kind::handshake;
     answer.nonce = request.nonce;
     answer.pid = getpid();
