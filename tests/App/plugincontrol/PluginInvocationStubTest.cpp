@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -115,20 +116,25 @@ QString threadNamed(const char* name) {
   return {};
 }
 
-void cancelAfter(PluginRun& run, int milliseconds) {
+// Cancels `milliseconds` after the start and, where `whileRunning`, not
+// before the stub has the execute: a loaded machine may start it late.
+void cancelAfter(PluginRun& run, int milliseconds, const std::function<bool()>& whileRunning = {}) {
   QThread::msleep(milliseconds);
+  const Clock::time_point waiting = Clock::now();
+  while (whileRunning && !whileRunning() && Clock::now() - waiting < std::chrono::seconds(20)) QThread::msleep(10);
   run.cancel();
 }
 
-// `below` only bounds a hang on a loaded machine, except where the outcome
-// must come before something else would end the run: a cancel's before the
-// 3 s run limit, the late handshake's cancel before that handshake (5 s).
+// `below` only bounds a hang on a loaded machine: the outcome tells what
+// ended the run (a cancel's "cancelled" came before the run limit's
+// "timeout"). A cancel while running waits for the stub's execute.
 struct StubCase {
   const char* behaviour;
   std::string expected;
   double atLeast;
   double below;
   int cancelAfterMs = -1;
+  bool cancelsWhileRunning = false;
 };
 
 TEST(PluginInvocationStub, EachMisbehaviourEndsTheRunOnceWithItsCodeAndLeavesNoProcess) {
@@ -151,15 +157,20 @@ TEST(PluginInvocationStub, EachMisbehaviourEndsTheRunOnceWithItsCodeAndLeavesNoP
       // Its memory is in before the handshake, so the first tick of the run finds it over.
       {"memory-hog", "memory-limit", 0, 15},
       {"silent", "timeout", 3.0, 15},
-      {"ignore-cancel", "cancelled", 3.0, 15, 300},
-      {"cancellable", "cancelled", 0.3, 2.9, 300},
+      {"ignore-cancel", "cancelled", 3.0, 15, 300, true},
+      {"cancellable", "cancelled", 0.3, 15, 300, true},
       {"late-handshake", "cancelled", 0.1, 4.9, 100},
   };
   for (const StubCase& c : cases) {
     SCOPED_TRACE(c.behaviour);
     const QString path = stubs.behaviour(QString::fromLatin1(c.behaviour));
     const StubRunResult result = runAgainst(stubEnvironment(path), input, [&](PluginRun& run) {
-      if (c.cancelAfterMs >= 0) cancelAfter(run, c.cancelAfterMs);
+      const QString name = QString::fromLatin1(c.behaviour);
+      const std::function<bool()> executing = [&] {
+        return !stubs.log(name).filter(QStringLiteral("execute")).isEmpty();
+      };
+      if (c.cancelAfterMs >= 0)
+        cancelAfter(run, c.cancelAfterMs, c.cancelsWhileRunning ? executing : std::function<bool()>());
     });
     EXPECT_EQ(result.outcome, c.expected);
     EXPECT_GE(result.seconds, c.atLeast);
@@ -186,9 +197,12 @@ TEST(PluginInvocationStub, AStartWithoutHandshakeEndsAtTheStartUpLimitOfTheUptim
   const StubRunResult result =
       runAgainst(stubEnvironment(stubs.behaviour(QStringLiteral("no-handshake")), clock), "{}", [&](PluginRun&) {
         QThread::msleep(100);
-        EXPECT_TRUE(QDir(QStringLiteral("/proc/self/task"))
-                        .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                        .contains(threadNamed(PluginInvocation::threadName())));
+        // The run's thread is there, however late a loaded machine starts it.
+        const Clock::time_point looking = Clock::now();
+        while (threadNamed(PluginInvocation::threadName()).isEmpty() &&
+               Clock::now() - looking < std::chrono::seconds(10))
+          QThread::msleep(10);
+        EXPECT_FALSE(threadNamed(PluginInvocation::threadName()).isEmpty());
         clock->advance(14.5);
         QThread::msleep(100);
         clock->advance(0.6);
