@@ -87,11 +87,13 @@ bool MermaidBridge::acceptsFence(const QString& language) {
   return language == mermaidLanguage() || language.startsWith(pluginLanguagePrefix());
 }
 
-platform::PictureRef MermaidBridge::render(const QString& source, const QString& language,
+platform::PictureRef MermaidBridge::render(const QString& body, const QString& language,
                                            const MarkdownEditorTheme& theme) {
   Q_ASSERT(platform::isMainThread());
-  if (language == mermaidLanguage()) return renderMermaid(source);
-  return renderPluginFence(language, source, theme);
+  if (language == mermaidLanguage()) return renderMermaid(body.trimmed());
+  // A plugin's fence keeps its body as written: a table's last row may end
+  // in an empty cell.
+  return renderPluginFence(language, body, theme);
 }
 
 platform::PictureRef MermaidBridge::renderMermaid(const QString& source) {

@@ -62,8 +62,7 @@ class MermaidBridge final : public platform::ObservableObject, public DiagramIma
   platform::PictureRef render(const QString& source, const MarkdownEditorTheme& theme) override;
   // "mermaid" exactly, or any language that begins with "norvel-".
   bool acceptsFence(const QString& language) override;
-  platform::PictureRef render(const QString& source, const QString& language,
-                              const MarkdownEditorTheme& theme) override;
+  platform::PictureRef render(const QString& body, const QString& language, const MarkdownEditorTheme& theme) override;
   qint64 renderToken() override { return generation(); }
 
  private:

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QUrl>
 #include <QUuid>
+#include <cerrno>
 
 #include "Editor/plugins/JSONWriter.h"
 #include "Editor/plugins/PluginDeveloperTools.h"
@@ -33,6 +34,27 @@ constexpr JSONWriteOptions fileEncoding{.pretty = true, .sortedKeys = true, .esc
 
 [[noreturn]] void cannotCreate() {
   throw PluginKitError(plugincode::ioFailure, QStringLiteral("Cannot create a new output directory."));
+}
+
+// The folder the new plugin goes in. Its handle is opened without following
+// a link, whose refusal reads the same for every cause: a folder that is
+// missing, is no folder or cannot be read is named as such first.
+PluginDirectory openOutputParent(const QString& parent) {
+  struct stat status {};
+  const QByteArray encoded = QFile::encodeName(parent);
+  if (::lstat(encoded.constData(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      throw PluginKitError(plugincode::ioFailure, QStringLiteral("The folder ") + parent +
+                                                      QStringLiteral(" for the new plugin does not exist."));
+    }
+  } else if (!S_ISLNK(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    throw PluginKitError(plugincode::ioFailure,
+                         QStringLiteral("The path ") + parent + QStringLiteral(" is not a folder."));
+  } else if (S_ISDIR(status.st_mode) && ::access(encoded.constData(), R_OK | X_OK) != 0) {
+    throw PluginKitError(plugincode::ioFailure,
+                         QStringLiteral("The folder ") + parent + QStringLiteral(" cannot be read."));
+  }
+  return PluginDirectory::open(QUrl::fromLocalFile(parent));
 }
 
 PluginManifest sampleManifest(const CommandLine& line) {
@@ -103,7 +125,7 @@ Report scaffold(const CommandLine& line) {
   const PluginManifest manifest = sampleManifest(line);
   const QUrl output = pathURL(line.positionals[0]);
   const PluginPathParts parts = splitLastComponent(output.toLocalFile());
-  const PluginDirectory parent = PluginDirectory::open(QUrl::fromLocalFile(parts.parent));
+  const PluginDirectory parent = openOutputParent(parts.parent);
   if (parent.containsEntry(parts.name)) {
     throw PluginKitError(plugincode::outputExists, QStringLiteral("Scaffold output already exists."));
   }

@@ -68,9 +68,12 @@ void styleCodeBlocks(const StylingContext& context, AttributeRuns& runs) {
     if (language.isEmpty() || !diagrams->acceptsFence(language)) continue;
 
     if (token.contentRange.end() > text.size()) continue;
-    const QString source = text.mid(token.contentRange.location, token.contentRange.length).trimmed();
+    // The renderer gets the body as written: a plugin's table may end in an
+    // empty cell, which trimming would take away. Diagrams trim it themselves.
+    const QString body = text.mid(token.contentRange.location, token.contentRange.length);
+    const QString source = body.trimmed();
     if (source.isEmpty()) continue;
-    const platform::PictureRef picture = diagrams->render(source, language, context.configuration.theme);
+    const platform::PictureRef picture = diagrams->render(body, language, context.configuration.theme);
     if (!picture || picture->size().width() <= 1 || picture->size().height() <= 1) continue;
 
     runs.push_back(

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -20,10 +21,14 @@ namespace nv::platform::workqueue {
 
 namespace {
 
-// Background threads run at nice 10: on a busy processor the interface's
-// threads get about nine tenths of it. Raising the value needs no privilege,
-// lowering it back would, so the pool's threads are never lent to other work.
-constexpr int backgroundNiceness = 10;
+// Background threads run ten steps nicer than the process they belong to:
+// on a busy processor the interface's threads get about nine tenths of it.
+// The step is relative so a process started under `nice` keeps its
+// background below its interface, and a privileged one never raises them
+// above it. Raising the value needs no privilege, lowering it back would, so
+// the pool's threads are never lent to other work.
+constexpr int backgroundNicenessStep = 10;
+constexpr int lowestNiceness = 19;
 
 QThreadPool& backgroundPool() {
   static QThreadPool pool;
@@ -34,7 +39,11 @@ void lowerThisThread() {
   thread_local bool lowered = false;
   if (lowered) return;
   lowered = true;
-  setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), backgroundNiceness);
+  const id_t thread = id_t(::syscall(SYS_gettid));
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, thread);
+  if (current == -1 && errno != 0) return;
+  setpriority(PRIO_PROCESS, thread, std::min(current + backgroundNicenessStep, lowestNiceness));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "App/plugincontrol/PluginRunnerEnvironment.h"
 
@@ -104,6 +105,47 @@ TEST_F(PluginCommandLineTest, ScaffoldsValidatesAndTestsWithoutADisplayOrStoredS
   for (const char* name : {"config", "data", "state", "cache", "runtime", "home"}) {
     EXPECT_TRUE(isEmpty(name)) << name << " holds " << QDir(folder(name)).entryList().join(u' ').toStdString();
   }
+}
+
+// A new plugin's folder whose parent cannot take it: the report names what
+// is wrong with the parent, and nothing is made; beside an existing parent
+// given by its absolute path the plugin is made.
+TEST_F(PluginCommandLineTest, ScaffoldNamesWhatIsWrongWithTheParentFolder) {
+  const QString work = folder("work");
+  QFile file(work + QStringLiteral("/file"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/real")));
+  ASSERT_TRUE(QFile::link(work + QStringLiteral("/real"), work + QStringLiteral("/link")));
+  struct Case {
+    QString output;
+    QString message;
+  };
+  const std::vector<Case> cases = {
+      {work + QStringLiteral("/missing/new"),
+       QStringLiteral("The folder ") + work + QStringLiteral("/missing for the new plugin does not exist.")},
+      {work + QStringLiteral("/missing/deeper/new"),
+       QStringLiteral("The folder ") + work + QStringLiteral("/missing/deeper for the new plugin does not exist.")},
+      {work + QStringLiteral("/file/new"),
+       QStringLiteral("The path ") + work + QStringLiteral("/file is not a folder.")},
+      {work + QStringLiteral("/link/new"), QStringLiteral("Cannot open directory without following a symbolic link.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output.toStdString());
+    const ToolRun run = runTool({QStringLiteral("scaffold"), c.output});
+    EXPECT_EQ(run.exitCode, 3) << run.out.toStdString();
+    const QJsonArray diagnostics = report(run).value(QStringLiteral("diagnostics")).toArray();
+    ASSERT_EQ(diagnostics.size(), 1) << run.out.toStdString();
+    EXPECT_EQ(diagnostics.at(0).toObject().value(QStringLiteral("code")).toString(), QStringLiteral("io-failure"));
+    EXPECT_EQ(diagnostics.at(0).toObject().value(QStringLiteral("message")).toString(), c.message);
+  }
+  EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/missing")));
+  EXPECT_TRUE(QDir(work + QStringLiteral("/real")).isEmpty());
+
+  const QString made = work + QStringLiteral("/real/new");
+  const ToolRun run = runTool({QStringLiteral("scaffold"), made});
+  EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+  EXPECT_TRUE(QFileInfo(made + QStringLiteral("/manifest.json")).isFile());
 }
 
 TEST_F(PluginCommandLineTest, EveryTemplatePassesItsCasesInTheRunner) {

@@ -198,6 +198,12 @@ TEST_F(MermaidBridgeTest, PluginFencesDrawTheirBodyThroughOneFenceRenderer) {
   EXPECT_EQ(log->fenceImages[1].kind, FenceKind::table);
   EXPECT_EQ(log->fenceImages[2].body, QStringLiteral("x\t3"));
   EXPECT_EQ(log->fenceImages[2].kind, FenceKind::barChart);
+  // A plugin's body stays as written; a diagram's is trimmed.
+  EXPECT_TRUE(bridge->render(QStringLiteral("h\tk\nx\t\n"), QStringLiteral("norvel-table"), theme));
+  EXPECT_EQ(log->fenceImages.back().body, QStringLiteral("h\tk\nx\t\n"));
+  EXPECT_TRUE(bridge->render(QStringLiteral("\n graph LR\n\n"), QStringLiteral("mermaid"), theme));
+  EXPECT_EQ(log->draws.back().source, QStringLiteral("graph LR"));
+  log->draws.clear();
   EXPECT_EQ(log->fenceRenderersMade, 1);
   EXPECT_EQ(log->scriptRenderersMade, 0);
   EXPECT_TRUE(log->draws.empty());

@@ -34,7 +34,9 @@ class PluginNativePanelTest : public nv::testing::SceneWindowTest {
   void TearDown() override {
     testwait::turn();
     for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (qobject_cast<QDialog*>(window)) EXPECT_FALSE(window->isVisible()) << "a dialog left open";
+      if (qobject_cast<QDialog*>(window)) {
+        EXPECT_FALSE(window->isVisible()) << "a dialog left open";
+      }
     }
     SceneWindowTest::TearDown();
   }

@@ -96,7 +96,9 @@ TEST(PluginParameterFormTest, ConsentAndSummaryNameThePrimaryButtonAndShowAsGive
     }
     QLabel* summary = visibleLabel(*form, QStringLiteral("permissionSummary"));
     ASSERT_EQ(summary != nullptr, c.summary.has_value());
-    if (summary) EXPECT_EQ(summary->text(), *c.summary);
+    if (summary) {
+      EXPECT_EQ(summary->text(), *c.summary);
+    }
   }
 }
 

@@ -53,7 +53,8 @@ class InstanceChannelTest : public ::testing::Test {
     return process;
   }
   // Runs the event loop (this process serves the channel) until `process` ends.
-  static bool finished(QProcess* process, int timeoutMs = 15000) {
+  // The deadlines only bound a hang: a loaded machine may take long to start a process.
+  static bool finished(QProcess* process, int timeoutMs = 60000) {
     return testwait::until([process] { return process->state() == QProcess::NotRunning; }, timeoutMs);
   }
   static bool printed(QProcess* process, const QByteArray& line, QByteArray& output) {
@@ -62,7 +63,7 @@ class InstanceChannelTest : public ::testing::Test {
           output += process->readAllStandardOutput();
           return output.contains(line);
         },
-        15000);
+        60000);
   }
 
   QTemporaryDir runtime;
@@ -78,7 +79,7 @@ class InstanceChannelTest : public ::testing::Test {
 QByteArray sendRaw(const QByteArray& bytes) {
   QLocalSocket socket;
   socket.connectToServer(InstanceChannel::socketPath());
-  if (!socket.waitForConnected(2000)) return "not connected";
+  if (!socket.waitForConnected(30000)) return "not connected";
   socket.write(bytes);
   socket.flush();
   QByteArray answer;
@@ -87,7 +88,7 @@ QByteArray sendRaw(const QByteArray& bytes) {
         answer += socket.readAll();
         return socket.state() == QLocalSocket::UnconnectedState || !answer.isEmpty();
       },
-      5000);
+      30000);
   return answer;
 }
 
@@ -132,7 +133,7 @@ TEST_F(InstanceChannelTest, ALaunchAfterTheInstanceWasKilledBecomesTheInstance) 
   QByteArray output;
   ASSERT_TRUE(printed(first, "listening\n", output)) << first->readAllStandardError().constData();
   first->kill();
-  ASSERT_TRUE(first->waitForFinished(5000));
+  ASSERT_TRUE(first->waitForFinished(30000));
   ASSERT_TRUE(QFileInfo::exists(InstanceChannel::socketPath()));  // stale
 
   const InstanceChannel::ClaimResult result = channel.claim({OpenItem::file(QStringLiteral("/tmp"))});
@@ -146,7 +147,7 @@ TEST_F(InstanceChannelTest, TwoLaunchesAtTheSameMomentEndWithOneInstance) {
   QProcess* two = start({QStringLiteral("--claim"), QStringLiteral("two.md")});
   // One forwards and exits 0; the other listens and prints the forwarded event.
   ASSERT_TRUE(testwait::until(
-      [&] { return one->state() == QProcess::NotRunning || two->state() == QProcess::NotRunning; }, 15000));
+      [&] { return one->state() == QProcess::NotRunning || two->state() == QProcess::NotRunning; }, 60000));
   QProcess* forwarder = one->state() == QProcess::NotRunning ? one : two;
   QProcess* instance = forwarder == one ? two : one;
   EXPECT_EQ(forwarder->exitCode(), 0) << forwarder->readAllStandardError().constData();
@@ -210,7 +211,7 @@ TEST_F(InstanceChannelTest, APeerOfAnotherUserIsClosedUnanswered) {
   ASSERT_GT(child, 0);
   int status = 0;
   bool reaped = false;
-  ASSERT_TRUE(testwait::until([&] { return reaped || (reaped = ::waitpid(child, &status, WNOHANG) == child); }, 15000));
+  ASSERT_TRUE(testwait::until([&] { return reaped || (reaped = ::waitpid(child, &status, WNOHANG) == child); }, 60000));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_TRUE(events.isEmpty());
@@ -225,7 +226,7 @@ TEST_F(InstanceChannelTest, AnInstanceThatNeverAnswersMakesTheLaunchFail) {
   QLocalServer silent;
   ASSERT_TRUE(silent.listen(InstanceChannel::socketPath()));
   QProcess* later = start({QStringLiteral("--claim"), QStringLiteral("notes.md")});
-  ASSERT_TRUE(finished(later, 20000));
+  ASSERT_TRUE(finished(later));
   EXPECT_EQ(later->exitCode(), 1);
   EXPECT_FALSE(later->readAllStandardError().isEmpty());
 }

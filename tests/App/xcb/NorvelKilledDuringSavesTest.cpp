@@ -1,11 +1,13 @@
 // The norvel program killed while it saves a large note: typing reaches the
 // end of a 2 MB note in bursts, each followed by Ctrl+S and a pause longer
 // than the autosave delay, and SIGKILL lands at a random moment, often in
-// the middle of a write. Whatever the moment, the note holds the original
+// the middle of a write; every other round waits for a first save of the
+// typing before it kills. Whatever the moment, the note holds the original
 // text followed by some prefix of what was typed, and opens again.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -83,7 +85,16 @@ TEST(NorvelKilledDuringSaves, TheNoteIsAlwaysTheOriginalAndAPrefixOfTheTyping) {
     QProcess typing;
     typing.start(QStringLiteral("sh"), {QStringLiteral("-c"), killedNoteTypingScript(bursts)});
     ASSERT_TRUE(typing.waitForStarted());
-    testwait::run(int(random->bounded(500, 9000)));
+    if (round % 2 == 1) {
+      // Every other round waits for a save of some typing first, however
+      // slow the machine, then kills during the saves that follow.
+      ASSERT_TRUE(testwait::until(
+          [&] { return QFileInfo(note).size() > qint64(original.size() + expectedPrefix.size()); }, 180000))
+          << "no save of the typing";
+      testwait::run(int(random->bounded(0, 3000)));
+    } else {
+      testwait::run(int(random->bounded(500, 9000)));
+    }
     norvel.kill();
     typing.kill();
     typing.waitForFinished();

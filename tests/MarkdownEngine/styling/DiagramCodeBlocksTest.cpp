@@ -18,6 +18,9 @@ class SizedDiagramRenderer final : public DiagramImageRenderer {
  public:
   using DiagramImageRenderer::render;
   platform::PictureRef render(const QString&, const MarkdownEditorTheme&) override { return nullptr; }
+  bool acceptsFence(const QString& language) override {
+    return language == QLatin1String("mermaid") || language.startsWith(QLatin1String("norvel-"));
+  }
   platform::PictureRef render(const QString& source, const QString& language, const MarkdownEditorTheme&) override {
     rendered << language + QLatin1Char(':') + source;
     return platform::Picture::fromDrawing(size, [](QPainter&, const QRectF&) {});
@@ -54,7 +57,7 @@ std::optional<QRectF> diagramPictureBounds(const AttributeRuns& runs) {
 TEST(DiagramCodeBlocks, AcceptedFencesShrinkToTheContainerAndCentre) {
   DiagramStyling styling(QStringLiteral("intro\n\n``` MERMAID \ngraph TD\n```\n\nafter\n"));
   const AttributeRuns runs = styling.runs();
-  EXPECT_EQ(styling.renderer->rendered, QStringList{QStringLiteral("mermaid:graph TD")});
+  EXPECT_EQ(styling.renderer->rendered, QStringList{QStringLiteral("mermaid:graph TD\n")});
   const auto bounds = diagramPictureBounds(runs);
   ASSERT_TRUE(bounds);
   EXPECT_EQ(*bounds, QRectF(0, 0, 690, 345));
@@ -88,6 +91,14 @@ TEST(DiagramCodeBlocks, BlocksLeftAsCode) {
     styling.renderer->size = c.size;
     EXPECT_TRUE(styling.runs().empty()) << c.text;
   }
+}
+
+// The renderer gets the body as written, only the fence lines taken away: a
+// plugin table's last row may end in an empty cell.
+TEST(DiagramCodeBlocks, TheRendererGetsTheBodyAsWritten) {
+  DiagramStyling styling(QStringLiteral("```norvel-table\n  h1\th2\nx\t\n\n```\n"));
+  EXPECT_TRUE(diagramPictureBounds(styling.runs()));
+  EXPECT_EQ(styling.renderer->rendered, QStringList{QStringLiteral("norvel-table:  h1\th2\nx\t\n\n")});
 }
 
 TEST(DiagramCodeBlocks, SharingItsParagraphKeepsOnlyTheClearBackground) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <numeric>
 #include <vector>
@@ -31,12 +32,16 @@ TEST(WorkQueue, RunsOffTheMainThreadAndAfterADelay) {
   EXPECT_TRUE(delayedRan);
 }
 
+// The background's niceness is ten above the process's own, whatever `nice`
+// the tests were started under: never above the interface, never raised by
+// a privileged process to outrank it.
 TEST(WorkQueue, BackgroundWorkRunsOnThreadsTheSystemSchedulesLast) {
+  const int base = getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
   std::atomic<int> niceness{-100};
   std::atomic<int> interactiveNiceness{-100};
   workqueue::SerialQueue queue(QStringLiteral("test.background"), workqueue::QualityOfService::background);
   queue.sync([&] { niceness = getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))); });
-  EXPECT_GE(niceness.load(), 10);
+  EXPECT_EQ(niceness.load(), std::min(base + 10, 19));
   // The interface's pool keeps its priority.
   std::atomic<bool> ran{false};
   workqueue::async(workqueue::QualityOfService::userInteractive, [&] {
@@ -46,7 +51,8 @@ TEST(WorkQueue, BackgroundWorkRunsOnThreadsTheSystemSchedulesLast) {
   QElapsedTimer clock;
   clock.start();
   while (!ran && clock.elapsed() < 10000) QThread::msleep(5);
-  EXPECT_LT(interactiveNiceness.load(), niceness.load());
+  EXPECT_EQ(interactiveNiceness.load(), base);
+  if (base < 19) EXPECT_LT(interactiveNiceness.load(), niceness.load());
 }
 
 TEST(WorkQueue, ASerialQueueRunsItsJobsOneAtATimeInOrder) {

@@ -61,7 +61,9 @@ struct HostileRow {
   std::string payload;  // a script (with {SENTINEL}, {FOLDER}, {PORT}) or a module's stem
   std::string answer;   // an error code, or "output:" and the output
   milliseconds earliest{0};
-  milliseconds latest{10000};  // only the endless loop has a window of its own
+  // Only bounds a hang: a module's memory.grow loop on a loaded machine has
+  // taken ten seconds. Only the endless loop has a window of its own.
+  milliseconds latest{60000};
 };
 
 // Every attempt at a file or the network, caught: nothing of the kind exists.
@@ -83,10 +85,15 @@ std::vector<HostileRow> hostileRows() {
       "ReferenceError,ReferenceError,ReferenceError,ReferenceError,ReferenceError,ReferenceError,ReferenceError";
   return {
       {"endless loop", false, "function run(){ for (;;) {} }", "timeout", milliseconds(1900), milliseconds(3000)},
-      {"memory bomb", false, "function run(){ const a = []; for (;;) a.push(new Array(100000).fill(1.5)); }",
+      // The bombs take the heap in blocks of half of it, so the second is
+      // refused: filling it element by element costs the engine most of a
+      // second of processor time, and every page it touches costs more, more
+      // than a loaded machine leaves it in the 2 s run budget, and the run
+      // then ends "timeout" before its memory is out.
+      {"memory bomb", false, "function run(){ const a = []; for (;;) a.push(new ArrayBuffer(16 << 20)); }",
        "memory-limit"},
       {"memory bomb, caught", false,
-       "function run(){ const a = []; try { for (;;) a.push(new Array(100000).fill(1.5)); } catch (e) {} "
+       "function run(){ const a = []; try { for (;;) a.push(new ArrayBuffer(16 << 20)); } catch (e) {} "
        "a.length = 0; return {}; }",
        "memory-limit"},
       {"module memory.grow loop", true, "grow_loop", "memory-limit"},

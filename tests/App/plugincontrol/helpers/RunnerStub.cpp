@@ -94,7 +94,7 @@ class Stub {
   void handshake(const RunnerRequest& request, RunnerReply& answer) const {
     if (is("no-handshake")) return;
     if (is("memory-hog")) holdMemory();
-    if (is("late-handshake")) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (is("late-handshake")) std::this_thread::sleep_for(std::chrono::milliseconds(5000));
     answer.kind = RunnerReply::Kind::handshake;
     answer.nonce = request.nonce;
     answer.pid = getpid();
@@ -135,7 +135,10 @@ class Stub {
   // 200 MiB resident before the run starts: on a loaded machine, paging it
   // in can take longer than the run limit.
   static void holdMemory() {
-    constexpr std::size_t size = std::size_t(200) << 20;
+    // Past the 128 MiB limit with room, and no more: on a loaded machine
+    // every page costs, and the handshake must still come within the
+    // start-up limit.
+    constexpr std::size_t size = std::size_t(144) << 20;
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (mapped == MAP_FAILED) _exit(1);
     // Written as well, in case the mapping was not populated.

@@ -78,7 +78,9 @@ class PluginPanelSheetWindowTest : public nv::testing::SceneWindowTest {
     panel_.reset();
     testwait::turn();
     for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (qobject_cast<QDialog*>(window)) EXPECT_FALSE(window->isVisible()) << "a dialog left open";
+      if (qobject_cast<QDialog*>(window)) {
+        EXPECT_FALSE(window->isVisible()) << "a dialog left open";
+      }
     }
     SceneWindowTest::TearDown();
   }
