@@ -27,6 +27,8 @@ constexpr qint64 deferredTextChangeFrameMs = 40;
 // --- Key events
 
 bool TextView::event(QEvent* event) {
+  // A view that is its own window lays out before its repaint as its window would.
+  if (event->type() == QEvent::UpdateRequest) layoutShownBeforeRepaint();
   if (event->type() == deferredTextChangeEventType()) {
     deferredTextChangePosted_ = false;
     keyBatchOpen_ = false;
