@@ -41,9 +41,13 @@ const QList<OutlineEntry>& OutlineTracker::update(const MarkdownTokens& tokens, 
   const qsizetype oldTrailingStart = before.position(before.blockCount() - common.trailing).start;
   const qsizetype shift = table.length() - before.length();
 
+  // Room for the kept headings and a few new ones: growing a list of
+  // thousands of headings step by step copied it a dozen times.
   QList<OutlineEntry> entries;
+  entries.reserve(entries_.size() + 16);
   std::vector<qsizetype> lengths;
   std::vector<QString> lines;
+  lines.reserve(lines_.size() + 16);
   const auto keep = [&](qsizetype i, qsizetype by) {
     OutlineEntry entry = entries_[i];
     entry.lineStart += by;

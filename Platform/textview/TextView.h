@@ -357,6 +357,7 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -424,6 +425,10 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void displayEditedParagraphs();
   // Redraws the shown part of the paragraphs `range` touches, from `movedFrom` (container y) down when finite.
   void setNeedsDisplayForParagraphs(Range range, qreal movedFrom);
+  // Lays out the shown part before the window's next repaint, so that what
+  // moved below a paragraph measured only then is redrawn in the same frame.
+  void layoutBeforeNextRepaint();
+  void layoutShownBeforeRepaint();
   // Puts the link text attributes on the link runs of the paragraphs `range` touches.
   void refreshLinkAttributes(Range range);
   void removeLinkAttributes(Range run);
@@ -523,6 +528,8 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void didChangeTypedText(bool deferred);
   // The waiting change delivered and drawn now, inside a long run of queued keys.
   void showDeferredTextChange();
+  // Draws what the key just handled changed, unless more input is waiting.
+  void showKeyNow();
   static int deferredTextChangeEventType();
 
   Range marked_ = Range::notFound();
@@ -548,6 +555,9 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   Range editedSinceLayout_ = Range::notFound();
   // The layout the edit being processed invalidated, redrawn once it is processed.
   Range invalidatedByEdit_ = Range::notFound();
+  // A shown paragraph awaits its layout: the window's next repaint lays it out first.
+  bool layoutBeforeRepaint_ = false;
+  QPointer<QWidget> repaintWatched_;
   EventInfo currentEvent_;
   std::unique_ptr<MouseSession> mouse_;
   std::unique_ptr<MouseTracker> tracker_;

@@ -27,10 +27,13 @@ constexpr qint64 deferredTextChangeFrameMs = 40;
 // --- Key events
 
 bool TextView::event(QEvent* event) {
+  // A view that is its own window lays out before its repaint as its window would.
+  if (event->type() == QEvent::UpdateRequest) layoutShownBeforeRepaint();
   if (event->type() == deferredTextChangeEventType()) {
     deferredTextChangePosted_ = false;
     keyBatchOpen_ = false;
     flushDeferredTextChange();
+    showKeyNow();
     return true;
   }
   if (event->type() == QEvent::KeyPress) {
@@ -39,8 +42,12 @@ bool TextView::event(QEvent* event) {
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       keyPressEvent(key);
+      showKeyNow();
       return true;
     }
+    const bool handled = QWidget::event(event);
+    showKeyNow();
+    return handled;
   }
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -99,6 +106,12 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->ignore();
+}
+
+void TextView::showKeyNow() {
+  // With no more keys waiting, the key is drawn before the rest of the
+  // turn's work (the menus' validation, counts) rather than after it.
+  if (!deferredTextChange_ && !isInputQueued()) showDeferredTextChange();
 }
 
 bool TextView::performKeyEquivalent(QKeyEvent* /*event*/) { return false; }

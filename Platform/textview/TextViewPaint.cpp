@@ -116,21 +116,52 @@ void TextView::displayEditedParagraphs() {
     return;
   }
   // A shown paragraph still to be laid out (its attributes changed) may
-  // change its height when painted: what lies below it is redrawn too.
+  // change its height: it is laid out before the repaint, which then also
+  // covers what moved below it.
   const QRectF visible = visibleRect().translated(-textContainerOrigin());
   const qsizetype from = std::max(range.location, layout_->paragraphAtY(std::max<qreal>(visible.top(), 0)).location);
   const qsizetype to = std::min(range.end(), layout_->paragraphAtY(visible.bottom()).end());
-  qreal movedFrom = layout_->takeMovedFrom();
+  const qreal movedFrom = layout_->takeMovedFrom();
   for (qsizetype at = from; (at < to || at == from) && at < length;) {
     const Range paragraph = layout_->paragraphAt(at);
     if (!layout_->fragmentForLocation(at)) {
-      movedFrom = std::min(movedFrom, layout_->paragraphFrame(at).top());
+      layoutBeforeNextRepaint();
       break;
     }
     if (paragraph.end() <= at) break;
     at = paragraph.end();
   }
   setNeedsDisplayForParagraphs(range, movedFrom);
+}
+
+void TextView::layoutBeforeNextRepaint() {
+  layoutBeforeRepaint_ = true;
+  // The window's repaint request comes before the paint's area is fixed.
+  QWidget* top = window();
+  if (top == this || top == repaintWatched_) return;
+  if (repaintWatched_) repaintWatched_->removeEventFilter(this);
+  repaintWatched_ = top;
+  top->installEventFilter(this);
+}
+
+bool TextView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::UpdateRequest && watched == repaintWatched_) layoutShownBeforeRepaint();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TextView::layoutShownBeforeRepaint() {
+  if (!layoutBeforeRepaint_ || storage_->isProcessingEditing()) return;
+  layoutBeforeRepaint_ = false;
+  if (!isVisible()) return;
+  const Appearance appearance = effectiveAppearance();
+  if (layout_->appearance() != appearance) layout_->setAppearance(appearance);
+  layoutViewport();
+  const qreal movedFrom = layout_->takeMovedFrom();
+  if (movedFrom == std::numeric_limits<qreal>::infinity()) return;
+  const QRectF visible = visibleRect();
+  const qreal movedTop = std::max(visible.top(), movedFrom + textContainerOrigin().y() - 1);
+  if (movedTop < visible.bottom())
+    setNeedsDisplay(QRectF(visible.left(), movedTop, visible.width(), visible.bottom() - movedTop));
 }
 
 void TextView::setNeedsDisplayForParagraphs(Range range, qreal movedFrom) {

@@ -280,8 +280,8 @@ TEST_F(TextViewWindowTest, TypingRepaintsItsLineAndWhatMovedWithNothingLeftStale
         .toAlignedRect();
   };
   // What the screen shows against a fresh drawing of the whole view, the caret left out.
-  const auto staleRows = [&] {
-    testwait::run(50);
+  const auto staleRows = [&](bool settle = true) {
+    if (settle) testwait::run(50);
     QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     shown = shown.copy(QRect(view->mapTo(&window, QPoint()), view->size()));
     const QImage fresh = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -321,6 +321,29 @@ TEST_F(TextViewWindowTest, TypingRepaintsItsLineAndWhatMovedWithNothingLeftStale
   EXPECT_LT(view->layoutManager().paragraphFrame(at).height(), 1.5 * line);
   EXPECT_EQ(staleRows(), 0);
   screenshot(QStringLiteral("TextViewWindowTyping.png"));
+
+  // A restyle of the line (new attributes, laid out again before the next
+  // repaint): a colour repaints the line alone; a larger font moves the
+  // lines below, and the same frame draws them where they moved.
+  const auto restyle = [&](AttrKey key, const QVariant& value) {
+    recorder.painted = QRegion();
+    TextStorage& storage = view->textStorage();
+    storage.beginEditing();
+    storage.addAttribute(key, value, view->layoutManager().paragraphAt(at));
+    storage.endEditing();
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+  };
+  restyle(AttrKey::foregroundColor, QVariant::fromValue(Color::srgb(0.8, 0, 0)));
+  EXPECT_TRUE(recorder.painted.intersects(band(2)));
+  EXPECT_FALSE(recorder.painted.intersects(band(12)));
+  EXPECT_EQ(staleRows(false), 0);
+  QFont large = testing::testFont();
+  large.setPixelSize(3 * large.pixelSize());
+  restyle(AttrKey::font, large);
+  EXPECT_GT(view->layoutManager().paragraphFrame(at).height(), 1.5 * line);
+  EXPECT_TRUE(recorder.painted.intersects(band(12)));
+  EXPECT_EQ(staleRows(false), 0);
+  EXPECT_EQ(staleRows(), 0);
 }
 
 }  // namespace
