@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFont>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <random>
@@ -24,6 +26,16 @@ constexpr int keystrokeCount = 200;
 // Keys land in the first screens, where the user is.
 constexpr qsizetype keystrokeWindow = 20000;
 constexpr char16_t keystrokeTyped[] = u"etaoin s";
+// The time between two keys of quick typing, and the view's settling after
+// it is shown: the event loop runs meanwhile, as it would between keys.
+constexpr int keystrokeGapMs = 60;
+constexpr int keystrokeShownMs = 300;
+
+void keystrokeRunLoop(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 double keystrokePercentile(std::vector<double> samples, double fraction) {
   std::sort(samples.begin(), samples.end());
@@ -51,7 +63,7 @@ void keystrokeBenchmark(benchmark::State& state, const BenchText* source) {
   view->setDelegate(&coordinator);
   coordinator.setTextView(view);
   coordinator.rebuildDocument(source->text, view, true, false, std::nullopt, false);
-  QCoreApplication::processEvents();
+  keystrokeRunLoop(keystrokeShownMs);
 
   std::mt19937 rng(keystrokeSeed);
   std::vector<double> samples;
@@ -66,8 +78,8 @@ void keystrokeBenchmark(benchmark::State& state, const BenchText* source) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(elapsed.count());
     samples.push_back(elapsed.count());
-    // The write-back and other next-turn work, untimed.
-    QCoreApplication::sendPostedEvents();
+    // The write-back and other work until the next key, untimed.
+    keystrokeRunLoop(keystrokeGapMs);
   }
   view->setDelegate(nullptr);
   state.counters["median_ms"] = keystrokePercentile(samples, 0.5) * 1e3;
