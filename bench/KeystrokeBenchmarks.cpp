@@ -3,9 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFont>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <random>
@@ -26,16 +24,6 @@ constexpr int keystrokeCount = 200;
 // Keys land in the first screens, where the user is.
 constexpr qsizetype keystrokeWindow = 20000;
 constexpr char16_t keystrokeTyped[] = u"etaoin s";
-// The time between two keys of quick typing, and the view's settling after
-// it is shown: the event loop runs meanwhile, as it would between keys.
-constexpr int keystrokeGapMs = 60;
-constexpr int keystrokeShownMs = 300;
-
-void keystrokeRunLoop(int milliseconds) {
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 double keystrokePercentile(std::vector<double> samples, double fraction) {
   std::sort(samples.begin(), samples.end());
@@ -63,7 +51,7 @@ void keystrokeBenchmark(benchmark::State& state, const BenchText* source) {
   view->setDelegate(&coordinator);
   coordinator.setTextView(view);
   coordinator.rebuildDocument(source->text, view, true, false, std::nullopt, false);
-  keystrokeRunLoop(keystrokeShownMs);
+  QCoreApplication::processEvents();
 
   std::mt19937 rng(keystrokeSeed);
   std::vector<double> samples;
@@ -78,8 +66,8 @@ void keystrokeBenchmark(benchmark::State& state, const BenchText* source) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(elapsed.count());
     samples.push_back(elapsed.count());
-    // The write-back and other work until the next key, untimed.
-    keystrokeRunLoop(keystrokeGapMs);
+    // The write-back and other next-turn work, untimed.
+    QCoreApplication::sendPostedEvents();
   }
   view->setDelegate(nullptr);
   state.counters["median_ms"] = keystrokePercentile(samples, 0.5) * 1e3;
