@@ -236,6 +236,9 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
   }
   view->refreshWideTableOverlays();
   setRebuildingDocument(false);
+  // The parse and the host share the text now: the first key's copy of a
+  // long note is made in the background, as after any other change.
+  view->prepareTextCopySoon();
 }
 
 }  // namespace nv

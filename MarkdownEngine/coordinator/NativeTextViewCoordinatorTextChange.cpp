@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
@@ -17,6 +18,7 @@
 #include "MarkdownEngine/syntax/tokens/TokenQueries.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/runtime/Releaser.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextStorage.h"
@@ -203,6 +205,9 @@ QList<Range> NativeTextViewCoordinator::attachmentParagraphRanges(const ParsedDo
 
 void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   // 1. Reports that do not depend on the view.
+  // The visible text made for find is of the text before: with the copy of
+  // that text it holds, it goes (a find still shown makes it anew).
+  if (findTextCache) platform::releaser::release(*std::exchange(findTextCache, std::nullopt));
   scheduleFormatStateReport();
   scheduleOutlineReport(false);
   if (lastFindQuery) textChangeDebounce(this, findRefreshKey(), &NativeTextViewCoordinator::refreshFind);

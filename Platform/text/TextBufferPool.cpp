@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "Platform/runtime/FreePages.h"
 #include "Platform/runtime/Releaser.h"
 #include "Platform/runtime/WorkQueue.h"
 
@@ -17,21 +18,33 @@ namespace {
 // edits after they are replaced: a few more than that are kept.
 constexpr std::size_t textBufferPoolSize = 6;
 
-std::deque<QString>& textBufferPool() {
-  thread_local std::deque<QString> buffers;
-  return buffers;
+// The buffers are shared by every thread: the editing thread keeps the texts
+// it replaced, and the background copy for the next edit reuses them.
+struct TextBufferPool {
+  std::mutex lock;
+  std::deque<QString> buffers;
+};
+
+TextBufferPool& textBufferPool() {
+  static TextBufferPool pool;
+  return pool;
 }
 
 // An empty buffer of at least `length` units that nobody else holds.
 QString textBufferTake(qsizetype length) {
-  std::deque<QString>& buffers = textBufferPool();
-  const auto free = std::find_if(buffers.begin(), buffers.end(), [&](const QString& buffer) {
-    return buffer.isDetached() && buffer.capacity() >= length;
-  });
   QString buffer;
-  if (free != buffers.end()) {
-    buffer = std::move(*free);
-    buffers.erase(free);
+  {
+    TextBufferPool& pool = textBufferPool();
+    const std::lock_guard guard(pool.lock);
+    // A buffer held only by the pool stays so: nobody else can reach it.
+    const auto free = std::find_if(pool.buffers.begin(), pool.buffers.end(),
+                                   [&](const QString& kept) { return kept.isDetached() && kept.capacity() >= length; });
+    if (free != pool.buffers.end()) {
+      buffer = std::move(*free);
+      pool.buffers.erase(free);
+    }
+  }
+  if (!buffer.isNull()) {
     buffer.resize(0);
   } else {
     // Room to grow for the edits to come, so the buffer can serve again.
@@ -43,12 +56,16 @@ QString textBufferTake(qsizetype length) {
 // Keeps a replaced large text; the oldest kept one goes when there are too
 // many, let go of off this thread since it may be the last holder.
 void textBufferKeep(QString text) {
-  std::deque<QString>& buffers = textBufferPool();
-  buffers.push_back(std::move(text));
-  if (buffers.size() > textBufferPoolSize) {
-    releaser::release(std::move(buffers.front()));
-    buffers.pop_front();
+  QString oldest;
+  {
+    TextBufferPool& pool = textBufferPool();
+    const std::lock_guard guard(pool.lock);
+    pool.buffers.push_back(std::move(text));
+    if (pool.buffers.size() <= textBufferPoolSize) return;
+    oldest = std::move(pool.buffers.front());
+    pool.buffers.pop_front();
   }
+  releaser::release(std::move(oldest));
 }
 
 // A copy of one text made ahead of its next edit. `source` holds the text
@@ -100,9 +117,8 @@ void preparedCopyRun() {
         return;
       }
     }
-    QString copy;
-    // Room to grow, as for a pooled buffer, so that edits stay in place.
-    copy.reserve(source.size() + source.size() / 8);
+    // A kept buffer when one is free: its pages are in use already.
+    QString copy = textBufferTake(source.size());
     copy.append(source);
     const std::lock_guard guard(preparedCopyLock());
     PreparedCopy& prepared = preparedCopy();
@@ -167,6 +183,25 @@ bool hasPreparedCopy(const QString& text) {
   return preparedCopyMatches(preparedCopy(), text);
 }
 
-qsizetype pooledCount() { return qsizetype(textBufferPool().size()); }
+void releaseSpare() {
+  std::deque<QString> spare;
+  {
+    TextBufferPool& pool = textBufferPool();
+    const std::lock_guard guard(pool.lock);
+    spare.swap(pool.buffers);
+  }
+  if (spare.empty()) return;
+  // Unmapping the buffers and trimming the heaps takes a few milliseconds.
+  workqueue::async(workqueue::QualityOfService::background, [spare = std::move(spare)]() mutable {
+    spare.clear();
+    memory::returnFreePages();
+  });
+}
+
+qsizetype pooledCount() {
+  TextBufferPool& pool = textBufferPool();
+  const std::lock_guard guard(pool.lock);
+  return qsizetype(pool.buffers.size());
+}
 
 }  // namespace nv::platform::textbuffers

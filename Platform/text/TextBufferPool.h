@@ -5,8 +5,8 @@
 // Touching fresh pages for the first time costs far more than copying into
 // pages already in use (hundreds of milliseconds for 20 MB on some
 // systems), and an editor makes one such copy on every keystroke. The pool
-// is per thread and keeps at most a handful of buffers, only of texts from
-// `pooledLength` units on.
+// is shared by all threads and keeps at most a handful of buffers, only of
+// texts from `pooledLength` units on, until `releaseSpare`.
 #include <QString>
 #include <QStringView>
 
@@ -34,7 +34,11 @@ void prepareCopy(const QString& text);
 // is ready.
 bool hasPreparedCopy(const QString& text);
 
-// How many buffers the calling thread keeps.
+// Lets go of every kept buffer, and the heaps' free pages, on a background
+// thread: for when the edits have settled. The prepared copy stays.
+void releaseSpare();
+
+// How many buffers the pool keeps.
 qsizetype pooledCount();
 
 }  // namespace nv::platform::textbuffers

@@ -87,6 +87,9 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   TextViewFrame* frameView() const;
 
   QString string() const { return storage_->string(); }
+  // After an edit of a long text, or once it is installed: its copy for the
+  // next edit, made in the background.
+  void prepareTextCopySoon();
   // Replaces the whole text without undo, with the typing attributes.
   void setString(const QString& text);
 
@@ -453,9 +456,6 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   ContinuousSpelling& spelling();
   // Suggestions, "Learn Spelling" and "Ignore Spelling" for a marked word at `index`.
   void addSpellingItems(QMenu& menu, qsizetype index);
-
-  // After an edit of a long text: its copy for the next edit, made in the background.
-  void prepareTextCopySoon();
 
   // Input method.
   void cancelComposition();

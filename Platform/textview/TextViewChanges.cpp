@@ -77,6 +77,9 @@ void TextView::prepareTextCopySoon() {
                                      [self = QPointer<TextView>(this)] {
                                        if (self && self->storage_) textbuffers::prepareCopy(self->storage_->string());
                                      });
+  // The buffers kept for the edits of a burst go once it has settled.
+  Scheduler::instance().performAfter(this, QStringLiteral("releaseSpareTextBuffers"), 0.5, RunMode::common,
+                                     [] { textbuffers::releaseSpare(); });
 }
 
 int TextView::deferredTextChangeEventType() {

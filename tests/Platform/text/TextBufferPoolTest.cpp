@@ -52,7 +52,16 @@ TEST(TextBufferPool, EditsGiveTheResultOfAReplaceWhetherSharedOrNot) {
   EXPECT_EQ(held, QStringLiteral("hello"));
 }
 
-void textBufferPoolRecycles() {
+// Waits for the background copy of `text`.
+bool textBufferPoolCopyReady(const QString& text) {
+  for (int i = 0; i < 2000 && !textbuffers::hasPreparedCopy(text); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return textbuffers::hasPreparedCopy(text);
+}
+
+TEST(TextBufferPool, ABufferNobodyHoldsServesTheNextEdit) {
+  // The pool starts empty.
+  textbuffers::releaseSpare();
   QString text = textBufferPoolLarge(u'a');
   QString holder = text;
   textbuffers::replace(text, Range(0, 1), u"b");
@@ -71,18 +80,34 @@ void textBufferPoolRecycles() {
   EXPECT_EQ(third.front(), u'c');
   EXPECT_EQ(second.front(), u'b');
   EXPECT_LE(textbuffers::pooledCount(), 6);
+
+  // Once the edits settle the pool lets go of its buffers; texts still held
+  // elsewhere stay as they are, and the next edit copies into a buffer of its own.
+  textbuffers::releaseSpare();
+  EXPECT_EQ(textbuffers::pooledCount(), 0);
+  EXPECT_EQ(second.front(), u'b');
+  QString fourth = text;
+  textbuffers::replace(text, Range(1, 1), u"e");
+  EXPECT_EQ(text.first(3), QStringLiteral("dea"));
+  EXPECT_EQ(fourth.first(3), QStringLiteral("daa"));
+  EXPECT_EQ(textbuffers::pooledCount(), 1);
 }
 
-TEST(TextBufferPool, ABufferNobodyHoldsServesTheNextEdit) {
-  // A thread of its own: its pool starts empty.
-  std::thread(textBufferPoolRecycles).join();
-}
-
-// Waits for the background copy of `text`.
-bool textBufferPoolCopyReady(const QString& text) {
-  for (int i = 0; i < 2000 && !textbuffers::hasPreparedCopy(text); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return textbuffers::hasPreparedCopy(text);
+TEST(TextBufferPool, TheCopyForTheNextEditReusesAKeptBuffer) {
+  textbuffers::releaseSpare();
+  QString text = textBufferPoolLarge(u'a');
+  QString shared = text;
+  textbuffers::replace(text, Range(0, 1), u"b");
+  // The first buffer is now the pool's alone.
+  const QChar* kept = shared.constData();
+  shared = text;
+  textbuffers::prepareCopy(text);
+  ASSERT_TRUE(textBufferPoolCopyReady(text));
+  textbuffers::replace(text, Range(0, 1), u"c");
+  EXPECT_EQ(text.constData(), kept);
+  EXPECT_EQ(text.front(), u'c');
+  EXPECT_EQ(shared.front(), u'b');
+  EXPECT_EQ(text.size(), shared.size());
 }
 
 TEST(TextBufferPool, APreparedCopyServesTheNextEditOfItsTextOnly) {
