@@ -52,7 +52,9 @@ TEST(WorkQueue, BackgroundWorkRunsOnThreadsTheSystemSchedulesLast) {
   clock.start();
   while (!ran && clock.elapsed() < 10000) QThread::msleep(5);
   EXPECT_EQ(interactiveNiceness.load(), base);
-  if (base < 19) EXPECT_LT(interactiveNiceness.load(), niceness.load());
+  if (base < 19) {
+    EXPECT_LT(interactiveNiceness.load(), niceness.load());
+  }
 }
 
 TEST(WorkQueue, ASerialQueueRunsItsJobsOneAtATimeInOrder) {

@@ -246,8 +246,9 @@ TEST(RunnerHostilePlugins, EveryModuleCaseAnswersAsUnconfined) {
     const auto expected = log.events().back();
     const auto reply = client.executeMarkdownCheckWasm(runnerExecutionId(n++), hostileModule(c.module), input);
     EXPECT_EQ(describeHostileReply(reply), expected.error ? *expected.error : "output:" + expected.output.value_or(""));
-    if (const auto code = nv::runner::Worker::wasmCheckErrorCode(c.status))
+    if (const auto code = nv::runner::Worker::wasmCheckErrorCode(c.status)) {
       EXPECT_EQ(expected.error, std::string(*code));
+    }
   }
   client.closeSocket();
   EXPECT_EQ(client.waitForExit(std::chrono::seconds(3)), std::optional<int>(0));
