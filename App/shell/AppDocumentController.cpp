@@ -9,6 +9,7 @@
 #include "App/documents/DocumentPrompts.h"
 #include "App/editorwindow/EditorScreen.h"
 #include "App/shell/DefaultFolder.h"
+#include "App/shell/QuitController.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
@@ -210,6 +211,9 @@ void AppDocumentController::finishShownOpen(const QString& canonicalPath, const 
   std::optional<MarkdownDocumentError> error;
   if (!read.document) error = read.document.error();
   if (document && error) {
+    // The application closes it, not the user: no quit follows, and the
+    // error is still to be shown.
+    const QuitController::ApplicationClosing closing;
     close(*document);
     document = nullptr;
   } else if (document) {
