@@ -19,6 +19,8 @@
 #include "App/shell/QuitController.h"
 #include "App/shell/Relaunch.h"
 #include "App/shell/WindowRestoration.h"
+#include "MarkdownEngine/configuration/ParsePrefetch.h"
+#include "MarkdownEngine/coordinator/ParsedDocumentFiling.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/ToolbarExtensionStyle.h"
 
@@ -86,6 +88,9 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
   // would otherwise raise that bound to the largest block freed so far, and
   // the copies of a 10 MB text made while it opens would stay resident.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // A long note's tokens are filed by kind beside its background parse, not
+  // on the main thread when its editor is made.
+  ParsePrefetch::setFollowUp(&parsedfiling::fileParse);
   // Qt Multimedia's FFmpeg backend plays the workspace's videos.
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QGuiApplication::setDesktopFileName(QStringLiteral(NORVEL_APP_IDENTIFIER));

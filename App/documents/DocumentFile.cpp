@@ -79,28 +79,44 @@ DocumentFile::~DocumentFile() {
   queue_->sync([] {});
 }
 
+void DocumentFile::read(const QString& path, std::function<void(DocumentFileRead)> completion, Reader reader) {
+  platform::workqueue::async(platform::workqueue::QualityOfService::userInteractive,
+                             [path, completion = std::move(completion), reader = std::move(reader)] {
+                               auto fingerprint = documentFingerprintOf(path);
+                               DocumentFileRead read{reader ? reader(path) : documentReadAt(path), fingerprint};
+                               QMetaObject::invokeMethod(
+                                   QCoreApplication::instance(),
+                                   [completion, read = std::move(read)] { completion(read); }, Qt::QueuedConnection);
+                             });
+}
+
 void DocumentFile::open(const QString& path, DocumentPrompts* prompts, OpenCompletion completion) {
   const QString target = paths::canonical(path);
-  platform::workqueue::async(platform::workqueue::QualityOfService::userInteractive, [target, prompts, completion] {
-    auto fingerprint = documentFingerprintOf(target);
-    auto document = documentReadAt(target);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [target, prompts, completion, fingerprint, document = std::move(document)] {
-          if (!document) {
-            completion(nullptr, document.error());
-            return;
-          }
-          auto file = std::make_unique<DocumentFile>(prompts);
-          file->text_.set(document.value().text);
-          file->fileURL_.set(target);
-          file->fingerprint_ = fingerprint;
-          file->checkWritable();
-          file->startWatching();
-          completion(std::move(file), std::nullopt);
-        },
-        Qt::QueuedConnection);
+  read(target, [target, prompts, completion](const DocumentFileRead& read) {
+    auto file = loading(target, prompts);
+    if (!file->finishLoading(read)) {
+      completion(nullptr, read.document.error());
+      return;
+    }
+    completion(std::move(file), std::nullopt);
   });
+}
+
+std::unique_ptr<DocumentFile> DocumentFile::loading(const QString& path, DocumentPrompts* prompts) {
+  auto file = std::make_unique<DocumentFile>(prompts);
+  file->fileURL_.set(path);
+  file->loading_ = true;
+  return file;
+}
+
+bool DocumentFile::finishLoading(const DocumentFileRead& read) {
+  if (!loading_ || !read.document) return false;
+  loading_ = false;
+  text_.set(read.document.value().text);
+  fingerprint_ = read.fingerprint;
+  checkWritable();
+  startWatching();
+  return true;
 }
 
 QString DocumentFile::displayName() const {
@@ -114,7 +130,8 @@ void DocumentFile::setWriter(Writer writer) { writer_ = std::move(writer); }
 void DocumentFile::setAutosaveDelay(int milliseconds) { autosave_->setInterval(milliseconds); }
 
 void DocumentFile::setText(const QString& text) {
-  if (text == text_.peek()) return;
+  // Before the file's text is in, an edit would be made to an empty text.
+  if (loading_ || text == text_.peek()) return;
   text_.set(text);
   isEdited_.setIfChanged(true);
   changeCount_.set(changeCount_.peek() + 1);
@@ -177,6 +194,11 @@ void DocumentFile::save(Completion completion) { runSave(false, writeAgain_, std
 
 void DocumentFile::runSave(bool overwriteChanges, bool writeAgain, const std::optional<QString>& target,
                            Completion completion) {
+  // An empty text must never replace a file that is still being read.
+  if (loading_) {
+    if (completion) completion(false);
+    return;
+  }
   const std::optional<QString> path = target ? target : fileURL_.peek();
   if (!path) {
     runSavePanel(std::move(completion));
@@ -318,7 +340,7 @@ void DocumentFile::reportFailure(const DocumentSaveOutcome& outcome, Completion 
 }
 
 void DocumentFile::runSavePanel(Completion completion) {
-  if (!prompts_) {
+  if (!prompts_ || loading_) {
     if (completion) completion(false);
     return;
   }
@@ -345,7 +367,7 @@ void DocumentFile::saveAs(const QString& path, Completion completion) {
 
 void DocumentFile::readFromDisk(std::function<void(bool installed)> done) {
   const auto& url = fileURL_.peek();
-  if (!url || reading_) {
+  if (!url || reading_ || loading_) {
     if (done) done(false);
     return;
   }
@@ -389,7 +411,7 @@ void DocumentFile::installFromDisk(const QString& text, const DiskFingerprint& f
 
 void DocumentFile::checkDisk() {
   const auto& url = fileURL_.peek();
-  if (!url || saving_ || reading_) return;
+  if (!url || saving_ || reading_ || loading_) return;
   const auto now = documentFingerprintOf(*url);
   if (!now) {
     if (state_.peek().kind == DocumentFileState::Kind::missing || writeAgain_) return;
@@ -462,7 +484,7 @@ void DocumentFile::becomeMissing() {
 
 void DocumentFile::revertToSaved(Completion completion) {
   const auto kind = state_.peek().kind;
-  if (!fileURL_.peek() || kind == DocumentFileState::Kind::missing || !prompts_) {
+  if (!fileURL_.peek() || loading_ || kind == DocumentFileState::Kind::missing || !prompts_) {
     if (completion) completion(false);
     return;
   }

@@ -2,8 +2,10 @@
 // The document of one document window and its file: strict reading, atomic
 // saves that never overwrite what another program wrote, autosave one
 // second after the last edit, and the file's outside changes, renames,
-// removal and lost write permission. Main thread only; reading and writing
-// run on the document's own queue.
+// removal and lost write permission. A document may be made before its file
+// is read (a window shows at once): until its text is in it takes no edit,
+// saves nothing and asks nothing. Main thread only; reading and writing run
+// on the document's own queue.
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "App/documents/MarkdownDocument.h"
 #include "Platform/files/FileManager.h"
 #include "Platform/runtime/Observation.h"
+#include "Platform/runtime/Result.h"
 
 class QTimer;
 
@@ -28,6 +31,13 @@ class SerialQueue;
 
 // The file's version as last read or written.
 using DiskFingerprint = platform::DiskStamp;
+
+// What reading a file for a document found: the document or why it is none,
+// and the file's version read.
+struct DocumentFileRead {
+  platform::Result<MarkdownDocument, MarkdownDocumentError> document;
+  std::optional<DiskFingerprint> fingerprint;
+};
 
 struct DocumentFileState {
   enum class Kind { normal, changedOnDisk, missing, notWritable };
@@ -44,6 +54,8 @@ class DocumentFile : public platform::ObservableObject {
   using Writer = std::function<platform::FileResult<void>(const QString& path, QByteArrayView bytes)>;
   using Completion = std::function<void(bool succeeded)>;
   using OpenCompletion = std::function<void(std::unique_ptr<DocumentFile>, std::optional<MarkdownDocumentError>)>;
+  // Reads a file into a document; runs off the main thread.
+  using Reader = std::function<platform::Result<MarkdownDocument, MarkdownDocumentError>(const QString& path)>;
 
   // An untitled document with an empty text.
   explicit DocumentFile(DocumentPrompts* prompts = nullptr, QObject* parent = nullptr);
@@ -51,6 +63,14 @@ class DocumentFile : public platform::ObservableObject {
 
   // Reads `path` (links resolved) off the main thread and completes on it.
   static void open(const QString& path, DocumentPrompts* prompts, OpenCompletion completion);
+  // Reads `path` (already canonical) off the main thread, with `reader`
+  // (regular files strictly as UTF-8 by default), and completes on it.
+  static void read(const QString& path, std::function<void(DocumentFileRead)> completion, Reader reader = {});
+  // A document of `path` (already canonical) whose text is not in yet.
+  static std::unique_ptr<DocumentFile> loading(const QString& path, DocumentPrompts* prompts = nullptr);
+  // Installs the text read; an error leaves the document loading for good.
+  bool finishLoading(const DocumentFileRead& read);
+  bool isLoading() const { return loading_; }
 
   platform::ObservationRegistrar& registrar() { return registrar_; }
   const std::optional<QString>& fileURL() const { return fileURL_.get(); }
@@ -136,6 +156,7 @@ class DocumentFile : public platform::ObservableObject {
   bool saveAgain_ = false;
   bool writeAgain_ = false;  // the user chose to write a missing file again
   bool reading_ = false;
+  bool loading_ = false;             // the text is not in yet: nothing is saved or asked
   bool autosaveSuspended_ = false;   // after a failed save, until one succeeds
   std::vector<Completion> waiting_;  // completions of the save that runs again
   bool alertShowing_ = false;

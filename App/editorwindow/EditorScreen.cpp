@@ -96,6 +96,7 @@ void EditorScreen::make() {
 MarkdownEditorPane::Inputs EditorScreen::paneInputs() const {
   MarkdownEditorPane::Inputs inputs;
   inputs.text = text_;
+  inputs.textLoading = textLoading_;
   inputs.fileURL = fileURL_;
   inputs.documentID = documentID_;
   inputs.undoManager = undoManager_;
@@ -125,6 +126,12 @@ void EditorScreen::setFileURL(const std::optional<QString>& fileURL) {
   pane_->setInputs(paneInputs());
   updateAttachment();
   fileURLChanged();
+}
+
+void EditorScreen::setTextLoading(bool loading) {
+  if (loading == textLoading_) return;
+  textLoading_ = loading;
+  if (isMade()) pane_->setInputs(paneInputs());
 }
 
 void EditorScreen::fileURLChanged() {

@@ -52,6 +52,10 @@ class EditorScreen : public QWidget, public platform::ActionTarget {
   // The document was saved elsewhere (Save As) or for the first time.
   void setFileURL(const std::optional<QString>& fileURL);
 
+  // While the document's file is still being read, the pane shows its
+  // chrome and makes the editor once the text is in.
+  void setTextLoading(bool loading);
+
   // What "saveDocument" sent along the focus chain from inside the window
   // does: the window's Save. Without one the action passes by.
   void setSaveAction(std::function<void()> save) { save_ = std::move(save); }
@@ -91,6 +95,7 @@ class EditorScreen : public QWidget, public platform::ActionTarget {
 
   Binding<QString> text_;
   std::optional<QString> fileURL_;
+  bool textLoading_ = false;
   QPointer<platform::UndoManager> undoManager_;
   Binding<QString> savedIdentity_;
   Binding<QString> savedGroup_;

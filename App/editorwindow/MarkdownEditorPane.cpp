@@ -156,9 +156,12 @@ bool MarkdownEditorPane::event(QEvent* event) {
 
 void MarkdownEditorPane::evaluate() {
   evaluationScheduled_ = false;
-  // A long text's editor is made after the first frame, by an evaluation
-  // that brings everything in.
-  if (editorDeferred_) return;
+  // A long text's editor is made after the first frame, and a text being
+  // read once it is in, by an evaluation that brings everything in.
+  if (editorDeferred_) {
+    if (!mayMakeDeferredEditor()) return;
+    editorDeferred_ = false;
+  }
   ++evaluationCount_;
   // Past reads schedule nothing from here on; the reactions run first, so
   // that the editor is built from what they leave.

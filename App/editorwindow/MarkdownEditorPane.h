@@ -83,6 +83,9 @@ class MarkdownEditorPane : public QWidget {
   // are replaced through setInputs first).
   struct Inputs {
     Binding<QString> text;
+    // The text is not in yet (its file is being read): the pane shows its
+    // chrome, queues the keys typed and makes the editor when this clears.
+    bool textLoading = false;
     std::optional<QString> fileURL;  // the document's file path; none while untitled
     QString documentID;
     QPointer<platform::UndoManager> undoManager;
@@ -237,11 +240,14 @@ class MarkdownEditorPane : public QWidget {
   void navigateTo(const QString& url, const std::optional<EditorReveal>& reveal, MarkdownLinkOpenTarget target);
 
   // Opening (MarkdownEditorPaneOpening.cpp): whether the first show makes
-  // the chrome only and the editor after the first frame (a long text);
-  // the chrome alone; the window's layout brought up to date before its
-  // first frame; the text view's focus once the editor is made.
+  // the chrome only and the editor after the first frame (a long text, or
+  // one not read yet); the chrome alone; whether the deferred editor may be
+  // made now; the window's layout brought up to date before its first
+  // frame; the text view's focus once the editor is made, and the keys
+  // typed before it handed to it.
   bool defersEditorToFirstFrame() const;
   void showChromeFirst();
+  bool mayMakeDeferredEditor() const;
   void settleWindowLayout();
   void focusTextViewOnOpen();
 
@@ -334,6 +340,9 @@ class MarkdownEditorPane : public QWidget {
   ClampedScrollView* scrollView_ = nullptr;
   bool evaluationScheduled_ = false;
   bool editorDeferred_ = false;
+  bool firstFrameShown_ = false;
+  // Holds the keys typed into the window while the editor is deferred.
+  std::unique_ptr<QObject> keyQueue_;
   int evaluationCount_ = 0;
   // Moves on with each evaluation, so that a recorded read of an earlier
   // one schedules nothing.

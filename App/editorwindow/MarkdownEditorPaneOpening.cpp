@@ -1,12 +1,17 @@
 // Opening: the window's first frame shows the pane's final chrome (the
-// toolbar laid out, the bars, the themed page). For a long note the editor
-// is made once that frame is painted, so the window appears at once and
-// nothing moves when the text arrives. A document window's text view then
-// takes the keyboard focus.
+// toolbar laid out, the bars, the themed page). For a long note, and for a
+// note whose file is still being read, the editor is made once that frame
+// is painted and the text is in, so the window appears at once and nothing
+// moves when the text arrives. A document window's text view then takes
+// the keyboard focus, and the keys typed into the window meanwhile, held
+// until then, reach it in order.
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QTimer>
+#include <vector>
 
 #include "App/chrome/ThemedPage.h"
 #include "App/editorwindow/DocumentActions.h"
@@ -46,12 +51,55 @@ class PaneFirstPaintWatch : public QObject {
   std::function<void()> painted_;
 };
 
+// Holds the keys typed into the pane's window while its editor is not made:
+// those sent to the window itself or to the pane and what holds it (no
+// focused field of its own), which would otherwise be dropped.
+class PaneKeyQueue : public QObject {
+ public:
+  PaneKeyQueue(QWidget& pane, QWidget& page) : pane_(&pane), page_(&page) { qApp->installEventFilter(this); }
+  ~PaneKeyQueue() override { qApp->removeEventFilter(this); }
+
+  // Hands the held keys to `target`, in the order typed.
+  void deliver(QWidget& target) {
+    qApp->removeEventFilter(this);
+    const QPointer<QWidget> held = &target;
+    for (const std::unique_ptr<QEvent>& event : std::exchange(events_, {})) {
+      if (!held) return;
+      QCoreApplication::sendEvent(held, event.get());
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::InputMethod) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !pane_ || !page_ || widget->window() != pane_->window()) return false;
+    const bool holdsPane = widget == pane_ || widget->isAncestorOf(pane_);
+    const bool inPage = widget == page_ || page_->isAncestorOf(widget);
+    if (!holdsPane && !inPage) return false;
+    if (type == QEvent::InputMethod) {
+      events_.emplace_back(static_cast<QInputMethodEvent*>(event)->clone());
+    } else {
+      events_.emplace_back(static_cast<QKeyEvent*>(event)->clone());
+    }
+    return true;
+  }
+
+ private:
+  QPointer<QWidget> pane_;
+  QPointer<QWidget> page_;
+  std::vector<std::unique_ptr<QEvent>> events_;
+};
+
 }  // namespace
 
 bool MarkdownEditorPane::defersEditorToFirstFrame() const {
   if (coordinator_ || !inputs_.text.get) return false;
-  return inputs_.text().size() >= ParsePrefetch::threshold;
+  return inputs_.textLoading || inputs_.text().size() >= ParsePrefetch::threshold;
 }
+
+bool MarkdownEditorPane::mayMakeDeferredEditor() const { return firstFrameShown_ && !inputs_.textLoading; }
 
 void MarkdownEditorPane::showChromeFirst() {
   editorDeferred_ = true;
@@ -61,9 +109,11 @@ void MarkdownEditorPane::showChromeFirst() {
   documentActions_->fileURL = inputs_.fileURL;
   documentActions_->pluginSource = inputs_.text.get;
   refreshOverlays();
+  // A document window's keys wait for its editor.
+  if (!inputs_.side) keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
   const auto makeEditor = [self = QPointer(this)] {
-    if (!self || !self->editorDeferred_) return;
-    self->editorDeferred_ = false;
+    if (!self || !self->editorDeferred_ || self->firstFrameShown_) return;
+    self->firstFrameShown_ = true;
     self->evaluate();
   };
   new PaneFirstPaintWatch(*page_, makeEditor);
@@ -80,12 +130,14 @@ void MarkdownEditorPane::settleWindowLayout() {
 }
 
 void MarkdownEditorPane::focusTextViewOnOpen() {
+  const std::unique_ptr<QObject> queue = std::move(keyQueue_);
   // A workspace window's focus belongs to its sidebar and gate.
   if (inputs_.side || !coordinator_) return;
   QWidget* top = window();
   NativeTextView* view = coordinator_->textView();
-  if (!view || (top->focusWidget() && top->focusWidget() != top)) return;
-  view->setFocus(Qt::OtherFocusReason);
+  if (!view) return;
+  if (!top->focusWidget() || top->focusWidget() == top) view->setFocus(Qt::OtherFocusReason);
+  if (queue) static_cast<PaneKeyQueue*>(queue.get())->deliver(*view);
 }
 
 }  // namespace nv

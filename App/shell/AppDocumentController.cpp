@@ -9,6 +9,7 @@
 #include "App/documents/DocumentPrompts.h"
 #include "App/editorwindow/EditorScreen.h"
 #include "App/shell/DefaultFolder.h"
+#include "App/shell/QuitController.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
@@ -151,6 +152,11 @@ AppDocument* AppDocumentController::openDocumentAt(const QString& canonicalPath)
 void AppDocumentController::open(const QString& url, bool display, OpenResult completion) {
   Q_ASSERT(platform::isMainThread());
   const QString path = paths::canonical(url);
+  if (const auto reading = reading_.find(path); reading != reading_.end()) {
+    reading->waiting.push_back({display, std::move(completion)});
+    if (display && reading->shown) showWindows(*reading->shown);
+    return;
+  }
   if (AppDocument* open = openDocumentAt(path)) {
     noteRecent(path);
     if (display) {
@@ -164,19 +170,65 @@ void AppDocumentController::open(const QString& url, bool display, OpenResult co
     });
     return;
   }
-  const bool first = !reading_.contains(path);
-  reading_[path].push_back({display, std::move(completion)});
-  if (!first) return;
+  reading_[path].waiting.push_back({display, std::move(completion)});
+  if (display) {
+    showWhileReading(path);
+    return;
+  }
   const QPointer<AppDocumentController> self = this;
-  DocumentFile::open(path, nullptr,
-                     [self, path](std::unique_ptr<DocumentFile> file, std::optional<MarkdownDocumentError> error) {
-                       if (self) self->finishOpen(path, std::move(file), error);
-                     });
+  DocumentFile::read(
+      path,
+      [self, path](const DocumentFileRead& read) {
+        if (!self) return;
+        std::unique_ptr<DocumentFile> file = DocumentFile::loading(path);
+        if (!file->finishLoading(read)) {
+          self->finishOpen(path, nullptr, read.document.error());
+        } else {
+          self->finishOpen(path, std::move(file), std::nullopt);
+        }
+      },
+      reader_);
+}
+
+void AppDocumentController::showWhileReading(const QString& canonicalPath) {
+  AppDocument* document = adopt(DocumentFile::loading(canonicalPath));
+  reading_[canonicalPath].shown = document;
+  makeWindows(*document);
+  showWindows(*document);
+  const QPointer<AppDocumentController> self = this;
+  DocumentFile::read(
+      canonicalPath,
+      [self, canonicalPath](const DocumentFileRead& read) {
+        if (self) self->finishShownOpen(canonicalPath, read);
+      },
+      reader_);
+}
+
+void AppDocumentController::finishShownOpen(const QString& canonicalPath, const DocumentFileRead& read) {
+  const Reading reading = reading_.take(canonicalPath);
+  // The user may have closed the window before the text came.
+  AppDocument* document = reading.shown;
+  std::optional<MarkdownDocumentError> error;
+  if (!read.document) error = read.document.error();
+  if (document && error) {
+    // The application closes it, not the user: no quit follows, and the
+    // error is still to be shown.
+    const QuitController::ApplicationClosing closing;
+    close(*document);
+    document = nullptr;
+  } else if (document) {
+    document->file().finishLoading(read);
+    noteRecent(canonicalPath);
+    for (SceneWindow* window : document->windows()) {
+      if (auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget())) screen->setTextLoading(false);
+    }
+  }
+  complete(reading.waiting, document, error);
 }
 
 void AppDocumentController::finishOpen(const QString& canonicalPath, std::unique_ptr<DocumentFile> file,
                                        const std::optional<MarkdownDocumentError>& error) {
-  const std::vector<Waiting> waiting = reading_.take(canonicalPath);
+  const std::vector<Waiting> waiting = reading_.take(canonicalPath).waiting;
   AppDocument* document = nullptr;
   if (file) {
     document = adopt(std::move(file));
@@ -187,6 +239,11 @@ void AppDocumentController::finishOpen(const QString& canonicalPath, std::unique
       showWindows(*document);
     }
   }
+  complete(waiting, document, error);
+}
+
+void AppDocumentController::complete(const std::vector<Waiting>& waiting, AppDocument* document,
+                                     const std::optional<MarkdownDocumentError>& error) {
   bool wasAlreadyOpen = false;
   for (const Waiting& each : waiting) {
     // A caller may close what an earlier one was given.
@@ -304,6 +361,9 @@ void AppDocumentController::close(AppDocument& document) {
   Q_ASSERT(platform::isMainThread());
   if (!documents_.contains(&document)) return;
   documents_.removeAll(&document);
+  for (Reading& reading : reading_) {
+    if (reading.shown == &document) reading.shown = nullptr;
+  }
   for (SceneWindow* window : document.windows()) window->close();
   document.windows_.clear();
   // The document may be closing from inside one of its own callbacks.
@@ -352,6 +412,7 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   screen->setSaveAction([this, held = &document] {
     if (documents_.contains(held)) held->save();
   });
+  screen->setTextLoading(document.file().isLoading());
   window->setContentWidget(screen);
 
   // The latest window asks the document's questions.

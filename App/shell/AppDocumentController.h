@@ -5,8 +5,10 @@
 // ("Untitled", "Untitled 2"…); each document window is a "document" scene
 // window, 960 × 720, whose content is an editor screen. A window's close
 // button asks the document first (saves, or asks about an untitled one);
-// the last window closing closes the document. The recent list keeps the
-// last ten files opened or saved under a new name. Main thread only.
+// the last window closing closes the document. A file opened to be shown
+// gets its window at once, which shows the text when the file is read (or
+// closes, when it cannot be). The recent list keeps the last ten files
+// opened or saved under a new name. Main thread only.
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -20,6 +22,7 @@
 #include "App/documents/MarkdownDocument.h"
 #include "Platform/runtime/DocumentController.h"
 #include "Platform/runtime/Observation.h"
+#include "Platform/runtime/Result.h"
 
 class QWidget;
 
@@ -27,6 +30,7 @@ namespace nv {
 
 class DocumentFile;
 class DocumentPrompts;
+struct DocumentFileRead;
 
 namespace platform {
 class SceneWindow;
@@ -79,6 +83,9 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   static AppDocumentController* shared();
 
   void setPromptsFactory(PromptsFactory factory);
+  // What reads the files opened, off the main thread (DocumentFile's reader by default).
+  using FileReader = std::function<platform::Result<MarkdownDocument, MarkdownDocumentError>(const QString& path)>;
+  void setFileReader(FileReader reader) { reader_ = std::move(reader); }
 
   const QList<AppDocument*>& appDocuments() const { return documents_; }
   // The document showing `window`, or null.
@@ -132,6 +139,12 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
     bool display = false;
     OpenResult completion;
   };
+  // An open still reading its file: who waits for it, and the document
+  // already shown for it, if any.
+  struct Reading {
+    std::vector<Waiting> waiting;
+    AppDocument* shown = nullptr;
+  };
 
   AppDocument* adopt(std::unique_ptr<DocumentFile> file);
   // A new empty document named "Untitled", "Untitled 2"… by the lowest free number.
@@ -139,6 +152,11 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   AppDocument* openDocumentAt(const QString& canonicalPath) const;
   void finishOpen(const QString& canonicalPath, std::unique_ptr<DocumentFile> file,
                   const std::optional<MarkdownDocumentError>& error);
+  // Shows the document's window before its text is read.
+  void showWhileReading(const QString& canonicalPath);
+  void finishShownOpen(const QString& canonicalPath, const DocumentFileRead& read);
+  void complete(const std::vector<Waiting>& waiting, AppDocument* document,
+                const std::optional<MarkdownDocumentError>& error);
   platform::SceneWindow* makeWindow(AppDocument& document);
   void windowClosing(AppDocument& document, platform::SceneWindow* window);
   void updateTitles(AppDocument& document);
@@ -156,7 +174,8 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   QList<AppDocument*> documents_;
   std::vector<std::unique_ptr<AppDocument>> owned_;
   // The opens still reading, by canonical path, in the order asked.
-  QHash<QString, std::vector<Waiting>> reading_;
+  QHash<QString, Reading> reading_;
+  FileReader reader_;
 };
 
 }  // namespace nv

@@ -25,6 +25,7 @@ struct Entry {
   QString text;  // the whole text, compared before a parse is handed out
   QString fingerprint;
   std::shared_ptr<DocumentParseState> state;
+  std::shared_ptr<const void> followed;  // written before `done` is set
   std::shared_future<void> done;
   TimePoint started;
 };
@@ -33,6 +34,7 @@ struct Pending {
   std::mutex lock;
   std::vector<std::shared_ptr<Entry>> entries;
   std::function<TimePoint()> clock;
+  FollowUp followUp;
 };
 
 Pending& pending() {
@@ -69,15 +71,18 @@ void start(const QString& text, const MarkdownEditorConfiguration& configuration
   entry->done = finished->get_future().share();
 
   Pending& p = pending();
+  FollowUp followUp;
   {
     std::lock_guard guard(p.lock);
     purge(p);
     entry->started = now(p);
     p.entries.push_back(entry);
+    followUp = p.followUp;
   }
 
-  workqueue::async(workqueue::QualityOfService::userInteractive, [state = entry->state, text, registry, finished] {
-    MarkdownTokenizer::update(*state, text, std::nullopt, *registry);
+  workqueue::async(workqueue::QualityOfService::userInteractive, [entry, text, registry, finished, followUp] {
+    MarkdownTokenizer::update(*entry->state, text, std::nullopt, *registry);
+    if (followUp) entry->followed = followUp(*entry->state);
     finished->set_value();
   });
   // Drop the entry when nobody took it in time, even if no later call comes.
@@ -88,7 +93,14 @@ void start(const QString& text, const MarkdownEditorConfiguration& configuration
   });
 }
 
-std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fingerprint) {
+void setFollowUp(FollowUp followUp) {
+  Pending& p = pending();
+  std::lock_guard guard(p.lock);
+  p.followUp = std::move(followUp);
+}
+
+std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fingerprint,
+                                         std::shared_ptr<const void>* followed) {
   if (text.size() < threshold) return nullptr;
   std::shared_ptr<Entry> found;
   Pending& p = pending();
@@ -110,6 +122,7 @@ std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fin
   }
   if (!found) return nullptr;
   found->done.wait();
+  if (followed) *followed = found->followed;
   return found->state;
 }
 

@@ -19,9 +19,16 @@ inline constexpr std::chrono::seconds lifetime{10};
 // Queues a background parse of `text` under the configuration's dialect.
 void start(const QString& text, const MarkdownEditorConfiguration& configuration);
 
+// What follows each pre-parse on its worker (the editor files the tokens by
+// kind there), handed out with it; none by default.
+using FollowUp = std::function<std::shared_ptr<const void>(const DocumentParseState& state)>;
+void setFollowUp(FollowUp followUp);
+
 // The pre-parse of exactly this text under this registry fingerprint, or
 // nothing. Waits for a parse still running; the first matching entry wins.
-std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fingerprint);
+// `followed`, when given, receives what the follow-up made of it.
+std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fingerprint,
+                                         std::shared_ptr<const void>* followed = nullptr);
 
 // The number of entries waiting to be taken (expired ones left out).
 qsizetype pendingCount();

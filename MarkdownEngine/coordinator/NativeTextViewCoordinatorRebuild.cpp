@@ -147,9 +147,21 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
 
   parseState->invalidate();
   std::shared_ptr<DocumentParseState> prefetched;
-  if (!raw) prefetched = ParsePrefetch::take(display, cachedExtensionRegistry.fingerprint());
+  std::shared_ptr<const void> filed;
+  if (!raw) prefetched = ParsePrefetch::take(display, cachedExtensionRegistry.fingerprint(), &filed);
   if (prefetched) {
     parseState->adopt(*prefetched);
+    // Its tokens filed beside it become the parse of the shown text; made
+    // for this open alone, nobody else holds them.
+    if (filed) {
+      if (cachedParsedDocument) retireParse(std::move(cachedParsedDocument));
+      auto parsed = std::const_pointer_cast<ParsedDocument>(std::static_pointer_cast<const ParsedDocument>(filed));
+      parsed->version = ++parsedDocumentVersion;
+      cachedParsedDocument = std::move(parsed);
+      cachedParsedText = display;
+      cachedParsedLength = display.size();
+      cachedParseGeneration = parseGeneration;
+    }
   } else if (cachedParsedDocument && cachedParsedText && *cachedParsedText == display) {
     // The shown text was parsed before this rebuild (a width change parses
     // it as the view appears): the state takes that parse, or the parse

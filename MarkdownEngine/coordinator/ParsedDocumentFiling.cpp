@@ -6,6 +6,7 @@
 
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
+#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/tables/TableOccurrences.h"
 
 namespace nv::parsedfiling {
@@ -304,6 +305,16 @@ void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
     }
   }
   filingFinish(parsed);
+}
+
+std::shared_ptr<const void> fileParse(const DocumentParseState& state) {
+  DocumentParseState::Snapshot snapshot = state.snapshot();
+  if (!snapshot.valid) return nullptr;
+  auto parsed = std::make_shared<NativeTextViewCoordinator::ParsedDocument>();
+  parsed->tokens = std::move(snapshot.tokens);
+  parsed->blocks = std::move(snapshot.blocks);
+  fileTokens(*parsed, nullptr);
+  return parsed;
 }
 
 }  // namespace nv::parsedfiling

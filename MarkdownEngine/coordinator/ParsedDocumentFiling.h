@@ -1,6 +1,8 @@
 #pragma once
 // Files the tokens of one parse into the lists by kind that styling and
 // commands read.
+#include <memory>
+
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 
 namespace nv::parsedfiling {
@@ -19,5 +21,10 @@ void fileTokens(NativeTextViewCoordinator::ParsedDocument& parsed,
 // nothing else may be reading it.
 void fileTokensTakingOver(NativeTextViewCoordinator::ParsedDocument& parsed,
                           NativeTextViewCoordinator::ParsedDocument& previous);
+
+// A finished parse filed into its lists, as a ParsedDocument, made beside a
+// background pre-parse (ParsePrefetch's follow-up) so that opening a long
+// note files nothing on the main thread; null for an invalid state.
+std::shared_ptr<const void> fileParse(const DocumentParseState& state);
 
 }  // namespace nv::parsedfiling

@@ -135,6 +135,8 @@ qreal LayoutManager::estimateHeight(Range paragraph) const {
 std::vector<ParagraphTable::Record> LayoutManager::recordsFor(qsizetype from, qsizetype to) const {
   std::vector<ParagraphTable::Record> records;
   const QString& text = storage_->string();
+  // Room for every paragraph at once: a long text has a hundred thousand.
+  if (to - from > 4096) records.reserve(size_t(QStringView(text).sliced(from, to - from).count(u'\n')) + 1);
   for (qsizetype at = from; at < to;) {
     qsizetype end = at;
     while (end < text.size() && !textutil::isParagraphTerminator(text[end].unicode())) ++end;

@@ -149,8 +149,27 @@ void ParagraphTable::forEach(const std::function<void(qsizetype index, Record& r
   }
 }
 
+void ParagraphTable::fill(std::vector<Record> records) {
+  chunks_.clear();
+  chunks_.reserve(records.size() / size_t(chunkTarget) + 1);
+  for (size_t i = 0; i < records.size(); i += size_t(chunkTarget)) {
+    Chunk& chunk = chunks_.emplace_back();
+    const size_t end = std::min(i + size_t(chunkTarget), records.size());
+    chunk.records.assign(std::make_move_iterator(records.begin() + qsizetype(i)),
+                         std::make_move_iterator(records.begin() + qsizetype(end)));
+    resum(qsizetype(chunks_.size()) - 1);
+  }
+  count_ = qsizetype(records.size());
+  rebuildTree();
+}
+
 void ParagraphTable::replace(qsizetype first, qsizetype removed, std::vector<Record> records) {
   Q_ASSERT(first >= 0 && removed >= 0 && first + removed <= count_);
+  // A whole text into an empty table: straight into chunks, each record moved once.
+  if (count_ == 0) {
+    fill(std::move(records));
+    return;
+  }
   if (chunks_.empty()) chunks_.emplace_back();
   qsizetype chunk = 0, offset = 0;
   if (first < count_) {

@@ -64,6 +64,8 @@ class ParagraphTable {
   void add(qsizetype chunk, const Sums& delta);
   void resum(qsizetype chunk);
   void rebuildTree();
+  // Makes the table hold `records` alone.
+  void fill(std::vector<Record> records);
   // The first paragraph whose running length (or height) passes `target`; the last one past the end.
   qsizetype indexPast(qreal target, bool byHeight) const;
 

@@ -26,7 +26,13 @@ CommandTable::CommandTable() : menus_(commandMenuCount) {
   connect(&FocusedValues::observer(), &FocusedValuesObserver::changed, this, &CommandTable::setNeedsEvaluation);
   connect(&environment, &WindowEnvironment::frameAdded, this, [this](WindowFrame* frame) {
     install(frame);
-    setNeedsEvaluation();
+    // A window made in the turn the table was filled shows its full menu bar
+    // in its first frame, instead of growing one a turn later.
+    if (pending_ && evaluations_ == 0) {
+      evaluate();
+    } else {
+      setNeedsEvaluation();
+    }
   });
   for (WindowFrame* frame : environment.frames()) install(frame);
 }

@@ -28,6 +28,7 @@ namespace nv {
 namespace {
 
 using testing::DocumentWindowsTest;
+using testing::HeldReads;
 
 QList<QString> fileURLs(const AppDocumentController& controller) {
   QList<QString> urls;
@@ -110,6 +111,79 @@ TEST_F(DocumentWindowsTest, FailuresToOpenAreShownOnlyByTheControllersOwnEntryPo
   EXPECT_TRUE(controller->recentDocumentURLs().isEmpty());
 }
 
+TEST_F(DocumentWindowsTest, AShownOpenHasItsWindowBeforeTheTextAndSavesNothingUntilItIsIn) {
+  const QString note = write(QStringLiteral("note.md"), "# Kept\n\nBody.\n");
+  const QString invalid = write(QStringLiteral("bad.md"), QByteArray("# Bad\n\xFF\n"));
+  HeldReads held;
+  controller->setFileReader(held.reader());
+  std::vector<AppDocument*> answers;
+  controller->open(note, true, [&](AppDocument* document, bool, const auto&) { answers.push_back(document); });
+
+  // The window and its title at once; the text, the recent list and any save wait.
+  ASSERT_EQ(controller->appDocuments().size(), 1);
+  AppDocument* document = controller->appDocuments().first();
+  ASSERT_EQ(document->windows().size(), 1);
+  platform::SceneWindow* window = document->windows().first();
+  EXPECT_EQ(window->title(), QStringLiteral("note.md"));
+  auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget());
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(testwait::until([&] { return screen->pane() && screen->pane()->hasAppeared(); }));
+  EXPECT_TRUE(document->file().isLoading());
+  EXPECT_TRUE(controller->recentDocumentURLs().isEmpty());
+  document->file().setText(QStringLiteral("typed into nothing"));
+  EXPECT_EQ(document->file().text(), QString());
+  EXPECT_FALSE(document->hasUnsavedChanges());
+  std::optional<bool> saved;
+  document->file().save([&](bool succeeded) { saved = succeeded; });
+  EXPECT_EQ(saved, false);
+  // Opening it again while it is read joins the same open.
+  controller->open(note, true, [&](AppDocument* again, bool, const auto&) { answers.push_back(again); });
+  testwait::run(300);
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(screen->pane()->coordinator(), nullptr) << "no editor over an empty text";
+  EXPECT_EQ(read(note), "# Kept\n\nBody.\n");
+
+  held.release();
+  ASSERT_TRUE(testwait::until([&] { return answers.size() == 2; }));
+  EXPECT_EQ(answers, (std::vector<AppDocument*>{document, document}));
+  EXPECT_FALSE(document->file().isLoading());
+  EXPECT_EQ(document->file().text(), QStringLiteral("# Kept\n\nBody.\n"));
+  EXPECT_EQ(document->windows(), QList<platform::SceneWindow*>{window});
+  EXPECT_EQ(controller->recentDocumentURLs(), QList<QString>{note});
+  ASSERT_TRUE(testwait::until([&] { return screen->pane()->coordinator() != nullptr; }));
+  EXPECT_EQ(screen->pane()->coordinator()->textView()->string(), QStringLiteral("# Kept\n\nBody.\n"));
+
+  // A file that cannot be read: its window goes, and the alert says why.
+  HeldReads failing;
+  controller->setFileReader(failing.reader());
+  bool failed = false;
+  controller->openPresentingError(
+      invalid, true, [&](AppDocument* none, bool, const auto& error) { failed = !none && error.has_value(); });
+  ASSERT_EQ(controller->appDocuments().size(), 2);
+  QPointer<platform::SceneWindow> failingWindow = controller->appDocuments().last()->windows().first();
+  failing.release();
+  ASSERT_TRUE(testwait::until([&] { return failed; }));
+  EXPECT_TRUE(testwait::until([&] { return failingWindow.isNull(); }));
+  EXPECT_EQ(controller->appDocuments(), QList<AppDocument*>{document});
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_EQ(dialogs->alerts[0].messageText, QStringLiteral("The document “bad.md” could not be opened."));
+  EXPECT_EQ(read(invalid), QByteArray("# Bad\n\xFF\n"));
+
+  // A window closed before its text came: the open ends with no document.
+  const QString late = write(QStringLiteral("late.md"), "late\n");
+  HeldReads closing;
+  controller->setFileReader(closing.reader());
+  std::optional<AppDocument*> lateAnswer;
+  controller->open(late, true, [&](AppDocument* opened, bool, const auto&) { lateAnswer = opened; });
+  ASSERT_EQ(controller->appDocuments().size(), 2);
+  EXPECT_TRUE(controller->appDocuments().last()->windows().first()->performClose());
+  EXPECT_EQ(controller->appDocuments(), QList<AppDocument*>{document});
+  closing.release();
+  ASSERT_TRUE(testwait::until([&] { return lateAnswer.has_value(); }));
+  EXPECT_EQ(*lateAnswer, nullptr);
+  EXPECT_EQ(read(late), "late\n");
+}
+
 TEST_F(DocumentWindowsTest, OverlappingOpensOfOnePathGiveOneDocument) {
   const QString note = write(QStringLiteral("note.md"));
   std::vector<std::pair<AppDocument*, bool>> answers;
@@ -132,7 +206,8 @@ TEST_F(DocumentWindowsTest, DroppedFilesOpenInOrderReplacingAnUntouchedUntitledD
   ASSERT_EQ(untitled->windows().size(), 1);
 
   MarkdownDrop::openDocuments({a, b});
-  ASSERT_TRUE(testwait::until([&] { return controller->appDocuments().size() == 2; }));
+  // Each file's window shows before its text; the untitled one goes once a's is in.
+  ASSERT_TRUE(testwait::until([&] { return controller->recentDocumentURLs().size() == 2; }));
   EXPECT_EQ(fileURLs(*controller), (QList<QString>{a, b}));
   for (const AppDocument* document : controller->appDocuments()) EXPECT_EQ(document->windows().size(), 1);
   EXPECT_EQ(controller->recentDocumentURLs(), (QList<QString>{b, a}));

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 #include "App/editorwindow/EditorWindowAttachment.h"
@@ -39,6 +41,28 @@ class SharedPrompts final : public DocumentPrompts {
 
  private:
   ScriptedDocumentPrompts& target_;
+};
+
+// Reads files for a document controller only once released, so that a test
+// sees a document window before its text; released when it goes.
+class HeldReads {
+ public:
+  ~HeldReads() { release(); }
+  AppDocumentController::FileReader reader() const {
+    return [released = released_](const QString& path) {
+      for (int waited = 0; !*released && waited < 30000; waited += 5) QThread::msleep(5);
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) {
+        return platform::Result<MarkdownDocument, MarkdownDocumentError>(
+            MarkdownDocumentError{platform::FileError::file(platform::FileErrorCode::fileReadNoSuchFile, path)});
+      }
+      return MarkdownDocument::make({file.readAll()});
+    };
+  }
+  void release() { *released_ = true; }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> released_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 class DocumentWindowsTest : public SceneWindowTest {

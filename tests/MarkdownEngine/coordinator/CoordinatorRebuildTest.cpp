@@ -8,6 +8,7 @@
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
+#include "MarkdownEngine/coordinator/ParsedDocumentFiling.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
@@ -150,6 +151,44 @@ TEST_F(CoordinatorRebuildTest, LongDocumentTakesItsBackgroundParse) {
   EXPECT_TRUE(state.valid);
   EXPECT_EQ(state.chars, text);
   EXPECT_EQ(state.tokens, coordinator.cachedParsedDocument->tokens);
+}
+
+// With the follow-up the application installs, the background parse comes
+// with its tokens filed by kind: the rebuild takes that filing as its parse,
+// whose lists equal those filed on the spot, and the first key's parse
+// carries them on.
+TEST_F(CoordinatorRebuildTest, LongDocumentTakesItsTokensFiledBesideTheBackgroundParse) {
+  const QString text = rebuildCorpusText(120000);
+  if (text.isEmpty()) GTEST_SKIP() << "no corpus";
+  coordinator.setConfiguration(MarkdownEditorConfiguration::defaults());
+  ParsePrefetch::setFollowUp(&parsedfiling::fileParse);
+  ParsePrefetch::start(text, coordinator.configuration());
+  ParsePrefetch::setFollowUp({});
+  rebuild(text, false, std::nullopt, true);
+  const auto adopted = coordinator.cachedParsedDocument;
+  ASSERT_TRUE(adopted);
+  EXPECT_EQ(adopted->tokens, coordinator.parseState->snapshot().tokens);
+
+  QString otherText;
+  bool otherActive = false;
+  NativeTextViewCoordinator other{
+      Binding<QString>::to(otherText), QStringLiteral("Body"), 14, Binding<bool>::to(otherActive), nullptr, nullptr};
+  other.setConfiguration(MarkdownEditorConfiguration::defaults());
+  const auto filed = other.parseDocument(text);
+  EXPECT_EQ(adopted->tokens, filed->tokens);
+  EXPECT_EQ(adopted->codeTokens, filed->codeTokens);
+  EXPECT_EQ(adopted->wikiLinkTokens, filed->wikiLinkTokens);
+  EXPECT_EQ(adopted->tableTokens, filed->tableTokens);
+  EXPECT_EQ(adopted->highlightTokens, filed->highlightTokens);
+  EXPECT_EQ(adopted->codeBlockTokensWithIndices.size(), filed->codeBlockTokensWithIndices.size());
+  EXPECT_EQ(adopted->classified.codeBlock.size(), filed->classified.codeBlock.size());
+  EXPECT_FALSE(adopted->codeTokens.isEmpty());
+
+  const QString typed = QStringLiteral("`x` ") + text;
+  const auto next = coordinator.parseDocument(typed, TextEdit{Range(0, 4), 4});
+  const auto fresh = other.parseDocument(typed);
+  EXPECT_EQ(next->codeTokens, fresh->codeTokens);
+  EXPECT_EQ(next->tableTokens, fresh->tableTokens);
 }
 
 // A long note whose text was parsed before the rebuild (a width change as

@@ -2,7 +2,8 @@
 // server: no click, no focus given by the test. Keys typed through the X
 // server land at the start of the note, for a short note and for a long one
 // whose editor is made after the window's first frame; the editor's page
-// stays where the first frame put it.
+// stays where the first frame put it. Keys typed into a window whose file is
+// still being read wait for its text and then land at the start, in order.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 
 namespace nv {
 namespace {
+
+using testing::HeldReads;
 
 class OpenedDocumentFocusTest : public testing::DocumentWindowsTest {
  protected:
@@ -76,6 +79,46 @@ TEST_F(OpenedDocumentFocusTest, TypedKeysReachTheNoteWithoutAClick) {
     window->close();
     testwait::run(100);
   }
+}
+
+TEST_F(OpenedDocumentFocusTest, KeysTypedBeforeTheTextArrivesWaitForIt) {
+  const QByteArray note = "# Slow note\n\nBody.\n";
+  const QString file = write(QStringLiteral("slow.md"), note);
+  HeldReads held;
+  controller->setFileReader(held.reader());
+  AppDocument* document = nullptr;
+  controller->open(file, true, [&](AppDocument* opened, bool, const auto&) { document = opened; });
+  ASSERT_EQ(controller->appDocuments().size(), 1);
+  platform::SceneWindow* window = controller->appDocuments().first()->windows().first();
+  platform::WindowFrame* frame = window->frame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget());
+  ASSERT_TRUE(screen && screen->pane());
+  MarkdownEditorPane* pane = screen->pane();
+  const QPoint pageAtFirstFrame = pane->page()->mapTo(frame, QPoint(0, 0));
+  ASSERT_TRUE(
+      testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(frame->winId())}));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  testshot::save(*frame, QStringLiteral("opened-document-before-text.png"));
+
+  ASSERT_TRUE(testing::xdotool(
+      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), "Ab c"}));
+  testwait::run(200);
+  EXPECT_EQ(document, nullptr);
+  EXPECT_TRUE(controller->appDocuments().first()->file().text().isEmpty());
+  EXPECT_EQ(pane->coordinator(), nullptr);
+
+  held.release();
+  ASSERT_TRUE(testwait::until([&] { return document != nullptr; }, 20000));
+  const QString expected = QStringLiteral("Ab c") + QString::fromUtf8(note);
+  EXPECT_TRUE(testwait::until([&] { return document->file().text() == expected; }, 10000))
+      << document->file().text().left(40).toStdString();
+  ASSERT_TRUE(pane->coordinator() && pane->coordinator()->textView());
+  EXPECT_EQ(frame->focusWidget(), static_cast<QWidget*>(pane->coordinator()->textView()));
+  EXPECT_EQ(pane->page()->mapTo(frame, QPoint(0, 0)), pageAtFirstFrame);
+  testshot::save(*frame, QStringLiteral("opened-document-after-text.png"));
+  window->close();
+  testwait::run(100);
 }
 
 }  // namespace
