@@ -53,6 +53,19 @@ void placeRenderedBlock(const MarkdownToken& token, QStringView tokenText, const
                             paragraph.length, {}, placement.markerTexts, context, runs);
 }
 
+namespace {
+
+QString withoutOuterLineBreaks(const QString& body) {
+  const auto isBreak = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+  qsizetype start = 0;
+  qsizetype end = body.size();
+  while (start < end && isBreak(body[start])) ++start;
+  while (end > start && isBreak(body[end - 1])) --end;
+  return body.mid(start, end - start);
+}
+
+}  // namespace
+
 void styleCodeBlocks(const StylingContext& context, AttributeRuns& runs) {
   const QString& text = context.nsText;
   DiagramImageRenderer* diagrams = context.configuration.services.diagrams.get();
@@ -68,9 +81,10 @@ void styleCodeBlocks(const StylingContext& context, AttributeRuns& runs) {
     if (language.isEmpty() || !diagrams->acceptsFence(language)) continue;
 
     if (token.contentRange.end() > text.size()) continue;
-    // The renderer gets the body as written: a plugin's table may end in an
-    // empty cell, which trimming would take away. Diagrams trim it themselves.
-    const QString body = text.mid(token.contentRange.location, token.contentRange.length);
+    // The renderer gets the body without the line breaks around it, but each
+    // line as written: a plugin's table may end in an empty cell, which
+    // trimming spaces and tabs would take away. Diagrams trim it themselves.
+    const QString body = withoutOuterLineBreaks(text.mid(token.contentRange.location, token.contentRange.length));
     const QString source = body.trimmed();
     if (source.isEmpty()) continue;
     const platform::PictureRef picture = diagrams->render(body, language, context.configuration.theme);

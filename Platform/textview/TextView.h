@@ -528,8 +528,6 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   void didChangeTypedText(bool deferred);
   // The waiting change delivered and drawn now, inside a long run of queued keys.
   void showDeferredTextChange();
-  // Draws what the key just handled changed, unless more input is waiting.
-  void showKeyNow();
   static int deferredTextChangeEventType();
 
   Range marked_ = Range::notFound();

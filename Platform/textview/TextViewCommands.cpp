@@ -33,7 +33,6 @@ bool TextView::event(QEvent* event) {
     deferredTextChangePosted_ = false;
     keyBatchOpen_ = false;
     flushDeferredTextChange();
-    showKeyNow();
     return true;
   }
   if (event->type() == QEvent::KeyPress) {
@@ -42,12 +41,8 @@ bool TextView::event(QEvent* event) {
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       keyPressEvent(key);
-      showKeyNow();
       return true;
     }
-    const bool handled = QWidget::event(event);
-    showKeyNow();
-    return handled;
   }
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -106,12 +101,6 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->ignore();
-}
-
-void TextView::showKeyNow() {
-  // With no more keys waiting, the key is drawn before the rest of the
-  // turn's work (the menus' validation, counts) rather than after it.
-  if (!deferredTextChange_ && !isInputQueued()) showDeferredTextChange();
 }
 
 bool TextView::performKeyEquivalent(QKeyEvent* /*event*/) { return false; }

@@ -57,7 +57,7 @@ std::optional<QRectF> diagramPictureBounds(const AttributeRuns& runs) {
 TEST(DiagramCodeBlocks, AcceptedFencesShrinkToTheContainerAndCentre) {
   DiagramStyling styling(QStringLiteral("intro\n\n``` MERMAID \ngraph TD\n```\n\nafter\n"));
   const AttributeRuns runs = styling.runs();
-  EXPECT_EQ(styling.renderer->rendered, QStringList{QStringLiteral("mermaid:graph TD\n")});
+  EXPECT_EQ(styling.renderer->rendered, QStringList{QStringLiteral("mermaid:graph TD")});
   const auto bounds = diagramPictureBounds(runs);
   ASSERT_TRUE(bounds);
   EXPECT_EQ(*bounds, QRectF(0, 0, 690, 345));
@@ -93,12 +93,13 @@ TEST(DiagramCodeBlocks, BlocksLeftAsCode) {
   }
 }
 
-// The renderer gets the body as written, only the fence lines taken away: a
-// plugin table's last row may end in an empty cell.
+// The renderer gets each line of the body as written, only the fence lines and
+// the line breaks around the body taken away: a plugin table's last row may end
+// in an empty cell.
 TEST(DiagramCodeBlocks, TheRendererGetsTheBodyAsWritten) {
   DiagramStyling styling(QStringLiteral("```norvel-table\n  h1\th2\nx\t\n\n```\n"));
   EXPECT_TRUE(diagramPictureBounds(styling.runs()));
-  EXPECT_EQ(styling.renderer->rendered, QStringList{QStringLiteral("norvel-table:  h1\th2\nx\t\n\n")});
+  EXPECT_EQ(styling.renderer->rendered, QStringList{QStringLiteral("norvel-table:  h1\th2\nx\t")});
 }
 
 TEST(DiagramCodeBlocks, SharingItsParagraphKeepsOnlyTheClearBackground) {
