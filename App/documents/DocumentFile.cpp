@@ -90,16 +90,19 @@ void DocumentFile::read(const QString& path, std::function<void(DocumentFileRead
                              });
 }
 
-void DocumentFile::open(const QString& path, DocumentPrompts* prompts, OpenCompletion completion) {
+void DocumentFile::open(const QString& path, DocumentPrompts* prompts, OpenCompletion completion, Reader reader) {
   const QString target = paths::canonical(path);
-  read(target, [target, prompts, completion](const DocumentFileRead& read) {
-    auto file = loading(target, prompts);
-    if (!file->finishLoading(read)) {
-      completion(nullptr, read.document.error());
-      return;
-    }
-    completion(std::move(file), std::nullopt);
-  });
+  read(
+      target,
+      [target, prompts, completion](const DocumentFileRead& read) {
+        auto file = loading(target, prompts);
+        if (!file->finishLoading(read)) {
+          completion(nullptr, read.document.error());
+          return;
+        }
+        completion(std::move(file), std::nullopt);
+      },
+      std::move(reader));
 }
 
 std::unique_ptr<DocumentFile> DocumentFile::loading(const QString& path, DocumentPrompts* prompts) {

@@ -61,8 +61,9 @@ class DocumentFile : public platform::ObservableObject {
   explicit DocumentFile(DocumentPrompts* prompts = nullptr, QObject* parent = nullptr);
   ~DocumentFile() override;
 
-  // Reads `path` (links resolved) off the main thread and completes on it.
-  static void open(const QString& path, DocumentPrompts* prompts, OpenCompletion completion);
+  // Reads `path` (links resolved) off the main thread, with `reader` as for
+  // `read`, and completes on it.
+  static void open(const QString& path, DocumentPrompts* prompts, OpenCompletion completion, Reader reader = {});
   // Reads `path` (already canonical) off the main thread, with `reader`
   // (regular files strictly as UTF-8 by default), and completes on it.
   static void read(const QString& path, std::function<void(DocumentFileRead)> completion, Reader reader = {});

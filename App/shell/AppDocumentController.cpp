@@ -176,16 +176,10 @@ void AppDocumentController::open(const QString& url, bool display, OpenResult co
     return;
   }
   const QPointer<AppDocumentController> self = this;
-  DocumentFile::read(
-      path,
-      [self, path](const DocumentFileRead& read) {
-        if (!self) return;
-        std::unique_ptr<DocumentFile> file = DocumentFile::loading(path);
-        if (!file->finishLoading(read)) {
-          self->finishOpen(path, nullptr, read.document.error());
-        } else {
-          self->finishOpen(path, std::move(file), std::nullopt);
-        }
+  DocumentFile::open(
+      path, nullptr,
+      [self, path](std::unique_ptr<DocumentFile> file, std::optional<MarkdownDocumentError> error) {
+        if (self) self->finishOpen(path, std::move(file), error);
       },
       reader_);
 }
