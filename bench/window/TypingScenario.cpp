@@ -34,6 +34,7 @@ double typingMedian(std::vector<double> values) {
 // settles, and the longest time with no change of the screen.
 void typingBurst(WindowBenchRun& run, const std::string& where) {
   run.settle();
+  run.mark(("burst-" + where).c_str());
   run.x.typeAtOnce(typingBurstText());
   const std::vector<double> changes = run.watchUntilQuiet(1000, 180000);
   const double last = changes.empty() ? 0 : changes.back();
@@ -62,6 +63,7 @@ void typingSingleKeys(WindowBenchRun& run) {
   for (int i = 0; i < typingSingleKeyCount; ++i) {
     // Idle: what the editor does a while after a key (counts, outline) is over too.
     run.settle();
+    run.mark("key");
     run.x.typeAtOnce(std::string(1, char('a' + i % 26)));
     const double latency = run.untilFirstChange(5000);
     if (latency >= 0) latencies.push_back(latency);

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <cstdio>
+#include <ctime>
 
 namespace nv::windowbench {
 
@@ -18,6 +19,13 @@ constexpr double busyShare = 0.1;
 bool isContentChange(const FrameChange& change) { return !change.empty() && change.width() > caretWidth; }
 
 }  // namespace
+
+void WindowBenchRun::mark(const char* what) const {
+  if (!trace) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::fprintf(trace, "%s %ld.%09ld\n", what, long(now.tv_sec), long(now.tv_nsec));
+}
 
 void WindowBenchRun::record(std::string name, double value, std::string unit) {
   std::printf("  %-38s %10.2f %s\n", name.c_str(), value, unit.c_str());
@@ -40,6 +48,7 @@ std::vector<double> WindowBenchRun::watchUntilQuiet(int quietMs, int limitMs) {
     }
     const double now = double(clock.nsecsElapsed()) / 1e6;
     if (isContentChange(x.changeSincePrevious())) {
+      mark("change");
       changes.push_back(now);
       quietSince = now;
       processorAtQuiet = editor.processorSeconds();
@@ -64,7 +73,10 @@ double WindowBenchRun::untilFirstChange(int limitMs) {
       QThread::msleep(50);
       continue;
     }
-    if (isContentChange(x.changeSincePrevious())) return double(clock.nsecsElapsed()) / 1e6;
+    if (isContentChange(x.changeSincePrevious())) {
+      mark("change");
+      return double(clock.nsecsElapsed()) / 1e6;
+    }
     QThread::usleep(1000);
   }
   return -1;

@@ -4,6 +4,7 @@
 // figures it reports. A scenario is a function over this context; add one to
 // the list in WindowBenchMain.cpp.
 #include <QElapsedTimer>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ class WindowBenchRun {
   Region textArea;  // in window coordinates
   BenchNote note;
   std::vector<Figure> figures;
+  // Where `mark` writes, or null: lines of "<what> <seconds>" on the
+  // monotonic clock, which a profile of the editor taken with that clock
+  // (`perf record -k CLOCK_MONOTONIC`) can be lined up with.
+  std::FILE* trace = nullptr;
+
+  void mark(const char* what) const;
 
   // Keeps a figure for the summary and shows it at once.
   void record(std::string name, double value, std::string unit);

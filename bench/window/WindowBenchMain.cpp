@@ -5,6 +5,7 @@
 // note, and the summary shows the ratio.
 //
 // usage: norvel-window-bench [--program PATH] [--reference PROGRAM] [--megabytes N] [--screenshots DIR]
+//        [--trace FILE]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,7 @@ void saveScreenshot(XDisplay& x, const QString& folder, const QString& name) {
 // Opens the note in `program` and runs every scenario; the figures, or none
 // when the editor did not show a window.
 std::optional<std::vector<Figure>> measure(const QString& program, const QStringList& arguments, const BenchNote& note,
-                                           const QString& screenshots, const QString& label) {
+                                           const QString& screenshots, const QString& label, std::FILE* trace) {
   XDisplay x;
   if (!x.isOpen()) return std::nullopt;
   std::printf("%s\n", qPrintable(program));
@@ -98,6 +99,8 @@ std::optional<std::vector<Figure>> measure(const QString& program, const QString
   const Region area{0, 60, windowWidth, windowHeight - 140};
   if (!x.watch(*window, area)) return std::nullopt;
   WindowBenchRun run(x, editor, *window, area, note);
+  run.trace = trace;
+  run.mark(qPrintable(label));
   // The text drawn, then nothing more to do: a large note may show an empty
   // page for a while, and a still screen alone is no sign of an opened note.
   if (!run.untilDrawn(120000)) std::fprintf(stderr, "norvel-window-bench: the text area stayed empty\n");
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
   using namespace nv::windowbench;
   QCoreApplication application(argc, argv);
   QStringList arguments = application.arguments().mid(1);
-  QString program = QStringLiteral(NORVEL_PROGRAM), reference, screenshots;
+  QString program = QStringLiteral(NORVEL_PROGRAM), reference, screenshots, tracePath;
   double megabytes = defaultNoteMegabytes;
   while (arguments.size() >= 2) {
     const QString option = arguments.takeFirst(), value = arguments.takeFirst();
@@ -130,6 +133,8 @@ int main(int argc, char** argv) {
       megabytes = value.toDouble();
     } else if (option == QLatin1String("--screenshots")) {
       screenshots = value;
+    } else if (option == QLatin1String("--trace")) {
+      tracePath = value;
     } else {
       std::fprintf(stderr, "norvel-window-bench: unknown option %s\n", qPrintable(option));
       return 2;
@@ -138,7 +143,8 @@ int main(int argc, char** argv) {
   if (!arguments.isEmpty()) {
     std::fprintf(
         stderr,
-        "usage: norvel-window-bench [--program PATH] [--reference PROGRAM] [--megabytes N] [--screenshots DIR]\n");
+        "usage: norvel-window-bench [--program PATH] [--reference PROGRAM] [--megabytes N] [--screenshots DIR] "
+        "[--trace FILE]\n");
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -151,7 +157,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "norvel-window-bench: no note could be made from the corpus at %s\n", NORVEL_CORPUS_DIR);
     return 1;
   }
-  const auto ours = measure(program, {}, *note, screenshots, QStringLiteral("norvel"));
+  std::FILE* trace = nullptr;
+  if (!tracePath.isEmpty() && !(trace = std::fopen(qPrintable(tracePath), "w"))) {
+    std::fprintf(stderr, "norvel-window-bench: %s could not be written\n", qPrintable(tracePath));
+    return 1;
+  }
+  const auto ours = measure(program, {}, *note, screenshots, QStringLiteral("norvel"), trace);
   if (!ours) {
     std::fprintf(stderr, "norvel-window-bench: %s showed no window\n", qPrintable(program));
     return 1;
@@ -160,10 +171,12 @@ int main(int argc, char** argv) {
   if (!reference.isEmpty()) {
     const QString path = QStandardPaths::findExecutable(reference);
     // A fresh instance of the reference editor, not one already running.
-    if (!path.isEmpty()) theirs = measure(path, {QStringLiteral("-n")}, *note, screenshots, QFileInfo(path).baseName());
+    if (!path.isEmpty())
+      theirs = measure(path, {QStringLiteral("-n")}, *note, screenshots, QFileInfo(path).baseName(), trace);
     if (!theirs)
       std::fprintf(stderr, "norvel-window-bench: the reference %s was not measured\n", qPrintable(reference));
   }
+  if (trace) std::fclose(trace);
   printWindowSummary(*note, *ours, theirs, QFileInfo(reference).baseName().toStdString());
   return 0;
 }
