@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -254,6 +255,7 @@ class MarkdownEditorPane : public QWidget {
   // Layout (MarkdownEditorPaneLayout.cpp).
   void buildLayout();
   void refreshOverlays();
+  void stackOnTop(std::initializer_list<QWidget*> overlays);
   void placeOverlays();
   // Tells the editor's scroll view how much of its clip the bottom bars cover.
   void coverEditorBottom();

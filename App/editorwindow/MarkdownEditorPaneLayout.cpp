@@ -182,26 +182,40 @@ void MarkdownEditorPane::placeOverlays() {
   paneOrigin_ = QPointF(content_->mapTo(content_->window(), QPoint(0, 0)));
   if (QWidget* anchor = findRegion_.view()) {
     anchor->setGeometry(findBar_->rect());
-    anchor->lower();
+    // Lowered once: a lower, as a raise, redraws even when the order stays.
+    const QObjectList& siblings = anchor->parentWidget()->children();
+    const auto first =
+        std::find_if(siblings.begin(), siblings.end(), [](QObject* child) { return child->isWidgetType(); });
+    if (first == siblings.end() || *first != anchor) anchor->lower();
   }
   if (sectionKeeper_) sectionKeeper_->setGeometry(rect());
 
   stylesBar_->adjustSize();
   stylesBar_->move((area.width() - stylesBar_->width()) / 2, area.height() - stylesBarBottom - stylesBar_->height());
-  stylesBar_->raise();
 
   const bool barSetting = stylesBarSetting_.value_or(false);
   const int bottom = barSetting && editorWidth_ <= narrowEditorWidth ? badgeBottomOverBar : badgeBottom;
   badge_->adjustSize();
   badge_->move(area.width() - badgeTrailing - badge_->width(), area.height() - bottom - badge_->height());
-  badge_->raise();
   coverEditorBottom();
 
   if (const std::optional<QRectF>& anchor = completion_->anchor()) {
     completionList_->move(qRound(anchor->left() - paneOrigin_.x()),
                           qRound(anchor->bottom() - paneOrigin_.y() + completionGap));
   }
-  completionList_->raise();
+  stackOnTop({stylesBar_, badge_, completionList_});
+}
+
+void MarkdownEditorPane::stackOnTop(std::initializer_list<QWidget*> overlays) {
+  // Placing runs on every key; a raise redraws its widget and what lies
+  // under it even when the order stays, so the order is only set when it differs.
+  QList<QWidget*> last;
+  const QObjectList& siblings = content_->children();
+  for (auto it = siblings.rbegin(); it != siblings.rend() && last.size() < qsizetype(overlays.size()); ++it) {
+    if (auto* widget = qobject_cast<QWidget*>(*it); widget && !widget->isWindow()) last.prepend(widget);
+  }
+  if (std::equal(overlays.begin(), overlays.end(), last.begin(), last.end())) return;
+  for (QWidget* overlay : overlays) overlay->raise();
 }
 
 void MarkdownEditorPane::coverEditorBottom() {

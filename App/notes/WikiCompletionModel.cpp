@@ -114,7 +114,8 @@ void WikiCompletionModel::moveSelection(qsizetype step) {
 void WikiCompletionModel::dismiss() {
   state_.reset();
   indexFiles_.clear();
-  matches_.set({});
+  // Dismissed on every key outside a link: an empty list stays as it is.
+  if (!matches_.peek().isEmpty()) matches_.set({});
   anchor_.setIfChanged(std::nullopt);
 }
 

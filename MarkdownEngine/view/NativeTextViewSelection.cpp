@@ -1,12 +1,12 @@
 // Every selection change of the text view: ends moved off the middle of a
 // CR LF, carets moved out of folded text, and the selection drawn by an
 // overlay whose rectangles sit centred on the glyphs of each line.
-#include <QCursor>
 #include <QPainter>
 
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/TableSelectionView.h"
 #include "Platform/layout/LayoutManager.h"
+#include "Platform/runtime/PointerLocation.h"
 #include "Platform/text/TextStorage.h"
 
 namespace nv {
@@ -122,9 +122,12 @@ void NativeTextView::refreshInTextControls() {
   updateSelectionHighlightView();
   updateHighlightColorButton();
   updateTableSelectionViews();
-  updateTableMenuButton(
-      isInKeyWindow() && window() ? std::optional<QPointF>(window()->mapFromGlobal(QCursor::pos())) : std::nullopt,
-      true);
+  // Run on every key: the pointer as its events placed it, not asked of the window system.
+  std::optional<QPointF> pointer;
+  if (isInKeyWindow() && window())
+    if (const std::optional<QPointF> global = platform::PointerLocation::instance().global())
+      pointer = window()->mapFromGlobal(*global);
+  updateTableMenuButton(pointer, true);
 }
 
 void NativeTextView::drawText(QPainter& painter, const QRectF& dirty) {

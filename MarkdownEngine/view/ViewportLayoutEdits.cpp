@@ -3,12 +3,14 @@
 // edited paragraph (or, above the run, owes the clip the move of the run's
 // estimated top), adjusts the folds and tells the measurer; and far layout
 // is given back on request.
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <utility>
 
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/ViewportLayout.h"
 #include "Platform/layout/LayoutManager.h"
+#include "Platform/runtime/Scheduler.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv {
@@ -20,6 +22,9 @@ namespace {
 
 // Below this many cached units beyond the cut, a release is not worth it.
 constexpr qsizetype minimumRelease = 20000;
+// How long after an edit its paragraphs wait to be measured in the
+// background; each key of a run of typing puts it off again.
+constexpr double measureAfterEditSeconds = 0.25;
 
 }  // namespace
 
@@ -93,7 +98,13 @@ void ViewportLayout::textStorageDidEdit(qsizetype location, qsizetype length, qs
   }
   if (L < cachedElementsEnd) cachedElementsEnd = std::max(L, cachedElementsEnd + D);
   if (!isRunValid || pendingClipShift != 0) scheduleMaintenance();
-  if (!inFlight) measureNextBatch();
+  // The edited paragraphs are measured once typing pauses, not within the key.
+  if (!inFlight)
+    platform::Scheduler::instance().performAfter(this, QStringLiteral("measureAfterEdit"), measureAfterEditSeconds,
+                                                 platform::RunMode::defaultOnly,
+                                                 [self = QPointer<ViewportLayout>(this)] {
+                                                   if (self && !self->inFlight) self->measureNextBatch();
+                                                 });
 }
 
 void ViewportLayout::releaseLayout(qreal y) {

@@ -68,8 +68,12 @@ void ViewportLayout::measureNextBatch() {
   const qsizetype s = index.start(*f);
   if (const auto fold = HeadingFolds::nextFold(s, view->headingFolds.visibleBoundaries))
     if (const auto k = index.paragraphContaining(fold->body.location)) bound = std::min(*k, n - 1);
-  const qsizetype end = std::min(bound, *f + std::max<qsizetype>(1, measureBatchParagraphs));
-  if (end - 1 < *f) return;
+  // The batch is the run of unmeasured paragraphs from `f`: after an edit
+  // that is the edited paragraph, not the thousand measured ones after it.
+  const qsizetype limit = std::min(bound, *f + std::max<qsizetype>(1, measureBatchParagraphs));
+  if (limit - 1 < *f) return;
+  qsizetype end = *f + 1;
+  while (end < limit && !index.isMeasured[size_t(end)]) ++end;
   const qsizetype lead = *f > 0 ? index.lengths[size_t(*f - 1)] : 0;
   const qsizetype copyEnd = index.start(end) + (end < n ? index.lengths[size_t(end)] : 0);
   const Range copied = Range::fromBounds(s - lead, copyEnd);

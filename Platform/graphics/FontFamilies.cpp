@@ -3,7 +3,11 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace nv::platform::fontfamilies {
 
@@ -51,8 +55,30 @@ std::optional<QString> rounded() {
 }
 
 bool hasFamily(QStringView name) {
-  const QStringList families = QFontDatabase::families();
-  return std::any_of(families.begin(), families.end(), [&](const QString& family) { return family == name; });
+  // Asked while styling every key: the font database's list of families is
+  // made afresh on each request, so a copy is kept until the database changes.
+  struct Known {
+    QMutex lock;
+    QPointer<QGuiApplication> watched;
+    std::optional<QSet<QString>> families;
+  };
+  static Known known;
+  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  const QMutexLocker locked(&known.lock);
+  if (application != known.watched) {
+    known.families.reset();
+    known.watched = application;
+    if (application)
+      QObject::connect(application, &QGuiApplication::fontDatabaseChanged, application, [] {
+        const QMutexLocker relocked(&known.lock);
+        known.families.reset();
+      });
+  }
+  if (!known.families) {
+    const QStringList families = QFontDatabase::families();
+    known.families = QSet<QString>(families.begin(), families.end());
+  }
+  return known.families->contains(name.toString());
 }
 
 }  // namespace nv::platform::fontfamilies

@@ -1,6 +1,8 @@
 #include "Platform/window/CommandTable.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
@@ -51,9 +53,24 @@ void CommandTable::setNeedsEvaluation() {
   Q_ASSERT(isMainThread());
   if (pending_) return;
   pending_ = true;
+  // Next turn, the windows' repaints are queued (at low priority, behind every
+  // other posted event); the evaluation queues behind them, so that the
+  // screen shows a key before the menus are brought up to date.
   Scheduler::instance().performNextTurn(RunMode::common, [table = QPointer<CommandTable>(this)] {
-    if (table && table->pending_) table->evaluate();
+    if (table && table->pending_)
+      QCoreApplication::postEvent(table, new QEvent(QEvent::Type(evaluationEventType())), Qt::LowEventPriority);
   });
+}
+
+int CommandTable::evaluationEventType() {
+  static const int type = QEvent::registerEventType();
+  return type;
+}
+
+bool CommandTable::event(QEvent* event) {
+  if (event->type() != evaluationEventType()) return QObject::event(event);
+  if (pending_) evaluate();
+  return true;
 }
 
 QList<CommandTable::Resolved> CommandTable::resolve(const QList<CommandItem>& items) {

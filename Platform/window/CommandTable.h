@@ -40,7 +40,8 @@ class CommandTable : public QObject {
 
   // Appends a group and asks for an evaluation.
   void add(std::unique_ptr<CommandGroup> group);
-  // Evaluates on the next main turn; several requests make one evaluation.
+  // Evaluates on a coming main turn, after the repaints the current one
+  // asked for; several requests make one evaluation.
   void setNeedsEvaluation();
   bool needsEvaluation() const { return pending_; }
   // Evaluates now.
@@ -49,6 +50,9 @@ class CommandTable : public QObject {
 
   // The menu bar this table made for `frame`; null for none.
   QMenuBar* menuBar(const WindowFrame* frame) const;
+
+ protected:
+  bool event(QEvent* event) override;
 
  private:
   struct Resolved {
@@ -64,6 +68,7 @@ class CommandTable : public QObject {
     std::vector<QPointer<QAction>> actions;
   };
 
+  static int evaluationEventType();
   static QList<Resolved> resolve(const QList<CommandItem>& items);
   static bool sameShape(const QList<Resolved>& a, const QList<Resolved>& b);
   void install(WindowFrame* frame);

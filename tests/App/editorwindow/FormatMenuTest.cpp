@@ -388,6 +388,33 @@ TEST_F(FormatMenuTest, AnEqualFormatStateEvaluatesTheMenusOnce) {
   EXPECT_FALSE(item(*editor.window, CommandMenu::format, QStringLiteral("Bold"))->isChecked()) << "no check marks";
 }
 
+TEST_F(FormatMenuTest, TheMenusAreBroughtUpToDateAfterTheRepaintOfTheTurnThatChangedThem) {
+  makeTable();
+  const Editor editor = documentWindow();
+  ASSERT_TRUE(focusEditor(editor));
+  struct PaintWatch : QObject {
+    const platform::CommandTable* table = nullptr;
+    int evaluationsAtPaint = -1;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && evaluationsAtPaint < 0) evaluationsAtPaint = table->evaluationCount();
+      return false;
+    }
+  } watch;
+  watch.table = table.get();
+  editor.recorder->installEventFilter(&watch);
+  const int before = table->evaluationCount();
+  // A key's turn: the editor asks for a repaint and its state changes.
+  MarkdownFormatState bold;
+  bold.isBold = true;
+  formatState.setState(bold);
+  editor.recorder->update();
+  ASSERT_TRUE(settled());
+  ASSERT_TRUE(testwait::until([&] { return watch.evaluationsAtPaint >= 0; }));
+  EXPECT_EQ(watch.evaluationsAtPaint, before) << "the menus were evaluated before the repaint";
+  EXPECT_EQ(table->evaluationCount(), before + 1);
+  editor.recorder->removeEventFilter(&watch);
+}
+
 TEST_F(FormatMenuTest, MenuItemsReachARealEditorThroughTheFocusChainAndItsProxy) {
   makeTable();
   auto host = std::make_unique<test::WrapperHost>(QStringLiteral("# One\nfirst\n\n# Two\nsecond\n\nplain line\n"));

@@ -118,6 +118,19 @@ TEST_F(HeightMeasurerTest, EditsSinceTheCopyShiftOrDiscardTheResult) {
   }
 }
 
+TEST_F(HeightMeasurerTest, AnEditsParagraphIsMeasuredAloneOnceTypingPauses) {
+  // Everything measured, and the first batch's answer from the worker no longer awaited.
+  layout().inFlight.reset();
+  ++layout().generation;
+  for (qsizetype k = 0; k < index().count(); ++k) layout().index.setHeight(k, 10, true);
+  view.textStorage().replaceCharacters(Range(index().start(300) + 3, 0), QStringLiteral("x"));
+  EXPECT_FALSE(layout().inFlight) << "measured within the key";
+  ASSERT_TRUE(testwait::until([&] { return layout().inFlight.has_value(); }));
+  EXPECT_EQ(batchStart(), 300);
+  // The edited paragraph and the one after it, as its context; not a batch of two hundred.
+  EXPECT_EQ(*index().paragraphContaining(layout().inFlight->end() - 1), 301);
+}
+
 TEST_F(HeightMeasurerTest, LiveScrollingHoldsResultsAndARebuildDropsThem) {
   startBatchAt(100);
   layout().isLiveScrolling = true;

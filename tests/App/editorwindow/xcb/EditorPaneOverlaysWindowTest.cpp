@@ -1,6 +1,7 @@
 // The editor pane in a real document window: the styles bar, the find bar
 // and the word-count badge around the text, the "[[" list typed with real
-// keys, and the last line typed on staying above the styles bar.
+// keys, keys that leave the bars undrawn, and the last line typed on staying
+// above the styles bar.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -107,6 +108,64 @@ TEST_F(EditorPaneOverlaysWindowTest, BarsBadgeAndTheLinkList) {
   ASSERT_TRUE(testwait::until([&] { return host.text.contains(QStringLiteral("[[Planets]]")); }, 5000))
       << host.text.toStdString();
   EXPECT_FALSE(pane->completionList()->isVisible());
+}
+
+TEST(EditorPaneKeyWindowTest, AKeyInTheTextLeavesTheBarsOverItUndrawn) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+  QString note;
+  for (int line = 1; line <= 40; ++line) note += QStringLiteral("Line %1 of a long note.\n\n").arg(line);
+  nv::testing::EditorPaneHost host{note};
+  // Deleted before the host it reads.
+  const std::unique_ptr<platform::SceneWindow> window =
+      std::make_unique<platform::SceneWindow>(QStringLiteral("document"), QSize(900, 640));
+  window->setTitle(QStringLiteral("Note.md"));
+  auto* pane = new MarkdownEditorPane(host.inputs(), {host.standard.get(), host.look.get()});
+  window->setContentWidget(pane);
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
+  ASSERT_TRUE(testwait::until([&] { return pane->coordinator() && pane->coordinator()->didInitialFormatting; }));
+  NativeTextView* view = pane->coordinator()->textView();
+  view->setFocus();
+  ASSERT_TRUE(testwait::until([&] { return pane->stylesBar()->isVisible() && pane->wordCountBadge()->isVisible(); }));
+  // Inside "long" of the fifth line.
+  const qsizetype at = note.indexOf(QStringLiteral("Line 5 of a lo")) + 14;
+  view->setSelectedRange(platform::Range(at, 0));
+  // The window active first: activation redraws everything.
+  const QString frameID = QString::number(window->frame()->winId());
+  const bool onX = testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frameID}) &&
+                   QTest::qWaitForWindowActive(window->frame());
+  testwait::run(300);
+
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } bar, badge;
+  pane->stylesBar()->installEventFilter(&bar);
+  pane->wordCountBadge()->installEventFilter(&badge);
+  // A letter inside a word: the bar's state and the count stay as they are.
+  if (!onX || !testing::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                 QStringLiteral("--"), QStringLiteral("xy")})) {
+    std::cerr << "xdotool could not type; sending the keys through QTest\n";
+    QTest::keyClicks(view, QStringLiteral("xy"));
+  }
+  ASSERT_TRUE(testwait::until([&] { return host.text.contains(QStringLiteral("Line 5 of a loxyng note.")); }))
+      << host.text.toStdString();
+  testwait::run(400);
+  EXPECT_EQ(bar.paints, 0);
+  EXPECT_EQ(badge.paints, 0);
+  // Still over the text.
+  QList<QWidget*> stacked;
+  for (QObject* child : pane->stylesBar()->parentWidget()->children())
+    if (auto* widget = qobject_cast<QWidget*>(child)) stacked.append(widget);
+  EXPECT_GT(stacked.indexOf(pane->stylesBar()), stacked.indexOf(pane->page()));
+  EXPECT_GT(stacked.indexOf(pane->wordCountBadge()), stacked.indexOf(pane->page()));
+  pane->stylesBar()->removeEventFilter(&bar);
+  pane->wordCountBadge()->removeEventFilter(&badge);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
 }
 
 TEST(EditorPaneBottomBarWindowTest, TypingOnTheLastLineKeepsItAboveTheStylesBar) {
