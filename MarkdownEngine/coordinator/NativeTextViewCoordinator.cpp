@@ -30,6 +30,7 @@ NativeTextViewCoordinator::NativeTextViewCoordinator(
 }
 
 NativeTextViewCoordinator::~NativeTextViewCoordinator() {
+  releaseRetiredParses();
   // The highlight actions may still be on an undo stack the user is walking:
   // they go on the next turn, with the managers kept alive until then.
   if (highlightSelectionUndoTarget) {

@@ -259,7 +259,14 @@ class NativeTextViewCoordinator final : public QObject,
   std::shared_ptr<const ParsedDocument> parseDocument(const QString& text);
   // Hands a replaced parse to retiredParseQueue, so that its last reference
   // (and its large token lists) is released there, off the main thread.
-  void retireParse(std::shared_ptr<const ParsedDocument> parsed);
+  // With `batched` (a parse whose lists the next one took over: small), it
+  // waits with others for one job, handed over a quarter of a second later
+  // or once a few are waiting, so that a key does not wake a thread.
+  void retireParse(std::shared_ptr<const ParsedDocument> parsed, bool batched = false);
+  // Hands the parses retireParse keeps waiting to retiredParseQueue now.
+  void releaseRetiredParses();
+  std::vector<std::shared_ptr<const ParsedDocument>> retiredParses;
+  bool retiredParseReleaseScheduled = false;
   // The process's serial utility queue "MarkdownEngine.retiredParses".
   static platform::workqueue::SerialQueue& retiredParseQueue();
   // The tokens whose markers a selection shows, remembered per parse

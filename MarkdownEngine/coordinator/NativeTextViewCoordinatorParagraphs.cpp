@@ -1,6 +1,8 @@
 // Which paragraphs a change can make look different: the coordinator
 // restyles only these after an edit, a selection change or a change of a
 // host service. Paragraphs include their line break.
+#include <optional>
+
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/styling/RestyleScope.h"
@@ -24,6 +26,21 @@ QString paragraphsFenceLanguage(QStringView text, const MarkdownToken& token) {
   const Range language(fence.location + 3, fence.length - 4);
   if (language.location < 0 || language.end() > text.size()) return {};
   return text.mid(language.location, language.length).trimmed().toString().toLower();
+}
+
+// The first table holding `range`, the range of token `index`. A table is
+// made from one block's text, so only the tokens of the block holding the
+// token are looked at, not the whole document's.
+std::optional<Range> paragraphsEnclosingTable(const MarkdownTokens& tokens, qsizetype index, Range range) {
+  const BlockTokenTable& table = tokens.table();
+  const qsizetype block = table.blockOfToken(index);
+  const qsizetype start = table.position(block).start;
+  for (const MarkdownToken& stored : table.parsedBlock(block).tokens) {
+    if (stored.kind.tag() != MarkdownTokenKind::Tag::table) continue;
+    const Range candidate = stored.range.shifted(start);
+    if (candidate.location <= range.location && candidate.end() >= range.end()) return candidate;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -112,13 +129,8 @@ QList<Range> NativeTextViewCoordinator::activeTokenChangeParagraphs(QStringView 
       for (const Range& marker : token.markerRanges) result.append(paragraphRange(text, marker));
     }
     if (tag == Tag::table) continue;
-    for (const MarkdownToken& table : tokens) {
-      if (table.kind.tag() == Tag::table && table.range.location <= token.range.location &&
-          table.range.end() >= token.range.end()) {
-        result.append(paragraphRange(text, table.range));
-        break;
-      }
-    }
+    if (const std::optional<Range> table = paragraphsEnclosingTable(tokens, index, token.range))
+      result.append(paragraphRange(text, *table));
   }
   return result;
 }

@@ -1,5 +1,7 @@
 // The parse cache: one parse per text state, shared by every caller, and
 // the memo of the tokens whose markers a selection shows.
+#include <QTimer>
+
 #include "MarkdownEngine/commands/LineEndings.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
@@ -25,7 +27,8 @@ std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewC
   parsed->tokens = MarkdownTokenizer::update(*parseState, text, edit, cachedExtensionRegistry);
   parsed->blocks = parseState->snapshot().blocks;
   parsed->version = ++parsedDocumentVersion;
-  if (cachedParsedDocument && cachedParsedDocument.use_count() == 1) {
+  const bool takingOver = cachedParsedDocument && cachedParsedDocument.use_count() == 1;
+  if (takingOver) {
     // Nobody else reads the previous parse: its lists become this one's.
     auto previous = std::const_pointer_cast<ParsedDocument>(cachedParsedDocument);
     parsedfiling::fileTokensTakingOver(*parsed, *previous);
@@ -36,7 +39,7 @@ std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewC
   cachedParsedText = text;
   cachedParsedLength = length;
   cachedParseGeneration = parseGeneration;
-  if (cachedParsedDocument) retireParse(std::move(cachedParsedDocument));
+  if (cachedParsedDocument) retireParse(std::move(cachedParsedDocument), takingOver);
   cachedParsedDocument = std::move(parsed);
   return cachedParsedDocument;
 }
@@ -52,10 +55,27 @@ platform::workqueue::SerialQueue& NativeTextViewCoordinator::retiredParseQueue()
   return queue;
 }
 
-void NativeTextViewCoordinator::retireParse(std::shared_ptr<const ParsedDocument> parsed) {
+void NativeTextViewCoordinator::retireParse(std::shared_ptr<const ParsedDocument> parsed, bool batched) {
+  // Parses waiting together: a quarter of a second of typing, or this many keys.
+  constexpr std::size_t batch = 32;
+  constexpr int wait = 250;
   if (!parsed) return;
-  // The job owns the parse; the parse is freed when the job is destroyed on the queue's thread.
-  retiredParseQueue().async([retired = std::move(parsed)]() mutable { retired.reset(); });
+  retiredParses.push_back(std::move(parsed));
+  if (!batched || retiredParses.size() >= batch) {
+    releaseRetiredParses();
+    return;
+  }
+  if (std::exchange(retiredParseReleaseScheduled, true)) return;
+  QTimer::singleShot(wait, this, [this] {
+    retiredParseReleaseScheduled = false;
+    releaseRetiredParses();
+  });
+}
+
+void NativeTextViewCoordinator::releaseRetiredParses() {
+  if (retiredParses.empty()) return;
+  // The job owns the parses; they are freed when the job is destroyed on the queue's thread.
+  retiredParseQueue().async([retired = std::exchange(retiredParses, {})]() mutable { retired.clear(); });
 }
 
 const std::set<qsizetype>& NativeTextViewCoordinator::memoizedActiveTokenIndices(const ParsedDocument& parsed,

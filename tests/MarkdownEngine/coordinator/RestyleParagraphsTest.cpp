@@ -101,6 +101,26 @@ TEST_F(RestyleParagraphsTest, ATokenInATableCellBringsTheWholeTable) {
   EXPECT_TRUE(result.contains(Range(0, 12)));
 }
 
+TEST_F(RestyleParagraphsTest, OnlyTheTableHoldingATokenIsBroughtAlong) {
+  const QString text =
+      QStringLiteral("Intro *x*\n\n| a | b |\n|---|---|\n| *1* | 2 |\n\n*after*\n\n| c |\n|---|\n| `d` |\n\nEnd *y*\n");
+  const auto parsed = parse(text);
+  ASSERT_EQ(parsed->classified.table.size(), 2u);
+  std::vector<Range> tables;
+  for (const IndexedToken& table : parsed->classified.table)
+    tables.push_back(platform::textutil::paragraphRange(text, table.second.range));
+  for (qsizetype i = 0; i < parsed->tokens.size(); ++i) {
+    const MarkdownToken token = parsed->tokens[i];
+    if (token.kind.tag() == MarkdownTokenKind::Tag::table) continue;
+    const QList<Range> result =
+        Coordinator::activeTokenChangeParagraphs(text, parsed->tokens, {i}, {}, Range(0, 0), true);
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+      const bool inside = parsed->classified.table[t].second.range.contains(token.range);
+      EXPECT_EQ(result.contains(tables[t]), inside) << "token " << i << " at " << token.range.location;
+    }
+  }
+}
+
 TEST_F(RestyleParagraphsTest, ServiceDependentParagraphsSelectByServiceAndSkipDeferredText) {
   const QString text = QStringLiteral("```mermaid\ngraph\n```\n\n````mermaid\ngraph\n````\n\n![alt](a.png)\n");
   NativeTextView view;

@@ -3,6 +3,8 @@
 // and replaced parses are freed on their own queue.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 
@@ -170,6 +172,41 @@ TEST(RetiredParseTest, AReplacedParseIsFreedOnTheRetiredParseQueue) {
   ASSERT_NE(freedOn.load(), nullptr);
   EXPECT_NE(freedOn.load(), QThread::currentThread());
   EXPECT_EQ(NativeTextViewCoordinator::retiredParseQueue().label(), QStringLiteral("MarkdownEngine.retiredParses"));
+}
+
+TEST(RetiredParseTest, ParsesWhoseListsWereTakenOverGoTogetherLater) {
+  std::atomic<int> freed = 0;
+  std::atomic<bool> onMain = false;
+  const auto make = [&] {
+    return std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument>(
+        new NativeTextViewCoordinator::ParsedDocument, [&](const NativeTextViewCoordinator::ParsedDocument* p) {
+          if (QThread::currentThread() == QCoreApplication::instance()->thread()) onMain = true;
+          ++freed;
+          delete p;
+        });
+  };
+  QString host;
+  bool active = false;
+  NativeTextViewCoordinator coordinator{
+      Binding<QString>::to(host), QStringLiteral("Body"), 14, Binding<bool>::to(active), nullptr, nullptr};
+  coordinator.retireParse(make(), true);
+  coordinator.retireParse(make(), true);
+  NativeTextViewCoordinator::retiredParseQueue().sync([] {});
+  EXPECT_EQ(freed.load(), 0);
+  // A parse that kept its lists goes at once, and takes those waiting with it.
+  coordinator.retireParse(make());
+  NativeTextViewCoordinator::retiredParseQueue().sync([] {});
+  EXPECT_EQ(freed.load(), 3);
+  // Those left waiting go a moment later.
+  coordinator.retireParse(make(), true);
+  QElapsedTimer clock;
+  clock.start();
+  while (freed.load() < 4 && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    NativeTextViewCoordinator::retiredParseQueue().sync([] {});
+  }
+  EXPECT_EQ(freed.load(), 4);
+  EXPECT_FALSE(onMain.load());
 }
 
 }  // namespace
