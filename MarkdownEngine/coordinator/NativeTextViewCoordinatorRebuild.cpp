@@ -161,6 +161,10 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
       cachedParsedText = display;
       cachedParsedLength = display.size();
       cachedParseGeneration = parseGeneration;
+      // The count of a long note runs beside the styling below, so the
+      // counts show with the text instead of a moment after it. The view
+      // holds this text already (its plain form went in first).
+      if (onStatisticsChange && view->string().isSharedWith(display)) reportStatistics();
     }
   } else if (cachedParsedDocument && cachedParsedText && *cachedParsedText == display) {
     // The shown text was parsed before this rebuild (a width change parses

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "MarkdownEngine/commands/MarkdownTextStatistics.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
@@ -18,6 +19,7 @@
 #include "Platform/text/TextStorage.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/EventLoopWait.h"
 
 namespace nv {
 namespace {
@@ -189,6 +191,32 @@ TEST_F(CoordinatorRebuildTest, LongDocumentTakesItsTokensFiledBesideTheBackgroun
   const auto fresh = other.parseDocument(typed);
   EXPECT_EQ(next->codeTokens, fresh->codeTokens);
   EXPECT_EQ(next->tableTokens, fresh->tableTokens);
+}
+
+// The count of a long note starts as the rebuild takes its background parse,
+// from that parse, so that it can show with the text; no report need be due.
+TEST_F(CoordinatorRebuildTest, LongDocumentIsCountedFromTheParseItTakes) {
+  const QString text = rebuildCorpusText(120000);
+  if (text.isEmpty()) GTEST_SKIP() << "no corpus";
+  std::vector<MarkdownTextStatistics> reports;
+  coordinator.onStatisticsChange = [&](const MarkdownTextStatistics& stats) { reports.push_back(stats); };
+  coordinator.setConfiguration(MarkdownEditorConfiguration::defaults());
+  // The editor holds the plain text before the first rebuild.
+  view.setString(text);
+  ParsePrefetch::setFollowUp(&parsedfiling::fileParse);
+  ParsePrefetch::start(text, coordinator.configuration());
+  ParsePrefetch::setFollowUp({});
+  rebuild(text, false, std::nullopt, true);
+  ASSERT_TRUE(testwait::until([&] { return !reports.empty(); }));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_FALSE(reports[0].isSelection);
+  EXPECT_GT(reports[0].words, 10000);
+  ASSERT_TRUE(coordinator.documentStatisticsCache);
+  EXPECT_EQ(coordinator.documentStatisticsCache->parseVersion, coordinator.cachedParsedDocument->version);
+  // The report owed after the rebuild takes that count.
+  coordinator.reportStatistics();
+  testwait::turn();
+  EXPECT_EQ(reports.size(), 1u);
 }
 
 // A long note whose text was parsed before the rebuild (a width change as
