@@ -427,6 +427,8 @@ class NativeTextViewCoordinator final : public QObject,
   };
   std::optional<MarkdownTextStatistics> lastReportedStatistics;
   std::optional<DocumentStatisticsCache> documentStatisticsCache;
+  // The parse whose document count is running and still wanted, if any.
+  std::optional<quint64> countingParseVersion;
   // None without a text view.
   std::optional<StatisticsInput> statisticsInput();
   // A finished count, on the main thread: dropped when a newer one started.

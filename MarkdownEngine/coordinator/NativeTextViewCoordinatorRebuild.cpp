@@ -221,8 +221,18 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
   }
 
   ViewportLayout& viewport = view->viewportLayout();
-  viewport.ignoresStorageEdits = true;
   platform::TextStorage& storage = view->textStorage();
+  // When the view holds this very text with the base attributes past the
+  // styled prefix (a long note's plain text, put in while its parse ran),
+  // only the prefix's heights change.
+  std::optional<Range> restyledOnly;
+  if (prefixEnd && !invalidatesLayout && rebuildSameText(storage.string(), display)) {
+    const Range rest = Range::fromBounds(*prefixEnd, display.size());
+    Range same;
+    if (storage.attributedString().attributesAt(rest.location, &same, rest) == base && same == rest)
+      restyledOnly = Range(0, *prefixEnd);
+  }
+  viewport.ignoresStorageEdits = true;
   storage.beginEditing();
   storage.setAttributedString(offscreen);
   storage.endEditing();
@@ -238,7 +248,11 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
     platform::LayoutManager& layout = view->layoutManager();
     layout.invalidateLayout(layout.documentRange());
   }
-  viewport.rebuildHeightIndex();
+  if (restyledOnly) {
+    viewport.reestimateHeights(*restyledOnly);
+  } else {
+    viewport.rebuildHeightIndex();
+  }
   view->refreshViewportLayout();
 
   if (parsed && !isWritingToolsActive()) {

@@ -57,6 +57,9 @@ void NativeTextViewCoordinator::reportStatistics() {
     deliverStatistics(*input->cached);
     return;
   }
+  // The same document's count is on its way (a long note's starts with its
+  // first rebuild): starting it again would only put its report off.
+  if (input->parsed && countingParseVersion == input->parsed->version) return;
   const quint64 generation = ++statisticsGeneration;
   // The document's visible text is made here too: a pass over the whole
   // text and its tokens that would hold up typing on the main thread.
@@ -64,8 +67,10 @@ void NativeTextViewCoordinator::reportStatistics() {
   // parse held by the job would make the next key's parse copy its lists.
   std::optional<quint64> parseVersion;
   std::optional<MarkdownTokens> tokens;
+  countingParseVersion.reset();
   if (input->parsed) {
     parseVersion = input->parsed->version;
+    countingParseVersion = parseVersion;
     tokens = input->parsed->tokens;
     input->parsed.reset();
   }
@@ -87,6 +92,7 @@ void NativeTextViewCoordinator::reportStatistics() {
 void NativeTextViewCoordinator::finishStatisticsCount(quint64 generation, const MarkdownTextStatistics& stats,
                                                       std::optional<quint64> parseVersion) {
   if (generation != statisticsGeneration) return;
+  countingParseVersion.reset();
   if (!stats.isSelection && parseVersion) documentStatisticsCache = DocumentStatisticsCache{*parseVersion, stats};
   deliverStatistics(stats);
 }
