@@ -148,7 +148,8 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
   parseState->invalidate();
   std::shared_ptr<DocumentParseState> prefetched;
   std::shared_ptr<const void> filed;
-  if (!raw) prefetched = ParsePrefetch::take(display, cachedExtensionRegistry.fingerprint(), &filed);
+  ParsePrefetch::Companion counted;
+  if (!raw) prefetched = ParsePrefetch::take(display, cachedExtensionRegistry.fingerprint(), &filed, &counted);
   if (prefetched) {
     parseState->adopt(*prefetched);
     // Its tokens filed beside it become the parse of the shown text; made
@@ -161,10 +162,11 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
       cachedParsedText = display;
       cachedParsedLength = display.size();
       cachedParseGeneration = parseGeneration;
-      // The count of a long note runs beside the styling below, so the
-      // counts show with the text instead of a moment after it. The view
-      // holds this text already (its plain form went in first).
-      if (onStatisticsChange && view->string().isSharedWith(display)) reportStatistics();
+      // A long note's counts are made beside its parse (or, failing that,
+      // beside the styling below), so that they show with the text. The
+      // view holds this text already (its plain form went in first).
+      if (onStatisticsChange && view->string().isSharedWith(display))
+        reportPrefetchedStatistics(counted.valid() ? std::function([counted] { return counted.get(); }) : nullptr);
     }
   } else if (cachedParsedDocument && cachedParsedText && *cachedParsedText == display) {
     // The shown text was parsed before this rebuild (a width change parses
