@@ -20,6 +20,7 @@
 #include "App/shell/Relaunch.h"
 #include "App/shell/WindowRestoration.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
+#include "MarkdownEngine/coordinator/ParseStatistics.h"
 #include "MarkdownEngine/coordinator/ParsedDocumentFiling.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/ToolbarExtensionStyle.h"
@@ -91,6 +92,8 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
   // A long note's tokens are filed by kind beside its background parse, not
   // on the main thread when its editor is made.
   ParsePrefetch::setFollowUp(&parsedfiling::fileParse);
+  // Its counts are made beside that filing.
+  ParsePrefetch::setCompanion(&parsestatistics::countParse);
   // Qt Multimedia's FFmpeg backend plays the workspace's videos.
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QGuiApplication::setDesktopFileName(QStringLiteral(NORVEL_APP_IDENTIFIER));

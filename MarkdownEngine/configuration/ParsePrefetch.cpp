@@ -26,6 +26,7 @@ struct Entry {
   QString fingerprint;
   std::shared_ptr<DocumentParseState> state;
   std::shared_ptr<const void> followed;  // written before `done` is set
+  Companion companion;                   // set before `done` is set, when there is one
   std::shared_future<void> done;
   TimePoint started;
 };
@@ -35,6 +36,7 @@ struct Pending {
   std::vector<std::shared_ptr<Entry>> entries;
   std::function<TimePoint()> clock;
   FollowUp followUp;
+  FollowUp companion;
 };
 
 Pending& pending() {
@@ -72,25 +74,44 @@ void start(const QString& text, const MarkdownEditorConfiguration& configuration
 
   Pending& p = pending();
   FollowUp followUp;
+  FollowUp companion;
   {
     std::lock_guard guard(p.lock);
     purge(p);
     entry->started = now(p);
     p.entries.push_back(entry);
     followUp = p.followUp;
+    companion = p.companion;
   }
 
-  workqueue::async(workqueue::QualityOfService::userInteractive, [entry, text, registry, finished, followUp] {
-    MarkdownTokenizer::update(*entry->state, text, std::nullopt, *registry);
-    if (followUp) entry->followed = followUp(*entry->state);
-    finished->set_value();
-  });
+  workqueue::async(workqueue::QualityOfService::userInteractive,
+                   [entry, text, registry, finished, followUp, companion] {
+                     MarkdownTokenizer::update(*entry->state, text, std::nullopt, *registry);
+                     if (companion) {
+                       auto made = std::make_shared<std::promise<std::shared_ptr<const void>>>();
+                       entry->companion = made->get_future().share();
+                       // A copy of its own (sharing the lists): the editor may take the parse
+                       // state over before the companion is done.
+                       auto state = std::make_shared<DocumentParseState>();
+                       state->store(entry->state->snapshot());
+                       workqueue::async(workqueue::QualityOfService::userInteractive,
+                                        [state, companion, made] { made->set_value(companion(*state)); });
+                     }
+                     if (followUp) entry->followed = followUp(*entry->state);
+                     finished->set_value();
+                   });
   // Drop the entry when nobody took it in time, even if no later call comes.
   workqueue::asyncAfter(workqueue::QualityOfService::utility, lifetime, [] {
     Pending& p = pending();
     std::lock_guard guard(p.lock);
     purge(p);
   });
+}
+
+void setCompanion(FollowUp companion) {
+  Pending& p = pending();
+  std::lock_guard guard(p.lock);
+  p.companion = std::move(companion);
 }
 
 void setFollowUp(FollowUp followUp) {
@@ -100,7 +121,7 @@ void setFollowUp(FollowUp followUp) {
 }
 
 std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fingerprint,
-                                         std::shared_ptr<const void>* followed) {
+                                         std::shared_ptr<const void>* followed, Companion* companion) {
   if (text.size() < threshold) return nullptr;
   std::shared_ptr<Entry> found;
   Pending& p = pending();
@@ -123,6 +144,7 @@ std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fin
   if (!found) return nullptr;
   found->done.wait();
   if (followed) *followed = found->followed;
+  if (companion) *companion = found->companion;
   return found->state;
 }
 

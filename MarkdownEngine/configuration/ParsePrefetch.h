@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
@@ -24,11 +25,20 @@ void start(const QString& text, const MarkdownEditorConfiguration& configuration
 using FollowUp = std::function<std::shared_ptr<const void>(const DocumentParseState& state)>;
 void setFollowUp(FollowUp followUp);
 
+// What runs beside the follow-up, on a worker of its own, once the parse is
+// done (the editor counts the words there); none by default.
+void setCompanion(FollowUp companion);
+
+// What the companion makes of a pre-parse, perhaps still coming.
+using Companion = std::shared_future<std::shared_ptr<const void>>;
+
 // The pre-parse of exactly this text under this registry fingerprint, or
-// nothing. Waits for a parse still running; the first matching entry wins.
-// `followed`, when given, receives what the follow-up made of it.
+// nothing. Waits for a parse still running (and its follow-up, not its
+// companion); the first matching entry wins. `followed`, when given,
+// receives what the follow-up made of it, and `companion` the companion's.
 std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fingerprint,
-                                         std::shared_ptr<const void>* followed = nullptr);
+                                         std::shared_ptr<const void>* followed = nullptr,
+                                         Companion* companion = nullptr);
 
 // The number of entries waiting to be taken (expired ones left out).
 qsizetype pendingCount();

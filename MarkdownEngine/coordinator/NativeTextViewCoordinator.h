@@ -434,6 +434,8 @@ class NativeTextViewCoordinator final : public QObject,
   };
   std::optional<MarkdownTextStatistics> lastReportedStatistics;
   std::optional<DocumentStatisticsCache> documentStatisticsCache;
+  // The parse whose document count is running and still wanted, if any.
+  std::optional<quint64> countingParseVersion;
   // None without a text view.
   std::optional<StatisticsInput> statisticsInput();
   // A finished count, on the main thread: dropped when a newer one started.
@@ -604,6 +606,10 @@ class NativeTextViewCoordinator final : public QObject,
   // Counts the document (or the selection) on the statistics queue and
   // reports a changed result to onStatisticsChange.
   void reportStatistics();
+  // The document's counts made beside its background parse, for the parse
+  // just adopted: `counted` waits for them (a MarkdownTextStatistics; none,
+  // or a null answer, and they are counted here).
+  void reportPrefetchedStatistics(std::function<std::shared_ptr<const void>()> counted);
   // One reportCurrentHeading soon: at most every 0.1 s while scrolling live.
   void scheduleCurrentHeadingReport();
 

@@ -148,7 +148,8 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
   parseState->invalidate();
   std::shared_ptr<DocumentParseState> prefetched;
   std::shared_ptr<const void> filed;
-  if (!raw) prefetched = ParsePrefetch::take(display, cachedExtensionRegistry.fingerprint(), &filed);
+  ParsePrefetch::Companion counted;
+  if (!raw) prefetched = ParsePrefetch::take(display, cachedExtensionRegistry.fingerprint(), &filed, &counted);
   if (prefetched) {
     parseState->adopt(*prefetched);
     // Its tokens filed beside it become the parse of the shown text; made
@@ -161,6 +162,11 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
       cachedParsedText = display;
       cachedParsedLength = display.size();
       cachedParseGeneration = parseGeneration;
+      // A long note's counts are made beside its parse (or, failing that,
+      // beside the styling below), so that they show with the text. The
+      // view holds this text already (its plain form went in first).
+      if (onStatisticsChange && view->string().isSharedWith(display))
+        reportPrefetchedStatistics(counted.valid() ? std::function([counted] { return counted.get(); }) : nullptr);
     }
   } else if (cachedParsedDocument && cachedParsedText && *cachedParsedText == display) {
     // The shown text was parsed before this rebuild (a width change parses
@@ -217,8 +223,18 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
   }
 
   ViewportLayout& viewport = view->viewportLayout();
-  viewport.ignoresStorageEdits = true;
   platform::TextStorage& storage = view->textStorage();
+  // When the view holds this very text with the base attributes past the
+  // styled prefix (a long note's plain text, put in while its parse ran),
+  // only the prefix's heights change.
+  std::optional<Range> restyledOnly;
+  if (prefixEnd && !invalidatesLayout && rebuildSameText(storage.string(), display)) {
+    const Range rest = Range::fromBounds(*prefixEnd, display.size());
+    Range same;
+    if (storage.attributedString().attributesAt(rest.location, &same, rest) == base && same == rest)
+      restyledOnly = Range(0, *prefixEnd);
+  }
+  viewport.ignoresStorageEdits = true;
   storage.beginEditing();
   storage.setAttributedString(offscreen);
   storage.endEditing();
@@ -234,7 +250,11 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
     platform::LayoutManager& layout = view->layoutManager();
     layout.invalidateLayout(layout.documentRange());
   }
-  viewport.rebuildHeightIndex();
+  if (restyledOnly) {
+    viewport.reestimateHeights(*restyledOnly);
+  } else {
+    viewport.rebuildHeightIndex();
+  }
   view->refreshViewportLayout();
 
   if (parsed && !isWritingToolsActive()) {

@@ -5,6 +5,7 @@
 #include "MarkdownEngine/commands/MarkdownTextStatistics.h"
 #include "MarkdownEngine/coordinator/FindText.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/ParseStatistics.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/runtime/WorkQueue.h"
@@ -57,6 +58,9 @@ void NativeTextViewCoordinator::reportStatistics() {
     deliverStatistics(*input->cached);
     return;
   }
+  // The same document's count is on its way (a long note's starts with its
+  // first rebuild): starting it again would only put its report off.
+  if (input->parsed && countingParseVersion == input->parsed->version) return;
   const quint64 generation = ++statisticsGeneration;
   // The document's visible text is made here too: a pass over the whole
   // text and its tokens that would hold up typing on the main thread.
@@ -64,29 +68,55 @@ void NativeTextViewCoordinator::reportStatistics() {
   // parse held by the job would make the next key's parse copy its lists.
   std::optional<quint64> parseVersion;
   std::optional<MarkdownTokens> tokens;
+  countingParseVersion.reset();
   if (input->parsed) {
     parseVersion = input->parsed->version;
+    countingParseVersion = parseVersion;
     tokens = input->parsed->tokens;
     input->parsed.reset();
   }
   textStatisticsQueue().async([text = std::move(input->text), ranges = std::move(input->ranges),
                                isSelection = input->isSelection, tokens = std::move(tokens), parseVersion, generation,
                                weak = QPointer<NativeTextViewCoordinator>(this)]() mutable {
-    if (tokens) {
-      text = FindText::make(text, hiddenMarkupRanges(*tokens)).text;
-      ranges = {Range(0, text.size())};
-      tokens.reset();
-    }
-    const MarkdownTextStatistics stats = countTextStatistics(text, ranges, isSelection);
+    const MarkdownTextStatistics stats =
+        tokens ? parsestatistics::countDocument(text, *tokens) : countTextStatistics(text, ranges, isSelection);
+    tokens.reset();
     platform::Scheduler::mainAsync([weak = std::move(weak), generation, stats, parseVersion] {
       if (weak) weak->finishStatisticsCount(generation, stats, parseVersion);
     });
   });
 }
 
+void NativeTextViewCoordinator::reportPrefetchedStatistics(std::function<std::shared_ptr<const void>()> counted) {
+  NativeTextView* view = textView();
+  if (!onStatisticsChange || !view) return;
+  if (!counted || !cachedParsedDocument || view->selectedRange().length > 0) {
+    reportStatistics();
+    return;
+  }
+  const quint64 parseVersion = cachedParsedDocument->version;
+  const quint64 generation = ++statisticsGeneration;
+  countingParseVersion = parseVersion;
+  textStatisticsQueue().async(
+      [counted = std::move(counted), generation, parseVersion, weak = QPointer<NativeTextViewCoordinator>(this)] {
+        auto stats = std::static_pointer_cast<const MarkdownTextStatistics>(counted());
+        platform::Scheduler::mainAsync([weak = std::move(weak), generation, stats = std::move(stats), parseVersion] {
+          if (!weak) return;
+          if (stats) {
+            weak->finishStatisticsCount(generation, *stats, parseVersion);
+          } else if (generation == weak->statisticsGeneration) {
+            // Not counted beside the parse: counted here after all.
+            weak->countingParseVersion.reset();
+            weak->reportStatistics();
+          }
+        });
+      });
+}
+
 void NativeTextViewCoordinator::finishStatisticsCount(quint64 generation, const MarkdownTextStatistics& stats,
                                                       std::optional<quint64> parseVersion) {
   if (generation != statisticsGeneration) return;
+  countingParseVersion.reset();
   if (!stats.isSelection && parseVersion) documentStatisticsCache = DocumentStatisticsCache{*parseVersion, stats};
   deliverStatistics(stats);
 }

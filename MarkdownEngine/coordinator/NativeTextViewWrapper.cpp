@@ -9,6 +9,7 @@
 
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/LayoutBridge.h"
 #include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/styling/WikiLinkService.h"
@@ -196,6 +197,10 @@ ClampedScrollView* NativeTextViewWrapper::makeNSView(const Context& context, std
   const QFont font = MarkdownFont::font(fontName, fontSize).value_or(MarkdownFont::systemFont(fontSize));
   view->setTextFont(font);
   view->baseFont = font;
+  // The text goes in with the attributes the rebuild leaves on unstyled
+  // text, so that the heights past a long note's styled start stand.
+  const auto [baseFont, paragraphStyle] = baseParagraphStyle(fontName, fontSize, configuration);
+  if (baseFont == font) view->setTypingAttributes(baseAttributes(baseFont, paragraphStyle, configuration.theme));
   if (size) scroll->resize(size->toSize());
   // The text view is the scroll view's viewport; its frame lives in the container.
   scroll->setViewportWidget(view);

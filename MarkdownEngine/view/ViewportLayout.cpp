@@ -394,6 +394,44 @@ void ViewportLayout::rebuildHeightIndex() {
   index = ParagraphHeightIndex::build(view->textStorage().string(),
                                       [&](qsizetype start, qreal ems) { return estimate.height(start, ems); });
   index.applyFolds(view->headingFolds.visibleBoundaries);
+  restartAfterIndexChange();
+  installEstimateProvider();
+  measureNextBatch();
+}
+
+void ViewportLayout::reestimateHeights(Range restyled) {
+  NativeTextView* view = textView;
+  if (!view) return;
+  const qsizetype n = textLength();
+  const Range range = restyled.isNotFound() ? Range() : restyled.intersection(Range(0, n));
+  if (!isHeightIndexCurrent() || index.isEmpty() || !view->headingFolds.visibleBoundaries.empty()) {
+    rebuildHeightIndex();
+    return;
+  }
+  // Measurements under way were made with the old attributes.
+  ++generation;
+  indexBuiltDuringEdit = false;
+  inFlight.reset();
+  editsSinceCut.clear();
+  Range paragraphs(range.location, 0);
+  if (range.length > 0) {
+    HeightEstimate estimate;
+    estimate.text = &view->textStorage().attributedString();
+    estimate.wrapWidth = wrapWidth;
+    qsizetype k = *index.paragraphContaining(range.location);
+    const qsizetype from = index.start(k);
+    const qsizetype to = index.start(*index.paragraphContaining(range.end() - 1) + 1);
+    ParagraphHeightIndex::cut(view->textStorage().string(), from, to, [&](qsizetype start, qsizetype, qreal ems) {
+      index.setHeight(k++, estimate.height(start, ems), false);
+    });
+    paragraphs = Range::fromBounds(from, to);
+  }
+  restartAfterIndexChange();
+  view->layoutManager().reestimateHeights(paragraphs);
+  measureNextBatch();
+}
+
+void ViewportLayout::restartAfterIndexChange() {
   updateTrailingHeight();
   isRunValid = false;
   dirtyFrom.reset();
@@ -403,8 +441,6 @@ void ViewportLayout::rebuildHeightIndex() {
   cachedElementsEnd = 0;
   measureCursor = 0;
   buffered.clear();
-  installEstimateProvider();
-  measureNextBatch();
 }
 
 void ViewportLayout::installEstimateProvider() {

@@ -136,6 +136,11 @@ class ViewportLayout : public QObject {
   // Makes sure the paragraph holding `offset` is laid out.
   void invalidateLayout(qsizetype offset);
   void rebuildHeightIndex();
+  // After new attributes for `restyled` alone, the text and the rest of its
+  // attributes as they were: estimates those paragraphs again and keeps the
+  // others' heights, instead of a rebuild over the whole text (which it
+  // falls back to when the index does not describe the text).
+  void reestimateHeights(platform::Range restyled);
   // Whether the index describes the text at the current wrap width.
   bool isHeightIndexCurrent() const;
   // Rebuilds and scrolls so that the paragraph at the top of the visible
@@ -220,6 +225,8 @@ class ViewportLayout : public QObject {
   // Scrolls the clip to `y`, keeping its x.
   void scrollClipTo(qreal y);
   void installEstimateProvider();
+  // What a new or re-estimated index starts again: the run, the measuring.
+  void restartAfterIndexChange();
 
   bool isMaintaining_ = false;
 };

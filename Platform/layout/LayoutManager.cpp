@@ -43,6 +43,17 @@ void LayoutManager::setHeightEstimateProvider(HeightEstimateProvider provider) {
   noteUsedHeight();
 }
 
+void LayoutManager::reestimateHeights(Range range) {
+  if (!storage_ || range.isNotFound() || table_.count() == 0) return;
+  const qsizetype first = table_.indexAtLocation(range.location);
+  for (qsizetype i = first; i < table_.count(); ++i) {
+    const Range r = rangeOf(i);
+    if (i > first && r.location >= range.end()) break;
+    if (!table_.at(i).measured) setHeight(i, estimateHeight(r));
+  }
+  noteUsedHeight();
+}
+
 void LayoutManager::setAppearance(Appearance appearance) {
   if (appearance == appearance_) return;
   appearance_ = appearance;

@@ -76,6 +76,9 @@ class LayoutManager : public QObject, public StorageClient {
   ElementFilter* elementFilter() const { return filter_; }
   // Re-estimates every paragraph not laid out.
   void setHeightEstimateProvider(HeightEstimateProvider provider);
+  // Re-estimates the paragraphs `range` touches that are not laid out (their
+  // estimates changed, the others' did not).
+  void reestimateHeights(Range range);
 
   // Lays out every visible paragraph `range` touches (for an empty range,
   // the paragraph holding its location).

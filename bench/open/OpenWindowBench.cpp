@@ -5,7 +5,10 @@
 // main thread's and the process's CPU time, and the memory held at the end.
 // Single-threaded; needs DISPLAY (run it under xvfb-run).
 //
-//   norvel-open-bench [--size BYTES] [--label NAME] [--shots FOLDER] -- EDITOR [ARGS]
+//   norvel-open-bench [--size BYTES] [--label NAME] [--shots FOLDER] [--changes] -- EDITOR [ARGS]
+//
+// With --shots, the first painted and the last picture are saved there; with
+// --changes too, every changed picture, named by its time after start.
 //
 // The note's path is appended to EDITOR's arguments. The editor gets a fresh
 // HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR, so no running instance or saved
@@ -196,6 +199,7 @@ int main(int argc, char** argv) {
   qsizetype size = 11'010'048;  // 10.5 MB
   std::string label = "norvel";
   QString shots;
+  bool changes = false;
   int commandAt = -1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--") && i + 1 < argc) {
@@ -208,10 +212,13 @@ int main(int argc, char** argv) {
       label = argv[++i];
     } else if (!std::strcmp(argv[i], "--shots") && i + 1 < argc) {
       shots = QString::fromLocal8Bit(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--changes")) {
+      changes = true;
     }
   }
   if (commandAt < 0 || size <= 0) {
-    std::fprintf(stderr, "usage: %s [--size BYTES] [--label NAME] [--shots FOLDER] -- EDITOR [ARGS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--size BYTES] [--label NAME] [--shots FOLDER] [--changes] -- EDITOR [ARGS]\n",
+                 argv[0]);
     return 2;
   }
   Screen screen;
@@ -283,6 +290,11 @@ int main(int argc, char** argv) {
         if (last.isNull() || differingPixels(picture, last) > changedPixels) {
           last = picture;
           lastChange = now;
+          if (changes && !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            picture.save(QDir(shots).filePath(
+                QStringLiteral("%1-%2.png").arg(QString::fromStdString(label)).arg(now, 0, 'f', 3)));
+          }
         }
       }
     }

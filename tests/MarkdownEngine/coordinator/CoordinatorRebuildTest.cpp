@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "MarkdownEngine/commands/MarkdownTextStatistics.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/ParseStatistics.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/coordinator/ParsedDocumentFiling.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
@@ -18,6 +20,7 @@
 #include "Platform/text/TextStorage.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/EventLoopWait.h"
 
 namespace nv {
 namespace {
@@ -189,6 +192,46 @@ TEST_F(CoordinatorRebuildTest, LongDocumentTakesItsTokensFiledBesideTheBackgroun
   const auto fresh = other.parseDocument(typed);
   EXPECT_EQ(next->codeTokens, fresh->codeTokens);
   EXPECT_EQ(next->tableTokens, fresh->tableTokens);
+}
+
+// A long note's counts are made beside its background parse (or, without
+// that, started as the rebuild takes the parse), so that they can show with
+// the text; they equal a count on the spot and no report need be due.
+TEST_F(CoordinatorRebuildTest, LongDocumentIsCountedBesideTheParseItTakes) {
+  const QString text = rebuildCorpusText(120000);
+  if (text.isEmpty()) GTEST_SKIP() << "no corpus";
+  for (const bool beside : {true, false}) {
+    SCOPED_TRACE(beside);
+    NativeTextView shown;
+    QString hostText;
+    bool active = false;
+    NativeTextViewCoordinator editor{
+        Binding<QString>::to(hostText), QStringLiteral("Body"), 14, Binding<bool>::to(active), nullptr, nullptr};
+    editor.setTextView(&shown);
+    std::vector<MarkdownTextStatistics> reports;
+    editor.onStatisticsChange = [&](const MarkdownTextStatistics& stats) { reports.push_back(stats); };
+    editor.setConfiguration(MarkdownEditorConfiguration::defaults());
+    // The editor holds the plain text before the first rebuild.
+    shown.setString(text);
+    ParsePrefetch::setFollowUp(&parsedfiling::fileParse);
+    if (beside) ParsePrefetch::setCompanion(&parsestatistics::countParse);
+    ParsePrefetch::start(text, editor.configuration());
+    ParsePrefetch::setFollowUp({});
+    ParsePrefetch::setCompanion({});
+    editor.rebuildDocument(text, &shown, false, false, std::nullopt, true);
+    ASSERT_TRUE(testwait::until([&] { return !reports.empty(); }));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].isSelection);
+    EXPECT_GT(reports[0].words, 10000);
+    EXPECT_EQ(reports[0], parsestatistics::countDocument(text, editor.cachedParsedDocument->tokens));
+    ASSERT_TRUE(editor.documentStatisticsCache);
+    EXPECT_EQ(editor.documentStatisticsCache->parseVersion, editor.cachedParsedDocument->version);
+    // The report owed after the rebuild takes that count.
+    editor.reportStatistics();
+    testwait::turn();
+    EXPECT_EQ(reports.size(), 1u);
+    editor.setTextView(nullptr);
+  }
 }
 
 // A long note whose text was parsed before the rebuild (a width change as

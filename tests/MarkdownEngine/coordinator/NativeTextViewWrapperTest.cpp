@@ -373,6 +373,42 @@ TEST_F(WrapperTypographyTest, RawSourceModeGetsPlainBaseAttributesWithoutANewPar
   EXPECT_EQ(view.typingAttributes(), first);
 }
 
+// A long note's text goes in with the base attributes, so the first rebuild
+// estimates only the styled start again: the heights come out as a whole
+// new estimate gives them, in the index and in the layout.
+TEST(NativeTextViewWrapperTest, ALongNotesFirstRebuildEstimatesOnlyItsStyledStartAgain) {
+  // Headings all through the styled start, far below the first screen.
+  QString text;
+  for (int i = 0; i < 400; ++i) text += QStringLiteral("## Heading %1\n\nA paragraph.\n\n").arg(i);
+  test::WrapperHost host(text + wrapperLongText(12000));
+  host.wrapper.configuration.readingWidth = std::nullopt;
+  host.make();
+  ASSERT_TRUE(host.show());
+  NativeTextView& view = host.view();
+  const auto [font, style] =
+      baseParagraphStyle(host.wrapper.fontName, host.wrapper.fontSize, host.wrapper.configuration);
+  const platform::AttributeDict base = baseAttributes(font, style, host.wrapper.configuration.theme);
+  Range plain;
+  EXPECT_EQ(view.textStorage().attributedString().attributesAt(0, &plain), base);
+  EXPECT_EQ(plain, Range(0, view.string().size()));
+
+  ViewportLayout& viewport = view.viewportLayout();
+  const std::vector<qreal> before = viewport.index.heights;
+  host.update();
+  ASSERT_FALSE(host.coordinator->deferredStyle.isEmpty());
+  const std::vector<qreal> heights = viewport.index.heights;
+  const std::vector<bool> measured = viewport.index.isMeasured;
+  const qreal used = view.layoutManager().usedHeight();
+  EXPECT_NE(heights.front(), before.front()) << "the heading is estimated again";
+
+  viewport.rebuildHeightIndex();
+  ASSERT_EQ(viewport.index.heights.size(), heights.size());
+  qsizetype differing = 0;
+  for (size_t k = 0; k < heights.size(); ++k) differing += !measured[k] && heights[k] != viewport.index.heights[k];
+  EXPECT_EQ(differing, 0);
+  EXPECT_DOUBLE_EQ(view.layoutManager().usedHeight(), used);
+}
+
 TEST(NativeTextViewWrapperTest, DismantlingPersistsTheScrollOffsetOnlyWhenItShould) {
   struct Case {
     const char* name;
