@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include "BenchTexts.h"
 #include "Competitors.h"
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
@@ -15,6 +17,27 @@ namespace nv::bench {
 
 namespace {
 
+// Pages first touched per iteration (`faults`, a counter of the report):
+// the heap's pages freed at the end of an iteration are given back to the
+// system or kept depending on where the last blocks landed, and lists past
+// glibc's mapping threshold get fresh pages every time, so two runs of the
+// same parse can differ by thousands of first touches per iteration.
+class FirstTouches {
+ public:
+  FirstTouches() : start_(minorFaults()) {}
+  void report(benchmark::State& state) const {
+    state.counters["faults"] = benchmark::Counter(double(minorFaults() - start_), benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  static long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+  }
+  long start_;
+};
+
 // The tokens of every block, parsed: past the per-block cache, which a
 // text with fewer blocks than it holds (the corpus) would hit on every
 // iteration after the first.
@@ -26,11 +49,13 @@ MarkdownTokens parsedTokens(const Blocks& blocks, const QString& text, const Ext
 // tokens.
 void norvelTokens(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
+  const FirstTouches touches;
   for (auto _ : state) {
     const Blocks blocks = BlockParser::parse(text->text, registry);
     const MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
     benchmark::DoNotOptimize(tokens.size());
   }
+  touches.report(state);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
 }
 
@@ -38,6 +63,7 @@ void norvelTokens(benchmark::State& state, const BenchText* text) {
 // parses of the texts the tokens parsed too.
 void norvelTree(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
+  const FirstTouches touches;
   for (auto _ : state) {
     const SharedInlineParse sharing(text->text);
     const Blocks blocks = BlockParser::parse(text->text, registry);
@@ -45,6 +71,7 @@ void norvelTree(benchmark::State& state, const BenchText* text) {
     const auto nodes = buildBlockNodes(text->text, std::nullopt, blocks, registry);
     benchmark::DoNotOptimize(tokens.size() + nodes.size());
   }
+  touches.report(state);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
 }
 
