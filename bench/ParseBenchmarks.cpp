@@ -4,6 +4,11 @@
 
 #include <sys/resource.h>
 
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "BenchTexts.h"
 #include "Competitors.h"
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
@@ -17,11 +22,13 @@ namespace nv::bench {
 
 namespace {
 
-// Pages first touched per iteration (`faults`, a counter of the report):
-// the heap's pages freed at the end of an iteration are given back to the
-// system or kept depending on where the last blocks landed, and lists past
-// glibc's mapping threshold get fresh pages every time, so two runs of the
-// same parse can differ by thousands of first touches per iteration.
+// Each iteration's result is let go of once the next one is built. Freed
+// at the end of its own iteration, the whole result leaves the top of the
+// heap free, and whether glibc then gives those pages back depends on where
+// the last blocks happened to land: one build paid the first touch of every
+// page on every iteration, the next none. `faults` reports the pages first
+// touched per iteration, which still differ between runs (lists past glibc's
+// mapping threshold get fresh pages).
 class FirstTouches {
  public:
   FirstTouches() : start_(minorFaults()) {}
@@ -50,10 +57,12 @@ MarkdownTokens parsedTokens(const Blocks& blocks, const QString& text, const Ext
 void norvelTokens(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
   const FirstTouches touches;
+  std::optional<std::pair<Blocks, MarkdownTokens>> previous;
   for (auto _ : state) {
-    const Blocks blocks = BlockParser::parse(text->text, registry);
-    const MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
+    Blocks blocks = BlockParser::parse(text->text, registry);
+    MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
     benchmark::DoNotOptimize(tokens.size());
+    previous.emplace(std::move(blocks), std::move(tokens));
   }
   touches.report(state);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
@@ -64,12 +73,14 @@ void norvelTokens(benchmark::State& state, const BenchText* text) {
 void norvelTree(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
   const FirstTouches touches;
+  std::optional<std::tuple<Blocks, MarkdownTokens, std::vector<BlockNode>>> previous;
   for (auto _ : state) {
     const SharedInlineParse sharing(text->text);
-    const Blocks blocks = BlockParser::parse(text->text, registry);
-    const MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
-    const auto nodes = buildBlockNodes(text->text, std::nullopt, blocks, registry);
+    Blocks blocks = BlockParser::parse(text->text, registry);
+    MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
+    auto nodes = buildBlockNodes(text->text, std::nullopt, blocks, registry);
     benchmark::DoNotOptimize(tokens.size() + nodes.size());
+    previous.emplace(std::move(blocks), std::move(tokens), std::move(nodes));
   }
   touches.report(state);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
