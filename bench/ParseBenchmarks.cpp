@@ -2,6 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "BenchTexts.h"
 #include "Competitors.h"
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
@@ -15,6 +22,29 @@ namespace nv::bench {
 
 namespace {
 
+// Each iteration's result is let go of once the next one is built. Freed
+// at the end of its own iteration, the whole result leaves the top of the
+// heap free, and whether glibc then gives those pages back depends on where
+// the last blocks happened to land: one build paid the first touch of every
+// page on every iteration, the next none. `faults` reports the pages first
+// touched per iteration, which still differ between runs (lists past glibc's
+// mapping threshold get fresh pages).
+class FirstTouches {
+ public:
+  FirstTouches() : start_(minorFaults()) {}
+  void report(benchmark::State& state) const {
+    state.counters["faults"] = benchmark::Counter(double(minorFaults() - start_), benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  static long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+  }
+  long start_;
+};
+
 // The tokens of every block, parsed: past the per-block cache, which a
 // text with fewer blocks than it holds (the corpus) would hit on every
 // iteration after the first.
@@ -26,11 +56,15 @@ MarkdownTokens parsedTokens(const Blocks& blocks, const QString& text, const Ext
 // tokens.
 void norvelTokens(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
+  const FirstTouches touches;
+  std::optional<std::pair<Blocks, MarkdownTokens>> previous;
   for (auto _ : state) {
-    const Blocks blocks = BlockParser::parse(text->text, registry);
-    const MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
+    Blocks blocks = BlockParser::parse(text->text, registry);
+    MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
     benchmark::DoNotOptimize(tokens.size());
+    previous.emplace(std::move(blocks), std::move(tokens));
   }
+  touches.report(state);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
 }
 
@@ -38,13 +72,17 @@ void norvelTokens(benchmark::State& state, const BenchText* text) {
 // parses of the texts the tokens parsed too.
 void norvelTree(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
+  const FirstTouches touches;
+  std::optional<std::tuple<Blocks, MarkdownTokens, std::vector<BlockNode>>> previous;
   for (auto _ : state) {
     const SharedInlineParse sharing(text->text);
-    const Blocks blocks = BlockParser::parse(text->text, registry);
-    const MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
-    const auto nodes = buildBlockNodes(text->text, std::nullopt, blocks, registry);
+    Blocks blocks = BlockParser::parse(text->text, registry);
+    MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
+    auto nodes = buildBlockNodes(text->text, std::nullopt, blocks, registry);
     benchmark::DoNotOptimize(tokens.size() + nodes.size());
+    previous.emplace(std::move(blocks), std::move(tokens), std::move(nodes));
   }
+  touches.report(state);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
 }
 

@@ -82,25 +82,37 @@ DocumentIndex::DocumentIndex() = default;
 
 DocumentIndex::~DocumentIndex() { platform::Scheduler::instance().cancel(this, documentIndexRefreshKey()); }
 
-bool DocumentIndex::isWatching() const { return watcher_ != nullptr; }
+bool DocumentIndex::isWatching() const { return watcher_ != nullptr || isSettingUpWatch_; }
 
 void DocumentIndex::watch(const std::optional<QString>& root, qsizetype limit) {
   if (watcher_) {
     watcher_->stop();
     watcher_.reset();
   }
+  const quint64 watchRequest = ++watchRequest_;
   root_ = root ? std::optional(platform::paths::canonical(*root)) : std::nullopt;
   limit_ = limit;
   source_ = [root, limit]() -> QList<WorkspaceFile> {
     if (!root) return {};
     return Workspace::documents(*root, limit);
   };
-  refresh();
-  if (!root) return;
-
+  isSettingUpWatch_ = root.has_value();
+  if (!root) {
+    refresh();
+    return;
+  }
+  // The folder's watches are set up on a pool thread (one for each folder
+  // below it, which in a large folder takes a while): the window's first
+  // frame does not wait for them. The first listing starts once they are
+  // up, so whatever changes meanwhile is in that listing or reported by
+  // the watch; until then an earlier listing or update is dropped.
+  ++request_;
+  pendingPaths_.clear();
+  platform::Scheduler::instance().cancel(this, documentIndexRefreshKey());
+  isRefreshing_.setIfChanged(true);
   QPointer<DocumentIndex> self(this);
-  watcher_ = DirectoryWatcher::watchFiles(*root_, [self](const QList<DirectoryWatcher::FileChange>& changes) {
-    if (!self) return;
+  auto onChange = [self, watchRequest](const QList<DirectoryWatcher::FileChange>& changes) {
+    if (!self || self->watchRequest_ != watchRequest) return;
     QSet<QString> paths;
     for (const DirectoryWatcher::FileChange& change : changes) {
       // Lost events: only a whole listing can tell what changed.
@@ -111,7 +123,19 @@ void DocumentIndex::watch(const std::optional<QString>& root, qsizetype limit) {
       if (change.isDirectory || Workspace::isDocument(change.url)) paths.insert(change.url);
     }
     if (!paths.isEmpty()) self->update(paths);
-  });
+  };
+  platform::workqueue::async(platform::workqueue::QualityOfService::utility,
+                             [self, watchRequest, folder = *root_, onChange = std::move(onChange)]() mutable {
+                               std::shared_ptr<DirectoryWatcher> watcher =
+                                   DirectoryWatcher::watchFiles(folder, std::move(onChange));
+                               // A watch no longer wanted stops as this is let go of.
+                               platform::Scheduler::mainAsync([self, watchRequest, watcher = std::move(watcher)] {
+                                 if (!self || self->watchRequest_ != watchRequest) return;
+                                 self->watcher_ = watcher;
+                                 self->isSettingUpWatch_ = false;
+                                 self->refresh();
+                               });
+                             });
 }
 
 void DocumentIndex::refresh() {

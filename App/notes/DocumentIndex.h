@@ -43,7 +43,8 @@ class DocumentIndex : public platform::ObservableObject {
 
   // Lists the documents below `root` (at most `limit`; none without a root)
   // from now on, refreshes, and follows the folder's changes. Replaces the
-  // previous root and its watch.
+  // previous root and its watch. The watch is set up on a pool thread and
+  // the first listing follows it; `isWatching` holds from the call on.
   void watch(const std::optional<QString>& root, qsizetype limit);
   // Lists again 150 ms after the last request; nothing before `watch`.
   void refresh();
@@ -98,7 +99,11 @@ class DocumentIndex : public platform::ObservableObject {
   QSet<QString> pendingPaths_;
   int changesFrom_ = 0;
   QList<std::pair<int, QSet<QString>>> changeLog_;
-  std::unique_ptr<DirectoryWatcher> watcher_;
+  // The current watch; set up on a pool thread, so it comes a moment after
+  // `watch`. Changes reported by an earlier watch are ignored.
+  std::shared_ptr<DirectoryWatcher> watcher_;
+  quint64 watchRequest_ = 0;
+  bool isSettingUpWatch_ = false;
 };
 
 }  // namespace nv

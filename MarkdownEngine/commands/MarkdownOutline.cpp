@@ -44,30 +44,28 @@ const QRegularExpression& closingHashRun() {
 
 void appendOutlineEntries(const BlockTokenTable& table, qsizetype firstBlock, qsizetype endBlock, QStringView text,
                           QList<OutlineEntry>& entries, std::vector<qsizetype>* lineLengths) {
-  // Only the blocks holding a heading: a title's markers lie in its own
-  // block, and most blocks of a long text hold none.
-  std::vector<MarkdownToken> headings, tokens;
+  // Only the blocks holding a heading, one at a time: a title's markers lie
+  // in its own block, and most blocks of a long text hold none.
+  std::vector<MarkdownToken> headings;
+  std::vector<std::vector<Range>> stripped;
   if (firstBlock >= endBlock) return;
   qsizetype start = table.position(firstBlock).start;
   for (auto block = BlockTokenTable::BlockIterator(table, firstBlock); block.index() < endBlock; ++block) {
     const ParsedBlock& stored = block.parsedBlock();
-    const bool hasHeading = std::any_of(stored.tokens.cbegin(), stored.tokens.cend(), [](const MarkdownToken& token) {
-      return token.kind.tag() == MarkdownTokenKind::Tag::heading;
-    });
-    if (hasHeading) {
-      for (const MarkdownToken& token : stored.tokens) {
-        tokens.push_back(token.shifted(start));
-        if (token.kind.tag() == MarkdownTokenKind::Tag::heading) headings.push_back(tokens.back());
-      }
-    }
+    const qsizetype blockStart = start;
     start += stored.length;
-  }
-  std::stable_sort(headings.begin(), headings.end(),
-                   [](const MarkdownToken& a, const MarkdownToken& b) { return a.range.location < b.range.location; });
-  std::vector<std::vector<Range>> stripped(headings.size());
-  if (!headings.empty()) {
-    for (const MarkdownToken& token : tokens) {
-      if (!isStrippedFromOutlineTitle(token.kind)) continue;
+    headings.clear();
+    for (const MarkdownToken& token : stored.tokens) {
+      if (token.kind.tag() == MarkdownTokenKind::Tag::heading) headings.push_back(token.shifted(blockStart));
+    }
+    if (headings.empty()) continue;
+    std::stable_sort(headings.begin(), headings.end(), [](const MarkdownToken& a, const MarkdownToken& b) {
+      return a.range.location < b.range.location;
+    });
+    stripped.assign(headings.size(), {});
+    for (const MarkdownToken& blockToken : stored.tokens) {
+      if (!isStrippedFromOutlineTitle(blockToken.kind)) continue;
+      const MarkdownToken token = blockToken.shifted(blockStart);
       // The last heading whose content starts at or before the token.
       const auto after = std::upper_bound(
           headings.begin(), headings.end(), token.range.location,
@@ -84,15 +82,14 @@ void appendOutlineEntries(const BlockTokenTable& table, qsizetype firstBlock, qs
         ranges.insert(ranges.end(), token.markerRanges.begin(), token.markerRanges.end());
       }
     }
-  }
-  entries.reserve(entries.size() + qsizetype(headings.size()));
-  for (size_t i = 0; i < headings.size(); ++i) {
-    const MarkdownToken& heading = headings[i];
-    const qsizetype signs = heading.markerRanges.empty() ? 1 : heading.markerRanges.front().length;
-    entries.push_back(OutlineEntry{int(std::clamp<qsizetype>(signs, 1, 6)), heading.range.location,
-                                   heading.contentRange.location,
-                                   outlineTitle(heading.contentRange, std::move(stripped[i]), text)});
-    if (lineLengths) lineLengths->push_back(heading.range.length);
+    for (size_t i = 0; i < headings.size(); ++i) {
+      const MarkdownToken& heading = headings[i];
+      const qsizetype signs = heading.markerRanges.empty() ? 1 : heading.markerRanges.front().length;
+      entries.push_back(OutlineEntry{int(std::clamp<qsizetype>(signs, 1, 6)), heading.range.location,
+                                     heading.contentRange.location,
+                                     outlineTitle(heading.contentRange, std::move(stripped[i]), text)});
+      if (lineLengths) lineLengths->push_back(heading.range.length);
+    }
   }
 }
 
@@ -122,8 +119,10 @@ QString outlineTitle(Range contentRange, std::vector<Range> strippedRanges, QStr
   while (last > first && isOutlineSpace(result[last - 1])) --last;
   result = result.mid(first, last - first);
 
-  const QRegularExpressionMatch match = closingHashRun().match(result);
-  if (match.hasMatch()) return result.left(match.capturedStart());
+  if (result.contains(u'#')) {  // the closing run needs one
+    const QRegularExpressionMatch match = closingHashRun().match(result);
+    if (match.hasMatch()) return result.left(match.capturedStart());
+  }
   if (std::all_of(result.cbegin(), result.cend(), [](QChar c) { return c == u'#'; })) return {};
   return result;
 }

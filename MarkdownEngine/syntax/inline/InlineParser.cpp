@@ -167,9 +167,10 @@ class InlineTreeAssembly {
                                           std::vector<Range>& subTexts, std::vector<Frame>& frames) {
     frames.clear();
     frames.push_back(Frame{0, n, 0, 0, {}});
-    // Text before each span and after the last, at most: the outermost list
-    // is filled without growing.
-    frames.back().nodes.reserve(2 * spans.size() + 1);
+    // Exactly the outermost list's size: the list is kept as long as its
+    // block's tree, and room reserved beyond it would leave the heap of a
+    // long text full of partly used blocks, each a size of its own.
+    frames.back().nodes.reserve(outermostNodeCount(spans, n));
     size_t index = 0;
 
     const auto finishSpan = [&](Frame& frame, const Span& span) {
@@ -203,6 +204,7 @@ class InlineTreeAssembly {
         frame.nodes.push_back(InlineNode::text(Range::fromBounds(frame.cursor, frame.end).shifted(shift)));
       }
       if (frames.size() == 1) {
+        Q_ASSERT(frame.nodes.size() == frame.nodes.capacity());
         std::vector<InlineNode> nodes = std::move(frame.nodes);
         frames.clear();
         return nodes;
@@ -214,6 +216,22 @@ class InlineTreeAssembly {
                                                          shiftedMarkers(span, shift), std::move(done.nodes)));
       finishSpan(frames.back(), span);
     }
+  }
+
+  // How many nodes assemble puts in the outermost list: a span there takes
+  // every span after it that it contains (its children, or dropped), and
+  // text goes before each such span that leaves a gap and after the last.
+  static size_t outermostNodeCount(const std::vector<Span>& spans, qsizetype n) {
+    size_t count = 0;
+    qsizetype cursor = 0;
+    for (size_t index = 0; index < spans.size();) {
+      const Range range = spans[index].range;
+      if (cursor < range.location) ++count;
+      ++count;
+      for (++index; index < spans.size() && range.contains(spans[index].range);) ++index;
+      cursor = range.end();
+    }
+    return count + (cursor < n ? 1 : 0);
   }
 
   // Calls `visit` on each link and extension node of a freshly assembled

@@ -135,8 +135,10 @@ std::vector<Range> listLines(QStringView text, Range block, const std::vector<Ra
 }
 
 BlockNode list(QStringView text, Range block, const std::vector<Range>* ranges, const ExtensionRegistry& registry) {
+  const std::vector<Range> lines = listLines(text, block, ranges);
   std::vector<ListItem> items;
-  for (const Range& line : listLines(text, block, ranges)) items.push_back(listItem(text, line, registry));
+  items.reserve(lines.size());
+  for (const Range& line : lines) items.push_back(listItem(text, line, registry));
   return BlockNode::list(block, std::move(items));
 }
 

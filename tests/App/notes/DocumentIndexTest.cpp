@@ -100,6 +100,34 @@ TEST_F(DocumentIndexTest, ListsUpToTheLimitAndDebouncesRequests) {
   EXPECT_EQ(index.resolverGeneration(), resolverBefore);
 }
 
+// The folder's watch is set up on a pool thread: a document made before it
+// is up is in the first listing, one made right after is followed, and a
+// watch replaced before it came up reports nothing.
+TEST_F(DocumentIndexTest, NothingIsLostWhileTheWatchIsSetUp) {
+  index.watch(root, DocumentIndex::documentWindowLimit);
+  EXPECT_TRUE(index.isWatching());
+  EXPECT_TRUE(index.isRefreshing());
+  put(QStringLiteral("Early.md"), "x");
+  ASSERT_TRUE(testwait::until([&] { return index.generation() == 1; }));
+  EXPECT_TRUE(index.names().contains(QStringLiteral("early")));
+
+  put(QStringLiteral("notes/Later.md"), "x");
+  ASSERT_TRUE(testwait::until([&] { return index.names().contains(QStringLiteral("later")); }));
+
+  // Another folder at once: only its own documents, whatever the first
+  // watch would have reported.
+  const QString other = platform::paths::canonical(path(QStringLiteral("other")));
+  QDir().mkpath(other);
+  write(other + QStringLiteral("/Elsewhere.md"), "x");
+  index.watch(root, DocumentIndex::documentWindowLimit);
+  index.watch(other, DocumentIndex::documentWindowLimit);
+  put(QStringLiteral("Ignored.md"), "x");
+  ASSERT_TRUE(testwait::until([&] { return !index.isRefreshing() && index.files().size() == 1; }));
+  testwait::run(600);
+  ASSERT_EQ(index.files().size(), 1);
+  EXPECT_EQ(index.files().first().relativePath, QStringLiteral("Elsewhere.md"));
+}
+
 TEST_F(DocumentIndexTest, FollowsDocumentsOnDisk) {
   watchRoot();
   auto [names, resolverGeneration] = index.wikiResolver();

@@ -20,6 +20,7 @@ void expectCases(const std::vector<ParseCase>& cases, const ExtensionRegistry& r
     const auto nodes = InlineParser::parse(text, registry);
     EXPECT_EQ(test::describe(nodes, text).toStdString(), QString::fromUtf16(c.nodes).toStdString());
     test::expectTiles(nodes, 0, text.size(), text);
+    EXPECT_EQ(nodes.capacity(), nodes.size()) << QString::fromUtf16(c.text).toStdString();
   }
 }
 
@@ -84,6 +85,7 @@ TEST(InlineParser, InterleavedEmphasisOverlaps) {
   const auto nodes = InlineParser::parse(text, ExtensionRegistry::empty());
   EXPECT_EQ(test::describe(nodes, text), "i[\"a _b\"] i[\"b* c\"]");
   ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(nodes.capacity(), 2u);
   EXPECT_EQ(nodes[0].range(), Range(0, 6));
   EXPECT_EQ(nodes[1].range(), Range(3, 6));
 }

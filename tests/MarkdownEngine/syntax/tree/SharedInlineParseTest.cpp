@@ -125,4 +125,27 @@ TEST(SharedInlineParseTest, CorpusTreesAreThoseBuiltAlone) {
   }
 }
 
+// A long text's tree lives as long as its document: no list of items or of
+// a block's outermost nodes holds room for more than it has (shared parses,
+// and those of headings and list items, which the tree makes itself).
+TEST(SharedInlineParseTest, CorpusTreesHoldNoSpareRoom) {
+  const ExtensionRegistry& registry = test::applicationRegistry();
+  for (const auto& [name, text] : test::corpusDocuments()) {
+    qsizetype spare = 0;
+    const auto count = [&](const std::vector<InlineNode>& nodes) {
+      spare += qsizetype(nodes.capacity() - nodes.size());
+    };
+    for (const BlockNode& node : buildShared(text, registry).tree) {
+      if (node.tag() == BlockNode::Tag::list) {
+        spare += qsizetype(node.items().capacity() - node.items().size());
+        for (const ListItem& item : node.items()) count(item.inlines);
+      } else if (node.tag() == BlockNode::Tag::paragraph || node.tag() == BlockNode::Tag::heading ||
+                 node.tag() == BlockNode::Tag::blockquote) {
+        count(node.inlines());
+      }
+    }
+    EXPECT_EQ(spare, 0) << name.toStdString();
+  }
+}
+
 }  // namespace nv
