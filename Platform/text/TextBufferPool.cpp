@@ -183,12 +183,22 @@ bool hasPreparedCopy(const QString& text) {
   return preparedCopyMatches(preparedCopy(), text);
 }
 
-void releaseSpare() {
+void releaseSpare(Reserve reserve) {
   std::deque<QString> spare;
   {
     TextBufferPool& pool = textBufferPool();
     const std::lock_guard guard(pool.lock);
     spare.swap(pool.buffers);
+    if (reserve == Reserve::one) {
+      // The largest buffer nobody else holds: it fits the next copy.
+      auto kept = spare.end();
+      for (auto it = spare.begin(); it != spare.end(); ++it)
+        if (it->isDetached() && (kept == spare.end() || it->capacity() > kept->capacity())) kept = it;
+      if (kept != spare.end()) {
+        pool.buffers.push_back(std::move(*kept));
+        spare.erase(kept);
+      }
+    }
   }
   if (spare.empty()) return;
   // Unmapping the buffers and trimming the heaps takes a few milliseconds.

@@ -34,9 +34,14 @@ void prepareCopy(const QString& text);
 // is ready.
 bool hasPreparedCopy(const QString& text);
 
-// Lets go of every kept buffer, and the heaps' free pages, on a background
-// thread: for when the edits have settled. The prepared copy stays.
-void releaseSpare();
+// What `releaseSpare` keeps: nothing, or one buffer nobody else holds, in
+// which the next burst of edits copies its text once the first of them are
+// shared (a key's text shown mid-burst), instead of into fresh pages.
+enum class Reserve { none, one };
+
+// Lets go of the kept buffers but `reserve`, and the heaps' free pages, on a
+// background thread: for when the edits have settled. The prepared copy stays.
+void releaseSpare(Reserve reserve = Reserve::none);
 
 // How many buffers the pool keeps.
 qsizetype pooledCount();
