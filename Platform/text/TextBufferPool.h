@@ -28,7 +28,9 @@ QString replaced(const QString& source, Range range, QStringView replacement);
 // of it that has to copy: that edit then changes the copy in place instead
 // of copying the whole text on the editing thread. For a large text that is
 // shared now and will likely be edited next (an editor's text once a key's
-// work has shared it); only the last one asked for is kept.
+// work has shared it); only the last one asked for is kept. The pool is
+// then left with one free buffer for such a text (see `Reserve`), made
+// there when it has none.
 void prepareCopy(const QString& text);
 // Whether a copy of exactly `text` (the same characters in the same buffer)
 // is ready.

@@ -95,12 +95,13 @@ void TextView::didChangeTypedText(bool deferred) {
     didChangeText();
     return;
   }
-  if (!deferredTextChange_) deferredSince_.start();
+  if (!unshownSince_.isValid()) unshownSince_.start();
   deferredTextChange_ = true;
   postDeferredTextChangeEvent();
 }
 
 void TextView::showDeferredTextChange() {
+  unshownSince_.invalidate();
   flushDeferredTextChange();
   runAutomaticReveal();
   // The window's pending updates, this one's included, drawn and flushed to the screen now.

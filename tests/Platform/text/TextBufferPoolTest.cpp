@@ -94,7 +94,8 @@ TEST(TextBufferPool, ABufferNobodyHoldsServesTheNextEdit) {
 }
 
 // Settled with a reserve: one buffer nobody holds stays, and the first
-// edit of a shared text after that copies into it.
+// edit of a shared text after that copies into it; a copy made ahead of an
+// edit leaves one behind.
 TEST(TextBufferPool, TheReserveServesTheFirstEditAfterSettling) {
   textbuffers::releaseSpare();
   QString text = textBufferPoolLarge(u'a');
@@ -117,6 +118,11 @@ TEST(TextBufferPool, TheReserveServesTheFirstEditAfterSettling) {
   // Only held buffers left: none stays.
   textbuffers::releaseSpare(textbuffers::Reserve::one);
   EXPECT_EQ(textbuffers::pooledCount(), 0);
+  // The copy made ahead of the next edit leaves a free buffer behind.
+  const QString again = text;
+  textbuffers::prepareCopy(text);
+  ASSERT_TRUE(textBufferPoolCopyReady(text));
+  EXPECT_EQ(textbuffers::pooledCount(), 1);
 }
 
 TEST(TextBufferPool, TheCopyForTheNextEditReusesAKeptBuffer) {
