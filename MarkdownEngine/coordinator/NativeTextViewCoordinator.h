@@ -307,8 +307,15 @@ class NativeTextViewCoordinator final : public QObject,
     qsizetype location = 0;
     qsizetype oldLength = 0;
     int oldCount = 0;
+    qsizetype newLength = 0;
   };
   std::optional<BacktickWindow> pendingBacktickWindow;
+  // In a batch of keys, the fence count of the text before the waiting
+  // window's edit (each key's window folded in as the next key comes), none
+  // once a key could not be followed; and the text's length once the waiting
+  // window's edit is made.
+  std::optional<int> pendingBacktickBase;
+  qsizetype pendingBacktickLength = -1;
   bool pendingExtFenceTouched = false;
   bool pendingListStructureEdit = false;
   int previousBacktickCount = 0;
@@ -994,6 +1001,7 @@ class NativeTextViewCoordinator final : public QObject,
   bool keyNeedsNoParse(platform::Range range, const std::optional<QString>& replacement, qsizetype length) const;
   // Whether an edit can change the list-item prefix of its line.
   static bool listPrefixChanged(QStringView text, platform::Range range, const std::optional<QString>& replacement);
+  void followBacktickCensus(QStringView text, bool batched, platform::Range range, qsizetype inserted);
   // Whether `range` touches a block extension's fence or the document-start block.
   bool editTouchesExtensionFence(QStringView text, platform::Range range) const;
   // Paragraphs of the inline math, block math and image embeds `range` overlaps.

@@ -70,6 +70,26 @@ bool NativeTextViewCoordinator::listPrefixChanged(QStringView text, Range range,
   return editHookListPrefixOf(before) != editHookListPrefixOf(after);
 }
 
+void NativeTextViewCoordinator::followBacktickCensus(QStringView text, bool batched, Range range, qsizetype inserted) {
+  // The keys of a batch: each key's window is read again in the text the key
+  // left, when the next key comes, so the count stays that of the whole text
+  // without reading all of it. A key whose edit was not made as announced
+  // (refused, or carried out by a typing rule's own edits) ends the chain.
+  const bool madeAsAnnounced = pendingBacktickWindow && pendingBacktickLength == text.size();
+  if (isProgrammaticEdit || (batched ? !madeAsAnnounced : pendingEditCount != 1)) {
+    pendingBacktickBase.reset();
+  } else if (!batched) {
+    pendingBacktickBase = previousBacktickCount;
+  } else if (pendingBacktickBase) {
+    const BacktickWindow& previous = *pendingBacktickWindow;
+    *pendingBacktickBase +=
+        int(countCodeFencesAround(Range(previous.location, previous.newLength), text)) - previous.oldCount;
+  }
+  pendingBacktickWindow =
+      BacktickWindow{range.location, range.length, int(countCodeFencesAround(range, text)), inserted};
+  pendingBacktickLength = text.size() - range.length + inserted;
+}
+
 bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range range,
                                                  const std::optional<QString>& replacement) {
   platform::UndoManager* undo = view ? view->undoManager() : nullptr;
@@ -124,10 +144,11 @@ bool NativeTextViewCoordinator::shouldChangeText(platform::TextView* view, Range
 
   if (range.location < 0 || rangeInvalid) {
     pendingBacktickWindow.reset();
+    pendingBacktickBase.reset();
     pendingExtFenceTouched = false;
     pendingListStructureEdit = true;
   } else {
-    pendingBacktickWindow = BacktickWindow{range.location, range.length, int(countCodeFencesAround(range, text))};
+    followBacktickCensus(text, batched, range, inserted);
     pendingExtFenceTouched = (batched && pendingExtFenceTouched) || editTouchesExtensionFence(text, range);
     const QString inserted = replacement.value_or(QString());
     const QStringView replaced = QStringView(text).sliced(range.location, range.length);

@@ -181,6 +181,7 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
     cachedParsedLength = -1;
   }
   pendingBacktickWindow.reset();
+  pendingBacktickBase.reset();
   backtickCensusNeedsRescan = false;
   previousBacktickCount = int(countCodeFences(display));
 

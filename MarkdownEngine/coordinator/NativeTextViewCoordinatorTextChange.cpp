@@ -359,13 +359,21 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
                         pendingBacktickWindow->location == edited.location &&
                         pendingBacktickWindow->oldLength == edited.length - *delta && edited.location >= 0 &&
                         edited.end() <= length;
+  // A batch of keys: each key's window was followed from the count before it.
+  const bool followed = batched && editCount > 1 && !windowed && !backtickCensusNeedsRescan && pendingBacktickWindow &&
+                        pendingBacktickBase && pendingBacktickLength == length;
   if (windowed) {
     fences = previousBacktickCount - pendingBacktickWindow->oldCount + int(countCodeFencesAround(edited, string));
+  } else if (followed) {
+    const BacktickWindow& last = *pendingBacktickWindow;
+    fences =
+        *pendingBacktickBase - last.oldCount + int(countCodeFencesAround(Range(last.location, last.newLength), string));
   } else {
     backtickCensusNeedsRescan = false;
     fences = int(countCodeFences(string));
   }
   pendingBacktickWindow.reset();
+  pendingBacktickBase.reset();
   previousBacktickCount = fences;
 
   // 19-21. Parse with the edit; the markers shown at the caret.

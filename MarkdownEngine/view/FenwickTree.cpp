@@ -7,14 +7,21 @@ namespace nv {
 template <typename T>
 FenwickTree<T> FenwickTree<T>::build(const std::vector<T>& values) {
   FenwickTree result;
+  result.assign(values);
+  return result;
+}
+
+template <typename T>
+void FenwickTree<T>::assign(const std::vector<T>& values) {
   const qsizetype n = qsizetype(values.size());
-  result.tree.resize(size_t(n) + 1);
-  std::copy(values.begin(), values.end(), result.tree.begin() + 1);
+  if (tree.capacity() < size_t(n) + 1) tree.reserve(size_t(n) + 1 + size_t(n) / 8);
+  tree.resize(size_t(n) + 1);
+  tree[0] = T(0);
+  std::copy(values.begin(), values.end(), tree.begin() + 1);
   for (qsizetype i = 1; i <= n; ++i) {
     const qsizetype parent = i + (i & -i);
-    if (parent <= n) result.tree[size_t(parent)] += result.tree[size_t(i)];
+    if (parent <= n) tree[size_t(parent)] += tree[size_t(i)];
   }
-  return result;
 }
 
 template <typename T>

@@ -14,6 +14,10 @@ class FenwickTree {
   std::vector<T> tree{T(0)};
 
   static FenwickTree build(const std::vector<T>& values);
+  // Builds the tree of `values` again in the memory it has, which keeps some
+  // room to grow: a tree rebuilt after every edit that adds or removes a
+  // value touches no fresh pages.
+  void assign(const std::vector<T>& values);
   qsizetype count() const { return qsizetype(tree.size()) - 1; }
   // Adds `delta` at 0-based `position`; a position at or beyond the count changes nothing.
   void add(qsizetype position, T delta);

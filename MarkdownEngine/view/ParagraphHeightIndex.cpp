@@ -59,8 +59,8 @@ ParagraphHeightIndex ParagraphHeightIndex::build(QStringView text, const Estimat
 }
 
 void ParagraphHeightIndex::rebuildTrees() {
-  lengthSums = FenwickTree<qsizetype>::build(lengths);
-  heightSums = FenwickTree<qreal>::build(heights);
+  lengthSums.assign(lengths);
+  heightSums.assign(heights);
 }
 
 void ParagraphHeightIndex::applyFolds(const HeadingFoldList& folds) {
@@ -75,7 +75,7 @@ void ParagraphHeightIndex::applyFolds(const HeadingFoldList& folds) {
       isMeasured[size_t(k)] = true;
     }
   }
-  heightSums = FenwickTree<qreal>::build(heights);
+  heightSums.assign(heights);
 }
 
 std::optional<qsizetype> ParagraphHeightIndex::paragraphContaining(qsizetype offset) const {

@@ -68,6 +68,24 @@ void textBufferKeep(QString text) {
   releaser::release(std::move(oldest));
 }
 
+// Makes sure a buffer for a text of `length` units that nobody holds waits
+// in the pool, its pages touched: the first copy of a burst of edits, made
+// on the editing thread once their text is shared, goes into it.
+void textBufferReserve(qsizetype length) {
+  {
+    TextBufferPool& pool = textBufferPool();
+    const std::lock_guard guard(pool.lock);
+    if (std::any_of(pool.buffers.begin(), pool.buffers.end(),
+                    [&](const QString& kept) { return kept.isDetached() && kept.capacity() >= length; }))
+      return;
+  }
+  QString buffer;
+  buffer.reserve(length + length / 8);
+  buffer.fill(QChar(u' '), buffer.capacity());
+  buffer.resize(0);
+  textBufferKeep(std::move(buffer));
+}
+
 // A copy of one text made ahead of its next edit. `source` holds the text
 // copied, so its buffer cannot be reused for another text while the copy is
 // kept: the same buffer and length mean the same characters.
@@ -120,6 +138,7 @@ void preparedCopyRun() {
     // A kept buffer when one is free: its pages are in use already.
     QString copy = textBufferTake(source.size());
     copy.append(source);
+    textBufferReserve(source.size());
     const std::lock_guard guard(preparedCopyLock());
     PreparedCopy& prepared = preparedCopy();
     // The texts replaced are let go of after the lock, on this thread.
@@ -183,12 +202,22 @@ bool hasPreparedCopy(const QString& text) {
   return preparedCopyMatches(preparedCopy(), text);
 }
 
-void releaseSpare() {
+void releaseSpare(Reserve reserve) {
   std::deque<QString> spare;
   {
     TextBufferPool& pool = textBufferPool();
     const std::lock_guard guard(pool.lock);
     spare.swap(pool.buffers);
+    if (reserve == Reserve::one) {
+      // The largest buffer nobody else holds: it fits the next copy.
+      auto kept = spare.end();
+      for (auto it = spare.begin(); it != spare.end(); ++it)
+        if (it->isDetached() && (kept == spare.end() || it->capacity() > kept->capacity())) kept = it;
+      if (kept != spare.end()) {
+        pool.buffers.push_back(std::move(*kept));
+        spare.erase(kept);
+      }
+    }
   }
   if (spare.empty()) return;
   // Unmapping the buffers and trimming the heaps takes a few milliseconds.

@@ -28,15 +28,22 @@ QString replaced(const QString& source, Range range, QStringView replacement);
 // of it that has to copy: that edit then changes the copy in place instead
 // of copying the whole text on the editing thread. For a large text that is
 // shared now and will likely be edited next (an editor's text once a key's
-// work has shared it); only the last one asked for is kept.
+// work has shared it); only the last one asked for is kept. The pool is
+// then left with one free buffer for such a text (see `Reserve`), made
+// there when it has none.
 void prepareCopy(const QString& text);
 // Whether a copy of exactly `text` (the same characters in the same buffer)
 // is ready.
 bool hasPreparedCopy(const QString& text);
 
-// Lets go of every kept buffer, and the heaps' free pages, on a background
-// thread: for when the edits have settled. The prepared copy stays.
-void releaseSpare();
+// What `releaseSpare` keeps: nothing, or one buffer nobody else holds, in
+// which the next burst of edits copies its text once the first of them are
+// shared (a key's text shown mid-burst), instead of into fresh pages.
+enum class Reserve { none, one };
+
+// Lets go of the kept buffers but `reserve`, and the heaps' free pages, on a
+// background thread: for when the edits have settled. The prepared copy stays.
+void releaseSpare(Reserve reserve = Reserve::none);
 
 // How many buffers the pool keeps.
 qsizetype pooledCount();

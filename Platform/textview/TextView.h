@@ -518,9 +518,10 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // delegate only once, with the waiting didChangeText.
   bool deferringSelectionReport_ = false;
   bool selectionReportDeferred_ = false;
-  // Since when the typed changes have waited: a long run of queued keys is
-  // still shown every frame or so.
-  QElapsedTimer deferredSince_;
+  // Since when typed changes have waited to be drawn (left to the next turn,
+  // or delivered but not yet painted while more keys came): a long run of
+  // queued keys is still shown every frame or so.
+  QElapsedTimer unshownSince_;
   void postDeferredTextChangeEvent();
   // Whether the typed change being made waits for the next turn: a key while more input is queued.
   bool defersTypedChange() const;

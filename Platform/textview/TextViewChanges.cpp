@@ -77,9 +77,10 @@ void TextView::prepareTextCopySoon() {
                                      [self = QPointer<TextView>(this)] {
                                        if (self && self->storage_) textbuffers::prepareCopy(self->storage_->string());
                                      });
-  // The buffers kept for the edits of a burst go once it has settled.
+  // The buffers kept for the edits of a burst go once it has settled, but
+  // one: the next burst's first text shown before its end is copied into it.
   Scheduler::instance().performAfter(this, QStringLiteral("releaseSpareTextBuffers"), 0.5, RunMode::common,
-                                     [] { textbuffers::releaseSpare(); });
+                                     [] { textbuffers::releaseSpare(textbuffers::Reserve::one); });
 }
 
 int TextView::deferredTextChangeEventType() {
@@ -94,12 +95,13 @@ void TextView::didChangeTypedText(bool deferred) {
     didChangeText();
     return;
   }
-  if (!deferredTextChange_) deferredSince_.start();
+  if (!unshownSince_.isValid()) unshownSince_.start();
   deferredTextChange_ = true;
   postDeferredTextChangeEvent();
 }
 
 void TextView::showDeferredTextChange() {
+  unshownSince_.invalidate();
   flushDeferredTextChange();
   runAutomaticReveal();
   // The window's pending updates, this one's included, drawn and flushed to the screen now.

@@ -72,8 +72,10 @@ void TextView::keyPressEvent(QKeyEvent* event) {
   CurrentEventScope scope(*this, {EventInfo::Type::keyDown, 0, event->modifiers(), {}});
   // Keys handled in one turn are each an undo event of their own, as when they come one by one.
   if (keyBatchOpen_ && undoManager()) undoManager()->closeEventGroupNow();
-  // Keys queued for longer than a frame or two: the screen catches up with them first.
-  if (deferredTextChange_ && deferredSince_.isValid() && deferredSince_.elapsed() >= deferredTextChangeFrameMs)
+  // Keys queued for longer than a frame or two: the screen catches up with
+  // them first, also when their change was delivered at the end of an
+  // earlier turn whose repaint still waits behind these keys.
+  if (unshownSince_.isValid() && unshownSince_.elapsed() >= deferredTextChangeFrameMs && isVisible())
     showDeferredTextChange();
   if (isInputQueued()) {
     keyBatchOpen_ = true;

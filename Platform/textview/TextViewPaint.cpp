@@ -223,6 +223,7 @@ void TextView::sizeToUsedHeight() {
 }
 
 void TextView::paintEvent(QPaintEvent* event) {
+  unshownSince_.invalidate();
   {
     QPainter painter(this);
     // A few areas apart (the edited line, a label's corner) are drawn each

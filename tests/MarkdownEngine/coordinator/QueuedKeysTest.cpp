@@ -203,6 +203,37 @@ TEST(QueuedKeysTest, ABurstIsStyledAndRuledAsTheKeysOneByOne) {
   }
 }
 
+// Keys of a burst that make or break a fence's backticks: the fences are
+// counted key by key, and the text far after them is styled as when the
+// same keys come one by one.
+TEST(QueuedKeysTest, ABurstThatChangesTheFencesRestylesTheTextAfterThem) {
+  const struct {
+    QString start;
+    qsizetype caret;
+    QString typed;
+  } cases[] = {
+      {QStringLiteral("intro\n\n``\ncode\n```\n\nafter **b** and `c`\n"), 9, QStringLiteral("`js")},
+      {QStringLiteral("intro\n\n```js\ncode\n```\n\nafter **b** and `c`\n"), 12, QStringLiteral("\b\b\b")},
+      {QStringLiteral("intro\n\n```js\ncode\n```\n\nafter **b** and `c`\n"), 9, QStringLiteral("\bxy")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const std::vector<QueuedKey> keys = queuedKeysOf(c.typed);
+    QueuedKeysEditor burst(c.start);
+    QueuedKeysEditor single(c.start);
+    ASSERT_TRUE(burst.shown && single.shown);
+    for (QueuedKeysEditor* editor : {&burst, &single}) {
+      editor->host.view().setSelectedRange(Range(c.caret, 0));
+      testwait::turn();
+    }
+    burst.burst(keys);
+    single.oneByOne(keys);
+    EXPECT_EQ(burst.host.view().string().toStdString(), single.host.view().string().toStdString());
+    EXPECT_TRUE(burst.host.view().textStorage().attributedString() ==
+                single.host.view().textStorage().attributedString());
+  }
+}
+
 // A typing rule that carries out the last key of a burst, after earlier keys
 // of the same burst: the host's copy is the text on screen (it once took the
 // burst as the rule's one edit and spliced "```" in as "`\n`"). The note holds

@@ -48,6 +48,24 @@ TEST(FenwickTree, SumsAndSearchesStepOverZeros) {
   EXPECT_EQ(FenwickTree<qsizetype>().search(3), 0);
 }
 
+// Built again in place, smaller and larger: the sums are those of the new
+// values alone, and one more value than before needs no new memory.
+TEST(FenwickTree, AssignedAgainInItsOwnMemory) {
+  std::vector<qsizetype> values(1000, 2);
+  auto tree = FenwickTree<qsizetype>::build(values);
+  const qsizetype* memory = tree.tree.data();
+  tree.assign({1, 2, 3});
+  EXPECT_EQ(tree.count(), 3);
+  EXPECT_EQ(tree.prefixSum(99), 6);
+  EXPECT_EQ(tree.search(3), 2);
+  values.push_back(5);
+  tree.assign(values);
+  EXPECT_EQ(tree.tree.data(), memory);
+  EXPECT_EQ(tree.prefixSum(1000), 2000);
+  EXPECT_EQ(tree.prefixSum(1001), 2005);
+  EXPECT_EQ(tree.search(1999), 999);
+}
+
 TEST(ParagraphHeightIndex, CutsAtTheLayoutsParagraphTerminators) {
   const struct {
     QString text;

@@ -93,6 +93,38 @@ TEST(TextBufferPool, ABufferNobodyHoldsServesTheNextEdit) {
   EXPECT_EQ(textbuffers::pooledCount(), 1);
 }
 
+// Settled with a reserve: one buffer nobody holds stays, and the first
+// edit of a shared text after that copies into it; a copy made ahead of an
+// edit leaves one behind.
+TEST(TextBufferPool, TheReserveServesTheFirstEditAfterSettling) {
+  textbuffers::releaseSpare();
+  QString text = textBufferPoolLarge(u'a');
+  QString first = text;
+  textbuffers::replace(text, Range(0, 1), u"b");
+  const QString second = text;
+  textbuffers::replace(text, Range(0, 1), u"c");
+  // Kept: the first text, which nobody holds now, and the second, still held.
+  const QChar* free = first.constData();
+  first = QString();
+  ASSERT_EQ(textbuffers::pooledCount(), 2);
+  textbuffers::releaseSpare(textbuffers::Reserve::one);
+  EXPECT_EQ(textbuffers::pooledCount(), 1);
+  EXPECT_EQ(second.front(), u'b');
+  const QString shared = text;
+  textbuffers::replace(text, Range(1, 1), u"d");
+  EXPECT_EQ(text.constData(), free);
+  EXPECT_EQ(text.first(3), QStringLiteral("cda"));
+  EXPECT_EQ(shared.first(3), QStringLiteral("caa"));
+  // Only held buffers left: none stays.
+  textbuffers::releaseSpare(textbuffers::Reserve::one);
+  EXPECT_EQ(textbuffers::pooledCount(), 0);
+  // The copy made ahead of the next edit leaves a free buffer behind.
+  const QString again = text;
+  textbuffers::prepareCopy(text);
+  ASSERT_TRUE(textBufferPoolCopyReady(text));
+  EXPECT_EQ(textbuffers::pooledCount(), 1);
+}
+
 TEST(TextBufferPool, TheCopyForTheNextEditReusesAKeptBuffer) {
   textbuffers::releaseSpare();
   QString text = textBufferPoolLarge(u'a');
