@@ -33,6 +33,22 @@
 namespace nv {
 namespace {
 
+// Shows a document window with an editor pane over `host`, the editor
+// focused and the bars shown; the pane, or null when it did not come up.
+MarkdownEditorPane* showPane(platform::SceneWindow& window, nv::testing::EditorPaneHost& host) {
+  window.setTitle(QStringLiteral("Note.md"));
+  auto* pane = new MarkdownEditorPane(host.inputs(), {host.standard.get(), host.look.get()});
+  window.setContentWidget(pane);
+  window.makeKeyAndOrderFront();
+  if (!QTest::qWaitForWindowExposed(window.frame()) ||
+      !testwait::until([&] { return pane->coordinator() && pane->coordinator()->didInitialFormatting; }))
+    return nullptr;
+  pane->coordinator()->textView()->setFocus();
+  if (!testwait::until([&] { return pane->stylesBar()->isVisible() && pane->wordCountBadge()->isVisible(); }))
+    return nullptr;
+  return pane;
+}
+
 class EditorPaneOverlaysWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,15 +70,9 @@ class EditorPaneOverlaysWindowTest : public ::testing::Test {
 
 TEST_F(EditorPaneOverlaysWindowTest, BarsBadgeAndTheLinkList) {
   window = new platform::SceneWindow(QStringLiteral("document"), QSize(900, 640));
-  window->setTitle(QStringLiteral("Note.md"));
-  auto* pane = new MarkdownEditorPane(host.inputs(), {host.standard.get(), host.look.get()});
-  window->setContentWidget(pane);
-  window->makeKeyAndOrderFront();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
-  ASSERT_TRUE(testwait::until([&] { return pane->coordinator() && pane->coordinator()->didInitialFormatting; }));
+  MarkdownEditorPane* pane = showPane(*window, host);
+  ASSERT_TRUE(pane);
   NativeTextView* view = pane->coordinator()->textView();
-  view->setFocus();
-  ASSERT_TRUE(testwait::until([&] { return pane->stylesBar()->isVisible() && pane->wordCountBadge()->isVisible(); }));
   ASSERT_TRUE(testwait::until([&] { return pane->wordCountBadge()->text() == QStringLiteral("3 words"); }));
 
   // Bold on the bar formats the selection; the editor keeps the focus.
@@ -118,15 +128,9 @@ TEST(EditorPaneKeyWindowTest, AKeyInTheTextLeavesTheBarsOverItUndrawn) {
   // Deleted before the host it reads.
   const std::unique_ptr<platform::SceneWindow> window =
       std::make_unique<platform::SceneWindow>(QStringLiteral("document"), QSize(900, 640));
-  window->setTitle(QStringLiteral("Note.md"));
-  auto* pane = new MarkdownEditorPane(host.inputs(), {host.standard.get(), host.look.get()});
-  window->setContentWidget(pane);
-  window->makeKeyAndOrderFront();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
-  ASSERT_TRUE(testwait::until([&] { return pane->coordinator() && pane->coordinator()->didInitialFormatting; }));
+  MarkdownEditorPane* pane = showPane(*window, host);
+  ASSERT_TRUE(pane);
   NativeTextView* view = pane->coordinator()->textView();
-  view->setFocus();
-  ASSERT_TRUE(testwait::until([&] { return pane->stylesBar()->isVisible() && pane->wordCountBadge()->isVisible(); }));
   // Inside "long" of the fifth line.
   const qsizetype at = note.indexOf(QStringLiteral("Line 5 of a lo")) + 14;
   view->setSelectedRange(platform::Range(at, 0));
