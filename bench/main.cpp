@@ -8,6 +8,7 @@
 #include "ExportPageBenchmarks.h"
 #include "KeystrokeBenchmarks.h"
 #include "LayoutBenchmarks.h"
+#include "OpenParseBenchmarks.h"
 #include "PaneBenchmarks.h"
 #include "ParseBenchmarks.h"
 #include "PdfExportBenchmarks.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   // Memory first, while the allocator holds little else.
   nv::bench::registerMemoryBenchmark();
   nv::bench::registerParseBenchmarks();
+  nv::bench::registerOpenParseBenchmarks();
   nv::bench::registerEditBenchmarks();
   nv::bench::registerKeystrokeBenchmarks();
   nv::bench::registerSpellingBenchmarks();

@@ -84,11 +84,45 @@ int MarkdownTextStatistics::readingMinutes() const {
   return std::max(1, int(std::ceil(minutes)));
 }
 
+namespace {
+
+// Feeds units [from, to) of `units` to `counter`, pairing surrogates across
+// calls through `pendingHigh`.
+void statisticsFeed(const char16_t* units, qsizetype from, qsizetype to, StatisticsCounter& counter,
+                    char16_t& pendingHigh) {
+  std::array<char16_t, statisticsChunkUnits> buffer;
+  for (qsizetype chunk = from; chunk < to; chunk += statisticsChunkUnits) {
+    const qsizetype count = std::min(statisticsChunkUnits, to - chunk);
+    std::copy(units + chunk, units + chunk + count, buffer.begin());
+    for (qsizetype i = 0; i < count; ++i) {
+      const char16_t unit = buffer[i];
+      if (QChar::isHighSurrogate(unit)) {
+        pendingHigh = unit;  // an earlier unpaired one counts as nothing
+        continue;
+      }
+      if (QChar::isLowSurrogate(unit)) {
+        if (pendingHigh) counter.add(QChar::surrogateToUcs4(pendingHigh, unit));
+        pendingHigh = 0;
+        continue;
+      }
+      pendingHigh = 0;
+      counter.add(unit);
+    }
+  }
+}
+
+void statisticsAdd(MarkdownTextStatistics& result, const StatisticsCounter& counter) {
+  result.words += counter.words;
+  result.characters += counter.characters;
+  result.cjkCharacters += counter.cjk;
+}
+
+}  // namespace
+
 MarkdownTextStatistics countTextStatistics(const QString& text, const QList<platform::Range>& ranges,
                                            bool isSelection) {
   MarkdownTextStatistics result;
   result.isSelection = isSelection;
-  std::array<char16_t, statisticsChunkUnits> buffer;
   const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
   for (const platform::Range& range : ranges) {
     if (range.isNotFound()) continue;
@@ -96,28 +130,25 @@ MarkdownTextStatistics countTextStatistics(const QString& text, const QList<plat
     const qsizetype end = std::clamp<qsizetype>(range.location + range.length, start, text.size());
     StatisticsCounter counter;
     char16_t pendingHigh = 0;  // a high surrogate waiting for its partner, across chunks too
-    for (qsizetype chunk = start; chunk < end; chunk += statisticsChunkUnits) {
-      const qsizetype count = std::min(statisticsChunkUnits, end - chunk);
-      std::copy(units + chunk, units + chunk + count, buffer.begin());
-      for (qsizetype i = 0; i < count; ++i) {
-        const char16_t unit = buffer[i];
-        if (QChar::isHighSurrogate(unit)) {
-          pendingHigh = unit;  // an earlier unpaired one counts as nothing
-          continue;
-        }
-        if (QChar::isLowSurrogate(unit)) {
-          if (pendingHigh) counter.add(QChar::surrogateToUcs4(pendingHigh, unit));
-          pendingHigh = 0;
-          continue;
-        }
-        pendingHigh = 0;
-        counter.add(unit);
-      }
-    }
-    result.words += counter.words;
-    result.characters += counter.characters;
-    result.cjkCharacters += counter.cjk;
+    statisticsFeed(units, start, end, counter, pendingHigh);
+    statisticsAdd(result, counter);
   }
+  return result;
+}
+
+MarkdownTextStatistics countVisibleTextStatistics(QStringView text, const QList<platform::Range>& hidden) {
+  MarkdownTextStatistics result;
+  const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+  StatisticsCounter counter;
+  char16_t pendingHigh = 0;
+  qsizetype cursor = 0;
+  for (const platform::Range& range : hidden) {
+    if (range.end() > text.size()) continue;
+    if (cursor < range.location) statisticsFeed(units, cursor, range.location, counter, pendingHigh);
+    cursor = std::max(cursor, range.end());
+  }
+  if (cursor < text.size()) statisticsFeed(units, cursor, text.size(), counter, pendingHigh);
+  statisticsAdd(result, counter);
   return result;
 }
 

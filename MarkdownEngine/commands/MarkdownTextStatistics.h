@@ -27,6 +27,10 @@ struct MarkdownTextStatistics {
 // Counts the UTF-16 `ranges` of `text`, each on its own, and answers the
 // sums with `isSelection`. Ranges outside the text are clipped to it.
 MarkdownTextStatistics countTextStatistics(const QString& text, const QList<platform::Range>& ranges, bool isSelection);
+// Counts `text` with the `hidden` ranges (in order, not overlapping; those
+// past its end ignored) left out, as one text: the count of the text a
+// reader sees, without making that text.
+MarkdownTextStatistics countVisibleTextStatistics(QStringView text, const QList<platform::Range>& hidden);
 
 // The one serial queue of the process that counts, "norvel.text-statistics"
 // at utility priority; made on first use.

@@ -68,7 +68,12 @@ qsizetype NativeTextViewCoordinator::FindText::sourcePosition(qsizetype visible)
 QList<Range> hiddenMarkupRanges(const MarkdownTokens& tokens) {
   using Tag = MarkdownTokenKind::Tag;
   QList<Range> ranges;
-  for (const MarkdownToken& token : tokens) {
+  // Most tokens hide two pieces; read where they are stored, not copied out.
+  ranges.reserve(2 * tokens.size());
+  const auto add = [&](const Range& range, qsizetype shift) { ranges.append(range.shifted(shift)); };
+  for (auto it = tokens.begin(), end = tokens.end(); it != end; ++it) {
+    const MarkdownToken& token = it.stored();
+    const qsizetype shift = it.blockStart();
     switch (token.kind.tag()) {
       case Tag::extensionBlock:
       case Tag::heading:
@@ -76,16 +81,16 @@ QList<Range> hiddenMarkupRanges(const MarkdownTokens& tokens) {
       case Tag::codeBlock:
       case Tag::blockLatex:
       case Tag::table:
-        for (const Range& marker : token.markerRanges) ranges.append(marker);
+        for (const Range& marker : token.markerRanges) add(marker, shift);
         break;
       case Tag::imageEmbed:
         break;
       default:
         if (token.range.contains(token.contentRange)) {
-          ranges.append(Range::fromBounds(token.range.location, token.contentRange.location));
-          ranges.append(Range::fromBounds(token.contentRange.end(), token.range.end()));
+          add(Range::fromBounds(token.range.location, token.contentRange.location), shift);
+          add(Range::fromBounds(token.contentRange.end(), token.range.end()), shift);
         } else {
-          for (const Range& marker : token.markerRanges) ranges.append(marker);
+          for (const Range& marker : token.markerRanges) add(marker, shift);
         }
         break;
     }

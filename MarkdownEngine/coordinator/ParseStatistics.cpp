@@ -6,8 +6,7 @@
 namespace nv::parsestatistics {
 
 MarkdownTextStatistics countDocument(const QString& text, const MarkdownTokens& tokens) {
-  const QString visible = NativeTextViewCoordinator::FindText::make(text, hiddenMarkupRanges(tokens)).text;
-  return countTextStatistics(visible, {platform::Range(0, visible.size())}, false);
+  return countVisibleTextStatistics(text, hiddenMarkupRanges(tokens));
 }
 
 std::shared_ptr<const void> countParse(const DocumentParseState& state) {

@@ -1,6 +1,7 @@
 #include "MarkdownEngine/coordinator/ParsedDocumentFiling.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,62 @@ void filingAdd(TokenList& tokens, std::vector<qsizetype>& indices, qsizetype ind
   indices.push_back(index);
 }
 
+// Whether the token at `token` goes in a list: most (emphasis, links,
+// headings, lists) go in none, and are not made.
+bool filingFiles(const BlockTokenTable::TokenIterator& token) {
+  using Tag = MarkdownTokenKind::Tag;
+  switch (token.kind().tag()) {
+    case Tag::extensionSpan:
+      return filingIsHighlight(token.kind().extensionID());
+    case Tag::wikiLink:
+    case Tag::codeBlock:
+    case Tag::inlineCode:
+    case Tag::blockLatex:
+    case Tag::inlineLatex:
+    case Tag::imageEmbed:
+    case Tag::imageLink:
+    case Tag::table:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Room for the window's entries in every list, counted first, so that a
+// whole document's lists are not grown step by step.
+void filingReserveWindow(Parsed& parsed, const FilingWindow& window) {
+  using Tag = MarkdownTokenKind::Tag;
+  std::array<qsizetype, std::size_t(Tag::backslashEscape) + 1> counts{};
+  const auto count = [&](Tag tag) -> qsizetype& { return counts[std::size_t(tag)]; };
+  auto token = parsed.tokens.begin() + window.first;
+  for (qsizetype i = window.first; i < window.newEnd; ++i, ++token)
+    if (filingFiles(token)) ++count(token.kind().tag());
+  const auto reserve = [](auto& list, qsizetype more) { list.reserve(list.size() + more); };
+  Parsed::TokenIndices& at = parsed.indices;
+  MarkdownStyler::ClassifiedStyleTokens& classified = parsed.classified;
+  reserve(parsed.highlightTokens, count(Tag::extensionSpan));
+  reserve(at.highlight, count(Tag::extensionSpan));
+  reserve(parsed.wikiLinkTokens, count(Tag::wikiLink));
+  reserve(at.wikiLink, count(Tag::wikiLink));
+  reserve(parsed.codeTokens, count(Tag::codeBlock) + count(Tag::inlineCode));
+  reserve(at.code, count(Tag::codeBlock) + count(Tag::inlineCode));
+  reserve(parsed.codeBlockTokensWithIndices, count(Tag::codeBlock));
+  reserve(classified.codeBlock, count(Tag::codeBlock));
+  reserve(parsed.blockLatexTokens, count(Tag::blockLatex));
+  reserve(at.blockLatex, count(Tag::blockLatex));
+  reserve(classified.blockLatex, count(Tag::blockLatex));
+  reserve(parsed.latexTokens, count(Tag::inlineLatex));
+  reserve(at.latex, count(Tag::inlineLatex));
+  reserve(classified.inlineLatex, count(Tag::inlineLatex));
+  reserve(parsed.imageEmbedTokens, count(Tag::imageEmbed));
+  reserve(at.imageEmbed, count(Tag::imageEmbed));
+  reserve(classified.imageEmbed, count(Tag::imageEmbed));
+  reserve(classified.imageLink, count(Tag::imageLink));
+  reserve(parsed.tableTokens, count(Tag::table));
+  reserve(at.table, count(Tag::table));
+  reserve(classified.table, count(Tag::table));
+}
+
 // Files the tokens [window.first, window.newEnd) of `parsed`.
 void filingFileWindow(Parsed& parsed, const FilingWindow& window) {
   Parsed::TokenIndices& at = parsed.indices;
@@ -139,10 +196,11 @@ void filingFileWindow(Parsed& parsed, const FilingWindow& window) {
   using Tag = MarkdownTokenKind::Tag;
   auto token = parsed.tokens.begin() + window.first;
   for (qsizetype i = window.first; i < window.newEnd; ++i, ++token) {
+    if (!filingFiles(token)) continue;
     const MarkdownToken value = *token;
     switch (value.kind.tag()) {
       case Tag::extensionSpan:
-        if (filingIsHighlight(value.kind.extensionID())) filingAdd(parsed.highlightTokens, at.highlight, i, value);
+        filingAdd(parsed.highlightTokens, at.highlight, i, value);
         break;
       case Tag::wikiLink:
         filingAdd(parsed.wikiLinkTokens, at.wikiLink, i, value);
@@ -237,16 +295,6 @@ void filingSwapLists(Parsed& a, Parsed& b) {
   for (std::size_t l = 0; l < one.indexed.size(); ++l) one.indexed[l]->swap(*other.indexed[l]);
 }
 
-// A fresh filing grew its lists one entry at a time; a long document's lists
-// give back the room they did not use (megabytes at 10 MB).
-void filingSqueeze(const FilingTarget& lists) {
-  for (const auto& [tokens, indices] : lists.plain) {
-    tokens->squeeze();
-    indices->shrink_to_fit();
-  }
-  for (std::vector<IndexedToken>* list : lists.indexed) list->shrink_to_fit();
-}
-
 void filingFinish(Parsed& parsed) {
   filingSortHighlights(parsed);
   MarkdownStyler::ClassifiedStyleTokens& classified = parsed.classified;
@@ -266,8 +314,8 @@ void fileTokens(Parsed& parsed, const Parsed* previous) {
     filingFileWindow(parsed, window);
     filingCarryTrailing(from, to, window);
   } else {
+    filingReserveWindow(parsed, window);
     filingFileWindow(parsed, window);
-    filingSqueeze(filingListsOf(parsed));
   }
   filingFinish(parsed);
 }

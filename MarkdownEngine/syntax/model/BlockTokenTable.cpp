@@ -361,9 +361,14 @@ BlockTokenTable::TokenIterator::TokenIterator(const Data* data, qsizetype index)
 }
 
 MarkdownToken BlockTokenTable::TokenIterator::operator*() const {
+  return at_.start == 0 ? stored() : stored().shifted(at_.start);
+}
+
+const MarkdownTokenKind& BlockTokenTable::TokenIterator::kind() const { return stored().kind; }
+
+const MarkdownToken& BlockTokenTable::TokenIterator::stored() const {
   Q_ASSERT_X(data_ && index_ >= 0 && index_ < data_->tokenCount, "TokenIterator", "dereferenced out of range");
-  const MarkdownToken& stored = blockAt(*data_, at_).tokens[inBlock_];
-  return at_.start == 0 ? stored : stored.shifted(at_.start);
+  return blockAt(*data_, at_).tokens[inBlock_];
 }
 
 BlockTokenTable::TokenIterator& BlockTokenTable::TokenIterator::operator++() {

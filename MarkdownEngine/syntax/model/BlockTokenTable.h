@@ -212,6 +212,12 @@ class BlockTokenTable::TokenIterator : public IteratorBase<TokenIterator, Markdo
   TokenIterator(const Data* data, qsizetype index);
 
   MarkdownToken operator*() const;
+  // The kind of the token `*this` would give, without making the token.
+  const MarkdownTokenKind& kind() const;
+  // The token as stored, relative to its block, and where the block starts:
+  // `*this` is `stored()` moved by `blockStart()`.
+  const MarkdownToken& stored() const;
+  qsizetype blockStart() const { return at_.start; }
   TokenIterator& operator++();
 
  private:

@@ -51,6 +51,12 @@ TokenList cachedBlockTokens(const BlockKind& kind, QStringView text, const Exten
 // used when `useCache` is set.
 std::vector<ParsedBlock> parsedBlocks(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry,
                                       bool useCache);
+// The same without the cache, a long text's blocks split into runs of about
+// equal length that pool threads tokenize side by side; the result is the
+// same as `parsedBlocks`. A thread that shares its inline parses with a
+// tree, or a short text, takes the one-thread path.
+std::vector<ParsedBlock> parsedBlocksConcurrently(const Blocks& blocks, QStringView text,
+                                                  const ExtensionRegistry& registry);
 
 // The block-level tokens of one block (no inline tokens).
 TokenList blockLevelTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);

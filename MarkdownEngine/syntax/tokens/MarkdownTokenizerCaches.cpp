@@ -3,13 +3,17 @@
 // write entries and never while tokenizing, so two threads may tokenize the
 // same block and the first result inserted stays.
 #include <QHash>
+#include <QThread>
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <unordered_map>
 
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "Platform/runtime/LockedValue.h"
+#include "Platform/runtime/WorkQueue.h"
 
 namespace nv::MarkdownTokenizer {
 
@@ -86,6 +90,39 @@ std::vector<ParsedBlock> parsedBlocks(const Blocks& blocks, QStringView text, co
         {block.kind, block.range.length,
          useCache ? cachedBlockTokens(block.kind, blockText, registry) : blockTokens(block.kind, blockText, registry)});
   }
+  return parsed;
+}
+
+std::vector<ParsedBlock> parsedBlocksConcurrently(const Blocks& blocks, QStringView text,
+                                                  const ExtensionRegistry& registry) {
+  // Below this many units a run is not worth a thread's hand-off.
+  constexpr qsizetype runLength = 256 * 1024;
+  constexpr qsizetype maximumRuns = 8;
+  const qsizetype runs = std::min<qsizetype>(
+      {maximumRuns, qsizetype(QThread::idealThreadCount()), text.size() / runLength, blocks.size() / 256});
+  if (runs < 2 || SharedInlineParse::current()) return parsedBlocks(blocks, text, registry, false);
+  // Run r holds the blocks starting in [r, r + 1) × text.size() / runs.
+  std::vector<qsizetype> firsts(std::size_t(runs) + 1, blocks.size());
+  firsts[0] = 0;
+  for (qsizetype r = 1, b = 0; r < runs; ++r) {
+    const qsizetype from = text.size() / runs * r;
+    while (b < blocks.size() && blocks[b].range.location < from) ++b;
+    firsts[std::size_t(r)] = b;
+  }
+  std::vector<std::vector<ParsedBlock>> parts(static_cast<std::size_t>(runs));
+  platform::workqueue::concurrentPerform(std::size_t(runs), [&](std::size_t r) {
+    std::vector<ParsedBlock>& part = parts[r];
+    part.reserve(std::size_t(firsts[r + 1] - firsts[r]));
+    for (qsizetype b = firsts[r]; b < firsts[r + 1]; ++b) {
+      const Block& block = blocks[b];
+      part.push_back({block.kind, block.range.length,
+                      blockTokens(block.kind, text.sliced(block.range.location, block.range.length), registry)});
+    }
+  });
+  std::vector<ParsedBlock> parsed = std::move(parts[0]);
+  parsed.reserve(std::size_t(blocks.size()));
+  for (std::size_t r = 1; r < parts.size(); ++r)
+    std::move(parts[r].begin(), parts[r].end(), std::back_inserter(parsed));
   return parsed;
 }
 

@@ -45,7 +45,8 @@ MarkdownTokens update(DocumentParseState& state, const QString& text, std::optio
   }
   if (!table) {
     const Blocks blocks = BlockParser::parse(text, registry, true);
-    table = BlockTokenTable(parsedBlocks(blocks, text, registry, blocks.size() <= blockCacheCapacity));
+    table = BlockTokenTable(blocks.size() <= blockCacheCapacity ? parsedBlocks(blocks, text, registry, true)
+                                                                : parsedBlocksConcurrently(blocks, text, registry));
   }
 
   const BlockList blocks(*table);
