@@ -18,19 +18,19 @@ namespace {
 
 // Each result is let go of once the next is built, as in the parse benchmarks.
 
-// The tokens of every block on one thread, and spread over the pool as the
-// pre-parse does.
+// The table of every block's tokens on one thread, and spread over the pool
+// as the pre-parse does.
 void tokensOf(benchmark::State& state, bool concurrently) {
   const BenchText& text = benchTexts().large;
   const ExtensionRegistry& registry = test::applicationRegistry();
   const Blocks blocks = BlockParser::parse(text.text, registry);
-  std::optional<std::vector<ParsedBlock>> previous;
+  std::optional<BlockTokenTable> previous;
   for (auto _ : state) {
-    std::vector<ParsedBlock> parsed = concurrently
-                                          ? MarkdownTokenizer::parsedBlocksConcurrently(blocks, text.text, registry)
-                                          : MarkdownTokenizer::parsedBlocks(blocks, text.text, registry, false);
-    benchmark::DoNotOptimize(parsed.size());
-    previous.emplace(std::move(parsed));
+    BlockTokenTable table = concurrently
+                                ? MarkdownTokenizer::tableConcurrently(blocks, text.text, registry)
+                                : BlockTokenTable(MarkdownTokenizer::parsedBlocks(blocks, text.text, registry, false));
+    benchmark::DoNotOptimize(table.tokenCount());
+    previous.emplace(std::move(table));
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
 }

@@ -128,6 +128,19 @@ std::shared_ptr<const BlockTokenTable::Data> BlockTokenTable::build(std::vector<
 BlockTokenTable::BlockTokenTable(std::vector<ParsedBlock> blocks)
     : data_(build(groupsOf(chunksOf(std::move(blocks))))) {}
 
+BlockTokenTable BlockTokenTable::fromPieces(std::vector<std::vector<ParsedBlock>> pieces) {
+  static_assert(pieceLimit < 2 * partSize);
+  std::vector<ChunkRef> chunks;
+  chunks.reserve(pieces.size());
+  for (std::vector<ParsedBlock>& piece : pieces) {
+    Q_ASSERT(!piece.empty() && qsizetype(piece.size()) <= pieceLimit);
+    chunks.push_back(makeChunk(std::move(piece)));
+  }
+  BlockTokenTable table;
+  table.data_ = build(groupsOf(std::move(chunks)));
+  return table;
+}
+
 // Down through the groups and chunks to the last part whose `key` (its
 // start, first block or first token) is at most `value`; `within` then finds
 // the block in that chunk from what is left of `value`.

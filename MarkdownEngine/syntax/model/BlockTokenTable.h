@@ -40,6 +40,11 @@ class BlockTokenTable {
 
   BlockTokenTable() = default;
   explicit BlockTokenTable(std::vector<ParsedBlock> blocks);
+  // The blocks of `pieces` in order, each piece stored as it is: a piece
+  // holds at least one block and at most `pieceLimit`. Made this way, long
+  // lists of blocks built side by side are never moved into one.
+  static constexpr qsizetype pieceLimit = 64;
+  static BlockTokenTable fromPieces(std::vector<std::vector<ParsedBlock>> pieces);
 
   qsizetype blockCount() const { return data_ ? data_->blockCount : 0; }
   qsizetype tokenCount() const { return data_ ? data_->tokenCount : 0; }

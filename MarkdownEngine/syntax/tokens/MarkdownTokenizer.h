@@ -51,12 +51,12 @@ TokenList cachedBlockTokens(const BlockKind& kind, QStringView text, const Exten
 // used when `useCache` is set.
 std::vector<ParsedBlock> parsedBlocks(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry,
                                       bool useCache);
-// The same without the cache, a long text's blocks split into runs of about
-// equal length that pool threads tokenize side by side; the result is the
-// same as `parsedBlocks`. A thread that shares its inline parses with a
-// tree, or a short text, takes the one-thread path.
-std::vector<ParsedBlock> parsedBlocksConcurrently(const Blocks& blocks, QStringView text,
-                                                  const ExtensionRegistry& registry);
+// The table of all `blocks` of `text`, without the cache: a long text's
+// blocks are split into runs of about equal length that pool threads
+// tokenize side by side, each into pieces the table keeps as they are. The
+// blocks and tokens are those of `parsedBlocks`. A thread that shares its
+// inline parses with a tree, or a short text, takes the one-thread path.
+BlockTokenTable tableConcurrently(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry);
 
 // The block-level tokens of one block (no inline tokens).
 TokenList blockLevelTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);

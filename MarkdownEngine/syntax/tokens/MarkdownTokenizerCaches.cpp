@@ -93,14 +93,13 @@ std::vector<ParsedBlock> parsedBlocks(const Blocks& blocks, QStringView text, co
   return parsed;
 }
 
-std::vector<ParsedBlock> parsedBlocksConcurrently(const Blocks& blocks, QStringView text,
-                                                  const ExtensionRegistry& registry) {
+BlockTokenTable tableConcurrently(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry) {
   // Below this many units a run is not worth a thread's hand-off.
   constexpr qsizetype runLength = 256 * 1024;
   constexpr qsizetype maximumRuns = 8;
   const qsizetype runs = std::min<qsizetype>(
       {maximumRuns, qsizetype(QThread::idealThreadCount()), text.size() / runLength, blocks.size() / 256});
-  if (runs < 2 || SharedInlineParse::current()) return parsedBlocks(blocks, text, registry, false);
+  if (runs < 2 || SharedInlineParse::current()) return BlockTokenTable(parsedBlocks(blocks, text, registry, false));
   // Run r holds the blocks starting in [r, r + 1) × text.size() / runs.
   std::vector<qsizetype> firsts(std::size_t(runs) + 1, blocks.size());
   firsts[0] = 0;
@@ -109,21 +108,25 @@ std::vector<ParsedBlock> parsedBlocksConcurrently(const Blocks& blocks, QStringV
     while (b < blocks.size() && blocks[b].range.location < from) ++b;
     firsts[std::size_t(r)] = b;
   }
-  std::vector<std::vector<ParsedBlock>> parts(static_cast<std::size_t>(runs));
+  constexpr qsizetype limit = BlockTokenTable::pieceLimit;
+  std::vector<std::vector<std::vector<ParsedBlock>>> parts(static_cast<std::size_t>(runs));
   platform::workqueue::concurrentPerform(std::size_t(runs), [&](std::size_t r) {
-    std::vector<ParsedBlock>& part = parts[r];
-    part.reserve(std::size_t(firsts[r + 1] - firsts[r]));
+    std::vector<std::vector<ParsedBlock>>& pieces = parts[r];
+    pieces.reserve(std::size_t((firsts[r + 1] - firsts[r] + limit - 1) / limit));
     for (qsizetype b = firsts[r]; b < firsts[r + 1]; ++b) {
+      if (pieces.empty() || qsizetype(pieces.back().size()) == limit) {
+        pieces.emplace_back();
+        pieces.back().reserve(std::size_t(std::min(limit, firsts[r + 1] - b)));
+      }
       const Block& block = blocks[b];
-      part.push_back({block.kind, block.range.length,
-                      blockTokens(block.kind, text.sliced(block.range.location, block.range.length), registry)});
+      pieces.back().push_back(
+          {block.kind, block.range.length,
+           blockTokens(block.kind, text.sliced(block.range.location, block.range.length), registry)});
     }
   });
-  std::vector<ParsedBlock> parsed = std::move(parts[0]);
-  parsed.reserve(std::size_t(blocks.size()));
-  for (std::size_t r = 1; r < parts.size(); ++r)
-    std::move(parts[r].begin(), parts[r].end(), std::back_inserter(parsed));
-  return parsed;
+  std::vector<std::vector<ParsedBlock>> pieces;
+  for (auto& part : parts) std::move(part.begin(), part.end(), std::back_inserter(pieces));
+  return BlockTokenTable::fromPieces(std::move(pieces));
 }
 
 MarkdownTokens tokens(const Blocks& blocks, QStringView text, const ExtensionRegistry& registry) {

@@ -45,8 +45,8 @@ MarkdownTokens update(DocumentParseState& state, const QString& text, std::optio
   }
   if (!table) {
     const Blocks blocks = BlockParser::parse(text, registry, true);
-    table = BlockTokenTable(blocks.size() <= blockCacheCapacity ? parsedBlocks(blocks, text, registry, true)
-                                                                : parsedBlocksConcurrently(blocks, text, registry));
+    table = blocks.size() <= blockCacheCapacity ? BlockTokenTable(parsedBlocks(blocks, text, registry, true))
+                                                : tableConcurrently(blocks, text, registry);
   }
 
   const BlockList blocks(*table);

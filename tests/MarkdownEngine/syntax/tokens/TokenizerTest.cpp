@@ -5,7 +5,10 @@
 #include <QThread>
 #include <memory>
 
+#include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "tests/support/ApplicationRegistry.h"
+#include "tests/support/Corpus.h"
 #include "tests/support/SyntaxFakes.h"
 #include "tests/support/TokenTestSupport.h"
 
@@ -83,6 +86,28 @@ TEST(Tokenizer, BlockTokensAreRelativeToTheBlock) {
 }
 
 // Emphasis nested far deeper than a small stack allows to recurse.
+// A long text's table made by runs on pool threads holds the blocks and
+// tokens of the one-thread parse, whatever the runs' cuts.
+TEST(Tokenizer, ALongTextTokenizedSideBySideEqualsTheOneThreadParse) {
+  const ExtensionRegistry& registry = test::applicationRegistry();
+  QString text;
+  for (const auto& [name, document] : test::corpusDocuments()) text += document + u'\n';
+  if (text.isEmpty()) {
+    for (int i = 0; i < 20000; ++i)
+      text +=
+          QStringLiteral("# Part %1\n\nSome *text* with `code` and [a link](x).\n\n- one\n- two\n\n```\nfence\n```\n\n")
+              .arg(i);
+  }
+  while (text.size() < 1'200'000) text += text;
+  const Blocks blocks = BlockParser::parse(text, registry);
+  const BlockTokenTable side = MarkdownTokenizer::tableConcurrently(blocks, text, registry);
+  const BlockTokenTable one(MarkdownTokenizer::parsedBlocks(blocks, text, registry, false));
+  ASSERT_EQ(side.blockCount(), one.blockCount());
+  EXPECT_EQ(side.length(), text.size());
+  EXPECT_TRUE(side.blocks() == one.blocks());
+  EXPECT_TRUE(side.tokens() == one.tokens());
+}
+
 TEST(Tokenizer, DeepTreesGiveTokensInPreOrderOnASmallStack) {
   constexpr int pairs = 100000;
   const QString text = QString("*a ").repeated(pairs) + QString(" a*").repeated(pairs);
