@@ -27,10 +27,23 @@ struct MarkdownTextStatistics {
 // Counts the UTF-16 `ranges` of `text`, each on its own, and answers the
 // sums with `isSelection`. Ranges outside the text are clipped to it.
 MarkdownTextStatistics countTextStatistics(const QString& text, const QList<platform::Range>& ranges, bool isSelection);
-// Counts `text` with the `hidden` ranges (in order, not overlapping; those
-// past its end ignored) left out, as one text: the count of the text a
-// reader sees, without making that text.
-MarkdownTextStatistics countVisibleTextStatistics(QStringView text, const QList<platform::Range>& hidden);
+// Pieces fed in order are counted as the one text they make: a word may
+// run on from one piece into the next, and so may a surrogate pair.
+class TextStatisticsCounter {
+ public:
+  void feed(QStringView piece);
+  MarkdownTextStatistics statistics() const;
+
+ private:
+  void add(char32_t scalar);
+  void startWord();
+
+  int words_ = 0;
+  int characters_ = 0;
+  int cjk_ = 0;
+  bool inWord_ = false;
+  char16_t pendingHigh_ = 0;  // a high surrogate waiting for its partner
+};
 
 // The one serial queue of the process that counts, "norvel.text-statistics"
 // at utility priority; made on first use.

@@ -65,36 +65,37 @@ qsizetype NativeTextViewCoordinator::FindText::sourcePosition(qsizetype visible)
   return visible + sourceStarts[i] - visibleStarts[i];
 }
 
-QList<Range> hiddenMarkupRanges(const MarkdownTokens& tokens) {
+void appendHiddenMarkup(const MarkdownToken& token, qsizetype shift, QList<Range>& ranges) {
   using Tag = MarkdownTokenKind::Tag;
+  const auto add = [&](const Range& range) { ranges.append(range.shifted(shift)); };
+  switch (token.kind.tag()) {
+    case Tag::extensionBlock:
+    case Tag::heading:
+    case Tag::blockquote:
+    case Tag::codeBlock:
+    case Tag::blockLatex:
+    case Tag::table:
+      for (const Range& marker : token.markerRanges) add(marker);
+      break;
+    case Tag::imageEmbed:
+      break;
+    default:
+      if (token.range.contains(token.contentRange)) {
+        add(Range::fromBounds(token.range.location, token.contentRange.location));
+        add(Range::fromBounds(token.contentRange.end(), token.range.end()));
+      } else {
+        for (const Range& marker : token.markerRanges) add(marker);
+      }
+      break;
+  }
+}
+
+QList<Range> hiddenMarkupRanges(const MarkdownTokens& tokens) {
   QList<Range> ranges;
   // Most tokens hide two pieces; read where they are stored, not copied out.
   ranges.reserve(2 * tokens.size());
-  const auto add = [&](const Range& range, qsizetype shift) { ranges.append(range.shifted(shift)); };
-  for (auto it = tokens.begin(), end = tokens.end(); it != end; ++it) {
-    const MarkdownToken& token = it.stored();
-    const qsizetype shift = it.blockStart();
-    switch (token.kind.tag()) {
-      case Tag::extensionBlock:
-      case Tag::heading:
-      case Tag::blockquote:
-      case Tag::codeBlock:
-      case Tag::blockLatex:
-      case Tag::table:
-        for (const Range& marker : token.markerRanges) add(marker, shift);
-        break;
-      case Tag::imageEmbed:
-        break;
-      default:
-        if (token.range.contains(token.contentRange)) {
-          add(Range::fromBounds(token.range.location, token.contentRange.location), shift);
-          add(Range::fromBounds(token.contentRange.end(), token.range.end()), shift);
-        } else {
-          for (const Range& marker : token.markerRanges) add(marker, shift);
-        }
-        break;
-    }
-  }
+  for (auto it = tokens.begin(), end = tokens.end(); it != end; ++it)
+    appendHiddenMarkup(it.stored(), it.blockStart(), ranges);
   ranges.removeIf([](const Range& range) { return range.length <= 0; });
   std::stable_sort(ranges.begin(), ranges.end(),
                    [](const Range& a, const Range& b) { return a.location < b.location; });

@@ -37,5 +37,8 @@ struct NativeTextViewCoordinator::FindText {
 // The markup a parse hides from the reader, sorted by location, with
 // touching or overlapping ranges merged.
 QList<platform::Range> hiddenMarkupRanges(const MarkdownTokens& tokens);
+// The markup one token hides, moved by `shift`, appended to `ranges` as it
+// comes (some may be empty).
+void appendHiddenMarkup(const MarkdownToken& token, qsizetype shift, QList<platform::Range>& ranges);
 
 }  // namespace nv

@@ -65,31 +65,18 @@ TEST(MarkdownTextStatistics, RangesCountEachOnTheirOwn) {
   EXPECT_EQ(stats, (MarkdownTextStatistics{2, 4, 0, true}));
 }
 
-// Counting around hidden ranges is counting the text left when they are
-// cut out: a word joined across a hidden piece stays one word.
-TEST(MarkdownTextStatistics, HiddenRangesCountAsIfCutOut) {
-  const struct {
-    QString text;
-    QList<Range> hidden;
-  } cases[] = {
-      {QStringLiteral("**bold**text and *more*"), {Range(0, 2), Range(6, 2), Range(17, 1), Range(22, 1)}},
-      {QStringLiteral("# Title\n\nword"), {Range(0, 2)}},
-      {QStringLiteral("a\U0001F44Db"), {Range(1, 1)}},   // half a pair hidden: the other half is unpaired
-      {QStringLiteral("x\U0001F44D"), {Range(0, 1)}},    // the pair itself left whole
-      {QStringLiteral("past the end"), {Range(5, 20)}},  // ignored, as when the visible text is made
-      {QStringLiteral("\u6f22 \u5b57"), {Range(1, 1)}},
-      {QString(), {}},
-  };
-  for (const auto& c : cases) {
-    QString visible;
-    qsizetype cursor = 0;
-    for (const Range& range : c.hidden) {
-      if (range.end() > c.text.size()) continue;
-      if (cursor < range.location) visible += c.text.mid(cursor, range.location - cursor);
-      cursor = std::max(cursor, range.end());
+// Pieces fed one after another count as the text they make, cut anywhere:
+// inside a word, between an apostrophe and its word, inside a surrogate pair.
+TEST(MarkdownTextStatistics, PiecesCountAsTheTextTheyMake) {
+  const QString texts[] = {QStringLiteral("boldtext and more"), QStringLiteral("don't stop"),
+                           QStringLiteral("a\U0001F44Db \u6f22\u5b57x"), QStringLiteral("e\u0301 well-known")};
+  for (const QString& text : texts) {
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+      TextStatisticsCounter counter;
+      counter.feed(QStringView(text).left(cut));
+      counter.feed(QStringView(text).sliced(cut));
+      EXPECT_EQ(counter.statistics(), countWhole(text)) << text.toStdString() << " cut at " << cut;
     }
-    visible += c.text.mid(cursor);
-    EXPECT_EQ(countVisibleTextStatistics(c.text, c.hidden), countWhole(visible)) << c.text.toStdString();
   }
 }
 
