@@ -22,13 +22,8 @@ namespace nv::bench {
 
 namespace {
 
-// Each iteration's result is let go of once the next one is built. Freed
-// at the end of its own iteration, the whole result leaves the top of the
-// heap free, and whether glibc then gives those pages back depends on where
-// the last blocks happened to land: one build paid the first touch of every
-// page on every iteration, the next none. `faults` reports the pages first
-// touched per iteration, which still differ between runs (lists past glibc's
-// mapping threshold get fresh pages).
+// Pages first touched per iteration, reported as `faults`: fresh memory,
+// whose first touch costs tens of microseconds a page here.
 class FirstTouches {
  public:
   FirstTouches() : start_(minorFaults()) {}
@@ -45,6 +40,39 @@ class FirstTouches {
   long start_;
 };
 
+// Untimed builds before the first timed one: with four, the heap holds two
+// results in pages already touched (the first build touches all of its
+// pages, the next few fewer and fewer as the two results settle into
+// their places).
+constexpr int settlingBuilds = 4;
+
+// Times `build` as an editor pays for a parse of a text it already holds a
+// parse of: each result is built while the one before it is still held, and
+// that one is let go of once the new one is there, as a re-parse replaces
+// the parse it started from.
+//
+// The library calls a benchmark's function several times (warm-up, the
+// estimate of the iterations, the measured run). Each call used to start
+// with nothing held, the previous call's results freed at its end, and
+// whether glibc gave their pages back depended on where the last blocks lay.
+// When it did, the measured call's first iterations touched a whole result's
+// fresh pages (about 40,000 at 10 MB, over a second here): a third of the
+// figure at 10 MB, which runs ten iterations or so, and far less on the
+// corpus, which runs fifty, so the ratio of the two swung from run to run.
+// Every call now settles the heap first, untimed.
+template <typename Build>
+void heldResults(benchmark::State& state, const BenchText* text, Build build) {
+  std::optional<decltype(build())> previous;
+  for (int i = 0; i < settlingBuilds; ++i) previous.emplace(build());
+  const FirstTouches touches;
+  for (auto _ : state) {
+    auto result = build();
+    previous.emplace(std::move(result));
+  }
+  touches.report(state);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
+}
+
 // The tokens of every block, parsed: past the per-block cache, which a
 // text with fewer blocks than it holds (the corpus) would hit on every
 // iteration after the first.
@@ -56,34 +84,26 @@ MarkdownTokens parsedTokens(const Blocks& blocks, const QString& text, const Ext
 // tokens.
 void norvelTokens(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
-  const FirstTouches touches;
-  std::optional<std::pair<Blocks, MarkdownTokens>> previous;
-  for (auto _ : state) {
+  heldResults(state, text, [&] {
     Blocks blocks = BlockParser::parse(text->text, registry);
     MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
     benchmark::DoNotOptimize(tokens.size());
-    previous.emplace(std::move(blocks), std::move(tokens));
-  }
-  touches.report(state);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
+    return std::pair(std::move(blocks), std::move(tokens));
+  });
 }
 
 // The same and the syntax tree of all blocks, the tree taking the inline
 // parses of the texts the tokens parsed too.
 void norvelTree(benchmark::State& state, const BenchText* text) {
   const ExtensionRegistry& registry = test::applicationRegistry();
-  const FirstTouches touches;
-  std::optional<std::tuple<Blocks, MarkdownTokens, std::vector<BlockNode>>> previous;
-  for (auto _ : state) {
+  heldResults(state, text, [&] {
     const SharedInlineParse sharing(text->text);
     Blocks blocks = BlockParser::parse(text->text, registry);
     MarkdownTokens tokens = parsedTokens(blocks, text->text, registry);
     auto nodes = buildBlockNodes(text->text, std::nullopt, blocks, registry);
     benchmark::DoNotOptimize(tokens.size() + nodes.size());
-    previous.emplace(std::move(blocks), std::move(tokens), std::move(nodes));
-  }
-  touches.report(state);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text->utf8.size()));
+    return std::tuple(std::move(blocks), std::move(tokens), std::move(nodes));
+  });
 }
 
 template <typename Work>
