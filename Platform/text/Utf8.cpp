@@ -1,5 +1,13 @@
 #include "Platform/text/Utf8.h"
 
+#include <QStringDecoder>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "Platform/runtime/WorkQueue.h"
+
 namespace nv::platform::utf8 {
 
 namespace {
@@ -46,7 +54,65 @@ bool isValid(QByteArrayView bytes) {
   return true;
 }
 
+namespace {
+
+// Below this many bytes a text is checked and decoded on the calling thread.
+constexpr qsizetype pieceBytes = 1 << 20;
+
+// The UTF-16 units of well-formed `bytes`: one per sequence, two for the
+// four-byte ones.
+qsizetype utf16Length(QByteArrayView bytes) {
+  qsizetype units = 0;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    units += !isContinuation(byte) + (byte >= 0xF0);
+  }
+  return units;
+}
+
+// A long text cut into pieces that each start at a sequence's first byte,
+// checked, measured and decoded side by side into one string: its 20 MB are
+// first touched by several threads instead of one.
+std::optional<QString> decodeInPieces(QByteArrayView bytes) {
+  const qsizetype count = std::min<qsizetype>(bytes.size() / pieceBytes, std::max(QThread::idealThreadCount(), 1));
+  std::vector<qsizetype> starts{0};
+  for (qsizetype k = 1; k < count; ++k) {
+    qsizetype at = std::max(bytes.size() / count * k, starts.back());
+    while (at < bytes.size() && isContinuation(static_cast<unsigned char>(bytes[at]))) ++at;
+    starts.push_back(at);
+  }
+  starts.push_back(bytes.size());
+  const std::size_t pieces = starts.size() - 1;
+  const auto piece = [&](std::size_t k) { return bytes.sliced(starts[k], starts[k + 1] - starts[k]); };
+  std::vector<qsizetype> lengths(pieces, 0);
+  std::atomic<bool> valid = true;
+  workqueue::concurrentPerform(pieces, [&](std::size_t k) {
+    if (!isValid(piece(k)))
+      valid = false;
+    else
+      lengths[k] = utf16Length(piece(k));
+  });
+  if (!valid) return std::nullopt;
+  qsizetype total = 0;
+  std::vector<qsizetype> offsets;
+  for (const qsizetype length : lengths) {
+    offsets.push_back(total);
+    total += length;
+  }
+  QString text(total, Qt::Uninitialized);
+  QChar* units = text.data();
+  workqueue::concurrentPerform(pieces, [&](std::size_t k) {
+    // Every U+FEFF stays a character, a leading one too.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    decoder.appendToBuffer(units + offsets[k], piece(k));
+  });
+  return text;
+}
+
+}  // namespace
+
 std::optional<QString> decode(QByteArrayView bytes) {
+  if (bytes.size() >= 2 * pieceBytes) return decodeInPieces(bytes);
   if (!isValid(bytes)) return std::nullopt;
   // Qt's conversion drops a leading byte-order mark; it is a character of
   // the text here, so that decoding and encoding give back every byte.
