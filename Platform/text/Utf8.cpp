@@ -6,6 +6,7 @@
 #include <atomic>
 #include <vector>
 
+#include "Platform/runtime/HugePages.h"
 #include "Platform/runtime/WorkQueue.h"
 
 namespace nv::platform::utf8 {
@@ -101,6 +102,7 @@ std::optional<QString> decodeInPieces(QByteArrayView bytes) {
   }
   QString text(total, Qt::Uninitialized);
   QChar* units = text.data();
+  adviseHugePages(units, std::size_t(total) * sizeof(QChar));
   workqueue::concurrentPerform(pieces, [&](std::size_t k) {
     // Every U+FEFF stays a character, a leading one too.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);

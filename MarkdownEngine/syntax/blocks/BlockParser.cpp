@@ -5,6 +5,7 @@
 
 #include "MarkdownEngine/syntax/scan/BlockLineRules.h"
 #include "MarkdownEngine/syntax/scan/FrontMatterLines.h"
+#include "Platform/runtime/HugePages.h"
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
 #include "Platform/text/UnitSearch.h"
@@ -19,6 +20,8 @@ namespace textutil = platform::textutil;
 using namespace BlockLineRules;
 
 constexpr qsizetype none = -1;
+// From this many lines on, a text counts as long.
+constexpr qsizetype longTextLines = 65536;
 
 LineShape shapeOf(QStringView line) {
   LineShape shape;
@@ -55,6 +58,13 @@ class Scanner {
     qsizetype a = 0;
     if (atDocumentStart) a = frontMatter();
     const qsizetype n = lineCount();
+    // A long text's blocks go straight into room for one per line at most:
+    // grown step by step, the list would be moved to fresh pages again and
+    // again, and the room beyond the blocks is never touched.
+    if (n >= longTextLines) {
+      blocks_.reserve(n);
+      platform::adviseHugePages(blocks_.constData(), std::size_t(blocks_.capacity()) * sizeof(Block));
+    }
     while (a < n) {
       qsizetype last = none;
       if (isBlankLine(a)) {
@@ -113,6 +123,7 @@ class Scanner {
     size_t count = 1;
     for (qsizetype i = terminators.find(units, 0, n); i < n; i = terminators.find(units, i + 1, n)) ++count;
     lines_.reserve(count);
+    platform::adviseHugePages(lines_.data(), lines_.capacity() * sizeof(Line));
     for (qsizetype start = 0; start < n;) {
       qsizetype end = terminators.find(units, start, n);
       end += textutil::lineBreakLength(text_, end);
