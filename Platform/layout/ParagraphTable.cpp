@@ -149,6 +149,18 @@ void ParagraphTable::forEach(const std::function<void(qsizetype index, Record& r
   }
 }
 
+void ParagraphTable::updateHeights(const std::function<void(qsizetype location, Record& record)>& visit) {
+  qsizetype location = 0;
+  for (size_t c = 0; c < chunks_.size(); ++c) {
+    for (Record& record : chunks_[c].records) {
+      visit(location, record);
+      location += record.length;
+    }
+    resum(qsizetype(c));
+  }
+  rebuildTree();
+}
+
 void ParagraphTable::fill(std::vector<Record> records) {
   chunks_.clear();
   chunks_.reserve(records.size() / size_t(chunkTarget) + 1);
@@ -160,6 +172,28 @@ void ParagraphTable::fill(std::vector<Record> records) {
     resum(qsizetype(chunks_.size()) - 1);
   }
   count_ = qsizetype(records.size());
+  rebuildTree();
+}
+
+void ParagraphTable::assign(qsizetype expected, const std::function<bool(Record& record)>& next) {
+  clear();
+  chunks_.reserve(size_t(std::max<qsizetype>(expected, 0) / chunkTarget) + 1);
+  for (bool more = true; more;) {
+    Chunk& chunk = chunks_.emplace_back();
+    chunk.records.reserve(size_t(chunkTarget));
+    while (qsizetype(chunk.records.size()) < chunkTarget) {
+      Record& record = chunk.records.emplace_back();
+      if (!next(record)) {
+        chunk.records.pop_back();
+        more = false;
+        break;
+      }
+      chunk.length += record.length;
+      chunk.height += record.height;
+    }
+    count_ += qsizetype(chunk.records.size());
+    if (chunk.records.empty()) chunks_.pop_back();
+  }
   rebuildTree();
 }
 
