@@ -152,13 +152,21 @@ void ParagraphTable::forEach(const std::function<void(qsizetype index, Record& r
 void ParagraphTable::updateHeights(const std::function<void(qsizetype location, Record& record)>& visit) {
   qsizetype location = 0;
   for (size_t c = 0; c < chunks_.size(); ++c) {
-    for (Record& record : chunks_[c].records) {
+    Chunk& chunk = chunks_[c];
+    bool changed = false;
+    for (Record& record : chunk.records) {
+      const qreal before = record.height;
       visit(location, record);
+      changed |= record.height != before;
       location += record.length;
     }
+    if (!changed) continue;
+    // As setHeight does, the tree follows by the chunk's change: unchanged
+    // heights leave every sum exactly as it was.
+    const qreal before = chunk.height;
     resum(qsizetype(c));
+    add(qsizetype(c), Sums{0, 0, chunk.height - before});
   }
-  rebuildTree();
 }
 
 void ParagraphTable::fill(std::vector<Record> records) {

@@ -50,7 +50,7 @@ class ParagraphTable {
   // Visits the records in text order with their indices.
   void forEach(const std::function<void(qsizetype index, Record& record)>& visit);
   // Visits the records in text order with their locations; `visit` may change
-  // their heights, and the sums are made again once at the end.
+  // their heights, and each chunk's sums follow once.
   void updateHeights(const std::function<void(qsizetype location, Record& record)>& visit);
 
  private:
