@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFont>
+#include <memory>
 
 #include "BenchTexts.h"
 #include "MarkdownEngine/view/NativeTextView.h"
@@ -15,16 +16,13 @@ namespace nv::bench {
 
 namespace {
 
-// The text in a 900 × 700 editor view stack; the index is built and the first window laid out while timed.
-void open(benchmark::State& state) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(16);
-  qsizetype laidOut = 0;
-  qsizetype paragraphs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto scroll = std::make_unique<platform::ScrollView>();
-    auto* view = new NativeTextView;
+// A 900 × 700 editor view stack, shown, without text.
+struct ViewStack {
+  std::unique_ptr<platform::ScrollView> scroll = std::make_unique<platform::ScrollView>();
+  NativeTextView* view = new NativeTextView;
+  ViewStack() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
     view->baseFont = font;
     view->setTypingAttributes(platform::AttributeDict{{platform::AttrKey::font, font}});
     scroll->setViewportWidget(view);
@@ -34,23 +32,48 @@ void open(benchmark::State& state) {
     scroll->resize(900, 700);
     scroll->show();
     container->setFrameSize(QSizeF(scroll->viewport()->width(), 700));
-    view->setString(benchTexts().large.text);
-    state.ResumeTiming();
-    view->refreshViewportLayout();
+  }
+};
+
+// The text in the stack; the index is built and the first window laid out while timed.
+void open(benchmark::State& state) {
+  qsizetype laidOut = 0;
+  qsizetype paragraphs = 0;
+  for (auto _ : state) {
     state.PauseTiming();
-    laidOut = view->layoutManager().laidOutFragmentCount();
-    paragraphs = view->viewportLayout().index.count();
-    scroll.reset();
+    auto stack = std::make_unique<ViewStack>();
+    stack->view->setString(benchTexts().large.text);
+    state.ResumeTiming();
+    stack->view->refreshViewportLayout();
+    state.PauseTiming();
+    laidOut = stack->view->layoutManager().laidOutFragmentCount();
+    paragraphs = stack->view->viewportLayout().index.count();
+    stack.reset();
     state.ResumeTiming();
   }
   state.counters["laid_out"] = double(laidOut);
   state.counters["paragraphs"] = double(paragraphs);
 }
 
+// The plain text given to the stack: the layout's paragraph table and the
+// height index made for the whole text, as when a note opens.
+void setString(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto stack = std::make_unique<ViewStack>();
+    state.ResumeTiming();
+    stack->view->setString(benchTexts().large.text);
+    state.PauseTiming();
+    stack.reset();
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 void registerViewportBenchmarks() {
   benchmark::RegisterBenchmark("layout/open/10MB", open)->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("layout/set-string/10MB", setString)->Iterations(5)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace nv::bench

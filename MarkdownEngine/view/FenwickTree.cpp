@@ -15,9 +15,9 @@ template <typename T>
 void FenwickTree<T>::assign(const std::vector<T>& values) {
   const qsizetype n = qsizetype(values.size());
   if (tree.capacity() < size_t(n) + 1) tree.reserve(size_t(n) + 1 + size_t(n) / 8);
-  tree.resize(size_t(n) + 1);
-  tree[0] = T(0);
-  std::copy(values.begin(), values.end(), tree.begin() + 1);
+  // Written once, not zeroed first: a long text's tree is megabytes of fresh pages.
+  tree.assign(1, T(0));
+  tree.insert(tree.end(), values.begin(), values.end());
   for (qsizetype i = 1; i <= n; ++i) {
     const qsizetype parent = i + (i & -i);
     if (parent <= n) tree[size_t(parent)] += tree[size_t(i)];

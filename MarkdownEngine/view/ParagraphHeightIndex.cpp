@@ -15,10 +15,9 @@ constexpr qsizetype chunkSize = 16384;
 // Units at or above U+2E80 (CJK and beyond, surrogates included) are a full em wide.
 int weightOf(char16_t unit) { return unit >= 0x2E80 ? 2 : 1; }
 
-}  // namespace
-
-void ParagraphHeightIndex::cut(QStringView text, qsizetype from, qsizetype to,
-                               const std::function<void(qsizetype, qsizetype, qreal)>& visit) {
+// Cuts [from, to) of `text` into paragraphs for `visit` (start, length, width in ems).
+template <typename Visit>
+void cutInto(QStringView text, qsizetype from, qsizetype to, Visit&& visit) {
   to = std::min(to, text.size());
   qsizetype start = from;
   qsizetype weight = 0;
@@ -47,9 +46,21 @@ void ParagraphHeightIndex::cut(QStringView text, qsizetype from, qsizetype to,
   if (start < to) visit(start, to - start, 0.5 * qreal(weight));
 }
 
+}  // namespace
+
+void ParagraphHeightIndex::cut(QStringView text, qsizetype from, qsizetype to,
+                               const std::function<void(qsizetype, qsizetype, qreal)>& visit) {
+  cutInto(text, from, to, visit);
+}
+
 ParagraphHeightIndex ParagraphHeightIndex::build(QStringView text, const Estimate& estimate) {
   ParagraphHeightIndex index;
-  cut(text, 0, text.size(), [&](qsizetype start, qsizetype length, qreal ems) {
+  // Room for every paragraph at once: a long text has a hundred thousand.
+  const size_t expected = size_t(text.count(u'\n')) + 1;
+  index.lengths.reserve(expected);
+  index.heights.reserve(expected);
+  index.isMeasured.reserve(expected);
+  cutInto(text, 0, text.size(), [&](qsizetype start, qsizetype length, qreal ems) {
     index.lengths.push_back(length);
     index.heights.push_back(estimate(start, ems));
     index.isMeasured.push_back(false);
@@ -64,7 +75,7 @@ void ParagraphHeightIndex::rebuildTrees() {
 }
 
 void ParagraphHeightIndex::applyFolds(const HeadingFoldList& folds) {
-  if (isEmpty()) return;
+  if (isEmpty() || folds.empty()) return;
   const qsizetype total = totalLength();
   for (const HeadingFold& fold : folds) {
     const auto first = paragraphContaining(fold.body.location);

@@ -180,7 +180,7 @@ class ViewportLayout : public QObject {
   // Background measuring (ViewportLayoutMeasuring.cpp).
   void measureNextBatch();
   std::optional<qsizetype> firstUnmeasuredParagraph() const;
-  void handleMeasurement(const HeightMeasurer::Result& result);
+  void handleMeasurement(HeightMeasurer::Result result);
   void applyMeasurement(const HeightMeasurer::Result& result, qsizetype shift);
   void applyMeasurements(const std::vector<std::pair<HeightMeasurer::Result, qsizetype>>& results);
   // Applies the held results at once (and starts the next batch).

@@ -6,6 +6,7 @@
 // moves the frame and the scroll bar, which a whole note's worth of batches
 // would do hundreds of times on the main thread.
 #include <algorithm>
+#include <utility>
 
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/NativeTextViewContainer.h"
@@ -92,12 +93,12 @@ void ViewportLayout::measureNextBatch() {
   request.width = container.width();
   request.lineFragmentPadding = container.lineFragmentPadding();
   measurer.measure(storage.substring(copied), request,
-                   [self = QPointer<ViewportLayout>(this)](const HeightMeasurer::Result& result) {
-                     if (self) self->handleMeasurement(result);
+                   [self = QPointer<ViewportLayout>(this)](HeightMeasurer::Result result) {
+                     if (self) self->handleMeasurement(std::move(result));
                    });
 }
 
-void ViewportLayout::handleMeasurement(const HeightMeasurer::Result& result) {
+void ViewportLayout::handleMeasurement(HeightMeasurer::Result result) {
   if (result.generation != generation || !inFlight) return;
   qsizetype u = inFlight->location, t = inFlight->end();
   inFlight.reset();
@@ -121,7 +122,7 @@ void ViewportLayout::handleMeasurement(const HeightMeasurer::Result& result) {
   editsSinceCut.clear();
   const double now = platform::mediaTime();
   if (isLiveScrolling || now - lastMeasurementApplied < heldResultsSeconds) {
-    buffered.emplace_back(result, shift);
+    buffered.emplace_back(std::move(result), shift);
     if (!isLiveScrolling && !platform::Scheduler::instance().isPending(this, heldResultsKey()))
       platform::Scheduler::instance().performAfter(
           this, heldResultsKey(), heldResultsSeconds - (now - lastMeasurementApplied), platform::RunMode::defaultOnly,
@@ -177,10 +178,21 @@ void ViewportLayout::applyMeasurements(const std::vector<std::pair<HeightMeasure
   }
   for (const auto& [result, shift] : results) {
     if (result.generation != generation) continue;
+    // A result's paragraphs follow one another: the next one is looked for
+    // right after the last one found before the index is searched.
+    qsizetype next = -1, nextStart = 0;
     for (const HeightMeasurer::Paragraph& entry : result.paragraphs) {
       const qsizetype h = result.start + shift + entry.offset;
-      const std::optional<qsizetype> p = index.paragraphContaining(h);
-      if (!p || index.start(*p) != h || index.lengths[size_t(*p)] != entry.length) continue;
+      std::optional<qsizetype> p;
+      if (next >= 0 && next < index.count() && nextStart == h) {
+        p = next;
+      } else {
+        p = index.paragraphContaining(h);
+        if (!p || index.start(*p) != h) continue;
+      }
+      next = *p + 1;
+      nextStart = h + index.lengths[size_t(*p)];
+      if (index.lengths[size_t(*p)] != entry.length) continue;
       // The run's own fragment heights win, and hidden paragraphs keep their zero.
       if (runContains(h) || isHidden(h)) continue;
       if (index.heights[size_t(*p)] == entry.height && index.isMeasured[size_t(*p)]) continue;

@@ -37,19 +37,21 @@ void LayoutManager::setUsesFontLeading(bool uses) {
 void LayoutManager::setHeightEstimateProvider(HeightEstimateProvider provider) {
   estimate_ = std::move(provider);
   movedFrom_ = 0;
-  for (qsizetype i = 0; i < table_.count(); ++i) {
-    if (!table_.at(i).measured) table_.setHeight(i, estimateHeight(rangeOf(i)));
-  }
+  // One walk with a running location: a long text has a hundred thousand paragraphs.
+  table_.updateHeights([this](qsizetype location, ParagraphTable::Record& record) {
+    if (!record.measured) record.height = estimateHeight(Range(location, record.length));
+  });
   noteUsedHeight();
 }
 
 void LayoutManager::reestimateHeights(Range range) {
   if (!storage_ || range.isNotFound() || table_.count() == 0) return;
   const qsizetype first = table_.indexAtLocation(range.location);
-  for (qsizetype i = first; i < table_.count(); ++i) {
-    const Range r = rangeOf(i);
+  for (qsizetype i = first, location = table_.locationOf(first); i < table_.count(); ++i) {
+    const Range r(location, table_.at(i).length);
     if (i > first && r.location >= range.end()) break;
     if (!table_.at(i).measured) setHeight(i, estimateHeight(r));
+    location = r.end();
   }
   noteUsedHeight();
 }
@@ -143,15 +145,29 @@ qreal LayoutManager::estimateHeight(Range paragraph) const {
   return (lines + (extraLine ? 1 : 0)) * lineHeight_;
 }
 
+namespace {
+
+// The end of the paragraph starting at `at`: past its terminator (CR LF as one).
+qsizetype paragraphEnd(const QString& text, qsizetype at) {
+  qsizetype end = at;
+  while (end < text.size() && !textutil::isParagraphTerminator(text[end].unicode())) ++end;
+  if (end < text.size()) end += text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1;
+  return end;
+}
+
+// Room for the paragraphs of [from, to) at once: a long text has a hundred thousand.
+qsizetype expectedParagraphs(const QString& text, qsizetype from, qsizetype to) {
+  return to - from > 4096 ? QStringView(text).sliced(from, to - from).count(u'\n') + 1 : 0;
+}
+
+}  // namespace
+
 std::vector<ParagraphTable::Record> LayoutManager::recordsFor(qsizetype from, qsizetype to) const {
   std::vector<ParagraphTable::Record> records;
   const QString& text = storage_->string();
-  // Room for every paragraph at once: a long text has a hundred thousand.
-  if (to - from > 4096) records.reserve(size_t(QStringView(text).sliced(from, to - from).count(u'\n')) + 1);
+  records.reserve(size_t(expectedParagraphs(text, from, to)));
   for (qsizetype at = from; at < to;) {
-    qsizetype end = at;
-    while (end < text.size() && !textutil::isParagraphTerminator(text[end].unicode())) ++end;
-    if (end < text.size()) end += text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1;
+    const qsizetype end = paragraphEnd(text, at);
     ParagraphTable::Record record;
     record.length = end - at;
     record.height = estimateHeight(Range(at, end - at));
@@ -172,7 +188,17 @@ void LayoutManager::rebuild() {
   table_.clear();
   laidOutCount_ = laidOutLength_ = 0;
   lineHeight_ = 0;
-  if (storage_) table_.replace(0, 0, recordsFor(0, storage_->length()));
+  if (!storage_) return;
+  const QString& text = storage_->string();
+  qsizetype at = 0;
+  table_.assign(expectedParagraphs(text, 0, text.size()), [&](ParagraphTable::Record& record) {
+    if (at >= text.size()) return false;
+    const qsizetype end = paragraphEnd(text, at);
+    record.length = end - at;
+    record.height = estimateHeight(Range(at, end - at));
+    at = end;
+    return true;
+  });
 }
 
 void LayoutManager::forget(ParagraphTable::Record& record) {
@@ -241,12 +267,13 @@ void LayoutManager::invalidateLayout(Range range) {
   if (!storage_ || range.isNotFound() || table_.count() == 0) return;
   const qsizetype n = storage_->length();
   const qsizetype first = table_.indexAtLocation(range.location);
-  for (qsizetype index = first; index < table_.count(); ++index) {
-    const Range r = rangeOf(index);
+  for (qsizetype index = first, location = table_.locationOf(first); index < table_.count(); ++index) {
+    const Range r(location, table_.at(index).length);
     if (index > first && r.location >= range.end()) break;
     const bool touched =
         range.isEmpty() ? r.contains(range.location) || (range.location == n && r.end() == n) : r.intersects(range);
     if (touched) dropLayout(index, false);
+    location = r.end();
   }
   noteUsedHeight();
   emit layoutInvalidated(range);
@@ -255,8 +282,9 @@ void LayoutManager::invalidateLayout(Range range) {
 void LayoutManager::releaseLayout(Range range) {
   if (!storage_ || range.isNotFound() || table_.count() == 0) return;
   const qsizetype first = table_.indexAtLocation(range.location);
-  for (qsizetype index = first; index < table_.count(); ++index) {
-    if (index > first && table_.locationOf(index) >= range.end()) break;
+  for (qsizetype index = first, location = table_.locationOf(first); index < table_.count(); ++index) {
+    if (index > first && location >= range.end()) break;
+    location += table_.at(index).length;
     dropLayout(index, true);
   }
 }
@@ -264,10 +292,12 @@ void LayoutManager::releaseLayout(Range range) {
 void LayoutManager::setViewportRange(Range range) {
   viewportRange_ = range;
   if (table_.count() == 0 || range.isNotFound()) return;
-  for (qsizetype index = table_.indexAtLocation(range.location); index < table_.count(); ++index) {
+  const qsizetype first = table_.indexAtLocation(range.location);
+  for (qsizetype index = first, location = table_.locationOf(first); index < table_.count(); ++index) {
     ParagraphTable::Record& record = table_.at(index);
     record.lastShown = ++shownStamp_;
-    if (table_.locationOf(index) + record.length >= range.end()) break;
+    location += record.length;
+    if (location >= range.end()) break;
   }
   releaseDistant();
 }
@@ -336,11 +366,13 @@ void LayoutManager::processEditing(TextStorage& storage) {
     }
     rendering_.applyEdit(old, edited.length);
   } else if (table_.count() > 0) {
+    // A running location: restyling a whole text reaches every paragraph.
     const qsizetype first = table_.indexAtLocation(edited.location);
-    for (qsizetype index = first; index < table_.count(); ++index) {
-      const Range r = rangeOf(index);
+    for (qsizetype index = first, location = table_.locationOf(first); index < table_.count(); ++index) {
+      const Range r(location, table_.at(index).length);
       if (index > first && r.location >= edited.end()) break;
       if (edited.isEmpty() ? r.contains(edited.location) : r.intersects(edited)) dropLayout(index, false);
+      location = r.end();
     }
   }
   noteUsedHeight();

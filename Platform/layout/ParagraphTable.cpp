@@ -149,6 +149,26 @@ void ParagraphTable::forEach(const std::function<void(qsizetype index, Record& r
   }
 }
 
+void ParagraphTable::updateHeights(const std::function<void(qsizetype location, Record& record)>& visit) {
+  qsizetype location = 0;
+  for (size_t c = 0; c < chunks_.size(); ++c) {
+    Chunk& chunk = chunks_[c];
+    bool changed = false;
+    for (Record& record : chunk.records) {
+      const qreal before = record.height;
+      visit(location, record);
+      changed |= record.height != before;
+      location += record.length;
+    }
+    if (!changed) continue;
+    // As setHeight does, the tree follows by the chunk's change: unchanged
+    // heights leave every sum exactly as it was.
+    const qreal before = chunk.height;
+    resum(qsizetype(c));
+    add(qsizetype(c), Sums{0, 0, chunk.height - before});
+  }
+}
+
 void ParagraphTable::fill(std::vector<Record> records) {
   chunks_.clear();
   chunks_.reserve(records.size() / size_t(chunkTarget) + 1);
@@ -160,6 +180,28 @@ void ParagraphTable::fill(std::vector<Record> records) {
     resum(qsizetype(chunks_.size()) - 1);
   }
   count_ = qsizetype(records.size());
+  rebuildTree();
+}
+
+void ParagraphTable::assign(qsizetype expected, const std::function<bool(Record& record)>& next) {
+  clear();
+  chunks_.reserve(size_t(std::max<qsizetype>(expected, 0) / chunkTarget) + 1);
+  for (bool more = true; more;) {
+    Chunk& chunk = chunks_.emplace_back();
+    chunk.records.reserve(size_t(chunkTarget));
+    while (qsizetype(chunk.records.size()) < chunkTarget) {
+      Record& record = chunk.records.emplace_back();
+      if (!next(record)) {
+        chunk.records.pop_back();
+        more = false;
+        break;
+      }
+      chunk.length += record.length;
+      chunk.height += record.height;
+    }
+    count_ += qsizetype(chunk.records.size());
+    if (chunk.records.empty()) chunks_.pop_back();
+  }
   rebuildTree();
 }
 

@@ -32,6 +32,10 @@ class ParagraphTable {
   // Replaces the records [first, first + removed) by `records`.
   void replace(qsizetype first, qsizetype removed, std::vector<Record> records);
   void clear();
+  // Makes the table hold the records `next` fills in, in text order, until
+  // it answers false; `expected` is a guess at their count. Each record is
+  // made in its chunk, with no list of the whole text in between.
+  void assign(qsizetype expected, const std::function<bool(Record& record)>& next);
 
   Record& at(qsizetype index);
   const Record& at(qsizetype index) const;
@@ -45,6 +49,9 @@ class ParagraphTable {
   qreal topOf(qsizetype index) const;
   // Visits the records in text order with their indices.
   void forEach(const std::function<void(qsizetype index, Record& record)>& visit);
+  // Visits the records in text order with their locations; `visit` may change
+  // their heights, and each chunk's sums follow once.
+  void updateHeights(const std::function<void(qsizetype location, Record& record)>& visit);
 
  private:
   static constexpr qsizetype chunkTarget = 64;

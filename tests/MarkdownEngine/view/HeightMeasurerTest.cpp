@@ -182,6 +182,22 @@ TEST_F(HeightMeasurerTest, ResultsSoonAfterAnApplicationWaitAndFollowEdits) {
   EXPECT_NE(index().heights[300], 44);
 }
 
+TEST_F(HeightMeasurerTest, OnlyEntriesThatMatchAParagraphOfTheIndexApply) {
+  // Entries in sequence, one whose length no longer matches, a gap, and one
+  // that starts inside a paragraph.
+  HeightMeasurer::Result r = result(100, 108, 33);
+  r.paragraphs[2].length += 1;                   // 102: wrong length
+  r.paragraphs.erase(r.paragraphs.begin() + 4);  // 104: left out
+  r.paragraphs[4].offset += 1;                   // 105: not a paragraph start
+  const std::vector<qreal> before(index().heights.begin() + 100, index().heights.begin() + 108);
+  layout().applyMeasurement(r, 0);
+  for (qsizetype k = 100; k < 108; ++k) {
+    const bool applies = k != 102 && k != 104 && k != 105;
+    EXPECT_EQ(index().heights[size_t(k)], applies ? 33 : before[size_t(k - 100)]) << k;
+    EXPECT_EQ(index().isMeasured[size_t(k)], applies) << k;
+  }
+}
+
 // Measurements above the laid-out run move it and the clip together.
 TEST(HeightMeasurerStackTest, GrowthAboveTheRunMovesSlideAndClipTogether) {
   test::EditorViewStack stack;

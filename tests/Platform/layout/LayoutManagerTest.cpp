@@ -98,6 +98,46 @@ TEST(LayoutManager, UnlaidParagraphsTakeTheEstimateAndLaidOnesSitFlush) {
   EXPECT_EQ(s.manager.paragraphAtY(s.frame(50).top() - 1), Range(45, 5));
 }
 
+TEST(LayoutManager, WholeTextEstimatesAndRestylesFollowEveryParagraphAcrossChunks) {
+  // Hundreds of paragraphs of varied lengths and terminators: the walks over
+  // the whole table must hand each paragraph its own range.
+  QString text;
+  std::vector<Range> paragraphs;
+  const QString terminators[] = {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r"),
+                                 QString(QChar(0x2029))};
+  for (int i = 0; i < 500; ++i) {
+    const qsizetype start = text.size();
+    text += QString(i % 7, u'a') + terminators[i % 4];
+    paragraphs.emplace_back(start, text.size() - start);
+  }
+  Stack s(text);
+  s.laidOut(paragraphs[300].location);  // a measured paragraph keeps its height
+  const qreal measured = s.manager.paragraphFrame(paragraphs[300].location).height();
+  std::vector<Range> asked;
+  s.manager.setHeightEstimateProvider([&](Range paragraph) {
+    asked.push_back(paragraph);
+    return std::optional<qreal>(paragraph.location % 5 + paragraph.length);
+  });
+  std::vector<Range> unlaid = paragraphs;
+  unlaid.erase(unlaid.begin() + 300);
+  EXPECT_EQ(asked, unlaid);
+  qreal top = 0;
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    const Range p = paragraphs[i];
+    const qreal height = i == 300 ? measured : qreal(p.location % 5 + p.length);
+    EXPECT_EQ(s.manager.paragraphFrame(p.location), QRectF(0, top, 600, height)) << i;
+    top += height;
+  }
+  EXPECT_DOUBLE_EQ(s.manager.usedHeight(), top);
+  // Restyling the whole text drops every fragment and estimates each paragraph again.
+  s.laidOut(paragraphs[450].location);
+  asked.clear();
+  s.storage.addAttribute(AttrKey::foregroundColor, QVariant::fromValue(Color::whiteColor()), Range(0, text.size()));
+  EXPECT_EQ(s.manager.laidOutFragmentCount(), 0);
+  s.manager.reestimateHeights(Range(paragraphs[10].location, paragraphs[12].end() - paragraphs[10].location));
+  EXPECT_EQ(asked, (std::vector<Range>{paragraphs[10], paragraphs[11], paragraphs[12]}));
+}
+
 TEST(LayoutManager, EditsDropOnlyTheTouchedParagraphs) {
   Stack s(QStringLiteral("aaa\nbbb\nccc\nddd\n"));
   s.manager.ensureLayout(s.manager.documentRange());
