@@ -247,6 +247,9 @@ TEST_F(NothingLostTest, SignalsAndTheLastWindowSaveTheTyping) {
 TEST_F(NothingLostTest, SignalBehindTheChangedFileAlertKeepsTheTyping) {
   openDocument();
   ASSERT_TRUE(norvel_->type(QStringLiteral("one")));
+  // The keys reach the window before the outside write: on a loaded machine
+  // the alert could otherwise open first and take the last of them.
+  testwait::run(1000);
   const QByteArray outside = "# Outside\n\nwritten outside\n";
   ASSERT_TRUE(nothingLostWrite(note(), outside));
   testwait::run(3000);
