@@ -122,6 +122,24 @@ class RunningNorvel {
 
   const QString& window() const { return window_; }
 
+  // The title its window shows now; empty when xdotool cannot tell.
+  QString windowTitle() const {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window_});
+    if (!process.waitForStarted(5000)) return {};
+    testwait::until([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished();
+      return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+  }
+  // Waits up to `timeoutMs` for its window's title to contain `part`.
+  bool waitForTitleContaining(const QString& part, int timeoutMs) const {
+    return testwait::until([&] { return windowTitle().contains(part); }, timeoutMs);
+  }
+
   // Runs xdotool to its end, while the event loop runs.
   static bool xdotool(const QStringList& arguments, int timeoutMs = 30000) {
     QProcess process;

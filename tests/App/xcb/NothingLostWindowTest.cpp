@@ -247,9 +247,12 @@ TEST_F(NothingLostTest, SignalsAndTheLastWindowSaveTheTyping) {
 TEST_F(NothingLostTest, SignalBehindTheChangedFileAlertKeepsTheTyping) {
   openDocument();
   ASSERT_TRUE(norvel_->type(QStringLiteral("one")));
-  // The keys reach the window before the outside write: on a loaded machine
-  // the alert could otherwise open first and take the last of them.
-  testwait::run(1000);
+  // The outside write comes after the keys landed, or the alert could open
+  // first and take the last of them, and before the document's one-second
+  // autosave, or there is nothing left to keep: the title's edited mark
+  // tells when the keys arrived.
+  ASSERT_TRUE(norvel_->waitForTitleContaining(QStringLiteral("*"), 10000)) << "the typed keys never arrived";
+  testwait::run(150);
   const QByteArray outside = "# Outside\n\nwritten outside\n";
   ASSERT_TRUE(nothingLostWrite(note(), outside));
   testwait::run(3000);
