@@ -49,29 +49,31 @@ void preParse(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
 }
 
+// Runs `step` on the finished pre-parse of the long note, once an iteration.
+template <typename Step>
+void afterPreParse(benchmark::State& state, Step step) {
+  const BenchText& text = benchTexts().large;
+  DocumentParseState parse;
+  MarkdownTokenizer::update(parse, text.text, std::nullopt, test::applicationRegistry());
+  for (auto _ : state) step(parse);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
+}
+
 // Filing a finished pre-parse's tokens into the lists by kind.
 void filing(benchmark::State& state) {
-  const BenchText& text = benchTexts().large;
-  const ExtensionRegistry& registry = test::applicationRegistry();
-  DocumentParseState parse;
-  MarkdownTokenizer::update(parse, text.text, std::nullopt, registry);
   std::shared_ptr<const void> previous;
-  for (auto _ : state) {
+  afterPreParse(state, [&](const DocumentParseState& parse) {
     std::shared_ptr<const void> filed = parsedfiling::fileParse(parse);
     benchmark::DoNotOptimize(filed.get());
     previous = std::move(filed);
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
+  });
 }
 
 // Counting the words a reader sees, beside the filing.
 void counting(benchmark::State& state) {
-  const BenchText& text = benchTexts().large;
-  const ExtensionRegistry& registry = test::applicationRegistry();
-  DocumentParseState parse;
-  MarkdownTokenizer::update(parse, text.text, std::nullopt, registry);
-  for (auto _ : state) benchmark::DoNotOptimize(parsestatistics::countParse(parse).get());
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
+  afterPreParse(state, [](const DocumentParseState& parse) {
+    benchmark::DoNotOptimize(parsestatistics::countParse(parse).get());
+  });
 }
 
 }  // namespace

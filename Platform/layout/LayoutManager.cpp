@@ -166,15 +166,15 @@ std::vector<ParagraphTable::Record> LayoutManager::recordsFor(qsizetype from, qs
   std::vector<ParagraphTable::Record> records;
   const QString& text = storage_->string();
   records.reserve(size_t(expectedParagraphs(text, from, to)));
-  for (qsizetype at = from; at < to;) {
-    const qsizetype end = paragraphEnd(text, at);
-    ParagraphTable::Record record;
-    record.length = end - at;
-    record.height = estimateHeight(Range(at, end - at));
-    records.push_back(std::move(record));
-    at = end;
-  }
+  for (qsizetype at = from; at < to;) at = estimatedRecord(text, at, records.emplace_back());
   return records;
+}
+
+qsizetype LayoutManager::estimatedRecord(const QString& text, qsizetype at, ParagraphTable::Record& record) const {
+  const qsizetype end = paragraphEnd(text, at);
+  record.length = end - at;
+  record.height = estimateHeight(Range(at, end - at));
+  return end;
 }
 
 void LayoutManager::setHeight(qsizetype index, qreal height) {
@@ -193,10 +193,7 @@ void LayoutManager::rebuild() {
   qsizetype at = 0;
   table_.assign(expectedParagraphs(text, 0, text.size()), [&](ParagraphTable::Record& record) {
     if (at >= text.size()) return false;
-    const qsizetype end = paragraphEnd(text, at);
-    record.length = end - at;
-    record.height = estimateHeight(Range(at, end - at));
-    at = end;
+    at = estimatedRecord(text, at, record);
     return true;
   });
 }

@@ -168,6 +168,8 @@ class LayoutManager : public QObject, public StorageClient {
   qreal estimateHeight(Range paragraph) const;
   // Records with estimates for the paragraphs of [from, to) of the text.
   std::vector<ParagraphTable::Record> recordsFor(qsizetype from, qsizetype to) const;
+  // Fills `record` for the paragraph of `text` starting at `at`; answers its end.
+  qsizetype estimatedRecord(const QString& text, qsizetype at, ParagraphTable::Record& record) const;
   void rebuild();
   void forget(ParagraphTable::Record& record);
   // Drops (or releases, keeping the height) the layout of paragraph `index`.

@@ -170,17 +170,12 @@ void ParagraphTable::updateHeights(const std::function<void(qsizetype location, 
 }
 
 void ParagraphTable::fill(std::vector<Record> records) {
-  chunks_.clear();
-  chunks_.reserve(records.size() / size_t(chunkTarget) + 1);
-  for (size_t i = 0; i < records.size(); i += size_t(chunkTarget)) {
-    Chunk& chunk = chunks_.emplace_back();
-    const size_t end = std::min(i + size_t(chunkTarget), records.size());
-    chunk.records.assign(std::make_move_iterator(records.begin() + qsizetype(i)),
-                         std::make_move_iterator(records.begin() + qsizetype(end)));
-    resum(qsizetype(chunks_.size()) - 1);
-  }
-  count_ = qsizetype(records.size());
-  rebuildTree();
+  auto next = records.begin();
+  assign(qsizetype(records.size()), [&](Record& record) {
+    if (next == records.end()) return false;
+    record = std::move(*next++);
+    return true;
+  });
 }
 
 void ParagraphTable::assign(qsizetype expected, const std::function<bool(Record& record)>& next) {

@@ -46,22 +46,26 @@ TEST(Utf8, DecodeKeepsEveryCharacterIncludingALeadingByteOrderMark) {
   EXPECT_EQ(text->toUtf8(), bytes);
 }
 
-// A long text is checked and decoded in pieces cut at a third of its length
-// here: well- and ill-formed sequences placed at the start, around the first
-// cut and at the end are told apart and decoded as in one piece.
+// A long text is checked and decoded in pieces, one a thread: this one is
+// cut at half its length with two threads and at thirds with more. Well- and
+// ill-formed sequences placed at the start, around those cuts and at the end
+// are told apart and decoded as in one piece.
 TEST(Utf8, ALongTextDecodesAsItsShortPieces) {
   const QByteArray filler = QByteArray("ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n").repeated(300'000);
   const QByteArray cases[] = {"\xEF\xBB\xBF", "\xF0\x9F\x98\x80", "\xE2\x82\xAC", "\xEF\xBB\xBF\xEF\xBB\xBF",
                               "\x80",         "\xE2\x82",         "\xF0\x9F\x98", "\xED\xA0\x80",
                               "\xC0\xAF"};
   for (const QByteArray& piece : cases) {
-    for (const qsizetype at : {qsizetype(0), filler.size() / 3 - 2, filler.size() / 3 - 1, filler.size() / 3,
-                               filler.size() / 3 + 1, filler.size()}) {
+    for (const qsizetype at :
+         {qsizetype(0), filler.size() / 3 - 2, filler.size() / 3 - 1, filler.size() / 3, filler.size() / 3 + 1,
+          filler.size() / 2 - 2, filler.size() / 2 - 1, filler.size() / 2, filler.size() / 2 + 1, filler.size()}) {
       QByteArray bytes = filler;
       bytes.insert(at, piece);
       const auto text = utf8::decode(bytes);
       ASSERT_EQ(text.has_value(), utf8::isValid(bytes)) << piece.toHex().toStdString() << " at " << at;
-      if (text) EXPECT_EQ(text->toUtf8(), bytes) << piece.toHex().toStdString() << " at " << at;
+      if (text) {
+        EXPECT_EQ(text->toUtf8(), bytes) << piece.toHex().toStdString() << " at " << at;
+      }
     }
   }
 }

@@ -85,7 +85,6 @@ TEST(Tokenizer, BlockTokensAreRelativeToTheBlock) {
             platform::Range(0, 3));
 }
 
-// Emphasis nested far deeper than a small stack allows to recurse.
 // A long text's table made by runs on pool threads holds the blocks and
 // tokens of the one-thread parse, whatever the runs' cuts.
 TEST(Tokenizer, ALongTextTokenizedSideBySideEqualsTheOneThreadParse) {
@@ -108,6 +107,7 @@ TEST(Tokenizer, ALongTextTokenizedSideBySideEqualsTheOneThreadParse) {
   EXPECT_TRUE(side.tokens() == one.tokens());
 }
 
+// Emphasis nested far deeper than a small stack allows to recurse.
 TEST(Tokenizer, DeepTreesGiveTokensInPreOrderOnASmallStack) {
   constexpr int pairs = 100000;
   const QString text = QString("*a ").repeated(pairs) + QString(" a*").repeated(pairs);
