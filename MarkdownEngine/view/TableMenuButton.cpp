@@ -173,6 +173,10 @@ void TableMenuButton::mouseMoveEvent(QMouseEvent* event) { trackPointer(event->p
 void TableMenuButton::enterEvent(QEnterEvent* event) { trackPointer(event->position()); }
 
 void TableMenuButton::leaveEvent(QEvent*) {
+  // A closing menu hands the pointer back with a leave and then an enter,
+  // in either order: a leave while the pointer is still on the button keeps
+  // its look.
+  if (isPointerOnButton()) return;
   unsetCursor();
   if (!openMenu) setHovered(false, true);
 }

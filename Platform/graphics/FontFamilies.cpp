@@ -19,6 +19,11 @@ QString familyOf(FcPattern* pattern, int index) {
   return QString::fromUtf8(reinterpret_cast<const char*>(family));
 }
 
+bool fixedPitch(FcPattern* font) {
+  int spacing = FC_PROPORTIONAL;
+  return FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO;
+}
+
 }  // namespace
 
 std::optional<QString> generic(Generic design) {
@@ -34,12 +39,19 @@ std::optional<QString> generic(Generic design) {
     if (family.isEmpty() || family == QLatin1String(name)) break;
     preferred.append(family);
   }
+  // The best match among the configured families; for monospace only a face
+  // whose glyphs all share one width: a configuration may put a dual-width
+  // family (a CJK "Mono") first, and text set in it does not line up.
   std::optional<QString> result;
   FcResult status = FcResultNoMatch;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &status)) {
-    const QString family = familyOf(match, 0);
-    if (!family.isEmpty() && preferred.contains(family, Qt::CaseInsensitive)) result = family;
-    FcPatternDestroy(match);
+  if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &status)) {
+    for (int i = 0; i < sorted->nfont && !result; ++i) {
+      const QString family = familyOf(sorted->fonts[i], 0);
+      if (family.isEmpty() || !preferred.contains(family, Qt::CaseInsensitive)) continue;
+      if (design == Generic::monospace && !fixedPitch(sorted->fonts[i])) continue;
+      result = family;
+    }
+    FcFontSetDestroy(sorted);
   }
   FcPatternDestroy(pattern);
   return result;

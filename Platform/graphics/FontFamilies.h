@@ -12,7 +12,8 @@ enum class Generic { serif, monospace };
 
 // The installed family fontconfig prefers for the design; nothing when none
 // of the families configured for it is installed (fontconfig would then
-// answer a font of another design).
+// answer a font of another design). For monospace, the first such family
+// whose faces are fixed-pitch.
 std::optional<QString> generic(Generic design);
 // The first installed family, in sorted order, whose name holds the word
 // "Rounded" or ends in " Round"; fontconfig has no rounded design.

@@ -122,6 +122,15 @@ class RunningNorvel {
 
   const QString& window() const { return window_; }
 
+  // How many inotify instances it holds now (its directory watchers).
+  int inotifyInstances() const {
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(process_.processId()));
+    int count = 0;
+    for (const QFileInfo& entry : descriptors.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+      if (entry.symLinkTarget().endsWith(QLatin1String("anon_inode:inotify"))) ++count;
+    return count;
+  }
+
   // The title its window shows now; empty when xdotool cannot tell.
   QString windowTitle() const {
     QProcess process;

@@ -1,5 +1,6 @@
-// Test entry: a QApplication on the offscreen platform with DejaVu Sans
-// registered, so font metrics are the same on every machine.
+// Test entry: a QApplication on the offscreen platform whose fonts are DejaVu
+// alone, so font metrics and font choices are the same on every machine
+// whatever else it has installed; programs the tests start inherit that.
 #include <gmock/gmock.h>
 
 #include <QApplication>
@@ -12,7 +13,41 @@
 #include "Platform/web/OffscreenWeb.h"
 #endif
 
+namespace {
+
+// The machine's fontconfig configuration with every face file but DejaVu's
+// (the test dependencies install them) left out, so fonts another package
+// adds change no metric and no family a generic design resolves to. (A glob
+// that matches a folder leaves out all below it, so the files are named by
+// their extensions.)
+void useOnlyDejaVu(const QTemporaryDir& folder) {
+  if (!folder.isValid()) return;
+  const QString path = folder.filePath(QStringLiteral("fonts.conf"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont>
+    <rejectfont>
+      <glob>*.ttf</glob><glob>*.otf</glob><glob>*.ttc</glob><glob>*.otc</glob><glob>*.woff</glob>
+      <glob>*.woff2</glob><glob>*.pfa</glob><glob>*.pfb</glob><glob>*.t1</glob><glob>*.pcf</glob>
+      <glob>*.pcf.gz</glob><glob>*.bdf</glob><glob>*.ttf.gz</glob><glob>*.otf.gz</glob>
+    </rejectfont>
+    <acceptfont><glob>/usr/share/fonts/truetype/dejavu/*</glob></acceptfont>
+  </selectfont>
+</fontconfig>
+)");
+  file.close();
+  qputenv("FONTCONFIG_FILE", QFile::encodeName(path));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  QTemporaryDir fonts;
+  useOnlyDejaVu(fonts);
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   // Qt Multimedia's FFmpeg backend: the GStreamer one crashes without its plugins.

@@ -9,8 +9,8 @@
 // shortest step list found that still fails.
 //
 // The short run is part of the suite; NORVEL_TYPING_FUZZ_SECONDS asks for a
-// long run of that many seconds (`make fuzz`), NORVEL_TYPING_FUZZ_SEED for
-// one seed.
+// long run of that many seconds (`make fuzz`). Every run prints its first
+// seed; NORVEL_SEED (or NORVEL_TYPING_FUZZ_SEED) replays from that seed.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -437,6 +437,8 @@ std::vector<TypedTextStep> typedTextShrink(std::vector<TypedTextStep> steps) {
 // Runs sessions of `length` steps from consecutive seeds until `total` steps
 // ran or `seconds` passed; fails with the seed and a shrunk step list.
 void typedTextCheck(quint64 firstSeed, int length, qint64 total, double seconds) {
+  std::cout << "typed text: first seed " << firstSeed << " (NORVEL_SEED=" << firstSeed << " replays this run)\n"
+            << std::flush;
   QElapsedTimer clock;
   clock.start();
   qint64 ran = 0;
@@ -463,7 +465,8 @@ void typedTextCheck(quint64 firstSeed, int length, qint64 total, double seconds)
 
 TEST(TypedTextRandomized, TheSavedTextIsTheEditorsAfterEveryStep) {
   const QByteArray secondsValue = qgetenv("NORVEL_TYPING_FUZZ_SECONDS");
-  const QByteArray seedValue = qgetenv("NORVEL_TYPING_FUZZ_SEED");
+  const QByteArray seedValue =
+      qEnvironmentVariableIsSet("NORVEL_SEED") ? qgetenv("NORVEL_SEED") : qgetenv("NORVEL_TYPING_FUZZ_SEED");
   const quint64 seed = seedValue.isEmpty() ? 1 : seedValue.toULongLong();
   if (!secondsValue.isEmpty()) {
     typedTextCheck(seedValue.isEmpty() ? quint64(QDateTime::currentMSecsSinceEpoch()) : seed, 400,

@@ -89,6 +89,7 @@ class NothingLostTest : public ::testing::Test {
       }
     }
     ASSERT_TRUE(shown) << "Open Quickly never showed the note";
+    watched_ = norvel_->inotifyInstances() > 0;
     testwait::run(600);
     // Below the note's text, in the editor.
     ASSERT_TRUE(norvel_->clickInWindow(700, 400));
@@ -116,6 +117,10 @@ class NothingLostTest : public ::testing::Test {
     }
   }
 
+  // Outside changes reach a program without a directory watcher (every
+  // inotify instance of this user held by other programs) differently:
+  // those cases say so and stop there.
+  bool watched_ = false;
   QTemporaryDir home_;
   QString folder_;
   int starts_ = 0;
@@ -172,6 +177,7 @@ TEST_F(NothingLostTest, OutsideChangeDuringTypingKeepsBothVersions) {
     ASSERT_TRUE(nothingLostWrite(note(), nothingLostNote));
     QFile::remove(file(QStringLiteral("Notes 2.md")));
     openWorkspace();
+    if (!watched_) GTEST_SKIP() << "no inotify instance is free for this user: the program runs without a watcher";
     ASSERT_TRUE(norvel_->type(QStringLiteral("typed text")));
     ASSERT_TRUE(write(note()));
     testwait::run(3000);
@@ -197,6 +203,7 @@ TEST_F(NothingLostTest, OutsideMoveIsFollowedAndRemovalIsNotUndone) {
     for (const char* name : {"Notes.md", "Renamed.md", "Notes 2.md"}) QFile::remove(file(QLatin1String(name)));
     ASSERT_TRUE(nothingLostWrite(note(), nothingLostNote));
     openWorkspace();
+    if (!watched_) GTEST_SKIP() << "no inotify instance is free for this user: the program runs without a watcher";
     // Within the autosave delay: the note still holds unsaved text.
     ASSERT_TRUE(norvel_->type(QStringLiteral("a1")));
     if (c.moves) {

@@ -3,6 +3,15 @@
 # Included from tests/CMakeLists.txt, so the current source folder is tests/.
 target_link_libraries(PluginRunnerTests PRIVATE wasmbox)
 
+# wabt's own text reader, for the suite's modules that come as text; C++17,
+# like the sandbox, since wabt's headers do not compile as C++20.
+find_package(wabt CONFIG REQUIRED)
+add_library(wasm-text-reader STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/WatText.cpp)
+set_target_properties(wasm-text-reader PROPERTIES AUTOMOC OFF CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
+target_include_directories(wasm-text-reader PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(wasm-text-reader PRIVATE wabt::wabt)
+target_link_libraries(PluginRunnerTests PRIVATE wasm-text-reader)
+
 find_program(NORVEL_WAT2WASM wat2wasm REQUIRED)
 find_program(NORVEL_WAST2JSON wast2json REQUIRED)
 

@@ -1,9 +1,13 @@
 // The official WebAssembly test suite through the sandbox: every command of
 // the .wast files (converted to JSON and binaries by wast2json at build time)
-// runs against Instance with the runner's features and limits. Differences
-// from the suite's expectations are listed, each with its reason, in
-// suite-differences.txt; an unlisted failure, or a listed one that passes,
-// fails the test. Commands on a module that did not load are skipped.
+// runs against Instance with the runner's features and limits. Modules that
+// come as text (the malformed ones written in the text format) go through
+// wabt's text reader first: refused there, or refused by the sandbox once
+// converted. Differences from the suite's expectations are listed, each with
+// its reason, in suite-differences.txt; an unlisted failure, or a listed one
+// that passes, fails the test. A listed difference in a result stands for
+// that command only; commands on a module that did not load, after an
+// unlisted difference on it or after a call it could not make, are skipped.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@
 
 #include "PluginRunner/wasmbox/wasmbox.h"
 #include "tests/PluginRunner/support/WasmTestModules.h"
+#include "tests/support/WatText.h"
 
 namespace {
 
@@ -101,6 +106,7 @@ wasmbox::Config suiteConfig() {
 
 struct SuiteCounts {
   int passed = 0;
+  int text = 0;  // text-format modules read and judged
   int listed = 0;
   int skipped = 0;
   std::vector<std::string> unlisted;
@@ -109,8 +115,9 @@ struct SuiteCounts {
 
 class SuiteFile {
  public:
-  SuiteFile(const QString& jsonPath, std::string key, SuiteCounts& counts)
-      : folder_(QFileInfo(jsonPath).absolutePath()), key_(std::move(key)), counts_(counts) {}
+  SuiteFile(const QString& jsonPath, std::string key, const std::map<std::string, std::string>& listed,
+            SuiteCounts& counts)
+      : folder_(QFileInfo(jsonPath).absolutePath()), key_(std::move(key)), listed_(listed), counts_(counts) {}
 
   void run(const QJsonArray& commands) {
     for (const auto& value : commands) command(value.toObject());
@@ -132,6 +139,8 @@ class SuiteFile {
     counts_.unlisted.push_back(key + " " + why);
   }
 
+  bool listed(int line) const { return listed_.count(key_ + ":" + std::to_string(line)) != 0; }
+
   std::vector<std::uint8_t> bytes(const QString& filename) {
     QFile file(folder_ + "/" + filename);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -142,6 +151,21 @@ class SuiteFile {
   std::unique_ptr<wasmbox::Instance> load(const QString& filename, wasmbox::Outcome& outcome) {
     const auto module = bytes(filename);
     return wasmbox::Instance::create(module.data(), module.size(), suiteConfig(), spectestHosts(), outcome);
+  }
+
+  // A malformed module in the text format: refused by the text reader, or,
+  // when the reader takes it, by the sandbox.
+  bool refusesText(const QString& filename, std::string& why) {
+    const auto text = bytes(filename);
+    std::string error;
+    const auto binary =
+        nv::testing::watToBinary(std::string(text.begin(), text.end()), key_.rfind("multi-memory/", 0) == 0, error);
+    ++counts_.text;
+    if (!binary) return true;
+    wasmbox::Outcome outcome;
+    auto instance = wasmbox::Instance::create(binary->data(), binary->size(), suiteConfig(), spectestHosts(), outcome);
+    why = "the text reader and the sandbox took a module expected not to be read";
+    return !instance && (outcome.status == Status::malformed || outcome.status == Status::moduleLimit);
   }
 
   // The sandbox links host functions only: a module importing another
@@ -182,6 +206,7 @@ class SuiteFile {
       if (!value) {
         fail(line, "an argument the sandbox does not take: " + arg.toObject()["type"].toString().toStdString() + " " +
                        arg.toObject()["value"].toString().toStdString());
+        // The call is not made, so the module's state no longer follows the suite's.
         loaded->diverged = true;
         return wasmbox::Outcome{Status::badCall, "unsupported argument", {}};
       }
@@ -224,6 +249,9 @@ class SuiteFile {
       InstancePtr loaded = name.isEmpty() ? current_ : named_[name];
       if (loaded) loaded->registered = true;
       ++counts_.skipped;
+    } else if (type == "assert_malformed" && command["module_type"].toString() == "text") {
+      std::string why;
+      judge(refusesText(command["filename"].toString(), why), why + ": " + command["text"].toString().toStdString());
     } else if (type == "assert_invalid" || type == "assert_malformed") {
       wasmbox::Outcome outcome;
       auto instance = load(command["filename"].toString(), outcome);
@@ -263,7 +291,7 @@ class SuiteFile {
         for (int i = 0; same && i < expected.size(); ++i) same = matches(expected[i].toObject(), outcome->results[i]);
         passed = judge(same, "unexpected result: " + describe(*outcome));
       }
-      if (!passed) lastTarget_->diverged = true;
+      if (!passed && !listed(line)) lastTarget_->diverged = true;
     } else {
       ++counts_.skipped;
     }
@@ -271,6 +299,7 @@ class SuiteFile {
 
   QString folder_;
   std::string key_;
+  const std::map<std::string, std::string>& listed_;
   SuiteCounts& counts_;
   InstancePtr current_;
   InstancePtr lastTarget_;
@@ -306,16 +335,16 @@ TEST(WasmboxOfficialSuite, PassesWithExactlyTheListedDifferences) {
   files.sort();
   ASSERT_EQ(files.size(), 104) << "the suite's folder should hold 104 .wast files";
 
+  const auto listed = expectedDifferences();
   SuiteCounts counts;
   for (const QString& path : files) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     const std::string key = QDir(converted).relativeFilePath(path).replace(".json", ".wast").toStdString();
-    SuiteFile(path, key, counts).run(root["commands"].toArray());
+    SuiteFile(path, key, listed, counts).run(root["commands"].toArray());
   }
 
-  const auto listed = expectedDifferences();
   std::vector<std::string> unexpected;
   int listedFailures = 0;
   for (const auto& failure : counts.unlisted) {
@@ -330,8 +359,9 @@ TEST(WasmboxOfficialSuite, PassesWithExactlyTheListedDifferences) {
   for (const auto& [key, reason] : listed) {
     if (!counts.failedKeys.count(key)) nowPassing.push_back(key + " " + reason);
   }
-  std::cout << "official test suite: " << counts.passed << " passed, " << listedFailures << " listed differences, "
-            << counts.skipped << " skipped" << std::endl;
+  std::cout << "official test suite: " << counts.passed << " passed (" << counts.text << " of them text modules), "
+            << listedFailures << " listed differences, " << counts.skipped << " skipped" << std::endl;
+  EXPECT_EQ(counts.text, 623) << "every text-format module is read";
   for (const auto& failure : unexpected) ADD_FAILURE() << "unlisted failure: " << failure;
   for (const auto& key : nowPassing) ADD_FAILURE() << "listed but passes: " << key;
 }

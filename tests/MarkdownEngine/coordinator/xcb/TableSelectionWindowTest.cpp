@@ -260,10 +260,9 @@ TEST(TableSelectionWindowTest, TheTableOptionsButtonFollowsThePointerAndOpensThe
   // Onto the part of the button over the next cell: it stays, hovered.
   const QPoint onButton = editor.toWindow(QPointF(frame.right() - 3, frame.center().y()));
   QTest::mouseMove(editor.handle(), onButton);
-  testwait::run(250);
+  EXPECT_TRUE(testwait::until([&] { return button.isHovered(); }));
   EXPECT_EQ(button.cell, (TableMenuCell{origin, 1, 1}));
   EXPECT_EQ(button.hostedView->frame(), frame);
-  EXPECT_TRUE(button.isHovered());
   testshot::save(editor.host.window, QStringLiteral("table-options-button-hovered.png"));
 
   // A click opens the table menu for that cell.
@@ -299,6 +298,7 @@ TEST(TableSelectionWindowTest, TheTableOptionsButtonFollowsThePointerAndOpensThe
   ASSERT_TRUE(button.showMenu());
   ASSERT_TRUE(testwait::until([&] { return button.openMenu && button.openMenu->isVisible(); }));
   button.openMenu->close();
+  ASSERT_TRUE(testwait::until([&] { return !button.openMenu; }));
   testwait::run(150);
   EXPECT_TRUE(button.isHovered());
   ASSERT_TRUE(button.showMenu());
