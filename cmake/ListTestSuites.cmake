@@ -1,5 +1,6 @@
 # Run as a script (cmake -P) with PROGRAM, NAME and OUTPUT: writes one
-# add_test per suite the GoogleTest program lists.
+# add_test per suite the GoogleTest program lists, each with a 600 s limit
+# or the one LONG_SUITES gives it ("Suite=seconds", comma-separated).
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -11,12 +12,19 @@ endif()
 # Suite lines start in the first column and end the name with a dot; test
 # lines are indented and may carry parameter texts, which are not read.
 string(REGEX MATCHALL "\n[^ \n][^ \n]*\\." lines "\n${listing}")
+string(REPLACE "," ";" long_suites "${LONG_SUITES}")
 set(content "")
 foreach(line ${lines})
   string(STRIP "${line}" suite)
   string(REGEX REPLACE "\\.$" "" suite "${suite}")
+  set(timeout 600)
+  foreach(item ${long_suites})
+    if(item MATCHES "^${suite}=([0-9]+)$")
+      set(timeout ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   string(APPEND content
          "add_test([=[${NAME}.${suite}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
-         "set_tests_properties([=[${NAME}.${suite}]=] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 600)\n")
+         "set_tests_properties([=[${NAME}.${suite}]=] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${timeout})\n")
 endforeach()
 file(WRITE ${OUTPUT} "${content}")

@@ -2,12 +2,17 @@
 # Registers one CTest entry per GoogleTest suite of the test program: after
 # each build the program lists its tests, and the entries go to a file CTest
 # reads. A process per suite rather than per test, because most of a short
-# test's time is the start of a program linked against Qt and the kit.
+# test's time is the start of a program linked against Qt and the kit. Each
+# entry may take 600 s; a suite named in the directory property
+# NORVEL_LONG_SUITES ("Suite=seconds" items) gets its own limit.
 function(norvel_test_suites target)
+  get_property(long_suites DIRECTORY PROPERTY NORVEL_LONG_SUITES)
+  string(REPLACE ";" "," long_suites "${long_suites}")
   set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(
     TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D NAME=${target} -D OUTPUT=${listing}
+            -D LONG_SUITES=${long_suites}
             -P ${NORVEL_TEST_SUITES_SCRIPT}
     BYPRODUCTS ${listing}
     VERBATIM)

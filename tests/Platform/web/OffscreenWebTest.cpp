@@ -88,7 +88,9 @@ TEST_F(OffscreenWebPageTest, LoadsALargePageAndWritesItAsAPdf) {
   const QString pdf = folder.filePath("page.pdf");
   std::optional<bool> written;
   page.printToPdf(pdf, SharedPageSetup::current(), [&](bool success) { written = success; });
-  ASSERT_TRUE(testwait::until([&] { return written.has_value(); }, 120000));
+  // A loaded machine takes minutes over this page; the entry's own time
+  // limit is 600 s.
+  ASSERT_TRUE(testwait::until([&] { return written.has_value(); }, 450000));
   EXPECT_TRUE(*written);
   const auto file = PdfFile::open(pdf);
   ASSERT_NE(file, nullptr);

@@ -389,13 +389,14 @@ TEST(WasmboxRun, CancelDeadlineAndIndependentThreads) {
   EXPECT_EQ(cancelled.status, Status::cancelled);
   EXPECT_GT(stepsAtCancel, 0u);
 
+  // The deadline counts from before the module is made: it never ends a run early.
   auto timed = runnerSandboxConfig();
-  timed.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  const auto started = std::chrono::steady_clock::now();
+  timed.deadline = started + std::chrono::milliseconds(200);
   auto late = sandbox(wasmTestModule("limits"), timed, outcome);
   ASSERT_TRUE(late);
-  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(late->call("spin", noneToNone, {}).status, Status::timeout);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(150));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
 
   std::vector<std::thread> threads;
   std::atomic<int> correct{0};

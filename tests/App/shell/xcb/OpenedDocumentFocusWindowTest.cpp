@@ -26,6 +26,17 @@ namespace {
 
 using testing::HeldReads;
 
+// Where each widget from `widget` up to its window sits, for a failure's message.
+std::string ancestry(const QWidget* widget) {
+  std::string text;
+  for (; widget; widget = widget->parentWidget()) {
+    const QRect g = widget->geometry();
+    text += std::string(widget->metaObject()->className()) + "@" + std::to_string(g.x()) + "," + std::to_string(g.y()) +
+            " " + std::to_string(g.width()) + "x" + std::to_string(g.height()) + "; ";
+  }
+  return text;
+}
+
 class OpenedDocumentFocusTest : public testing::DocumentWindowsTest {
  protected:
   void SetUp() override {
@@ -96,6 +107,7 @@ TEST_F(OpenedDocumentFocusTest, KeysTypedBeforeTheTextArrivesWaitForIt) {
   ASSERT_TRUE(screen && screen->pane());
   MarkdownEditorPane* pane = screen->pane();
   const QPoint pageAtFirstFrame = pane->page()->mapTo(frame, QPoint(0, 0));
+  const std::string firstFrame = ancestry(pane->page());
   ASSERT_TRUE(
       testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(frame->winId())}));
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
@@ -115,7 +127,8 @@ TEST_F(OpenedDocumentFocusTest, KeysTypedBeforeTheTextArrivesWaitForIt) {
       << document->file().text().left(40).toStdString();
   ASSERT_TRUE(pane->coordinator() && pane->coordinator()->textView());
   EXPECT_EQ(frame->focusWidget(), static_cast<QWidget*>(pane->coordinator()->textView()));
-  EXPECT_EQ(pane->page()->mapTo(frame, QPoint(0, 0)), pageAtFirstFrame);
+  EXPECT_EQ(pane->page()->mapTo(frame, QPoint(0, 0)), pageAtFirstFrame)
+      << "first frame: " << firstFrame << "\nnow: " << ancestry(pane->page());
   testshot::save(*frame, QStringLiteral("opened-document-after-text.png"));
   window->close();
   testwait::run(100);

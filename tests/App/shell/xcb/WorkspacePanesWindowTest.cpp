@@ -113,7 +113,9 @@ TEST_F(WorkspacePanesWindowTest, BannersOverTheEditorAndARealClickOnRetry) {
   ASSERT_TRUE(testwait::until([&] { return !document.cloudError(); }));
   ASSERT_TRUE(testwait::until([&] { return pane->errorBanner()->isHidden(); }));
   EXPECT_TRUE(pane->conflictBanner()->isVisible());
-  EXPECT_EQ(pane->conflictBanner()->geometry().top(), 0);
+  // The layout moves the banner up once it has handled the hidden one.
+  EXPECT_TRUE(testwait::until([&] { return pane->conflictBanner()->geometry().top() == 0; }))
+      << pane->conflictBanner()->geometry().top();
   testshot::save(*window->frame(), QStringLiteral("workspace-document-retried.png"));
 
   panesClick(*pane->conflictBanner()->button());
