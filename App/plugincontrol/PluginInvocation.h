@@ -57,7 +57,7 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
 
   static constexpr std::chrono::milliseconds tickPeriod{10};
   // Seconds of uptime since the start (no handshake yet) or the handshake.
-  static constexpr double startupLimit = 15.0;
+  static constexpr double startupLimit = 2.0;
   static constexpr double runLimit = 3.0;
   // Resident bytes; more is over the limit.
   static constexpr quint64 memoryLimit = 134217728;
