@@ -17,7 +17,7 @@ namespace {
 QString messageText(const char* source) { return QCoreApplication::translate("PluginController", source); }
 
 // Codes compare as whole strings, letter case included.
-constexpr std::array<std::pair<const char*, const char*>, 17> sentences{{
+constexpr std::array<std::pair<const char*, const char*>, 18> sentences{{
     {"unapproved-official-plugin",
      QT_TRANSLATE_NOOP("PluginController", "This package is not an approved Norvel official plugin.")},
     {"empty-selection", QT_TRANSLATE_NOOP("PluginController", "Select some text before running this plugin.")},
@@ -47,6 +47,9 @@ constexpr std::array<std::pair<const char*, const char*>, 17> sentences{{
      QT_TRANSLATE_NOOP("PluginController",
                        "Norvel could not finish rolling back workspace changes. Check the target "
                        "files before retrying.")},
+    {"runner-confinement",
+     QT_TRANSLATE_NOOP("PluginController",
+                       "Norvel could not confine the plugin runner on this system, so the plugin did not run.")},
     {"workspace-limit",
      QT_TRANSLATE_NOOP("PluginController", "The document and workspace data exceed this plugin\u2019s input limits.")},
 }};

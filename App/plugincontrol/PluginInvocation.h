@@ -93,6 +93,9 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   void stop(const QString& code);
   void cancelDidReply();
   void connectionLost();
+  // Whether the runner ended, or ends within a moment, with the status it
+  // exits with when it cannot be confined (3); it is left for `reap`.
+  bool runnerRefusedUnconfined() const;
   void finish(const PluginRunOutcome& outcome);
   void watchdogTick();
   // Reads what the socket holds and handles every whole frame in it; end of

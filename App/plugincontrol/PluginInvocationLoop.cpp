@@ -288,6 +288,17 @@ void PluginInvocation::serve() {
   reap();
 }
 
+bool PluginInvocation::runnerRefusedUnconfined() const {
+  // The connection closes as the runner exits, a moment before it can be waited for.
+  constexpr std::chrono::milliseconds exitGrace{500};
+  if (!runnerPidfd_ || !runnerPidfd_->valid() || !waitReadable(runnerPidfd_->get(), exitGrace)) return false;
+  siginfo_t info{};
+  while (waitid(idtype_t(P_PIDFD), id_t(runnerPidfd_->get()), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return info.si_code == CLD_EXITED && info.si_status == 3;
+}
+
 void PluginInvocation::reap() {
   const PluginProcessIdentity::Pidfd pidfd = std::exchange(runnerPidfd_, nullptr);
   const pid_t pid = std::exchange(runnerPid_, 0);

@@ -219,6 +219,9 @@ PluginWorkspaceAccess::Location PluginWorkspaceAccess::resolveLocation(const Dir
   return location;
 }
 
-QString PluginWorkspaceAccess::foldPath(const QString& path) { return path.toCaseFolded(); }
+QString PluginWorkspaceAccess::foldPath(const QString& path) {
+  // Folding can undo a composition, so it works on the decomposed form.
+  return path.normalized(QString::NormalizationForm_D).toCaseFolded().normalized(QString::NormalizationForm_C);
+}
 
 }  // namespace nv

@@ -61,6 +61,8 @@ TEST_F(PluginMessagesTest, EachErrorReadsItsSentence) {
       {kit("workspace-partial-write"),
        "Norvel could not finish rolling back workspace changes. Check the target files before retrying."},
       {kit("workspace-limit"), workspaceLimit},
+      {runtime("runner-confinement"),
+       "Norvel could not confine the plugin runner on this system, so the plugin did not run."},
       {kit("input-limit"), generic},
       {runtime("worker-crashed"), generic},
       {runtime("busy"), generic},
