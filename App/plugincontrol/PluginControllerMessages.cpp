@@ -7,7 +7,9 @@
 #include "App/plugincontrol/PluginController.h"
 #include "App/plugincontrol/PluginControllerInvocation.h"
 #include "App/plugincontrol/PluginRuntimeError.h"
+#include "Editor/plugins/PluginErrorCodes.h"
 #include "Editor/plugins/PluginKitError.h"
+#include "Editor/plugins/PluginTextRules.h"
 #include "MarkdownEngine/commands/MarkdownSourceTransactionError.h"
 
 namespace nv {
@@ -81,10 +83,27 @@ bool isTransactionError(const std::exception_ptr& error) {
   }
 }
 
+// The workspace path a refusal names, empty when it names none.
+QString refusedPathOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const PluginKitError& kit) {
+    return kit.code() == plugincode::workspacePath ? kit.subject() : QString();
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace
 
 QString PluginController::message(std::exception_ptr error) const {
   if (const std::optional<QString> code = codeOf(error)) {
+    if (const QString path = refusedPathOf(error); !path.isEmpty()) {
+      // Written with its controls as codes, so the sentence shows the path as it is.
+      return messageText("The plugin asked for \u201C%1\u201D, which is not a workspace file it may use. Your "
+                         "document was not changed.")
+          .arg(shownWithEscapes(path));
+    }
     for (const auto& [listed, sentence] : sentences) {
       if (*code == QLatin1StringView(listed)) return messageText(sentence);
     }

@@ -73,7 +73,7 @@ PluginWorkspaceAccess::Prepared PluginWorkspaceAccess::prepare(const QList<Write
     if (after.size() > fileLimit) wa::failLimit();
     if (total + after.size() > maxBatchBytes) wa::failLimit();
     const QString folded = foldPath(write.path);
-    if (seen.contains(folded)) wa::failPath();
+    if (seen.contains(folded)) wa::failPath(write.path);
     seen.insert(folded);
     if (excluded.contains(folded)) {
       pluginkit::fail(plugincode::workspaceOpenDocument,
