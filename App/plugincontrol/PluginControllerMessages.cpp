@@ -7,7 +7,6 @@
 #include "App/plugincontrol/PluginController.h"
 #include "App/plugincontrol/PluginControllerInvocation.h"
 #include "App/plugincontrol/PluginRuntimeError.h"
-#include "Editor/plugins/PluginErrorCodes.h"
 #include "Editor/plugins/PluginKitError.h"
 #include "Editor/plugins/PluginTextRules.h"
 #include "MarkdownEngine/commands/MarkdownSourceTransactionError.h"
@@ -88,7 +87,7 @@ QString refusedPathOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const PluginKitError& kit) {
-    return kit.code() == plugincode::workspacePath ? kit.subject() : QString();
+    return kit.subject();
   } catch (...) {
     return {};
   }
