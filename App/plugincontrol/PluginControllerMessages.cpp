@@ -99,8 +99,9 @@ QString PluginController::message(std::exception_ptr error) const {
   if (const std::optional<QString> code = codeOf(error)) {
     if (const QString path = refusedPathOf(error); !path.isEmpty()) {
       // Written with its controls as codes, so the sentence shows the path as it is.
-      return messageText("The plugin asked for \u201C%1\u201D, which is not a workspace file it may use. Your "
-                         "document was not changed.")
+      return messageText(
+                 "The plugin asked for \u201C%1\u201D, which is not a workspace file it may use. Your "
+                 "document was not changed.")
           .arg(shownWithEscapes(path));
     }
     for (const auto& [listed, sentence] : sentences) {

@@ -111,7 +111,8 @@ TEST(PluginWorkspaceWritesViewTest, EachRowShowsItsPartsInTheGivenOrder) {
                               QStringLiteral("assets/new.png"),
                               QStringLiteral("{{New file} | {Proposed file: 77 bytes | [thumbnail]}}"),
                               QStringLiteral("Cafe\u0301.md"),
-                              QStringLiteral("Looks like the existing \u201C" "Caf\u00E9.md\u201D: the names differ "
+                              QStringLiteral("Looks like the existing \u201C"
+                                             "Caf\u00E9.md\u201D: the names differ "
                                              "only in letter case or in how their accents are encoded, and the "
                                              "folder will hold both."),
                               QStringLiteral("New file"),
