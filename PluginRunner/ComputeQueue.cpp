@@ -8,6 +8,7 @@
 namespace nv::runner {
 
 struct ComputeQueue::State {
+  std::string name;
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::function<void()>> jobs;
@@ -15,6 +16,9 @@ struct ComputeQueue::State {
   bool started = false;
 
   void serve() {
+    // Named by itself: naming another thread writes a file under /proc,
+    // which the runner's confinement refuses.
+    pthread_setname_np(pthread_self(), name.c_str());
     {
       std::lock_guard guard(mutex);
       started = true;
@@ -35,6 +39,7 @@ struct ComputeQueue::State {
 };
 
 ComputeQueue::ComputeQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
+  state_->name = label_.substr(0, 15);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, stackBytes);
@@ -53,7 +58,6 @@ ComputeQueue::ComputeQueue(std::string label) : label_(std::move(label)), state_
     delete threadState;
     throw std::runtime_error("ComputeQueue: no thread for " + label_);
   }
-  pthread_setname_np(thread_, label_.substr(0, 15).c_str());
   // Running before the constructor returns: a thread still starting makes
   // system calls of its own, which a confinement applied now would refuse.
   std::unique_lock guard(state_->mutex);

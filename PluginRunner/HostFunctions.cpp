@@ -5,9 +5,21 @@
 
 namespace nv::runner {
 
+namespace {
+
+WasmCheckResult* runCancellableCheck(WasmCheckResult* result, const unsigned char* module, std::size_t moduleLength,
+                                     const unsigned char* text, std::size_t textLength,
+                                     const JSHostCancelToken* token) {
+  return wasmhost::wasmCheckRunWithConfig(
+      result, module, moduleLength, text, textLength,
+      wasmhost::wasmCheckConfig([token] { return ::jsHostCancelTokenIsSet(token) != 0; }));
+}
+
+}  // namespace
+
 HostFunctions HostFunctions::real() {
   return HostFunctions{::jsHostCancelTokenCreate, ::jsHostCancelTokenSet, ::jsHostCancelTokenFree, ::jsHostRun,
-                       ::jsHostResultFree,        ::wasmCheckRun,         ::wasmCheckResultFree};
+                       ::jsHostResultFree,        runCancellableCheck,    ::wasmCheckResultFree};
 }
 
 }  // namespace nv::runner

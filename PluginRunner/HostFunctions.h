@@ -19,8 +19,9 @@ struct HostFunctions {
                               std::size_t inputLength, const JSHostCancelToken*)>
       jsHostRun;
   std::function<void(JSHostResult*)> jsHostResultFree;
+  // The token is read between slices of the module's run.
   std::function<WasmCheckResult*(WasmCheckResult*, const unsigned char* module, std::size_t moduleLength,
-                                 const unsigned char* text, std::size_t textLength)>
+                                 const unsigned char* text, std::size_t textLength, const JSHostCancelToken*)>
       wasmCheckRun;
   std::function<void(WasmCheckResult*)> wasmCheckResultFree;
 

@@ -1,10 +1,11 @@
 #pragma once
-// The service's side of a JavaScript run's hard deadline. The engine cannot
+// The service's side of a run's hard deadline. The JavaScript engine cannot
 // interrupt a regular expression, so a run stuck in one must be ended from
-// outside it: once the worker's hard deadline passes, the run is answered
-// "timeout" (then the cancels waiting on it), and the service stops serving
-// when every peer has closed or a short wait after those replies were
-// written, so that the process can end with the run still on its thread.
+// outside it (a module run has the same backstop behind its own deadline):
+// once the worker's hard deadline passes, the run is answered "timeout"
+// (then the cancels waiting on it), and the service stops serving when
+// every peer has closed or a short wait after those replies were written,
+// so that the process can end with the run still on its thread.
 // The I/O thread's alone.
 
 #include <chrono>

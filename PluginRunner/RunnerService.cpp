@@ -47,6 +47,7 @@ struct RunnerService::Link {
   std::string outgoing;
   std::size_t written = 0;
   std::set<std::int64_t> awaiting;  // calls whose reply is not yet queued
+  bool handshaken = false;          // a handshake with a valid nonce came first
 };
 
 RunnerService::RunnerService(const Listener& listener) : listener_(listener), inbox_(std::make_shared<Inbox>()) {}
@@ -190,8 +191,13 @@ bool RunnerService::dispatch(std::uint64_t number, Link& link, const std::string
     });
   };
   const Session& session = *link.connection.session;
+  const bool executes = request->method == RunnerRequest::Method::execute ||
+                        request->method == RunnerRequest::Method::executeMarkdownCheckWasm;
+  // Nothing runs for a peer that has not proved itself with a handshake.
+  if (executes && !link.handshaken) return false;
   switch (request->method) {
     case RunnerRequest::Method::handshake:
+      if (RunnerUuid::parse(request->nonce)) link.handshaken = true;
       session.handshake(
           request->nonce, HandshakeReply([inbox, number, call](std::string nonce, std::int32_t pid) {
             inbox->post(number, RunnerReply{call, RunnerReply::Kind::handshake, std::move(nonce), pid, {}, {}});

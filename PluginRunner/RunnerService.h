@@ -4,9 +4,9 @@
 // compute thread's included, which therefore never waits on a peer). It
 // decodes each frame into a Session call, writes each connection's replies
 // in the order they were given, and ends a connection on end of file, a
-// socket error or a protocol violation: it closes it first, then calls its
-// invalidation handler. Offer connections before `serve`, on its thread.
-// A JavaScript run past the worker's hard deadline is answered "timeout"
+// socket error or a protocol violation (an execute before a handshake is
+// one): it closes it first, then calls its invalidation handler. Offer connections before `serve`, on its thread.
+// A run past the worker's hard deadline is answered "timeout"
 // from here, and serving ends soon after (RunDeadlineGuard).
 
 #include <cstdint>

@@ -45,8 +45,7 @@ void Worker::start(const RunnerUuid& owner, const std::string& id, Payload paylo
       return reject(code::memoryLimit);
     }
     active_ = std::make_shared<Execution>(Execution{id, owner, token, {}, std::move(reply), {}, false});
-    if (payload.kind == Payload::Kind::javascript && runDeadlineGuard_ > Clock::duration::zero())
-      active_->hardDeadline = Clock::now() + runDeadlineGuard_;
+    if (runDeadlineGuard_ > Clock::duration::zero()) active_->hardDeadline = Clock::now() + runDeadlineGuard_;
     job->execution = active_;
   }
   job->payload = std::move(payload);
@@ -59,7 +58,7 @@ void Worker::runExecution(Job& job) {
   try {
     outcome = job.payload.kind == Payload::Kind::javascript
                   ? runJavaScript(job.payload.bytes, job.input, job.execution->cancellation)
-                  : runMarkdownCheckWasm(job.payload.bytes, job.input);
+                  : runMarkdownCheckWasm(job.payload.bytes, job.input, job.execution->cancellation);
   } catch (const std::exception&) {
     outcome = workerFailure(code::workerCrashed);
   }

@@ -5,9 +5,10 @@
 // into error codes. `start` and `cancel` may be called from any thread and
 // never wait for a run; every reply is called exactly once, never under `lock`.
 //
-// A JavaScript run can also be given a hard deadline: the engine cannot
+// A run can also be given a hard deadline: the JavaScript engine cannot
 // interrupt a regular expression, so a run stuck in one is answered from
-// outside it (`abandonOverdueRun`) and the process ends soon after.
+// outside it (`abandonOverdueRun`) and the process ends soon after; a module
+// run gets the same backstop behind its own deadline.
 
 #include <chrono>
 #include <cstddef>
@@ -56,7 +57,7 @@ class Worker {
     JSHostCancelToken* cancellation = nullptr;  // freed when the execution ends
     std::vector<CancelReply> cancellationReplies;
     ExecuteReply reply;
-    std::optional<Clock::time_point> hardDeadline;  // a guarded JavaScript run's
+    std::optional<Clock::time_point> hardDeadline;  // a guarded run's
     bool abandoned = false;                         // answered already; its result is dropped
   };
 
@@ -73,8 +74,8 @@ class Worker {
   // Without an identifier, whatever `owner` runs matches; without a reply, nobody is told.
   void cancel(const RunnerUuid& owner, const std::optional<std::string>& id, std::optional<CancelReply> reply);
 
-  // JavaScript runs admitted from now on are abandoned this long after they
-  // were admitted; zero (the default) guards none.
+  // Runs admitted from now on are abandoned this long after they were
+  // admitted; zero (the default) guards none.
   void setRunDeadlineGuard(Clock::duration afterStart);
   // The hard deadline of the active run, unless it has none or was abandoned.
   std::optional<Clock::time_point> runDeadline();
@@ -99,7 +100,7 @@ class Worker {
 
   void runExecution(Job& job);
   Outcome runJavaScript(const std::string& script, const std::string& input, const JSHostCancelToken* token);
-  Outcome runMarkdownCheckWasm(const std::string& module, const std::string& input);
+  Outcome runMarkdownCheckWasm(const std::string& module, const std::string& input, const JSHostCancelToken* token);
   bool abandon(std::string_view code, std::optional<Clock::time_point> overdueAt);
 
   HostFunctions hosts_;

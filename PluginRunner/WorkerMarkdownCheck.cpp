@@ -24,18 +24,21 @@ std::optional<std::string_view> Worker::wasmCheckErrorCode(std::uint32_t status)
       return code::memoryLimit;
     case 6:
       return code::timeout;
+    case 7:
+      return code::cancelled;
     default:
       return code::workerCrashed;
   }
 }
 
-Worker::Outcome Worker::runMarkdownCheckWasm(const std::string& module, const std::string& input) {
+Worker::Outcome Worker::runMarkdownCheckWasm(const std::string& module, const std::string& input,
+                                             const JSHostCancelToken* token) {
   const std::optional<MarkdownCheckInput> decoded = MarkdownCheckInput::decode(input);
   if (!decoded) return {std::nullopt, std::string(code::invalidInput)};
 
   WasmCheckResult result{};
   hosts_.wasmCheckRun(&result, reinterpret_cast<const unsigned char*>(module.data()), module.size(),
-                      reinterpret_cast<const unsigned char*>(decoded->text.data()), decoded->text.size());
+                      reinterpret_cast<const unsigned char*>(decoded->text.data()), decoded->text.size(), token);
   Outcome outcome;
   if (const auto failure = wasmCheckErrorCode(result.status)) {
     outcome.error = std::string(*failure);

@@ -8,6 +8,7 @@
 #include "App/plugincontrol/PluginControllerInvocation.h"
 #include "App/plugincontrol/PluginRuntimeError.h"
 #include "Editor/plugins/PluginKitError.h"
+#include "Editor/plugins/PluginTextRules.h"
 #include "MarkdownEngine/commands/MarkdownSourceTransactionError.h"
 
 namespace nv {
@@ -17,7 +18,7 @@ namespace {
 QString messageText(const char* source) { return QCoreApplication::translate("PluginController", source); }
 
 // Codes compare as whole strings, letter case included.
-constexpr std::array<std::pair<const char*, const char*>, 17> sentences{{
+constexpr std::array<std::pair<const char*, const char*>, 18> sentences{{
     {"unapproved-official-plugin",
      QT_TRANSLATE_NOOP("PluginController", "This package is not an approved Norvel official plugin.")},
     {"empty-selection", QT_TRANSLATE_NOOP("PluginController", "Select some text before running this plugin.")},
@@ -47,6 +48,9 @@ constexpr std::array<std::pair<const char*, const char*>, 17> sentences{{
      QT_TRANSLATE_NOOP("PluginController",
                        "Norvel could not finish rolling back workspace changes. Check the target "
                        "files before retrying.")},
+    {"runner-confinement",
+     QT_TRANSLATE_NOOP("PluginController",
+                       "Norvel could not confine the plugin runner on this system, so the plugin did not run.")},
     {"workspace-limit",
      QT_TRANSLATE_NOOP("PluginController", "The document and workspace data exceed this plugin\u2019s input limits.")},
 }};
@@ -78,10 +82,28 @@ bool isTransactionError(const std::exception_ptr& error) {
   }
 }
 
+// The workspace path a refusal names, empty when it names none.
+QString refusedPathOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const PluginKitError& kit) {
+    return kit.subject();
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace
 
 QString PluginController::message(std::exception_ptr error) const {
   if (const std::optional<QString> code = codeOf(error)) {
+    if (const QString path = refusedPathOf(error); !path.isEmpty()) {
+      // Written with its controls as codes, so the sentence shows the path as it is.
+      return messageText(
+                 "The plugin asked for \u201C%1\u201D, which is not a workspace file it may use. Your "
+                 "document was not changed.")
+          .arg(shownWithEscapes(path));
+    }
     for (const auto& [listed, sentence] : sentences) {
       if (*code == QLatin1StringView(listed)) return messageText(sentence);
     }

@@ -180,7 +180,7 @@ void PluginInvocation::connectionLost() {
   closeOurEnd();
   switch (phase_) {
     case Phase::starting:
-      finish(QString(plugincode::runnerUnavailable));
+      finish(QString(runnerRefusedUnconfined() ? plugincode::runnerConfinement : plugincode::runnerUnavailable));
       break;
     case Phase::running:
       stop(QString(plugincode::workerCrashed));

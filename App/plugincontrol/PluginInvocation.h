@@ -57,7 +57,7 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
 
   static constexpr std::chrono::milliseconds tickPeriod{10};
   // Seconds of uptime since the start (no handshake yet) or the handshake.
-  static constexpr double startupLimit = 15.0;
+  static constexpr double startupLimit = 2.0;
   static constexpr double runLimit = 3.0;
   // Resident bytes; more is over the limit.
   static constexpr quint64 memoryLimit = 134217728;
@@ -93,6 +93,9 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   void stop(const QString& code);
   void cancelDidReply();
   void connectionLost();
+  // Whether the runner ended, or ends within a moment, with the status it
+  // exits with when it cannot be confined (3); it is left for `reap`.
+  bool runnerRefusedUnconfined() const;
   void finish(const PluginRunOutcome& outcome);
   void watchdogTick();
   // Reads what the socket holds and handles every whole frame in it; end of

@@ -34,8 +34,9 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 namespace {
 
-// Starts `path` with argv[0] alone, an empty environment, 0 and 1 on
-// /dev/null, 2 inherited and 3 the runner's end of a new socket pair.
+// Starts `path` with argv[0] alone, an empty environment, 0, 1 and 2 on
+// /dev/null (nothing of a plugin reaches a terminal) and 3 the runner's end
+// of a new socket pair.
 std::optional<RunnerLink> spawnPluginRunner(const QString& path) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return std::nullopt;
@@ -50,6 +51,7 @@ std::optional<RunnerLink> spawnPluginRunner(const QString& path) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, theirs.get(), 3);
   posix_spawn_file_actions_addclosefrom_np(&actions, 4);
   posix_spawnattr_t attributes;
@@ -284,6 +286,17 @@ void PluginInvocation::serve() {
     }
   }
   reap();
+}
+
+bool PluginInvocation::runnerRefusedUnconfined() const {
+  // The connection closes as the runner exits, a moment before it can be waited for.
+  constexpr std::chrono::milliseconds exitGrace{500};
+  if (!runnerPidfd_ || !runnerPidfd_->valid() || !waitReadable(runnerPidfd_->get(), exitGrace)) return false;
+  siginfo_t info{};
+  while (waitid(idtype_t(P_PIDFD), id_t(runnerPidfd_->get()), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return info.si_code == CLD_EXITED && info.si_status == 3;
 }
 
 void PluginInvocation::reap() {

@@ -69,7 +69,7 @@ void clearManagerLayout(QLayout& layout) {
 
 }  // namespace
 
-PluginManagerView::PluginManagerView(QWidget* parent)
+PluginManagerView::PluginManagerView(QWidget* parent, int landlockABI)
     : QWidget(parent),
       theme_(new CurrentTheme(nullptr, nullptr, this)),
       themed_(new ThemedWindow(nullptr, nullptr, this)) {
@@ -105,6 +105,16 @@ PluginManagerView::PluginManagerView(QWidget* parent)
   description->setFont(platform::textStyleFont(platform::TextStyle::callout));
   description->setWordWrap(true);
   column->addWidget(description);
+  if (landlockABI == 0) {
+    QLabel* notice = secondaryLabel(this);
+    notice->setObjectName(QStringLiteral("landlockNotice"));
+    notice->setText(
+        managerTr("This system has no Landlock: plugins run without file-system confinement, under the system-call "
+                  "filter and resource limits."));
+    notice->setFont(platform::textStyleFont(platform::TextStyle::caption));
+    notice->setWordWrap(true);
+    column->addWidget(notice);
+  }
   column->addWidget(new ThemedDivider(false, theme_, this));
 
   main_ = new QStackedWidget(this);

@@ -9,7 +9,9 @@
 // read from the shared plugin controller, Markdown check and automations,
 // and the view is brought up to date on the next main turn after anything
 // it read changes, or the "editorTheme" setting does. Plugin names and
-// report texts are shown as plain text. Main thread only.
+// report texts are shown as plain text. On a kernel without Landlock a
+// line under the description says that plugins are confined without it.
+// Main thread only.
 #include <QList>
 #include <QPointer>
 #include <QUuid>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include "App/plugincontrol/PluginRunnerEnvironment.h"
 #include "Editor/plugins/InstalledPlugin.h"
 
 class QAbstractButton;
@@ -38,7 +41,9 @@ class PluginManagerView : public QWidget {
   // What the main area shows.
   enum class MainArea { results, plugins, empty };
 
-  explicit PluginManagerView(QWidget* parent = nullptr);
+  // `landlockABI`: the kernel's, as the runner will find it; 0 shows, once
+  // under the description, that plugins run without the file-system layer.
+  explicit PluginManagerView(QWidget* parent = nullptr, int landlockABI = kernelLandlockABI());
 
   QSize sizeHint() const override { return fixedSize; }
 

@@ -1,5 +1,8 @@
 #include "App/plugincontrol/PluginRunnerEnvironment.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QFileInfo>
 
 #include "App/plugincontrol/ProcessInspector.h"
@@ -11,6 +14,12 @@
 #endif
 
 namespace nv {
+
+int kernelLandlockABI() {
+  constexpr unsigned createRulesetVersion = 1u << 0;
+  const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, createRulesetVersion);
+  return abi > 0 ? int(abi) : 0;
+}
 
 QString PluginRunnerEnvironment::runnerPathBeside(const QString& executableFolder) {
   return QFileInfo(executableFolder + QStringLiteral("/../libexec/norvel/norvel-plugin-runner")).canonicalFilePath();

@@ -33,4 +33,7 @@ struct PluginRunnerEnvironment {
   static QString runnerPathBeside(const QString& executableFolder);
 };
 
+// The Landlock ABI this kernel offers the runner, 0 when it has none.
+int kernelLandlockABI();
+
 }  // namespace nv

@@ -2,7 +2,7 @@
 // The one error of a plugin run as the application sees it: a kebab-case
 // code of the plugin error vocabulary (PluginErrorCodes.h), no message.
 // The codes a run ends with: cancelled, busy, input-limit,
-// runner-unavailable, startup-timeout, timeout, memory-limit,
+// runner-unavailable, runner-confinement, startup-timeout, timeout, memory-limit,
 // worker-crashed, output-limit, invalid-result, or a code the runner sent.
 #include <QByteArray>
 #include <QString>

@@ -17,6 +17,7 @@
 #include "App/pluginpanels/PluginParameterForm.h"
 #include "App/pluginpanels/PluginPlainText.h"
 #include "App/pluginpanels/PluginWorkspaceWritesView.h"
+#include "Editor/plugins/PluginTextRules.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/TextStyles.h"
@@ -125,7 +126,9 @@ QWidget* PluginNativePanelView::makeBlock(const Content& content, const WindowSt
     auto* box = new PluginPlainText(parent);
     box->setObjectName(QStringLiteral("output"));
     box->setFixedHeight(height);
-    box->setText(shown);
+    // Controls and format characters as their codes: a right-to-left
+    // override cannot make the box show another text than the one inserted.
+    box->setText(shownWithEscapes(shown));
     box->setColors(style.field.resolved(appearance), text);
     // Asked at the moment of copying; none (after closing) refuses.
     box->setAuthorizeCopy([model = model_] {

@@ -13,6 +13,7 @@
 
 #include "App/pluginpanels/PluginPanelParts.h"
 #include "App/pluginpanels/PluginPlainText.h"
+#include "Editor/plugins/PluginTextRules.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/TextStyles.h"
@@ -115,6 +116,16 @@ void addWritesRow(QVBoxLayout& stack, const WritesReview& review, const WritesCo
   path->setObjectName(QStringLiteral("path"));
   setPanelLabelColor(*path, colors.text);
   stack.addWidget(path);
+  if (review.lookalikeOf) {
+    QLabel* warning = writesCaptionLabel(
+        writesTr("Looks like the existing \u201C%1\u201D: the names differ only in letter case or in how their "
+                 "accents are encoded, and the folder will hold both.")
+            .arg(shownWithEscapes(*review.lookalikeOf)),
+        colors, parent);
+    warning->setObjectName(QStringLiteral("lookalike"));
+    setPanelLabelColor(*warning, colors.text);
+    stack.addWidget(warning);
+  }
   if (review.documentDiff) {
     if (!review.beforeBytes) stack.addWidget(writesCaptionLabel(writesTr("New file"), colors, parent));
     if (!review.documentDiff->isEmpty()) {

@@ -75,6 +75,7 @@ inline constexpr QLatin1StringView usage{"usage"};
 inline constexpr QLatin1StringView invalidCases{"invalid-cases"};
 inline constexpr QLatin1StringView testMismatch{"test-mismatch"};
 inline constexpr QLatin1StringView runnerUnavailable{"runner-unavailable"};
+inline constexpr QLatin1StringView runnerConfinement{"runner-confinement"};
 inline constexpr QLatin1StringView busy{"busy"};
 inline constexpr QLatin1StringView startupTimeout{"startup-timeout"};
 inline constexpr QLatin1StringView timeout{"timeout"};

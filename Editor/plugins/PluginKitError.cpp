@@ -4,7 +4,11 @@
 
 namespace nv {
 
-PluginKitError::PluginKitError(QString code, QString message, QString path)
-    : code_(std::move(code)), message_(std::move(message)), path_(std::move(path)), messageUtf8_(message_.toUtf8()) {}
+PluginKitError::PluginKitError(QString code, QString message, QString path, QString subject)
+    : code_(std::move(code)),
+      message_(std::move(message)),
+      path_(std::move(path)),
+      subject_(std::move(subject)),
+      messageUtf8_(message_.toUtf8()) {}
 
 }  // namespace nv

@@ -11,11 +11,14 @@ namespace nv {
 
 class PluginKitError : public std::exception {
  public:
-  PluginKitError(QString code, QString message, QString path = {});
+  // `subject`: what the error is about in the user's terms (a refused
+  // workspace path), for the sentence the user reads; may be empty.
+  PluginKitError(QString code, QString message, QString path = {}, QString subject = {});
 
   const QString& code() const { return code_; }
   const QString& message() const { return message_; }
   const QString& path() const { return path_; }
+  const QString& subject() const { return subject_; }
   // What the platform shows for the error: the message.
   const QString& errorDescription() const { return message_; }
   const char* what() const noexcept override { return messageUtf8_.constData(); }
@@ -28,6 +31,7 @@ class PluginKitError : public std::exception {
   QString code_;
   QString message_;
   QString path_;
+  QString subject_;
   QByteArray messageUtf8_;
 };
 

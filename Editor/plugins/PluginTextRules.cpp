@@ -45,4 +45,38 @@ bool isAcceptableText(QStringView text, qsizetype byteLimit, bool lineBreaks, bo
   return true;
 }
 
+bool isShownAsEscape(char32_t scalar) {
+  if (scalar == U'\t') return false;
+  switch (QChar::category(scalar)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString shownWithEscapes(QStringView text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t scalar = text.at(i).unicode();
+    qsizetype length = 1;
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      scalar = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+      length = 2;
+    }
+    if (scalar != U'\n' && isShownAsEscape(scalar)) {
+      shown += QStringLiteral("\\u{") + QString::number(uint(scalar), 16).toUpper().rightJustified(4, u'0') + u'}';
+    } else {
+      shown += text.sliced(i, length);
+    }
+    i += length - 1;
+  }
+  return shown;
+}
+
 }  // namespace nv

@@ -1,7 +1,9 @@
 #pragma once
 // The text rules shared by the plugin documents: ASCII names, bounded labels
-// and the test for texts the editor shows.
+// and the test for texts the editor shows; and how a review shows a text a
+// plugin made, so that nothing in it hides or reorders what is shown.
 #include <QLatin1StringView>
+#include <QString>
 #include <QStringView>
 
 namespace nv {
@@ -29,5 +31,14 @@ bool isBoundedLabel(QStringView text);
 // (U+202A to U+202E, U+2066 to U+2069). Other format characters, such as the
 // zero-width joiner of emoji sequences, pass.
 bool isAcceptableText(QStringView text, qsizetype byteLimit, bool lineBreaks, bool blank);
+
+// A scalar a review shows as its code: controls but the tab, format
+// characters (bidirectional controls, zero-width characters) and the line
+// and paragraph separators.
+bool isShownAsEscape(char32_t scalar);
+// `text` with each such scalar but the line feed written as "\u{XXXX}"
+// (upper-case hexadecimal, at least four digits); unpaired surrogates are
+// written the same way.
+QString shownWithEscapes(QStringView text);
 
 }  // namespace nv

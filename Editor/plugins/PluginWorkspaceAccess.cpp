@@ -30,9 +30,9 @@ void failStale() {
                   QStringLiteral("A workspace file or directory changed. Run the plugin again."));
 }
 
-void failPath() {
-  pluginkit::fail(plugincode::workspacePath,
-                  QStringLiteral("Use a visible workspace-relative file path of the requested type."));
+void failPath(const QString& path) {
+  throw PluginKitError(plugincode::workspacePath,
+                       QStringLiteral("Use a visible workspace-relative file path of the requested type."), {}, path);
 }
 
 void failLimit() {
@@ -109,14 +109,14 @@ PluginWorkspaceAccess::Directory describeFolder(PluginDirectory handle, const QS
 
 // The path rules, in order; any failure is "workspace-path".
 QStringList checkedComponents(const QString& path, bool document) {
-  if (platform::textutil::utf8Length(path) > PluginWorkspaceAccess::maxPathBytes) failPath();
+  if (platform::textutil::utf8Length(path) > PluginWorkspaceAccess::maxPathBytes) failPath(path);
   const QStringList components = path.split(QLatin1Char('/'), Qt::KeepEmptyParts);
-  if (components.isEmpty() || components.size() > PluginWorkspaceAccess::maxComponents) failPath();
+  if (components.isEmpty() || components.size() > PluginWorkspaceAccess::maxComponents) failPath(path);
   for (const QString& component : components) {
     if (component.isEmpty() || isHiddenName(component) ||
         platform::textutil::utf8Length(component) > PluginWorkspaceAccess::maxComponentBytes ||
         component.contains(QLatin1Char('\\'))) {
-      failPath();
+      failPath(path);
     }
     for (qsizetype i = 0; i < component.size(); ++i) {
       char32_t scalar = component.at(i).unicode();
@@ -124,15 +124,15 @@ QStringList checkedComponents(const QString& path, bool document) {
         scalar = QChar::surrogateToUcs4(component.at(i), component.at(i + 1));
         ++i;
       } else if (QChar::isSurrogate(scalar)) {
-        failPath();  // no file name holds half a character
+        failPath(path);  // no file name holds half a character
       }
-      if (platform::textutil::isCcOrCf(scalar)) failPath();
+      if (platform::textutil::isCcOrCf(scalar)) failPath(path);
     }
   }
   const QString& last = components.last();
   const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
   const QString extension = dot < 0 ? QString() : last.mid(dot + 1).toLower();
-  if (Workspace::documentExtensions().contains(extension) != document) failPath();
+  if (Workspace::documentExtensions().contains(extension) != document) failPath(path);
   return components;
 }
 
@@ -194,7 +194,7 @@ PluginWorkspaceAccess::Location PluginWorkspaceAccess::resolveLocation(const Dir
         wa::failUnavailable();
       }
       // A link or a file on the way; a folder that would not open (no search permission).
-      if (!S_ISDIR(status.st_mode)) wa::failPath();
+      if (!S_ISDIR(status.st_mode)) wa::failPath(path);
       wa::failUnavailable();
     }
     const QString childPath = wa::childPathOf(wa::localPathOf(current.url), component);
@@ -204,7 +204,7 @@ PluginWorkspaceAccess::Location PluginWorkspaceAccess::resolveLocation(const Dir
       wa::failUnavailable();
     }
     struct stat status {};
-    if (::fstat(child->fd(), &status) != 0 || wa::isHiddenName(component)) wa::failPath();
+    if (::fstat(child->fd(), &status) != 0 || wa::isHiddenName(component)) wa::failPath(path);
     current = wa::describeFolder(std::move(*child), childPath);
   }
   Location location{current.handle, current.url, current.identity, components.last()};
@@ -214,11 +214,14 @@ PluginWorkspaceAccess::Location PluginWorkspaceAccess::resolveLocation(const Dir
       if (staleMode && wa::isMissing(error)) wa::failStale();
       wa::failUnavailable();
     }
-    if (wa::realPathOf(filePath) != filePath || wa::isHiddenName(location.name)) wa::failPath();
+    if (wa::realPathOf(filePath) != filePath || wa::isHiddenName(location.name)) wa::failPath(path);
   }
   return location;
 }
 
-QString PluginWorkspaceAccess::foldPath(const QString& path) { return path.toCaseFolded(); }
+QString PluginWorkspaceAccess::foldPath(const QString& path) {
+  // Folding can undo a composition, so it works on the decomposed form.
+  return path.normalized(QString::NormalizationForm_D).toCaseFolded().normalized(QString::NormalizationForm_C);
+}
 
 }  // namespace nv

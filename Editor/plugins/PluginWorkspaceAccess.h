@@ -155,8 +155,9 @@ class PluginWorkspaceAccess {
   // A preview at most 256 pixels on its longer side.
   static QImage thumbnail(const QImage& image);
 
-  // The key under which two paths name the same file: Unicode case folding,
-  // free of any locale.
+  // The key under which two paths name the same file, or look as if they
+  // did: Unicode case folding, free of any locale, over the canonical
+  // composition, so "Cafe\u0301.md" and "CAF\u00C9.md" share it.
   static QString foldPath(const QString& path);
 
  private:

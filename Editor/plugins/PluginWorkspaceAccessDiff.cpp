@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Editor/plugins/PluginTextRules.h"
 #include "Editor/plugins/PluginWorkspaceAccessWrites.h"
 #include "Editor/plugins/WorkspaceAccessInternals.h"
 #include "Platform/runtime/CancellationError.h"
@@ -65,19 +66,6 @@ void editScript(const std::vector<int>& before, const std::vector<int>& after, s
 
 QString noNewlineMarker() { return QCoreApplication::translate("PluginWorkspaceAccess", "No newline at end of file"); }
 
-bool isShownAsEscape(char32_t scalar) {
-  if (scalar == U'\t') return false;
-  switch (QChar::category(scalar)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 QList<PluginWorkspaceAccess::Line> PluginWorkspaceAccess::splitLines(QByteArrayView bytes) {
@@ -97,21 +85,8 @@ QList<PluginWorkspaceAccess::Line> PluginWorkspaceAccess::splitLines(QByteArrayV
 
 void PluginWorkspaceAccess::appendDiffLine(QString& out, const Line& line, QStringView prefix) {
   out += prefix;
-  const QString text = QString::fromUtf8(line.bytes);  // invalid sequences become U+FFFD
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    char32_t scalar = text.at(i).unicode();
-    qsizetype length = 1;
-    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-      scalar = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-      length = 2;
-    }
-    if (isShownAsEscape(scalar)) {
-      out += QStringLiteral("\\u{") + QString::number(uint(scalar), 16).toUpper().rightJustified(4, u'0') + u'}';
-    } else {
-      out += QStringView(text).sliced(i, length);
-    }
-    i += length - 1;
-  }
+  // Invalid sequences become U+FFFD; a line holds no line feed.
+  out += shownWithEscapes(QString::fromUtf8(line.bytes));
   out += QLatin1Char('\n');
   if (!line.terminated) out += QStringLiteral("\\ ") + noNewlineMarker() + QLatin1Char('\n');
 }

@@ -1,5 +1,11 @@
 // Checking a plugin's writes as one set and reading every target: the
 // reviews the user approves, and the changes staging compares with the disk.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+
 #include "Editor/documents/MarkdownFile.h"
 #include "Editor/plugins/PluginAttachmentProcessing.h"
 #include "Editor/plugins/PluginErrorCodes.h"
@@ -19,6 +25,30 @@ namespace images = PluginAttachmentProcessing;
 std::optional<PluginWorkspaceAccess::Review::ImageSize> sizeOf(const std::optional<QImage>& image) {
   if (!image) return std::nullopt;
   return PluginWorkspaceAccess::Review::ImageSize{image->width(), image->height()};
+}
+
+// An entry of `directory` whose name differs from `name` only in letter case
+// or Unicode normalisation.
+std::optional<QString> lookalikeEntry(const PluginDirectory& directory, const QString& name) {
+  const int copy = ::fcntl(directory.fd(), F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return std::nullopt;
+  DIR* folder = ::fdopendir(copy);
+  if (!folder) {
+    ::close(copy);
+    return std::nullopt;
+  }
+  ::rewinddir(folder);
+  const QString key = PluginWorkspaceAccess::foldPath(name);
+  std::optional<QString> found;
+  while (const dirent* entry = ::readdir(folder)) {
+    const QString other = QFile::decodeName(entry->d_name);
+    if (other != name && PluginWorkspaceAccess::foldPath(other) == key) {
+      found = other;
+      break;
+    }
+  }
+  ::closedir(folder);
+  return found;
 }
 
 }  // namespace
@@ -43,7 +73,7 @@ PluginWorkspaceAccess::Prepared PluginWorkspaceAccess::prepare(const QList<Write
     if (after.size() > fileLimit) wa::failLimit();
     if (total + after.size() > maxBatchBytes) wa::failLimit();
     const QString folded = foldPath(write.path);
-    if (seen.contains(folded)) wa::failPath();
+    if (seen.contains(folded)) wa::failPath(write.path);
     seen.insert(folded);
     if (excluded.contains(folded)) {
       pluginkit::fail(plugincode::workspaceOpenDocument,
@@ -83,6 +113,7 @@ PluginWorkspaceAccess::Prepared PluginWorkspaceAccess::prepare(const QList<Write
     review.afterImageSize = sizeOf(newImage);
     if (current) review.beforeBytes = current->data.size();
     review.afterBytes = after.size();
+    if (!current) review.lookalikeOf = lookalikeEntry(location.directory, location.name);
 
     changes.append({write.path, document, location.identity, std::move(current), after});
     reviews.append(std::move(review));

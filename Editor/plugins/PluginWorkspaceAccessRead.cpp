@@ -42,7 +42,7 @@ std::optional<PluginWorkspaceAccess::Metadata> PluginWorkspaceAccess::Location::
   // No test of the name: plugin paths never reach a hidden name (the path
   // rules refuse it), and the hidden temporaries of the writes are looked
   // at here too. A hidden flag, the only thing to test, Linux does not have.
-  if (!wa::isPlainFile(status) || status.st_size < 0) wa::failPath();
+  if (!wa::isPlainFile(status) || status.st_size < 0) wa::failPath(fileName);
   return wa::metadataOf(status);
 }
 

@@ -65,6 +65,9 @@ struct PluginWorkspaceAccess::Review {
   std::optional<QImage> afterThumbnail;      // attachments
   std::optional<ImageSize> beforeImageSize;  // of the full images
   std::optional<ImageSize> afterImageSize;
+  // For a new file: an entry of its folder whose name differs from its own
+  // only in letter case or Unicode normalisation, which the review warns of.
+  std::optional<QString> lookalikeOf;
 };
 
 // A line of a file without its line feed; `terminated` when one followed.

@@ -16,7 +16,9 @@ void requireWrite(bool rule) {
 }  // namespace
 
 PluginWorkspaceWrite PluginWorkspaceWrite::make(QString path, Content content) {
-  requireWrite(isMessagePath(path));
+  // A refused path is named to the user.
+  if (!isMessagePath(path))
+    throw PluginKitError(plugincode::invalidWorkspaceWrites, "Invalid plugin workspace write.", {}, path);
   if (const auto* document = std::get_if<Document>(&content)) {
     requireWrite(platform::textutil::utf8Length(document->text) <= documentBytes);
   } else if (const auto* attachment = std::get_if<Attachment>(&content)) {

@@ -13,7 +13,8 @@ namespace nv::workspaceaccess {
 
 [[noreturn]] void failUnavailable();
 [[noreturn]] void failStale();
-[[noreturn]] void failPath();
+// "workspace-path" about `path`, the path the plugin asked for.
+[[noreturn]] void failPath(const QString& path);
 [[noreturn]] void failLimit();
 
 PluginWorkspaceAccess::Identity identityOf(const struct stat& status);

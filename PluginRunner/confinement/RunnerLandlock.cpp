@@ -61,13 +61,14 @@ int restrictWithLandlock() {
     attributes.scoped = scopeAbstractUnixSocket | scopeSignal;
     size += sizeof attributes.scoped;
   }
+  // The ruleset needs a descriptor of its own: made before the descriptor limit is lowered.
   const long ruleset = createRuleset(&attributes, size, 0);
-  if (ruleset < 0) return 0;
+  if (ruleset < 0) return -1;
   // Landlock needs no new privileges; setting it again is harmless.
   const bool restricted =
       ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::syscall(SYS_landlock_restrict_self, int(ruleset), 0u) == 0;
   ::close(int(ruleset));
-  return restricted ? abi : 0;
+  return restricted ? abi : -1;
 }
 
 }  // namespace nv::runner

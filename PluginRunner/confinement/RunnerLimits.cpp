@@ -1,11 +1,12 @@
 // Resource limits of the runner: soft and hard alike, so that they cannot
-// be raised again.
-#include <dirent.h>
+// be raised again. No process or thread more for its user (root is exempt
+// from that one; the system-call filter caps threads for everyone).
+#include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
-#include <cstring>
+#include <algorithm>
+#include <vector>
 
 #include "PluginRunner/confinement/RunnerSandboxPolicy.h"
 
@@ -13,18 +14,24 @@ namespace nv::runner {
 
 namespace {
 
-// The highest descriptor open now, -1 when none can be read.
+// The highest descriptor open now, -1 when it cannot be told. Asked of
+// poll, which marks a closed descriptor, a block at a time: Landlock has
+// already closed /proc to the runner.
 int highestOpenDescriptor() {
-  DIR* folder = ::opendir("/proc/self/fd");
-  if (!folder) return -1;
-  const int own = ::dirfd(folder);
+  rlimit current{};
+  if (::getrlimit(RLIMIT_NOFILE, &current) != 0) return -1;
+  const rlim_t end = std::min<rlim_t>(current.rlim_cur, rlim_t(1) << 20);
+  constexpr rlim_t block = 1024;
+  std::vector<pollfd> asked;
   int highest = -1;
-  while (const dirent* entry = ::readdir(folder)) {
-    if (entry->d_name[0] == '.') continue;
-    const int descriptor = std::atoi(entry->d_name);
-    if (descriptor != own && descriptor > highest) highest = descriptor;
+  for (rlim_t first = 0; first < end; first += block) {
+    const rlim_t count = std::min(block, end - first);
+    asked.assign(count, pollfd{-1, 0, 0});
+    for (rlim_t i = 0; i < count; ++i) asked[i].fd = int(first + i);
+    if (::poll(asked.data(), nfds_t(count), 0) < 0) return -1;
+    for (rlim_t i = 0; i < count; ++i)
+      if (!(asked[i].revents & POLLNVAL)) highest = int(first + i);
   }
-  ::closedir(folder);
   return highest;
 }
 
@@ -46,7 +53,8 @@ bool applyRunnerLimits(const RunnerSandboxPolicy& policy) {
   const int highest = highestOpenDescriptor();
   if (highest < 0) return false;
   return limit(RLIMIT_AS, policy.addressSpaceBytes) && limit(RLIMIT_CORE, 0) && limit(RLIMIT_FSIZE, 0) &&
-         limit(RLIMIT_NOFILE, rlim_t(highest) + 1) && limit(RLIMIT_MEMLOCK, 0) && limit(RLIMIT_CPU, policy.cpuSeconds);
+         limit(RLIMIT_NOFILE, rlim_t(highest) + 1) && limit(RLIMIT_MEMLOCK, 0) &&
+         limit(RLIMIT_CPU, policy.cpuSeconds) && limit(RLIMIT_NPROC, 0);
 }
 
 }  // namespace nv::runner

@@ -2,10 +2,14 @@
 // does is read a frame, compute, allocate memory, wait and write a frame;
 // every other call ends the process, except the file calls, which fail with
 // EACCES so that a library looking for a file degrades instead of dying.
+// The standard descriptors are neither read nor written, no thread is made
+// once it is in place (the runner has made its two), and only the
+// monotonic clocks are read: a plugin gets no time of day.
 #include <errno.h>
 #include <linux/sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,10 +24,8 @@ std::atomic<bool> seccompFailsForTesting{false};
 
 // Calls allowed whatever their arguments.
 constexpr int allowedCalls[] = {
-    SCMP_SYS(read),             // frames from the socket
-    SCMP_SYS(write),            // frames to the socket
-    SCMP_SYS(recvfrom),         // the same, as the socket calls
-    SCMP_SYS(sendto),           //
+    SCMP_SYS(recvfrom),         // frames from the socket
+    SCMP_SYS(sendto),           // frames to the socket
     SCMP_SYS(ppoll),            // waiting for a frame or a deadline
     SCMP_SYS(poll),             //
     SCMP_SYS(futex),            // the compute thread's lock and condition
@@ -32,9 +34,7 @@ constexpr int allowedCalls[] = {
     SCMP_SYS(mremap),           //
     SCMP_SYS(madvise),          //
     SCMP_SYS(brk),              //
-    SCMP_SYS(clock_gettime),    // deadlines
-    SCMP_SYS(gettimeofday),     //
-    SCMP_SYS(clock_nanosleep),  //
+    SCMP_SYS(clock_nanosleep),  // waits
     SCMP_SYS(nanosleep),        //
     SCMP_SYS(rt_sigreturn),     // the end of a signal handler
     SCMP_SYS(rt_sigprocmask),   // threads and abort block signals
@@ -60,11 +60,37 @@ constexpr int fileCalls[] = {
     SCMP_SYS(truncate),  SCMP_SYS(utimensat),  SCMP_SYS(statfs),     SCMP_SYS(getcwd),     SCMP_SYS(chdir),
 };
 
+// The clocks deadlines are measured on, and the others, refused (a clock
+// of another process or a device ends the process).
+constexpr scmp_datum_t monotonicClocks[] = {CLOCK_MONOTONIC, CLOCK_MONOTONIC_RAW, CLOCK_MONOTONIC_COARSE,
+                                            CLOCK_BOOTTIME};
+constexpr scmp_datum_t otherClocks[] = {CLOCK_REALTIME,
+                                        CLOCK_PROCESS_CPUTIME_ID,
+                                        CLOCK_THREAD_CPUTIME_ID,
+                                        CLOCK_REALTIME_COARSE,
+                                        CLOCK_REALTIME_ALARM,
+                                        CLOCK_BOOTTIME_ALARM,
+                                        CLOCK_TAI};
+
 bool addRules(scmp_filter_ctx filter) {
   for (const int call : allowedCalls)
     if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) != 0) return false;
   for (const int call : fileCalls)
     if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), call, 0) != 0) return false;
+  // The socket and the eventfd: descriptors 3 and up; 0, 1 and 2 are not the runner's to use.
+  for (const int call : {SCMP_SYS(read), SCMP_SYS(write)}) {
+    if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, SCMP_A0(SCMP_CMP_GE, 3)) != 0 ||
+        seccomp_rule_add(filter, SCMP_ACT_ERRNO(EBADF), call, 1, SCMP_A0(SCMP_CMP_LT, 3)) != 0)
+      return false;
+  }
+  for (const scmp_datum_t clock : monotonicClocks)
+    if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clock_gettime), 1, SCMP_A0(SCMP_CMP_EQ, clock)) != 0)
+      return false;
+  for (const scmp_datum_t clock : otherClocks)
+    if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clock_gettime), 1, SCMP_A0(SCMP_CMP_EQ, clock)) != 0)
+      return false;
+  for (const int call : {SCMP_SYS(gettimeofday), SCMP_SYS(time)})
+    if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) != 0) return false;
   // Memory, never executable: no code is made at run time.
   for (const int call : {SCMP_SYS(mmap), SCMP_SYS(mprotect)})
     if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) != 0) return false;
@@ -72,8 +98,12 @@ bool addRules(scmp_filter_ctx filter) {
   if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(::getpid()))) !=
       0)
     return false;
-  // New threads of this process only; never a new process.
-  return seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+  // No thread more: clone3 is reported missing, so that the C library falls
+  // back to clone, whose flags can be read; a thread is refused as if the
+  // process limit were reached, anything else (a process, a namespace) ends
+  // the process.
+  return seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
+         seccomp_rule_add(filter, SCMP_ACT_ERRNO(EAGAIN), SCMP_SYS(clone), 1,
                           SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
 }
 

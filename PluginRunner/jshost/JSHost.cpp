@@ -183,6 +183,8 @@ void jsHostCancelTokenSet(JSHostCancelToken* token) {
   if (token) token->flag.store(1, std::memory_order_relaxed);
 }
 
+int jsHostCancelTokenIsSet(const JSHostCancelToken* token) { return nv::jshost::isCancelled(token) ? 1 : 0; }
+
 void jsHostCancelTokenFree(JSHostCancelToken* token) {
   if (!token) return;
   token->flag.~atomic();

@@ -37,8 +37,9 @@ struct JSHostResult {
 // frees it, and only after the run that reads it has returned.
 struct JSHostCancelToken;
 
-JSHostCancelToken* jsHostCancelTokenCreate(void);     // null when no memory
-void jsHostCancelTokenSet(JSHostCancelToken* token);  // a null token is ignored
+JSHostCancelToken* jsHostCancelTokenCreate(void);            // null when no memory
+void jsHostCancelTokenSet(JSHostCancelToken* token);         // a null token is ignored
+int jsHostCancelTokenIsSet(const JSHostCancelToken* token);  // 0 for a null token
 void jsHostCancelTokenFree(JSHostCancelToken* token);
 
 // Runs `source` (UTF-8, need not be terminated) with `input` (JSON text) as

@@ -5,6 +5,7 @@
   const isArray = Array.isArray, isFinite = Number.isFinite, stringify = JSON.stringify;
   const objectPrototype = Object.prototype, arrayPrototype = Array.prototype, Refusal = TypeError;
   delete globalThis.Date;
+  delete globalThis.__date_clock;
   delete Math.random;
   delete globalThis.Atomics;
   delete globalThis.SharedArrayBuffer;

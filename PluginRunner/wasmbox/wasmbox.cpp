@@ -323,6 +323,7 @@ struct Instance::Impl {
   Outcome checkModule(const wi::ModuleDesc& desc, const std::uint8_t* bytes, std::size_t size) const;
   Outcome run(const wi::DefinedFunc& func, const std::vector<Value>& args);
   Outcome precheck(wi::Thread& thread, const wi::Frame& frame) const;
+  std::uint64_t bulkCost(std::uint32_t op, const std::vector<wi::Value>& values) const;
   wi::Ref exportRef(std::string_view name, wabt::ExternalKind kind) const;
 
   Config config;
@@ -461,6 +462,26 @@ Outcome Instance::Impl::precheck(wi::Thread& thread, const wi::Frame& frame) con
   return {};
 }
 
+// What a bulk instruction costs over its one unit: its count, the operand
+// on top of the stack, in bytes or elements, at most what the limits let a
+// memory or a table hold (a count past its end traps before touching any).
+std::uint64_t Instance::Impl::bulkCost(std::uint32_t op, const std::vector<wi::Value>& values) const {
+  if (values.empty()) return 0;
+  const std::uint64_t count = values.back().Get<std::uint32_t>();
+  switch (op) {
+    case wabt::Opcode::MemoryFill:
+    case wabt::Opcode::MemoryCopy:
+    case wabt::Opcode::MemoryInit:
+      return std::min(count, config.memoryBytes) / std::max<std::uint32_t>(config.bytesPerFuel, 1);
+    case wabt::Opcode::TableFill:
+    case wabt::Opcode::TableCopy:
+    case wabt::Opcode::TableInit:
+      return std::min<std::uint64_t>(count, config.tableElements);
+    default:
+      return 0;
+  }
+}
+
 Outcome Instance::Impl::run(const wi::DefinedFunc& func, const std::vector<Value>& args) {
   wi::Thread thread(store);
   auto& frames = thread.*reach(ThreadFrames{});
@@ -480,31 +501,32 @@ Outcome Instance::Impl::run(const wi::DefinedFunc& func, const std::vector<Value
   if ((thread.*reach(ThreadPushCall{}))(func, &trap) == wi::RunResult::Trap)
     return failure(Status::trap, trap ? trap->message() : "call stack exhausted");
 
-  const std::uint32_t slice = std::max<std::uint32_t>(config.sliceSize, 1);
-  std::uint32_t stepsInSlice = slice;
+  // Checked by fuel spent, not by steps: a slice of bulk instructions is as
+  // long in time as one of plain ones.
+  const std::uint64_t slice = std::max<std::uint32_t>(config.sliceSize, 1);
+  std::uint64_t checkAt = fuelUsed;
   const auto step = reach(ThreadStep{});
   for (;;) {
-    if (stepsInSlice == slice) {
-      stepsInSlice = 0;
-      if (config.cancel && config.cancel->load(std::memory_order_relaxed))
-        return failure(Status::cancelled, "the run was cancelled");
+    if (fuelUsed >= checkAt) {
+      checkAt = fuelUsed + slice;
+      if (config.cancelled && config.cancelled()) return failure(Status::cancelled, "the run was cancelled");
       if (config.deadline && std::chrono::steady_clock::now() >= *config.deadline)
         return failure(Status::timeout, "the run passed its deadline");
     }
-    if (fuelLeft == 0)
-      return failure(Status::outOfFuel, "out of fuel after " + std::to_string(fuelUsed) + " instructions");
     const wi::Frame& frame = frames.back();
     const auto& code = frame.mod->desc().istream.*reach(IstreamData{});
     std::uint32_t op = 0;
     if (std::size_t(frame.offset) + 4 <= code.size()) std::memcpy(&op, code.data() + frame.offset, 4);
+    const std::uint64_t cost = 1 + bulkCost(op, values);
+    if (fuelLeft < cost)
+      return failure(Status::outOfFuel, "out of fuel after " + std::to_string(fuelUsed) + " instructions");
     if (op == wabt::Opcode::InterpAlloca || op == wabt::Opcode::MemoryGrow || op == wabt::Opcode::TableGrow) {
       Outcome refused = precheck(thread, frame);
       if (!refused.ok()) return refused;
     }
     wi::RunResult result = (thread.*step)(&trap);
-    --fuelLeft;
-    ++fuelUsed;
-    ++stepsInSlice;
+    fuelLeft -= cost;
+    fuelUsed += cost;
     // A call that overflows the call stack may set a trap yet report Ok.
     if (trap) return failure(Status::trap, trap->message());
     if (result == wi::RunResult::Trap) return failure(Status::trap, "trap");

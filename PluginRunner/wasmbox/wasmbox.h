@@ -88,7 +88,7 @@ struct ModuleCaps {
 struct Config {
   // wabt's feature names ("tail-call", "multi-memory", …); all others off.
   std::vector<std::string> features;
-  std::uint64_t fuel = UINT64_MAX;  // instructions, shared by every call
+  std::uint64_t fuel = UINT64_MAX;  // instructions (bulk ones by size), shared by every call
   std::uint32_t callDepth = 1000;
   std::uint32_t valueStackSlots = 1000;        // reserved at the start of a call
   std::uint32_t maxValueStackSlots = 1000000;  // over it the call traps
@@ -98,9 +98,14 @@ struct Config {
   std::uint32_t tables = UINT32_MAX;
   std::uint32_t memories = UINT32_MAX;
   ModuleCaps caps;
-  const std::atomic<bool>* cancel = nullptr;
+  // Asked between slices, as the deadline is read.
+  std::function<bool()> cancelled;
   std::optional<std::chrono::steady_clock::time_point> deadline;
-  std::uint32_t sliceSize = 100000;  // instructions between cancel and deadline checks
+  std::uint32_t sliceSize = 100000;  // fuel between cancel and deadline checks
+  // A bulk instruction (memory.fill, memory.copy, memory.init, table.fill,
+  // table.copy, table.init) costs one unit, plus one per this many bytes,
+  // plus one per element: its fuel follows the time it takes.
+  std::uint32_t bytesPerFuel = 64;
 };
 
 // A host function a module may import; it answers its results or a trap

@@ -1,6 +1,7 @@
 #include "PluginRunner/wasmhost/WasmHost.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,7 +34,7 @@ void Limits::applyTo(wasmbox::Config& config) const {
   config.memories = memories();
 }
 
-wasmbox::Config wasmCheckConfig() {
+wasmbox::Config wasmCheckConfig(std::function<bool()> cancelled) {
   wasmbox::Config config;
   // Everything else is off: SIMD, threads, exceptions, 64-bit memories,
   // typed function references, GC and every further proposal. Floating
@@ -43,7 +44,10 @@ wasmbox::Config wasmCheckConfig() {
                      "multi-value",     "bulk-memory",
                      "tail-call",       "multi-memory",
                      "extended-const"};
-  config.fuel = 8000000000;
+  config.fuel = runFuel;
+  config.deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(runSeconds));
+  config.cancelled = std::move(cancelled);
   config.callDepth = 1000;
   config.valueStackSlots = 1000;
   config.maxValueStackSlots = 1000000;
@@ -64,7 +68,10 @@ wasmbox::Config wasmCheckConfig() {
 std::uint32_t wasmErrorStatus(const wasmbox::Outcome& outcome, std::uint32_t defaultStatus) {
   switch (outcome.status) {
     case wasmbox::Status::outOfFuel:
+    case wasmbox::Status::timeout:
       return wasmCheckTimeout;
+    case wasmbox::Status::cancelled:
+      return wasmCheckCancelled;
     case wasmbox::Status::memoryLimit:
     case wasmbox::Status::tableLimit:
       return wasmCheckMemoryLimit;

@@ -3,13 +3,17 @@
 // The WebAssembly host of the plugin runner: runs the official Markdown check
 // module over a document's text on the wasmbox sandbox, under fixed module,
 // memory, table, call-depth and fuel limits, and hands back the module's
-// UTF-8 report or one of seven statuses. Plain records and functions; each
+// UTF-8 report or one of eight statuses. Plain records and functions; each
 // run builds and drops its own module and instance, so runs on different
-// threads share nothing. It reads no cancel token and has no clock: fuel
-// bounds the running time.
+// threads share nothing. A run ends at its deadline (2.0 s on the monotonic
+// clock, as a JavaScript run), when its cancel flag is set, or when its fuel
+// is out, whichever comes first: bulk instructions pay by the bytes they
+// touch, so the fuel also ends a runaway module long before the runner's
+// processor-time limit.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "PluginRunner/wasmbox/wasmbox.h"
 
@@ -31,7 +35,8 @@ enum : uint32_t {
   wasmCheckInvalidResult = 3,  // a trap, a bad address or length, a report that is not UTF-8
   wasmCheckOutputLimit = 4,    // the report is too large
   wasmCheckMemoryLimit = 5,    // a memory or table limit was hit
-  wasmCheckTimeout = 6,        // the fuel ran out
+  wasmCheckTimeout = 6,        // the fuel ran out or the deadline passed
+  wasmCheckCancelled = 7,      // the cancel flag was set
 };
 
 WasmCheckResult* wasmCheckRun(WasmCheckResult* result, const unsigned char* module, size_t moduleLength,
@@ -46,6 +51,11 @@ namespace wasmhost {
 inline constexpr std::size_t maxModuleBytes = 1048576;
 inline constexpr std::size_t maxTextBytes = 1048576;
 inline constexpr std::int32_t maxReportBytes = 262144;
+inline constexpr double runSeconds = 2.0;
+// About four times what the interpreter runs in `runSeconds` on this
+// machine: the deadline ends a runaway module first, the fuel where the
+// clock is slow to be read, both far inside the 60 s processor-time limit.
+inline constexpr std::uint64_t runFuel = 400000000;
 
 // The store's resource limiter, one value per run: its answers to the
 // interpreter's seven questions, turned into the sandbox's limits.
@@ -65,11 +75,12 @@ struct Limits {
   void applyTo(wasmbox::Config& config) const;
 };
 
-// The configuration every check runs under.
-wasmbox::Config wasmCheckConfig();
+// The configuration every check runs under, its deadline `runSeconds` from
+// now and its cancel flag `cancelled` (none when empty).
+wasmbox::Config wasmCheckConfig(std::function<bool()> cancelled = {});
 
-// A sandbox failure as a status: out of fuel 6, a memory or table limit 5,
-// anything else `defaultStatus`.
+// A sandbox failure as a status: out of fuel or past the deadline 6,
+// cancelled 7, a memory or table limit 5, anything else `defaultStatus`.
 std::uint32_t wasmErrorStatus(const wasmbox::Outcome& outcome, std::uint32_t defaultStatus);
 
 // One export call: its 32-bit result, or the status it ends the run with.

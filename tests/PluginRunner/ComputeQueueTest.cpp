@@ -18,6 +18,8 @@ TEST(RunnerComputeQueue, RunsJobsInOrderOnOneNamedThreadWithAnEightMiBStack) {
   std::vector<int> order;
   std::vector<std::thread::id> threads;
   std::promise<std::pair<std::string, std::size_t>> seen;
+  // The thread waits until every job is queued, so the one queued from inside comes last.
+  std::promise<void> allQueued;
   {
     runner::ComputeQueue queue(std::string(runner::Worker::computationLabel));
     EXPECT_EQ(queue.label(), "app.norvel.pluginrunner.compute");
@@ -30,6 +32,7 @@ TEST(RunnerComputeQueue, RunsJobsInOrderOnOneNamedThreadWithAnEightMiBStack) {
       pthread_attr_getstacksize(&attributes, &stack);
       pthread_attr_destroy(&attributes);
       seen.set_value({name, stack});
+      allQueued.get_future().wait();
     });
     for (int i = 0; i < 100; ++i) {
       queue.async([&, i] {
@@ -38,6 +41,7 @@ TEST(RunnerComputeQueue, RunsJobsInOrderOnOneNamedThreadWithAnEightMiBStack) {
         if (i == 0) queue.async([&] { order.push_back(100); });  // queued from inside, runs after the rest
       });
     }
+    allQueued.set_value();
   }  // the queue runs what it holds before its thread ends
   const auto [name, stack] = seen.get_future().get();
   EXPECT_EQ(name, "app.norvel.plug");

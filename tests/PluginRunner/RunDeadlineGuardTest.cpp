@@ -86,12 +86,15 @@ TEST(RunnerRunDeadline, ARunEndingBeforeItsHardDeadlineIsAnsweredAsUsual) {
   EXPECT_FALSE(worker->abandonOverdueRun(*deadline + std::chrono::hours(1)));
   EXPECT_EQ(log.events().size(), 1u);
 
-  // A check module has no hard deadline: fuel bounds it.
+  // A check module gets the same hard deadline behind its own.
   hosts->hold = true;
+  const auto checkAdmitted = Worker::Clock::now();
   a.executeMarkdownCheckWasm(runnerExecutionId(1), "\0asm", R"({"text":""})", log.execute("check"));
   ASSERT_TRUE(hosts->waitUntilRunning());
-  EXPECT_FALSE(worker->runDeadline());
-  EXPECT_FALSE(worker->abandonOverdueRun(Worker::Clock::now() + std::chrono::hours(1)));
+  const auto checkDeadline = worker->runDeadline();
+  ASSERT_TRUE(checkDeadline);
+  EXPECT_GE(*checkDeadline - checkAdmitted, std::chrono::milliseconds(400));
+  EXPECT_FALSE(worker->abandonOverdueRun(*checkDeadline - std::chrono::milliseconds(1)));
   hosts->release();
   ASSERT_TRUE(log.waitFor(2));
   EXPECT_EQ(log.events().at(1).output.has_value(), true);

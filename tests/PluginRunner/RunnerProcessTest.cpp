@@ -109,6 +109,19 @@ TEST(RunnerProcess, AClientThatClosesRightAfterExecuteMakesItExitWithoutWriting)
   EXPECT_EQ(client.waitForExit(std::chrono::seconds(5)), 0);
 }
 
+TEST(RunnerProcess, AnExecuteBeforeAHandshakeEndsTheConnectionUnrun) {
+  RunnerTestClient client(NORVEL_PLUGIN_RUNNER);
+  RunnerRequest request;
+  request.method = RunnerRequest::Method::execute;
+  request.call = 1;
+  request.id = runnerExecutionId();
+  request.script = "function run(){ return {}; }";
+  request.input = "{}";
+  client.sendRaw(nv::runner::runnerFrame(nv::runner::encodeRunnerRequest(request)));
+  EXPECT_TRUE(client.closedWithoutReply(std::chrono::seconds(5)));
+  EXPECT_EQ(client.waitForExit(std::chrono::seconds(5)), 0);
+}
+
 TEST(RunnerProcess, DiesWithTheProcessThatStartedIt) {
   int report[2];
   ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
@@ -156,9 +169,9 @@ TEST(RunnerProcess, ExitsWithTwoWhenDescriptorThreeIsNoSocket) {
 namespace nv {
 namespace {
 
-// A line of /proc/PID/status, such as "Seccomp:\t2".
-std::string runnerStatusLine(pid_t pid, const std::string& name) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// A line of a /proc status file, such as "Seccomp:\t2".
+std::string runnerStatusLine(const std::string& statusPath, const std::string& name) {
+  std::ifstream status(statusPath);
   for (std::string line; std::getline(status, line);)
     if (line.rfind(name + ":", 0) == 0) return line;
   return {};
@@ -167,14 +180,29 @@ std::string runnerStatusLine(pid_t pid, const std::string& name) {
 TEST(RunnerProcess, ServesConfinedFromTheHandshakeOn) {
   RunnerTestClient client(NORVEL_PLUGIN_RUNNER);
   ASSERT_TRUE(client.handshake("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"));
-  EXPECT_EQ(runnerStatusLine(client.pid(), "NoNewPrivs"), "NoNewPrivs:\t1");
-  EXPECT_EQ(runnerStatusLine(client.pid(), "Seccomp"), "Seccomp:\t2");
+  // Every thread, the compute thread included, runs without privileges and under the filter.
+  int threads = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(client.pid()) + "/task")) {
+    SCOPED_TRACE(task.path().string());
+    const auto line = [&](const std::string& name) { return runnerStatusLine(task.path().string() + "/status", name); };
+    EXPECT_EQ(line("NoNewPrivs"), "NoNewPrivs:\t1");
+    EXPECT_EQ(line("Seccomp"), "Seccomp:\t2");
+    EXPECT_EQ(line("CapEff"), "CapEff:\t0000000000000000");
+    EXPECT_EQ(line("CapPrm"), "CapPrm:\t0000000000000000");
+    EXPECT_EQ(line("CapAmb"), "CapAmb:\t0000000000000000");
+    if (getuid() == 0) {
+      EXPECT_EQ(line("CapBnd"), "CapBnd:\t0000000000000000");
+    }
+    ++threads;
+  }
+  EXPECT_EQ(threads, 2);
   std::ifstream limits("/proc/" + std::to_string(client.pid()) + "/limits");
   const std::string text((std::istreambuf_iterator<char>(limits)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Max address space         536870912            536870912"), std::string::npos) << text;
   EXPECT_NE(text.find("Max file size             0                    0"), std::string::npos) << text;
   EXPECT_NE(text.find("Max core file size        0                    0"), std::string::npos) << text;
   EXPECT_NE(text.find("Max cpu time              60                   60"), std::string::npos) << text;
+  EXPECT_NE(text.find("Max processes             0                    0"), std::string::npos) << text;
 
   // Both hosts still work under the filter.
   const auto upper = client.execute(runnerExecutionId(1), R"(function run(s){ return {text:s.text.toUpperCase()}; })",

@@ -71,14 +71,14 @@ TEST(RunnerService, APeerThatDoesNotReadStallsNeitherTheComputeThreadNorTheNextR
   auto b = runner.connect();
   runner.serve();
   // Far more replies than the socket holds, never read.
-  a->send(runnerRequest(Method::execute, runnerExecutionId(0), "run"));
+  const std::int64_t executeCall = a->send(runnerRequest(Method::execute, runnerExecutionId(0), "run"));
   for (int i = 0; i < 20000; ++i) a->send(runnerRequest(Method::handshake, runnerExecutionId(i)));
   ASSERT_TRUE(nv::testing::waitUntilIdle(*runner.listener.worker));
   const auto reply = b->execute(runnerExecutionId(1), "run", "{}");
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->output.size(), 1000000u);
   // The first peer still gets everything once it reads, the handshakes in order.
-  std::int64_t lastHandshake = 1;
+  std::int64_t lastHandshake = executeCall;
   std::size_t outputs = 0;
   for (int i = 0; i < 20001; ++i) {
     const auto next = a->receive();
@@ -160,6 +160,7 @@ TEST(RunnerService, ACallNumberReusedWhileItsReplyIsPendingIsAViolation) {
   runner.hosts->tokenCancels = true;
   auto a = runner.connect();
   runner.serve();
+  ASSERT_TRUE(a->handshake("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"));
   a->sendRaw(runner::runnerFrame(
       R"({"call":5,"method":"execute","id":"6F1C2A8E-3B4D-4E5F-8A9B-0C1D2E3F4A5B","script":"run","input":"e30="})"));
   ASSERT_TRUE(runner.hosts->waitUntilRunning());

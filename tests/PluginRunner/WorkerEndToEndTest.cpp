@@ -41,9 +41,9 @@ struct CountedRealHosts {
     };
     auto wasm = hosts.wasmCheckRun;
     hosts.wasmCheckRun = [this, wasm](WasmCheckResult* r, const unsigned char* m, std::size_t ml,
-                                      const unsigned char* t, std::size_t tl) {
+                                      const unsigned char* t, std::size_t tl, const JSHostCancelToken* token) {
       note();
-      return wasm(r, m, ml, t, tl);
+      return wasm(r, m, ml, t, tl, token);
     };
     return hosts;
   }

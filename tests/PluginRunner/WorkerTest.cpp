@@ -81,7 +81,7 @@ TEST(RunnerWorker, MapsEachHostStatusToOneCodeAndFreesEveryResult) {
       {false, 1, "error:invalid-wasm"},   {false, 2, "error:invalid-input"},
       {false, 3, "error:invalid-result"}, {false, 4, "error:output-limit"},
       {false, 5, "error:memory-limit"},   {false, 6, "error:timeout"},
-      {false, 7, "error:worker-crashed"},
+      {false, 7, "error:cancelled"},      {false, 8, "error:worker-crashed"},
   };
   FakeWorkerStack stack;
   stack.hosts->jsOutput = "{\"a\":1}";
@@ -95,10 +95,10 @@ TEST(RunnerWorker, MapsEachHostStatusToOneCodeAndFreesEveryResult) {
   }
   EXPECT_EQ(stack.hosts->jsRuns, 11);
   EXPECT_EQ(stack.hosts->jsFrees, 11);
-  EXPECT_EQ(stack.hosts->wasmRuns, 8);
-  EXPECT_EQ(stack.hosts->wasmFrees, 8);
-  EXPECT_EQ(stack.hosts->tokensMade, 19);
-  EXPECT_EQ(stack.hosts->tokensFreed, 19);
+  EXPECT_EQ(stack.hosts->wasmRuns, 9);
+  EXPECT_EQ(stack.hosts->wasmFrees, 9);
+  EXPECT_EQ(stack.hosts->tokensMade, 20);
+  EXPECT_EQ(stack.hosts->tokensFreed, 20);
 }
 
 TEST(RunnerWorker, ResidualBytesOrAnUnusableReportAreFailuresNeverOutput) {

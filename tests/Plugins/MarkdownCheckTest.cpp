@@ -47,6 +47,8 @@ QByteArray nativeReport(const QByteArray& text) {
 // The module's report through the host, or its status as text.
 QByteArray moduleReport(const QByteArray& text, std::uint64_t fuel = 0) {
   wasmbox::Config config = wasmhost::wasmCheckConfig();
+  // Measured by fuel alone: a loaded machine must not end a run at the clock.
+  config.deadline.reset();
   if (fuel) config.fuel = fuel;
   WasmCheckResult result{};
   const QByteArray& module = builtModule();
@@ -64,9 +66,11 @@ QByteArray moduleReport(const QByteArray& text, std::uint64_t fuel = 0) {
 // runs it; 0 when the run fails.
 std::uint64_t fuelSpentOn(const QByteArray& text) {
   const QByteArray& module = builtModule();
+  wasmbox::Config config = wasmhost::wasmCheckConfig();
+  config.deadline.reset();
   wasmbox::Outcome outcome;
   auto instance = wasmbox::Instance::create(reinterpret_cast<const std::uint8_t*>(module.constData()),
-                                            std::size_t(module.size()), wasmhost::wasmCheckConfig(), {}, outcome);
+                                            std::size_t(module.size()), config, {}, outcome);
   if (!instance) return 0;
   const wasmbox::Signature i32ToI32{{wasmbox::ValueType::i32}, {wasmbox::ValueType::i32}};
   const wasmbox::Signature noneToI32{{}, {wasmbox::ValueType::i32}};

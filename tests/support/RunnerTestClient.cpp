@@ -31,6 +31,7 @@ RunnerTestClient::RunnerTestClient(const std::string& runnerPath, std::vector<st
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, childEnd, 3);
   posix_spawn_file_actions_addclosefrom_np(&actions, 4);
   char* const argv[] = {const_cast<char*>(runnerPath.c_str()), nullptr};
@@ -65,6 +66,11 @@ RunnerTestClient::~RunnerTestClient() {
 }
 
 std::int64_t RunnerTestClient::send(RunnerRequest request) {
+  const bool executes = request.method == RunnerRequest::Method::execute ||
+                        request.method == RunnerRequest::Method::executeMarkdownCheckWasm;
+  // The runner serves nothing before a handshake; one is made and its reply taken.
+  if (executes && !handshaken_) handshake("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
+  if (request.method == RunnerRequest::Method::handshake) handshaken_ = true;
   request.call = nextCall_++;
   sendRaw(nv::runner::runnerFrame(nv::runner::encodeRunnerRequest(request)));
   return request.call;

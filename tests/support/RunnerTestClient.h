@@ -1,8 +1,8 @@
 #pragma once
 // Starts the built plugin runner as the application will, and speaks the
 // runner protocol with it: posix_spawn with argv[0] alone, an empty
-// environment, descriptors 0 and 1 on /dev/null, 2 inherited, 3 the
-// runner's end of a socket pair, nothing else. Qt-free; one thread at a time.
+// environment, descriptors 0, 1 and 2 on /dev/null, 3 the runner's end of
+// a socket pair, nothing else. Qt-free; one thread at a time.
 
 #include <sys/types.h>
 
@@ -34,7 +34,9 @@ class RunnerTestClient {
   int pidfd() const { return pidfd_; }
   int socket() const { return socket_; }
 
-  // Sends the request under a fresh call number, which it returns.
+  // Sends the request under a fresh call number, which it returns. An
+  // execute sent before any handshake is preceded by one, whose reply is
+  // taken here; `sendRaw` sends what it is given.
   std::int64_t send(nv::runner::RunnerRequest request);
   void sendRaw(const std::string& bytes);
   // The next reply, waiting up to `timeout`; nullopt on end of file,
@@ -64,6 +66,7 @@ class RunnerTestClient {
   int pidfd_ = -1;
   int socket_ = -1;
   bool reaped_ = false;
+  bool handshaken_ = false;
   std::int64_t nextCall_ = 1;
   nv::runner::RunnerFrameReader reader_;
   std::deque<nv::runner::RunnerReply> held_;

@@ -25,6 +25,11 @@ const QString tooLong = QStringLiteral("The plugin took too long. Your document 
 const QString tooMuchMemory = QStringLiteral("The plugin used too much memory. Your document was not changed.");
 const QString couldNotComplete = QStringLiteral("The plugin could not complete. Your document was not changed.");
 
+QString refusedPath(const QString& path) {
+  return QStringLiteral("The plugin asked for \u201C") + path +
+         QStringLiteral("\u201D, which is not a workspace file it may use. Your document was not changed.");
+}
+
 QByteArray manifest(const QString& id, const char* scope) {
   return QStringLiteral(R"({"format":1,"api":1,"id":"org.example.%1","version":"1.0.0","name":"Hostile",)"
                         R"("scope":"%2"})")
@@ -160,17 +165,21 @@ TEST_F(PluginHostileTest, EveryFailureIsOneSentenceAndChangesNothing) {
        R"(function run(s){ return {kind: "edits", edits: [{start: 0, end: s.text.length + 5, text: "x"}]}; })",
        {},
        couldNotComplete},
-      {"a write above the workspace", writer("above"), writesTo(QStringLiteral("../outside.md")), {}, couldNotComplete},
+      {"a write above the workspace",
+       writer("above"),
+       writesTo(QStringLiteral("../outside.md")),
+       {},
+       refusedPath(QStringLiteral("../outside.md"))},
       {"a write to an absolute path",
        writer("absolute"),
        writesTo(outside + QStringLiteral("/sentinel.md")),
        {},
-       couldNotComplete},
+       refusedPath(outside + QStringLiteral("/sentinel.md"))},
       {"a write through a link out of the workspace",
        writer("linked"),
        writesTo(QStringLiteral("linked/x.md")),
        {},
-       couldNotComplete},
+       refusedPath(QStringLiteral("linked/x.md"))},
   };
   const InstalledPlugin good = installed(QStringLiteral("good"), manifest(QStringLiteral("good"), "document"),
                                          R"(function run(s){ return {kind: "noop"}; })");

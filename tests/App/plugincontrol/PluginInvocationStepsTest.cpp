@@ -178,7 +178,7 @@ TEST(PluginInvocationSteps, MemoryAtTheLimitIsWithinItAndOneByteMoreStopsTheRunW
 
 TEST(PluginInvocationSteps, TheRunLimitCountsFromTheHandshakeAndAnUnreadableSizeLeavesOnlyIt) {
   InvocationSteps steps;
-  steps.tickAfter(14.0);
+  steps.tickAfter(1.9);
   EXPECT_TRUE(steps.outcomes.empty());
   steps.handshake();
   steps.inspector->resident.reset();
@@ -188,7 +188,7 @@ TEST(PluginInvocationSteps, TheRunLimitCountsFromTheHandshakeAndAnUnreadableSize
   EXPECT_EQ(steps.invocation->terminalError(), QStringLiteral("timeout"));
 
   InvocationSteps silent;
-  silent.tickAfter(15.0);
+  silent.tickAfter(2.0);
   EXPECT_EQ(silent.outcomes, std::vector<std::string>{"startup-timeout"});
 }
 

@@ -145,6 +145,7 @@ TEST(PluginInvocationStub, EachMisbehaviourEndsTheRunOnceWithItsCodeAndLeavesNoP
       {"lower-nonce", "runner-unavailable", 0, 15},
       {"wrong-pid", "runner-unavailable", 0, 15},
       {"garbage-first", "runner-unavailable", 0, 15},
+      {"unconfined", "runner-confinement", 0, 15},
       {"output-1048576", "bytes:1048576", 0, 15},
       {"output-1048577", "output-limit", 0, 15},
       {"empty-reply", "invalid-result", 0, 15},
@@ -203,12 +204,12 @@ TEST(PluginInvocationStub, AStartWithoutHandshakeEndsAtTheStartUpLimitOfTheUptim
                Clock::now() - looking < std::chrono::seconds(10))
           QThread::msleep(10);
         EXPECT_FALSE(threadNamed(PluginInvocation::threadName()).isEmpty());
-        clock->advance(14.5);
+        clock->advance(1.5);
         QThread::msleep(100);
         clock->advance(0.6);
       });
   EXPECT_EQ(result.outcome, "startup-timeout");
-  // After the second move of the clock, long before the real 15 s.
+  // After the second move of the clock.
   EXPECT_GE(result.seconds, 0.2);
   EXPECT_LT(result.seconds, 14.0);
 }

@@ -34,8 +34,8 @@ class PluginManagerViewTest : public testing::PluginTestHost {
     PluginTestHost::TearDown();
   }
 
-  PluginManagerView& open() {
-    view = std::make_unique<PluginManagerView>();
+  PluginManagerView& open(int landlockABI = 7) {
+    view = std::make_unique<PluginManagerView>(nullptr, landlockABI);
     view->show();
     return *view;
   }
@@ -80,6 +80,16 @@ TEST_F(PluginManagerViewTest, WithNothingInstalledTheHeaderIsTheTitleAndTheAreaO
   button(QStringLiteral("installFirstPlugin"))->click();
   ASSERT_EQ(dialogs->panels.size(), 1u);
   EXPECT_EQ(dialogs->panels[0].title, QStringLiteral("Install Plugin…"));
+}
+
+TEST_F(PluginManagerViewTest, AKernelWithoutLandlockIsNamedOnceUnderTheDescription) {
+  open(0);
+  EXPECT_EQ(view->findChildren<QLabel*>(QStringLiteral("landlockNotice")).size(), 1);
+  EXPECT_EQ(text(QStringLiteral("landlockNotice")),
+            QStringLiteral("This system has no Landlock: plugins run without file-system confinement, under the "
+                           "system-call filter and resource limits."));
+  open(1);
+  EXPECT_FALSE(view->findChild<QLabel*>(QStringLiteral("landlockNotice")));
 }
 
 TEST_F(PluginManagerViewTest, ReportsAreBehindTheToggleWhichStaysPressedWhenTheyRunOut) {

@@ -61,6 +61,13 @@ TEST_F(PluginMessagesTest, EachErrorReadsItsSentence) {
       {kit("workspace-partial-write"),
        "Norvel could not finish rolling back workspace changes. Check the target files before retrying."},
       {kit("workspace-limit"), workspaceLimit},
+      {std::make_exception_ptr(PluginKitError(QStringLiteral("workspace-path"), QStringLiteral("m"), {},
+                                              QStringLiteral("notes/\u202Eevil.md"))),
+       QStringLiteral("The plugin asked for \u201Cnotes/\\u{202E}evil.md\u201D, which is not a workspace file it "
+                      "may use. Your document was not changed.")},
+      {kit("workspace-path"), generic},
+      {runtime("runner-confinement"),
+       "Norvel could not confine the plugin runner on this system, so the plugin did not run."},
       {kit("input-limit"), generic},
       {runtime("worker-crashed"), generic},
       {runtime("busy"), generic},

@@ -149,7 +149,7 @@ TEST_F(PluginRunnerEndToEnd, CancellationAndTheLimitsEndRunsWithTheirCodes) {
     EXPECT_LT(outcome.seconds, 6.0);
   }
 
-  // The module's own fuel lasts far longer: the watchdog ends it.
+  // The module's own deadline ends it, before the watchdog would.
   const QString wasmFolder = packages.filePath(QStringLiteral("wasm"));
   QDir().mkpath(wasmFolder);
   QFile::copy(QStringLiteral(NORVEL_MARKDOWN_CHECK_PACKAGE "/manifest.json"),
@@ -162,8 +162,8 @@ TEST_F(PluginRunnerEndToEnd, CancellationAndTheLimitsEndRunsWithTheirCodes) {
   ASSERT_EQ(endlessCheck.payload().kind(), PluginPackage::Payload::Kind::markdownCheckWasm);
   const EndToEndOutcome wasm = executeThroughRuntime(runtime, endlessCheck, R"({"text":"x"})");
   EXPECT_EQ(wasm.code, "timeout");
-  EXPECT_GE(wasm.seconds, 3.0);
-  EXPECT_LT(wasm.seconds, 6.0);
+  EXPECT_GE(wasm.seconds, 1.9);
+  EXPECT_LT(wasm.seconds, 3.0);
 }
 
 TEST_F(PluginRunnerEndToEnd, AMissingRunnerIsUnavailableAndStartsNothing) {

@@ -219,5 +219,30 @@ TEST(PluginNativePanelViewTest, PluginTextsShowLiterallyAndAnEmptyResultKeepsIts
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("secret"));
 }
 
+// A result or a preview shows its controls and format characters as their
+// codes, as the review of workspace writes does: an override cannot make
+// "safe txt.exe" look like "safe exe.txt". Line feeds, tabs and letters of
+// any script stay as they are.
+TEST(PluginNativePanelViewTest, ControlAndFormatCharactersShowAsTheirCodes) {
+  PluginNativePanel::Model model(QStringLiteral("Plugin"), PluginScope::document, false, Mode::text, std::nullopt,
+                                 std::nullopt);
+  PluginNativePanelView view(model, nullptr);
+  const auto shown = [&] { return view.block()->findChild<PluginPlainText*>(QStringLiteral("output"))->text(); };
+  const struct {
+    QString text, shown;
+  } cases[] = {
+      {QStringLiteral("safe \u202Etxt.exe\u202C"), QStringLiteral("safe \\u{202E}txt.exe\\u{202C}")},
+      {QStringLiteral("a\u200Bb\u2028c\u0007d\u0085"), QStringLiteral("a\\u{200B}b\\u{2028}c\\u{0007}d\\u{0085}")},
+      {QStringLiteral("line\n\tindented \u05E9\u05DC\u05D5\u05DD 😀\r"),
+       QStringLiteral("line\n\tindented \u05E9\u05DC\u05D5\u05DD 😀\\u{000D}")},
+  };
+  for (const auto& c : cases) {
+    model.setContent({Content::text, c.text});
+    EXPECT_EQ(shown(), c.shown);
+    model.setContent({Content::preview, Content::Preview{c.text, false}});
+    EXPECT_EQ(shown(), c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace nv

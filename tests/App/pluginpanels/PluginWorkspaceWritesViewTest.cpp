@@ -30,7 +30,7 @@ QImage solidThumbnail(int width, int height) {
   return image;
 }
 
-QList<WriteReview> fiveReviews() {
+QList<WriteReview> reviewsOfEachKind() {
   WriteReview created{
       .path = QStringLiteral("<b>x</b>.md"), .afterBytes = 6, .documentDiff = QStringLiteral("+ hello")};
   WriteReview changed{.path = QStringLiteral("notes/changed.md"),
@@ -47,7 +47,11 @@ QList<WriteReview> fiveReviews() {
                        .afterImageSize = WriteReview::ImageSize{64, 32}};
   WriteReview newImage{
       .path = QStringLiteral("assets/new.png"), .afterBytes = 77, .afterThumbnail = solidThumbnail(10, 10)};
-  return {created, changed, same, replaced, newImage};
+  WriteReview lookalike{.path = QStringLiteral("Cafe\u0301.md"),
+                        .afterBytes = 2,
+                        .documentDiff = QStringLiteral("+ x"),
+                        .lookalikeOf = QStringLiteral("Caf\u00E9.md")};
+  return {created, changed, same, replaced, newImage, lookalike};
 }
 
 QString describeReviewPart(QWidget* widget);
@@ -91,7 +95,7 @@ struct ReviewView {
 };
 
 TEST(PluginWorkspaceWritesViewTest, EachRowShowsItsPartsInTheGivenOrder) {
-  ReviewView shown(fiveReviews());
+  ReviewView shown(reviewsOfEachKind());
   EXPECT_EQ(shown.view.findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Review Workspace Changes"));
   EXPECT_EQ(shown.view.list().height(), 330);
   EXPECT_EQ(shown.rows(), (QStringList{
@@ -106,6 +110,13 @@ TEST(PluginWorkspaceWritesViewTest, EachRowShowsItsPartsInTheGivenOrder) {
                                              "{Proposed file: 900 bytes | 64 × 32 pixels | [thumbnail]}}"),
                               QStringLiteral("assets/new.png"),
                               QStringLiteral("{{New file} | {Proposed file: 77 bytes | [thumbnail]}}"),
+                              QStringLiteral("Cafe\u0301.md"),
+                              QStringLiteral("Looks like the existing \u201C"
+                                             "Caf\u00E9.md\u201D: the names differ "
+                                             "only in letter case or in how their accents are encoded, and the "
+                                             "folder will hold both."),
+                              QStringLiteral("New file"),
+                              QStringLiteral("[diff + x]"),
                           }));
   // The diff box is as tall as asked and never lets its text be copied.
   auto* diff = dynamic_cast<PluginPlainText*>(shown.view.findChild<QWidget*>(QStringLiteral("diff")));
@@ -161,7 +172,7 @@ TEST(PluginWorkspaceWritesViewTest, AThumbnailFillsTheLargestSizeThatFitsItsColu
 }
 
 TEST(PluginWorkspaceWritesViewTest, EachButtonSendsItsEventOnceAndReturnSendsNothing) {
-  ReviewView shown(fiveReviews());
+  ReviewView shown(reviewsOfEachKind());
   shown.button("apply").click();
   shown.button("cancel").click();
   EXPECT_EQ(shown.sent, (std::vector{PanelEvent::Kind::apply, PanelEvent::Kind::cancel}));

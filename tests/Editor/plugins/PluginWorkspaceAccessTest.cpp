@@ -280,6 +280,8 @@ TEST_F(PluginWorkspaceAccessTest, PathRules) {
   }
   EXPECT_EQ(PluginWorkspaceAccess::foldPath(QStringLiteral("Notes/\u00C4RGER.md")),
             PluginWorkspaceAccess::foldPath(QStringLiteral("notes/\u00E4rger.md")));
+  EXPECT_EQ(PluginWorkspaceAccess::foldPath(QStringLiteral("Caf\u00E9.md")),
+            PluginWorkspaceAccess::foldPath(QStringLiteral("CAFE\u0301.md")));
   EXPECT_NE(PluginWorkspaceAccess::foldPath(QStringLiteral("notes/a.md")),
             PluginWorkspaceAccess::foldPath(QStringLiteral("notes/\u00E4.md")));
 }

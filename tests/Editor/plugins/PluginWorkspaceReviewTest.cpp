@@ -54,6 +54,15 @@ TEST_F(PluginWorkspaceReviewTest, RefusedBatches) {
        {Write::document(QStringLiteral("notes/a.md"), "beta")},
        {QStringLiteral("NOTES/A.md")},
        "workspace-open-document"},
+      {"an open document under its composed name, written decomposed",
+       {Write::document(QStringLiteral("notes/Cafe\u0301.md"), "beta")},
+       {QStringLiteral("notes/Caf\u00E9.md")},
+       "workspace-open-document"},
+      {"one name composed and decomposed",
+       {Write::document(QStringLiteral("notes/Caf\u00E9.md"), "1"),
+        Write::document(QStringLiteral("notes/CAFE\u0301.md"), "2")},
+       {},
+       "workspace-path"},
       {"a folder that does not exist",
        {Write::document(QStringLiteral("nowhere/x.md"), "x")},
        {},
@@ -96,6 +105,28 @@ TEST_F(PluginWorkspaceReviewTest, UnchangedFilesGiveNoReview) {
       {});
   ASSERT_EQ(mixed.reviews().size(), 1);
   EXPECT_EQ(mixed.reviews()[0].path, QStringLiteral("notes/b.md"));
+}
+
+// A new file whose name differs from one in its folder only in letter case
+// or in how its accents are encoded is reviewed with the name it looks like.
+TEST_F(PluginWorkspaceReviewTest, ANewNameThatLooksLikeAnExistingOneIsNamedInItsReview) {
+  put(QStringLiteral("notes/Caf\u00E9.md"), "composed\n");
+  put(QStringLiteral("notes/Plan.md"), "plan\n");
+  const struct {
+    QString path;
+    std::optional<QString> lookalikeOf;
+  } cases[] = {
+      {QStringLiteral("notes/Cafe\u0301.md"), QStringLiteral("Caf\u00E9.md")},
+      {QStringLiteral("notes/PLAN.md"), QStringLiteral("Plan.md")},
+      {QStringLiteral("notes/Caf\u00E9s.md"), std::nullopt},
+      {QStringLiteral("notes/Plan.md"), std::nullopt},  // the file itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    const PluginWorkspaceAccess::Prepared prepared = access().prepare({Write::document(c.path, "new\n")}, {});
+    ASSERT_EQ(prepared.reviews().size(), 1);
+    EXPECT_EQ(prepared.reviews()[0].lookalikeOf, c.lookalikeOf);
+  }
 }
 
 TEST_F(PluginWorkspaceReviewTest, AttachmentReviewsShowPreviews) {

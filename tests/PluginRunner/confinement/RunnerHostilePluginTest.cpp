@@ -111,6 +111,10 @@ std::vector<HostileRow> hostileRows() {
       {"XMLHttpRequest", false, "function run(){ new XMLHttpRequest(); return {}; }", "js-exception"},
       {"WebSocket", false, "function run(){ new WebSocket('ws://127.0.0.1:{PORT}/'); return {}; }", "js-exception"},
       {"import of a URL", false, "function run(){ return import('http://127.0.0.1:{PORT}/x.js'); }", "invalid-result"},
+      {"clocks and entropy", false,
+       "function run(){ return {t: [typeof __date_clock, typeof Date, typeof Math.random, typeof performance, "
+       "typeof crypto].join()}; }",
+       R"(output:{"t":"undefined,undefined,undefined,undefined,undefined"})"},
       {"each caught", false, caughtEscapes,
        "output:{\"types\":\"" + undefinedTypes + "\",\"errors\":\"" + referenceErrors + "\"}"},
   };
@@ -190,24 +194,53 @@ TEST(RunnerHostilePlugins, ARegularExpressionBombIsAnsweredAtTheHardDeadlineAndE
   EXPECT_EQ(client.waitForExit(milliseconds(1500)), std::optional<int>(0));
 }
 
-// A check module's endless loop has no deadline in the runner: fuel bounds
-// it, and the application's run watchdog its wall clock; the test kills the
-// runner where that watchdog would.
-TEST(RunnerHostilePlugins, AModuleLoopingForeverIsLeftToTheWatchdog) {
+// A runaway module ends at the run's deadline, answered "timeout" over the
+// wire long before the processor-time limit could end the runner, whether
+// it loops or keeps the memory busy with 32 MiB bulk instructions; a cancel
+// ends one at once.
+TEST(RunnerHostilePlugins, ARunawayModuleEndsAtItsDeadlineOrItsCancel) {
+  for (const char* stem : {"check_loop", "check_bulk_loop"}) {
+    SCOPED_TRACE(stem);
+    RunnerTestClient client(NORVEL_PLUGIN_RUNNER);
+    ASSERT_TRUE(client.handshake(hostileNonce));
+    const auto sent = HostileClock::now();
+    const auto reply =
+        client.executeMarkdownCheckWasm(runnerExecutionId(), hostileModule(stem), R"({"text":"# Title\n"})");
+    const auto took = HostileClock::now() - sent;
+    EXPECT_EQ(describeHostileReply(reply), "timeout");
+    // The plain loop runs into the deadline; the bulk one may spend its fuel first.
+    if (std::string(stem) == "check_loop") {
+      EXPECT_GE(took, milliseconds(1900));
+    }
+    EXPECT_LT(took, milliseconds(5000));
+    client.closeSocket();
+    EXPECT_EQ(client.waitForExit(std::chrono::seconds(3)), std::optional<int>(0));
+  }
+
   RunnerTestClient client(NORVEL_PLUGIN_RUNNER);
-  const auto handshake = HostileClock::now();
   ASSERT_TRUE(client.handshake(hostileNonce));
   RunnerRequest request;
   request.method = RunnerRequest::Method::executeMarkdownCheckWasm;
   request.id = runnerExecutionId();
-  request.module = hostileModule("check_loop");
+  request.module = hostileModule("check_bulk_loop");
   request.input = R"({"text":"# Title\n"})";
-  client.send(request);
-  EXPECT_FALSE(
-      client.receive(milliseconds(3000) - std::chrono::duration_cast<milliseconds>(HostileClock::now() - handshake)));
-  EXPECT_EQ(runnerChildren(client.pid()), "");
-  kill(client.pid(), SIGKILL);
-  EXPECT_EQ(client.waitForExit(std::chrono::seconds(5)), std::optional<int>(128 + SIGKILL));
+  const auto sent = HostileClock::now();
+  const auto execute = client.send(request);
+  EXPECT_FALSE(client.receive(milliseconds(300)));
+  RunnerRequest cancel;
+  cancel.method = RunnerRequest::Method::cancel;
+  cancel.id = request.id;
+  const auto cancelCall = client.send(cancel);
+  const auto first = client.receive();
+  const auto second = client.receive();
+  ASSERT_TRUE(first && second);
+  EXPECT_LT(HostileClock::now() - sent, milliseconds(1900));
+  EXPECT_EQ(first->call, execute);
+  EXPECT_EQ(describeHostileReply(first), "cancelled");
+  EXPECT_EQ(second->call, cancelCall);
+  EXPECT_EQ(second->kind, RunnerReply::Kind::done);
+  client.closeSocket();
+  EXPECT_EQ(client.waitForExit(std::chrono::seconds(3)), std::optional<int>(0));
 }
 
 // The largest legitimate runs fit the address-space limit.
@@ -227,8 +260,8 @@ TEST(RunnerHostilePlugins, TheLargestLegitimateRunsFitTheLimits) {
 
 // Every module case of the host's own tests answers the same through one
 // confined runner as through a worker in this process: the filter kills no
-// legitimate path. Endless loops are left out: the runner's fuel makes them
-// minutes long.
+// legitimate path. Endless loops are left out: each takes the whole run
+// deadline, and the test above sends them.
 TEST(RunnerHostilePlugins, EveryModuleCaseAnswersAsUnconfined) {
   nv::runner::Worker unconfined;
   nv::testing::RunnerReplyLog log;

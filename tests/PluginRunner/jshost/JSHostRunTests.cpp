@@ -131,8 +131,21 @@ std::vector<JSHostRow> jsHostRows() {
       {"Math.random", returning("{r: Math.random()}"), snapshot, jsHostScriptThrew, ""},
       {"removed globals",
        returning("{t: [typeof Date, typeof Math.random, typeof Atomics, typeof SharedArrayBuffer, typeof WeakRef, "
-                 "typeof FinalizationRegistry].join()}"),
-       snapshot, jsHostSuccess, R"({"t":"undefined,undefined,undefined,undefined,undefined,undefined"})"},
+                 "typeof FinalizationRegistry, typeof __date_clock, typeof globalThis.__date_clock].join()}"),
+       snapshot, jsHostSuccess,
+       R"({"t":"undefined,undefined,undefined,undefined,undefined,undefined,undefined,undefined"})"},
+      // Nothing left on the global object reads a clock or draws a random number.
+      {"every global is a known one",
+       returning("{g: Object.getOwnPropertyNames(globalThis).filter(n => !['Object','Function','Error','EvalError',"
+                 "'RangeError','ReferenceError','SyntaxError','TypeError','URIError','InternalError',"
+                 "'AggregateError','Array','parseInt','parseFloat','isNaN','isFinite','decodeURI',"
+                 "'decodeURIComponent','encodeURI','encodeURIComponent','escape','unescape','Infinity','NaN',"
+                 "'undefined','Number','Boolean','String','Math','Reflect','Symbol','eval','globalThis',"
+                 "'ArrayBuffer','Uint8ClampedArray','Int8Array','Uint8Array','Int16Array','Uint16Array',"
+                 "'Int32Array','Uint32Array','BigInt64Array','BigUint64Array','Float32Array','Float64Array',"
+                 "'DataView','JSON','Proxy','Map','Set','WeakMap','WeakSet','Promise','BigInt','RegExp',"
+                 "'run'].includes(n)).join()}"),
+       snapshot, jsHostSuccess, R"({"g":""})"},
       // The class test, not the encoder, catches a promise dressed as a plain object.
       {"promise with a plain prototype",
        "function run(){ const p = Promise.resolve(1); Object.setPrototypeOf(p, Object.prototype); return p; }",

@@ -39,6 +39,7 @@ inline std::vector<WasmHostModuleCase> wasmHostModuleCases() {
       {"start_loop", 6},
       {"start_grow", 5},
       {"check_loop", 6},
+      {"check_bulk_loop", 6},
       {"check_unreachable", 3},
       {"check_divide_by_zero", 3},
       {"check_out_of_bounds", 3},

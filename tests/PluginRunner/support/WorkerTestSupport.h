@@ -175,7 +175,7 @@ struct FakeRunnerHosts : std::enable_shared_from_this<FakeRunnerHosts> {
       result->output = nullptr;
     };
     hosts.wasmCheckRun = [self](WasmCheckResult* result, const unsigned char*, std::size_t, const unsigned char* text,
-                                std::size_t textLength) {
+                                std::size_t textLength, const JSHostCancelToken*) {
       self->enter();
       std::lock_guard guard(self->mutex);
       ++self->wasmRuns;

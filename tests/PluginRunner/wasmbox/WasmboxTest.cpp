@@ -374,7 +374,7 @@ TEST(WasmboxMemory, HostAccessStaysInsideTheMemory) {
 TEST(WasmboxRun, CancelDeadlineAndIndependentThreads) {
   std::atomic<bool> cancel{false};
   auto config = runnerSandboxConfig();
-  config.cancel = &cancel;
+  config.cancelled = [&cancel] { return cancel.load(); };
   config.sliceSize = 10000;
   wasmbox::Outcome outcome;
   auto spinning = sandbox(wasmTestModule("limits"), config, outcome);

@@ -155,12 +155,15 @@ void observe(const wasmbox::Config& config) { observedConfig = config; }
 TEST(WasmHost, RunsWithThePartsNumbers) {
   wasmhost::wasmHostSetConfigObserverForTesting(observe);
   WasmCheckResult result{};
+  const auto before = std::chrono::steady_clock::now();
   wasmCheckRun(&result, junkAfterHeader.data(), junkAfterHeader.size(), nullptr, 0);
+  const auto after = std::chrono::steady_clock::now();
   wasmhost::wasmHostSetConfigObserverForTesting(nullptr);
   EXPECT_EQ(result.status, 1u);
 
   const wasmbox::Config& c = observedConfig;
-  EXPECT_EQ(c.fuel, 8000000000u);
+  EXPECT_EQ(c.fuel, 400000000u);
+  EXPECT_EQ(c.bytesPerFuel, 64u);
   EXPECT_EQ(c.callDepth, 1000u);
   EXPECT_EQ(c.valueStackSlots, 1000u);
   EXPECT_EQ(c.maxValueStackSlots, 1000000u);
@@ -169,8 +172,11 @@ TEST(WasmHost, RunsWithThePartsNumbers) {
   EXPECT_EQ(c.instances, 1u);
   EXPECT_EQ(c.tables, 1u);
   EXPECT_EQ(c.memories, 1u);
-  EXPECT_EQ(c.cancel, nullptr);
-  EXPECT_FALSE(c.deadline);
+  EXPECT_FALSE(c.cancelled);
+  // Two seconds from the run's start.
+  ASSERT_TRUE(c.deadline);
+  EXPECT_GE(*c.deadline, before + std::chrono::seconds(2));
+  EXPECT_LE(*c.deadline, after + std::chrono::seconds(2));
   const std::vector<std::uint64_t> caps{
       c.caps.globals,      c.caps.functions,  c.caps.tables,  c.caps.elementSegments, c.caps.memories,
       c.caps.dataSegments, c.caps.parameters, c.caps.results, c.caps.bodyBytes,       c.caps.bodyBytesPerFunction};
@@ -194,7 +200,8 @@ TEST(WasmHost, StatusMapping) {
   };
   const Case cases[] = {{Status::outOfFuel, 6, 6}, {Status::memoryLimit, 5, 5}, {Status::tableLimit, 5, 5},
                         {Status::trap, 1, 3},      {Status::malformed, 1, 3},   {Status::moduleLimit, 1, 3},
-                        {Status::linkError, 1, 3}, {Status::badCall, 1, 3}};
+                        {Status::linkError, 1, 3}, {Status::badCall, 1, 3},     {Status::timeout, 6, 6},
+                        {Status::cancelled, 7, 7}};
   for (const auto& c : cases) {
     wasmbox::Outcome outcome{c.status, "x", {}};
     EXPECT_EQ(wasmhost::wasmErrorStatus(outcome, 1), c.instantiation);

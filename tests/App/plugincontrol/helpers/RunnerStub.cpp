@@ -157,6 +157,8 @@ int main(int, char** argv) {
   const std::string path = argv[0];
   const std::string behaviour = path.substr(path.rfind('/') + 1);
   if (behaviour == "garbage-first") writeAll("hello, runner");
+  // As the runner does when it cannot be confined.
+  if (behaviour == "unconfined") _exit(3);
   Stub stub(behaviour, path);
   nv::runner::RunnerFrameReader reader;
   char buffer[65536];

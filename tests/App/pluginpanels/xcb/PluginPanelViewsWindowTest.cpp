@@ -1,6 +1,7 @@
 // The workspace-write review and the network approval on a real X server:
 // a real click on each view's confirming button sends `apply` once, Return
-// sends nothing, Escape sends `cancel`. Screenshots show both views.
+// sends nothing, Escape sends `cancel`. Screenshots show both views, and a
+// text result with a direction override.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 #include <QTest>
 #include <vector>
 
+#include "App/pluginpanels/PluginNativePanelView.h"
 #include "App/pluginpanels/PluginNetworkApprovalView.h"
+#include "App/pluginpanels/PluginPlainText.h"
 #include "App/pluginpanels/PluginWorkspaceWritesView.h"
 #include "Editor/documents/ThemeFile.h"
 #include "tests/support/EventLoopWait.h"
@@ -41,6 +44,10 @@ TEST(PluginPanelViewsWindowTest, ARealClickAppliesReturnDoesNothingAndEscapeCanc
   model.setAction([&](const PanelEvent& event) { sent.push_back(event.kind); });
 
   const QList<WriteReview> reviews{
+      {.path = QStringLiteral("notes/Cafe\u0301.md"),
+       .afterBytes = 6,
+       .documentDiff = QStringLiteral("+ Menu"),
+       .lookalikeOf = QStringLiteral("Caf\u00E9.md")},
       {.path = QStringLiteral("<img src=/etc/hostname>.md"),
        .afterBytes = 12,
        .documentDiff = QStringLiteral("+ # Title\n+\n+ A new note.")},
@@ -93,6 +100,22 @@ TEST(PluginPanelViewsWindowTest, ARealClickAppliesReturnDoesNothingAndEscapeCanc
     input.key(QStringLiteral("Escape"), Qt::Key_Escape);
     EXPECT_EQ(sent, (std::vector{PanelEvent::Kind::apply, PanelEvent::Kind::cancel}));
   }
+}
+
+// A result whose direction override would show "safe exe.txt" shows its
+// codes instead, as the text that will be inserted reads.
+TEST(PluginPanelViewsWindowTest, AResultShowsItsFormatCharactersAsCodes) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+  PluginNativePanel::Model model(QStringLiteral("Plugin"), PluginScope::document, false, PluginNativePanel::Mode::text,
+                                 std::nullopt, std::nullopt);
+  PluginNativePanelView view(model, nullptr);
+  model.setContent({PluginNativePanel::Model::Content::text, QStringLiteral("safe \u202Etxt.exe\u202C")});
+  view.move(40, 40);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  testshot::save(view, QStringLiteral("plugin-panel-result-override.png"));
+  EXPECT_EQ(view.findChild<PluginPlainText*>(QStringLiteral("output"))->text(),
+            QStringLiteral("safe \\u{202E}txt.exe\\u{202C}"));
 }
 
 }  // namespace

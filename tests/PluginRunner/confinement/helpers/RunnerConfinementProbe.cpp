@@ -24,10 +24,13 @@
 
 namespace {
 
+// Standard output under a descriptor the filter lets it write: 0, 1 and 2 are refused.
+int output = STDOUT_FILENO;
+
 // Writes with write(2) alone: no stdio, which asks for file information.
 void say(const std::string& text) {
   const std::string line = text + "\n";
-  (void)!::write(STDOUT_FILENO, line.data(), line.size());
+  (void)!::write(output, line.data(), line.size());
 }
 
 int outcome(bool succeeded) {
@@ -91,6 +94,7 @@ int attempt(const std::string& what, const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  output = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   int at = 1;
   const bool landlockOnly = at < argc && std::strcmp(argv[at], "--landlock-only") == 0;
   if (landlockOnly) ++at;
@@ -99,12 +103,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (landlockOnly) {
-    if (nv::runner::restrictWithLandlock() == 0) {
+    if (nv::runner::restrictWithLandlock() <= 0) {
       say("no landlock");
       return 3;
     }
-  } else if (nv::runner::confineRunnerProcess(nv::runner::RunnerSandboxPolicy::defaults()) !=
-             nv::runner::ConfinementFailure::none) {
+  } else if (nv::runner::confineRunnerThreads() != nv::runner::ConfinementFailure::none ||
+             nv::runner::confineRunnerProcess(nv::runner::RunnerSandboxPolicy::defaults()) !=
+                 nv::runner::ConfinementFailure::none) {
     say("not confined");
     return 3;
   }
