@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/WindowPing.h"
 
 namespace nv::testing {
 
@@ -93,6 +94,10 @@ class RunningNorvel {
     return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_}) &&
            xdotool({QStringLiteral("key"), keys});
   }
+
+  // Waits until it has handled every event sent to its window so far: the
+  // keys typed before have reached it.
+  bool waitForInput(int timeoutMs = 60000) const { return pingWindow(xcb_window_t(window_.toUInt()), timeoutMs); }
 
   // Types `text` into its window, `delayMs` between keys.
   bool type(const QString& text, int delayMs = 30) const {

@@ -179,6 +179,7 @@ TEST_F(NothingLostTest, OutsideChangeDuringTypingKeepsBothVersions) {
     openWorkspace();
     if (!watched_) GTEST_SKIP() << "no inotify instance is free for this user: the program runs without a watcher";
     ASSERT_TRUE(norvel_->type(QStringLiteral("typed text")));
+    ASSERT_TRUE(norvel_->waitForInput()) << "the typed keys never arrived";
     ASSERT_TRUE(write(note()));
     testwait::run(3000);
     EXPECT_EQ(nothingLostRead(note()), outside) << "the outside version is never overwritten";
@@ -206,13 +207,20 @@ TEST_F(NothingLostTest, OutsideMoveIsFollowedAndRemovalIsNotUndone) {
     if (!watched_) GTEST_SKIP() << "no inotify instance is free for this user: the program runs without a watcher";
     // Within the autosave delay: the note still holds unsaved text.
     ASSERT_TRUE(norvel_->type(QStringLiteral("a1")));
+    ASSERT_TRUE(norvel_->waitForInput()) << "the typed keys never arrived";
     if (c.moves) {
       ASSERT_TRUE(QFile::rename(note(), file(QStringLiteral("Renamed.md"))));
     } else {
       ASSERT_TRUE(QFile::remove(note()));
     }
-    testwait::run(1500);
+    // A followed move shows in the title; a removal leaves nothing to see.
+    if (c.moves) {
+      ASSERT_TRUE(norvel_->waitForTitleContaining(QStringLiteral("Renamed"), 30000)) << "the move was not followed";
+    } else {
+      testwait::run(1500);
+    }
     ASSERT_TRUE(norvel_->type(QStringLiteral(" a2")));
+    ASSERT_TRUE(norvel_->waitForInput()) << "the typed keys never arrived";
     testwait::run(3000);
     EXPECT_FALSE(QFile::exists(note())) << "the note is never made again by itself";
     nothingLostScreenshot(QStringLiteral("nothing-lost-move-%1").arg(c.moves));
@@ -238,6 +246,7 @@ TEST_F(NothingLostTest, SignalsAndTheLastWindowSaveTheTyping) {
     ASSERT_TRUE(nothingLostWrite(note(), nothingLostNote));
     openWorkspace();
     ASSERT_TRUE(norvel_->type(QStringLiteral("typed text")));
+    ASSERT_TRUE(norvel_->waitForInput()) << "the typed keys never arrived";
     if (c.signal) {
       ASSERT_TRUE(norvel_->signalAndWait(c.signal, 8000)) << "the process ends";
     } else {
@@ -256,10 +265,9 @@ TEST_F(NothingLostTest, SignalBehindTheChangedFileAlertKeepsTheTyping) {
   ASSERT_TRUE(norvel_->type(QStringLiteral("one")));
   // The outside write comes after the keys landed, or the alert could open
   // first and take the last of them, and before the document's one-second
-  // autosave, or there is nothing left to keep: the title's edited mark
-  // tells when the keys arrived.
-  ASSERT_TRUE(norvel_->waitForTitleContaining(QStringLiteral("*"), 10000)) << "the typed keys never arrived";
-  testwait::run(150);
+  // autosave, or there is nothing left to keep.
+  ASSERT_TRUE(norvel_->waitForInput()) << "the typed keys never arrived";
+  ASSERT_TRUE(norvel_->windowTitle().contains(u'*')) << "the document is not edited";
   const QByteArray outside = "# Outside\n\nwritten outside\n";
   ASSERT_TRUE(nothingLostWrite(note(), outside));
   testwait::run(3000);
