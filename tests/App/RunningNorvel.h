@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,7 +17,6 @@
 #include <optional>
 
 #include "tests/support/EventLoopWait.h"
-#include "tests/support/WindowPing.h"
 
 namespace nv::testing {
 
@@ -95,9 +95,37 @@ class RunningNorvel {
            xdotool({QStringLiteral("key"), keys});
   }
 
-  // Waits until it has handled every event sent to its window so far: the
-  // keys typed before have reached it.
-  bool waitForInput(int timeoutMs = 60000) const { return pingWindow(xcb_window_t(window_.toUInt()), timeoutMs); }
+  // Waits until it has handled the keys typed so far: its main thread and
+  // its X event reader have both slept (state S in /proc) through `quietMs`
+  // in a row. On a loaded machine a program can still be working through
+  // keys that xdotool finished sending long before.
+  bool waitForInput(int quietMs = 300, int timeoutMs = 60000) const {
+    const QString task = QStringLiteral("/proc/%1/task").arg(process_.processId());
+    auto sleeping = [&] {
+      int threads = 0;
+      for (const QString& id : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(task + u'/' + id + QStringLiteral("/comm"));
+        const bool main = id == QString::number(process_.processId());
+        if (!main && !(name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QXcbEventQueue"))) continue;
+        QFile stat(task + u'/' + id + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray line = stat.readAll();
+        // "pid (name) S …": the state follows the name's closing parenthesis.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || line.mid(close + 2, 1) != "S") return false;
+        ++threads;
+      }
+      return threads == 2;
+    };
+    QElapsedTimer quiet;
+    quiet.start();
+    return testwait::until(
+        [&] {
+          if (!sleeping()) quiet.restart();
+          return quiet.elapsed() >= quietMs;
+        },
+        timeoutMs);
+  }
 
   // Types `text` into its window, `delayMs` between keys.
   bool type(const QString& text, int delayMs = 30) const {
