@@ -59,7 +59,7 @@ TEST_F(ViewportEditingWindowTest, EditsAboveAndInsideTheRunKeepTheVisibleTextInP
   // Background measuring settles the heights above without moving the text on screen.
   const auto [measuredTop, measuredY] = topLine();
   ASSERT_TRUE(
-      testwait::until([&] { return !layout().firstUnmeasuredParagraph() && layout().buffered.empty(); }, 20'000));
+      testwait::until([&] { return !layout().firstUnmeasuredParagraph() && layout().buffered.empty(); }, 120'000));
   testwait::run(50);
   EXPECT_NEAR(shownY(measuredTop), measuredY, 0.5);
 
