@@ -28,8 +28,9 @@ void offer(platform::UserDefaults& defaults) {
   for (const QString& copy : fresh) names.append(u'“' + platform::paths::lastComponent(copy) + u'”');
   platform::AlertSpec spec;
   spec.messageText = recoveredTr("Norvel kept text it couldn’t save to its note.");
-  spec.informativeText = recoveredTr("%1 could not be written to its folder when Norvel last closed. The text is "
-                                     "kept in %2.")
+  spec.informativeText = recoveredTr(
+                             "%1 could not be written to its folder when Norvel last closed. The text is "
+                             "kept in %2.")
                              .arg(names.join(QStringLiteral(", ")), platform::recoveryFolder());
   spec.buttons = {recoveredTr("Open"), recoveredTr("Later")};
   spec.escapeButton = 1;

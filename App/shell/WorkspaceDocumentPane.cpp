@@ -222,7 +222,7 @@ void WorkspaceDocumentPane::evaluate() {
   pollingBanner_->applyStyle(style);
   if (!diskMessage) diskFailure_.reset();
   if (diskMessage) diskBanner_->setText(diskFailure_ ? *diskFailure_ : *diskMessage);
-  diskBanner_->button()->setText(refused                          ? paneText("Retry")
+  diskBanner_->button()->setText(refused                         ? paneText("Retry")
                                  : disk == DiskConflict::missing ? paneText("Save Again")
                                                                  : paneText("Keep My Version"));
   takeTheirsButton_->setVisible(disk == DiskConflict::changedOnDisk);

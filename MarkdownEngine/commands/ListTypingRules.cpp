@@ -88,7 +88,8 @@ constexpr char listRuleClosersProperty[] = "nv.pairRuleClosers";
 
 QList<qsizetype> listRuleClosers(const platform::TextView& view) {
   QList<qsizetype> closers;
-  for (const QVariant& distance : view.property(listRuleClosersProperty).toList()) closers.append(distance.toLongLong());
+  for (const QVariant& distance : view.property(listRuleClosersProperty).toList())
+    closers.append(distance.toLongLong());
   return closers;
 }
 

@@ -131,10 +131,10 @@ void NativeTextView::insertPastedMarkdown(const QString& text) {
   QString pasted = text;
   // One line into a table row: a line break or outer space would split or
   // widen the cell.
-  const qsizetype lineStart =
-      selection.location == 0 ? 0 : document.lastIndexOf(u'\n', selection.location - 1) + 1;
+  const qsizetype lineStart = selection.location == 0 ? 0 : document.lastIndexOf(u'\n', selection.location - 1) + 1;
   const qsizetype lineEnd = document.indexOf(u'\n', lineStart);
-  const QStringView line = QStringView(document).sliced(lineStart, (lineEnd < 0 ? document.size() : lineEnd) - lineStart);
+  const QStringView line =
+      QStringView(document).sliced(lineStart, (lineEnd < 0 ? document.size() : lineEnd) - lineStart);
   const QString oneLine = pasted.trimmed();
   if (line.trimmed().startsWith(u'|') && !oneLine.isEmpty() && !oneLine.contains(u'\n')) pasted = oneLine;
   pasted = MarkdownListHandler::quotePastedText(pasted, selection.location, document);

@@ -26,19 +26,20 @@ class DiskRefusesTest : public testing::NoteFolderWindowTest {
   // The note's folder as a mount of its own: a bind mount of itself, or a
   // tmpfs of `size` holding the note.
   void mountFolder(const QString& size = {}) {
-    const bool mounted =
-        size.isEmpty()
-            ? noteFolderRun(QStringLiteral("mount"), {QStringLiteral("--bind"), folder_, folder_})
-            : noteFolderRun(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                      QStringLiteral("size=") + size, QStringLiteral("tmpfs"), folder_});
+    const bool mounted = size.isEmpty()
+                             ? noteFolderRun(QStringLiteral("mount"), {QStringLiteral("--bind"), folder_, folder_})
+                             : noteFolderRun(QStringLiteral("mount"),
+                                             {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=") + size, QStringLiteral("tmpfs"), folder_});
     if (!mounted) GTEST_SKIP() << "mount is not permitted here (needs root)";
     mounts_.append(folder_);
     ASSERT_TRUE(noteFolderWrite(note(), initialNote));
   }
   void setReadOnly(bool readOnly) {
-    ASSERT_TRUE(noteFolderRun(QStringLiteral("mount"),
-                              {QStringLiteral("-o"), readOnly ? QStringLiteral("remount,bind,ro") : QStringLiteral("remount,bind,rw"),
-                               folder_}));
+    ASSERT_TRUE(
+        noteFolderRun(QStringLiteral("mount"),
+                      {QStringLiteral("-o"),
+                       readOnly ? QStringLiteral("remount,bind,ro") : QStringLiteral("remount,bind,rw"), folder_}));
   }
   // Fills the tmpfs to the last block.
   void fillDisk() {
@@ -115,7 +116,8 @@ TEST_F(DiskRefusesTest, FullDiskRetriesAndQuitKeepsTheRest) {
   ASSERT_TRUE(norvel_->waitForExit(10000)) << "Ctrl+Q quits";
   EXPECT_TRUE(norvel_->exitedCleanly());
   EXPECT_EQ(noteFolderRead(note()), QByteArray(initialNote) + "first burst");
-  EXPECT_EQ(noteFolderRead(recovered(QStringLiteral("Notes.md"))), QByteArray(initialNote) + "first burst and a second");
+  EXPECT_EQ(noteFolderRead(recovered(QStringLiteral("Notes.md"))),
+            QByteArray(initialNote) + "first burst and a second");
 }
 
 }  // namespace

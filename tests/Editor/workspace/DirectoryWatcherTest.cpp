@@ -161,8 +161,9 @@ TEST_F(DirectoryWatcherTest, WithoutInotifyChangesAreFoundByPolling) {
 
   QProcess child;
   child.setWorkingDirectory(root);
-  child.start(QStringLiteral("sh"),
-              {QStringLiteral("-c"), QStringLiteral("printf changed > a/kept.md && rm a/gone.md && printf new > new.md")});
+  child.start(
+      QStringLiteral("sh"),
+      {QStringLiteral("-c"), QStringLiteral("printf changed > a/kept.md && rm a/gone.md && printf new > new.md")});
   ASSERT_TRUE(child.waitForFinished(10000));
   ASSERT_TRUE(testwait::until([&] { return find(root + QStringLiteral("/new.md")); }, 8000));
   ASSERT_TRUE(testwait::until(

@@ -2,13 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
+#include <cerrno>
 
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Platform/files/FileManager.h"
@@ -379,7 +378,8 @@ TEST_F(WorkspaceDocumentTest, RefusedSavesAreRetriedAndKeptInARecoveryCopy) {
   for (const char* text : {"typed ", "typed m", "typed mo"}) document->setText(QString::fromUtf8(text));
   EXPECT_EQ(refusals, 1);
   refusing = ENOSPC;
-  ASSERT_TRUE(testwait::until([&] { return document->saveFailure() && document->saveFailure()->isPosix(ENOSPC); }, 5000));
+  ASSERT_TRUE(
+      testwait::until([&] { return document->saveFailure() && document->saveFailure()->isPosix(ENOSPC); }, 5000));
   EXPECT_EQ(refusals, 2);
   refusing = 0;
   ASSERT_TRUE(testwait::until([&] { return !document->isDirty(); }, 5000));

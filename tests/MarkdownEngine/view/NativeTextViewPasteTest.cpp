@@ -165,13 +165,12 @@ TEST_F(NativeTextViewPasteTest, PlainTextIsPastedAsCopied) {
        QStringLiteral("    indented()\n  more"), QStringLiteral("```\n    indented()\n  more\n```")},
       {"blank lines and bullets stay", QString(), Range(0, 0), QStringLiteral("\u2022 a\n\n\n\nb \n"),
        QStringLiteral("\u2022 a\n\n\n\nb \n")},
-      {"CR LF becomes the note's LF", QString(), Range(0, 0), QStringLiteral("a\r\nb\r\n"),
-       QStringLiteral("a\nb\n")},
+      {"CR LF becomes the note's LF", QString(), Range(0, 0), QStringLiteral("a\r\nb\r\n"), QStringLiteral("a\nb\n")},
       {"white space only", QStringLiteral("ab"), Range(1, 0), QStringLiteral("  "), QStringLiteral("a  b")},
       {"one line into a table cell", QStringLiteral("| a |  |\n"), Range(6, 0), QStringLiteral(" x \n"),
        QStringLiteral("| a | x |\n")},
-      {"two lines into a table row stay as copied", QStringLiteral("| a |\n"), Range(5, 0),
-       QStringLiteral("x\ny"), QStringLiteral("| a |x\ny\n")},
+      {"two lines into a table row stay as copied", QStringLiteral("| a |\n"), Range(5, 0), QStringLiteral("x\ny"),
+       QStringLiteral("| a |x\ny\n")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
