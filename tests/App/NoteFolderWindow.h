@@ -86,7 +86,9 @@ class NoteFolderWindowTest : public ::testing::Test {
       testwait::run(300 * attempt);
       ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));
       shown = norvel_->waitForWindow(QStringLiteral("Notes"), 3000).has_value();
-      if (!shown) ASSERT_TRUE(norvel_->key(QStringLiteral("Escape")));
+      if (!shown) {
+        ASSERT_TRUE(norvel_->key(QStringLiteral("Escape")));
+      }
     }
     ASSERT_TRUE(shown) << "Open Quickly never showed the note";
     testwait::run(600);

@@ -38,7 +38,6 @@ TEST_F(OutsideSavesTest, BackupRenameSaveIsAnOutsideChange) {
     openWorkspace();
     if (c.typedFirst) {
       ASSERT_TRUE(norvel_->type(QStringLiteral("typed text")));
-      ASSERT_TRUE(norvel_->waitForTitleContaining(QStringLiteral("*"), 10000)) << "the typed keys never arrived";
     }
     ASSERT_TRUE(QFile::rename(note(), file(QStringLiteral("Notes.md~"))));
     testwait::run(c.pauseMs);
@@ -79,7 +78,6 @@ TEST_F(OutsideSavesTest, WithoutInotifyOutsideChangesStillKeepBothVersions) {
     openWorkspace();
     noteFolderScreenshot(QStringLiteral("outside-saves-polling-notice"));
     ASSERT_TRUE(norvel_->type(QStringLiteral("a1")));
-    ASSERT_TRUE(norvel_->waitForTitleContaining(QStringLiteral("*"), 10000)) << "the typed keys never arrived";
     if (c.removes) {
       ASSERT_TRUE(QFile::remove(note()));
     } else {

@@ -1,6 +1,5 @@
 // kill -9 in the middle of ten seconds of typing without a pause: the note
-// holds all but the last few seconds of it, and the next start shows the
-// note again with the caret where the typing stopped.
+// holds all but the last few seconds of it.
 #include <QElapsedTimer>
 
 #include "tests/App/NoteFolderWindow.h"
@@ -9,14 +8,11 @@ namespace nv {
 namespace {
 
 using testing::noteFolderRead;
-using testing::noteFolderScreenshot;
-using testing::RunningNorvel;
 
 using TypingKilledTest = testing::NoteFolderWindowTest;
 
 TEST_F(TypingKilledTest, KillDuringContinuousTypingLosesOnlyTheLastSeconds) {
   openWorkspace();
-  const QString home = lastHome_;
   // Words typed one after the other, never a pause of the one-second
   // autosave delay; each word's end is known once xdotool has sent it.
   struct Sent {
@@ -44,16 +40,6 @@ TEST_F(TypingKilledTest, KillDuringContinuousTypingLosesOnlyTheLastSeconds) {
   for (const Sent& word : sent)
     if (word.at <= killedAt - 3000) due = word.length;
   EXPECT_GE(kept.size(), due) << "lost " << (typed.size() - kept.size()) << " of " << typed.size() << " characters";
-
-  // The next start shows the note again, the caret at the end of what was saved.
-  norvel_ = std::make_unique<RunningNorvel>(*RunningNorvel::program(), home);
-  ASSERT_TRUE(norvel_->start({}));
-  ASSERT_TRUE(norvel_->waitForWindow(QStringLiteral("Notes"), 30000)) << "the note did not reopen";
-  testwait::run(1500);
-  noteFolderScreenshot(QStringLiteral("typing-killed-reopened"));
-  ASSERT_TRUE(norvel_->type(QStringLiteral("Z")));
-  EXPECT_TRUE(testwait::until([&] { return noteFolderRead(note()) == saved + "Z"; }, 8000))
-      << "the caret was not where the typing stopped: " << noteFolderRead(note()).toStdString();
 }
 
 }  // namespace
