@@ -38,6 +38,8 @@ TEST_F(OutsideSavesTest, BackupRenameSaveIsAnOutsideChange) {
     openWorkspace();
     if (c.typedFirst) {
       ASSERT_TRUE(norvel_->type(QStringLiteral("typed text")));
+      // The keys reach the note, which waits a second after the last for its save.
+      testwait::run(600);
     }
     ASSERT_TRUE(QFile::rename(note(), file(QStringLiteral("Notes.md~"))));
     testwait::run(c.pauseMs);
@@ -78,6 +80,8 @@ TEST_F(OutsideSavesTest, WithoutInotifyOutsideChangesStillKeepBothVersions) {
     openWorkspace();
     noteFolderScreenshot(QStringLiteral("outside-saves-polling-notice"));
     ASSERT_TRUE(norvel_->type(QStringLiteral("a1")));
+    // The keys reach the note, which waits a second after the last for its save.
+    testwait::run(600);
     if (c.removes) {
       ASSERT_TRUE(QFile::remove(note()));
     } else {
