@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 
 #include "App/documents/DocumentPrompts.h"
@@ -16,6 +17,7 @@
 #include "Platform/files/FileWriting.h"
 #include "Platform/files/NumberedCopy.h"
 #include "Platform/files/Paths.h"
+#include "Platform/files/RecoveryCopy.h"
 #include "Platform/runtime/WorkQueue.h"
 
 namespace nv {
@@ -68,7 +70,6 @@ DocumentFile::DocumentFile(DocumentPrompts* prompts, QObject* parent)
       queue_(std::make_unique<platform::workqueue::SerialQueue>(
           QStringLiteral("document file"), platform::workqueue::QualityOfService::userInteractive)) {
   autosave_->setSingleShot(true);
-  autosave_->setInterval(1000);
   connect(autosave_, &QTimer::timeout, this, [this] {
     if (fileURL_.peek() && state_.peek().kind == DocumentFileState::Kind::normal) save();
   });
@@ -130,7 +131,7 @@ QString DocumentFile::displayName() const {
 
 void DocumentFile::setWriter(Writer writer) { writer_ = std::move(writer); }
 
-void DocumentFile::setAutosaveDelay(int milliseconds) { autosave_->setInterval(milliseconds); }
+void DocumentFile::setAutosaveDelay(int milliseconds) { autosaveDelay_ = milliseconds; }
 
 void DocumentFile::setText(const QString& text) {
   // Before the file's text is in, an edit would be made to an empty text.
@@ -142,8 +143,13 @@ void DocumentFile::setText(const QString& text) {
 }
 
 void DocumentFile::scheduleAutosave() {
-  if (fileURL_.peek() && !autosaveSuspended_ && state_.peek().kind == DocumentFileState::Kind::normal)
-    autosave_->start();
+  if (!fileURL_.peek() || autosaveSuspended_ || state_.peek().kind != DocumentFileState::Kind::normal) return;
+  // Typing that never pauses is still saved: an edit waits at most the
+  // longest wait (or the delay, when longer) after the first unsaved one.
+  if (!unsavedSince_.isValid()) unsavedSince_.start();
+  const qint64 delay = autosaveDelay_;
+  const qint64 left = std::max<qint64>(0, std::max<qint64>(delay, longestAutosaveWaitMs) - unsavedSince_.elapsed());
+  autosave_->start(int(std::min(delay, left)));
 }
 
 void DocumentFile::setState(DocumentFileState state) {
@@ -286,7 +292,10 @@ void DocumentFile::finishSave(const DocumentSaveOutcome& outcome, qint64 savedCo
     } else if (state_.peek().kind != DocumentFileState::Kind::notWritable) {
       setState({});
     }
-    if (changeCount_.peek() == savedCount) isEdited_.setIfChanged(false);
+    if (changeCount_.peek() == savedCount) {
+      isEdited_.setIfChanged(false);
+      unsavedSince_.invalidate();
+    }
     if (completion) completion(true);
     if (saveAgain_) {
       saveAgain_ = false;
@@ -407,6 +416,7 @@ void DocumentFile::installFromDisk(const QString& text, const DiskFingerprint& f
   const bool changed = text != text_.peek();
   if (changed) text_.set(text);
   isEdited_.setIfChanged(false);
+  unsavedSince_.invalidate();
   setState({});
   checkWritable();
   if (changed) emit textReplacedFromDisk(text);
@@ -569,7 +579,10 @@ void DocumentFile::closeForTermination(const QString& untitledFolder, Completion
 void DocumentFile::keepTextForTermination(const QString& untitledFolder) {
   const auto& url = fileURL_.peek();
   const QString beside = url ? *url : QDir(untitledFolder).filePath(documentFileTr("Untitled.md"));
-  if (platform::writeNumberedCopy(beside, MarkdownFile::encode(text_.peek()))) isEdited_.setIfChanged(false);
+  const QByteArray bytes = MarkdownFile::encode(text_.peek());
+  // Beside the note when its folder takes it, else where the next start finds it.
+  if (platform::writeNumberedCopy(beside, bytes) || platform::writeRecoveryCopy(beside, bytes))
+    isEdited_.setIfChanged(false);
 }
 
 }  // namespace nv

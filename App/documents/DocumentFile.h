@@ -1,12 +1,14 @@
 #pragma once
 // The document of one document window and its file: strict reading, atomic
 // saves that never overwrite what another program wrote, autosave one
-// second after the last edit, and the file's outside changes, renames,
+// second after the last edit (and at least every longestAutosaveWaitMs
+// while the typing goes on), and the file's outside changes, renames,
 // removal and lost write permission. A document may be made before its file
 // is read (a window shows at once): until its text is in it takes no edit,
 // saves nothing and asks nothing. Main thread only; reading and writing run
 // on the document's own queue.
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -56,6 +58,8 @@ class DocumentFile : public platform::ObservableObject {
   using OpenCompletion = std::function<void(std::unique_ptr<DocumentFile>, std::optional<MarkdownDocumentError>)>;
   // Reads a file into a document; runs off the main thread.
   using Reader = std::function<platform::Result<MarkdownDocument, MarkdownDocumentError>(const QString& path)>;
+
+  static constexpr int longestAutosaveWaitMs = 2000;
 
   // An untitled document with an empty text.
   explicit DocumentFile(DocumentPrompts* prompts = nullptr, QObject* parent = nullptr);
@@ -151,6 +155,8 @@ class DocumentFile : public platform::ObservableObject {
   DocumentPrompts* prompts_ = nullptr;
   Writer writer_;
   QTimer* autosave_ = nullptr;
+  int autosaveDelay_ = 1000;
+  QElapsedTimer unsavedSince_;  // the first edit the file does not hold yet
   std::unique_ptr<platform::workqueue::SerialQueue> queue_;
   std::unique_ptr<DirectoryWatcher> watcher_;
   bool saving_ = false;

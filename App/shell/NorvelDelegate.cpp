@@ -8,6 +8,7 @@
 #include "App/shell/AppUpdates.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/QuitController.h"
+#include "App/shell/RecoveredText.h"
 #include "App/shell/Relaunch.h"
 #include "App/shell/WindowRestoration.h"
 #include "App/shell/WorkspaceWindows.h"
@@ -154,6 +155,7 @@ void NorvelDelegate::finishStartup(platform::UserDefaults& defaults) {
   startupRan() = true;
 
   platform::Dialogs::shared().closeOpenPanels();
+  RecoveredText::offer(defaults);
   const QList<DocumentController::Document*> documents = heldDocuments();
   QList<DocumentController::Document*> unedited;
   for (DocumentController::Document* document : documents) {
@@ -189,7 +191,7 @@ bool NorvelDelegate::saveWorkspaces() {
   for (const std::shared_ptr<WorkspaceWindows::Entry>& entry : WorkspaceWindows::entriesInRegistrationOrder()) {
     if (!entry->window) continue;
     // A failure leaves its message in the session's problem, which the window shows.
-    if (!entry->session->saveForClosing()) {
+    if (!entry->session->saveForClosing(true)) {
       if (terminating) {
         saved = false;
         continue;

@@ -32,12 +32,19 @@ WorkspaceBanner::WorkspaceBanner(const QString& symbol, const QString& buttonTit
   row_->addWidget(icon_, 0, Qt::AlignVCenter);
   label_->setTextFormat(Qt::PlainText);
   label_->setWordWrap(true);
+  // The buttons keep their width at any width of the window: the message
+  // takes what is left, in as many lines as it needs.
+  QSizePolicy message(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  message.setHeightForWidth(true);
+  label_->setSizePolicy(message);
   row_->addWidget(label_, 1, Qt::AlignVCenter);
   row_->addWidget(button_, 0, Qt::AlignVCenter);
   connect(button_, &QPushButton::clicked, this, [action = std::move(action)] {
     if (action) action();
   });
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  QSizePolicy banner(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  banner.setHeightForWidth(true);
+  setSizePolicy(banner);
   drawSymbol();
 }
 

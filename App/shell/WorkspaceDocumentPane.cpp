@@ -9,6 +9,7 @@
 #include "App/shell/CloudVersionsView.h"
 #include "App/shell/WindowStyleSource.h"
 #include "App/shell/WorkspaceBanner.h"
+#include "Editor/workspace/DirectoryWatcher.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Platform/runtime/Observation.h"
 #include "Platform/runtime/Scheduler.h"
@@ -35,13 +36,22 @@ WorkspaceDocumentPane::WorkspaceDocumentPane(Inputs inputs, EditorSide& side, Ma
           QStringLiteral("exclamationmark.icloud"), paneText("View Versions…"), [this] { viewVersions(); }, this)),
       diskBanner_(new WorkspaceBanner(
           QStringLiteral("exclamationmark.triangle"), paneText("Keep My Version"), [this] { keepMine(); }, this)),
-      takeTheirsButton_(diskBanner_->addButton(paneText("Revert to the File"), [this] { takeTheirs(); })) {
+      takeTheirsButton_(diskBanner_->addButton(paneText("Revert to the File"), [this] { takeTheirs(); })),
+      pollingBanner_(new WorkspaceBanner(
+          QStringLiteral("exclamationmark.bubble"), paneText("OK"), [this] { pollingBanner_->hide(); }, this)) {
   Q_ASSERT(inputs_.index);
   errorBanner_->setObjectName(QStringLiteral("cloudErrorBanner"));
   conflictBanner_->setObjectName(QStringLiteral("cloudConflictBanner"));
   conflictBanner_->setText(paneText("Sync Conflict"));
   diskBanner_->setObjectName(QStringLiteral("diskConflictBanner"));
-  diskBanner_->addButton(paneText("Decide Later"), [this] { decideLater(); });
+  pollingBanner_->setObjectName(QStringLiteral("pollingBanner"));
+  pollingBanner_->setText(
+      paneText("Changes other programs make to your notes are checked every two seconds, because the system can’t "
+               "report them right now."));
+  static bool pollingNoticeGiven = false;
+  pollingBanner_->setVisible(!pollingNoticeGiven && DirectoryWatcher::pollsInstead());
+  if (pollingBanner_->isVisibleTo(this)) pollingNoticeGiven = true;
+  decideLaterButton_ = diskBanner_->addButton(paneText("Decide Later"), [this] { decideLater(); });
   editor_ = std::make_unique<MarkdownEditorPane>(editorInputs(), suites_, this);
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
@@ -49,6 +59,7 @@ WorkspaceDocumentPane::WorkspaceDocumentPane(Inputs inputs, EditorSide& side, Ma
   stack->addWidget(errorBanner_);
   stack->addWidget(conflictBanner_);
   stack->addWidget(diskBanner_);
+  stack->addWidget(pollingBanner_);
   stack->addWidget(editor_.get(), 1);
   connect(styles_, &WindowStyleSource::changed, this, &WorkspaceDocumentPane::scheduleEvaluation);
   evaluate();
@@ -105,7 +116,10 @@ void WorkspaceDocumentPane::keepMine() {
   WorkspaceDocument* document = inputs_.document;
   if (!document) return;
   const DiskConflict conflict = document->diskConflict();
-  if (conflict == DiskConflict::none) return;
+  if (conflict == DiskConflict::none) {
+    if (document->saveFailure()) retry();
+    return;
+  }
   if (conflict == DiskConflict::missing) {
     if (const auto saved = document->saveAgain(); !saved) diskFailure_ = localizedDescription(saved.error());
   } else if (const auto kept = document->keepMine(); !kept) {
@@ -171,6 +185,7 @@ void WorkspaceDocumentPane::evaluate() {
   std::optional<QString> url;
   DiskConflict disk = DiskConflict::none;
   std::optional<QString> diskMessage;
+  bool refused = false;
   platform::withObservationTracking(
       [&] {
         WorkspaceDocument* document = inputs_.document;
@@ -179,8 +194,14 @@ void WorkspaceDocumentPane::evaluate() {
         if (disk != DiskConflict::none && !document->isConflictDeferred()) {
           diskMessage = localizedDescription(DiskConflictError{disk, document->url()});
         }
-        // Reading `error` registers the read; cloudError() keeps to the store's.
+        // Reading `error` and `isDirty` registers the reads; cloudError() keeps to the store's.
         (void)document->error();
+        (void)document->isDirty();
+        if (const auto failure = document->saveFailure(); failure && disk == DiskConflict::none) {
+          refused = true;
+          diskMessage = failure->localizedDescription() + u' ' +
+                        paneText("Your text is kept here and saved as soon as the disk takes it.");
+        }
         if (const auto cloudError = document->cloudError()) error = localizedDescription(*cloudError);
         conflicted = document->cloudVersions().size() >= 2;
         url = document->url();
@@ -198,10 +219,14 @@ void WorkspaceDocumentPane::evaluate() {
   errorBanner_->setVisible(inputs_.isActive && error.has_value());
   conflictBanner_->setVisible(inputs_.isActive && conflicted);
   diskBanner_->applyStyle(style);
+  pollingBanner_->applyStyle(style);
   if (!diskMessage) diskFailure_.reset();
   if (diskMessage) diskBanner_->setText(diskFailure_ ? *diskFailure_ : *diskMessage);
-  diskBanner_->button()->setText(disk == DiskConflict::missing ? paneText("Save Again") : paneText("Keep My Version"));
+  diskBanner_->button()->setText(refused                         ? paneText("Retry")
+                                 : disk == DiskConflict::missing ? paneText("Save Again")
+                                                                 : paneText("Keep My Version"));
   takeTheirsButton_->setVisible(disk == DiskConflict::changedOnDisk);
+  decideLaterButton_->setVisible(!refused);
   diskBanner_->setVisible(inputs_.isActive && diskMessage.has_value());
 }
 

@@ -2,7 +2,9 @@
 // The open document of a workspace window: the sync error banner, the sync
 // conflict banner and the disk banner (each only while the pane is active;
 // the disk banner while another program's change or removal of the file
-// holds the unsaved text back and the choice was not put off), above the same
+// holds the unsaved text back and the choice was not put off, or while the
+// disk refuses the document's saves) and the one-time notice that changes
+// on disk are looked for by polling, above the same
 // editor pane a document window shows, given the workspace's inputs. It
 // owns the sheet that shows the conflicting versions.
 //
@@ -60,11 +62,16 @@ class WorkspaceDocumentPane : public QWidget {
   WorkspaceBanner* errorBanner() const { return errorBanner_; }
   WorkspaceBanner* conflictBanner() const { return conflictBanner_; }
   WorkspaceBanner* diskBanner() const { return diskBanner_; }
+  // Once per process, in the first pane made after a folder watch had to
+  // poll for want of inotify: changes made elsewhere show up later. "OK"
+  // hides it.
+  WorkspaceBanner* pollingBanner() const { return pollingBanner_; }
 
   // The disk banner's answers: keep my version (the other one goes to a
   // numbered copy beside the file), take theirs (mine goes to that copy),
-  // decide later; a removed file is saved again. A failure shows in the
-  // error banner's place through the disk banner's text.
+  // decide later; a removed file is saved again, a refused save is tried
+  // again. A failure shows in the error banner's place through the disk
+  // banner's text.
   void keepMine();
   void takeTheirs();
   void decideLater();
@@ -95,6 +102,8 @@ class WorkspaceDocumentPane : public QWidget {
   WorkspaceBanner* conflictBanner_;
   WorkspaceBanner* diskBanner_;
   QPushButton* takeTheirsButton_;
+  WorkspaceBanner* pollingBanner_;
+  QPushButton* decideLaterButton_ = nullptr;
   std::optional<QString> diskFailure_;  // the last answer's failure, until the next evaluation of another conflict
   std::unique_ptr<MarkdownEditorPane> editor_;
   std::optional<CloudConflict> cloudConflict_;

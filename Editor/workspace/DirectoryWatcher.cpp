@@ -33,6 +33,10 @@ void DirectoryWatcher::stop() {
   stream_.reset();
 }
 
+bool DirectoryWatcher::isPolling() const { return stream_ && stream_->polls(); }
+
+bool DirectoryWatcher::pollsInstead() { return watching::Stream::inotifyUnavailable(); }
+
 int DirectoryWatcher::servedWatchCount() { return watching::thread::servedCount(); }
 
 }  // namespace nv

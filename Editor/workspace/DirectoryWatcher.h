@@ -41,6 +41,12 @@ class DirectoryWatcher {
   void stop();
   // False once stopped, and for a root that could not be watched.
   bool isWatching() const { return stream_ != nullptr; }
+  // Without inotify (every instance taken, or NORVEL_NO_INOTIFY set) a watch
+  // looks at its tree every two seconds instead: changes arrive later, and
+  // only for the first few thousand items, upper folders first.
+  bool isPolling() const;
+  // Whether the last watch made had to poll.
+  static bool pollsInstead();
 
   // How many watches the shared reading thread serves.
   static int servedWatchCount();

@@ -1,7 +1,10 @@
 #pragma once
 // The inotify side of a directory watcher: one inotify instance per watch,
 // a watch for every folder of the tree, and the translation of its events
-// into batches. All streams are read by one process-wide thread.
+// into batches. Without inotify (no instance left, or NORVEL_NO_INOTIFY set)
+// a stream polls instead: a timer descriptor wakes it every pollInterval and
+// it compares the tree's entries (up to pollEntryLimit) with the last look.
+// All streams are read by one process-wide thread.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -11,6 +14,7 @@
 #include <optional>
 
 #include "Editor/workspace/DirectoryWatcher.h"
+#include "Platform/files/FileManager.h"
 #include "Platform/posix/UniqueFd.h"
 
 namespace nv::watching {
@@ -28,8 +32,15 @@ class Stream {
   using FileChange = DirectoryWatcher::FileChange;
 
  public:
+  static constexpr std::chrono::milliseconds pollInterval{2000};
+  static constexpr qsizetype pollEntryLimit = 5000;
+
   // Nothing when the root cannot be watched.
   static std::shared_ptr<Stream> make(const QString& root, double latency, std::shared_ptr<Handler> handler);
+  // Whether the last watch made had to poll: inotify switched off, or no
+  // instance could be made.
+  static bool inotifyUnavailable();
+  bool polls() const { return polls_; }
 
   int descriptor() const { return fd_.get(); }
   // Reads what the kernel queued; a batch is posted at once after a quiet
@@ -40,6 +51,11 @@ class Stream {
 
  private:
   Stream(platform::posix::UniqueFd fd, QString root, Clock::duration latency, std::shared_ptr<Handler> handler);
+  static std::shared_ptr<Stream> makePolling(const QString& root, std::shared_ptr<Handler> handler);
+
+  // The tree's entries now, by path, up to pollEntryLimit.
+  QHash<QString, platform::FileAttributes> look() const;
+  void poll(Clock::time_point now);
 
   // Watches `folder` and every real folder below it; `report` adds what
   // they hold as changes, for a tree that arrived before its watch.
@@ -57,6 +73,8 @@ class Stream {
   bool hasBatch_ = false;
   std::optional<Clock::time_point> lastPost_;
   std::optional<Clock::time_point> deadline_;
+  bool polls_ = false;
+  QHash<QString, platform::FileAttributes> lastLook_;
 };
 
 // The shared reading thread, started on first use and never stopped.

@@ -11,6 +11,7 @@
 #include "Platform/files/FileWriting.h"
 #include "Platform/files/NumberedCopy.h"
 #include "Platform/files/Paths.h"
+#include "Platform/files/RecoveryCopy.h"
 #include "Platform/runtime/NotificationCenter.h"
 #include "Platform/text/CanonicalEquivalence.h"
 
@@ -23,7 +24,8 @@ WorkspaceDocument::WorkspaceDocument(const QString& url, const std::optional<Clo
     : url_(registrar_, QStringLiteral("url"), platform::paths::canonical(url)),
       cloud_(cloud),
       writer_(QUuid::createUuid()),
-      pendingSave_(std::make_unique<QTimer>()) {
+      pendingSave_(std::make_unique<QTimer>()),
+      fileWriter_([](const QString& path, QByteArrayView bytes) { return platform::writeAtomically(path, bytes); }) {
   pendingSave_->setSingleShot(true);
   pendingSave_->setTimerType(Qt::PreciseTimer);
   // The timer belongs to the document: a document that is gone saves nothing.
@@ -77,7 +79,25 @@ std::optional<WorkspaceDocument::DiskStamp> WorkspaceDocument::modificationDate(
   return DiskStamp::of(attributes.value());
 }
 
-void WorkspaceDocument::scheduleSave() { pendingSave_->start(std::max(0, qRound(saveDelay_ * 1000))); }
+void WorkspaceDocument::scheduleSave() {
+  // A save the disk refused is tried again on its own time, not at every key.
+  if (pendingSave_->isActive() && saveFailure()) return;
+  if (!unsavedSince_.isValid()) unsavedSince_.start();
+  // Typing that never pauses is still saved: no edit waits longer than the
+  // longest wait (or the delay, when that is longer) after the first one
+  // the file does not hold.
+  const qint64 delay = std::max(0, qRound(saveDelay_ * 1000));
+  const qint64 left = std::max<qint64>(0, std::max<qint64>(delay, longestSaveWaitMs) - unsavedSince_.elapsed());
+  pendingSave_->start(int(std::min(delay, left)));
+}
+
+std::optional<FileError> WorkspaceDocument::saveFailure() const {
+  if (usesRevisionStore() || diskConflict_.peek() != DiskConflict::none || !isDirty_.peek()) return std::nullopt;
+  const auto& error = error_.peek();
+  const auto* file = error ? std::get_if<FileError>(&*error) : nullptr;
+  if (!file) return std::nullopt;
+  return *file;
+}
 
 WorkspaceDocument::Outcome<void> WorkspaceDocument::install(const QByteArray& bytes) {
   const auto decoded = MarkdownFile::decode(bytes);
@@ -87,6 +107,7 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::install(const QByteArray& by
   setText(decoded.value());
   isLoading_ = false;
   setDirty(false);
+  unsavedSince_.invalidate();
   setError(std::nullopt);
   diskDate_ = modificationDate();
   diskConflict_.setIfChanged(DiskConflict::none);
@@ -189,7 +210,7 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::writeFile(const QByteArray& 
             return;
           }
         }
-        written = platform::writeAtomically(granted, bytes);
+        written = fileWriter_(granted, bytes);
       });
   std::optional<FileError> failure;
   if (conflict) {
@@ -205,7 +226,11 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::writeFile(const QByteArray& 
     finishSave(bytes);
     return {};
   }
+  // The disk refused the text (read-only, full…): it stays here, the error
+  // shows, and the save is tried again until one succeeds.
+  failure->path = url_.peek();
   setError(*failure);
+  if (isDirty_.peek()) pendingSave_->start(saveRetryMs);
   return Error(*failure);
 }
 
@@ -271,19 +296,27 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::saveAgain() {
   return writeFile(MarkdownFile::encode(text_.peek()), false);
 }
 
-WorkspaceDocument::Outcome<std::optional<QString>> WorkspaceDocument::keepTextInCopy() {
-  if (!isDirty_.peek() || diskConflict_.peek() == DiskConflict::none) return std::optional<QString>();
-  const auto kept = platform::writeNumberedCopy(url_.peek(), MarkdownFile::encode(text_.peek()));
-  if (!kept) return Error(kept.error());
+WorkspaceDocument::Outcome<std::optional<QString>> WorkspaceDocument::keepTextInCopy(bool recovering) {
+  const bool conflicted = diskConflict_.peek() != DiskConflict::none;
+  if (!isDirty_.peek() || (!conflicted && !error_.peek())) return std::optional<QString>();
+  const QByteArray bytes = MarkdownFile::encode(text_.peek());
+  std::optional<platform::FileResult<QString>> kept;
+  if (conflicted) kept = platform::writeNumberedCopy(url_.peek(), bytes);
+  // Beside the file when the folder takes it, else where the next start finds it.
+  if ((!kept || !*kept) && recovering) kept = platform::writeRecoveryCopy(url_.peek(), bytes);
+  if (!kept) return *error_.peek();
+  if (!*kept) return Error(kept->error());
   pendingSave_->stop();
   setDirty(false);
-  return std::optional<QString>(kept.value());
+  unsavedSince_.invalidate();
+  return std::optional<QString>(kept->value());
 }
 
 void WorkspaceDocument::finishSave(const QByteArray& bytes) {
   if (cloud_) lastRead_ = bytes;
   diskConflict_.setIfChanged(DiskConflict::none);
   setDirty(false);
+  unsavedSince_.invalidate();
   setError(std::nullopt);
   diskDate_ = modificationDate();
   platform::NotificationCenter::defaultCenter().postValue(didSaveNotification(), QUrl::fromLocalFile(url_.peek()));

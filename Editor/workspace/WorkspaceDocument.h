@@ -1,6 +1,7 @@
 #pragma once
 // One open Markdown file of a workspace: its text for the editor, saved
-// atomically a short quiet time after the last edit, re-read when the file
+// atomically a short quiet time after the last edit (and at least every
+// couple of seconds while the typing goes on), re-read when the file
 // changed on disk, and in a synchronised workspace read and saved through
 // the revision store so that diverging saves are kept and offered.
 //
@@ -8,9 +9,12 @@
 // cloudVersions, error, text) register their readers and tell observers of
 // every change; a write of an equal url, isDirty or text (text compared as
 // canonically equivalent) tells no one, while cloudVersions and error always do.
+#include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -46,6 +50,13 @@ class WorkspaceDocument : public platform::ObservableObject {
   using Outcome = platform::Result<T, Error>;
 
   using DiskStamp = platform::DiskStamp;
+  // Replaces a file's contents all at once (writeAtomically unless set).
+  using Writer = std::function<platform::FileResult<void>(const QString& path, QByteArrayView bytes)>;
+
+  // The longest an edit waits for its autosave while edits keep coming.
+  static constexpr int longestSaveWaitMs = 2000;
+  // How soon a save the disk refused is tried again.
+  static constexpr int saveRetryMs = 2000;
 
   // Opens the file at `url` (or its store snapshot) and reads it at once.
   static Outcome<std::unique_ptr<WorkspaceDocument>> make(const QString& url,
@@ -70,6 +81,7 @@ class WorkspaceDocument : public platform::ObservableObject {
   // Applies from the next edit on.
   void setSaveDelay(double seconds) { saveDelay_ = seconds; }
   bool isSaveScheduled() const;
+  void setWriter(Writer writer) { fileWriter_ = std::move(writer); }
 
   // `error`, when the document goes through the revision store.
   std::optional<Error> cloudError() const;
@@ -77,7 +89,12 @@ class WorkspaceDocument : public platform::ObservableObject {
   // Before writing, the file is compared with what was last read or
   // written (time in nanoseconds, size, inode): when another program changed
   // or removed it, nothing is written and the document holds a conflict.
+  // A write the disk refuses (read-only, full, any error) leaves the error
+  // in `error` and is tried again after saveRetryMs until one succeeds.
   Outcome<void> save();
+  // The error of the last save when the disk refused it: a FileError of
+  // the document's own file, outside the revision store.
+  std::optional<platform::FileError> saveFailure() const;
   // Re-reads a clean document whose file or store changed; true when new
   // content was installed. A dirty one whose file changed holds a conflict.
   bool reloadIfChangedOnDisk();
@@ -103,10 +120,13 @@ class WorkspaceDocument : public platform::ObservableObject {
   Outcome<QString> takeTheirs();
   // A missing file is written again with the text.
   Outcome<void> saveAgain();
-  // The text that cannot go to its file goes to a numbered copy beside it,
-  // and the document counts as saved: for closing and quitting, so that
-  // nothing typed is lost. Nothing when there is no conflict or nothing unsaved.
-  Outcome<std::optional<QString>> keepTextInCopy();
+  // The text that cannot go to its file goes to a numbered copy beside it
+  // (a conflict), or, when `recovering`, to a recovery copy in the
+  // application's data folder when that cannot be written or the disk
+  // refused the save; the document then counts as saved: for closing and
+  // quitting, so that nothing typed is lost. Nothing when there is nothing
+  // unsaved or nothing holds the text back.
+  Outcome<std::optional<QString>> keepTextInCopy(bool recovering = true);
 
  private:
   WorkspaceDocument(const QString& url, const std::optional<CloudWorkspace>& cloud);
@@ -142,6 +162,8 @@ class WorkspaceDocument : public platform::ObservableObject {
   const QUuid writer_;
   std::unique_ptr<QTimer> pendingSave_;
   double saveDelay_ = 1.0;
+  QElapsedTimer unsavedSince_;  // the first edit the file does not hold yet
+  Writer fileWriter_;
 };
 
 // The error's own message.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QThreadPool>
@@ -131,7 +132,12 @@ bool WorkspaceSession::activate(const QString& url) {
     }
     return false;
   }
-  if (Workspace::videoExtensions().contains(extension)) {
+  if (Workspace::documentExtensions().contains(extension)) {
+    // A note that leads out of the folder (a link to a file elsewhere).
+    const std::optional<QString> path = localPath(url);
+    reportProblem(QCoreApplication::translate("WorkspaceSession", "The note “%1” is outside this workspace.")
+                      .arg(paths::lastComponent(path ? *path : url)));
+  } else if (Workspace::videoExtensions().contains(extension)) {
     reportProblem(VideoPreviewFailure::outsideWorkspace);
   } else {
     reportProblem(ImagePreviewFailure::outsideWorkspace);
@@ -275,19 +281,19 @@ bool WorkspaceSession::saveNow() {
   return true;
 }
 
-bool WorkspaceSession::saveForClosing() {
+bool WorkspaceSession::saveForClosing(bool quitting) {
   WorkspaceDocument* working = document_.peek().get();
   if (!working) return true;
-  auto saved = working->save();
-  if (!saved && std::holds_alternative<DiskConflictError>(saved.error())) {
-    if (const auto kept = working->keepTextInCopy(); !kept) {
-      reportProblem(localizedDescription(kept.error()));
-      return false;
-    }
-    return true;
-  }
-  if (!saved) {
+  const auto saved = working->save();
+  if (saved) return true;
+  // A window the user closes stays open while the disk refuses its text.
+  if (!quitting && !std::holds_alternative<DiskConflictError>(saved.error())) {
     reportProblem(localizedDescription(saved.error()));
+    return false;
+  }
+  // Held back by a conflict or refused by the disk: a copy keeps the text.
+  if (const auto kept = working->keepTextInCopy(quitting); !kept) {
+    reportProblem(localizedDescription(kept.error()));
     return false;
   }
   return true;
@@ -296,7 +302,7 @@ bool WorkspaceSession::saveForClosing() {
 void WorkspaceSession::shutDown() {
   isShutDown_ = true;
   stopPreviews();
-  (void)saveForClosing();
+  (void)saveForClosing(true);
   tree_->stopWatching();
 }
 

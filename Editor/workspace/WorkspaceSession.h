@@ -58,6 +58,9 @@ class WorkspaceSession : public platform::ObservableObject {
   };
 
   static constexpr qsizetype maxBackHistory = 50;
+  // How long a note's file may be missing before it counts as moved or
+  // removed: the gap of another editor's backup-and-write save.
+  static constexpr int backupSaveGraceMs = 400;
 
   // Lists `root` (sorted by name, hidden items left out) and, with `watch`,
   // follows it on disk. The tree lists with the operations' file manager.
@@ -114,8 +117,10 @@ class WorkspaceSession : public platform::ObservableObject {
   bool saveNow();
   // saveNow() for a window that closes or an application that quits: text
   // held back by a conflict with the file on disk goes to a numbered copy
-  // beside the file instead of being lost.
-  bool saveForClosing();
+  // beside the file instead of being lost. Text the disk refuses keeps a
+  // closing window open (false, with the problem shown); when `quitting`
+  // it goes to a recovery copy in the application's data folder.
+  bool saveForClosing(bool quitting = false);
   // The document stepped to and the position to restore there.
   std::optional<NavigationDestination> goBack();
   std::optional<NavigationDestination> goForward();
@@ -155,6 +160,9 @@ class WorkspaceSession : public platform::ObservableObject {
   };
 
   void handleFoldersChanged(const QList<QString>& folders);
+  // The working document's file is still not at its path: it followed a
+  // move, or it is gone.
+  void documentFileGone(const QList<QString>& searched);
   void reportProblem(const QString& description);
   void reportProblem(ImagePreviewFailure failure);
   void reportProblem(VideoPreviewFailure failure);

@@ -2,10 +2,13 @@
 // disk: videos, the image decode pipeline, and reloading or closing the
 // working document.
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
 #include "Editor/workspace/ImagePreviewDecoder.h"
+#include "Editor/workspace/Workspace.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
@@ -124,12 +127,32 @@ void WorkspaceSession::handleFoldersChanged(const QList<QString>& folders) {
     working->reloadIfChangedOnDisk();
     return;
   }
-  // Moved by another program: the document follows its file with its text.
   QList<QString> searched{paths::deletingLastComponent(url)};
   for (const QString& folder : folders) {
     if (!searched.contains(folder) && contains(folder)) searched.append(folder);
   }
-  if (const std::optional<QString> moved = working->movedFileIn(searched); moved && contains(*moved)) {
+  // Another editor's save renames the note to a backup ("Notes.md~") and
+  // writes a new file under its name: the moment between the two is no
+  // move, so the gap is looked at again a little later.
+  const QPointer<WorkspaceSession> self(this);
+  QTimer::singleShot(backupSaveGraceMs, this, [self, working, url, searched] {
+    if (self && !self->isShutDown_ && self->document_.peek() == working && working->url() == url)
+      self->documentFileGone(searched);
+  });
+}
+
+void WorkspaceSession::documentFileGone(const QList<QString>& searched) {
+  const std::shared_ptr<WorkspaceDocument> working = document_.peek();
+  const QString url = working->url();
+  // A new file under the note's name is another program's version of it.
+  if (platform::FileManager::defaultManager().fileExists(url)) {
+    working->reloadIfChangedOnDisk();
+    return;
+  }
+  // Moved by another program: the document follows its file with its text,
+  // to a name that is still a note's.
+  if (const std::optional<QString> moved = working->movedFileIn(searched);
+      moved && contains(*moved) && Workspace::isDocument(*moved)) {
     const bool selected = selection == url;
     working->moved(*moved);
     if (selected) selection = working->url();

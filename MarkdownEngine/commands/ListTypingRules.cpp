@@ -80,15 +80,55 @@ qsizetype listRuleFenceCount(QStringView text) {
   return count;
 }
 
-// A closer typed right before the same closer steps over it when an opener
-// comes before it on the line and the line's pairs of that kind balance, as
-// they do after the pair rule inserted the closer: one more would be stray.
-bool listRuleStepsOverCloser(QStringView text, Range line, qsizetype location, QChar closer) {
+// The closers the pair rule inserted in a view and the user has not stepped
+// over yet, each as its distance from the end of the text: typing inside the
+// pair keeps that distance, so a closer is known again where it now stands.
+// Kept on the view itself, which takes them along when it goes.
+constexpr char listRuleClosersProperty[] = "nv.pairRuleClosers";
+
+QList<qsizetype> listRuleClosers(const platform::TextView& view) {
+  QList<qsizetype> closers;
+  for (const QVariant& distance : view.property(listRuleClosersProperty).toList())
+    closers.append(distance.toLongLong());
+  return closers;
+}
+
+void listRuleSetClosers(platform::TextView& view, const QList<qsizetype>& closers) {
+  QVariantList stored;
+  for (const qsizetype distance : closers) stored.append(qlonglong(distance));
+  view.setProperty(listRuleClosersProperty, stored.isEmpty() ? QVariant() : QVariant(stored));
+}
+
+// Remembers the closer the pair rule just put at `closerAt`.
+void listRuleRememberCloser(platform::TextView& view, qsizetype closerAt) {
+  QList<qsizetype> closers = listRuleClosers(view);
+  const qsizetype distance = view.string().size() - closerAt;
+  if (closers.contains(distance)) return;
+  closers.append(distance);
+  listRuleSetClosers(view, closers);
+}
+
+// Forgets the closers the caret at `location` of a text of `size` has left:
+// those before it, and any that no longer stand where remembered.
+void listRuleForgetLeftClosers(platform::TextView& view, QStringView text, qsizetype location) {
+  QList<qsizetype> closers = listRuleClosers(view);
+  if (closers.isEmpty()) return;
+  const qsizetype size = text.size();
+  closers.removeIf([&](qsizetype distance) {
+    const qsizetype at = size - distance;
+    return at < location || at < 0 || at >= size || !QStringView(u")]}").contains(text[at]);
+  });
+  listRuleSetClosers(view, closers);
+}
+
+// A closer typed right before the same closer steps over it only when the
+// pair rule inserted that one: a closer typed on purpose is always written.
+bool listRuleStepsOverCloser(platform::TextView& view, QStringView text, qsizetype location, QChar closer) {
   if (location >= text.size() || text[location] != closer) return false;
-  const QChar opener = closer == u')' ? u'(' : closer == u']' ? u'[' : u'{';
-  const QStringView lineText = text.sliced(line.location, line.length);
-  return text.sliced(line.location, location - line.location).contains(opener) &&
-         lineText.count(opener) <= lineText.count(closer);
+  QList<qsizetype> closers = listRuleClosers(view);
+  if (!closers.removeOne(text.size() - location)) return false;
+  listRuleSetClosers(view, closers);
+  return true;
 }
 
 // The fence the fence rule closed an open block with, when the backtick
@@ -130,6 +170,7 @@ bool handleTextInput(platform::TextView& view, EditOwner& owner, const ListStyle
                      qsizetype length, const std::optional<QString>& text, std::optional<bool> isInCode) {
   if (!text) return true;
   const QString& typed = *text;
+  if (length == 0 && !listRuleClosers(view).isEmpty()) listRuleForgetLeftClosers(view, view.string(), location);
   if (typed.size() == 1 && !QStringView(u">[({)]}`\t\n").contains(typed.at(0))) return true;
   const QString document = view.string();
   const qsizetype size = document.size();
@@ -151,19 +192,25 @@ bool handleTextInput(platform::TextView& view, EditOwner& owner, const ListStyle
   if (typed == u"[") {
     if (!lists.autoClosePairsEnabled) return true;
     const QChar after = range.end() < size ? document.at(range.end()) : QChar();
-    if (before == u'[' && after == u']')
+    if (before == u'[' && after == u']') {
       listRuleInsert(view, owner, Range(location - 1, length + 2), QStringLiteral("[[]]"), location + 1);
-    else
+      listRuleRememberCloser(view, location + 2);
+      listRuleRememberCloser(view, location + 1);
+    } else {
       listRuleInsert(view, owner, range, before == u'[' ? QStringLiteral("[]]") : QStringLiteral("[]"), location + 1);
+      if (before == u'[') listRuleRememberCloser(view, location + 2);
+      listRuleRememberCloser(view, location + 1);
+    }
     return false;
   }
   if (typed == u"(" || typed == u"{") {
     if (!lists.autoClosePairsEnabled) return true;
     listRuleInsert(view, owner, range, typed == u"(" ? QStringLiteral("()") : QStringLiteral("{}"), location + 1);
+    listRuleRememberCloser(view, location + 1);
     return false;
   }
   if (typed == u")" || typed == u"]" || typed == u"}") {
-    if (!lists.autoClosePairsEnabled || length != 0 || !listRuleStepsOverCloser(document, line, location, typed.at(0)))
+    if (!lists.autoClosePairsEnabled || length != 0 || !listRuleStepsOverCloser(view, document, location, typed.at(0)))
       return true;
     view.setSelectedRange(Range(location + 1, 0));
     return false;

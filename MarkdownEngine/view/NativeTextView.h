@@ -431,11 +431,18 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void paste() override;
   // The paste road over `pasteboard`; a read-only view leaves it to the platform.
   void pasteMarkdown(platform::Pasteboard& pasteboard);
-  // CR LF becomes LF, bullet characters at line starts "- ", runs of three or
-  // more line feeds two, and white space is trimmed from both ends.
+  // Markdown converted from copied HTML: CR LF becomes LF, bullet characters
+  // at line starts "- ", runs of three or more line feeds two, and white
+  // space is trimmed from both ends.
   static QString normalizePastedMarkdown(const QString& text);
+  // Text copied as it is (plain text, the editor's own Markdown, a text
+  // file): only CR LF becomes LF, the note's line break; every other
+  // character, leading and trailing white space included, stays.
+  static QString normalizePastedText(const QString& text);
   // At the selection: a quote line quotes the pasted lines after the first,
-  // and a pasted table row ends with a line feed.
+  // a pasted table row ends with a line feed, and one line pasted into a
+  // table row loses its outer white space and line breaks, which would
+  // break the row.
   void insertPastedMarkdown(const QString& text);
   // At the selection, on a line of its own.
   void insertPastedImageMarkdown(const QString& markdown);

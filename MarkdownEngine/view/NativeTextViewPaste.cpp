@@ -83,26 +83,28 @@ void NativeTextView::pasteMarkdown(platform::Pasteboard& pasteboard) {
     }
   }
   // Each form that is missing or comes to nothing gives way to the next.
-  const auto insertNormalized = [this](const QString& text) {
-    const QString normalized = normalizePastedMarkdown(text);
+  // Copied text goes in as it was copied; only Markdown made from HTML is
+  // tidied.
+  const auto insertNormalized = [this](const QString& text, bool converted) {
+    const QString normalized = converted ? normalizePastedMarkdown(text) : normalizePastedText(text);
     if (normalized.isEmpty()) return false;
     insertPastedMarkdown(normalized);
     return true;
   };
   if (data && data->hasFormat(pasteboardformats::rawMarkdown()) &&
-      insertNormalized(QString::fromUtf8(data->data(pasteboardformats::rawMarkdown()))))
+      insertNormalized(QString::fromUtf8(data->data(pasteboardformats::rawMarkdown())), false))
     return;
   if (data && data->hasHtml()) {
     const QString html = data->html();
     if (isStructuredHTML(html) || HTMLToMarkdownConverter::containsColoredHighlight(html)) {
       const std::optional<QString> markdown = HTMLToMarkdownConverter::convert(html);
-      if (markdown && insertNormalized(*markdown)) return;
+      if (markdown && insertNormalized(*markdown, true)) return;
     }
   }
   // Only a text of its own: Qt also offers file URLs as text, and copied
   // files are the next step's.
-  if (data && data->hasFormat(pasteboardformats::plainText()) && insertNormalized(data->text())) return;
-  if (const std::optional<QString> file = pastedTextFile(data); file && insertNormalized(*file)) return;
+  if (data && data->hasFormat(pasteboardformats::plainText()) && insertNormalized(data->text(), false)) return;
+  if (const std::optional<QString> file = pastedTextFile(data); file && insertNormalized(*file, false)) return;
   readFromMimeData(data, true);
 }
 
@@ -117,9 +119,25 @@ QString NativeTextView::normalizePastedMarkdown(const QString& text) {
   return normalized.trimmed();
 }
 
+QString NativeTextView::normalizePastedText(const QString& text) {
+  QString normalized = text;
+  normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return normalized;
+}
+
 void NativeTextView::insertPastedMarkdown(const QString& text) {
   const Range selection = selectedRange();
-  QString pasted = MarkdownListHandler::quotePastedText(text, selection.location, string());
+  const QString document = string();
+  QString pasted = text;
+  // One line into a table row: a line break or outer space would split or
+  // widen the cell.
+  const qsizetype lineStart = selection.location == 0 ? 0 : document.lastIndexOf(u'\n', selection.location - 1) + 1;
+  const qsizetype lineEnd = document.indexOf(u'\n', lineStart);
+  const QStringView line =
+      QStringView(document).sliced(lineStart, (lineEnd < 0 ? document.size() : lineEnd) - lineStart);
+  const QString oneLine = pasted.trimmed();
+  if (line.trimmed().startsWith(u'|') && !oneLine.isEmpty() && !oneLine.contains(u'\n')) pasted = oneLine;
+  pasted = MarkdownListHandler::quotePastedText(pasted, selection.location, document);
   if (endsWithTableRow(pasted)) pasted += u'\n';
   replaceSelectionAsPaste(pasted, selection);
 }

@@ -14,6 +14,7 @@
 #include "Platform/files/Paths.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FileSandbox.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace nv {
 namespace {
@@ -138,6 +139,43 @@ TEST_F(DirectoryWatcherTest, StoppingAndDestroyingEndTheWatch) {
   write(root + QStringLiteral("/a/late.md"), "x");
   testwait::run(400);
   EXPECT_TRUE(folderBatches.isEmpty());
+}
+
+// With inotify switched off a watch looks at its tree every two seconds:
+// another program's new, changed and removed files still arrive, each folder
+// reported in folder mode, and the watch says that it polls.
+TEST_F(DirectoryWatcherTest, WithoutInotifyChangesAreFoundByPolling) {
+  write(root + QStringLiteral("/a/kept.md"), "kept");
+  write(root + QStringLiteral("/a/gone.md"), "gone");
+  testing::ScopedEnvironment environment;
+  environment.set("NORVEL_NO_INOTIFY", "1");
+  auto folders = watchFolders(root);
+  auto files = DirectoryWatcher::watchFiles(root, [this](const QList<FileChange>& batch) {
+    EXPECT_TRUE(onMainThread());
+    changes.append(batch);
+  });
+  ASSERT_TRUE(folders->isWatching() && files->isWatching());
+  EXPECT_TRUE(folders->isPolling() && files->isPolling());
+  EXPECT_TRUE(DirectoryWatcher::pollsInstead());
+  environment.restore();
+
+  QProcess child;
+  child.setWorkingDirectory(root);
+  child.start(
+      QStringLiteral("sh"),
+      {QStringLiteral("-c"), QStringLiteral("printf changed > a/kept.md && rm a/gone.md && printf new > new.md")});
+  ASSERT_TRUE(child.waitForFinished(10000));
+  ASSERT_TRUE(testwait::until([&] { return find(root + QStringLiteral("/new.md")); }, 8000));
+  ASSERT_TRUE(testwait::until(
+      [&] { return find(root + QStringLiteral("/a/kept.md")) && find(root + QStringLiteral("/a/gone.md")); }, 8000));
+  EXPECT_FALSE(find(root + QStringLiteral("/a/kept.md"))->isOwn);
+  ASSERT_TRUE(testwait::until([&] { return allFolders().contains(root + QStringLiteral("/a")); }, 8000));
+  EXPECT_TRUE(allFolders().contains(root));
+
+  // A watch made once inotify is back reads events again.
+  auto later = DirectoryWatcher::watchFiles(root, [](const QList<FileChange>&) {});
+  EXPECT_FALSE(later->isPolling());
+  EXPECT_FALSE(DirectoryWatcher::pollsInstead());
 }
 
 }  // namespace

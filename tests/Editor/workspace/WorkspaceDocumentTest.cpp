@@ -3,12 +3,17 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
+#include <cerrno>
 
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Platform/files/FileManager.h"
+#include "Platform/files/FileWriting.h"
+#include "Platform/files/RecoveryCopy.h"
+#include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/runtime/NotificationCenter.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FileSandbox.h"
@@ -342,6 +347,81 @@ TEST_F(WorkspaceDocumentTest, TwoWritersOfOneStoredNoteKeepBothTexts) {
   write(root + QStringLiteral("/.norvel-sync/format"), "other");
   EXPECT_FALSE(first->reloadIfChangedOnDisk());
   EXPECT_TRUE(isFileError(first->cloudError(), FileErrorCode::fileReadCorruptFile));
+}
+
+// A write the disk refuses (an injected EROFS, then ENOSPC) leaves the text
+// unsaved with the error naming the note, is tried again by itself until the
+// disk takes it, and on closing goes to a recovery copy named after the note.
+TEST_F(WorkspaceDocumentTest, RefusedSavesAreRetriedAndKeptInARecoveryCopy) {
+  write(note, "old");
+  auto document = open(note);
+  ASSERT_TRUE(document);
+  int refusals = 0;
+  int refusing = EROFS;
+  document->setWriter([&](const QString& path, QByteArrayView bytes) -> platform::FileResult<void> {
+    if (refusing) {
+      ++refusals;
+      return platform::FileError::posix(refusing, path + QStringLiteral(".sb-tmp"));
+    }
+    return platform::writeAtomically(path, bytes);
+  });
+  document->setText(QStringLiteral("typed"));
+  const auto saved = document->save();
+  ASSERT_FALSE(saved);
+  ASSERT_TRUE(document->saveFailure());
+  EXPECT_TRUE(document->saveFailure()->isPosix(EROFS));
+  EXPECT_EQ(document->saveFailure()->path, note) << "the message names the note, not the temporary file";
+  EXPECT_TRUE(document->saveFailure()->localizedDescription().contains(QStringLiteral("note.md")));
+  EXPECT_TRUE(document->isDirty());
+  EXPECT_TRUE(document->isSaveScheduled()) << "tried again";
+  // Edits meanwhile do not write at every key.
+  for (const char* text : {"typed ", "typed m", "typed mo"}) document->setText(QString::fromUtf8(text));
+  EXPECT_EQ(refusals, 1);
+  refusing = ENOSPC;
+  ASSERT_TRUE(
+      testwait::until([&] { return document->saveFailure() && document->saveFailure()->isPosix(ENOSPC); }, 5000));
+  EXPECT_EQ(refusals, 2);
+  refusing = 0;
+  ASSERT_TRUE(testwait::until([&] { return !document->isDirty(); }, 5000));
+  EXPECT_EQ(read(note), QByteArray("typed mo"));
+  EXPECT_FALSE(document->saveFailure());
+  EXPECT_FALSE(document->error());
+
+  // Closing while the disk still refuses: the text goes to the recovery copy.
+  refusing = EROFS;
+  for (int copy = 1; copy <= 2; ++copy) {
+    document->setText(QStringLiteral("unsaved %1").arg(copy));
+    ASSERT_FALSE(document->save());
+    const auto kept = document->keepTextInCopy();
+    ASSERT_TRUE(kept);
+    const QString expected = dataHome() + QStringLiteral("/%1/Recovered/%2")
+                                              .arg(platform::applicationIdentifier(),
+                                                   copy == 1 ? QStringLiteral("note.md") : QStringLiteral("note 2.md"));
+    EXPECT_EQ(kept.value(), std::optional<QString>(expected));
+    EXPECT_EQ(read(expected), QStringLiteral("unsaved %1").arg(copy).toUtf8());
+    EXPECT_FALSE(document->isDirty());
+  }
+  EXPECT_EQ(read(note), QByteArray("typed mo"));
+  EXPECT_EQ(platform::recoveryCopies().size(), 2);
+}
+
+// Typing that never pauses is saved at least every longestSaveWaitMs.
+TEST_F(WorkspaceDocumentTest, ContinuousTypingIsSavedWithoutAPause) {
+  write(note, "");
+  auto document = open(note);
+  ASSERT_TRUE(document);
+  QElapsedTimer typing;
+  typing.start();
+  QString text;
+  // A key every 100 ms, each re-arming the one-second delay.
+  while (saves.isEmpty() && typing.elapsed() < 6000) {
+    text += u'x';
+    document->setText(text);
+    testwait::run(100);
+  }
+  ASSERT_FALSE(saves.isEmpty()) << "never saved while typing";
+  EXPECT_LT(typing.elapsed(), WorkspaceDocument::longestSaveWaitMs + 1000);
+  EXPECT_FALSE(read(note).isEmpty());
 }
 
 }  // namespace

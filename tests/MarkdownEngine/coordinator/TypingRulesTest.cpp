@@ -81,12 +81,10 @@ TEST_F(TypingRulesTest, TypedTextFollowsTheRules) {
       {"-^", ">", "→^"},
       {"`-^`", ">", "`->^`"},
       {"`a^`", "(", "`a(^)`"},
-      // A closer before the same closer steps over it while the line's pairs balance.
-      {"f(a^)", ")", "f(a)^"},
-      {"- [ ^]", "]", "- [ ]^"},
-      {"[[x^]]", "]", "[[x]^]"},
-      {"f{a^}", "}", "f{a}^"},
-      {"f((a^)", ")", "f((a)^)"},
+      // A closer the pair rule did not insert is typed as any other key.
+      {"f(a^)", ")", "f(a)^)"},
+      {"- [ ^]", "]", "- [ ]^]"},
+      {"f{a^}", "}", "f{a}^}"},
       {"a^)", ")", "a)^)"},
       {"f(a^]", ")", "f(a)^]"},
       // A typed closing fence takes the place of the one the fence rule added.
@@ -106,6 +104,38 @@ TEST_F(TypingRulesTest, TypedTextFollowsTheRules) {
     install(QString::fromUtf8(c.before));
     view.insertText(QString::fromUtf8(c.typed));
     EXPECT_EQ(shown(), QString::fromUtf8(c.after)) << c.before << " + " << c.typed;
+  }
+}
+
+// A closer typed right before one the pair rule inserted steps over it,
+// nested pairs too, while the caret stays inside; once the caret has left,
+// or for a closer that was there before, the typed closer is written.
+TEST_F(TypingRulesTest, ClosersStepOverOnlyWhatThePairRuleInserted) {
+  const struct {
+    const char* before;
+    QStringList keys;  // typed one by one; "->" moves the caret one to the right
+    const char* after;
+  } cases[] = {
+      {"f^", {"(", "a", ")"}, "f(a)^"},
+      {"^", {"[", "[", "x", "]", "]"}, "[[x]]^"},
+      {"- ^", {"[", " ", "]"}, "- [ ]^"},
+      {"f^", {"(", "(", "a", ")", ")", " ", "b"}, "f((a)) b^"},
+      {"f^", {"{", "a", "}"}, "f{a}^"},
+      {"f^)", {"(", "a", ")", ")"}, "f(a))^)"},
+      {"f^", {"(", "a", "->", " ", "b"}, "f(a) b^"},
+      {"^ g(x)", {"(", "->", "->", "->", "->", "->", ")"}, "() g(x)^)"},
+  };
+  for (const auto& c : cases) {
+    install(QString::fromUtf8(c.before));
+    for (const QString& key : c.keys) {
+      if (key == u"->") {
+        const qsizetype caret = view.selectedRange().location;
+        view.setSelectedRange(Range(caret + 1, 0));
+      } else {
+        view.insertText(key);
+      }
+    }
+    EXPECT_EQ(shown(), QString::fromUtf8(c.after)) << c.before << " + " << c.keys.join(u' ').toStdString();
   }
 }
 

@@ -146,6 +146,50 @@ TEST_F(NativeTextViewPasteTest, ImageMarkdownGoesOnALineOfItsOwn) {
   }
 }
 
+// Copied text goes in as it was copied: line breaks, outer spaces, indents,
+// blank-line runs and bullet characters stay; only one line pasted into a
+// table row loses its outer white space, which would break the row.
+TEST_F(NativeTextViewPasteTest, PlainTextIsPastedAsCopied) {
+  const struct {
+    const char* name;
+    QString text;
+    Range selection;
+    QString copied;
+    QString expected;
+  } cases[] = {
+      {"a copied line with its line break", QStringLiteral("second"), Range(0, 0), QStringLiteral("pasted line\n"),
+       QStringLiteral("pasted line\nsecond")},
+      {"a trailing space mid-line", QStringLiteral("onethree"), Range(3, 0), QStringLiteral("two "),
+       QStringLiteral("onetwo three")},
+      {"indented code into a fence", QStringLiteral("```\n\n```"), Range(4, 0),
+       QStringLiteral("    indented()\n  more"), QStringLiteral("```\n    indented()\n  more\n```")},
+      {"blank lines and bullets stay", QString(), Range(0, 0), QStringLiteral("\u2022 a\n\n\n\nb \n"),
+       QStringLiteral("\u2022 a\n\n\n\nb \n")},
+      {"CR LF becomes the note's LF", QString(), Range(0, 0), QStringLiteral("a\r\nb\r\n"), QStringLiteral("a\nb\n")},
+      {"white space only", QStringLiteral("ab"), Range(1, 0), QStringLiteral("  "), QStringLiteral("a  b")},
+      {"one line into a table cell", QStringLiteral("| a |  |\n"), Range(6, 0), QStringLiteral(" x \n"),
+       QStringLiteral("| a | x |\n")},
+      {"two lines into a table row stay as copied", QStringLiteral("| a |\n"), Range(5, 0), QStringLiteral("x\ny"),
+       QStringLiteral("| a |x\ny\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setText(c.text, c.selection);
+    QMimeData data;
+    data.setText(c.copied);
+    platform::Pasteboard pasteboard(&data);
+    view().pasteMarkdown(pasteboard);
+    EXPECT_EQ(view().string(), c.expected);
+  }
+  // Markdown made from copied HTML is still tidied.
+  setText(QString(), Range(0, 0));
+  QMimeData html;
+  html.setHtml(QStringLiteral("<ul><li>one</li></ul>"));
+  platform::Pasteboard pasteboard(&html);
+  view().pasteMarkdown(pasteboard);
+  EXPECT_EQ(view().string(), QStringLiteral("- one"));
+}
+
 TEST_F(NativeTextViewPasteTest, CopiedTextFilesAreReadWhenRegularAndSmallEnough) {
   const QString markdown = file(QStringLiteral("Notes.MarkDown"), "# Notes\n");
   const QString latin1 = file(QStringLiteral("old.txt"), "caf\xe9");
