@@ -203,6 +203,10 @@ void NorvelApp::restoreWindow(const RestorableWindow& window, std::function<void
     made(makeWindow(window.sceneIdentifier, window.presentedValue, window.storage));
     return;
   }
+  if (std::any_cast<UntitledDraft>(&window.presentedValue)) {
+    WindowRestoration::restoreDocumentWindow(*documents_, window, std::move(made));
+    return;
+  }
   const QString* path = std::any_cast<QString>(&window.presentedValue);
   if (!path) return made(nullptr);
   documents_->open(*path, false, [this, made](AppDocument* document, bool wasAlreadyOpen, const auto&) {

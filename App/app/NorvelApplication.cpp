@@ -11,6 +11,7 @@
 #include "App/plugincontrol/PluginCommandLine.h"
 #include "App/settings/AppLanguage.h"
 #include "App/settings/LookMigration.h"
+#include "App/shell/AppDocumentController.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/InstanceChannel.h"
 #include "App/shell/NorvelDelegate.h"
@@ -135,6 +136,8 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
   migrateLookSettings();
   app_ = std::make_unique<NorvelApp>();
   NorvelApp* app = app_.get();
+  // Untitled documents are kept as drafts, before the windows holding them come back.
+  app->documents().setDraftsFolder(AppDocumentController::defaultDraftsFolder());
   delegate_ = std::make_unique<NorvelDelegate>();
 
   // The platform's order: will-finish-launching, the restored windows, the

@@ -1,7 +1,12 @@
 #include "App/shell/AppDocumentController.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
 #include <utility>
 
@@ -10,8 +15,10 @@
 #include "App/editorwindow/EditorScreen.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/QuitController.h"
+#include "Platform/files/FileWriting.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
+#include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/window/Dialogs.h"
@@ -30,6 +37,9 @@ namespace {
 QString documentControllerTr(const char* text) { return QCoreApplication::translate("AppDocumentController", text); }
 
 QString recentKey() { return QStringLiteral("recentDocumentPaths"); }
+
+// A draft is written this long after the last edit, as a file's autosave.
+constexpr int draftDelayMs = 1000;
 
 // Asks the document before its last window closes: a save, or the question
 // about an untitled document. Answers at once when that needs no prompt.
@@ -80,6 +90,8 @@ class DocumentWindowDelegate final : public platform::WindowDelegate {
 
 AppDocument::AppDocument(AppDocumentController& controller, std::unique_ptr<DocumentFile> file)
     : controller_(controller), file_(std::move(file)) {}
+
+AppDocument::~AppDocument() = default;
 
 QString AppDocument::displayName() const { return file_->displayName(); }
 
@@ -302,6 +314,15 @@ AppDocument* AppDocumentController::adopt(std::unique_ptr<DocumentFile> file) {
       }
     }
   });
+  connect(held, &platform::ObservableObject::didChange, this, [this, document](const QString& property) {
+    if (document->draftId_.isEmpty() || !documents_.contains(document)) return;
+    if (property == QLatin1String("text")) scheduleDraft(*document);
+    // Saved to a file: the file keeps the text from now on.
+    if (property == QLatin1String("fileURL") && document->fileURL()) {
+      discardDraft(*document);
+      document->draftId_.clear();
+    }
+  });
   connect(held, &DocumentFile::textReplacedFromDisk, this, [this, document] {
     if (!documents_.contains(document)) return;
     for (SceneWindow* window : document->windows()) {
@@ -331,6 +352,96 @@ AppDocument* AppDocumentController::adoptUntitled() {
   document->file_->setUntitledFolder([this] { return DefaultFolder::url(defaults_); });
   document->file_->setUntitledName(number == 1 ? documentControllerTr("Untitled")
                                                : documentControllerTr("Untitled %1").arg(number));
+  if (!draftsFolder_.isEmpty()) document->draftId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  return document;
+}
+
+// --- Drafts
+
+QString AppDocumentController::defaultDraftsFolder() {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (data.isEmpty()) return {};
+  return QDir(data).filePath(platform::applicationIdentifier() + QStringLiteral("/drafts"));
+}
+
+void AppDocumentController::setDraftsFolder(const QString& folder) {
+  draftsFolder_ = folder;
+  if (quitEnded_) return;
+  // A quit the user cancelled leaves the drafts to the documents again.
+  quitEnded_ = connect(&QuitController::shared(), &QuitController::quitEnded, this, [this](bool terminating) {
+    if (!terminating) keepingDrafts_ = false;
+  });
+}
+
+QString AppDocumentController::draftPath(const QString& id) const {
+  return QDir(draftsFolder_).filePath(id + QStringLiteral(".md"));
+}
+
+void AppDocumentController::scheduleDraft(AppDocument& document) {
+  document.draftKept_ = false;
+  if (!document.draftTimer_) {
+    document.draftTimer_ = std::make_unique<QTimer>();
+    document.draftTimer_->setSingleShot(true);
+    document.draftTimer_->setInterval(draftDelayMs);
+    connect(document.draftTimer_.get(), &QTimer::timeout, this, [this, held = &document] {
+      if (documents_.contains(held)) writeDraft(*held);
+    });
+  }
+  document.draftTimer_->start();
+}
+
+void AppDocumentController::writeDraft(AppDocument& document) {
+  if (document.draftTimer_) document.draftTimer_->stop();
+  if (document.draftId_.isEmpty() || draftsFolder_.isEmpty()) return;
+  const QString path = draftPath(document.draftId_);
+  const QString& text = document.file().text();
+  if (text.isEmpty()) {
+    document.draftKept_ = !QFileInfo::exists(path) || QFile::remove(path);
+    return;
+  }
+  if (!QDir().mkpath(draftsFolder_)) {
+    qWarning("Cannot create %s for the untitled documents", qPrintable(draftsFolder_));
+    document.draftKept_ = false;
+    return;
+  }
+  const auto written = platform::writeAtomically(path, text.toUtf8());
+  if (!written) qWarning("Cannot keep the untitled document in %s", qPrintable(path));
+  document.draftKept_ = bool(written);
+}
+
+void AppDocumentController::discardDraft(AppDocument& document) {
+  if (document.draftTimer_) document.draftTimer_->stop();
+  if (document.draftId_.isEmpty() || draftsFolder_.isEmpty()) return;
+  QFile::remove(draftPath(document.draftId_));
+}
+
+void AppDocumentController::saveDraftsNow() {
+  for (AppDocument* document : documents_) {
+    const bool waiting = document->draftTimer_ && document->draftTimer_->isActive();
+    // A failed write is tried again.
+    if (keepsDraft(*document) && (waiting || (!document->draftKept_ && document->hasUnsavedChanges())))
+      writeDraft(*document);
+  }
+}
+
+bool AppDocumentController::keepsDraft(const AppDocument& document) const {
+  return !draftsFolder_.isEmpty() && !document.draftId_.isEmpty() && !document.fileURL();
+}
+
+AppDocument* AppDocumentController::restoreDraft(const QString& stored) {
+  Q_ASSERT(platform::isMainThread());
+  if (draftsFolder_.isEmpty() || QUuid(stored).isNull()) return nullptr;
+  const QString id = QUuid(stored).toString(QUuid::WithoutBraces);
+  const bool open = std::any_of(documents_.begin(), documents_.end(),
+                                [&](const AppDocument* document) { return document->draftId_ == id; });
+  if (open) return nullptr;
+  const platform::FileResult<QByteArray> bytes = platform::readWholeFile(draftPath(id), false);
+  if (!bytes || bytes.value().isEmpty()) return nullptr;
+  AppDocument* document = adoptUntitled();
+  document->draftId_ = id;
+  document->file_->setText(QString::fromUtf8(bytes.value()));
+  document->draftKept_ = true;
+  if (document->draftTimer_) document->draftTimer_->stop();
   return document;
 }
 
@@ -357,6 +468,12 @@ void AppDocumentController::close(AppDocument& document) {
   documents_.removeAll(&document);
   for (Reading& reading : reading_) {
     if (reading.shown == &document) reading.shown = nullptr;
+  }
+  // Closed by the user: the text is not wanted. Quitting keeps it.
+  if (keepingDrafts_) {
+    writeDraft(document);
+  } else {
+    discardDraft(document);
   }
   for (SceneWindow* window : document.windows()) window->close();
   document.windows_.clear();
@@ -442,14 +559,21 @@ void AppDocumentController::updateTitles(AppDocument& document) {
 
 void AppDocumentController::reviewUnsavedDocuments(std::function<void(bool mayQuit)> completion, bool terminating) {
   Q_ASSERT(platform::isMainThread());
+  if (!draftsFolder_.isEmpty()) {
+    saveDraftsNow();
+    keepingDrafts_ = true;
+  }
   reviewNext(documents_, std::move(completion), terminating);
 }
 
 void AppDocumentController::reviewNext(QList<AppDocument*> remaining, std::function<void(bool)> completion,
                                        bool terminating) {
-  while (!remaining.isEmpty() && (!documents_.contains(remaining.first()) || !remaining.first()->hasUnsavedChanges())) {
-    remaining.removeFirst();
-  }
+  // An untitled document kept as a draft comes back after the relaunch.
+  const auto needsNoReview = [this](AppDocument* document) {
+    return !documents_.contains(document) || !document->hasUnsavedChanges() ||
+           (keepsDraft(*document) && document->draftKept_);
+  };
+  while (!remaining.isEmpty() && needsNoReview(remaining.first())) remaining.removeFirst();
   if (remaining.isEmpty()) {
     completion(true);
     return;
@@ -466,6 +590,7 @@ void AppDocumentController::reviewNext(QList<AppDocument*> remaining, std::funct
   document->file().close([self, document, remaining, completion](bool succeeded) {
     if (!self) return;
     if (!succeeded) {
+      self->keepingDrafts_ = false;
       if (self->documents_.contains(document)) self->showWindows(*document);
       completion(false);
       return;

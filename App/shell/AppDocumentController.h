@@ -8,7 +8,14 @@
 // the last window closing closes the document. A file opened to be shown
 // gets its window at once, which shows the text when the file is read (or
 // closes, when it cannot be). The recent list keeps the last ten files
-// opened or saved under a new name. Main thread only.
+// opened or saved under a new name.
+//
+// With a drafts folder set, the text of every untitled document is kept in
+// it as a draft (<folder>/<id>.md, written one second after the last edit),
+// so that a quit, a crash or a kill loses at most that second: quitting
+// keeps the drafts instead of asking about them, and the window restoration
+// brings them back. A draft goes when its document is saved to a file or
+// closed by the user. Main thread only.
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -24,6 +31,7 @@
 #include "Platform/runtime/Observation.h"
 #include "Platform/runtime/Result.h"
 
+class QTimer;
 class QWidget;
 
 namespace nv {
@@ -39,8 +47,14 @@ class UserDefaults;
 
 class AppDocumentController;
 
+// The value a restored window of an untitled document presents: its draft.
+struct UntitledDraft {
+  QString id;
+};
+
 class AppDocument final : public platform::DocumentController::Document {
  public:
+  ~AppDocument() override;
   DocumentFile& file() const { return *file_; }
   QString displayName() const;
   // Its open windows, in the order they were made.
@@ -52,6 +66,8 @@ class AppDocument final : public platform::DocumentController::Document {
   void save();
   // Closes its windows and the document at once, asking nothing.
   void close() override;
+  // The draft that keeps its text while it is untitled; empty when none.
+  const QString& draftId() const { return draftId_; }
 
  private:
   friend class AppDocumentController;
@@ -62,6 +78,9 @@ class AppDocument final : public platform::DocumentController::Document {
   std::vector<std::unique_ptr<DocumentPrompts>> prompts_;  // the latest is the file's
   QList<QPointer<platform::SceneWindow>> windows_;
   int untitledNumber_ = 0;
+  QString draftId_;
+  std::unique_ptr<QTimer> draftTimer_;
+  bool draftKept_ = false;  // the last write (or removal of an empty one) succeeded
 };
 
 class AppDocumentController : public QObject, public platform::DocumentController {
@@ -117,6 +136,18 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
 
   void clearRecentDocuments();
 
+  // $XDG_DATA_HOME/<application identifier>/drafts.
+  static QString defaultDraftsFolder();
+  // Keeps untitled documents made from now on as drafts in `folder`; empty: none are kept.
+  void setDraftsFolder(const QString& folder);
+  const QString& draftsFolder() const { return draftsFolder_; }
+  // An untitled document holding the text of the draft `id`, edited and not
+  // yet shown; null when the draft is missing, empty or unreadable, or its
+  // document is open.
+  AppDocument* restoreDraft(const QString& id);
+  // Writes every draft whose write is still waiting.
+  void saveDraftsNow();
+
   // Whether an open is still reading its file.
   bool isReading() const { return !reading_.isEmpty(); }
 
@@ -165,6 +196,11 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   void reviewNext(QList<AppDocument*> remaining, std::function<void(bool)> completion, bool terminating);
   std::unique_ptr<DocumentPrompts> makePrompts(QWidget* window) const;
   int nextUntitledNumber() const;
+  QString draftPath(const QString& id) const;
+  void scheduleDraft(AppDocument& document);
+  void writeDraft(AppDocument& document);
+  void discardDraft(AppDocument& document);
+  bool keepsDraft(const AppDocument& document) const;
 
   platform::UserDefaults& defaults_;
   // Counts changes of the recent list, so that menus reading it follow.
@@ -176,6 +212,10 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   // The opens still reading, by canonical path, in the order asked.
   QHash<QString, Reading> reading_;
   FileReader reader_;
+  QString draftsFolder_;
+  // A quit is under way that keeps the drafts of the documents it leaves open.
+  bool keepingDrafts_ = false;
+  QMetaObject::Connection quitEnded_;
 };
 
 }  // namespace nv

@@ -34,6 +34,7 @@ namespace {
 
 // The restoration file's keys of a presented value.
 QString restorationDocumentKey() { return QStringLiteral("document"); }
+QString restorationDraftKey() { return QStringLiteral("draft"); }
 QString restorationPathKey() { return QStringLiteral("path"); }
 QString restorationURLKey() { return QStringLiteral("url"); }
 QString restorationTabKey() { return QStringLiteral("workspaceTab"); }
@@ -55,9 +56,9 @@ AppDocument* restorationDocument(const platform::SceneWindow& window) {
 // Nothing for a value the file cannot hold.
 std::optional<QJsonValue> encodedValue(const platform::SceneWindow& window) {
   if (AppDocument* document = restorationDocument(window)) {
-    const std::optional<QString> url = document->fileURL();
-    if (!url) return std::nullopt;
-    return QJsonObject{{restorationDocumentKey(), *url}};
+    if (const std::optional<QString> url = document->fileURL()) return QJsonObject{{restorationDocumentKey(), *url}};
+    if (!document->draftId().isEmpty()) return QJsonObject{{restorationDraftKey(), document->draftId()}};
+    return std::nullopt;
   }
   const std::any& value = window.presentedValue();
   if (!value.has_value()) return QJsonValue(QJsonValue::Null);
@@ -91,6 +92,10 @@ std::optional<std::pair<std::any, QString>> decodedValue(const QJsonValue& value
     return std::pair<std::any, QString>{tab.value(), root};
   }
   if (!inner.isString()) return std::nullopt;
+  if (key == restorationDraftKey()) {
+    if (QUuid(inner.toString()).isNull()) return std::nullopt;
+    return std::pair<std::any, QString>{UntitledDraft{inner.toString()}, QString()};
+  }
   if (key == restorationDocumentKey() || key == restorationPathKey()) {
     return std::pair<std::any, QString>{inner.toString(), inner.toString()};
   }
@@ -404,6 +409,14 @@ void WindowRestoration::restoreNext() {
 
 void WindowRestoration::restoreDocumentWindow(AppDocumentController& controller, const RestorableWindow& entry,
                                               Made made) {
+  if (const auto* draft = std::any_cast<UntitledDraft>(&entry.presentedValue)) {
+    AppDocument* document = controller.restoreDraft(draft->id);
+    if (document) controller.makeWindows(*document);
+    platform::SceneWindow* window = document ? document->windows().value(0) : nullptr;
+    if (window) window->sceneStorage().setValues(entry.storage);
+    made(window);
+    return;
+  }
   const auto* path = std::any_cast<QString>(&entry.presentedValue);
   if (!path) {
     made(nullptr);

@@ -4,8 +4,9 @@
 // scene storage, its frame's geometry) is kept front to back in one JSON
 // file, $XDG_STATE_HOME/<application identifier>/windows.json
 // (~/.local/state when unset), written atomically one second after any
-// change (coalesced), when a window closes, and by saveNow(). Untitled
-// document windows are not kept: their text is asked for when quitting.
+// change (coalesced), when a window closes, and by saveNow(). An untitled
+// document window is kept by its draft (AppDocumentController), and only
+// while it has one.
 //
 // At launch restoreWindows() recreates the windows back to front through
 // the application's factory and then posts the did-finish-restoring
@@ -36,7 +37,7 @@ class SceneWindow;
 struct RestorableWindow {
   QString sceneIdentifier;
   // A folder (QString path, or QUrl file URL), a WorkspaceTab, a document's
-  // path (QString), or empty for none. Windows may present a folder path or
+  // path (QString), an untitled document's UntitledDraft, or empty for none. Windows may present a folder path or
   // a tab as a std::optional of one too; they come back as the plain value.
   std::any presentedValue;
   QHash<QString, QVariant> storage;  // texts and Booleans
@@ -79,8 +80,8 @@ class WindowRestoration : public QObject {
   void restoreWindows(Factory factory);
   // The factory's part for a stored document window: the document opened
   // through `controller` without showing it, and its window given the
-  // stored scene storage. Null when the document cannot be read or already
-  // has a window.
+  // stored scene storage; for a draft, an untitled document with its text.
+  // Null when the document or draft cannot be read or already has a window.
   static void restoreDocumentWindow(AppDocumentController& controller, const RestorableWindow& entry, Made made);
   bool isRestoring() const { return restoring_; }
 

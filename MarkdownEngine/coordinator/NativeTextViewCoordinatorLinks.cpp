@@ -155,7 +155,7 @@ void NativeTextViewCoordinator::performLinkNavigation(const LinkNavigation& navi
     }
     case MarkdownLinkReference::Kind::markdown:
       // Only through the view's own opener: the document chose this address.
-      if (navigation.url) platform::TextView::openLinkURL(*navigation.url);
+      if (navigation.url) platform::TextView::openLinkURL(*navigation.url, context.textView);
       break;
     case MarkdownLinkReference::Kind::inlineCommand:
       break;

@@ -411,7 +411,6 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void setSpellingState(int state, platform::Range range) override;
   // Each toggle is reported to the coordinator as the user's preferences.
   void toggleContinuousSpellChecking() override;
-  void toggleGrammarChecking() override;
   void toggleAutomaticSpellingCorrection() override;
   void toggleAutomaticQuoteSubstitution() override;
   void setSelectedRanges(const QList<platform::Range>& ranges, platform::Affinity affinity,

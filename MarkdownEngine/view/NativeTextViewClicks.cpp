@@ -123,8 +123,7 @@ void NativeTextView::followLinkAfterClick() {
                    : link.metaType() == QMetaType::fromType<QString>() ? QUrl(link.toString(), QUrl::StrictMode)
                                                                        : QUrl();
   if (!url.isValid() || url.scheme().isEmpty()) return;
-  // Links come from documents: only web and mail links reach the desktop.
-  openLinkURL(url);
+  openLinkURL(url, this);
 }
 
 bool NativeTextView::isLinkUnderPointer(const platform::MouseEventInfo& event) {

@@ -40,11 +40,6 @@ void NativeTextView::toggleContinuousSpellChecking() {
   nativeSpellingToggled(*this);
 }
 
-void NativeTextView::toggleGrammarChecking() {
-  platform::TextView::toggleGrammarChecking();
-  nativeSpellingToggled(*this);
-}
-
 void NativeTextView::toggleAutomaticSpellingCorrection() {
   platform::TextView::toggleAutomaticSpellingCorrection();
   nativeSpellingToggled(*this);

@@ -242,10 +242,12 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   bool autoscroll(QPointF point);
   // Opens the link when the delegate does not take it.
   virtual void clickedOnLink(const AttrValue& link, qsizetype index);
-  // Opens an http, https or mailto URL with the desktop's handler and
-  // answers whether it did; every other scheme (a file, a desktop entry, a
-  // custom handler) is ignored, since link targets come from documents.
-  static bool openLinkURL(const QUrl& url);
+  // Opens a URL with a scheme through the desktop's handler: http, https and
+  // mailto at once, any other (a file, a phone number, an application's own
+  // scheme) after an alert on `window` that names the target is confirmed,
+  // since link targets come from documents. False for a URL without a
+  // scheme, which is ignored.
+  static bool openLinkURL(const QUrl& url, QWidget* window = nullptr);
 
   // --- Menus and clipboard
   virtual QMenu* menuForEvent(const MouseEventInfo& event);
@@ -280,6 +282,8 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // misspelled words through setSpellingState.
   bool isContinuousSpellCheckingEnabled() const { return continuousSpelling_; }
   void setContinuousSpellCheckingEnabled(bool on);
+  // The grammar preference is carried for the editor's policy only: no
+  // grammar checker reads it and no menu offers it.
   bool isGrammarCheckingEnabled() const { return grammarChecking_; }
   void setGrammarCheckingEnabled(bool on) { grammarChecking_ = on; }
   bool isAutomaticSpellingCorrectionEnabled() const { return spellingCorrection_; }
@@ -292,7 +296,6 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   bool isAutomaticDataDetectionEnabled() const { return false; }
   void setAutomaticDataDetectionEnabled(bool) {}
   virtual void toggleContinuousSpellChecking();
-  virtual void toggleGrammarChecking();
   virtual void toggleAutomaticSpellingCorrection();
   virtual void toggleAutomaticQuoteSubstitution();
   // Writes (state != 0) or clears the spelling mark over `range`; text whose

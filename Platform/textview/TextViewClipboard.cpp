@@ -135,10 +135,8 @@ QMenu* TextView::menuForEvent(const MouseEventInfo& event) {
   continuous->setObjectName(QStringLiteral("toggleContinuousSpellChecking"));
   continuous->setCheckable(true);
   continuous->setChecked(continuousSpelling_);
-  QAction* grammar = spelling->addAction(tr("Check Grammar With Spelling"), this, [this] { toggleGrammarChecking(); });
-  grammar->setObjectName(QStringLiteral("toggleGrammarChecking"));
-  grammar->setCheckable(true);
-  grammar->setChecked(grammarChecking_);
+  // No grammar item: Hunspell checks words only, and no grammar checker
+  // stands behind the grammar preference.
   if (!delegate_) return menu;
   const qsizetype index = characterIndexForInsertionAtPoint(event.location);
   QMenu* chosen = delegate_->menuForEvent(this, menu, event, index);
@@ -183,8 +181,8 @@ std::optional<StandardAction> standardAction(const QString& name) {
 
 bool TextView::respondsToAction(const QString& action) const {
   return standardAction(action).has_value() || action == u"centerSelectionInVisibleArea" ||
-         action == u"toggleContinuousSpellChecking" || action == u"toggleGrammarChecking" ||
-         action == u"toggleAutomaticSpellingCorrection" || action == u"toggleAutomaticQuoteSubstitution";
+         action == u"toggleContinuousSpellChecking" || action == u"toggleAutomaticSpellingCorrection" ||
+         action == u"toggleAutomaticQuoteSubstitution";
 }
 
 void TextView::performAction(const QString& action, QObject* /*sender*/) {
@@ -217,7 +215,6 @@ void TextView::performAction(const QString& action, QObject* /*sender*/) {
   }
   if (action == u"centerSelectionInVisibleArea") centerSelectionInVisibleArea();
   if (action == u"toggleContinuousSpellChecking") toggleContinuousSpellChecking();
-  if (action == u"toggleGrammarChecking") toggleGrammarChecking();
   if (action == u"toggleAutomaticSpellingCorrection") toggleAutomaticSpellingCorrection();
   if (action == u"toggleAutomaticQuoteSubstitution") toggleAutomaticQuoteSubstitution();
 }

@@ -1,5 +1,6 @@
 // The mouse session, link clicks, pointer cursors and autoscroll.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -12,6 +13,7 @@
 #include "Platform/textview/TextViewPrivate.h"
 #include "Platform/view/DocumentView.h"
 #include "Platform/view/ScrollView.h"
+#include "Platform/window/Dialogs.h"
 
 namespace nv::platform {
 
@@ -280,15 +282,32 @@ void TextView::mouseDownFinished(const MouseEventInfo& /*event*/) {}
 
 void TextView::clickedOnLink(const AttrValue& link, qsizetype index) {
   if (delegate_ && delegate_->clickedOnLink(this, link, index)) return;
-  openLinkURL(link.metaType() == QMetaType::fromType<QUrl>() ? link.toUrl() : QUrl(link.toString()));
+  openLinkURL(link.metaType() == QMetaType::fromType<QUrl>() ? link.toUrl() : QUrl(link.toString()), this);
 }
 
-bool TextView::openLinkURL(const QUrl& url) {
-  static constexpr std::array schemes{u"http", u"https", u"mailto"};
+bool TextView::openLinkURL(const QUrl& url, QWidget* window) {
+  if (!url.isValid() || url.scheme().isEmpty()) return false;
+  static constexpr std::array webSchemes{u"http", u"https", u"mailto"};
   const QString scheme = url.scheme().toLower();
-  if (std::none_of(schemes.begin(), schemes.end(), [&](const char16_t* s) { return scheme == QStringView(s); }))
-    return false;
-  return QDesktopServices::openUrl(url);
+  if (std::any_of(webSchemes.begin(), webSchemes.end(), [&](const char16_t* s) { return scheme == QStringView(s); }))
+    return QDesktopServices::openUrl(url);
+  // Any other scheme may start a program the desktop chose for it: the
+  // document named the target, so the user confirms it first. The URL only
+  // ever goes to the desktop's handler, never into a command line.
+  AlertSpec alert;
+  const QString target = url.toDisplayString();
+  alert.messageText = QCoreApplication::translate("LinkConfirmation", "Open “%1”?").arg(target);
+  alert.informativeText =
+      QCoreApplication::translate("LinkConfirmation",
+                                  "This link is opened by the application your desktop uses for “%1:” addresses.")
+          .arg(scheme);
+  alert.buttons = {QCoreApplication::translate("LinkConfirmation", "Cancel"),
+                   QCoreApplication::translate("LinkConfirmation", "Open")};
+  alert.escapeButton = 0;
+  Dialogs::shared().beginAlert(window ? window->window() : nullptr, alert, [url](int button) {
+    if (button == 1) QDesktopServices::openUrl(url);
+  });
+  return true;
 }
 
 qsizetype TextView::characterIndexForInsertionAtPoint(QPointF point) {

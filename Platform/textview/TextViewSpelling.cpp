@@ -31,7 +31,6 @@ void TextView::setContinuousSpellCheckingEnabled(bool on) {
 }
 
 void TextView::toggleContinuousSpellChecking() { setContinuousSpellCheckingEnabled(!continuousSpelling_); }
-void TextView::toggleGrammarChecking() { grammarChecking_ = !grammarChecking_; }
 void TextView::toggleAutomaticSpellingCorrection() { spellingCorrection_ = !spellingCorrection_; }
 void TextView::toggleAutomaticQuoteSubstitution() { quoteSubstitution_ = !quoteSubstitution_; }
 

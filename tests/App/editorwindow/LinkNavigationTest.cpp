@@ -21,6 +21,7 @@
 #include "Platform/runtime/Localization.h"
 #include "Platform/text/AttrKey.h"
 #include "tests/App/editorwindow/LinkNavigationFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace nv {
 namespace linknavigation {
@@ -318,10 +319,11 @@ TEST_F(PaneLinkTest, WhichLinksThePaneFollows) {
 }
 
 // A link clicked in the editor that the pane leaves alone goes to the
-// desktop's handler when it is a web address, and nowhere when it names a
-// local file that is not a document.
-TEST_F(PaneLinkTest, TheEditorOpensOnlyWebLinksThePaneLeavesToIt) {
+// desktop's handler: a web address at once, a local file that is not a
+// document once the user confirms the alert on the editor's window.
+TEST_F(PaneLinkTest, TheEditorOpensLinksThePaneLeavesToItAndAsksForOtherSchemes) {
   linknavigation::OpenedAddresses opened;
+  nv::testing::ScriptedDialogsScope dialogs;
   const QStringList schemes{"http", "https", "mailto", "file"};
   for (const QString& scheme : schemes) QDesktopServices::setUrlHandler(scheme, &opened, "open");
   LinkTestWindow& source =
@@ -337,8 +339,14 @@ TEST_F(PaneLinkTest, TheEditorOpensOnlyWebLinksThePaneLeavesToIt) {
   clickInside(QStringLiteral("web"));
   clickInside(QStringLiteral("pic"));
   testwait::run(20);
-  for (const QString& scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);
   EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/x"))});
+  ASSERT_EQ(dialogs->sheets.size(), 1u);
+  EXPECT_TRUE(dialogs->sheets.front().first.messageText.contains(QStringLiteral("file:///etc/hostname")));
+  EXPECT_EQ(dialogs->sheetWindows.front(), view.window());
+  dialogs->sheets.front().second(1);  // "Open"
+  for (const QString& scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);
+  EXPECT_EQ(opened.urls,
+            (QList<QUrl>{QUrl(QStringLiteral("https://example.org/x")), QUrl(QStringLiteral("file:///etc/hostname"))}));
   EXPECT_TRUE(controller.requests.isEmpty());
   EXPECT_TRUE(alerts.empty());
 }

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QTest>
+#include <QUuid>
 
 #include "App/documents/DocumentFile.h"
 #include "App/editorwindow/EditorScreen.h"
@@ -315,6 +316,66 @@ TEST_F(DocumentWindowsTest, ReviewBeforeQuittingSavesFilesAndAsksAboutUntitledDo
   ASSERT_TRUE(testwait::until([&] { return prompts.alerts.size() == 2u; })) << "asked once more, the file saved";
   prompts.answer(QStringLiteral("Don’t Save"));
   EXPECT_EQ(answer, true);
+}
+
+// With a drafts folder, an untitled document's text is kept a second after
+// each edit; a quit keeps it without asking and it comes back edited; saving
+// it to a file or closing it without saving removes the draft.
+TEST_F(DocumentWindowsTest, UntitledDocumentsAreKeptAsDraftsThroughAQuitAndComeBack) {
+  const QString drafts = path(QStringLiteral("drafts"));
+  controller->setDraftsFolder(drafts);
+  AppDocument* untitled = controller->newDocument();
+  const QString id = untitled->draftId();
+  ASSERT_FALSE(id.isEmpty());
+  const QString draft = QDir(drafts).filePath(id + QStringLiteral(".md"));
+  untitled->file().setText(QStringLiteral("first line\nsecond – ünïcode\n"));
+  ASSERT_TRUE(testwait::until([&] { return QFile::exists(draft); })) << "written after the autosave interval";
+  EXPECT_EQ(QString::fromUtf8(read(draft)), QStringLiteral("first line\nsecond – ünïcode\n"));
+
+  // The last edit before the quit is written by the quit itself.
+  untitled->file().setText(QStringLiteral("last words\n"));
+  std::optional<bool> answer;
+  controller->reviewUnsavedDocuments([&](bool mayQuit) { answer = mayQuit; });
+  ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
+  EXPECT_EQ(answer, true);
+  EXPECT_TRUE(prompts.alerts.empty()) << "nothing asked";
+  EXPECT_EQ(read(draft), "last words\n");
+  // The process ends: its documents go, their drafts stay.
+  controller.reset();
+  EXPECT_EQ(read(draft), "last words\n");
+
+  // The relaunch.
+  controller = makeController();
+  controller->setDraftsFolder(drafts);
+  EXPECT_EQ(controller->restoreDraft(QStringLiteral("not-an-id")), nullptr);
+  EXPECT_EQ(controller->restoreDraft(QUuid::createUuid().toString(QUuid::WithoutBraces)), nullptr) << "missing";
+  AppDocument* back = controller->restoreDraft(id);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(controller->restoreDraft(id), nullptr) << "already open";
+  EXPECT_EQ(back->file().text(), QStringLiteral("last words\n"));
+  EXPECT_TRUE(back->hasUnsavedChanges());
+  EXPECT_FALSE(back->fileURL());
+  EXPECT_EQ(back->draftId(), id);
+
+  // Saved under a name: the file keeps the text, the draft goes.
+  const QString saved = path(QStringLiteral("kept.md"));
+  bool done = false;
+  back->file().saveAs(saved, [&](bool) { done = true; });
+  ASSERT_TRUE(testwait::until([&] { return done; }));
+  EXPECT_EQ(read(saved), "last words\n");
+  EXPECT_FALSE(QFile::exists(draft));
+  EXPECT_TRUE(back->draftId().isEmpty());
+
+  // Closed by the user without saving: the draft goes too.
+  AppDocument* other = controller->newDocument();
+  other->file().setText(QStringLiteral("scratch"));
+  const QString otherDraft = QDir(drafts).filePath(other->draftId() + QStringLiteral(".md"));
+  ASSERT_TRUE(testwait::until([&] { return QFile::exists(otherDraft); }));
+  EXPECT_FALSE(other->windows().first()->performClose());
+  ASSERT_EQ(prompts.alerts.size(), 1u);
+  prompts.answer(QStringLiteral("Don’t Save"));
+  EXPECT_TRUE(testwait::until([&] { return controller->appDocuments().size() == 1; }));
+  EXPECT_FALSE(QFile::exists(otherDraft));
 }
 
 TEST_F(DocumentWindowsTest, SaveAsWritesOnlyOnceThePanelConfirms) {

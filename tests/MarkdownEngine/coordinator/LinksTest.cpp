@@ -16,6 +16,7 @@
 #include "Platform/runtime/UndoManager.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FormatCoordinatorFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace nv {
 namespace test {
@@ -192,31 +193,49 @@ TEST_F(LinksTest, ChosenItemsNavigateOrFallBackOnlyWhileTheTextIsUnchanged) {
   EXPECT_EQ(navigations.size(), asked + 1);
 }
 
-TEST_F(LinksTest, DeclinedMarkdownLinksOpenOnlyWebAndMailAddresses) {
+// Web and mail addresses open at once; any other scheme asks first, naming
+// the target, and opens only when the user chooses "Open".
+TEST_F(LinksTest, DeclinedMarkdownLinksOpenWebAddressesAtOnceAndOthersAfterConfirming) {
   test::LinkOpenRecorder opened;
-  const QStringList schemes{"http", "https", "mailto", "file", "norvel-test"};
+  nv::testing::ScriptedDialogsScope dialogs;
+  const QStringList schemes{"http", "https", "mailto", "file", "tel", "norvel-test"};
   for (const QString& scheme : schemes) QDesktopServices::setUrlHandler(scheme, &opened, "open");
   struct Case {
     QString destination;
     std::optional<QString> opens;
+    // The alert's button chosen; none: no alert is asked.
+    std::optional<QString> answer;
   };
   const std::vector<Case> cases{
-      {"notes/a.md", "https://notes/a.md"},
-      {"https://example.org/x", "https://example.org/x"},
-      {"mailto:ann@example.org", "mailto:ann@example.org"},
-      {"localhost:8080/a", "https://localhost:8080/a"},
-      {"file:///etc/passwd", std::nullopt},
-      {"norvel-test:run", std::nullopt},
+      {"notes/a.md", "https://notes/a.md", {}},
+      {"https://example.org/x", "https://example.org/x", {}},
+      {"mailto:ann@example.org", "mailto:ann@example.org", {}},
+      {"localhost:8080/a", "https://localhost:8080/a", {}},
+      {"file:///etc/hostname", "file:///etc/hostname", "Open"},
+      {"tel:+441234", "tel:+441234", "Open"},
+      {"norvel-test:run", std::nullopt, "Cancel"},
   };
   hostNavigates(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination.toStdString());
     show(QStringLiteral("[docs](%1)").arg(c.destination));
     opened.urls.clear();
+    dialogs->sheets.clear();
     QMenu menu;
     coordinator.addLinkMenuItems(&menu, 2, &view);
     ASSERT_NE(item(menu, "Open Link"), nullptr);
     item(menu, "Open Link")->trigger();
+    if (c.answer) {
+      ASSERT_EQ(dialogs->sheets.size(), 1u);
+      const platform::AlertSpec& alert = dialogs->sheets.front().first;
+      EXPECT_TRUE(alert.messageText.contains(c.destination)) << alert.messageText.toStdString();
+      EXPECT_EQ(dialogs->sheetWindows.back(), view.window());
+      // Nothing opens while the alert is up.
+      EXPECT_TRUE(opened.urls.isEmpty());
+      dialogs->sheets.front().second(int(platform::alertButtons(alert).indexOf(*c.answer)));
+    } else {
+      EXPECT_TRUE(dialogs->sheets.empty());
+    }
     EXPECT_EQ(opened.urls, c.opens ? QList<QUrl>{QUrl(*c.opens)} : QList<QUrl>{});
   }
   // The URL the text carries wins over the destination.

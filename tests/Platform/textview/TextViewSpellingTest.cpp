@@ -100,6 +100,10 @@ TEST_F(TextViewSpellingTest, AGuessReplacesTheWordAsOneUndoStep) {
   EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("learnSpelling")), nullptr);
   EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("ignoreSpelling")), nullptr);
   EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("toggleContinuousSpellChecking")), nullptr);
+  // Words only: no grammar switch is offered, nor answered as an action.
+  for (const QAction* item : menu->findChildren<QAction*>())
+    EXPECT_FALSE(item->text().contains(QStringLiteral("Grammar"))) << item->text().toStdString();
+  EXPECT_FALSE(view->respondsToAction(QStringLiteral("toggleGrammarChecking")));
   actions.first()->trigger();
   EXPECT_EQ(view->string(), QStringLiteral("the wrodg word"));
   settle();
