@@ -10,6 +10,7 @@
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Platform/async/Cancellation.h"
 #include "Platform/async/OneShot.h"
+#include "Platform/files/RecoveryCopy.h"
 #include "tests/App/shell/DelegateFixture.h"
 
 namespace nv {
@@ -280,18 +281,22 @@ class QuitTest : public DelegateTest {
   int cancelRequests = 0;
 };
 
-TEST_F(QuitTest, AWindowThatCannotSaveCancelsTheQuitAndComesForward) {
+// A window whose note the disk refuses does not hold the quit: its text
+// goes to a recovery copy in the data folder, offered at the next start.
+TEST_F(QuitTest, AWindowThatCannotSaveLeavesItsTextInARecoveryCopyAndTheQuitGoesOn) {
   ASSERT_TRUE(activate(*first.window));
   makeUnsavable(notes[1]);
+  const QStringList copiesBefore = platform::recoveryCopies();
 
   QuitController::shared().requestQuit();
 
-  EXPECT_EQ(QuitController::shared().state(), QuitController::State::idle);
-  EXPECT_EQ(exits, 0);
+  ASSERT_TRUE(testwait::until([&] { return exits == 1; }));
   EXPECT_EQ(contents(notes[0]), QByteArray("# Edited one\n"));
-  EXPECT_TRUE(second.session->problem().has_value());
-  EXPECT_TRUE(testwait::until([&] { return platform::WindowEnvironment::shared().keyWindow() == second.window; }));
-  EXPECT_EQ(restoration.phase(), NativeTabRestoration::Phase::collecting);
+  QStringList added = platform::recoveryCopies();
+  for (const QString& copy : copiesBefore) added.removeOne(copy);
+  ASSERT_EQ(added.size(), 1);
+  EXPECT_EQ(contents(QDir(platform::recoveryFolder()).filePath(added.first())), QByteArray("# Edited two\n"));
+  EXPECT_EQ(restoration.phase(), NativeTabRestoration::Phase::frozen);
 }
 
 TEST_F(QuitTest, WithoutPendingPluginWorkEveryWindowSavesAndTheApplicationEnds) {
@@ -334,18 +339,20 @@ TEST_F(QuitTest, APendingPluginRunIsWaitedForThenEveryWindowSavesAgain) {
   EXPECT_EQ(restoration.phase(), NativeTabRestoration::Phase::frozen);
 }
 
-TEST_F(QuitTest, APendingPluginRunThenAFailingSaveKeepsTheApplication) {
+TEST_F(QuitTest, APendingPluginRunThenAFailingSaveStillEndsWithTheTextKept) {
   stagePluginRun();
   QuitController::shared().requestQuit();
   ASSERT_EQ(QuitController::shared().state(), QuitController::State::waitingForReply);
 
   second.session->document()->setText(QStringLiteral("# Edited again\n"));
   makeUnsavable(notes[1]);
+  const QStringList copiesBefore = platform::recoveryCopies();
   finishRun();
-  ASSERT_TRUE(testwait::until([] { return QuitController::shared().state() == QuitController::State::idle; }));
-  EXPECT_EQ(exits, 0);
-  EXPECT_TRUE(second.session->problem().has_value());
-  EXPECT_NE(restoration.phase(), NativeTabRestoration::Phase::frozen);
+  ASSERT_TRUE(testwait::until([&] { return exits == 1; }));
+  QStringList added = platform::recoveryCopies();
+  for (const QString& copy : copiesBefore) added.removeOne(copy);
+  ASSERT_EQ(added.size(), 1);
+  EXPECT_EQ(contents(QDir(platform::recoveryFolder()).filePath(added.first())), QByteArray("# Edited again\n"));
 }
 
 TEST_F(DelegateTest, SigtermAsksToQuitOnALaterTurn) {

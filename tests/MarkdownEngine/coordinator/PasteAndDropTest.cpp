@@ -76,12 +76,14 @@ struct PasteEditor {
   bool shown = false;
 };
 
-TEST(PasteAndDropTest, PlainTextIsNormalisedAndUndoneAsOneStepNamedPaste) {
+// Plain text goes in as copied (line breaks, spaces, bullets), its CR LF
+// pairs as the note's line feeds.
+TEST(PasteAndDropTest, PlainTextIsPastedAsCopiedAndUndoneAsOneStepNamedPaste) {
   PasteEditor editor(QStringLiteral("Start\n"));
   ASSERT_TRUE(editor.shown);
   editor.view().undoManager()->removeAllActions();
   editor.paste(PasteEditor::text(QStringLiteral("\u2022 one\r\n\u2022 two\r\n\r\n\r\n\r\n\r\nend  \r\n")), Range(6, 0));
-  EXPECT_EQ(editor.view().string(), QStringLiteral("Start\n- one\n- two\n\nend"));
+  EXPECT_EQ(editor.view().string(), QStringLiteral("Start\n\u2022 one\n\u2022 two\n\n\n\n\nend  \n"));
   EXPECT_EQ(editor.view().selectedRange(), Range(editor.view().string().size(), 0));
   EXPECT_TRUE(testwait::until([&] { return editor.host.hostText == editor.view().string(); }));
   ASSERT_EQ(editor.view().undoManager()->undoActionName(), QStringLiteral("Paste"));
@@ -119,13 +121,13 @@ TEST(PasteAndDropTest, EachClipboardFormTakesItsTurn) {
     std::function<QMimeData*()> data;
     QString after;
   } cases[] = {
-      {"the editor's own Markdown first", QString(), Range(0, 0), own, QStringLiteral("**own** \u00e9")},
+      {"the editor's own Markdown first", QString(), Range(0, 0), own, QStringLiteral("**own** \u00e9\n")},
       {"HTML with a list item is converted", QString(), Range(0, 0),
        [&] { return html("<ul><li>one</li><li>two</li></ul>", "one\ntwo"); }, QStringLiteral("- one\n- two")},
       {"HTML with one paragraph and bold pastes its text", QString(), Range(0, 0),
        [&] { return html("<p>Some <b>bold</b></p>", "Some bold"); }, QStringLiteral("Some bold")},
       {"two lines on a quote line", QStringLiteral("> quoted"), Range(8, 0),
-       [] { return PasteEditor::text(QStringLiteral(" a\nb")); }, QStringLiteral("> quoteda\n> b")},
+       [] { return PasteEditor::text(QStringLiteral(" a\nb")); }, QStringLiteral("> quoted a\n> b")},
       {"a table row gets its line feed", QStringLiteral("x\n"), Range(2, 0),
        [] { return PasteEditor::text(QStringLiteral("| a | b |")); }, QStringLiteral("x\n| a | b |\n")},
       {"an image beside text: only the host's Markdown, on its own line", QStringLiteral("ab"), Range(1, 0),
@@ -168,7 +170,7 @@ TEST(PasteAndDropTest, CopiedFilesPasteTheirTextAndPasteIsOfferedForThem) {
   EXPECT_TRUE(view.string().contains(QStringLiteral("/paper.pdf"))) << view.string().toStdString();
 
   editor.paste(files({pdf.fileName(), notes.fileName()}), Range(0, view.string().size()));
-  EXPECT_EQ(view.string(), QStringLiteral("# From a file\n\ntext"));
+  EXPECT_EQ(view.string(), QStringLiteral("# From a file\n\n\ntext\n"));
 
   // An image alone on the clipboard offers Paste too, but not in a read-only view.
   auto* image = new QMimeData;

@@ -27,6 +27,7 @@
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/files/RecoveryCopy.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/App/shell/DocumentWindowsFixture.h"
 #include "tests/App/shell/WorkspaceContentFixture.h"
@@ -141,7 +142,10 @@ class WorkspaceQuitWindowTest : public testing::WorkspaceContentTest {
   }
 };
 
-TEST_F(WorkspaceQuitWindowTest, CtrlQWithAnUnsavableWorkspaceBringsItForwardWithItsProblem) {
+// Ctrl+Q with a window whose note the disk refuses: the quit goes on, the
+// other window's note is saved and the refused text is kept in a recovery
+// copy, never lost.
+TEST_F(WorkspaceQuitWindowTest, CtrlQWithAnUnsavableWorkspaceKeepsItsTextAndQuits) {
   QuitScope scope(*standard);
   Shown& first = show({700, 460});
   Shown& second = show({700, 460});
@@ -152,8 +156,7 @@ TEST_F(WorkspaceQuitWindowTest, CtrlQWithAnUnsavableWorkspaceBringsItForwardWith
   second.session->document()->setText(QStringLiteral("# C\n\nEdited in the second window.\n"));
   // A file where sub/ was: the second window can save neither c.md nor a copy beside it.
   makeUnsavable(c);
-  // Real alerts, so that the problem shows on screen.
-  std::unique_ptr<platform::Dialogs> scripted = platform::Dialogs::install(nullptr);
+  const QStringList copiesBefore = platform::recoveryCopies();
 
   ASSERT_TRUE(activate(*first.window));
   first.window->frame()->move(40, 40);
@@ -162,25 +165,16 @@ TEST_F(WorkspaceQuitWindowTest, CtrlQWithAnUnsavableWorkspaceBringsItForwardWith
   settle();
   quitTestKey(*first.window->frame(), QStringLiteral("ctrl+q"), Qt::Key_Q, Qt::ControlModifier);
 
-  EXPECT_TRUE(testwait::until([&] {
-    const QList<platform::WindowFrame*> frames = platform::WindowEnvironment::shared().frames();
-    return !frames.isEmpty() && frames.first() == second.window->frame();
-  }));
-  QPointer<QMessageBox> alert;
-  ASSERT_TRUE(testwait::until([&] { return (alert = visibleMessageBox()) != nullptr; }));
-  EXPECT_EQ(alert->parentWidget() ? alert->parentWidget()->window() : nullptr, second.window->frame());
-  EXPECT_EQ(alert->text(), QStringLiteral("The Operation Couldn\u2019t Be Completed"));
-  EXPECT_FALSE(alert->informativeText().isEmpty());
-  EXPECT_EQ(scope.exits, 0);
-  EXPECT_EQ(QuitController::shared().state(), QuitController::State::idle);
+  ASSERT_TRUE(testwait::until([&] { return scope.exits == 1; }));
   QFile saved(a);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), QByteArray("# A\n\nEdited in the first window.\n"));
-  saveScreen(QStringLiteral("quit-cancelled-unsavable-workspace.png"));
-
-  quitTestKey(*alert, QStringLiteral("Return"), Qt::Key_Return, {});
-  EXPECT_TRUE(testwait::until([&] { return !alert || !alert->isVisible(); }));
-  platform::Dialogs::install(std::move(scripted));
+  QStringList added = platform::recoveryCopies();
+  for (const QString& copy : copiesBefore) added.removeOne(copy);
+  ASSERT_EQ(added.size(), 1);
+  QFile kept(QDir(platform::recoveryFolder()).filePath(added.first()));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("# C\n\nEdited in the second window.\n"));
 }
 
 class DocumentQuitWindowTest : public testing::DocumentWindowsTest {
