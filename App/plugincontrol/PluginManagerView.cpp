@@ -33,8 +33,6 @@ namespace nv {
 
 namespace {
 
-QString managerTr(const char* text) { return QCoreApplication::translate("PluginManagerView", text); }
-
 QLabel* managerLabel(const QString& text, platform::TextStyle style, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
@@ -85,23 +83,27 @@ PluginManagerView::PluginManagerView(QWidget* parent)
   column->setSpacing(16);
 
   auto* header = new QHBoxLayout;
-  QLabel* title = managerLabel(managerTr("Plugins"), platform::TextStyle::title2, this);
+  QLabel* title =
+      managerLabel(QCoreApplication::translate("PluginManagerView", "Plugins"), platform::TextStyle::title2, this);
   title->setObjectName(QStringLiteral("pluginsTitle"));
   header->addWidget(title);
   header->addStretch(1);
-  resultsToggle_ = barButton(managerTr("Automation Results"), QStringLiteral("automationResults"), this);
+  resultsToggle_ = barButton(QCoreApplication::translate("PluginManagerView", "Automation Results"),
+                             QStringLiteral("automationResults"), this);
   connect(resultsToggle_, &QAbstractButton::clicked, this, [this] {
     showingAutomationResults_ = !showingAutomationResults_;
     refresh();
   });
   header->addWidget(resultsToggle_);
-  install_ = barButton(managerTr("Install Plugin…"), QStringLiteral("installPlugin"), this);
+  install_ = barButton(QCoreApplication::translate("PluginManagerView", "Install Plugin…"),
+                       QStringLiteral("installPlugin"), this);
   connect(install_, &QAbstractButton::clicked, this, [] { PluginController::shared().installPlugin(); });
   header->addWidget(install_);
   column->addLayout(header);
 
   QLabel* description = secondaryLabel(this);
-  description->setText(managerTr("Manage installed plugins. Run commands from the Plugins menu."));
+  description->setText(QCoreApplication::translate("PluginManagerView",
+                                                   "Manage installed plugins. Run commands from the Plugins menu."));
   description->setFont(platform::textStyleFont(platform::TextStyle::callout));
   description->setWordWrap(true);
   column->addWidget(description);
@@ -124,20 +126,23 @@ PluginManagerView::PluginManagerView(QWidget* parent)
   auto* emptyColumn = new QVBoxLayout(empty_);
   emptyColumn->setSpacing(12);
   emptyColumn->addStretch(1);
-  emptyColumn->addWidget(managerLabel(managerTr("No Plugins Installed"), platform::TextStyle::headline, empty_), 0,
-                         Qt::AlignHCenter);
+  emptyColumn->addWidget(managerLabel(QCoreApplication::translate("PluginManagerView", "No Plugins Installed"),
+                                      platform::TextStyle::headline, empty_),
+                         0, Qt::AlignHCenter);
   auto* ways = new QHBoxLayout;
   ways->setSpacing(8);
   ways->addStretch(1);
   // No page lists the official plugins: their shipped packages' folder does.
-  QAbstractButton* browse = barButton(managerTr("Browse Official Plugins"), QStringLiteral("browsePlugins"), empty_);
+  QAbstractButton* browse = barButton(QCoreApplication::translate("PluginManagerView", "Browse Official Plugins"),
+                                      QStringLiteral("browsePlugins"), empty_);
   const std::optional<QString> shipped = platform::Resources::folder(QStringLiteral("plugins"));
   browse->setEnabled(shipped.has_value());
   connect(browse, &QAbstractButton::clicked, this, [shipped] {
     if (shipped) QDesktopServices::openUrl(QUrl::fromLocalFile(*shipped));
   });
   ways->addWidget(browse);
-  QAbstractButton* installFirst = barButton(managerTr("Install Plugin…"), QStringLiteral("installFirstPlugin"), empty_);
+  QAbstractButton* installFirst = barButton(QCoreApplication::translate("PluginManagerView", "Install Plugin…"),
+                                            QStringLiteral("installFirstPlugin"), empty_);
   connect(installFirst, &QAbstractButton::clicked, this, [] { PluginController::shared().installPlugin(); });
   ways->addWidget(installFirst);
   ways->addStretch(1);
@@ -158,7 +163,7 @@ PluginManagerView::PluginManagerView(QWidget* parent)
   runningText_ = managerLabel({}, platform::TextStyle::callout, running_);
   runningRow->addWidget(runningText_);
   runningRow->addStretch(1);
-  auto* cancel = new QPushButton(managerTr("Cancel"), running_);
+  auto* cancel = new QPushButton(QCoreApplication::translate("PluginManagerView", "Cancel"), running_);
   cancel->setObjectName(QStringLiteral("cancelCommand"));
   connect(cancel, &QPushButton::clicked, this, [] { PluginController::shared().cancel(); });
   runningRow->addWidget(cancel);
@@ -174,9 +179,10 @@ PluginManagerView::PluginManagerView(QWidget* parent)
   checkRow_->setObjectName(QStringLiteral("markdownCheck"));
   auto* checkRow = new QHBoxLayout(checkRow_);
   checkRow->setContentsMargins(0, 0, 0, 0);
-  checkRow->addWidget(managerLabel(managerTr("Markdown Check"), platform::TextStyle::callout, checkRow_));
+  checkRow->addWidget(managerLabel(QCoreApplication::translate("PluginManagerView", "Markdown Check"),
+                                   platform::TextStyle::callout, checkRow_));
   checkRow->addStretch(1);
-  auto* checkCancel = new QPushButton(managerTr("Cancel"), checkRow_);
+  auto* checkCancel = new QPushButton(QCoreApplication::translate("PluginManagerView", "Cancel"), checkRow_);
   checkCancel->setObjectName(QStringLiteral("cancelCheck"));
   connect(checkCancel, &QPushButton::clicked, this, [] { MarkdownCheckController::shared().cancel(); });
   checkRow->addWidget(checkCancel);
@@ -255,7 +261,9 @@ void PluginManagerView::present() {
   const bool showResults = showingAutomationResults_ && hasReports;
 
   resultsToggle_->setVisible(hasReports);
-  resultsToggle_->setText(showingAutomationResults_ ? managerTr("Installed Plugins") : managerTr("Automation Results"));
+  resultsToggle_->setText(showingAutomationResults_
+                              ? QCoreApplication::translate("PluginManagerView", "Installed Plugins")
+                              : QCoreApplication::translate("PluginManagerView", "Automation Results"));
   if (BarItem* look = BarItem::of(resultsToggle_)) look->setOn(showingAutomationResults_);
   install_->setVisible(!installed.isEmpty() || showResults);
 
@@ -276,15 +284,15 @@ void PluginManagerView::present() {
     progress_->setVisible(phase == PluginController::Phase::running || phase == PluginController::Phase::stopping);
     switch (phase) {
       case PluginController::Phase::parameters:
-        runningText_->setText(managerTr("Configuring %1…").arg(*name));
+        runningText_->setText(QCoreApplication::translate("PluginManagerView", "Configuring %1…").arg(*name));
         break;
       case PluginController::Phase::result:
       case PluginController::Phase::preview:
-        runningText_->setText(managerTr("Reviewing %1…").arg(*name));
+        runningText_->setText(QCoreApplication::translate("PluginManagerView", "Reviewing %1…").arg(*name));
         break;
       case PluginController::Phase::running:
       case PluginController::Phase::stopping:
-        runningText_->setText(managerTr("Running %1…").arg(*name));
+        runningText_->setText(QCoreApplication::translate("PluginManagerView", "Running %1…").arg(*name));
         break;
     }
   }

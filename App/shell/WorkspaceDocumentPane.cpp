@@ -15,11 +15,7 @@
 
 namespace nv {
 
-namespace {
-
-QString paneText(const char* text) { return QCoreApplication::translate("WorkspaceDocumentPane", text); }
-
-}  // namespace
+namespace {}  // namespace
 
 WorkspaceDocumentPane::WorkspaceDocumentPane(Inputs inputs, EditorSide& side, MarkdownEditorPane::Suites suites,
                                              QWidget* parent)
@@ -30,18 +26,23 @@ WorkspaceDocumentPane::WorkspaceDocumentPane(Inputs inputs, EditorSide& side, Ma
       find_(std::make_unique<FindModel>(side.proxy(), [this] { return inputs_.canEdit && inputs_.canEdit(); })),
       styles_(new WindowStyleSource(suites.appearance, this)),
       errorBanner_(new WorkspaceBanner(
-          QStringLiteral("exclamationmark.icloud"), paneText("Retry"), [this] { retry(); }, this)),
+          QStringLiteral("exclamationmark.icloud"), QCoreApplication::translate("WorkspaceDocumentPane", "Retry"),
+          [this] { retry(); }, this)),
       conflictBanner_(new WorkspaceBanner(
-          QStringLiteral("exclamationmark.icloud"), paneText("View Versions…"), [this] { viewVersions(); }, this)),
+          QStringLiteral("exclamationmark.icloud"),
+          QCoreApplication::translate("WorkspaceDocumentPane", "View Versions…"), [this] { viewVersions(); }, this)),
       diskBanner_(new WorkspaceBanner(
-          QStringLiteral("exclamationmark.triangle"), paneText("Keep My Version"), [this] { keepMine(); }, this)),
-      takeTheirsButton_(diskBanner_->addButton(paneText("Revert to the File"), [this] { takeTheirs(); })) {
+          QStringLiteral("exclamationmark.triangle"),
+          QCoreApplication::translate("WorkspaceDocumentPane", "Keep My Version"), [this] { keepMine(); }, this)),
+      takeTheirsButton_(diskBanner_->addButton(
+          QCoreApplication::translate("WorkspaceDocumentPane", "Revert to the File"), [this] { takeTheirs(); })) {
   Q_ASSERT(inputs_.index);
   errorBanner_->setObjectName(QStringLiteral("cloudErrorBanner"));
   conflictBanner_->setObjectName(QStringLiteral("cloudConflictBanner"));
-  conflictBanner_->setText(paneText("Sync Conflict"));
+  conflictBanner_->setText(QCoreApplication::translate("WorkspaceDocumentPane", "Sync Conflict"));
   diskBanner_->setObjectName(QStringLiteral("diskConflictBanner"));
-  diskBanner_->addButton(paneText("Decide Later"), [this] { decideLater(); });
+  diskBanner_->addButton(QCoreApplication::translate("WorkspaceDocumentPane", "Decide Later"),
+                         [this] { decideLater(); });
   editor_ = std::make_unique<MarkdownEditorPane>(editorInputs(), suites_, this);
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +201,9 @@ void WorkspaceDocumentPane::evaluate() {
   diskBanner_->applyStyle(style);
   if (!diskMessage) diskFailure_.reset();
   if (diskMessage) diskBanner_->setText(diskFailure_ ? *diskFailure_ : *diskMessage);
-  diskBanner_->button()->setText(disk == DiskConflict::missing ? paneText("Save Again") : paneText("Keep My Version"));
+  diskBanner_->button()->setText(disk == DiskConflict::missing
+                                     ? QCoreApplication::translate("WorkspaceDocumentPane", "Save Again")
+                                     : QCoreApplication::translate("WorkspaceDocumentPane", "Keep My Version"));
   takeTheirsButton_->setVisible(disk == DiskConflict::changedOnDisk);
   diskBanner_->setVisible(inputs_.isActive && diskMessage.has_value());
 }
