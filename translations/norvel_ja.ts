@@ -224,6 +224,13 @@
     </message>
 </context>
 <context>
+    <name>CodeBlockMenu</name>
+    <message>
+        <source>Copy Code</source>
+        <translation>コードをコピー</translation>
+    </message>
+</context>
+<context>
     <name>CommandTable</name>
     <message>
         <source>File</source>
@@ -438,6 +445,17 @@
     <message>
         <source>Move To-Dos to the Bottom When Checked</source>
         <translation>チェックした To-Do を下に移動</translation>
+    </message>
+</context>
+<context>
+    <name>EditorHeadingFoldButton</name>
+    <message>
+        <source>Expand Section</source>
+        <translation>セクションを展開</translation>
+    </message>
+    <message>
+        <source>Collapse Section</source>
+        <translation>セクションを折りたたむ</translation>
     </message>
 </context>
 <context>
@@ -854,6 +872,19 @@
     <message>
         <source>Find</source>
         <translation>検索</translation>
+    </message>
+</context>
+<context>
+    <name>FindReplace</name>
+    <message>
+        <source>Replace</source>
+        <comment>Undo action name</comment>
+        <translation>置換</translation>
+    </message>
+    <message>
+        <source>Replace All</source>
+        <comment>Undo action name</comment>
+        <translation>すべてを置換</translation>
     </message>
 </context>
 <context>
@@ -1284,6 +1315,19 @@
     </message>
 </context>
 <context>
+    <name>InlineReplacement</name>
+    <message>
+        <source>Insert Image Embed</source>
+        <comment>Undo action name</comment>
+        <translation>イメージの埋め込みを挿入</translation>
+    </message>
+    <message>
+        <source>Insert Link</source>
+        <comment>Undo action name</comment>
+        <translation>リンクを挿入</translation>
+    </message>
+</context>
+<context>
     <name>ItemNameMessages</name>
     <message>
         <source>“%1” can’t be used as a name.</source>
@@ -1292,6 +1336,57 @@
     <message>
         <source>There’s already an item named “%1” here.</source>
         <translation>ここには「%1」という名前の項目がすでにあります。</translation>
+    </message>
+</context>
+<context>
+    <name>LinkMenu</name>
+    <message>
+        <source>Open Link</source>
+        <translation>リンクを開く</translation>
+    </message>
+    <message>
+        <source>Open Link in New Tab</source>
+        <translation>新規タブでリンクを開く</translation>
+    </message>
+    <message>
+        <source>Open Link in New Window</source>
+        <translation>新規ウインドウでリンクを開く</translation>
+    </message>
+</context>
+<context>
+    <name>LinkNameRefresh</name>
+    <message>
+        <source>Update Link Name</source>
+        <comment>Undo action name</comment>
+        <translation>リンク名を更新</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownCallout</name>
+    <message>
+        <source>Note</source>
+        <comment>Callout type</comment>
+        <translation>メモ</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <comment>Callout type</comment>
+        <translation>ヒント</translation>
+    </message>
+    <message>
+        <source>Important</source>
+        <comment>Callout type</comment>
+        <translation>重要</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>Callout type</comment>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Caution</source>
+        <comment>Callout type</comment>
+        <translation>注意</translation>
     </message>
 </context>
 <context>
@@ -1380,6 +1475,64 @@
     <message>
         <source>The file isn’t valid UTF-8.</source>
         <translation>このファイルは有効な UTF-8 ではありません。</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownHighlightColor</name>
+    <message>
+        <source>Red · Kurenai</source>
+        <translation>赤 · 紅</translation>
+    </message>
+    <message>
+        <source>Orange · Yamabuki</source>
+        <translation>オレンジ · 山吹</translation>
+    </message>
+    <message>
+        <source>Yellow · Kihada</source>
+        <translation>黄 · 黄蘗</translation>
+    </message>
+    <message>
+        <source>Green · Wakatake</source>
+        <translation>緑 · 若竹</translation>
+    </message>
+    <message>
+        <source>Blue · Tsuyukusa</source>
+        <translation>青 · 露草</translation>
+    </message>
+    <message>
+        <source>Indigo · Konkikyo</source>
+        <translation>藍 · 紺桔梗</translation>
+    </message>
+    <message>
+        <source>Purple · Fuji</source>
+        <translation>紫 · 藤</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownOutlineView</name>
+    <message>
+        <source>Untitled</source>
+        <comment>An outline entry for a heading with no text</comment>
+        <translation>無題</translation>
+    </message>
+    <message>
+        <source>Expand Subheadings</source>
+        <translation>小見出しを展開</translation>
+    </message>
+    <message>
+        <source>Collapse Subheadings</source>
+        <translation>小見出しを折りたたむ</translation>
+    </message>
+    <message>
+        <source>Outline</source>
+        <translation>アウトライン</translation>
+    </message>
+</context>
+<context>
+    <name>NativeTextView</name>
+    <message>
+        <source>Paste</source>
+        <translation>ペースト</translation>
     </message>
 </context>
 <context>
@@ -2327,6 +2480,13 @@
     </message>
 </context>
 <context>
+    <name>TableMenuButton</name>
+    <message>
+        <source>Table Options</source>
+        <translation>表のオプション</translation>
+    </message>
+</context>
+<context>
     <name>ThemeFile</name>
     <message>
         <source>“%1” isn’t a color: %2</source>
@@ -2347,6 +2507,17 @@
     <message>
         <source>The theme has no “name”.</source>
         <translation>このテーマには「name」がありません。</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeSwatch</name>
+    <message>
+        <source>Kinari</source>
+        <translation>生成り</translation>
+    </message>
+    <message>
+        <source>Sumi</source>
+        <translation>墨</translation>
     </message>
 </context>
 <context>

@@ -224,6 +224,13 @@
     </message>
 </context>
 <context>
+    <name>CodeBlockMenu</name>
+    <message>
+        <source>Copy Code</source>
+        <translation>复制代码</translation>
+    </message>
+</context>
+<context>
     <name>CommandTable</name>
     <message>
         <source>File</source>
@@ -438,6 +445,17 @@
     <message>
         <source>Move To-Dos to the Bottom When Checked</source>
         <translation>勾选后将待办事项移到底部</translation>
+    </message>
+</context>
+<context>
+    <name>EditorHeadingFoldButton</name>
+    <message>
+        <source>Expand Section</source>
+        <translation>展开章节</translation>
+    </message>
+    <message>
+        <source>Collapse Section</source>
+        <translation>折叠章节</translation>
     </message>
 </context>
 <context>
@@ -854,6 +872,19 @@
     <message>
         <source>Find</source>
         <translation>查找</translation>
+    </message>
+</context>
+<context>
+    <name>FindReplace</name>
+    <message>
+        <source>Replace</source>
+        <comment>Undo action name</comment>
+        <translation>替换</translation>
+    </message>
+    <message>
+        <source>Replace All</source>
+        <comment>Undo action name</comment>
+        <translation>全部替换</translation>
     </message>
 </context>
 <context>
@@ -1284,6 +1315,19 @@
     </message>
 </context>
 <context>
+    <name>InlineReplacement</name>
+    <message>
+        <source>Insert Image Embed</source>
+        <comment>Undo action name</comment>
+        <translation>插入嵌入图像</translation>
+    </message>
+    <message>
+        <source>Insert Link</source>
+        <comment>Undo action name</comment>
+        <translation>插入链接</translation>
+    </message>
+</context>
+<context>
     <name>ItemNameMessages</name>
     <message>
         <source>“%1” can’t be used as a name.</source>
@@ -1292,6 +1336,57 @@
     <message>
         <source>There’s already an item named “%1” here.</source>
         <translation>此处已有名为“%1”的项目。</translation>
+    </message>
+</context>
+<context>
+    <name>LinkMenu</name>
+    <message>
+        <source>Open Link</source>
+        <translation>打开链接</translation>
+    </message>
+    <message>
+        <source>Open Link in New Tab</source>
+        <translation>在新标签页中打开链接</translation>
+    </message>
+    <message>
+        <source>Open Link in New Window</source>
+        <translation>在新窗口中打开链接</translation>
+    </message>
+</context>
+<context>
+    <name>LinkNameRefresh</name>
+    <message>
+        <source>Update Link Name</source>
+        <comment>Undo action name</comment>
+        <translation>更新链接名称</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownCallout</name>
+    <message>
+        <source>Note</source>
+        <comment>Callout type</comment>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <comment>Callout type</comment>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Important</source>
+        <comment>Callout type</comment>
+        <translation>重要</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>Callout type</comment>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Caution</source>
+        <comment>Callout type</comment>
+        <translation>小心</translation>
     </message>
 </context>
 <context>
@@ -1380,6 +1475,64 @@
     <message>
         <source>The file isn’t valid UTF-8.</source>
         <translation>此文件不是有效的 UTF-8。</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownHighlightColor</name>
+    <message>
+        <source>Red · Kurenai</source>
+        <translation>红色 · 红</translation>
+    </message>
+    <message>
+        <source>Orange · Yamabuki</source>
+        <translation>橙色 · 山吹</translation>
+    </message>
+    <message>
+        <source>Yellow · Kihada</source>
+        <translation>黄色 · 黄檗</translation>
+    </message>
+    <message>
+        <source>Green · Wakatake</source>
+        <translation>绿色 · 若竹</translation>
+    </message>
+    <message>
+        <source>Blue · Tsuyukusa</source>
+        <translation>蓝色 · 露草</translation>
+    </message>
+    <message>
+        <source>Indigo · Konkikyo</source>
+        <translation>靛色 · 绀桔梗</translation>
+    </message>
+    <message>
+        <source>Purple · Fuji</source>
+        <translation>紫色 · 藤</translation>
+    </message>
+</context>
+<context>
+    <name>MarkdownOutlineView</name>
+    <message>
+        <source>Untitled</source>
+        <comment>An outline entry for a heading with no text</comment>
+        <translation>无标题</translation>
+    </message>
+    <message>
+        <source>Expand Subheadings</source>
+        <translation>展开子标题</translation>
+    </message>
+    <message>
+        <source>Collapse Subheadings</source>
+        <translation>折叠子标题</translation>
+    </message>
+    <message>
+        <source>Outline</source>
+        <translation>大纲</translation>
+    </message>
+</context>
+<context>
+    <name>NativeTextView</name>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
     </message>
 </context>
 <context>
@@ -2327,6 +2480,13 @@
     </message>
 </context>
 <context>
+    <name>TableMenuButton</name>
+    <message>
+        <source>Table Options</source>
+        <translation>表格选项</translation>
+    </message>
+</context>
+<context>
     <name>ThemeFile</name>
     <message>
         <source>“%1” isn’t a color: %2</source>
@@ -2347,6 +2507,17 @@
     <message>
         <source>The theme has no “name”.</source>
         <translation>此主题没有“name”。</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeSwatch</name>
+    <message>
+        <source>Kinari</source>
+        <translation>生成色</translation>
+    </message>
+    <message>
+        <source>Sumi</source>
+        <translation>墨色</translation>
     </message>
 </context>
 <context>
