@@ -1273,6 +1273,17 @@
     </message>
 </context>
 <context>
+    <name>HighlightColorButton</name>
+    <message>
+        <source>Highlight Color</source>
+        <translation>ハイライトの色</translation>
+    </message>
+    <message>
+        <source>Default Highlight</source>
+        <translation>デフォルトのハイライト</translation>
+    </message>
+</context>
+<context>
     <name>ImageInsertion</name>
     <message>
         <source>Save the document before adding images</source>
@@ -2267,6 +2278,17 @@
     </message>
 </context>
 <context>
+    <name>SidebarCommands</name>
+    <message>
+        <source>Hide Sidebar</source>
+        <translation>サイドバーを隠す</translation>
+    </message>
+    <message>
+        <source>Show Sidebar</source>
+        <translation>サイドバーを表示</translation>
+    </message>
+</context>
+<context>
     <name>SoftwareUpdate</name>
     <message>
         <source>Software Update</source>
@@ -2480,6 +2502,128 @@
     </message>
 </context>
 <context>
+    <name>TableCellAnnouncer</name>
+    <message>
+        <source>empty</source>
+        <translation>空</translation>
+    </message>
+    <message>
+        <source>%1, header, column %2</source>
+        <translation>%1、見出し、%2 列目</translation>
+    </message>
+    <message>
+        <source>%1, %2, row %3, column %4</source>
+        <translation>%1、%2、%3 行目、%4 列目</translation>
+    </message>
+    <message>
+        <source>%1, row %2, column %3</source>
+        <translation>%1、%2 行目、%3 列目</translation>
+    </message>
+    <message>
+        <source>%1 row</source>
+        <translation>%1 行</translation>
+    </message>
+    <message>
+        <source>%1 rows</source>
+        <translation>%1 行</translation>
+    </message>
+    <message>
+        <source>%1 column</source>
+        <translation>%1 列</translation>
+    </message>
+    <message>
+        <source>%1 columns</source>
+        <translation>%1 列</translation>
+    </message>
+    <message>
+        <source>Table, %1, %2.</source>
+        <translation>表、%1、%2。</translation>
+    </message>
+</context>
+<context>
+    <name>TableMenu</name>
+    <message>
+        <source>Copy Table As</source>
+        <translation>表を別の形式でコピー</translation>
+    </message>
+    <message>
+        <source>Markdown</source>
+        <translation>Markdown</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>HTML</source>
+        <translation>HTML</translation>
+    </message>
+    <message>
+        <source>Align Column</source>
+        <translation>列の揃え</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <comment>Table column alignment</comment>
+        <translation>デフォルト</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <comment>Table column alignment</comment>
+        <translation>左揃え</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <comment>Table column alignment</comment>
+        <translation>中央揃え</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <comment>Table column alignment</comment>
+        <translation>右揃え</translation>
+    </message>
+    <message>
+        <source>Insert Row Above</source>
+        <translation>上に行を挿入</translation>
+    </message>
+    <message>
+        <source>Insert Row Below</source>
+        <translation>下に行を挿入</translation>
+    </message>
+    <message>
+        <source>Insert Column Before</source>
+        <translation>前に列を挿入</translation>
+    </message>
+    <message>
+        <source>Insert Column After</source>
+        <translation>後ろに列を挿入</translation>
+    </message>
+    <message>
+        <source>Move Row Up</source>
+        <translation>行を上へ移動</translation>
+    </message>
+    <message>
+        <source>Move Row Down</source>
+        <translation>行を下へ移動</translation>
+    </message>
+    <message>
+        <source>Move Column Left</source>
+        <translation>列を左へ移動</translation>
+    </message>
+    <message>
+        <source>Move Column Right</source>
+        <translation>列を右へ移動</translation>
+    </message>
+    <message>
+        <source>Delete Row</source>
+        <translation>行を削除</translation>
+    </message>
+    <message>
+        <source>Delete Column</source>
+        <translation>列を削除</translation>
+    </message>
+</context>
+<context>
     <name>TableMenuButton</name>
     <message>
         <source>Table Options</source>
@@ -2518,6 +2662,17 @@
     <message>
         <source>Sumi</source>
         <translation>墨</translation>
+    </message>
+</context>
+<context>
+    <name>ToolbarCommands</name>
+    <message>
+        <source>Hide Toolbar</source>
+        <translation>ツールバーを隠す</translation>
+    </message>
+    <message>
+        <source>Show Toolbar</source>
+        <translation>ツールバーを表示</translation>
     </message>
 </context>
 <context>
@@ -2732,6 +2887,10 @@
     <message>
         <source>Hide Sidebar</source>
         <translation>サイドバーを隠す</translation>
+    </message>
+    <message>
+        <source>The Operation Couldn’t Be Completed</source>
+        <translation>操作を完了できませんでした</translation>
     </message>
 </context>
 <context>

@@ -1273,6 +1273,17 @@
     </message>
 </context>
 <context>
+    <name>HighlightColorButton</name>
+    <message>
+        <source>Highlight Color</source>
+        <translation>高亮颜色</translation>
+    </message>
+    <message>
+        <source>Default Highlight</source>
+        <translation>默认高亮</translation>
+    </message>
+</context>
+<context>
     <name>ImageInsertion</name>
     <message>
         <source>Save the document before adding images</source>
@@ -2267,6 +2278,17 @@
     </message>
 </context>
 <context>
+    <name>SidebarCommands</name>
+    <message>
+        <source>Hide Sidebar</source>
+        <translation>隐藏边栏</translation>
+    </message>
+    <message>
+        <source>Show Sidebar</source>
+        <translation>显示边栏</translation>
+    </message>
+</context>
+<context>
     <name>SoftwareUpdate</name>
     <message>
         <source>Software Update</source>
@@ -2480,6 +2502,128 @@
     </message>
 </context>
 <context>
+    <name>TableCellAnnouncer</name>
+    <message>
+        <source>empty</source>
+        <translation>空</translation>
+    </message>
+    <message>
+        <source>%1, header, column %2</source>
+        <translation>%1，表头，第 %2 列</translation>
+    </message>
+    <message>
+        <source>%1, %2, row %3, column %4</source>
+        <translation>%1，%2，第 %3 行，第 %4 列</translation>
+    </message>
+    <message>
+        <source>%1, row %2, column %3</source>
+        <translation>%1，第 %2 行，第 %3 列</translation>
+    </message>
+    <message>
+        <source>%1 row</source>
+        <translation>%1 行</translation>
+    </message>
+    <message>
+        <source>%1 rows</source>
+        <translation>%1 行</translation>
+    </message>
+    <message>
+        <source>%1 column</source>
+        <translation>%1 列</translation>
+    </message>
+    <message>
+        <source>%1 columns</source>
+        <translation>%1 列</translation>
+    </message>
+    <message>
+        <source>Table, %1, %2.</source>
+        <translation>表格，%1，%2。</translation>
+    </message>
+</context>
+<context>
+    <name>TableMenu</name>
+    <message>
+        <source>Copy Table As</source>
+        <translation>将表格复制为</translation>
+    </message>
+    <message>
+        <source>Markdown</source>
+        <translation>Markdown</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>HTML</source>
+        <translation>HTML</translation>
+    </message>
+    <message>
+        <source>Align Column</source>
+        <translation>列对齐方式</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <comment>Table column alignment</comment>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <comment>Table column alignment</comment>
+        <translation>左对齐</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <comment>Table column alignment</comment>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <comment>Table column alignment</comment>
+        <translation>右对齐</translation>
+    </message>
+    <message>
+        <source>Insert Row Above</source>
+        <translation>在上方插入行</translation>
+    </message>
+    <message>
+        <source>Insert Row Below</source>
+        <translation>在下方插入行</translation>
+    </message>
+    <message>
+        <source>Insert Column Before</source>
+        <translation>在前面插入列</translation>
+    </message>
+    <message>
+        <source>Insert Column After</source>
+        <translation>在后面插入列</translation>
+    </message>
+    <message>
+        <source>Move Row Up</source>
+        <translation>上移行</translation>
+    </message>
+    <message>
+        <source>Move Row Down</source>
+        <translation>下移行</translation>
+    </message>
+    <message>
+        <source>Move Column Left</source>
+        <translation>左移列</translation>
+    </message>
+    <message>
+        <source>Move Column Right</source>
+        <translation>右移列</translation>
+    </message>
+    <message>
+        <source>Delete Row</source>
+        <translation>删除行</translation>
+    </message>
+    <message>
+        <source>Delete Column</source>
+        <translation>删除列</translation>
+    </message>
+</context>
+<context>
     <name>TableMenuButton</name>
     <message>
         <source>Table Options</source>
@@ -2518,6 +2662,17 @@
     <message>
         <source>Sumi</source>
         <translation>墨色</translation>
+    </message>
+</context>
+<context>
+    <name>ToolbarCommands</name>
+    <message>
+        <source>Hide Toolbar</source>
+        <translation>隐藏工具栏</translation>
+    </message>
+    <message>
+        <source>Show Toolbar</source>
+        <translation>显示工具栏</translation>
     </message>
 </context>
 <context>
@@ -2732,6 +2887,10 @@
     <message>
         <source>Hide Sidebar</source>
         <translation>隐藏边栏</translation>
+    </message>
+    <message>
+        <source>The Operation Couldn’t Be Completed</source>
+        <translation>操作无法完成</translation>
     </message>
 </context>
 <context>

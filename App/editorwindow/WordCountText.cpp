@@ -6,8 +6,6 @@
 
 namespace nv {
 
-namespace {}  // namespace
-
 QString wordCountText(const MarkdownTextStatistics& statistics, const QLocale& locale) {
   const QString count = locale.toString(statistics.words);
   if (statistics.isSelection) return QCoreApplication::translate("WordCountBadge", "Selected: %1 words").arg(count);

@@ -6,8 +6,6 @@
 
 namespace nv {
 
-namespace {}  // namespace
-
 int FolderSearchRows::rowsOf(const FolderSearchFile& file) {
   return 1 + (file.isExpanded ? int(file.file.hits.size()) : 0);
 }

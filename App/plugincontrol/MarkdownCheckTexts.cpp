@@ -8,8 +8,6 @@
 
 namespace nv::MarkdownCheckTexts {
 
-namespace {}  // namespace
-
 QString reportText(const std::vector<MarkdownCheckReport::Diagnostic>& diagnostics, bool truncated) {
   const QString separator = QStringLiteral(" \u00B7 ");
   QStringList entries{QCoreApplication::translate("MarkdownCheckTexts", "Locations refer to the Markdown source.")};

@@ -14,8 +14,6 @@
 
 namespace nv {
 
-namespace {}  // namespace
-
 UpdateSettings::UpdateSettings(AppUpdates* updates, QWidget* parent)
     : SettingsGroup({}, nullptr, parent),
       updates_(updates ? *updates : AppUpdates::shared()),

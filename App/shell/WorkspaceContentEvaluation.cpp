@@ -135,7 +135,7 @@ void WorkspaceContent::presentProblem(const Seen& seen) {
   if (!seen.problem || alertShowing_) return;
   alertShowing_ = true;
   platform::AlertSpec spec;
-  spec.messageText = QStringLiteral("The Operation Couldn\u2019t Be Completed");
+  spec.messageText = QCoreApplication::translate("WorkspaceContent", "The Operation Couldn\u2019t Be Completed");
   spec.informativeText = *seen.problem;
   spec.buttons = {QCoreApplication::translate("WorkspaceContent", "OK")};
   spec.escapeButton = 0;

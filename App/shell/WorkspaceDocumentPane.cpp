@@ -15,8 +15,6 @@
 
 namespace nv {
 
-namespace {}  // namespace
-
 WorkspaceDocumentPane::WorkspaceDocumentPane(Inputs inputs, EditorSide& side, MarkdownEditorPane::Suites suites,
                                              QWidget* parent)
     : QWidget(parent),
