@@ -514,7 +514,7 @@
     </message>
     <message>
         <source>To-Do</source>
-        <translation>ToDo</translation>
+        <translation>ToDo リスト</translation>
     </message>
     <message>
         <source>Quote</source>
@@ -1102,7 +1102,7 @@
     </message>
     <message>
         <source>To-Do</source>
-        <translation>ToDo</translation>
+        <translation>ToDo リスト</translation>
     </message>
     <message>
         <source>Toggle To-Do Done</source>
@@ -2394,7 +2394,7 @@
     </message>
     <message>
         <source>To-Do</source>
-        <translation>ToDo</translation>
+        <translation>ToDo リスト</translation>
     </message>
     <message>
         <source>List</source>

@@ -97,7 +97,7 @@ TEST_F(JapaneseInterfaceWindowTest, MenusBadgeAndSearchFieldReadInJapanese) {
         QStringLiteral("プラグイン"), QStringLiteral("ウインドウ"), QStringLiteral("ヘルプ")},
        {QStringLiteral("別名で保存…"), QStringLiteral("取り消す"), QStringLiteral("サイドバーを隠す"),
         QStringLiteral("太字"), QStringLiteral("プラグインを管理…"), QStringLiteral("しまう"),
-        QStringLiteral("%1 について").arg(QCoreApplication::applicationName())},
+        QStringLiteral("%1 について").arg(DefaultFolder::appName())},
        QStringLiteral("^[0-9,]+ 語$"),
        QStringLiteral("フォルダ内を検索")},
       QStringLiteral("interface-japanese.png"));
@@ -109,7 +109,7 @@ TEST_F(ChineseInterfaceWindowTest, MenusBadgeAndSearchFieldReadInSimplifiedChine
                   QStringLiteral("插件"), QStringLiteral("窗口"), QStringLiteral("帮助")},
                  {QStringLiteral("存储为…"), QStringLiteral("撤销"), QStringLiteral("隐藏边栏"), QStringLiteral("粗体"),
                   QStringLiteral("管理插件…"), QStringLiteral("最小化"),
-                  QStringLiteral("关于 %1").arg(QCoreApplication::applicationName())},
+                  QStringLiteral("关于 %1").arg(DefaultFolder::appName())},
                  QStringLiteral("^[0-9,]+ 字$"),
                  QStringLiteral("在文件夹中搜索")},
                 QStringLiteral("interface-chinese.png"));
