@@ -104,15 +104,15 @@ TEST_F(JapaneseInterfaceWindowTest, MenusBadgeAndSearchFieldReadInJapanese) {
 }
 
 TEST_F(ChineseInterfaceWindowTest, MenusBadgeAndSearchFieldReadInSimplifiedChinese) {
-  expectShownIn({AppLanguage::chinese,
-                 {QStringLiteral("文件"), QStringLiteral("编辑"), QStringLiteral("显示"), QStringLiteral("格式"),
-                  QStringLiteral("插件"), QStringLiteral("窗口"), QStringLiteral("帮助")},
-                 {QStringLiteral("存储为…"), QStringLiteral("撤销"), QStringLiteral("隐藏边栏"), QStringLiteral("粗体"),
-                  QStringLiteral("管理插件…"), QStringLiteral("最小化"),
-                  QStringLiteral("关于 %1").arg(DefaultFolder::appName())},
-                 QStringLiteral("^[0-9,]+ 字$"),
-                 QStringLiteral("在文件夹中搜索")},
-                QStringLiteral("interface-chinese.png"));
+  expectShownIn(
+      {AppLanguage::chinese,
+       {QStringLiteral("文件"), QStringLiteral("编辑"), QStringLiteral("显示"), QStringLiteral("格式"),
+        QStringLiteral("插件"), QStringLiteral("窗口"), QStringLiteral("帮助")},
+       {QStringLiteral("存储为…"), QStringLiteral("撤销"), QStringLiteral("隐藏边栏"), QStringLiteral("粗体"),
+        QStringLiteral("管理插件…"), QStringLiteral("最小化"), QStringLiteral("关于 %1").arg(DefaultFolder::appName())},
+       QStringLiteral("^[0-9,]+ 字$"),
+       QStringLiteral("在文件夹中搜索")},
+      QStringLiteral("interface-chinese.png"));
 }
 
 }  // namespace
