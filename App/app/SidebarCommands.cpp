@@ -12,7 +12,8 @@ void SidebarCommands::build(platform::CommandItems& items) {
   const bool visible = !toggle || toggle->visible;
   items.add(platform::CommandPlace::viewSidebar,
             platform::CommandItem::action(
-                QCoreApplication::translate("SidebarCommands", visible ? "Hide Sidebar" : "Show Sidebar"),
+                visible ? QCoreApplication::translate("SidebarCommands", "Hide Sidebar")
+                        : QCoreApplication::translate("SidebarCommands", "Show Sidebar"),
                 platform::keySequence(platform::KeyEquivalent{
                     Qt::Key_S, platform::KeyModifier::command | platform::KeyModifier::control}),
                 [] { return platform::FocusedValues::current().value(sidebarToggleKey()).has_value(); },

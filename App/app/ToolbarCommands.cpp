@@ -15,8 +15,9 @@ void ToolbarCommands::build(platform::CommandItems& items) {
   const bool shown = !key || key->isToolbarShown();
   items.add(platform::CommandPlace::viewToolbar,
             platform::CommandItem::action(
-                QCoreApplication::translate("ToolbarCommands", shown ? "Hide Toolbar" : "Show Toolbar"), {},
-                [] { return platform::WindowEnvironment::shared().keyWindow() != nullptr; },
+                shown ? QCoreApplication::translate("ToolbarCommands", "Hide Toolbar")
+                      : QCoreApplication::translate("ToolbarCommands", "Show Toolbar"),
+                {}, [] { return platform::WindowEnvironment::shared().keyWindow() != nullptr; },
                 [changed = changed_] {
                   platform::SceneWindow* window = platform::WindowEnvironment::shared().keyWindow();
                   if (!window) return;

@@ -36,8 +36,6 @@ struct DocumentSaveOutcome {
 
 namespace {
 
-QString documentFileTr(const char* text) { return QCoreApplication::translate("DocumentFile", text); }
-
 std::optional<DiskFingerprint> documentFingerprintOf(const QString& path) {
   auto attributes = platform::FileManager::defaultManager().attributes(path, true);
   if (!attributes) return std::nullopt;
@@ -126,7 +124,7 @@ bool DocumentFile::finishLoading(const DocumentFileRead& read) {
 QString DocumentFile::displayName() const {
   const auto& url = fileURL_.get();
   if (url) return paths::lastComponent(*url);
-  return untitledName_.isEmpty() ? documentFileTr("Untitled") : untitledName_;
+  return untitledName_.isEmpty() ? QCoreApplication::translate("DocumentFile", "Untitled") : untitledName_;
 }
 
 void DocumentFile::setWriter(Writer writer) { writer_ = std::move(writer); }
@@ -158,7 +156,8 @@ void DocumentFile::setState(DocumentFileState state) {
 }
 
 void DocumentFile::alertWithMessage(const QString& message) {
-  if (prompts_ && !terminating_) prompts_->alert({message, {}, {documentFileTr("OK")}}, [](int) {});
+  if (prompts_ && !terminating_)
+    prompts_->alert({message, {}, {QCoreApplication::translate("DocumentFile", "OK")}}, [](int) {});
 }
 
 bool DocumentFile::keepInCopy(const QString& besidePath, const QByteArray& bytes) {
@@ -173,8 +172,9 @@ void DocumentFile::checkWritable() {
   const QByteArray file = QFile::encodeName(*url);
   const QByteArray folder = QFile::encodeName(paths::deletingLastComponent(*url));
   if (::access(file.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK) != 0) {
-    setState({DocumentFileState::Kind::notWritable,
-              documentFileTr("You don’t have permission to save “%1”.").arg(displayName())});
+    setState(
+        {DocumentFileState::Kind::notWritable,
+         QCoreApplication::translate("DocumentFile", "You don’t have permission to save “%1”.").arg(displayName())});
   } else if (state_.peek().kind == DocumentFileState::Kind::notWritable) {
     setState({});
   }
@@ -218,7 +218,10 @@ void DocumentFile::runSave(bool overwriteChanges, bool writeAgain, const std::op
       if (completion) completion(false);
       return;
     }
-    prompts_->alert({state_.peek().detail, {}, {documentFileTr("Save As…"), documentFileTr("Cancel")}},
+    prompts_->alert({state_.peek().detail,
+                     {},
+                     {QCoreApplication::translate("DocumentFile", "Save As…"),
+                      QCoreApplication::translate("DocumentFile", "Cancel")}},
                     [this, completion](int button) {
                       if (button == 0) {
                         runSavePanel(completion);
@@ -319,8 +322,8 @@ void DocumentFile::finishSave(const DocumentSaveOutcome& outcome, qint64 savedCo
 void DocumentFile::reportFailure(const DocumentSaveOutcome& outcome, Completion completion) {
   switch (outcome.kind) {
     case DocumentSaveOutcome::Kind::changedOnDisk:
-      setState(
-          {DocumentFileState::Kind::changedOnDisk, documentFileTr("The file was changed by another application.")});
+      setState({DocumentFileState::Kind::changedOnDisk,
+                QCoreApplication::translate("DocumentFile", "The file was changed by another application.")});
       askAboutOutsideChange();
       break;
     case DocumentSaveOutcome::Kind::missing:
@@ -333,10 +336,14 @@ void DocumentFile::reportFailure(const DocumentSaveOutcome& outcome, Completion 
       autosave_->stop();
       if (documentIsPermissionError(error)) {
         setState({DocumentFileState::Kind::notWritable,
-                  documentFileTr("You don’t have permission to save “%1”.").arg(displayName())});
+                  QCoreApplication::translate("DocumentFile", "You don’t have permission to save “%1”.")
+                      .arg(displayName())});
         runSave(false, false, std::nullopt, {});  // shows the permission alert
       } else if (error.isNoSuchFile() && prompts_ && !terminating_) {
-        prompts_->alert({error.localizedDescription(), {}, {documentFileTr("Save As…"), documentFileTr("Cancel")}},
+        prompts_->alert({error.localizedDescription(),
+                         {},
+                         {QCoreApplication::translate("DocumentFile", "Save As…"),
+                          QCoreApplication::translate("DocumentFile", "Cancel")}},
                         [this](int button) {
                           if (button == 0) runSavePanel();
                         });
@@ -358,7 +365,9 @@ void DocumentFile::runSavePanel(Completion completion) {
   }
   // The panel starts in the document's folder, or the default folder for an untitled one.
   const QString folder = untitledFolder_ ? untitledFolder_() : QDir::homePath();
-  const QString suggested = fileURL_.peek() ? *fileURL_.peek() : QDir(folder).filePath(documentFileTr("Untitled.md"));
+  const QString suggested = fileURL_.peek()
+                                ? *fileURL_.peek()
+                                : QDir(folder).filePath(QCoreApplication::translate("DocumentFile", "Untitled.md"));
   prompts_->savePanel(suggested, [this, completion](std::optional<QString> path) {
     if (!path) {
       if (completion) completion(false);
@@ -393,8 +402,8 @@ void DocumentFile::readFromDisk(std::function<void(bool installed)> done) {
         [this, fingerprint, document = std::move(document), done] {
           reading_ = false;
           if (!document || !fingerprint) {
-            const QString reason =
-                document ? documentFileTr("The file can’t be read.") : document.error().localizedDescription();
+            const QString reason = document ? QCoreApplication::translate("DocumentFile", "The file can’t be read.")
+                                            : document.error().localizedDescription();
             setState({DocumentFileState::Kind::changedOnDisk, reason});
             // The shown text stays; the user decides which version wins.
             if (!askedAbout_ || askedAbout_ != fingerprint) askAboutOutsideChange();
@@ -454,7 +463,8 @@ void DocumentFile::checkDisk() {
     readFromDisk({});
     return;
   }
-  setState({DocumentFileState::Kind::changedOnDisk, documentFileTr("The file was changed by another application.")});
+  setState({DocumentFileState::Kind::changedOnDisk,
+            QCoreApplication::translate("DocumentFile", "The file was changed by another application.")});
   askedAbout_ = now;
   askAboutOutsideChange();
 }
@@ -464,9 +474,11 @@ void DocumentFile::askAboutOutsideChange() {
   alertShowing_ = true;
   askedAbout_ = fileURL_.peek() ? documentFingerprintOf(*fileURL_.peek()) : std::nullopt;
   const DocumentAlert alert{
-      documentFileTr("“%1” was changed by another application.").arg(displayName()),
+      QCoreApplication::translate("DocumentFile", "“%1” was changed by another application.").arg(displayName()),
       {},
-      {documentFileTr("Keep My Version"), documentFileTr("Revert to the File"), documentFileTr("Decide Later")}};
+      {QCoreApplication::translate("DocumentFile", "Keep My Version"),
+       QCoreApplication::translate("DocumentFile", "Revert to the File"),
+       QCoreApplication::translate("DocumentFile", "Decide Later")}};
   prompts_->alert(alert, [this](int button) {
     alertShowing_ = false;
     const auto& url = fileURL_.peek();
@@ -491,7 +503,8 @@ void DocumentFile::becomeMissing() {
   setState({DocumentFileState::Kind::missing, {}});
   isEdited_.setIfChanged(true);
   writeAgain_ = true;
-  alertWithMessage(documentFileTr("“%1” can’t be found on disk. Your text is still here; saving writes it again.")
+  alertWithMessage(QCoreApplication::translate(
+                       "DocumentFile", "“%1” can’t be found on disk. Your text is still here; saving writes it again.")
                        .arg(displayName()));
 }
 
@@ -501,9 +514,10 @@ void DocumentFile::revertToSaved(Completion completion) {
     if (completion) completion(false);
     return;
   }
-  const DocumentAlert alert{documentFileTr("Revert to the last saved version of “%1”?").arg(displayName()),
-                            documentFileTr("Your current changes will be lost."),
-                            {documentFileTr("Revert"), documentFileTr("Cancel")}};
+  const DocumentAlert alert{
+      QCoreApplication::translate("DocumentFile", "Revert to the last saved version of “%1”?").arg(displayName()),
+      QCoreApplication::translate("DocumentFile", "Your current changes will be lost."),
+      {QCoreApplication::translate("DocumentFile", "Revert"), QCoreApplication::translate("DocumentFile", "Cancel")}};
   prompts_->alert(alert, [this, completion](int button) {
     if (button != 0) {
       if (completion) completion(false);
@@ -526,9 +540,12 @@ void DocumentFile::close(Completion completion) {
       return;
     }
     const DocumentAlert alert{
-        documentFileTr("Do you want to save the changes made to the document “%1”?").arg(displayName()),
-        documentFileTr("Your changes will be lost if you don’t save them."),
-        {documentFileTr("Save…"), documentFileTr("Don’t Save"), documentFileTr("Cancel")}};
+        QCoreApplication::translate("DocumentFile", "Do you want to save the changes made to the document “%1”?")
+            .arg(displayName()),
+        QCoreApplication::translate("DocumentFile", "Your changes will be lost if you don’t save them."),
+        {QCoreApplication::translate("DocumentFile", "Save…"),
+         QCoreApplication::translate("DocumentFile", "Don’t Save"),
+         QCoreApplication::translate("DocumentFile", "Cancel")}};
     prompts_->alert(alert, [this, completion, untitled](int button) {
       if (button == 1) {
         completion(true);
@@ -578,7 +595,8 @@ void DocumentFile::closeForTermination(const QString& untitledFolder, Completion
 
 void DocumentFile::keepTextForTermination(const QString& untitledFolder) {
   const auto& url = fileURL_.peek();
-  const QString beside = url ? *url : QDir(untitledFolder).filePath(documentFileTr("Untitled.md"));
+  const QString beside =
+      url ? *url : QDir(untitledFolder).filePath(QCoreApplication::translate("DocumentFile", "Untitled.md"));
   const QByteArray bytes = MarkdownFile::encode(text_.peek());
   // Beside the note when its folder takes it, else where the next start finds it.
   if (platform::writeNumberedCopy(beside, bytes) || platform::writeRecoveryCopy(beside, bytes))

@@ -1,6 +1,7 @@
 #include "App/editorwindow/EditorToolbar.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "App/chrome/ToolbarBackground.h"
@@ -22,14 +23,15 @@ QString toolbarStylesBarKey() { return settingskeys::stylesBarVisible().key(); }
 }  // namespace
 
 EditorToolbar::EditorToolbar(platform::UserDefaults& standard, QObject* parent) : QObject(parent), standard_(standard) {
-  stylesBar_ = new QAction(tr("Styles Bar"), this);
+  stylesBar_ = new QAction(QCoreApplication::translate("EditorToolbar", "Styles Bar"), this);
   stylesBar_->setCheckable(true);
   outline_ = (new SideColumnToggle(standard_, this))->action();
   // The help text follows the setting, whoever changes it.
   const auto followStylesBar = [this] {
     const bool visible =
         platform::storedBool(standard_, toolbarStylesBarKey()).value_or(settingskeys::stylesBarVisible().fallback);
-    stylesBar_->setToolTip(visible ? tr("Hide Styles Bar") : tr("Show Styles Bar"));
+    stylesBar_->setToolTip(visible ? QCoreApplication::translate("EditorToolbar", "Hide Styles Bar")
+                                   : QCoreApplication::translate("EditorToolbar", "Show Styles Bar"));
     stylesBar_->setChecked(visible);
   };
   followStylesBar();
@@ -48,7 +50,9 @@ EditorToolbar::EditorToolbar(platform::UserDefaults& standard, QObject* parent) 
   auto* headingMenu = new QMenu(heading_);
   headingLevels_ = new QActionGroup(this);
   for (int level = 0; level <= 6; ++level) {
-    QAction* row = headingMenu->addAction(level == 0 ? tr("Body") : tr("Heading %1").arg(level));
+    QAction* row =
+        headingMenu->addAction(level == 0 ? QCoreApplication::translate("EditorToolbar", "Body")
+                                          : QCoreApplication::translate("EditorToolbar", "Heading %1").arg(level));
     row->setCheckable(true);
     row->setData(level);
     headingLevels_->addAction(row);
@@ -72,24 +76,33 @@ EditorToolbar::EditorToolbar(platform::UserDefaults& standard, QObject* parent) 
     });
     buttons_.append(button);
   };
-  toggle("format.bold", tr("Bold"), "bold", &S::isBold, MarkdownFormatCommand::bold());
-  toggle("format.italic", tr("Italic"), "italic", &S::isItalic, MarkdownFormatCommand::italic());
-  toggle("format.strikethrough", tr("Strikethrough"), "strikethrough", &S::isStrikethrough,
-         MarkdownFormatCommand::strikethrough());
-  toggle("format.highlight", tr("Highlight"), "highlighter", &S::isHighlight, MarkdownFormatCommand::highlight());
-  toggle("format.inlineCode", tr("Inline Code"), "chevron.left.forwardslash.chevron.right", &S::isInlineCode,
-         MarkdownFormatCommand::inlineCode());
-  toggle("format.link", tr("Link"), "link", &S::isLink, MarkdownFormatCommand::link(QString()));
-  toggle("format.bulletList", tr("Bulleted List"), "list.bullet", &S::isBulletList,
-         MarkdownFormatCommand::bulletList());
-  toggle("format.orderedList", tr("Numbered List"), "list.number", &S::isOrderedList,
-         MarkdownFormatCommand::orderedList());
-  toggle("format.todo", tr("To-Do"), "checkmark.square", &S::isTodo, MarkdownFormatCommand::todo());
-  toggle("format.quote", tr("Quote"), "text.quote", &S::isBlockquote, MarkdownFormatCommand::blockquote());
-  toggle("format.codeBlock", tr("Code Block"), "curlybraces", &S::isCodeBlock, MarkdownFormatCommand::codeBlock());
-  toggle("format.table", tr("Table"), "tablecells", nullptr, MarkdownFormatCommand::table());
+  toggle("format.bold", QCoreApplication::translate("EditorToolbar", "Bold"), "bold", &S::isBold,
+         MarkdownFormatCommand::bold());
+  toggle("format.italic", QCoreApplication::translate("EditorToolbar", "Italic"), "italic", &S::isItalic,
+         MarkdownFormatCommand::italic());
+  toggle("format.strikethrough", QCoreApplication::translate("EditorToolbar", "Strikethrough"), "strikethrough",
+         &S::isStrikethrough, MarkdownFormatCommand::strikethrough());
+  toggle("format.highlight", QCoreApplication::translate("EditorToolbar", "Highlight"), "highlighter", &S::isHighlight,
+         MarkdownFormatCommand::highlight());
+  toggle("format.inlineCode", QCoreApplication::translate("EditorToolbar", "Inline Code"),
+         "chevron.left.forwardslash.chevron.right", &S::isInlineCode, MarkdownFormatCommand::inlineCode());
+  toggle("format.link", QCoreApplication::translate("EditorToolbar", "Link"), "link", &S::isLink,
+         MarkdownFormatCommand::link(QString()));
+  toggle("format.bulletList", QCoreApplication::translate("EditorToolbar", "Bulleted List"), "list.bullet",
+         &S::isBulletList, MarkdownFormatCommand::bulletList());
+  toggle("format.orderedList", QCoreApplication::translate("EditorToolbar", "Numbered List"), "list.number",
+         &S::isOrderedList, MarkdownFormatCommand::orderedList());
+  toggle("format.todo", QCoreApplication::translate("EditorToolbar", "To-Do"), "checkmark.square", &S::isTodo,
+         MarkdownFormatCommand::todo());
+  toggle("format.quote", QCoreApplication::translate("EditorToolbar", "Quote"), "text.quote", &S::isBlockquote,
+         MarkdownFormatCommand::blockquote());
+  toggle("format.codeBlock", QCoreApplication::translate("EditorToolbar", "Code Block"), "curlybraces", &S::isCodeBlock,
+         MarkdownFormatCommand::codeBlock());
+  toggle("format.table", QCoreApplication::translate("EditorToolbar", "Table"), "tablecells", nullptr,
+         MarkdownFormatCommand::table());
   // The image panel does its own gating.
-  Button image{QStringLiteral("format.image"), tr("Image"), QStringLiteral("photo"), new QAction(tr("Image"), this)};
+  Button image{QStringLiteral("format.image"), QCoreApplication::translate("EditorToolbar", "Image"),
+               QStringLiteral("photo"), new QAction(QCoreApplication::translate("EditorToolbar", "Image"), this)};
   image.action->setToolTip(image.title);
   connect(image.action, &QAction::triggered, this, [this] {
     const std::function<bool()> canEdit = canEdit_ ? canEdit_ : [] { return false; };
@@ -167,7 +180,8 @@ QList<platform::ToolbarItem> EditorToolbar::items() const {
   items.append(hideSharedBackground(outline));
   if (heading_) {
     platform::ToolbarItem heading =
-        item(headingIdentifier(), tr("Heading"), QStringLiteral("h.square"), tr("Heading"), heading_->isEnabled());
+        item(headingIdentifier(), QCoreApplication::translate("EditorToolbar", "Heading"), QStringLiteral("h.square"),
+             QCoreApplication::translate("EditorToolbar", "Heading"), heading_->isEnabled());
     heading.widget = heading_;
     heading.shownByDefault = false;
     items.append(hideSharedBackground(heading));

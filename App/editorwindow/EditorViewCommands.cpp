@@ -26,8 +26,6 @@ using platform::CommandItem;
 using platform::KeyEquivalent;
 using platform::KeyModifier;
 
-QString viewTr(const char* text) { return QCoreApplication::translate("EditorViewCommands", text); }
-
 QString wordCountKey() { return settingskeys::wordCountVisible().key(); }
 QString fontSizeKey() { return settingskeys::editorFontSize().key(); }
 QString focusModeKey() { return settingskeys::focusMode().key(); }
@@ -112,7 +110,7 @@ void EditorViewCommands::build(platform::CommandItems& items) {
   const auto fontSize = [this] { return settings().editorFontSize; };
 
   view(CommandItem::action(
-      viewTr("Customize Toolbar…"), {},
+      QCoreApplication::translate("EditorViewCommands", "Customize Toolbar…"), {},
       [] {
         const platform::SceneWindow* key = platform::WindowEnvironment::shared().keyWindow();
         return key && key->toolbarLayout();
@@ -120,10 +118,11 @@ void EditorViewCommands::build(platform::CommandItems& items) {
       [] { (void)ToolbarCustomizer::showForKeyWindow(); }));
   view(CommandItem::separator());
   const auto wordCountVisible = flag(wordCountKey(), settingskeys::wordCountVisible().fallback);
-  view(CommandItem::toggle(viewTr("Show Word Count"), {}, {}, wordCountVisible,
+  view(CommandItem::toggle(QCoreApplication::translate("EditorViewCommands", "Show Word Count"), {}, {},
+                           wordCountVisible,
                            [standard, wordCountVisible] { standard->set(!wordCountVisible(), wordCountKey()); }));
   view(CommandItem::action(
-      viewTr("Word Count Details"), {},
+      QCoreApplication::translate("EditorViewCommands", "Word Count Details"), {},
       [wordCountVisible] {
         return wordCountVisible() && viewFocusedPresentation() != nullptr && hasEditableDocument();
       },
@@ -131,8 +130,8 @@ void EditorViewCommands::build(platform::CommandItems& items) {
         if (EditorPresentation* presentation = viewFocusedPresentation()) presentation->setShowsWordCountDetails(true);
       }));
   view(CommandItem::toggle(
-      viewTr("Source Mode"), platform::keySequence(KeyEquivalent{Qt::Key_Slash, unsigned(KeyModifier::command)}),
-      hasPresentation,
+      QCoreApplication::translate("EditorViewCommands", "Source Mode"),
+      platform::keySequence(KeyEquivalent{Qt::Key_Slash, unsigned(KeyModifier::command)}), hasPresentation,
       [] {
         const EditorPresentation* presentation = viewFocusedPresentation();
         return presentation && presentation->sourceMode();
@@ -142,12 +141,12 @@ void EditorViewCommands::build(platform::CommandItems& items) {
         if (presentation && hasEditableDocument()) presentation->setSourceMode(!presentation->sourceMode());
       }));
   const auto focusMode = flag(focusModeKey(), settingskeys::focusMode().fallback);
-  view(CommandItem::toggle(viewTr("Focus Mode"),
+  view(CommandItem::toggle(QCoreApplication::translate("EditorViewCommands", "Focus Mode"),
                            platform::keySequence(KeyEquivalent{Qt::Key_J, KeyModifier::command | KeyModifier::shift}),
                            {}, focusMode, [standard, focusMode] { standard->set(!focusMode(), focusModeKey()); }));
   const auto typewriterMode = flag(typewriterModeKey(), settingskeys::typewriterMode().fallback);
-  view(CommandItem::toggle(viewTr("Typewriter Mode"), {}, hasPresentation, typewriterMode,
-                           [standard, typewriterMode, editing] {
+  view(CommandItem::toggle(QCoreApplication::translate("EditorViewCommands", "Typewriter Mode"), {}, hasPresentation,
+                           typewriterMode, [standard, typewriterMode, editing] {
                              if (editing()) standard->set(!typewriterMode(), typewriterModeKey());
                            }));
   view(CommandItem::separator());
@@ -156,15 +155,17 @@ void EditorViewCommands::build(platform::CommandItems& items) {
       if (editing()) appearance->set(zoomedFontSize(fontSize(), direction), fontSizeKey());
     };
   };
-  CommandItem zoomIn = CommandItem::action(viewTr("Zoom In"), QKeySequence(QKeySequence::ZoomIn), hasPresentation,
-                                           zoom(ZoomDirection::in));
+  CommandItem zoomIn =
+      CommandItem::action(QCoreApplication::translate("EditorViewCommands", "Zoom In"),
+                          QKeySequence(QKeySequence::ZoomIn), hasPresentation, zoom(ZoomDirection::in));
   // The zoom-in key of a keyboard whose plus shares the equals key.
   zoomIn.alternateShortcuts.append(platform::keySequence(KeyEquivalent{Qt::Key_Equal, unsigned(KeyModifier::command)}));
   view(std::move(zoomIn));
-  view(CommandItem::action(viewTr("Zoom Out"), QKeySequence(QKeySequence::ZoomOut), hasPresentation,
-                           zoom(ZoomDirection::out)));
+  view(CommandItem::action(QCoreApplication::translate("EditorViewCommands", "Zoom Out"),
+                           QKeySequence(QKeySequence::ZoomOut), hasPresentation, zoom(ZoomDirection::out)));
   view(CommandItem::action(
-      viewTr("Actual Size"), platform::keySequence(KeyEquivalent{Qt::Key_0, unsigned(KeyModifier::command)}),
+      QCoreApplication::translate("EditorViewCommands", "Actual Size"),
+      platform::keySequence(KeyEquivalent{Qt::Key_0, unsigned(KeyModifier::command)}),
       [hasPresentation, fontSize] { return hasPresentation() && fontSize() != actualSize; },
       [appearance, editing] {
         if (editing()) appearance->set(actualSize, fontSizeKey());

@@ -128,17 +128,18 @@ CommandItem gatedSubmenu(const QString& title, QList<CommandItem> children, std:
 QList<CommandItem> headingItems() {
   QList<CommandItem> items;
   for (int level = 1; level <= 6; ++level) {
-    items.append(
-        sendingItem(formatTr("Heading %1").arg(level), FormatShortcuts::heading(level), Command::heading(level)));
+    items.append(sendingItem(QCoreApplication::translate("FormatCommands", "Heading %1").arg(level),
+                             FormatShortcuts::heading(level), Command::heading(level)));
   }
   items.append(CommandItem::separator());
-  items.append(sendingItem(formatTr("Body"), FormatShortcuts::none, Command::heading(0)));
+  items.append(
+      sendingItem(QCoreApplication::translate("FormatCommands", "Body"), FormatShortcuts::none, Command::heading(0)));
   return items;
 }
 
 QList<CommandItem> highlightColorItems() {
-  QList<CommandItem> items{
-      sendingItem(formatTr("Default Highlight"), FormatShortcuts::none, Command::setHighlightColor(std::nullopt))};
+  QList<CommandItem> items{sendingItem(QCoreApplication::translate("FormatCommands", "Default Highlight"),
+                                       FormatShortcuts::none, Command::setHighlightColor(std::nullopt))};
   // The colour's own title, already in the user's language.
   for (const MarkdownHighlightColor color : highlightcolor::allCases()) {
     items.append(sendingItem(highlightcolor::title(color), FormatShortcuts::none, Command::setHighlightColor(color)));
@@ -191,23 +192,29 @@ QList<CommandItem> tableItems() {
   }
   using S = FormatShortcuts;
   return {
-      sendingItem(formatTr("Insert Table"), S::insertTable, Command::table()),
+      sendingItem(QCoreApplication::translate("FormatCommands", "Insert Table"), S::insertTable, Command::table()),
       CommandItem::separator(),
-      edit("Insert Row Above", S::insertRowAbove, MarkdownTableCommand::insertRowAbove()),
-      edit("Insert Row Below", S::insertRowBelow, MarkdownTableCommand::insertRowBelow()),
-      edit("Insert Column Before", S::insertColumnBefore, MarkdownTableCommand::insertColumnBefore()),
-      edit("Insert Column After", S::insertColumnAfter, MarkdownTableCommand::insertColumnAfter()),
+      edit(QT_TRANSLATE_NOOP("FormatCommands", "Insert Row Above"), S::insertRowAbove,
+           MarkdownTableCommand::insertRowAbove()),
+      edit(QT_TRANSLATE_NOOP("FormatCommands", "Insert Row Below"), S::insertRowBelow,
+           MarkdownTableCommand::insertRowBelow()),
+      edit(QT_TRANSLATE_NOOP("FormatCommands", "Insert Column Before"), S::insertColumnBefore,
+           MarkdownTableCommand::insertColumnBefore()),
+      edit(QT_TRANSLATE_NOOP("FormatCommands", "Insert Column After"), S::insertColumnAfter,
+           MarkdownTableCommand::insertColumnAfter()),
       CommandItem::separator(),
-      edit("Move Row Up", S::none, MarkdownTableCommand::moveRowUp()),
-      edit("Move Row Down", S::none, MarkdownTableCommand::moveRowDown()),
-      edit("Move Column Left", S::moveColumnLeft, MarkdownTableCommand::moveColumnLeft()),
-      edit("Move Column Right", S::moveColumnRight, MarkdownTableCommand::moveColumnRight()),
+      edit(QT_TRANSLATE_NOOP("FormatCommands", "Move Row Up"), S::none, MarkdownTableCommand::moveRowUp()),
+      edit(QT_TRANSLATE_NOOP("FormatCommands", "Move Row Down"), S::none, MarkdownTableCommand::moveRowDown()),
+      edit(QT_TRANSLATE_NOOP("FormatCommands", "Move Column Left"), S::moveColumnLeft,
+           MarkdownTableCommand::moveColumnLeft()),
+      edit(QT_TRANSLATE_NOOP("FormatCommands", "Move Column Right"), S::moveColumnRight,
+           MarkdownTableCommand::moveColumnRight()),
       CommandItem::separator(),
-      edit("Delete Row", S::deleteRow, MarkdownTableCommand::deleteRow()),
-      edit("Delete Column", S::deleteColumn, MarkdownTableCommand::deleteColumn()),
+      edit(QT_TRANSLATE_NOOP("FormatCommands", "Delete Row"), S::deleteRow, MarkdownTableCommand::deleteRow()),
+      edit(QT_TRANSLATE_NOOP("FormatCommands", "Delete Column"), S::deleteColumn, MarkdownTableCommand::deleteColumn()),
       CommandItem::separator(),
-      gatedSubmenu(formatTr("Align Column"), std::move(align), inTable),
-      gatedSubmenu(formatTr("Copy Table As"), std::move(copy), inTable),
+      gatedSubmenu(QCoreApplication::translate("FormatCommands", "Align Column"), std::move(align), inTable),
+      gatedSubmenu(QCoreApplication::translate("FormatCommands", "Copy Table As"), std::move(copy), inTable),
   };
 }
 
@@ -252,56 +259,72 @@ void FormatCommands::build(platform::CommandItems& items) {
     });
   };
 
-  format(gatedSubmenu(formatTr("Heading"), headingItems()));
+  format(gatedSubmenu(QCoreApplication::translate("FormatCommands", "Heading"), headingItems()));
   format(CommandItem::separator());
-  format(sendingItem(formatTr("Bold"), S::bold, Command::bold()));
-  format(sendingItem(formatTr("Italic"), S::italic, Command::italic()));
-  format(sendingItem(formatTr("Strikethrough"), S::strikethrough, Command::strikethrough()));
-  format(sendingItem(formatTr("Highlight"), S::highlight, Command::highlight()));
-  format(gatedSubmenu(formatTr("Highlight Color"), highlightColorItems()));
-  format(sendingItem(formatTr("Link"), S::link, Command::link(QString())));
-  format(sendingItem(formatTr("Wiki Link"), S::wikiLink, Command::wikiLink()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Bold"), S::bold, Command::bold()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Italic"), S::italic, Command::italic()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Strikethrough"), S::strikethrough,
+                     Command::strikethrough()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Highlight"), S::highlight, Command::highlight()));
+  format(gatedSubmenu(QCoreApplication::translate("FormatCommands", "Highlight Color"), highlightColorItems()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Link"), S::link, Command::link(QString())));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Wiki Link"), S::wikiLink, Command::wikiLink()));
   format(CommandItem::separator());
-  format(sendingItem(formatTr("Inline Code"), S::inlineCode, Command::inlineCode()));
-  format(sendingItem(formatTr("Code Block"), S::codeBlock, Command::codeBlock()));
-  format(sendingItem(formatTr("Copy Code Block"), S::none, Command::copyCodeBlock()));
-  format(sendingItem(formatTr("Inline Math"), S::none, Command::inlineMath()));
-  format(sendingItem(formatTr("Math Block"), S::none, Command::mathBlock()));
+  format(
+      sendingItem(QCoreApplication::translate("FormatCommands", "Inline Code"), S::inlineCode, Command::inlineCode()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Code Block"), S::codeBlock, Command::codeBlock()));
+  format(
+      sendingItem(QCoreApplication::translate("FormatCommands", "Copy Code Block"), S::none, Command::copyCodeBlock()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Inline Math"), S::none, Command::inlineMath()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Math Block"), S::none, Command::mathBlock()));
   format(CommandItem::separator());
-  format(sendingItem(formatTr("Bulleted List"), S::bulletList, Command::bulletList()));
-  format(sendingItem(formatTr("Numbered List"), S::orderedList, Command::orderedList()));
-  format(sendingItem(formatTr("To-Do"), S::todo, Command::todo()));
-  format(sendingItem(formatTr("Toggle To-Do Done"), S::toggleTodoDone, Command::toggleTodoDone()));
-  format(sendingItem(formatTr("Move Done To-Dos to Bottom"), S::none, Command::moveDoneTodosToBottom()));
-  format(sendingItem(formatTr("Quote"), S::quote, Command::blockquote()));
-  format(gatedSubmenu(formatTr("Callout"), calloutItems()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Bulleted List"), S::bulletList,
+                     Command::bulletList()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Numbered List"), S::orderedList,
+                     Command::orderedList()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "To-Do"), S::todo, Command::todo()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Toggle To-Do Done"), S::toggleTodoDone,
+                     Command::toggleTodoDone()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Move Done To-Dos to Bottom"), S::none,
+                     Command::moveDoneTodosToBottom()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Quote"), S::quote, Command::blockquote()));
+  format(gatedSubmenu(QCoreApplication::translate("FormatCommands", "Callout"), calloutItems()));
   format(CommandItem::separator());
-  format(gatedSubmenu(formatTr("Table"), tableItems()));
-  format(sendingItem(formatTr("Divider"), S::divider, Command::horizontalRule()));
-  format(gatedSubmenu(formatTr("Footnotes"),
-                      {sendingItem(formatTr("Insert Footnote"), S::none, Command::footnote()),
-                       sendingItem(formatTr("Renumber Footnotes"), S::none, Command::renumberFootnotes())}));
-  format(sendingItem(formatTr("YAML Front Matter"), S::none, [now = now_] {
+  format(gatedSubmenu(QCoreApplication::translate("FormatCommands", "Table"), tableItems()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Divider"), S::divider, Command::horizontalRule()));
+  format(gatedSubmenu(
+      QCoreApplication::translate("FormatCommands", "Footnotes"),
+      {sendingItem(QCoreApplication::translate("FormatCommands", "Insert Footnote"), S::none, Command::footnote()),
+       sendingItem(QCoreApplication::translate("FormatCommands", "Renumber Footnotes"), S::none,
+                   Command::renumberFootnotes())}));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "YAML Front Matter"), S::none, [now = now_] {
     const DocumentActions* actions = focusedDocumentActions();
     return Command::frontMatter(frontMatterFields(actions ? actions->fileURL : std::nullopt, now()));
   }));
-  format(gatedSubmenu(formatTr("Insert Date"), {dateItem("Date", S::date, FormatDateStyle::date),
-                                                dateItem("Date and Time", S::none, FormatDateStyle::dateAndTime),
-                                                dateItem("Short Date", S::none, FormatDateStyle::shortDate),
-                                                dateItem("Time Only", S::none, FormatDateStyle::timeOnly)}));
+  format(gatedSubmenu(
+      QCoreApplication::translate("FormatCommands", "Insert Date"),
+      {dateItem(QT_TRANSLATE_NOOP("FormatCommands", "Date"), S::date, FormatDateStyle::date),
+       dateItem(QT_TRANSLATE_NOOP("FormatCommands", "Date and Time"), S::none, FormatDateStyle::dateAndTime),
+       dateItem(QT_TRANSLATE_NOOP("FormatCommands", "Short Date"), S::none, FormatDateStyle::shortDate),
+       dateItem(QT_TRANSLATE_NOOP("FormatCommands", "Time Only"), S::none, FormatDateStyle::timeOnly)}));
   format(CommandItem::separator());
-  format(sendingItem(formatTr("Move Line Up"), S::moveLineUp, Command::moveLinesUp()));
-  format(sendingItem(formatTr("Move Line Down"), S::moveLineDown, Command::moveLinesDown()));
-  format(sendingItem(formatTr("Increase Indent"), S::indent, Command::indentLines()));
-  format(sendingItem(formatTr("Decrease Indent"), S::outdent, Command::outdentLines()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Move Line Up"), S::moveLineUp,
+                     Command::moveLinesUp()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Move Line Down"), S::moveLineDown,
+                     Command::moveLinesDown()));
+  format(
+      sendingItem(QCoreApplication::translate("FormatCommands", "Increase Indent"), S::indent, Command::indentLines()));
+  format(sendingItem(QCoreApplication::translate("FormatCommands", "Decrease Indent"), S::outdent,
+                     Command::outdentLines()));
 
-  items.add(
-      platform::CommandPlace::editTextEditing,
-      gatedSubmenu(
-          formatTr("Transformations"),
-          {sendingItem(formatTr("Make Upper Case"), S::none, Command::transformCase(MarkdownCaseTransform::uppercase)),
-           sendingItem(formatTr("Make Lower Case"), S::none, Command::transformCase(MarkdownCaseTransform::lowercase)),
-           sendingItem(formatTr("Capitalize"), S::none, Command::transformCase(MarkdownCaseTransform::capitalize))}));
+  items.add(platform::CommandPlace::editTextEditing,
+            gatedSubmenu(QCoreApplication::translate("FormatCommands", "Transformations"),
+                         {sendingItem(QCoreApplication::translate("FormatCommands", "Make Upper Case"), S::none,
+                                      Command::transformCase(MarkdownCaseTransform::uppercase)),
+                          sendingItem(QCoreApplication::translate("FormatCommands", "Make Lower Case"), S::none,
+                                      Command::transformCase(MarkdownCaseTransform::lowercase)),
+                          sendingItem(QCoreApplication::translate("FormatCommands", "Capitalize"), S::none,
+                                      Command::transformCase(MarkdownCaseTransform::capitalize))}));
 
   const auto view = [&items](CommandItem item) { items.add(platform::CommandPlace::viewToolbar, std::move(item)); };
   platform::UserDefaults* defaults = &defaults_;
@@ -312,17 +335,18 @@ void FormatCommands::build(platform::CommandItems& items) {
     return CommandItem::toggle(title, platform::keySequence(key), {}, current,
                                [defaults, name, current] { defaults->set(!current(), name); });
   };
-  view(toggle(formatTr("Show Styles Bar"), S::stylesBar, stylesBarKey(), true));
-  view(toggle(formatTr("Show Outline"), S::outline, outlineKey(), false));
+  view(toggle(QCoreApplication::translate("FormatCommands", "Show Styles Bar"), S::stylesBar, stylesBarKey(), true));
+  view(toggle(QCoreApplication::translate("FormatCommands", "Show Outline"), S::outline, outlineKey(), false));
   view(CommandItem::separator());
-  view(CommandItem::action(formatTr("Fold or Unfold Current Section"), {}, foldingAllowed,
+  view(CommandItem::action(QCoreApplication::translate("FormatCommands", "Fold or Unfold Current Section"), {},
+                           foldingAllowed,
                            [] { withFocusedProxy([](MarkdownEditorProxy& proxy) { proxy.toggleCurrentSection(); }); }));
-  view(CommandItem::action(formatTr("Collapse All Sections"), {}, foldingAllowed, [] {
-    withFocusedProxy([](MarkdownEditorProxy& proxy) { proxy.setAllHeadingsFolded(true); });
-  }));
-  view(CommandItem::action(formatTr("Expand All Sections"), {}, foldingAllowed, [] {
-    withFocusedProxy([](MarkdownEditorProxy& proxy) { proxy.setAllHeadingsFolded(false); });
-  }));
+  view(CommandItem::action(
+      QCoreApplication::translate("FormatCommands", "Collapse All Sections"), {}, foldingAllowed,
+      [] { withFocusedProxy([](MarkdownEditorProxy& proxy) { proxy.setAllHeadingsFolded(true); }); }));
+  view(CommandItem::action(
+      QCoreApplication::translate("FormatCommands", "Expand All Sections"), {}, foldingAllowed,
+      [] { withFocusedProxy([](MarkdownEditorProxy& proxy) { proxy.setAllHeadingsFolded(false); }); }));
 }
 
 }  // namespace nv

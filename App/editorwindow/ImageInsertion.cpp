@@ -27,8 +27,6 @@ namespace nv::ImageInsertion {
 
 namespace {
 
-QString insertionTr(const char* text) { return QCoreApplication::translate("ImageInsertion", text); }
-
 platform::SceneWindow* keyWindow() { return platform::WindowEnvironment::shared().keyWindow(); }
 
 // A sheet on `window`, else on the key window, else application-modal.
@@ -203,9 +201,11 @@ std::optional<QString> insertFromPasteboard(const QMimeData& mime, const std::op
 
 void askToSave() {
   platform::AlertSpec alert;
-  alert.messageText = insertionTr("Save the document before adding images");
-  alert.informativeText = insertionTr("Save the document first so image references have a location on disk.");
-  alert.buttons = {insertionTr("Save\u2026"), insertionTr("Cancel")};
+  alert.messageText = QCoreApplication::translate("ImageInsertion", "Save the document before adding images");
+  alert.informativeText = QCoreApplication::translate(
+      "ImageInsertion", "Save the document first so image references have a location on disk.");
+  alert.buttons = {QCoreApplication::translate("ImageInsertion", "Save\u2026"),
+                   QCoreApplication::translate("ImageInsertion", "Cancel")};
   alert.escapeButton = 1;
   const auto answered = [](int button) {
     if (button != 0) return;

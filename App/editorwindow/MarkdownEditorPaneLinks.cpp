@@ -30,8 +30,6 @@ namespace nv {
 
 namespace {
 
-QString paneLinksTr(const char* text) { return QCoreApplication::translate("MarkdownEditorPane", text); }
-
 std::optional<QUrl> sourceFileURL(const std::optional<QString>& fileURL) {
   if (!fileURL) return std::nullopt;
   return QUrl::fromLocalFile(*fileURL);
@@ -233,8 +231,9 @@ void MarkdownEditorPane::setLinkedDocumentUnavailable(bool unavailable) {
     if (const std::function<void()> dismiss = std::exchange(dismissAlert_, {})) dismiss();
     return;
   }
-  const EditorAlert alert{paneLinksTr("The Operation Couldn’t Be Completed"),
-                          paneLinksTr("The linked document is unavailable."), paneLinksTr("OK")};
+  const EditorAlert alert{QCoreApplication::translate("MarkdownEditorPane", "The Operation Couldn’t Be Completed"),
+                          QCoreApplication::translate("MarkdownEditorPane", "The linked document is unavailable."),
+                          QCoreApplication::translate("MarkdownEditorPane", "OK")};
   std::function<void()> dismiss = EditorAlert::present(window(), alert, [pane = QPointer(this)] {
     if (!pane) return;
     pane->dismissAlert_ = {};

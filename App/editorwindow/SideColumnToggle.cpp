@@ -1,5 +1,7 @@
 #include "App/editorwindow/SideColumnToggle.h"
 
+#include <QCoreApplication>
+
 #include "App/editorwindow/SettingsVocabulary.h"
 #include "Platform/files/StoredValues.h"
 #include "Platform/files/UserDefaults.h"
@@ -13,7 +15,9 @@ QString sideColumnKey() { return settingskeys::outlineVisible().key(); }
 }  // namespace
 
 SideColumnToggle::SideColumnToggle(platform::UserDefaults& standard, QObject* parent)
-    : QObject(parent), standard_(standard), action_(new QAction(tr("Outline"), this)) {
+    : QObject(parent),
+      standard_(standard),
+      action_(new QAction(QCoreApplication::translate("SideColumnToggle", "Outline"), this)) {
   action_->setCheckable(true);
   connect(action_, &QAction::triggered, this, [this] { toggle(); });
   connect(&standard_, &platform::UserDefaults::changed, this, [this](const QString& key) {
@@ -35,7 +39,8 @@ void SideColumnToggle::toggle() {
 void SideColumnToggle::follow() {
   const bool on = outlineVisible();
   action_->setChecked(on);
-  action_->setToolTip(on ? tr("Hide Outline") : tr("Show Outline"));
+  action_->setToolTip(on ? QCoreApplication::translate("SideColumnToggle", "Hide Outline")
+                         : QCoreApplication::translate("SideColumnToggle", "Show Outline"));
 }
 
 platform::ToolbarItem SideColumnToggle::toolbarItem(const QString& identifier) const {

@@ -95,7 +95,8 @@ StylesBar::StylesBar(std::function<bool()> canEdit, FormatStateModel& model, std
   headingFont.setWeight(QFont::DemiBold);
   headingLabel_->setFont(headingFont);
   QLabel* headingChevron = symbolLabel();
-  BarMenu* heading = addMenu(Menu::heading, {barTr("Heading"), false, {}, {}}, menuFace(headingLabel_, headingChevron));
+  BarMenu* heading = addMenu(Menu::heading, {QCoreApplication::translate("StylesBar", "Heading"), false, {}, {}},
+                             menuFace(headingLabel_, headingChevron));
   const auto tintHeading = [this, headingChevron](const QColor& colour) {
     QPalette text = headingLabel_->palette();
     text.setColor(QPalette::WindowText, colour);
@@ -106,11 +107,12 @@ StylesBar::StylesBar(std::function<bool()> canEdit, FormatStateModel& model, std
   tintHeading(heading->item()->foregroundColor());
 
   // 2, 3: To-Do and the list menu.
-  addButton(QStringLiteral("checkmark.square"), barTr("To-Do"), &MarkdownFormatState::isTodo,
-            [this] { send(MarkdownFormatCommand::todo()); });
+  addButton(QStringLiteral("checkmark.square"), QCoreApplication::translate("StylesBar", "To-Do"),
+            &MarkdownFormatState::isTodo, [this] { send(MarkdownFormatCommand::todo()); });
   listFace_ = symbolLabel();
   QLabel* listChevron = symbolLabel();
-  BarMenu* list = addMenu(Menu::list, {barTr("List"), false, {}, {}}, menuFace(listFace_, listChevron));
+  BarMenu* list = addMenu(Menu::list, {QCoreApplication::translate("StylesBar", "List"), false, {}, {}},
+                          menuFace(listFace_, listChevron));
   const auto tintList = [this, list, listChevron](const QColor& colour) {
     listFace_->setPixmap(symbolPixmap(listSymbol_, colour, symbolPoints, devicePixelRatioF()));
     listChevron->setPixmap(chevron(colour, devicePixelRatioF()));
@@ -121,14 +123,15 @@ StylesBar::StylesBar(std::function<bool()> canEdit, FormatStateModel& model, std
   addDivider();
 
   // 5–7: Bold, Italic and Highlight with its colours.
-  addButton(QStringLiteral("bold"), barTr("Bold"), &MarkdownFormatState::isBold,
+  addButton(QStringLiteral("bold"), QCoreApplication::translate("StylesBar", "Bold"), &MarkdownFormatState::isBold,
             [this] { send(MarkdownFormatCommand::bold()); });
-  addButton(QStringLiteral("italic"), barTr("Italic"), &MarkdownFormatState::isItalic,
-            [this] { send(MarkdownFormatCommand::italic()); });
+  addButton(QStringLiteral("italic"), QCoreApplication::translate("StylesBar", "Italic"),
+            &MarkdownFormatState::isItalic, [this] { send(MarkdownFormatCommand::italic()); });
   QLabel* highlighter = symbolLabel();
   BarMenu* highlight = addMenu(
       Menu::highlight,
-      {barTr("Highlight Color"), false, [this] { send(MarkdownFormatCommand::highlight()); }, barTr("Highlight")},
+      {QCoreApplication::translate("StylesBar", "Highlight Color"), false,
+       [this] { send(MarkdownFormatCommand::highlight()); }, QCoreApplication::translate("StylesBar", "Highlight")},
       highlighter);
   const auto tintHighlighter = [this, highlighter](const QColor& colour) {
     highlighter->setPixmap(symbolPixmap(u"highlighter", colour, symbolPoints, devicePixelRatioF()));
@@ -138,11 +141,12 @@ StylesBar::StylesBar(std::function<bool()> canEdit, FormatStateModel& model, std
   addDivider();
 
   // 9–11: Link, Table and Image.
-  addButton(QStringLiteral("link"), barTr("Link"), &MarkdownFormatState::isLink,
+  addButton(QStringLiteral("link"), QCoreApplication::translate("StylesBar", "Link"), &MarkdownFormatState::isLink,
             [this] { send(MarkdownFormatCommand::link(QString())); });
-  addButton(QStringLiteral("tablecells"), barTr("Table"), nullptr, [this] { send(MarkdownFormatCommand::table()); });
+  addButton(QStringLiteral("tablecells"), QCoreApplication::translate("StylesBar", "Table"), nullptr,
+            [this] { send(MarkdownFormatCommand::table()); });
   // The chooser asks its own questions.
-  addButton(QStringLiteral("photo"), barTr("Image"), nullptr, [this] {
+  addButton(QStringLiteral("photo"), QCoreApplication::translate("StylesBar", "Image"), nullptr, [this] {
     ImageInsertion::chooseImages(documentURL_, canEdit_, defaults_ ? *defaults_ : platform::UserDefaults::standard());
   });
   addDivider();
@@ -150,7 +154,7 @@ StylesBar::StylesBar(std::function<bool()> canEdit, FormatStateModel& model, std
   // 13: the more menu, its dots standing upright.
   QLabel* dots = symbolLabel();
   dots->setFixedWidth(moreWidth);
-  BarMenu* more = addMenu(Menu::more, {barTr("More"), false, {}, {}}, dots);
+  BarMenu* more = addMenu(Menu::more, {QCoreApplication::translate("StylesBar", "More"), false, {}, {}}, dots);
   const auto tintDots = [this, dots](const QColor& colour) {
     dots->setPixmap(symbolPixmap(u"ellipsis", colour, symbolPoints, devicePixelRatioF())
                         .transformed(QTransform().rotate(90), Qt::SmoothTransformation));
@@ -236,7 +240,9 @@ void StylesBar::draw(const MarkdownFormatState& state) {
 
 void StylesBar::showState(const MarkdownFormatState& state) {
   shown_ = state;
-  headingLabel_->setText(state.headingLevel < 1 ? QStringLiteral("H") : barTr("H%1").arg(state.headingLevel));
+  headingLabel_->setText(state.headingLevel < 1
+                             ? QStringLiteral("H")
+                             : QCoreApplication::translate("StylesBar", "H%1").arg(state.headingLevel));
   menu(Menu::heading)->setOn(state.headingLevel > 0);
   const QString list = state.isOrderedList ? QStringLiteral("list.number") : QStringLiteral("list.bullet");
   BarMenu* lists = menu(Menu::list);
@@ -278,12 +284,14 @@ std::vector<BarMenuEntry> StylesBar::entries(Menu which) const {
 
 std::vector<BarMenuEntry> StylesBar::headingEntries() const {
   const int level = shown_.headingLevel;
-  std::vector<BarMenuEntry> entries{BarMenuEntry::localizedItem(barTr("Body"), {}, Qt::ControlModifier, level == 0,
-                                                                [this] { send(MarkdownFormatCommand::heading(0)); }),
-                                    BarMenuEntry::divider()};
+  std::vector<BarMenuEntry> entries{
+      BarMenuEntry::localizedItem(QCoreApplication::translate("StylesBar", "Body"), {}, Qt::ControlModifier, level == 0,
+                                  [this] { send(MarkdownFormatCommand::heading(0)); }),
+      BarMenuEntry::divider()};
   for (int n = 1; n <= 6; ++n) {
-    entries.push_back(BarMenuEntry::localizedItem(barTr("Heading %1").arg(n), QString::number(n), Qt::ControlModifier,
-                                                  level == n, [this, n] { send(MarkdownFormatCommand::heading(n)); }));
+    entries.push_back(BarMenuEntry::localizedItem(QCoreApplication::translate("StylesBar", "Heading %1").arg(n),
+                                                  QString::number(n), Qt::ControlModifier, level == n,
+                                                  [this, n] { send(MarkdownFormatCommand::heading(n)); }));
   }
   return entries;
 }
@@ -294,19 +302,21 @@ std::vector<BarMenuEntry> StylesBar::listEntries() const {
     return BarMenuEntry::localizedItem(barTr(title), QString::fromLatin1(key), modifiers, checked,
                                        [this, command] { send(command); });
   };
-  return {item("Bulleted List", "l", Qt::ControlModifier, shown_.isBulletList, MarkdownFormatCommand::bulletList()),
-          item("Numbered List", "l", Qt::ControlModifier | Qt::ShiftModifier, shown_.isOrderedList,
-               MarkdownFormatCommand::orderedList()),
-          item("To-Do", "l", Qt::ControlModifier | Qt::AltModifier, shown_.isTodo, MarkdownFormatCommand::todo()),
+  return {item(QT_TRANSLATE_NOOP("StylesBar", "Bulleted List"), "l", Qt::ControlModifier, shown_.isBulletList,
+               MarkdownFormatCommand::bulletList()),
+          item(QT_TRANSLATE_NOOP("StylesBar", "Numbered List"), "l", Qt::ControlModifier | Qt::ShiftModifier,
+               shown_.isOrderedList, MarkdownFormatCommand::orderedList()),
+          item(QT_TRANSLATE_NOOP("StylesBar", "To-Do"), "l", Qt::ControlModifier | Qt::AltModifier, shown_.isTodo,
+               MarkdownFormatCommand::todo()),
           BarMenuEntry::divider(),
-          item("Quote", "t", Qt::ControlModifier | Qt::ShiftModifier, shown_.isBlockquote,
-               MarkdownFormatCommand::blockquote())};
+          item(QT_TRANSLATE_NOOP("StylesBar", "Quote"), "t", Qt::ControlModifier | Qt::ShiftModifier,
+               shown_.isBlockquote, MarkdownFormatCommand::blockquote())};
 }
 
 std::vector<BarMenuEntry> StylesBar::highlightEntries() const {
   std::vector<BarMenuEntry> entries{
-      BarMenuEntry::localizedItem(barTr("Default Highlight"), {}, Qt::ControlModifier,
-                                  shown_.isHighlight && !shown_.highlightColor,
+      BarMenuEntry::localizedItem(QCoreApplication::translate("StylesBar", "Default Highlight"), {},
+                                  Qt::ControlModifier, shown_.isHighlight && !shown_.highlightColor,
                                   [this] { send(MarkdownFormatCommand::setHighlightColor(std::nullopt)); }),
       BarMenuEntry::divider()};
   for (MarkdownHighlightColor colour : highlightcolor::allCases()) {
@@ -325,20 +335,28 @@ std::vector<BarMenuEntry> StylesBar::moreEntries() const {
   };
   const Qt::KeyboardModifiers commandShift = Qt::ControlModifier | Qt::ShiftModifier;
   const Qt::KeyboardModifiers commandOption = Qt::ControlModifier | Qt::AltModifier;
-  return {
-      item("Strikethrough", "u", commandShift, shown_.isStrikethrough, MarkdownFormatCommand::strikethrough()),
-      item("Inline Code", "k", commandShift, shown_.isInlineCode, MarkdownFormatCommand::inlineCode()),
-      item("Code Block", "b", commandOption, shown_.isCodeBlock, MarkdownFormatCommand::codeBlock()),
-      item("Inline Math", "", Qt::ControlModifier, false, MarkdownFormatCommand::inlineMath()),
-      item("Math Block", "", Qt::ControlModifier, false, MarkdownFormatCommand::mathBlock()),
-      item("Divider", "s", commandOption, false, MarkdownFormatCommand::horizontalRule()),
-      BarMenuEntry::divider(),
-      item("Note Callout", "", Qt::ControlModifier, false, MarkdownFormatCommand::callout(MarkdownCallout::note)),
-      item("Tip Callout", "", Qt::ControlModifier, false, MarkdownFormatCommand::callout(MarkdownCallout::tip)),
-      item("Warning Callout", "", Qt::ControlModifier, false, MarkdownFormatCommand::callout(MarkdownCallout::warning)),
-      BarMenuEntry::divider(),
-      BarMenuEntry::localizedItem(barTr("Hide Styles Bar"), QStringLiteral("y"), commandShift, false,
-                                  [this] { const_cast<StylesBar*>(this)->hideBar(); })};
+  return {item(QT_TRANSLATE_NOOP("StylesBar", "Strikethrough"), "u", commandShift, shown_.isStrikethrough,
+               MarkdownFormatCommand::strikethrough()),
+          item(QT_TRANSLATE_NOOP("StylesBar", "Inline Code"), "k", commandShift, shown_.isInlineCode,
+               MarkdownFormatCommand::inlineCode()),
+          item(QT_TRANSLATE_NOOP("StylesBar", "Code Block"), "b", commandOption, shown_.isCodeBlock,
+               MarkdownFormatCommand::codeBlock()),
+          item(QT_TRANSLATE_NOOP("StylesBar", "Inline Math"), "", Qt::ControlModifier, false,
+               MarkdownFormatCommand::inlineMath()),
+          item(QT_TRANSLATE_NOOP("StylesBar", "Math Block"), "", Qt::ControlModifier, false,
+               MarkdownFormatCommand::mathBlock()),
+          item(QT_TRANSLATE_NOOP("StylesBar", "Divider"), "s", commandOption, false,
+               MarkdownFormatCommand::horizontalRule()),
+          BarMenuEntry::divider(),
+          item(QT_TRANSLATE_NOOP("StylesBar", "Note Callout"), "", Qt::ControlModifier, false,
+               MarkdownFormatCommand::callout(MarkdownCallout::note)),
+          item(QT_TRANSLATE_NOOP("StylesBar", "Tip Callout"), "", Qt::ControlModifier, false,
+               MarkdownFormatCommand::callout(MarkdownCallout::tip)),
+          item(QT_TRANSLATE_NOOP("StylesBar", "Warning Callout"), "", Qt::ControlModifier, false,
+               MarkdownFormatCommand::callout(MarkdownCallout::warning)),
+          BarMenuEntry::divider(),
+          BarMenuEntry::localizedItem(QCoreApplication::translate("StylesBar", "Hide Styles Bar"), QStringLiteral("y"),
+                                      commandShift, false, [this] { const_cast<StylesBar*>(this)->hideBar(); })};
 }
 
 void StylesBar::resizeEvent(QResizeEvent* event) {

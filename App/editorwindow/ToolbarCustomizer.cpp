@@ -1,5 +1,6 @@
 #include "App/editorwindow/ToolbarCustomizer.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPointer>
@@ -26,14 +27,14 @@ constexpr int fixedRole = Qt::UserRole + 1;
 ToolbarCustomizer::ToolbarCustomizer(platform::SceneWindow& window)
     : QDialog(&window), layout_(*window.toolbarLayout()), palette_(window.toolbarItems()) {
   setObjectName(QStringLiteral("toolbarCustomizer"));
-  setWindowTitle(tr("Customize Toolbar"));
+  setWindowTitle(QCoreApplication::translate("ToolbarCustomizer", "Customize Toolbar"));
   setAttribute(Qt::WA_DeleteOnClose);
   list_ = new QListWidget(this);
   list_->setIconSize(QSize(18, 18));
-  up_ = new QPushButton(tr("Move Up"), this);
-  down_ = new QPushButton(tr("Move Down"), this);
-  restore_ = new QPushButton(tr("Restore Defaults"), this);
-  done_ = new QPushButton(tr("Done"), this);
+  up_ = new QPushButton(QCoreApplication::translate("ToolbarCustomizer", "Move Up"), this);
+  down_ = new QPushButton(QCoreApplication::translate("ToolbarCustomizer", "Move Down"), this);
+  restore_ = new QPushButton(QCoreApplication::translate("ToolbarCustomizer", "Restore Defaults"), this);
+  done_ = new QPushButton(QCoreApplication::translate("ToolbarCustomizer", "Done"), this);
   done_->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(up_);

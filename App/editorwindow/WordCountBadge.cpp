@@ -1,5 +1,6 @@
 #include "App/editorwindow/WordCountBadge.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,8 +55,8 @@ WordCountBadge::WordCountBadge(StatisticsModel& model, EditorPresentation& prese
                                QWidget* parent)
     : FloatingChrome(ChromeSize::capsule, 0, nullptr, parent), model_(model), presentation_(presentation) {
   setObjectName(QStringLiteral("wordCountBadge"));
-  setToolTip(tr("Word Count"));
-  setAccessibleName(tr("Word Count"));
+  setToolTip(QCoreApplication::translate("WordCountBadge", "Word Count"));
+  setAccessibleName(QCoreApplication::translate("WordCountBadge", "Word Count"));
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
@@ -100,9 +101,10 @@ void WordCountBadge::showDetails() {
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(6);
   const QLocale locale;
-  const QList<std::pair<QString, QString>> rows{{tr("Words"), locale.toString(statistics.words)},
-                                                {tr("Characters"), locale.toString(statistics.characters)},
-                                                {tr("Reading Time"), readingTimeText(statistics.readingMinutes())}};
+  const QList<std::pair<QString, QString>> rows{
+      {QCoreApplication::translate("WordCountBadge", "Words"), locale.toString(statistics.words)},
+      {QCoreApplication::translate("WordCountBadge", "Characters"), locale.toString(statistics.characters)},
+      {QCoreApplication::translate("WordCountBadge", "Reading Time"), readingTimeText(statistics.readingMinutes())}};
   for (int i = 0; i < rows.size(); ++i) {
     auto* label = new QLabel(rows[i].first, popup);
     QPalette secondary = label->palette();

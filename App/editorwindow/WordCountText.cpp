@@ -6,21 +6,16 @@
 
 namespace nv {
 
-namespace {
-
-QString countTr(const char* text) { return QCoreApplication::translate("WordCountBadge", text); }
-
-}  // namespace
-
 QString wordCountText(const MarkdownTextStatistics& statistics, const QLocale& locale) {
   const QString count = locale.toString(statistics.words);
-  if (statistics.isSelection) return countTr("Selected: %1 words").arg(count);
-  if (statistics.words == 1) return countTr("1 word");
-  return countTr("%1 words").arg(count);
+  if (statistics.isSelection) return QCoreApplication::translate("WordCountBadge", "Selected: %1 words").arg(count);
+  if (statistics.words == 1) return QCoreApplication::translate("WordCountBadge", "1 word");
+  return QCoreApplication::translate("WordCountBadge", "%1 words").arg(count);
 }
 
 QString readingTimeText(int minutes) {
-  return minutes > 1 ? countTr("About %1 minutes").arg(minutes) : countTr("About a minute");
+  return minutes > 1 ? QCoreApplication::translate("WordCountBadge", "About %n minutes", nullptr, minutes)
+                     : QCoreApplication::translate("WordCountBadge", "About a minute");
 }
 
 }  // namespace nv

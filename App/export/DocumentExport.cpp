@@ -22,8 +22,6 @@ namespace nv::DocumentExport {
 
 namespace {
 
-QString exportTr(const char* text) { return QCoreApplication::translate("DocumentExport", text); }
-
 Writers& installedWriters() {
   static Writers writers;
   return writers;
@@ -64,7 +62,7 @@ Writers installWriters(Writers replacement) {
 }
 
 QString defaultName(const DocumentActions& actions) {
-  if (!actions.fileURL) return exportTr("Untitled");
+  if (!actions.fileURL) return QCoreApplication::translate("DocumentExport", "Untitled");
   const QFileInfo file(*actions.fileURL);
   const QString name = file.fileName();
   const qsizetype dot = name.lastIndexOf(u'.');
@@ -122,7 +120,7 @@ void chooseExportDestination(const DocumentActions& actions, const QString& mime
   spec.suggestedName = suggestedName;
   if (actions.fileURL) spec.directory = QFileInfo(*actions.fileURL).absolutePath();
   spec.canCreateDirectories = true;
-  spec.checkboxTitle = exportTr("White background, for printing");
+  spec.checkboxTitle = QCoreApplication::translate("DocumentExport", "White background, for printing");
   spec.checkboxChecked = platform::UserDefaults::standard().boolValue(settingskeys::exportOnWhite().key());
   const QPointer<QWidget> window = actions.proxy ? actions.proxy->window() : nullptr;
   auto confirmed = [window, run = std::move(run)](const platform::SavePanelResult& answer) {

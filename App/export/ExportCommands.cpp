@@ -19,8 +19,6 @@ using platform::KeyModifier;
 
 constexpr KeyEquivalent printShortcut{Qt::Key_P, unsigned(KeyModifier::command)};
 
-QString exportCommandsTr(const char* text) { return QCoreApplication::translate("ExportCommands", text); }
-
 const DocumentActions* focusedDocumentActions() {
   return platform::FocusedValues::current().value(documentActionsKey()).value_or(nullptr);
 }
@@ -38,15 +36,15 @@ void ExportCommands::build(platform::CommandItems& items) {
   const auto hasDocument = [] { return focusedDocumentActions() != nullptr; };
   items.add(CommandPlace::filePrint, CommandItem::separator());
   items.add(CommandPlace::filePrint,
-            CommandItem::submenu(exportCommandsTr("Export"),
-                                 {CommandItem::action(exportCommandsTr("PDF\u2026"), {}, hasDocument,
-                                                      onFocusedDocument(DocumentExport::exportPDF)),
-                                  CommandItem::action(exportCommandsTr("HTML\u2026"), {}, hasDocument,
-                                                      onFocusedDocument(DocumentExport::exportHTML))},
+            CommandItem::submenu(QCoreApplication::translate("ExportCommands", "Export"),
+                                 {CommandItem::action(QCoreApplication::translate("ExportCommands", "PDF\u2026"), {},
+                                                      hasDocument, onFocusedDocument(DocumentExport::exportPDF)),
+                                  CommandItem::action(QCoreApplication::translate("ExportCommands", "HTML\u2026"), {},
+                                                      hasDocument, onFocusedDocument(DocumentExport::exportHTML))},
                                  hasDocument));
-  items.add(CommandPlace::filePrint,
-            CommandItem::action(exportCommandsTr("Print\u2026"), platform::keySequence(printShortcut), hasDocument,
-                                onFocusedDocument(DocumentExport::printDocument)));
+  items.add(CommandPlace::filePrint, CommandItem::action(QCoreApplication::translate("ExportCommands", "Print\u2026"),
+                                                         platform::keySequence(printShortcut), hasDocument,
+                                                         onFocusedDocument(DocumentExport::printDocument)));
   items.add(CommandPlace::filePrint, CommandItem::separator());
 }
 

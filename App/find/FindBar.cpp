@@ -39,8 +39,6 @@ constexpr int findTogglePoints = 10;
 constexpr int findStepSize = 22;
 constexpr int findStepPoints = 12;
 
-QString findBarTr(const char* text) { return QCoreApplication::translate("FindBar", text); }
-
 bool isReturn(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
 // The query box: the field background with the magnifying glass painted at
@@ -112,7 +110,7 @@ FindBar::FindBar(FindModel& model, QWidget* parent, CurrentTheme* theme)
   auto* queryRow = new QHBoxLayout(queryBox_);
   queryRow->setContentsMargins(findBoxPadding + findGlassPoints + findBoxSpacing, 0, findBoxPadding, 0);
   queryRow->setSpacing(findBoxSpacing);
-  query_ = findField(findBarTr("Find"), queryBox_);
+  query_ = findField(QCoreApplication::translate("FindBar", "Find"), queryBox_);
   query_->setObjectName(QStringLiteral("findQuery"));
   counter_ = new QLabel(queryBox_);
   QFont counterFont = counter_->font();
@@ -120,9 +118,11 @@ FindBar::FindBar(FindModel& model, QWidget* parent, CurrentTheme* theme)
   counter_->setFont(counterFont);
   queryRow->addWidget(query_, 1);
   queryRow->addWidget(counter_);
-  previous_ = findSymbolButton(findBarTr("Find Previous"), QSize(findStepSize, findStepSize), this);
+  previous_ = findSymbolButton(QCoreApplication::translate("FindBar", "Find Previous"),
+                               QSize(findStepSize, findStepSize), this);
   previous_->setIconSize(QSize(findStepPoints, findStepPoints));
-  next_ = findSymbolButton(findBarTr("Find Next"), QSize(findStepSize, findStepSize), this);
+  next_ =
+      findSymbolButton(QCoreApplication::translate("FindBar", "Find Next"), QSize(findStepSize, findStepSize), this);
   next_->setIconSize(QSize(findStepPoints, findStepPoints));
   for (QToolButton* step : {previous_, next_}) {
     auto* item = new BarItem(step, false, this->theme());
@@ -133,7 +133,7 @@ FindBar::FindBar(FindModel& model, QWidget* parent, CurrentTheme* theme)
     connect(item, &BarItem::foregroundChanged, step, tint);
     tint(item->foregroundColor());
   }
-  done_ = findSmallButton(findBarTr("Done"), this);
+  done_ = findSmallButton(QCoreApplication::translate("FindBar", "Done"), this);
   findRow->addWidget(toggle_);
   findRow->addWidget(queryBox_, 1);
   findRow->addWidget(previous_);
@@ -150,11 +150,11 @@ FindBar::FindBar(FindModel& model, QWidget* parent, CurrentTheme* theme)
   replacementBox_->setFixedHeight(findBoxHeight);
   auto* replacementRow = new QHBoxLayout(replacementBox_);
   replacementRow->setContentsMargins(findBoxPadding, 0, findBoxPadding, 0);
-  replacement_ = findField(findBarTr("Replace"), replacementBox_);
+  replacement_ = findField(QCoreApplication::translate("FindBar", "Replace"), replacementBox_);
   replacement_->setObjectName(QStringLiteral("findReplacement"));
   replacementRow->addWidget(replacement_);
-  replace_ = findSmallButton(findBarTr("Replace"), replaceRow_);
-  replaceAll_ = findSmallButton(findBarTr("Replace All"), replaceRow_);
+  replace_ = findSmallButton(QCoreApplication::translate("FindBar", "Replace"), replaceRow_);
+  replaceAll_ = findSmallButton(QCoreApplication::translate("FindBar", "Replace All"), replaceRow_);
   replaceRow->addWidget(replacementBox_, 1);
   replaceRow->addWidget(replace_);
   replaceRow->addWidget(replaceAll_);
@@ -181,9 +181,10 @@ FindBar::FindBar(FindModel& model, QWidget* parent, CurrentTheme* theme)
 
 QString FindBar::counterText() const {
   if (model_.query().isEmpty()) return {};
-  if (model_.needsSearch()) return findBarTr("Searching…");
-  if (model_.count() != 0) return findBarTr("%1 of %2").arg(model_.index() + 1).arg(model_.count());
-  return findBarTr("No Results");
+  if (model_.needsSearch()) return QCoreApplication::translate("FindBar", "Searching…");
+  if (model_.count() != 0)
+    return QCoreApplication::translate("FindBar", "%1 of %2").arg(model_.index() + 1).arg(model_.count());
+  return QCoreApplication::translate("FindBar", "No Results");
 }
 
 void FindBar::refresh() {
@@ -191,7 +192,8 @@ void FindBar::refresh() {
   if (replacement_->text() != model_.replacement()) replacement_->setText(model_.replacement());
   const bool showsReplace = model_.showsReplace();
   replaceRow_->setVisible(showsReplace);
-  const QString help = showsReplace ? findBarTr("Hide Replace") : findBarTr("Show Replace");
+  const QString help = showsReplace ? QCoreApplication::translate("FindBar", "Hide Replace")
+                                    : QCoreApplication::translate("FindBar", "Show Replace");
   if (toggle_->toolTip() != help) {
     toggle_->setToolTip(help);
     toggle_->setAccessibleName(help);

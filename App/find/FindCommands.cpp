@@ -61,26 +61,30 @@ void FindCommands::build(platform::CommandItems& items) {
   };
 
   QList<CommandItem> find;
-  find.append(onModel("Find\u2026", FindShortcuts::find, [](FindModel& model) { model.show(false); }));
-  find.append(
-      onModel("Find and Replace\u2026", FindShortcuts::findAndReplace, [](FindModel& model) { model.show(true); }));
-  find.append(onModel("Find Next", FindShortcuts::findNext, [](FindModel& model) { model.findNext(); }));
-  find.append(onModel("Find Previous", FindShortcuts::findPrevious, [](FindModel& model) { model.findPrevious(); }));
-  find.append(onModel("Use Selection for Find", FindShortcuts::useSelection,
+  find.append(onModel(QT_TRANSLATE_NOOP("FindCommands", "Find\u2026"), FindShortcuts::find,
+                      [](FindModel& model) { model.show(false); }));
+  find.append(onModel(QT_TRANSLATE_NOOP("FindCommands", "Find and Replace\u2026"), FindShortcuts::findAndReplace,
+                      [](FindModel& model) { model.show(true); }));
+  find.append(onModel(QT_TRANSLATE_NOOP("FindCommands", "Find Next"), FindShortcuts::findNext,
+                      [](FindModel& model) { model.findNext(); }));
+  find.append(onModel(QT_TRANSLATE_NOOP("FindCommands", "Find Previous"), FindShortcuts::findPrevious,
+                      [](FindModel& model) { model.findPrevious(); }));
+  find.append(onModel(QT_TRANSLATE_NOOP("FindCommands", "Use Selection for Find"), FindShortcuts::useSelection,
                       [](FindModel& model) { model.useSelectionForFind(); }));
-  find.append(
-      CommandItem::action(findCommandsTr("Jump to Selection"), keySequence(FindShortcuts::jumpToSelection), hasModel,
-                          [] { platform::actionrouter::send(QStringLiteral("centerSelectionInVisibleArea")); }));
+  find.append(CommandItem::action(
+      QCoreApplication::translate("FindCommands", "Jump to Selection"), keySequence(FindShortcuts::jumpToSelection),
+      hasModel, [] { platform::actionrouter::send(QStringLiteral("centerSelectionInVisibleArea")); }));
   find.append(CommandItem::separator());
   const FolderSearchFocus folderSearch = folderSearch_;
   find.append(CommandItem::action(
-      findCommandsTr("Find in Folder\u2026"), keySequence(FindShortcuts::findInFolder),
+      QCoreApplication::translate("FindCommands", "Find in Folder\u2026"), keySequence(FindShortcuts::findInFolder),
       [folderSearch] { return folderSearch && bool(folderSearch()); },
       [folderSearch] {
         if (!folderSearch) return;
         if (const std::function<void()> requestFocus = folderSearch()) requestFocus();
       }));
-  items.add(platform::CommandPlace::editTextEditing, CommandItem::submenu(findCommandsTr("Find"), std::move(find)));
+  items.add(platform::CommandPlace::editTextEditing,
+            CommandItem::submenu(QCoreApplication::translate("FindCommands", "Find"), std::move(find)));
 }
 
 }  // namespace nv

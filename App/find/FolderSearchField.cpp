@@ -28,8 +28,6 @@ constexpr int folderFieldMarginBottom = 6;
 constexpr qreal folderFieldFontPoints = 13;
 constexpr int folderFieldSymbolPoints = 14;
 
-QString folderFieldTr(const char* text) { return QCoreApplication::translate("FolderSearch", text); }
-
 QColor folderFieldColor(const platform::Color& color, const QWidget* view) {
   return color.resolved(platform::EffectiveAppearance::instance().of(view));
 }
@@ -58,15 +56,15 @@ FolderSearchField::FolderSearchField(FolderSearchModel& model, CurrentTheme* the
   row->addSpacing(folderFieldSymbolPoints);
 
   text_->setFrame(false);
-  text_->setPlaceholderText(folderFieldTr("Search in Folder"));
-  text_->setAccessibleName(folderFieldTr("Search in Folder"));
+  text_->setPlaceholderText(QCoreApplication::translate("FolderSearch", "Search in Folder"));
+  text_->setAccessibleName(QCoreApplication::translate("FolderSearch", "Search in Folder"));
   text_->setAttribute(Qt::WA_MacShowFocusRect, false);
   text_->installEventFilter(this);
   row->addWidget(text_, 1);
 
   clear_->setAutoRaise(true);
-  clear_->setToolTip(folderFieldTr("Clear"));
-  clear_->setAccessibleName(folderFieldTr("Clear"));
+  clear_->setToolTip(QCoreApplication::translate("FolderSearch", "Clear"));
+  clear_->setAccessibleName(QCoreApplication::translate("FolderSearch", "Clear"));
   clear_->setFocusPolicy(Qt::NoFocus);
   clear_->setCursor(Qt::ArrowCursor);
   clear_->setIconSize(QSize(folderFieldSymbolPoints, folderFieldSymbolPoints));

@@ -6,12 +6,6 @@
 
 namespace nv {
 
-namespace {
-
-QString folderRowsTr(const char* text) { return QCoreApplication::translate("FolderSearch", text); }
-
-}  // namespace
-
 int FolderSearchRows::rowsOf(const FolderSearchFile& file) {
   return 1 + (file.isExpanded ? int(file.file.hits.size()) : 0);
 }
@@ -115,7 +109,8 @@ QVariant FolderSearchRows::data(const QModelIndex& index, int role) const {
         return folder.isEmpty() ? QVariant() : QVariant(folder);
       }
       case Qt::AccessibleDescriptionRole:
-        return folderRowsTr(file.isExpanded ? "Collapse" : "Expand");
+        return file.isExpanded ? QCoreApplication::translate("FolderSearch", "Collapse")
+                               : QCoreApplication::translate("FolderSearch", "Expand");
       default:
         return {};
     }
@@ -126,7 +121,7 @@ QVariant FolderSearchRows::data(const QModelIndex& index, int role) const {
       return hit.preview;
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
-      return folderRowsTr("Line %1").arg(QString::number(hit.line + 1));
+      return QCoreApplication::translate("FolderSearch", "Line %1").arg(QString::number(hit.line + 1));
     default:
       return {};
   }

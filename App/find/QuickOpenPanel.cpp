@@ -34,8 +34,6 @@ constexpr qreal quickOpenMessagePoints = 13;
 constexpr int quickOpenMessageInset = 14;
 constexpr int quickOpenListInset = 6;
 
-QString quickOpenTr(const char* text) { return QCoreApplication::translate("QuickOpen", text); }
-
 // Only spaces and tabs, or nothing.
 bool isBlankQuickOpenQuery(const QString& query) {
   return std::all_of(query.begin(), query.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
@@ -82,8 +80,8 @@ QuickOpenPanel::QuickOpenPanel(QuickOpenModel& model, CurrentTheme* theme, QWidg
   field_ = new QLineEdit(searchRow_);
   field_->setObjectName(QStringLiteral("quickOpenField"));
   field_->setFrame(false);
-  field_->setPlaceholderText(quickOpenTr("Document name"));
-  field_->setAccessibleName(quickOpenTr("Open Quickly"));
+  field_->setPlaceholderText(QCoreApplication::translate("QuickOpen", "Document name"));
+  field_->setAccessibleName(QCoreApplication::translate("QuickOpen", "Open Quickly"));
   QFont fieldFont = field_->font();
   fieldFont.setPointSizeF(quickOpenFieldPoints);
   field_->setFont(fieldFont);
@@ -172,7 +170,8 @@ void QuickOpenPanel::fillRows() {
 void QuickOpenPanel::chooseBody() {
   const bool hasRows = !model_.matches().isEmpty();
   const bool hasMessage = !hasRows && (model_.isLoading() || !isBlankQuickOpenQuery(model_.query()));
-  message_->setText(model_.isLoading() ? quickOpenTr("Searching…") : quickOpenTr("No Matching Documents"));
+  message_->setText(model_.isLoading() ? QCoreApplication::translate("QuickOpen", "Searching…")
+                                       : QCoreApplication::translate("QuickOpen", "No Matching Documents"));
   list_->setVisible(hasRows);
   message_->setVisible(hasMessage);
   divider_->setVisible(hasRows || hasMessage);

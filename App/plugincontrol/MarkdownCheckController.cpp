@@ -29,8 +29,6 @@ namespace nv {
 
 namespace {
 
-QString checkText(const char* source) { return QCoreApplication::translate("MarkdownCheckController", source); }
-
 [[noreturn]] void expired() { throw MarkdownSourceTransactionError::expired; }
 
 }  // namespace
@@ -263,7 +261,8 @@ void MarkdownCheckController::documentDidChange(const std::shared_ptr<Invocation
   if (const std::shared_ptr<SourceSnapshot> snapshot = std::exchange(invocation->snapshot, nullptr)) snapshot->cancel();
   if (invocation->worker) invocation->worker->cancel();
   invocation->canRunAgainWithoutSnapshot = true;
-  setStatus(checkText("The document changed. Run Markdown Check again to continue."));
+  setStatus(QCoreApplication::translate("MarkdownCheckController",
+                                        "The document changed. Run Markdown Check again to continue."));
   if (invocation->panel) invocation->panel->updateMessage(status_.peek(), true);
 }
 
@@ -271,8 +270,11 @@ void MarkdownCheckController::closeCheck(const QUuid& id, bool pluginChanged) {
   if (!invocation_ || invocation_->id != id) return;
   const bool changed = pluginChanged || !host_.approvedOfficialPackage(invocation_->plugin);
   const QString message =
-      changed ? checkText("Markdown check closed because the installed plugin changed.")
-              : checkText("Markdown check closed because the document changed. Run it again to continue.");
+      changed ? QCoreApplication::translate("MarkdownCheckController",
+                                            "Markdown check closed because the installed plugin changed.")
+              : QCoreApplication::translate(
+                    "MarkdownCheckController",
+                    "Markdown check closed because the document changed. Run it again to continue.");
   cancel();
   setStatus(message);
 }

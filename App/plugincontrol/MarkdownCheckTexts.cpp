@@ -8,21 +8,20 @@
 
 namespace nv::MarkdownCheckTexts {
 
-namespace {
-
-QString text(const char* source) { return QCoreApplication::translate("MarkdownCheckTexts", source); }
-
-}  // namespace
-
 QString reportText(const std::vector<MarkdownCheckReport::Diagnostic>& diagnostics, bool truncated) {
   const QString separator = QStringLiteral(" \u00B7 ");
-  QStringList entries{text("Locations refer to the Markdown source.")};
+  QStringList entries{QCoreApplication::translate("MarkdownCheckTexts", "Locations refer to the Markdown source.")};
   for (const MarkdownCheckReport::Diagnostic& diagnostic : diagnostics) {
-    const QString location = text("Line %1, column %2").arg(diagnostic.line).arg(diagnostic.column);
+    const QString location = QCoreApplication::translate("MarkdownCheckTexts", "Line %1, column %2")
+                                 .arg(diagnostic.line)
+                                 .arg(diagnostic.column);
     entries.append(ruleCode(diagnostic.rule) + separator + location + separator + ruleMessage(diagnostic.rule));
   }
-  if (diagnostics.empty()) entries.append(text("No issues found in the enabled checks."));
-  if (truncated) entries.append(text("Showing the first 200 issues. More issues may remain."));
+  if (diagnostics.empty())
+    entries.append(QCoreApplication::translate("MarkdownCheckTexts", "No issues found in the enabled checks."));
+  if (truncated)
+    entries.append(
+        QCoreApplication::translate("MarkdownCheckTexts", "Showing the first 200 issues. More issues may remain."));
   return entries.join(QStringLiteral("\n\n"));
 }
 
@@ -36,13 +35,14 @@ QString ruleCode(MarkdownCheckReport::Rule rule) {
 QString ruleMessage(MarkdownCheckReport::Rule rule) {
   switch (rule) {
     case MarkdownCheckReport::Rule::headingIncrement:
-      return text("Heading levels should increase by one level at a time.");
+      return QCoreApplication::translate("MarkdownCheckTexts",
+                                         "Heading levels should increase by one level at a time.");
     case MarkdownCheckReport::Rule::emptyLink:
-      return text("This link has an empty destination.");
+      return QCoreApplication::translate("MarkdownCheckTexts", "This link has an empty destination.");
     case MarkdownCheckReport::Rule::imageAlternativeText:
-      return text("This image is missing alternative text.");
+      return QCoreApplication::translate("MarkdownCheckTexts", "This image is missing alternative text.");
     case MarkdownCheckReport::Rule::undefinedReference:
-      return text("This explicit reference has no definition.");
+      return QCoreApplication::translate("MarkdownCheckTexts", "This explicit reference has no definition.");
   }
   return {};
 }
@@ -62,9 +62,12 @@ std::optional<QString> errorCode(std::exception_ptr error) {
 
 QString failureMessage(std::exception_ptr error) {
   const std::optional<QString> code = errorCode(std::move(error));
-  if (code == u"input-limit") return text("This document exceeds the 1 MiB plugin input limit.");
-  if (code == u"timeout") return text("Markdown Check took too long. Run it again to continue.");
-  return text("Markdown Check could not complete. Your document was not changed.");
+  if (code == u"input-limit")
+    return QCoreApplication::translate("MarkdownCheckTexts", "This document exceeds the 1 MiB plugin input limit.");
+  if (code == u"timeout")
+    return QCoreApplication::translate("MarkdownCheckTexts", "Markdown Check took too long. Run it again to continue.");
+  return QCoreApplication::translate("MarkdownCheckTexts",
+                                     "Markdown Check could not complete. Your document was not changed.");
 }
 
 }  // namespace nv::MarkdownCheckTexts

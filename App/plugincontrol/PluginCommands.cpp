@@ -18,8 +18,6 @@ namespace {
 using platform::CommandItem;
 using platform::CommandPlace;
 
-QString pluginMenuTr(const char* text) { return QCoreApplication::translate("PluginCommands", text); }
-
 // A plugin's text as a menu shows it: an ampersand is a character, not the
 // mark of a mnemonic.
 QString literalMenuTitle(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
@@ -82,7 +80,8 @@ void PluginCommands::build(platform::CommandItems& items) {
   }
   if (enabled.empty()) {
     items.add(CommandPlace::plugins, CommandItem::action(
-                                         pluginMenuTr("No Enabled Plugins"), {}, [] { return false; }, [] {}));
+                                         QCoreApplication::translate("PluginCommands", "No Enabled Plugins"), {},
+                                         [] { return false; }, [] {}));
   }
   items.add(CommandPlace::plugins, CommandItem::separator());
 
@@ -103,14 +102,16 @@ void PluginCommands::build(platform::CommandItems& items) {
     }
     if (!grants.isEmpty()) {
       items.add(CommandPlace::plugins,
-                CommandItem::submenu(pluginMenuTr("Read-Only Workspace Automations"), std::move(grants)));
+                CommandItem::submenu(QCoreApplication::translate("PluginCommands", "Read-Only Workspace Automations"),
+                                     std::move(grants)));
     }
   }
 
   items.add(CommandPlace::plugins, CommandItem::action(
-                                       pluginMenuTr("Cancel Plugin Command"), {},
+                                       QCoreApplication::translate("PluginCommands", "Cancel Plugin Command"), {},
                                        [gate = inputs_.commands] { return gate->isHeld(); }, [this] { cancelAll(); }));
-  items.add(CommandPlace::plugins, CommandItem::action(pluginMenuTr("Manage Plugins…"), {}, {}, [this] {
+  items.add(CommandPlace::plugins,
+            CommandItem::action(QCoreApplication::translate("PluginCommands", "Manage Plugins…"), {}, {}, [this] {
               if (inputs_.openWindow) inputs_.openWindow(QStringLiteral("plugins"), {});
             }));
 }

@@ -27,8 +27,6 @@ namespace nv {
 
 namespace {
 
-QString controllerText(const char* source) { return QCoreApplication::translate("PluginController", source); }
-
 // Never deleted: the controller lives until the process ends.
 PluginController*& sharedController() {
   static PluginController* controller = nullptr;
@@ -94,7 +92,7 @@ void PluginController::openStore() {
     }
   }
   if (!store_) {
-    setStatus(controllerText("Plugin storage is unavailable."));
+    setStatus(QCoreApplication::translate("PluginController", "Plugin storage is unavailable."));
     return;
   }
   refreshInstalled();
@@ -105,7 +103,8 @@ void PluginController::setPending(std::shared_ptr<Invocation> invocation) { pend
 void PluginController::refreshInstalled() {
   setInstalled(store_ ? storeList(*store_) : QList<InstalledPlugin>());
   if (store_ && !store_->issues().empty() && status_.peek().isEmpty())
-    setStatus(controllerText("Some plugins could not be loaded. Reinstall the affected plugins."));
+    setStatus(QCoreApplication::translate("PluginController",
+                                          "Some plugins could not be loaded. Reinstall the affected plugins."));
 }
 
 void PluginController::pluginsDidChange() {
@@ -137,9 +136,9 @@ void PluginController::cancel() {
   if (runningID_) {
     if (phase_.peek() == Phase::running) {
       setPhase(Phase::stopping);
-      setStatus(controllerText("Cancelling plugin…"));
+      setStatus(QCoreApplication::translate("PluginController", "Cancelling plugin…"));
     } else {
-      setStatus(controllerText("Plugin changes cancelled."));
+      setStatus(QCoreApplication::translate("PluginController", "Plugin changes cancelled."));
     }
   }
   if (const std::optional<platform::AlertHandle> alert = std::exchange(previewAlert_, std::nullopt))
@@ -179,7 +178,7 @@ std::optional<PluginPackage> PluginController::approvedOfficialPackage(const Ins
 }
 
 QString PluginController::permissionSummary(const PluginManifest& manifest) const {
-  QStringList lines{controllerText("Read the current document")};
+  QStringList lines{QCoreApplication::translate("PluginController", "Read the current document")};
   if (const auto& permissions = manifest.permissions()) {
     for (const PluginManifest::Permission permission : *permissions) lines.append(permissionLabel(permission));
   }
@@ -197,14 +196,14 @@ void PluginController::showError(std::exception_ptr error, platform::SceneWindow
 void PluginController::showMessage(const QString& message, platform::SceneWindow* window,
                                    std::function<async::Task<void>()> runAgain) {
   platform::AlertSpec spec;
-  spec.messageText = controllerText("Plugins");
+  spec.messageText = QCoreApplication::translate("PluginController", "Plugins");
   spec.informativeText = message;
-  spec.buttons = {controllerText("OK")};
+  spec.buttons = {QCoreApplication::translate("PluginController", "OK")};
   if (!window) {
     platform::Dialogs::shared().runAlert(spec);
     return;
   }
-  if (runAgain) spec.buttons.append(controllerText("Run Again"));
+  if (runAgain) spec.buttons.append(QCoreApplication::translate("PluginController", "Run Again"));
   spec.escapeButton = 0;
   platform::Dialogs::shared().beginAlert(window, spec, [runAgain = std::move(runAgain)](int button) {
     if (button != 1 || !runAgain) return;

@@ -26,8 +26,6 @@ namespace nv {
 
 namespace {
 
-QString installText(const char* source) { return QCoreApplication::translate("PluginInstall", source); }
-
 std::exception_ptr installError(QLatin1StringView code) {
   return std::make_exception_ptr(PluginKitError(code, QString(), QString()));
 }
@@ -41,15 +39,19 @@ QString installDescription(const PluginController& controller, const PluginManif
                            const std::optional<OfficialPlugin>& official) {
   if (manifest.api() == 4) return controller.permissionSummary(manifest);
   if (manifest.readsWorkspace())
-    return installText(
+    return QCoreApplication::translate(
+        "PluginInstall",
         "Reads the current document, workspace file paths, and resolved references when you allow a run. "
         "Document changes require review.");
   if (official && official->kind() == OfficialPlugin::Kind::markdownCheck)
-    return installText("Read-only checks for the current document. Runs only when you choose Check Markdown\u2026");
+    return QCoreApplication::translate(
+        "PluginInstall", "Read-only checks for the current document. Runs only when you choose Check Markdown\u2026");
   if (manifest.scope() == PluginScope::document)
-    return installText("Reads the current document when you run it. Changes require review.");
-  if (manifest.api() == 1) return installText("Reads and changes selected text when you run it.");
-  return installText("Reads selected text when you run it. Changes require review.");
+    return QCoreApplication::translate("PluginInstall",
+                                       "Reads the current document when you run it. Changes require review.");
+  if (manifest.api() == 1)
+    return QCoreApplication::translate("PluginInstall", "Reads and changes selected text when you run it.");
+  return QCoreApplication::translate("PluginInstall", "Reads selected text when you run it. Changes require review.");
 }
 
 QString installConfirmation(const PluginController& controller, const PluginPackage& package,
@@ -59,14 +61,17 @@ QString installConfirmation(const PluginController& controller, const PluginPack
   const QString dot = QStringLiteral(" \u00b7 ");
   QString text = (official ? official->title() : manifest.name()) + dot + manifest.version();
   text += u'\n' + manifest.id();
-  if (official) text += dot + installText("Official");
+  if (official) text += dot + QCoreApplication::translate("PluginInstall", "Official");
   text += QStringLiteral("\n\n") + installDescription(controller, manifest, official);
   if (manifest.api() <= 3)
-    text += QStringLiteral("\n\n") + installText("No network, arbitrary file access, or background execution.");
+    text += QStringLiteral("\n\n") +
+            QCoreApplication::translate("PluginInstall", "No network, arbitrary file access, or background execution.");
   if (existing) {
-    text += QStringLiteral("\n\n") + installText("Installed version: %1").arg(existing->manifest.version());
+    text += QStringLiteral("\n\n") +
+            QCoreApplication::translate("PluginInstall", "Installed version: %1").arg(existing->manifest.version());
   } else if (replacing) {
-    text += QStringLiteral("\n\n") + installText("Existing plugin data with this ID will be replaced.");
+    text += QStringLiteral("\n\n") +
+            QCoreApplication::translate("PluginInstall", "Existing plugin data with this ID will be replaced.");
   }
   return text;
 }
@@ -86,9 +91,9 @@ void askInstallQuestion(platform::SceneWindow* window, const platform::AlertSpec
 
 void PluginController::installPlugin() {
   platform::OpenPanelSpec spec;
-  spec.title = installText("Install Plugin\u2026");
-  spec.message = installText("Choose a valid .norvelplug folder.");
-  spec.prompt = installText("Choose Plugin");
+  spec.title = QCoreApplication::translate("PluginInstall", "Install Plugin\u2026");
+  spec.message = QCoreApplication::translate("PluginInstall", "Choose a valid .norvelplug folder.");
+  spec.prompt = QCoreApplication::translate("PluginInstall", "Choose Plugin");
   spec.canChooseFiles = false;
   spec.canChooseDirectories = true;
   spec.allowsMultipleSelection = false;
@@ -116,7 +121,7 @@ void PluginController::loadPackage(const QUrl& folder, platform::SceneWindow* wi
   } catch (...) {
   }
   if (!package) {
-    const QString invalid = installText("Choose a valid .norvelplug folder.");
+    const QString invalid = QCoreApplication::translate("PluginInstall", "Choose a valid .norvelplug folder.");
     setStatus(invalid);
     showMessage(invalid, window);
     return;
@@ -133,7 +138,7 @@ void PluginController::confirmInstall(const PluginPackage& package, platform::Sc
     return;
   }
   if (!store_) {
-    showMessage(installText("Plugin storage is unavailable."), window);
+    showMessage(QCoreApplication::translate("PluginInstall", "Plugin storage is unavailable."), window);
     return;
   }
   store_->reload();
@@ -146,15 +151,18 @@ void PluginController::confirmInstall(const PluginPackage& package, platform::Sc
       found != listed.end())
     existing = *found;
   if (official && existing && existing->contentHash == package.contentHash()) {
-    setStatus(installText("This official plugin is already installed."));
+    setStatus(QCoreApplication::translate("PluginInstall", "This official plugin is already installed."));
     return;
   }
 
   const bool replaces = replacing || existing.has_value();
   platform::AlertSpec spec;
-  spec.messageText = replaces ? installText("Replace Plugin?") : installText("Install Plugin?");
+  spec.messageText = replaces ? QCoreApplication::translate("PluginInstall", "Replace Plugin?")
+                              : QCoreApplication::translate("PluginInstall", "Install Plugin?");
   spec.informativeText = installConfirmation(*this, package, official, existing, replaces);
-  spec.buttons = {replaces ? installText("Replace") : installText("Install"), installText("Cancel")};
+  spec.buttons = {replaces ? QCoreApplication::translate("PluginInstall", "Replace")
+                           : QCoreApplication::translate("PluginInstall", "Install"),
+                  QCoreApplication::translate("PluginInstall", "Cancel")};
   spec.escapeButton = 1;
   askInstallQuestion(window, spec,
                      [controller = QPointer(this), window = QPointer(window), package, replaces](int button) {
@@ -165,7 +173,7 @@ void PluginController::confirmInstall(const PluginPackage& package, platform::Sc
 void PluginController::install(const PluginPackage& package, bool replacing, platform::SceneWindow* window) {
   cancel();
   if (!store_) {
-    showMessage(installText("Plugin storage is unavailable."), window);
+    showMessage(QCoreApplication::translate("PluginInstall", "Plugin storage is unavailable."), window);
     return;
   }
   try {
@@ -182,7 +190,7 @@ void PluginController::install(const PluginPackage& package, bool replacing, pla
     showError(std::current_exception(), window);
     return;
   }
-  setStatus(installText("Plugin installed."));
+  setStatus(QCoreApplication::translate("PluginInstall", "Plugin installed."));
   pluginsDidChange();
 }
 
@@ -204,10 +212,12 @@ void PluginController::confirmUninstall(const InstalledPlugin& plugin) {
   platform::SceneWindow* key = platform::WindowEnvironment::shared().keyWindow();
   const std::optional<OfficialPlugin> official = OfficialPlugin::approved(plugin.manifest, plugin.contentHash);
   platform::AlertSpec spec;
-  spec.messageText = installText("Uninstall Plugin?");
-  spec.informativeText = (official ? official->title() : plugin.manifest.name()) + QStringLiteral("\n\n") +
-                         installText("Your documents and the original plugin package will be kept.");
-  spec.buttons = {installText("Uninstall"), installText("Cancel")};
+  spec.messageText = QCoreApplication::translate("PluginInstall", "Uninstall Plugin?");
+  spec.informativeText =
+      (official ? official->title() : plugin.manifest.name()) + QStringLiteral("\n\n") +
+      QCoreApplication::translate("PluginInstall", "Your documents and the original plugin package will be kept.");
+  spec.buttons = {QCoreApplication::translate("PluginInstall", "Uninstall"),
+                  QCoreApplication::translate("PluginInstall", "Cancel")};
   spec.escapeButton = 1;
   askInstallQuestion(key, spec, [controller = QPointer(this), window = QPointer(key), plugin](int button) {
     if (button == 0 && controller) controller->uninstall(plugin, window.data());
@@ -225,7 +235,7 @@ void PluginController::uninstall(const InstalledPlugin& plugin, platform::SceneW
     }
   }
   pluginsDidChange();
-  setStatus(installText("Plugin uninstalled."));
+  setStatus(QCoreApplication::translate("PluginInstall", "Plugin uninstalled."));
 }
 
 }  // namespace nv

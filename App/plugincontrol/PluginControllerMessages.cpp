@@ -108,33 +108,35 @@ QString PluginController::message(std::exception_ptr error) const {
       if (*code == QLatin1StringView(listed)) return messageText(sentence);
     }
     if (*code == u"input-limit" && pending_ && pending_->plugin.manifest.requiresWorkspace())
-      return messageText("The document and workspace data exceed this plugin\u2019s input limits.");
+      return QCoreApplication::translate("PluginController",
+                                         "The document and workspace data exceed this plugin\u2019s input limits.");
   }
   if (isTransactionError(error))
-    return messageText("The document changed or this selection cannot be edited safely. Run the plugin again.");
+    return QCoreApplication::translate(
+        "PluginController", "The document changed or this selection cannot be edited safely. Run the plugin again.");
   return messageText(genericSentence);
 }
 
 QString PluginController::permissionLabel(PluginManifest::Permission permission) {
   switch (permission) {
     case PluginManifest::Permission::workspaceRead:
-      return messageText("Read workspace file paths");
+      return QCoreApplication::translate("PluginController", "Read workspace file paths");
     case PluginManifest::Permission::documentRead:
-      return messageText("Read other workspace documents");
+      return QCoreApplication::translate("PluginController", "Read other workspace documents");
     case PluginManifest::Permission::documentWrite:
-      return messageText("Propose changes to workspace documents");
+      return QCoreApplication::translate("PluginController", "Propose changes to workspace documents");
     case PluginManifest::Permission::attachmentRead:
-      return messageText("Read and process workspace images");
+      return QCoreApplication::translate("PluginController", "Read and process workspace images");
     case PluginManifest::Permission::attachmentWrite:
-      return messageText("Propose writing workspace images");
+      return QCoreApplication::translate("PluginController", "Propose writing workspace images");
     case PluginManifest::Permission::network:
-      return messageText("Request access to the listed network hosts");
+      return QCoreApplication::translate("PluginController", "Request access to the listed network hosts");
     case PluginManifest::Permission::automation:
-      return messageText("Run on events when enabled for a workspace");
+      return QCoreApplication::translate("PluginController", "Run on events when enabled for a workspace");
     case PluginManifest::Permission::view:
-      return messageText("Present tool windows and panels");
+      return QCoreApplication::translate("PluginController", "Present tool windows and panels");
     case PluginManifest::Permission::editor:
-      return messageText("Add editor and rendering extensions");
+      return QCoreApplication::translate("PluginController", "Add editor and rendering extensions");
   }
   return {};
 }

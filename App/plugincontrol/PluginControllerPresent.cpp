@@ -24,8 +24,6 @@ namespace {
 
 using Event = PluginNativePanel::Event;
 
-QString resultText(const char* source) { return QCoreApplication::translate("PluginController", source); }
-
 }  // namespace
 
 async::Task<std::optional<std::vector<PluginEdit>>> PluginController::presentText(
@@ -46,7 +44,7 @@ async::Task<std::optional<std::vector<PluginEdit>>> PluginController::presentTex
     }
     std::vector<PluginEdit> edits = PluginResultValidator::edits(text, action, snapshot);
     if (edits.empty() || PluginResultValidator::validate(PluginResult::Edits{edits}, snapshot).isNoop()) {
-      const QString noChanges = resultText("No changes needed.");
+      const QString noChanges = QCoreApplication::translate("PluginController", "No changes needed.");
       setStatus(noChanges);
       co_await panel->showMessage(noChanges, false);
       co_return std::nullopt;
@@ -78,7 +76,8 @@ void PluginController::applyEdits(const std::vector<PluginEdit>& edits, Invocati
   for (const platform::NotificationCenter::Token token : std::exchange(invocation.notificationObservers, {}))
     center.removeObserver(token);
   const bool changed = invocation.transaction->apply(sourceEdits, actionName);
-  setStatus(changed ? resultText("Plugin changes applied.") : resultText("No changes needed."));
+  setStatus(changed ? QCoreApplication::translate("PluginController", "Plugin changes applied.")
+                    : QCoreApplication::translate("PluginController", "No changes needed."));
 }
 
 async::Task<void> PluginController::finishWithText(QString text, std::shared_ptr<Invocation> invocation,
@@ -100,7 +99,8 @@ async::Task<void> PluginController::finishWithEdits(std::vector<PluginEdit> edit
     // installation said they would; everything else is reviewed first.
     const bool accepted = co_await review(edits, invocation);
     if (!accepted) {
-      if (pending_ && pending_->id == invocation->id) setStatus(resultText("Plugin changes cancelled."));
+      if (pending_ && pending_->id == invocation->id)
+        setStatus(QCoreApplication::translate("PluginController", "Plugin changes cancelled."));
       co_return;
     }
   }

@@ -17,8 +17,6 @@ namespace nv {
 
 namespace {
 
-QString reviewText(const char* source) { return QCoreApplication::translate("PluginController", source); }
-
 // Every line of `text` after `marker`.
 QString previewLines(QStringView text, const QString& marker) {
   QString lines = marker;
@@ -70,9 +68,10 @@ async::Task<bool> PluginController::review(std::vector<PluginEdit> edits, std::s
   const QPointer<platform::SceneWindow> window = invocation->window;
   if (!window) co_return false;
   platform::AlertSpec spec;
-  spec.messageText = reviewText("Review Plugin Changes");
+  spec.messageText = QCoreApplication::translate("PluginController", "Review Plugin Changes");
   spec.informativeText = invocation->plugin.manifest.name();
-  spec.buttons = {reviewText("Apply Changes"), reviewText("Cancel")};
+  spec.buttons = {QCoreApplication::translate("PluginController", "Apply Changes"),
+                  QCoreApplication::translate("PluginController", "Cancel")};
   spec.escapeButton = 1;
   spec.accessory = previewBox(previewText(edits, invocation->snapshot.text), window);
 

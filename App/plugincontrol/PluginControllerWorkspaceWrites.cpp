@@ -27,8 +27,6 @@ namespace {
 // ahead of background work.
 constexpr auto writeWork = platform::workqueue::QualityOfService::userInteractive;
 
-QString writesText(const char* source) { return QCoreApplication::translate("PluginController", source); }
-
 }  // namespace
 
 PluginWorkspaceAccess::Prepared prepareWorkspaceWrites(const std::vector<PluginWorkspaceWrite>& writes,
@@ -68,7 +66,7 @@ async::Task<void> PluginController::applyWorkspaceWrites(std::vector<PluginWorks
   ensureCurrent(*invocation);
 
   if (prepared.reviews().isEmpty()) {
-    const QString noChanges = writesText("No changes needed.");
+    const QString noChanges = QCoreApplication::translate("PluginController", "No changes needed.");
     setPhase(Phase::result);
     setStatus(noChanges);
     co_await panel->showMessage(noChanges, false);
@@ -105,7 +103,7 @@ async::Task<void> PluginController::applyWorkspaceWrites(std::vector<PluginWorks
     // On the main thread, right after the check, so nothing moves in between.
     ensureCurrent(*invocation);
     staged->publish(openDocumentPaths(root));
-    setStatus(writesText("Plugin changes applied."));
+    setStatus(QCoreApplication::translate("PluginController", "Plugin changes applied."));
   } catch (...) {
     failure = std::current_exception();
   }

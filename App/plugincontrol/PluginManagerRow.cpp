@@ -21,8 +21,6 @@ namespace nv {
 
 namespace {
 
-QString managerRowTr(const char* text) { return QCoreApplication::translate("PluginManagerView", text); }
-
 // The small on/off switch of a row: a capsule in the accent colour while on,
 // with its knob at the trailing end. Its label is for screen readers only.
 class PluginEnableSwitch : public QAbstractButton {
@@ -69,10 +67,10 @@ QString shortcutConflictText(const PluginContributions::Shortcut& shortcut, cons
   const QString keys =
       equivalent ? platform::keySequence(*equivalent).toString(QKeySequence::NativeText) : shortcut.key().toUpper();
   if (conflict.kind() == PluginShortcutConflict::Kind::builtIn) {
-    return managerRowTr("Shortcut %1 is reserved by Norvel.").arg(keys);
+    return QCoreApplication::translate("PluginManagerView", "Shortcut %1 is reserved by Norvel.").arg(keys);
   }
   const QString name = names.value(conflict.pluginId(), conflict.pluginId());
-  return managerRowTr("Shortcut %1 is assigned to %2.").arg(keys, name);
+  return QCoreApplication::translate("PluginManagerView", "Shortcut %1 is assigned to %2.").arg(keys, name);
 }
 
 PluginManagerRow::PluginManagerRow(InstalledPlugin plugin, std::optional<PluginShortcutConflict> conflict,
@@ -101,28 +99,29 @@ PluginManagerRow::PluginManagerRow(InstalledPlugin plugin, std::optional<PluginS
   titleLabel->setFont(platform::textStyleFont(platform::TextStyle::headline));
   titleLabel->setWordWrap(true);
   titleLine->addWidget(titleLabel);
-  if (official) titleLine->addWidget(addText(managerRowTr("Official"), true));
+  if (official) titleLine->addWidget(addText(QCoreApplication::translate("PluginManagerView", "Official"), true));
   titleLine->addStretch(1);
   details->addLayout(titleLine);
   details->addWidget(addLine(manifest.version() + QStringLiteral(" · ") + manifest.id()));
 
   if (claimsOfficialID) {
-    details->addWidget(addLine(managerRowTr("Reinstall this official plugin.")));
+    details->addWidget(addLine(QCoreApplication::translate("PluginManagerView", "Reinstall this official plugin.")));
   } else {
     QString scope;
     if (isMarkdownCheck) {
-      scope = managerRowTr("Current document · read-only");
+      scope = QCoreApplication::translate("PluginManagerView", "Current document · read-only");
     } else if (manifest.scope() == PluginScope::document) {
-      scope = managerRowTr("Current document · review changes");
+      scope = QCoreApplication::translate("PluginManagerView", "Current document · review changes");
     } else {
-      scope = managerRowTr("Selected text");
+      scope = QCoreApplication::translate("PluginManagerView", "Selected text");
     }
     details->addWidget(addLine(scope));
-    if (!isMarkdownCheck && manifest.ui()) details->addWidget(addLine(managerRowTr("Native parameter form")));
+    if (!isMarkdownCheck && manifest.ui())
+      details->addWidget(addLine(QCoreApplication::translate("PluginManagerView", "Native parameter form")));
     if (manifest.api() == 4) {
       details->addWidget(addLine(PluginController::shared().permissionSummary(manifest)));
     } else if (manifest.readsWorkspace()) {
-      details->addWidget(addLine(managerRowTr("Workspace paths · read-only")));
+      details->addWidget(addLine(QCoreApplication::translate("PluginManagerView", "Workspace paths · read-only")));
     }
     const std::optional<PluginContributions>& contributions = manifest.contributions();
     if (conflict && contributions && contributions->shortcut()) {
@@ -132,8 +131,8 @@ PluginManagerRow::PluginManagerRow(InstalledPlugin plugin, std::optional<PluginS
 
   if (!claimsOfficialID) {
     auto* enable = new PluginEnableSwitch(theme_, this);
-    enable->setText(managerRowTr("Enabled"));
-    enable->setAccessibleName(managerRowTr("Enable %1").arg(title));
+    enable->setText(QCoreApplication::translate("PluginManagerView", "Enabled"));
+    enable->setAccessibleName(QCoreApplication::translate("PluginManagerView", "Enable %1").arg(title));
     enable->setChecked(plugin_.enabled);
     connect(enable, &QAbstractButton::clicked, this, [this, enable](bool on) {
       // The switch shows what the store holds; the list follows the change.
@@ -146,8 +145,8 @@ PluginManagerRow::PluginManagerRow(InstalledPlugin plugin, std::optional<PluginS
   auto* uninstall = new QToolButton(this);
   uninstall->setAutoRaise(true);
   uninstall->setCursor(Qt::PointingHandCursor);
-  uninstall->setToolTip(managerRowTr("Uninstall"));
-  uninstall->setAccessibleName(managerRowTr("Uninstall"));
+  uninstall->setToolTip(QCoreApplication::translate("PluginManagerView", "Uninstall"));
+  uninstall->setAccessibleName(QCoreApplication::translate("PluginManagerView", "Uninstall"));
   uninstall->setIcon(symbolIcon(u"trash", barColor(theme_.style().secondaryText, this), 16));
   uninstall->setIconSize(QSize(16, 16));
   connect(uninstall, &QToolButton::clicked, this, [this] { PluginController::shared().confirmUninstall(plugin_); });

@@ -33,8 +33,6 @@ namespace nv {
 
 namespace {
 
-QString managerTr(const char* text) { return QCoreApplication::translate("PluginManagerView", text); }
-
 QLabel* managerLabel(const QString& text, platform::TextStyle style, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
@@ -85,23 +83,27 @@ PluginManagerView::PluginManagerView(QWidget* parent, int landlockABI)
   column->setSpacing(16);
 
   auto* header = new QHBoxLayout;
-  QLabel* title = managerLabel(managerTr("Plugins"), platform::TextStyle::title2, this);
+  QLabel* title =
+      managerLabel(QCoreApplication::translate("PluginManagerView", "Plugins"), platform::TextStyle::title2, this);
   title->setObjectName(QStringLiteral("pluginsTitle"));
   header->addWidget(title);
   header->addStretch(1);
-  resultsToggle_ = barButton(managerTr("Automation Results"), QStringLiteral("automationResults"), this);
+  resultsToggle_ = barButton(QCoreApplication::translate("PluginManagerView", "Automation Results"),
+                             QStringLiteral("automationResults"), this);
   connect(resultsToggle_, &QAbstractButton::clicked, this, [this] {
     showingAutomationResults_ = !showingAutomationResults_;
     refresh();
   });
   header->addWidget(resultsToggle_);
-  install_ = barButton(managerTr("Install Plugin…"), QStringLiteral("installPlugin"), this);
+  install_ = barButton(QCoreApplication::translate("PluginManagerView", "Install Plugin…"),
+                       QStringLiteral("installPlugin"), this);
   connect(install_, &QAbstractButton::clicked, this, [] { PluginController::shared().installPlugin(); });
   header->addWidget(install_);
   column->addLayout(header);
 
   QLabel* description = secondaryLabel(this);
-  description->setText(managerTr("Manage installed plugins. Run commands from the Plugins menu."));
+  description->setText(QCoreApplication::translate("PluginManagerView",
+                                                   "Manage installed plugins. Run commands from the Plugins menu."));
   description->setFont(platform::textStyleFont(platform::TextStyle::callout));
   description->setWordWrap(true);
   column->addWidget(description);
@@ -109,8 +111,9 @@ PluginManagerView::PluginManagerView(QWidget* parent, int landlockABI)
     QLabel* notice = secondaryLabel(this);
     notice->setObjectName(QStringLiteral("landlockNotice"));
     notice->setText(
-        managerTr("This system has no Landlock: plugins run without file-system confinement, under the system-call "
-                  "filter and resource limits."));
+        QCoreApplication::translate("PluginManagerView",
+                                    "This system has no Landlock: plugins run without file-system confinement, under "
+                                    "the system-call filter and resource limits."));
     notice->setFont(platform::textStyleFont(platform::TextStyle::caption));
     notice->setWordWrap(true);
     column->addWidget(notice);
@@ -134,20 +137,23 @@ PluginManagerView::PluginManagerView(QWidget* parent, int landlockABI)
   auto* emptyColumn = new QVBoxLayout(empty_);
   emptyColumn->setSpacing(12);
   emptyColumn->addStretch(1);
-  emptyColumn->addWidget(managerLabel(managerTr("No Plugins Installed"), platform::TextStyle::headline, empty_), 0,
-                         Qt::AlignHCenter);
+  emptyColumn->addWidget(managerLabel(QCoreApplication::translate("PluginManagerView", "No Plugins Installed"),
+                                      platform::TextStyle::headline, empty_),
+                         0, Qt::AlignHCenter);
   auto* ways = new QHBoxLayout;
   ways->setSpacing(8);
   ways->addStretch(1);
   // No page lists the official plugins: their shipped packages' folder does.
-  QAbstractButton* browse = barButton(managerTr("Browse Official Plugins"), QStringLiteral("browsePlugins"), empty_);
+  QAbstractButton* browse = barButton(QCoreApplication::translate("PluginManagerView", "Browse Official Plugins"),
+                                      QStringLiteral("browsePlugins"), empty_);
   const std::optional<QString> shipped = platform::Resources::folder(QStringLiteral("plugins"));
   browse->setEnabled(shipped.has_value());
   connect(browse, &QAbstractButton::clicked, this, [shipped] {
     if (shipped) QDesktopServices::openUrl(QUrl::fromLocalFile(*shipped));
   });
   ways->addWidget(browse);
-  QAbstractButton* installFirst = barButton(managerTr("Install Plugin…"), QStringLiteral("installFirstPlugin"), empty_);
+  QAbstractButton* installFirst = barButton(QCoreApplication::translate("PluginManagerView", "Install Plugin…"),
+                                            QStringLiteral("installFirstPlugin"), empty_);
   connect(installFirst, &QAbstractButton::clicked, this, [] { PluginController::shared().installPlugin(); });
   ways->addWidget(installFirst);
   ways->addStretch(1);
@@ -168,7 +174,7 @@ PluginManagerView::PluginManagerView(QWidget* parent, int landlockABI)
   runningText_ = managerLabel({}, platform::TextStyle::callout, running_);
   runningRow->addWidget(runningText_);
   runningRow->addStretch(1);
-  auto* cancel = new QPushButton(managerTr("Cancel"), running_);
+  auto* cancel = new QPushButton(QCoreApplication::translate("PluginManagerView", "Cancel"), running_);
   cancel->setObjectName(QStringLiteral("cancelCommand"));
   connect(cancel, &QPushButton::clicked, this, [] { PluginController::shared().cancel(); });
   runningRow->addWidget(cancel);
@@ -184,9 +190,10 @@ PluginManagerView::PluginManagerView(QWidget* parent, int landlockABI)
   checkRow_->setObjectName(QStringLiteral("markdownCheck"));
   auto* checkRow = new QHBoxLayout(checkRow_);
   checkRow->setContentsMargins(0, 0, 0, 0);
-  checkRow->addWidget(managerLabel(managerTr("Markdown Check"), platform::TextStyle::callout, checkRow_));
+  checkRow->addWidget(managerLabel(QCoreApplication::translate("PluginManagerView", "Markdown Check"),
+                                   platform::TextStyle::callout, checkRow_));
   checkRow->addStretch(1);
-  auto* checkCancel = new QPushButton(managerTr("Cancel"), checkRow_);
+  auto* checkCancel = new QPushButton(QCoreApplication::translate("PluginManagerView", "Cancel"), checkRow_);
   checkCancel->setObjectName(QStringLiteral("cancelCheck"));
   connect(checkCancel, &QPushButton::clicked, this, [] { MarkdownCheckController::shared().cancel(); });
   checkRow->addWidget(checkCancel);
@@ -265,7 +272,9 @@ void PluginManagerView::present() {
   const bool showResults = showingAutomationResults_ && hasReports;
 
   resultsToggle_->setVisible(hasReports);
-  resultsToggle_->setText(showingAutomationResults_ ? managerTr("Installed Plugins") : managerTr("Automation Results"));
+  resultsToggle_->setText(showingAutomationResults_
+                              ? QCoreApplication::translate("PluginManagerView", "Installed Plugins")
+                              : QCoreApplication::translate("PluginManagerView", "Automation Results"));
   if (BarItem* look = BarItem::of(resultsToggle_)) look->setOn(showingAutomationResults_);
   install_->setVisible(!installed.isEmpty() || showResults);
 
@@ -286,15 +295,15 @@ void PluginManagerView::present() {
     progress_->setVisible(phase == PluginController::Phase::running || phase == PluginController::Phase::stopping);
     switch (phase) {
       case PluginController::Phase::parameters:
-        runningText_->setText(managerTr("Configuring %1…").arg(*name));
+        runningText_->setText(QCoreApplication::translate("PluginManagerView", "Configuring %1…").arg(*name));
         break;
       case PluginController::Phase::result:
       case PluginController::Phase::preview:
-        runningText_->setText(managerTr("Reviewing %1…").arg(*name));
+        runningText_->setText(QCoreApplication::translate("PluginManagerView", "Reviewing %1…").arg(*name));
         break;
       case PluginController::Phase::running:
       case PluginController::Phase::stopping:
-        runningText_->setText(managerTr("Running %1…").arg(*name));
+        runningText_->setText(QCoreApplication::translate("PluginManagerView", "Running %1…").arg(*name));
         break;
     }
   }

@@ -34,8 +34,6 @@ namespace nv {
 
 namespace {
 
-QString runText(const char* source) { return QCoreApplication::translate("PluginController", source); }
-
 bool isCancellation(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -115,8 +113,8 @@ void PluginController::finish(const std::shared_ptr<Invocation>& invocation, con
   setTask(std::nullopt);
   setRunningName(std::nullopt);
   setPhase(std::nullopt);
-  if (async::isCancelled() && status_.peek() == runText("Cancelling plugin…"))
-    setStatus(runText("Plugin changes cancelled."));
+  if (async::isCancelled() && status_.peek() == QCoreApplication::translate("PluginController", "Cancelling plugin…"))
+    setStatus(QCoreApplication::translate("PluginController", "Plugin changes cancelled."));
   if (const std::optional<Invocation::Failure> failure = invocation->failure) {
     setStatus(failure->message);
     if (platform::SceneWindow* window = invocation->window) {
@@ -215,7 +213,7 @@ async::Task<void> PluginController::runTask(QPointer<PluginController> controlle
         // The plugin's own words, as it gave them.
         invocation->failure = Invocation::Failure{failed->message, true};
       } else if (result.as<PluginResult::Noop>()) {
-        const QString noChanges = runText("No changes needed.");
+        const QString noChanges = QCoreApplication::translate("PluginController", "No changes needed.");
         alive(controller).setStatus(noChanges);
         if (invocation->panel) {
           alive(controller).setPhase(Phase::result);
@@ -238,7 +236,8 @@ async::Task<void> PluginController::runTask(QPointer<PluginController> controlle
   PluginController& self = *controller;
   if (error) {
     if (isCancellation(error)) {
-      if (self.pending_ && self.pending_->id == invocation->id) self.setStatus(runText("Plugin changes cancelled."));
+      if (self.pending_ && self.pending_->id == invocation->id)
+        self.setStatus(QCoreApplication::translate("PluginController", "Plugin changes cancelled."));
     } else if (!async::isCancelled() && self.pending_ && self.pending_->id == invocation->id) {
       invocation->failure = Invocation::Failure{self.message(error), isRetryable(error)};
     }

@@ -32,8 +32,6 @@ using EventKind = PluginNativePanel::Event::Kind;
 constexpr int runningSpacing = 12;
 constexpr int progressWidth = 160;
 
-QString panelTr(const char* text) { return QCoreApplication::translate("PluginNativePanelView", text); }
-
 QVBoxLayout* blockLayout(QWidget* block) {
   auto* layout = new QVBoxLayout(block);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -75,9 +73,11 @@ PluginNativePanelView::PluginNativePanelView(PluginNativePanel::Model& model, Cu
 }
 
 QString PluginNativePanelView::subtitle(const PluginNativePanel::Model& model) {
-  if (model.mode() == PluginNativePanel::Mode::report) return panelTr("Current document \u00B7 read-only");
-  if (model.scope() == PluginScope::document) return panelTr("Current document \u00B7 review changes");
-  return panelTr("Selected text");
+  if (model.mode() == PluginNativePanel::Mode::report)
+    return QCoreApplication::translate("PluginNativePanelView", "Current document \u00B7 read-only");
+  if (model.scope() == PluginScope::document)
+    return QCoreApplication::translate("PluginNativePanelView", "Current document \u00B7 review changes");
+  return QCoreApplication::translate("PluginNativePanelView", "Selected text");
 }
 
 void PluginNativePanelView::rebuild() {
@@ -164,17 +164,21 @@ QWidget* PluginNativePanelView::makeBlock(const Content& content, const WindowSt
     const bool report = content == Content::report;
     const QString* shown = content.get<QString>();
     if (!report) {
-      QLabel* hint = makePanelLabel(panelTr("Copy the result or preview a change to your document."),
-                                    platform::textStyleFont(platform::TextStyle::callout), block);
+      QLabel* hint = makePanelLabel(
+          QCoreApplication::translate("PluginNativePanelView", "Copy the result or preview a change to your document."),
+          platform::textStyleFont(platform::TextStyle::callout), block);
       hint->setObjectName(QStringLiteral("hint"));
       setPanelLabelColor(*hint, secondary);
       layout->addWidget(hint);
     }
     layout->addWidget(plainText(block, shown ? *shown : QString(), report ? reportHeight : resultHeight));
-    copyTitle_ = report ? panelTr("Copy Report") : panelTr("Copy Result");
-    copiedTitle_ = report ? panelTr("Report Copied") : panelTr("Result Copied");
+    copyTitle_ = report ? QCoreApplication::translate("PluginNativePanelView", "Copy Report")
+                        : QCoreApplication::translate("PluginNativePanelView", "Copy Result");
+    copiedTitle_ = report ? QCoreApplication::translate("PluginNativePanelView", "Report Copied")
+                          : QCoreApplication::translate("PluginNativePanelView", "Result Copied");
     copyButton_ = makeCopyButton(block);
-    QPushButton* close = makeSendButton(panelTr("Close"), EventKind::cancel, block);
+    QPushButton* close =
+        makeSendButton(QCoreApplication::translate("PluginNativePanelView", "Close"), EventKind::cancel, block);
     close->setObjectName(QStringLiteral("close"));
     addEscape(close, block);
     auto* row = new QHBoxLayout;
@@ -182,35 +186,41 @@ QWidget* PluginNativePanelView::makeBlock(const Content& content, const WindowSt
     row->addStretch(1);
     row->addWidget(close);
     if (!report) {
-      QPushButton* insert =
-          makeSendButton(model.hasSelection() ? panelTr("Insert After Selection") : panelTr("Insert at Cursor"),
-                         EventKind::insert, block);
+      QPushButton* insert = makeSendButton(
+          model.hasSelection() ? QCoreApplication::translate("PluginNativePanelView", "Insert After Selection")
+                               : QCoreApplication::translate("PluginNativePanelView", "Insert at Cursor"),
+          EventKind::insert, block);
       insert->setObjectName(QStringLiteral("insert"));
-      QPushButton* replace = makeSendButton(
-          model.scope() == PluginScope::document ? panelTr("Replace Document") : panelTr("Replace Selected Text"),
-          EventKind::replace, block);
+      QPushButton* replace =
+          makeSendButton(model.scope() == PluginScope::document
+                             ? QCoreApplication::translate("PluginNativePanelView", "Replace Document")
+                             : QCoreApplication::translate("PluginNativePanelView", "Replace Selected Text"),
+                         EventKind::replace, block);
       replace->setObjectName(QStringLiteral("replace"));
       row->addWidget(insert);
       row->addWidget(replace);
     }
     layout->addLayout(row);
   } else if (const auto* preview = content.get<Content::Preview>()) {
-    QLabel* heading =
-        makePanelLabel(panelTr("Review Plugin Changes"), platform::textStyleFont(platform::TextStyle::headline), block);
+    QLabel* heading = makePanelLabel(QCoreApplication::translate("PluginNativePanelView", "Review Plugin Changes"),
+                                     platform::textStyleFont(platform::TextStyle::headline), block);
     heading->setObjectName(QStringLiteral("heading"));
     layout->addWidget(heading);
     layout->addWidget(plainText(block, preview->text, previewHeight));
     auto* row = new QHBoxLayout;
     if (preview->canGoBack) {
-      QPushButton* back = makeSendButton(panelTr("Back"), EventKind::back, block);
+      QPushButton* back =
+          makeSendButton(QCoreApplication::translate("PluginNativePanelView", "Back"), EventKind::back, block);
       back->setObjectName(QStringLiteral("back"));
       row->addWidget(back);
     }
     row->addStretch(1);
-    QPushButton* cancel = makeSendButton(panelTr("Cancel"), EventKind::cancel, block);
+    QPushButton* cancel =
+        makeSendButton(QCoreApplication::translate("PluginNativePanelView", "Cancel"), EventKind::cancel, block);
     cancel->setObjectName(QStringLiteral("cancel"));
     addEscape(cancel, block);
-    QPushButton* apply = makeSendButton(panelTr("Apply Changes"), EventKind::apply, block);
+    QPushButton* apply =
+        makeSendButton(QCoreApplication::translate("PluginNativePanelView", "Apply Changes"), EventKind::apply, block);
     apply->setObjectName(QStringLiteral("apply"));
     // Return applies the reviewed change.
     apply->setDefault(true);
@@ -226,14 +236,16 @@ QWidget* PluginNativePanelView::makeBlock(const Content& content, const WindowSt
     shown->setMinimumHeight(minimumBoxHeight);
     setPanelLabelColor(*shown, text);
     layout->addWidget(shown);
-    QPushButton* close = makeSendButton(panelTr("Close"), EventKind::cancel, block);
+    QPushButton* close =
+        makeSendButton(QCoreApplication::translate("PluginNativePanelView", "Close"), EventKind::cancel, block);
     close->setObjectName(QStringLiteral("close"));
     addEscape(close, block);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(close);
     if (message->canRunAgain) {
-      QPushButton* again = makeSendButton(panelTr("Run Again"), EventKind::runAgain, block);
+      QPushButton* again =
+          makeSendButton(QCoreApplication::translate("PluginNativePanelView", "Run Again"), EventKind::runAgain, block);
       again->setObjectName(QStringLiteral("runAgain"));
       row->addWidget(again);
     }
@@ -251,13 +263,14 @@ QWidget* PluginNativePanelView::makeBlock(const Content& content, const WindowSt
     progress->setTextVisible(false);
     progress->setFixedWidth(progressWidth);
     centred->addWidget(progress, 0, Qt::AlignVCenter);
-    QLabel* label =
-        makePanelLabel(panelTr("Running Plugin\u2026"), platform::textStyleFont(platform::TextStyle::body), box);
+    QLabel* label = makePanelLabel(QCoreApplication::translate("PluginNativePanelView", "Running Plugin\u2026"),
+                                   platform::textStyleFont(platform::TextStyle::body), box);
     setPanelLabelColor(*label, text);
     centred->addWidget(label, 0, Qt::AlignVCenter);
     centred->addStretch(1);
     layout->addWidget(box);
-    QPushButton* cancel = makeSendButton(panelTr("Cancel"), EventKind::cancel, block);
+    QPushButton* cancel =
+        makeSendButton(QCoreApplication::translate("PluginNativePanelView", "Cancel"), EventKind::cancel, block);
     cancel->setObjectName(QStringLiteral("cancel"));
     addEscape(cancel, block);
     auto* row = new QHBoxLayout;

@@ -10,8 +10,6 @@ namespace nv {
 
 namespace {
 
-QString approvalTr(const char* text) { return QCoreApplication::translate("PluginNetworkApproval", text); }
-
 // Header lines ordered by the code points of the names' canonical forms, so
 // an upper-case name comes before its lower-case twin.
 QStringList approvalHeaderLines(const QMap<QString, QString>& headers) {
@@ -31,15 +29,18 @@ QStringList approvalHeaderLines(const QMap<QString, QString>& headers) {
 }  // namespace
 
 QString pluginNetworkRequestText(const PluginNetworkAccess::Approval& approval) {
-  QStringList headers{approvalTr("Request Headers")};
+  QStringList headers{QCoreApplication::translate("PluginNetworkApproval", "Request Headers")};
   headers += approvalHeaderLines(approval.headers);
 
   QString body;
   if (!approval.body) {
-    body = approvalTr("No request body");
+    body = QCoreApplication::translate("PluginNetworkApproval", "No request body");
   } else {
-    body = approvalTr("Request Body (%1 bytes)").arg(approval.bodyBytes) + u'\n';
-    if (approval.escapedBodyControls) body += approvalTr("Control characters are shown as Unicode escapes.") + u'\n';
+    body =
+        QCoreApplication::translate("PluginNetworkApproval", "Request Body (%1 bytes)").arg(approval.bodyBytes) + u'\n';
+    if (approval.escapedBodyControls)
+      body += QCoreApplication::translate("PluginNetworkApproval", "Control characters are shown as Unicode escapes.") +
+              u'\n';
     body += *approval.body;
   }
   return approval.url + QStringLiteral("\n\n") + headers.join(u'\n') + QStringLiteral("\n\n") + body;

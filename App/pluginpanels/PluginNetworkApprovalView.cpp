@@ -19,8 +19,6 @@ namespace {
 
 constexpr int approvalDestinationSpacing = 4;
 
-QString approvalViewTr(const char* text) { return QCoreApplication::translate("PluginNetworkApprovalView", text); }
-
 }  // namespace
 
 PluginNetworkApprovalView::PluginNetworkApprovalView(const PluginNetworkAccess::Approval& approval,
@@ -33,16 +31,17 @@ PluginNetworkApprovalView::PluginNetworkApprovalView(const PluginNetworkAccess::
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  QLabel* title = makePanelLabel(approvalViewTr("Allow This Network Request?"),
-                                 platform::textStyleFont(platform::TextStyle::headline), this);
+  QLabel* title =
+      makePanelLabel(QCoreApplication::translate("PluginNetworkApprovalView", "Allow This Network Request?"),
+                     platform::textStyleFont(platform::TextStyle::headline), this);
   title->setObjectName(QStringLiteral("title"));
   setPanelLabelColor(*title, text);
   layout->addWidget(title);
 
   auto* destination = new QVBoxLayout;
   destination->setSpacing(approvalDestinationSpacing);
-  QLabel* heading =
-      makePanelLabel(approvalViewTr("Destination"), platform::textStyleFont(platform::TextStyle::callout), this);
+  QLabel* heading = makePanelLabel(QCoreApplication::translate("PluginNetworkApprovalView", "Destination"),
+                                   platform::textStyleFont(platform::TextStyle::callout), this);
   setPanelLabelColor(*heading, style.secondaryText.resolved(appearance));
   destination->addWidget(heading);
   QLabel* target = makePanelLabel(approval.method + u' ' + approval.host,
@@ -60,11 +59,11 @@ PluginNetworkApprovalView::PluginNetworkApprovalView(const PluginNetworkAccess::
   request_->setAuthorizeCopy([] { return false; });
   layout->addWidget(request_);
 
-  QPushButton* cancel =
-      makePanelButton(approvalViewTr("Cancel"), this, [this] { send(PluginNativePanel::Event::Kind::cancel); });
+  QPushButton* cancel = makePanelButton(QCoreApplication::translate("PluginNetworkApprovalView", "Cancel"), this,
+                                        [this] { send(PluginNativePanel::Event::Kind::cancel); });
   cancel->setObjectName(QStringLiteral("cancel"));
-  QPushButton* sendRequest =
-      makePanelButton(approvalViewTr("Send Request"), this, [this] { send(PluginNativePanel::Event::Kind::apply); });
+  QPushButton* sendRequest = makePanelButton(QCoreApplication::translate("PluginNetworkApprovalView", "Send Request"),
+                                             this, [this] { send(PluginNativePanel::Event::Kind::apply); });
   sendRequest->setObjectName(QStringLiteral("apply"));
   layout->addLayout(makePanelButtonRow({cancel, sendRequest}));
 

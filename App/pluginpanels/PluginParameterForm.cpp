@@ -33,8 +33,6 @@ constexpr int formRowHeight = 76;
 constexpr int formListMinimum = 90;
 constexpr int formListMaximum = 360;
 
-QString formTr(const char* text) { return QCoreApplication::translate("PluginParameterForm", text); }
-
 QString parameterObjectName(const QString& id) { return QStringLiteral("plugin.parameter.") + id; }
 
 QFont mediumCallout() {
@@ -65,10 +63,12 @@ PluginParameterForm::PluginParameterForm(PluginForm form, std::optional<QString>
   layout->setSpacing(formSpacing);
 
   if (workspaceName) {
-    QLabel* consent = secondaryLine(formTr("Allow this plugin to read relative file paths in %1 and check the "
-                                           "current document\u2019s references for this run.")
-                                        .arg(*workspaceName),
-                                    platform::TextStyle::callout, this);
+    QLabel* consent =
+        secondaryLine(QCoreApplication::translate("PluginParameterForm",
+                                                  "Allow this plugin to read relative file paths in %1 and check the "
+                                                  "current document\u2019s references for this run.")
+                          .arg(*workspaceName),
+                      platform::TextStyle::callout, this);
     consent->setObjectName(QStringLiteral("consent"));
     secondaryLabels_.append(consent);
     layout->addWidget(consent);
@@ -97,17 +97,21 @@ PluginParameterForm::PluginParameterForm(PluginForm form, std::optional<QString>
   list_->viewport()->setAutoFillBackground(false);
   layout->addWidget(list_);
 
-  validity_ = secondaryLine(formTr("Shorten the parameter values to continue."), platform::TextStyle::callout, this);
+  validity_ =
+      secondaryLine(QCoreApplication::translate("PluginParameterForm", "Shorten the parameter values to continue."),
+                    platform::TextStyle::callout, this);
   validity_->setObjectName(QStringLiteral("validity"));
   secondaryLabels_.append(validity_);
   layout->addWidget(validity_);
 
-  QPushButton* cancel = makePanelButton(formTr("Cancel"), this, [this] {
+  QPushButton* cancel = makePanelButton(QCoreApplication::translate("PluginParameterForm", "Cancel"), this, [this] {
     if (handlers_.cancel) handlers_.cancel();
   });
   cancel->setObjectName(QStringLiteral("cancel"));
   const bool asksConsent = workspaceName || permissionSummary;
-  primary_ = makePanelButton(asksConsent ? formTr("Allow and Run") : formTr("Run Plugin"), this, [this] { run(); });
+  primary_ = makePanelButton(asksConsent ? QCoreApplication::translate("PluginParameterForm", "Allow and Run")
+                                         : QCoreApplication::translate("PluginParameterForm", "Run Plugin"),
+                             this, [this] { run(); });
   primary_->setObjectName(QStringLiteral("primary"));
   // The one button Return presses, inside the panel's dialog.
   primary_->setDefault(true);
@@ -141,7 +145,8 @@ void PluginParameterForm::buildField(const PluginFormField& field, QWidget* list
     textFields_.append(edit);
     row->addWidget(edit);
     QLabel* message =
-        secondaryLine(formTr("This value exceeds the allowed length."), platform::TextStyle::caption, list);
+        secondaryLine(QCoreApplication::translate("PluginParameterForm", "This value exceeds the allowed length."),
+                      platform::TextStyle::caption, list);
     message->setObjectName(QStringLiteral("length.") + id);
     lengthMessages_.insert(id, message);
     secondaryLabels_.append(message);

@@ -22,8 +22,6 @@ namespace {
 constexpr double plainTextFontPoints = 12;
 constexpr int plainTextInset = 8;
 
-QString plainTextTr(const char* text) { return QCoreApplication::translate("PluginPlainText", text); }
-
 }  // namespace
 
 PluginPlainText::PluginPlainText(QWidget* parent) : QWidget(parent), view_(new TextView(this)) {
@@ -153,10 +151,12 @@ void PluginPlainText::TextView::mouseMoveEvent(QMouseEvent* event) {
 
 QMenu* PluginPlainText::TextView::makeContextMenu() {
   auto* menu = new QMenu(this);
-  QAction* copy = menu->addAction(plainTextTr("Copy"), this, [this] { copySelection(); });
+  QAction* copy =
+      menu->addAction(QCoreApplication::translate("PluginPlainText", "Copy"), this, [this] { copySelection(); });
   copy->setObjectName(QStringLiteral("copy"));
   copy->setEnabled(textCursor().hasSelection());
-  QAction* all = menu->addAction(plainTextTr("Select All"), this, [this] { selectAll(); });
+  QAction* all =
+      menu->addAction(QCoreApplication::translate("PluginPlainText", "Select All"), this, [this] { selectAll(); });
   all->setObjectName(QStringLiteral("selectAll"));
   return menu;
 }

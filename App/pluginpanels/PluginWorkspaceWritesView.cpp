@@ -30,8 +30,6 @@ constexpr int writesColumnLineSpacing = 6;
 constexpr double writesThumbnailWidth = 256;
 constexpr double writesThumbnailHeight = 144;
 
-QString writesTr(const char* text) { return QCoreApplication::translate("PluginWorkspaceWritesView", text); }
-
 // A thumbnail at the largest size that fits within 256 × 144 points and its
 // width, proportions kept, small images scaled up; drawn at the top left.
 class WriteThumbnail : public QWidget {
@@ -100,9 +98,11 @@ QWidget* writesImageColumn(const QString& label, const std::optional<WritesRevie
   caption->setContentsMargins(0, 0, 0, 0);
   caption->addWidget(writesCaptionLabel(label, colors, column), 0, Qt::AlignVCenter);
   if (size) {
-    caption->addWidget(
-        writesCaptionLabel(writesTr("%1 × %2 pixels").arg(size->width).arg(size->height), colors, column), 0,
-        Qt::AlignVCenter);
+    caption->addWidget(writesCaptionLabel(QCoreApplication::translate("PluginWorkspaceWritesView", "%1 × %2 pixels")
+                                              .arg(size->width)
+                                              .arg(size->height),
+                                          colors, column),
+                       0, Qt::AlignVCenter);
   }
   caption->addStretch(1);
   lines->addLayout(caption);
@@ -118,8 +118,9 @@ void addWritesRow(QVBoxLayout& stack, const WritesReview& review, const WritesCo
   stack.addWidget(path);
   if (review.lookalikeOf) {
     QLabel* warning = writesCaptionLabel(
-        writesTr("Looks like the existing \u201C%1\u201D: the names differ only in letter case or in how their "
-                 "accents are encoded, and the folder will hold both.")
+        QCoreApplication::translate("PluginWorkspaceWritesView",
+                                    "Looks like the existing \u201C%1\u201D: the names differ only in letter case "
+                                    "or in how their accents are encoded, and the folder will hold both.")
             .arg(shownWithEscapes(*review.lookalikeOf)),
         colors, parent);
     warning->setObjectName(QStringLiteral("lookalike"));
@@ -127,7 +128,9 @@ void addWritesRow(QVBoxLayout& stack, const WritesReview& review, const WritesCo
     stack.addWidget(warning);
   }
   if (review.documentDiff) {
-    if (!review.beforeBytes) stack.addWidget(writesCaptionLabel(writesTr("New file"), colors, parent));
+    if (!review.beforeBytes)
+      stack.addWidget(
+          writesCaptionLabel(QCoreApplication::translate("PluginWorkspaceWritesView", "New file"), colors, parent));
     if (!review.documentDiff->isEmpty()) {
       auto* diff = new PluginPlainText(parent);
       diff->setObjectName(QStringLiteral("diff"));
@@ -145,12 +148,16 @@ void addWritesRow(QVBoxLayout& stack, const WritesReview& review, const WritesCo
   columns->setContentsMargins(0, 0, 0, 0);
   columns->setSpacing(writesColumnSpacing);
   const QString before =
-      review.beforeBytes ? writesTr("Existing file: %1 bytes").arg(*review.beforeBytes) : writesTr("New file");
+      review.beforeBytes
+          ? QCoreApplication::translate("PluginWorkspaceWritesView", "Existing file: %1 bytes").arg(*review.beforeBytes)
+          : QCoreApplication::translate("PluginWorkspaceWritesView", "New file");
   columns->addWidget(writesImageColumn(before, review.beforeImageSize, review.beforeThumbnail, colors, images), 1,
                      Qt::AlignTop);
-  columns->addWidget(writesImageColumn(writesTr("Proposed file: %1 bytes").arg(review.afterBytes),
-                                       review.afterImageSize, review.afterThumbnail, colors, images),
-                     1, Qt::AlignTop);
+  columns->addWidget(
+      writesImageColumn(
+          QCoreApplication::translate("PluginWorkspaceWritesView", "Proposed file: %1 bytes").arg(review.afterBytes),
+          review.afterImageSize, review.afterThumbnail, colors, images),
+      1, Qt::AlignTop);
   stack.addWidget(images);
 }
 
@@ -166,7 +173,7 @@ PluginWorkspaceWritesView::PluginWorkspaceWritesView(const QList<WritesReview>& 
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  QLabel* title = makePanelLabel(writesTr("Review Workspace Changes"),
+  QLabel* title = makePanelLabel(QCoreApplication::translate("PluginWorkspaceWritesView", "Review Workspace Changes"),
                                  platform::textStyleFont(platform::TextStyle::headline), this);
   title->setObjectName(QStringLiteral("title"));
   setPanelLabelColor(*title, colors.text);
@@ -191,11 +198,11 @@ PluginWorkspaceWritesView::PluginWorkspaceWritesView(const QList<WritesReview>& 
   list_->viewport()->setAutoFillBackground(false);
   layout->addWidget(list_);
 
-  QPushButton* cancel =
-      makePanelButton(writesTr("Cancel"), this, [this] { send(PluginNativePanel::Event::Kind::cancel); });
+  QPushButton* cancel = makePanelButton(QCoreApplication::translate("PluginWorkspaceWritesView", "Cancel"), this,
+                                        [this] { send(PluginNativePanel::Event::Kind::cancel); });
   cancel->setObjectName(QStringLiteral("cancel"));
-  QPushButton* apply =
-      makePanelButton(writesTr("Apply Changes"), this, [this] { send(PluginNativePanel::Event::Kind::apply); });
+  QPushButton* apply = makePanelButton(QCoreApplication::translate("PluginWorkspaceWritesView", "Apply Changes"), this,
+                                       [this] { send(PluginNativePanel::Event::Kind::apply); });
   apply->setObjectName(QStringLiteral("apply"));
   layout->addLayout(makePanelButtonRow({cancel, apply}));
 

@@ -34,25 +34,23 @@ namespace {
 
 constexpr double appearanceSizeTextPixels = 13;
 
-QString appearanceText(const char* text) { return QCoreApplication::translate("AppearanceSettings", text); }
-
 // A code font named by the choice that may be missing here: its name says
 // so, since choosing it then changes nothing.
 QString codeFamilyLabel(const QString& family) {
   if (platform::fontfamilies::hasFamily(family)) return family;
-  return appearanceText("%1 (not installed)").arg(family);
+  return QCoreApplication::translate("AppearanceSettings", "%1 (not installed)").arg(family);
 }
 
 QString appearanceChoiceLabel(EditorFont choice) {
   switch (choice) {
     case EditorFont::system:
-      return appearanceText("Default");
+      return QCoreApplication::translate("AppearanceSettings", "Default");
     case EditorFont::serif:
-      return appearanceText("Serif");
+      return QCoreApplication::translate("AppearanceSettings", "Serif");
     case EditorFont::monospaced:
-      return appearanceText("Monospaced");
+      return QCoreApplication::translate("AppearanceSettings", "Monospaced");
     case EditorFont::rounded:
-      return appearanceText("Rounded");
+      return QCoreApplication::translate("AppearanceSettings", "Rounded");
   }
   return {};
 }
@@ -60,17 +58,17 @@ QString appearanceChoiceLabel(EditorFont choice) {
 QString appearanceChoiceLabel(HeadingFontChoice choice) {
   switch (choice) {
     case HeadingFontChoice::legacy:
-      return appearanceText("Default");
+      return QCoreApplication::translate("AppearanceSettings", "Default");
     case HeadingFontChoice::theme:
-      return appearanceText("Theme");
+      return QCoreApplication::translate("AppearanceSettings", "Theme");
     case HeadingFontChoice::system:
-      return appearanceText("System");
+      return QCoreApplication::translate("AppearanceSettings", "System");
     case HeadingFontChoice::serif:
-      return appearanceText("Serif");
+      return QCoreApplication::translate("AppearanceSettings", "Serif");
     case HeadingFontChoice::monospaced:
-      return appearanceText("Monospaced");
+      return QCoreApplication::translate("AppearanceSettings", "Monospaced");
     case HeadingFontChoice::rounded:
-      return appearanceText("Rounded");
+      return QCoreApplication::translate("AppearanceSettings", "Rounded");
   }
   return {};
 }
@@ -78,9 +76,9 @@ QString appearanceChoiceLabel(HeadingFontChoice choice) {
 QString appearanceChoiceLabel(CodeFontChoice choice) {
   switch (choice) {
     case CodeFontChoice::legacy:
-      return appearanceText("Default");
+      return QCoreApplication::translate("AppearanceSettings", "Default");
     case CodeFontChoice::theme:
-      return appearanceText("Theme");
+      return QCoreApplication::translate("AppearanceSettings", "Theme");
     case CodeFontChoice::sfMono:
       return codeFamilyLabel(QStringLiteral("SF Mono"));
     case CodeFontChoice::menlo:
@@ -94,13 +92,13 @@ QString appearanceChoiceLabel(CodeFontChoice choice) {
 QString appearanceChoiceLabel(LineWidth choice) {
   switch (choice) {
     case LineWidth::narrow:
-      return appearanceText("Narrow");
+      return QCoreApplication::translate("AppearanceSettings", "Narrow");
     case LineWidth::medium:
-      return appearanceText("Medium");
+      return QCoreApplication::translate("AppearanceSettings", "Medium");
     case LineWidth::wide:
-      return appearanceText("Wide");
+      return QCoreApplication::translate("AppearanceSettings", "Wide");
     case LineWidth::window:
-      return appearanceText("Fit Window");
+      return QCoreApplication::translate("AppearanceSettings", "Fit Window");
   }
   return {};
 }
@@ -108,11 +106,11 @@ QString appearanceChoiceLabel(LineWidth choice) {
 QString appearanceChoiceLabel(LineSpacing choice) {
   switch (choice) {
     case LineSpacing::compact:
-      return appearanceText("Compact");
+      return QCoreApplication::translate("AppearanceSettings", "Compact");
     case LineSpacing::standard:
-      return appearanceText("Standard");
+      return QCoreApplication::translate("AppearanceSettings", "Standard");
     case LineSpacing::relaxed:
-      return appearanceText("Relaxed");
+      return QCoreApplication::translate("AppearanceSettings", "Relaxed");
   }
   return {};
 }
@@ -120,11 +118,11 @@ QString appearanceChoiceLabel(LineSpacing choice) {
 QString appearanceChoiceLabel(FirstLineIndent choice) {
   switch (choice) {
     case FirstLineIndent::none:
-      return appearanceText("None");
+      return QCoreApplication::translate("AppearanceSettings", "None");
     case FirstLineIndent::oneEm:
-      return appearanceText("1 em");
+      return QCoreApplication::translate("AppearanceSettings", "1 em");
     case FirstLineIndent::twoEm:
-      return appearanceText("2 em");
+      return QCoreApplication::translate("AppearanceSettings", "2 em");
   }
   return {};
 }
@@ -132,15 +130,15 @@ QString appearanceChoiceLabel(FirstLineIndent choice) {
 QString appearanceChoiceLabel(ParagraphSpacingChoice choice) {
   switch (choice) {
     case ParagraphSpacingChoice::automatic:
-      return appearanceText("Automatic");
+      return QCoreApplication::translate("AppearanceSettings", "Automatic");
     case ParagraphSpacingChoice::none:
-      return appearanceText("None");
+      return QCoreApplication::translate("AppearanceSettings", "None");
     case ParagraphSpacingChoice::small:
-      return appearanceText("Small (4 pt)");
+      return QCoreApplication::translate("AppearanceSettings", "Small (4 pt)");
     case ParagraphSpacingChoice::medium:
-      return appearanceText("Medium (8 pt)");
+      return QCoreApplication::translate("AppearanceSettings", "Medium (8 pt)");
     case ParagraphSpacingChoice::large:
-      return appearanceText("Large (16 pt)");
+      return QCoreApplication::translate("AppearanceSettings", "Large (16 pt)");
   }
   return {};
 }
@@ -233,7 +231,9 @@ double AppearanceSettings::shownFontSize(const platform::UserDefaults& appearanc
   return MarkdownEditorPane::effectiveFontSize(appearance.object(settingskeys::editorFontSize().key()));
 }
 
-QString AppearanceSettings::sizeText(double size) { return appearanceText("%1 pt").arg(qlonglong(std::trunc(size))); }
+QString AppearanceSettings::sizeText(double size) {
+  return QCoreApplication::translate("AppearanceSettings", "%1 pt").arg(qlonglong(std::trunc(size)));
+}
 
 void AppearanceSettings::build() {
   auto* outer = new QVBoxLayout(this);
@@ -252,23 +252,28 @@ void AppearanceSettings::build() {
   column->setContentsMargins(0, 0, 0, spaceBelow);
   column->setSpacing(itemSpacing);
 
-  auto* themes = new SettingsGroup(appearanceText("Theme"));
+  auto* themes = new SettingsGroup(QCoreApplication::translate("AppearanceSettings", "Theme"));
   grid_ = new ThemeGrid(sources_.store->entries(), bindings_->theme->binding(), *current_);
   themes->addRow(grid_);
   column->addWidget(themes);
 
   auto* text = new SettingsGroup(
-      appearanceText("Text"),
-      SettingsGroup::footerText(appearanceText(
+      QCoreApplication::translate("AppearanceSettings", "Text"),
+      SettingsGroup::footerText(QCoreApplication::translate(
+          "AppearanceSettings",
           "Paragraph spacing adds extra space after paragraphs. Blank lines in the source keep their height.")));
   const auto addMenuRow = [&](const QString& label, SettingsMenu* menu) {
     menus_.append(menu);
     text->addRow(new SettingsRow(label, menu));
   };
-  addMenuRow(appearanceText("Body Font"), appearanceChoiceMenu(*bindings_->font, appearanceText("Body Font")));
-  addMenuRow(appearanceText("Heading Font"),
-             appearanceChoiceMenu(*bindings_->headingFont, appearanceText("Heading Font")));
-  addMenuRow(appearanceText("Code Font"), appearanceChoiceMenu(*bindings_->codeFont, appearanceText("Code Font")));
+  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Body Font"),
+             appearanceChoiceMenu(*bindings_->font, QCoreApplication::translate("AppearanceSettings", "Body Font")));
+  addMenuRow(
+      QCoreApplication::translate("AppearanceSettings", "Heading Font"),
+      appearanceChoiceMenu(*bindings_->headingFont, QCoreApplication::translate("AppearanceSettings", "Heading Font")));
+  addMenuRow(
+      QCoreApplication::translate("AppearanceSettings", "Code Font"),
+      appearanceChoiceMenu(*bindings_->codeFont, QCoreApplication::translate("AppearanceSettings", "Code Font")));
 
   platform::UserDefaults& appearance = *sources_.appearance;
   platform::DefaultsBinding<double>& size = *bindings_->fontSize;
@@ -276,7 +281,7 @@ void AppearanceSettings::build() {
       {[&appearance] { return shownFontSize(appearance); }, [&size](const double& value) { size.setValue(value); }},
       smallestSize, largestSize, sliderKnob);
   slider_->setFixedWidth(sliderWidth);
-  slider_->setAccessibleName(appearanceText("Size"));
+  slider_->setAccessibleName(QCoreApplication::translate("AppearanceSettings", "Size"));
   sizeLabel_ = new QLabel;
   QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   digits.setPixelSize(int(appearanceSizeTextPixels));
@@ -289,18 +294,23 @@ void AppearanceSettings::build() {
   sizeRow->setSpacing(sizeSpacing);
   sizeRow->addWidget(slider_, 0, Qt::AlignVCenter);
   sizeRow->addWidget(sizeLabel_, 0, Qt::AlignVCenter);
-  text->addRow(new SettingsRow(appearanceText("Size"), sizeControl));
+  text->addRow(new SettingsRow(QCoreApplication::translate("AppearanceSettings", "Size"), sizeControl));
 
-  addMenuRow(appearanceText("Line Width"), appearanceChoiceMenu(*bindings_->lineWidth, appearanceText("Line Width")));
-  addMenuRow(appearanceText("Line Spacing"),
-             appearanceChoiceMenu(*bindings_->lineSpacing, appearanceText("Line Spacing")));
-  addMenuRow(appearanceText("First Line Indent"),
-             appearanceChoiceMenu(*bindings_->firstLineIndent, appearanceText("First Line Indent")));
-  addMenuRow(appearanceText("Paragraph Spacing"),
-             appearanceChoiceMenu(*bindings_->paragraphSpacing, appearanceText("Paragraph Spacing")));
+  addMenuRow(
+      QCoreApplication::translate("AppearanceSettings", "Line Width"),
+      appearanceChoiceMenu(*bindings_->lineWidth, QCoreApplication::translate("AppearanceSettings", "Line Width")));
+  addMenuRow(
+      QCoreApplication::translate("AppearanceSettings", "Line Spacing"),
+      appearanceChoiceMenu(*bindings_->lineSpacing, QCoreApplication::translate("AppearanceSettings", "Line Spacing")));
+  addMenuRow(QCoreApplication::translate("AppearanceSettings", "First Line Indent"),
+             appearanceChoiceMenu(*bindings_->firstLineIndent,
+                                  QCoreApplication::translate("AppearanceSettings", "First Line Indent")));
+  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Paragraph Spacing"),
+             appearanceChoiceMenu(*bindings_->paragraphSpacing,
+                                  QCoreApplication::translate("AppearanceSettings", "Paragraph Spacing")));
   column->addWidget(text);
 
-  restore_ = new SettingsButton(appearanceText("Restore Typography Defaults"));
+  restore_ = new SettingsButton(QCoreApplication::translate("AppearanceSettings", "Restore Typography Defaults"));
   connect(restore_, &QAbstractButton::clicked, this, &AppearanceSettings::restoreDefaults);
   column->addWidget(restore_, 0, Qt::AlignLeft);
   column->addStretch(1);

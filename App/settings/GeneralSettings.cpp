@@ -30,8 +30,6 @@ namespace nv {
 
 namespace {
 
-QString generalTr(const char* text) { return QCoreApplication::translate("GeneralSettings", text); }
-
 constexpr double generalButtonPixels = 13;
 constexpr int generalButtonSpacing = 8;
 constexpr int folderSymbolPoints = 12;
@@ -129,7 +127,7 @@ SettingsGroup* GeneralSettings::languageGroup() {
                                                if (auto chosen = applanguage::fromRaw(raw)) chooseLanguage(*chosen);
                                              }});
   languageGroup_ = new SettingsGroup;
-  languageGroup_->addRow(new SettingsRow(generalTr("Language"), languageMenu_));
+  languageGroup_->addRow(new SettingsRow(QCoreApplication::translate("GeneralSettings", "Language"), languageMenu_));
   return languageGroup_;
 }
 
@@ -155,10 +153,11 @@ void GeneralSettings::showRelaunchNote() {
   auto* note = new QWidget;
   auto* layout = new QHBoxLayout(note);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* text = new QLabel(generalTr("The new language shows the next time you open the app."), note);
+  auto* text = new QLabel(
+      QCoreApplication::translate("GeneralSettings", "The new language shows the next time you open the app."), note);
   text->setWordWrap(true);
   layout->addWidget(text, 1, Qt::AlignVCenter);
-  relaunchButton_ = new SettingsButton(generalTr("Relaunch Now"), note);
+  relaunchButton_ = new SettingsButton(QCoreApplication::translate("GeneralSettings", "Relaunch Now"), note);
   connect(relaunchButton_, &QAbstractButton::clicked, this, [] { requestRelaunch(); });
   layout->addWidget(relaunchButton_, 0, Qt::AlignVCenter);
   languageGroup_->setFooter(note);
@@ -174,13 +173,13 @@ SettingsGroup* GeneralSettings::folderGroup() {
   folderPath_->setFont(settingsFont(SettingsRow::labelPixels));
   layout->addWidget(folderIcon_, 0, Qt::AlignVCenter);
   layout->addWidget(folderPath_, 1, Qt::AlignVCenter);
-  auto* row = new SettingsRow(generalTr("Default Folder"), shown);
+  auto* row = new SettingsRow(QCoreApplication::translate("GeneralSettings", "Default Folder"), shown);
   // The path takes the room the label leaves.
   static_cast<QHBoxLayout*>(row->layout())->setStretchFactor(shown, 1);
 
-  useStandard_ = generalButton(generalTr("Use Standard Folder"), nullptr);
-  show_ = generalButton(generalTr("Show in File Manager"), nullptr);
-  choose_ = generalButton(generalTr("Choose…"), nullptr);
+  useStandard_ = generalButton(QCoreApplication::translate("GeneralSettings", "Use Standard Folder"), nullptr);
+  show_ = generalButton(QCoreApplication::translate("GeneralSettings", "Show in File Manager"), nullptr);
+  choose_ = generalButton(QCoreApplication::translate("GeneralSettings", "Choose…"), nullptr);
   connect(useStandard_, &QAbstractButton::clicked, this, [this] { chosenPath_->setValue(QString()); });
   connect(show_, &QAbstractButton::clicked, this,
           [this] { platform::activateFileViewerSelectingInBackground(DefaultFolder::url(defaults_), fileViewer_); });
@@ -190,8 +189,9 @@ SettingsGroup* GeneralSettings::folderGroup() {
   });
 
   auto* group = new SettingsGroup(
-      {}, SettingsGroup::footerText(
-              generalTr("Opens when nothing else is open at launch. File > Open Default Folder opens it any time.")));
+      {}, SettingsGroup::footerText(QCoreApplication::translate(
+              "GeneralSettings",
+              "Opens when nothing else is open at launch. File > Open Default Folder opens it any time.")));
   group->addRow(row);
   group->addRow(buttonLine({useStandard_, show_, choose_}));
   return group;
@@ -214,12 +214,13 @@ SettingsGroup* GeneralSettings::workspacesGroup() {
   workspaceList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   workspaceList_->setWidgetResizable(true);
   workspaceList_->viewport()->setAutoFillBackground(false);
-  addWorkspace_ = generalButton(generalTr("Add Synced Folder…"), nullptr);
+  addWorkspace_ = generalButton(QCoreApplication::translate("GeneralSettings", "Add Synced Folder…"), nullptr);
   connect(addWorkspace_, &QAbstractButton::clicked, this, [this] { workspaces_.add(); });
 
-  auto* group = workspacesGroup_ = new SettingsGroup(
-      generalTr("Synced Workspaces"),
-      SettingsGroup::footerText(generalTr("Added folders appear above the existing folder tree in the sidebar.")));
+  auto* group = workspacesGroup_ =
+      new SettingsGroup(QCoreApplication::translate("GeneralSettings", "Synced Workspaces"),
+                        SettingsGroup::footerText(QCoreApplication::translate(
+                            "GeneralSettings", "Added folders appear above the existing folder tree in the sidebar.")));
   group->addRow(workspaceList_);
   group->addRow(buttonLine({addWorkspace_}));
   return group;
@@ -236,7 +237,8 @@ QWidget* GeneralSettings::workspaceRow(const QString& folder) {
   icon->setPixmap(symbolPixmap(u"icloud", barColor(style.text, this), 14, devicePixelRatioF()));
   auto* path = new SettingsPathLabel(abbreviatingWithTilde(folder), row);
   path->setFont(settingsFont(SettingsRow::labelPixels));
-  auto* remove = new SymbolSettingsButton(QStringLiteral("minus.circle"), generalTr("Remove from Sidebar"), row);
+  auto* remove = new SymbolSettingsButton(QStringLiteral("minus.circle"),
+                                          QCoreApplication::translate("GeneralSettings", "Remove from Sidebar"), row);
   connect(remove, &QAbstractButton::clicked, this, [this, folder] { workspaces_.remove(folder); });
   layout->addWidget(icon, 0, Qt::AlignVCenter);
   layout->addWidget(path, 1, Qt::AlignVCenter);

@@ -38,6 +38,12 @@ void fillSwatchShape(QPainter& painter, const QRectF& rect, double radius, const
 }
 
 }  // namespace swatchcard
+
+// The bundled themes' names, listed for the translation catalogues; a
+// theme's name is looked up by its text when it shows.
+[[maybe_unused]] constexpr const char* bundledThemeNames[] = {QT_TRANSLATE_NOOP("ThemeSwatch", "Kinari"),
+                                                              QT_TRANSLATE_NOOP("ThemeSwatch", "Sumi")};
+
 }  // namespace
 
 ThemeSwatch::ThemeSwatch(ThemeFile theme, bool isSelected, const WindowStyle& chrome, QWidget* parent)

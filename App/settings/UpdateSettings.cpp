@@ -14,12 +14,6 @@
 
 namespace nv {
 
-namespace {
-
-QString updateSettingsTr(const char* text) { return QCoreApplication::translate("UpdateSettings", text); }
-
-}  // namespace
-
 UpdateSettings::UpdateSettings(AppUpdates* updates, QWidget* parent)
     : SettingsGroup({}, nullptr, parent),
       updates_(updates ? *updates : AppUpdates::shared()),
@@ -27,7 +21,7 @@ UpdateSettings::UpdateSettings(AppUpdates* updates, QWidget* parent)
   setObjectName(QStringLiteral("updateSettings"));
   const bool ownFeed = updates_.available();
   if (ownFeed) {
-    toggle_ = new SettingsToggle(updateSettingsTr("Check for Updates Automatically"),
+    toggle_ = new SettingsToggle(QCoreApplication::translate("UpdateSettings", "Check for Updates Automatically"),
                                  {[this] { return updates_.checksAutomatically(); },
                                   [this](const bool& on) { updates_.setChecksAutomatically(on); }});
     addRow(toggle_);
@@ -50,7 +44,7 @@ UpdateSettings::UpdateSettings(AppUpdates* updates, QWidget* parent)
   }
   layout->addLayout(texts, 1);
   if (ownFeed) {
-    checkNow_ = new SettingsButton(updateSettingsTr("Check Now"), row);
+    checkNow_ = new SettingsButton(QCoreApplication::translate("UpdateSettings", "Check Now"), row);
     checkNow_->setFont(settingsFont(textPixels));
     layout->addWidget(checkNow_, 0, Qt::AlignVCenter);
     connect(checkNow_, &QAbstractButton::clicked, this, [this] { updates_.checkForUpdates(); });
@@ -67,11 +61,12 @@ UpdateSettings::UpdateSettings(AppUpdates* updates, QWidget* parent)
 void UpdateSettings::showStatus() {
   QString text;
   if (!updates_.available()) {
-    text = updateSettingsTr("Updates come from the package manager or the place you installed Norvel from.");
+    text = QCoreApplication::translate("UpdateSettings",
+                                       "Updates come from the package manager or the place you installed Norvel from.");
   } else if (!updates_.canCheck()) {
-    text = updateSettingsTr("Checking for Updates…");
+    text = QCoreApplication::translate("UpdateSettings", "Checking for Updates…");
   } else if (updates_.lastCheckFailed()) {
-    text = updateSettingsTr("Update check failed. You can try again.");
+    text = QCoreApplication::translate("UpdateSettings", "Update check failed. You can try again.");
   }
   status_->setText(text);
   status_->setVisible(!text.isEmpty());

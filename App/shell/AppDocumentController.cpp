@@ -34,8 +34,6 @@ using platform::SceneWindow;
 
 namespace {
 
-QString documentControllerTr(const char* text) { return QCoreApplication::translate("AppDocumentController", text); }
-
 QString recentKey() { return QStringLiteral("recentDocumentPaths"); }
 
 // A draft is written this long after the last edit, as a file's autosave.
@@ -265,8 +263,9 @@ void AppDocumentController::openPresentingError(const QString& url, bool display
                                                  const std::optional<MarkdownDocumentError>& error) {
          if (!document && error) {
            platform::AlertSpec alert;
-           alert.messageText = documentControllerTr("The document “%1” could not be opened.")
-                                   .arg(paths::lastComponent(paths::canonical(url)));
+           alert.messageText =
+               QCoreApplication::translate("AppDocumentController", "The document “%1” could not be opened.")
+                   .arg(paths::lastComponent(paths::canonical(url)));
            alert.informativeText = error->localizedDescription();
            platform::Dialogs::shared().runAlert(alert);
          }
@@ -350,8 +349,9 @@ AppDocument* AppDocumentController::adoptUntitled() {
   AppDocument* document = adopt(std::make_unique<DocumentFile>());
   document->untitledNumber_ = number;
   document->file_->setUntitledFolder([this] { return DefaultFolder::url(defaults_); });
-  document->file_->setUntitledName(number == 1 ? documentControllerTr("Untitled")
-                                               : documentControllerTr("Untitled %1").arg(number));
+  document->file_->setUntitledName(
+      number == 1 ? QCoreApplication::translate("AppDocumentController", "Untitled")
+                  : QCoreApplication::translate("AppDocumentController", "Untitled %1").arg(number));
   if (!draftsFolder_.isEmpty()) document->draftId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
   return document;
 }

@@ -44,26 +44,24 @@ class VersionsPanel : public QWidget {
   }
 };
 
-QString versionsText(const char* text) { return QCoreApplication::translate("CloudVersionsView", text); }
-
 }  // namespace
 
 CloudVersionsView::CloudVersionsView(CloudConflict conflict, platform::UserDefaults* suite, QWidget* parent)
     : QDialog(parent),
       conflict_(std::move(conflict)),
       styles_(new WindowStyleSource(suite, this)),
-      title_(new QLabel(versionsText("Synced Versions"), this)),
+      title_(new QLabel(QCoreApplication::translate("CloudVersionsView", "Synced Versions"), this)),
       fileLabel_(new platform::ElidedLabel(QFileInfo(conflict_.url).fileName(), Qt::ElideMiddle, this)),
       picker_(new QComboBox(this)),
       date_(new QLabel(this)),
       panel_(new VersionsPanel(this)),
       scroll_(new QScrollArea(panel_)),
       content_(new QLabel),
-      copy_(new QPushButton(versionsText("Copy Version"), this)),
-      close_(new QPushButton(versionsText("Close"), this)) {
+      copy_(new QPushButton(QCoreApplication::translate("CloudVersionsView", "Copy Version"), this)),
+      close_(new QPushButton(QCoreApplication::translate("CloudVersionsView", "Close"), this)) {
   Q_ASSERT(conflict_.versions.size() >= 2);
   setObjectName(QStringLiteral("cloudVersionsView"));
-  setWindowTitle(versionsText("Synced Versions"));
+  setWindowTitle(QCoreApplication::translate("CloudVersionsView", "Synced Versions"));
   setMinimumSize(460, 320);
   resize(560, 400);
 
@@ -77,9 +75,9 @@ CloudVersionsView::CloudVersionsView(CloudConflict conflict, platform::UserDefau
   column->addWidget(fileLabel_);
 
   auto* pickerRow = new QHBoxLayout;
-  picker_->setAccessibleName(versionsText("Synced Versions"));
+  picker_->setAccessibleName(QCoreApplication::translate("CloudVersionsView", "Synced Versions"));
   for (qsizetype i = 0; i < conflict_.versions.size(); ++i)
-    picker_->addItem(versionsText("Version %1").arg(i + 1), int(i));
+    picker_->addItem(QCoreApplication::translate("CloudVersionsView", "Version %1").arg(i + 1), int(i));
   pickerRow->addWidget(picker_);
   pickerRow->addStretch(1);
   date_->setTextFormat(Qt::PlainText);
@@ -155,7 +153,7 @@ void CloudVersionsView::showSelection() {
   if (hasText) {
     content_->setText(decoded.value());
   } else if (decoded) {
-    content_->setText(versionsText("This version is empty."));
+    content_->setText(QCoreApplication::translate("CloudVersionsView", "This version is empty."));
   } else {
     content_->setText(MarkdownFileErrorInfo::localizedDescription(decoded.error()));
   }

@@ -16,8 +16,6 @@ namespace nv {
 
 namespace {
 
-QString cloudWorkspacesTr(const char* text) { return QCoreApplication::translate("CloudWorkspaces", text); }
-
 // The stored paths as folders, in order; not looked up on disk.
 QList<QString> loadCloudFolders(const platform::UserDefaults& defaults) {
   QList<QString> folders;
@@ -56,8 +54,8 @@ void CloudWorkspaces::add() {
   panel.canCreateDirectories = true;
   panel.allowsMultipleSelection = false;
   if (platform::FileManager::defaultManager().fileExists(driveRoot)) panel.directory = driveRoot;
-  panel.prompt = cloudWorkspacesTr("Add");
-  panel.message = cloudWorkspacesTr("Choose a synced folder to use as a workspace.");
+  panel.prompt = QCoreApplication::translate("CloudWorkspaces", "Add");
+  panel.message = QCoreApplication::translate("CloudWorkspaces", "Choose a synced folder to use as a workspace.");
   const QStringList picked = platform::Dialogs::shared().runOpenPanel(panel);
   if (picked.isEmpty() || picked.first().isEmpty()) return;
 
@@ -65,7 +63,7 @@ void CloudWorkspaces::add() {
   if (folders_.peek().contains(folder)) return;
   const std::optional<SyncFolderValues> values = probe_->values(folder);
   if (folder == platform::paths::canonical(driveRoot) || !values || !values->synced || values->excludedFromSync) {
-    showFailure(cloudWorkspacesTr("Select a folder that a sync service keeps in sync."));
+    showFailure(QCoreApplication::translate("CloudWorkspaces", "Select a folder that a sync service keeps in sync."));
     return;
   }
   if (const auto enabled = CloudWorkspace(folder).enable(); !enabled) {
@@ -91,7 +89,7 @@ void CloudWorkspaces::save() {
 
 void CloudWorkspaces::showFailure(const QString& message) {
   platform::Dialogs::shared().runAlert(
-      {cloudWorkspacesTr("Couldn’t Enable Synced Workspace"), message, {}, {}, false, {}});
+      {QCoreApplication::translate("CloudWorkspaces", "Couldn’t Enable Synced Workspace"), message, {}, {}, false, {}});
 }
 
 }  // namespace nv

@@ -19,19 +19,18 @@ namespace nv::DefaultFolder {
 
 namespace {
 
-QString defaultFolderTr(const char* text) { return QCoreApplication::translate("DefaultFolder", text); }
-
 enum class RecoveryButton { retry, chooseFolder, cancel };
 
 // The setup alert for `folder`; the button chosen.
 std::optional<RecoveryButton> askToRecover(const QString& folder, const QString& description) {
-  const platform::AlertSpec alert{
-      defaultFolderTr("Could not set up the default folder"),
-      folder + QStringLiteral("\n\n") + description,
-      {defaultFolderTr("Retry"), defaultFolderTr("Choose Folder"), defaultFolderTr("Cancel")},
-      int(RecoveryButton::cancel),
-      false,
-      {}};
+  const platform::AlertSpec alert{QCoreApplication::translate("DefaultFolder", "Could not set up the default folder"),
+                                  folder + QStringLiteral("\n\n") + description,
+                                  {QCoreApplication::translate("DefaultFolder", "Retry"),
+                                   QCoreApplication::translate("DefaultFolder", "Choose Folder"),
+                                   QCoreApplication::translate("DefaultFolder", "Cancel")},
+                                  int(RecoveryButton::cancel),
+                                  false,
+                                  {}};
   switch (platform::Dialogs::shared().runAlert(alert)) {
     case int(RecoveryButton::retry):
       return RecoveryButton::retry;
@@ -77,7 +76,7 @@ bool defaultFolderIsDirectory(const QString& path) {
 QString localizedDescription(SetupError error) {
   switch (error) {
     case SetupError::missingWelcomeDocument:
-      return defaultFolderTr("Could not load the welcome document template.");
+      return QCoreApplication::translate("DefaultFolder", "Could not load the welcome document template.");
   }
   return {};
 }
@@ -123,8 +122,8 @@ std::optional<QString> choosePanel(const QString& startingAt) {
   panel.canCreateDirectories = true;
   panel.allowsMultipleSelection = false;
   panel.directory = startingAt;
-  panel.prompt = defaultFolderTr("Choose");
-  panel.message = defaultFolderTr("Choose the folder to open when nothing else is open.");
+  panel.prompt = QCoreApplication::translate("DefaultFolder", "Choose");
+  panel.message = QCoreApplication::translate("DefaultFolder", "Choose the folder to open when nothing else is open.");
   const QStringList picked = platform::Dialogs::shared().runOpenPanel(panel);
   if (picked.isEmpty() || picked.first().isEmpty()) return std::nullopt;
   return platform::paths::canonical(picked.first());

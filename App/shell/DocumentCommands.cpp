@@ -21,8 +21,6 @@ using platform::CommandPlace;
 using platform::KeyEquivalent;
 using platform::KeyModifier;
 
-QString documentCommandsTr(const char* text) { return QCoreApplication::translate("DocumentCommands", text); }
-
 struct DocumentShortcuts {
   static constexpr KeyEquivalent newDocument{Qt::Key_N, unsigned(KeyModifier::command)};
   static constexpr KeyEquivalent open{Qt::Key_O, unsigned(KeyModifier::command)};
@@ -43,10 +41,11 @@ void DocumentCommands::build(platform::CommandItems& items) {
   AppDocumentController* controller = &controller_;
   const auto afterNew = [&items](CommandItem item) { items.add(CommandPlace::fileAfterNewItem, std::move(item)); };
 
-  afterNew(CommandItem::action(documentCommandsTr("New"), keySequence(DocumentShortcuts::newDocument), {},
+  afterNew(CommandItem::action(QCoreApplication::translate("DocumentCommands", "New"),
+                               keySequence(DocumentShortcuts::newDocument), {},
                                [controller] { controller->newDocument(); }));
-  afterNew(CommandItem::action(documentCommandsTr("Open\u2026"), keySequence(DocumentShortcuts::open), {},
-                               [this] { openFromPanel(); }));
+  afterNew(CommandItem::action(QCoreApplication::translate("DocumentCommands", "Open\u2026"),
+                               keySequence(DocumentShortcuts::open), {}, [this] { openFromPanel(); }));
   QList<CommandItem> recent;
   for (const QString& path : controller->recentDocumentURLs()) {
     recent.append(CommandItem::action(platform::paths::lastComponent(path), {}, {},
@@ -55,32 +54,32 @@ void DocumentCommands::build(platform::CommandItems& items) {
   const bool hasRecent = !recent.isEmpty();
   if (hasRecent) recent.append(CommandItem::separator());
   recent.append(CommandItem::action(
-      documentCommandsTr("Clear Menu"), {}, [hasRecent] { return hasRecent; },
+      QCoreApplication::translate("DocumentCommands", "Clear Menu"), {}, [hasRecent] { return hasRecent; },
       [controller] { controller->clearRecentDocuments(); }));
-  afterNew(CommandItem::submenu(documentCommandsTr("Open Recent"), recent));
+  afterNew(CommandItem::submenu(QCoreApplication::translate("DocumentCommands", "Open Recent"), recent));
   afterNew(CommandItem::separator());
 
   items.add(CommandPlace::fileClose, CommandItem::action(
-                                         documentCommandsTr("Close"), keySequence(DocumentShortcuts::close),
-                                         [] { return keyWindow() != nullptr; },
+                                         QCoreApplication::translate("DocumentCommands", "Close"),
+                                         keySequence(DocumentShortcuts::close), [] { return keyWindow() != nullptr; },
                                          [] {
                                            if (platform::SceneWindow* window = keyWindow()) window->performClose();
                                          }));
 
   const auto hasDocument = [controller] { return controller->keyDocument() != nullptr; };
   items.add(CommandPlace::fileSave,
-            CommandItem::action(documentCommandsTr("Save\u2026"), keySequence(DocumentShortcuts::save), hasDocument,
-                                [controller] {
+            CommandItem::action(QCoreApplication::translate("DocumentCommands", "Save\u2026"),
+                                keySequence(DocumentShortcuts::save), hasDocument, [controller] {
                                   if (AppDocument* document = controller->keyDocument()) document->save();
                                 }));
   items.add(CommandPlace::fileSave,
-            CommandItem::action(documentCommandsTr("Save As\u2026"), keySequence(DocumentShortcuts::saveAs),
-                                hasDocument, [controller] {
+            CommandItem::action(QCoreApplication::translate("DocumentCommands", "Save As\u2026"),
+                                keySequence(DocumentShortcuts::saveAs), hasDocument, [controller] {
                                   if (AppDocument* document = controller->keyDocument())
                                     document->file().runSavePanel();
                                 }));
   items.add(CommandPlace::fileSave, CommandItem::action(
-                                        documentCommandsTr("Revert to Saved"), {},
+                                        QCoreApplication::translate("DocumentCommands", "Revert to Saved"), {},
                                         [controller] {
                                           const AppDocument* document = controller->keyDocument();
                                           return document && document->fileURL() && document->hasUnsavedChanges();

@@ -10,12 +10,6 @@
 
 namespace nv::RecoveredText {
 
-namespace {
-
-QString recoveredTr(const char* text) { return QCoreApplication::translate("RecoveredText", text); }
-
-}  // namespace
-
 QString offeredKey() { return QStringLiteral("recoveredTextOffered"); }
 
 void offer(platform::UserDefaults& defaults) {
@@ -27,12 +21,13 @@ void offer(platform::UserDefaults& defaults) {
   QStringList names;
   for (const QString& copy : fresh) names.append(u'“' + platform::paths::lastComponent(copy) + u'”');
   platform::AlertSpec spec;
-  spec.messageText = recoveredTr("Norvel kept text it couldn’t save to its note.");
-  spec.informativeText = recoveredTr(
-                             "%1 could not be written to its folder when Norvel last closed. The text is "
-                             "kept in %2.")
+  spec.messageText = QCoreApplication::translate("RecoveredText", "Norvel kept text it couldn’t save to its note.");
+  spec.informativeText = QCoreApplication::translate("RecoveredText",
+                                                     "%1 could not be written to its folder when Norvel last closed. "
+                                                     "The text is kept in %2.")
                              .arg(names.join(QStringLiteral(", ")), platform::recoveryFolder());
-  spec.buttons = {recoveredTr("Open"), recoveredTr("Later")};
+  spec.buttons = {QCoreApplication::translate("RecoveredText", "Open"),
+                  QCoreApplication::translate("RecoveredText", "Later")};
   spec.escapeButton = 1;
   platform::Dialogs::shared().beginAlert(nullptr, spec, [fresh, &defaults](int button) {
     // "Later" offers them again at the next start.

@@ -22,8 +22,6 @@ namespace {
 using platform::KeyEquivalent;
 using platform::KeyModifier;
 
-QString workspaceCommandsTr(const char* text) { return QCoreApplication::translate("WorkspaceCommands", text); }
-
 // The one table of the workspace items' key equivalents. A desktop that
 // claims one of these is answered here.
 struct WorkspaceShortcuts {
@@ -74,32 +72,33 @@ void WorkspaceCommands::build(platform::CommandItems& items) {
   const auto add = [&items](CommandItem item) { items.add(platform::CommandPlace::fileAfterNewItem, std::move(item)); };
   const auto hasSession = [] { return focusedSession() != nullptr; };
 
-  add(CommandItem::action(workspaceCommandsTr("New Document in Folder"), keySequence(WorkspaceShortcuts::newDocument),
-                          hasSession, [] {
+  add(CommandItem::action(QCoreApplication::translate("WorkspaceCommands", "New Document in Folder"),
+                          keySequence(WorkspaceShortcuts::newDocument), hasSession, [] {
                             if (WorkspaceSession* session = focusedSession()) session->newDocument();
                           }));
-  add(CommandItem::action(workspaceCommandsTr("New Folder"), keySequence(WorkspaceShortcuts::newFolder), hasSession,
-                          [] {
+  add(CommandItem::action(QCoreApplication::translate("WorkspaceCommands", "New Folder"),
+                          keySequence(WorkspaceShortcuts::newFolder), hasSession, [] {
                             if (WorkspaceSession* session = focusedSession()) session->newFolder();
                           }));
   add(CommandItem::separator());
-  add(CommandItem::action(workspaceCommandsTr("Open Folder\u2026"), keySequence(WorkspaceShortcuts::openFolder), {},
-                          &WorkspaceCommands::openFolderFromPanel));
-  add(CommandItem::action(workspaceCommandsTr("Open Default Folder"), {}, {}, [] { DefaultFolder::openDefault(); }));
+  add(CommandItem::action(QCoreApplication::translate("WorkspaceCommands", "Open Folder\u2026"),
+                          keySequence(WorkspaceShortcuts::openFolder), {}, &WorkspaceCommands::openFolderFromPanel));
+  add(CommandItem::action(QCoreApplication::translate("WorkspaceCommands", "Open Default Folder"), {}, {},
+                          [] { DefaultFolder::openDefault(); }));
   add(CommandItem::action(
-      workspaceCommandsTr("Open Quickly\u2026"), keySequence(WorkspaceShortcuts::openQuickly),
-      [] { return focusedQuickOpen() != nullptr; },
+      QCoreApplication::translate("WorkspaceCommands", "Open Quickly\u2026"),
+      keySequence(WorkspaceShortcuts::openQuickly), [] { return focusedQuickOpen() != nullptr; },
       [] {
         if (QuickOpenModel* quickOpen = focusedQuickOpen()) quickOpen->show();
       }));
   add(CommandItem::action(
-      workspaceCommandsTr("Go Back"), {}, [] { return canStep(WorkspaceHistoryDirection::back); },
-      [] { step(WorkspaceHistoryDirection::back); }));
+      QCoreApplication::translate("WorkspaceCommands", "Go Back"), {},
+      [] { return canStep(WorkspaceHistoryDirection::back); }, [] { step(WorkspaceHistoryDirection::back); }));
   add(CommandItem::action(
-      workspaceCommandsTr("Go Forward"), {}, [] { return canStep(WorkspaceHistoryDirection::forward); },
-      [] { step(WorkspaceHistoryDirection::forward); }));
+      QCoreApplication::translate("WorkspaceCommands", "Go Forward"), {},
+      [] { return canStep(WorkspaceHistoryDirection::forward); }, [] { step(WorkspaceHistoryDirection::forward); }));
   add(CommandItem::action(
-      workspaceCommandsTr("Back to Note"), keySequence(WorkspaceShortcuts::backToNote),
+      QCoreApplication::translate("WorkspaceCommands", "Back to Note"), keySequence(WorkspaceShortcuts::backToNote),
       [] {
         const WorkspaceSession* session = focusedSession();
         return session && !session->isShowingWorkingDocument() && quickOpenHidden();
@@ -115,8 +114,9 @@ void WorkspaceCommands::openFolderFromPanel() {
   spec.canChooseFiles = false;
   spec.canChooseDirectories = true;
   spec.allowsMultipleSelection = false;
-  spec.prompt = workspaceCommandsTr("Open");
-  spec.message = workspaceCommandsTr("Choose a folder to show as a tree on the left of the window.");
+  spec.prompt = QCoreApplication::translate("WorkspaceCommands", "Open");
+  spec.message =
+      QCoreApplication::translate("WorkspaceCommands", "Choose a folder to show as a tree on the left of the window.");
   const QStringList chosen = platform::Dialogs::shared().runOpenPanel(spec);
   if (chosen.isEmpty()) return;
   WorkspaceWindows::openFolder(chosen.first());

@@ -4,6 +4,7 @@
 // options, scene state and workspace memory, search focus, the problem
 // alert).
 #include <QAction>
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "App/editorwindow/EditorFocusGate.h"
@@ -134,9 +135,9 @@ void WorkspaceContent::presentProblem(const Seen& seen) {
   if (!seen.problem || alertShowing_) return;
   alertShowing_ = true;
   platform::AlertSpec spec;
-  spec.messageText = QStringLiteral("The Operation Couldn\u2019t Be Completed");
+  spec.messageText = QCoreApplication::translate("WorkspaceContent", "The Operation Couldn\u2019t Be Completed");
   spec.informativeText = *seen.problem;
-  spec.buttons = {tr("OK")};
+  spec.buttons = {QCoreApplication::translate("WorkspaceContent", "OK")};
   spec.escapeButton = 0;
   QWidget* host = reference_->window ? static_cast<QWidget*>(reference_->window) : window();
   const std::weak_ptr<WorkspaceSession> weakSession = inputs_.session;

@@ -4,6 +4,7 @@
 // column beside it and the focus gate over it.
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -121,10 +122,12 @@ void WorkspaceContent::applyDocumentLayer(const Seen& seen) {
     pane_ = nullptr;
   }
   if (!empty_) {
-    empty_ = new ContentUnavailableView(tr("No Document Open"), QStringLiteral("doc.text"),
-                                        tr("Choose a document on the left, or create one."), documentLayer_);
+    empty_ = new ContentUnavailableView(
+        QCoreApplication::translate("WorkspaceContent", "No Document Open"), QStringLiteral("doc.text"),
+        QCoreApplication::translate("WorkspaceContent", "Choose a document on the left, or create one."),
+        documentLayer_);
     const std::weak_ptr<WorkspaceSession> weakSession = inputs_.session;
-    empty_->addButton(tr("New Document"), [weakSession] {
+    empty_->addButton(QCoreApplication::translate("WorkspaceContent", "New Document"), [weakSession] {
       if (const auto session = weakSession.lock()) (void)session->newDocument();
     });
     documentLayer_->layout()->addWidget(empty_);

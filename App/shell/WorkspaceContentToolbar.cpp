@@ -3,6 +3,7 @@
 // the title and subtitle, and the session, history, folder search and
 // sidebar toggle the window publishes.
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QToolButton>
 #include <tuple>
@@ -31,15 +32,15 @@ const char* editorToolbarOwnerProperty() { return "norvelEditorToolbarPane"; }
 }  // namespace
 
 void WorkspaceContent::buildToolbar() {
-  sidebarAction_ = new QAction(tr("Sidebar"), this);
+  sidebarAction_ = new QAction(QCoreApplication::translate("WorkspaceContent", "Sidebar"), this);
   connect(sidebarAction_, &QAction::triggered, this, [this] {
     setPendingSearchFocus(false);
     setColumns(columns_ == Columns::all ? Columns::detailOnly : Columns::all);
   });
   newItem_ = new QToolButton;
   newItem_->setObjectName(QStringLiteral("newItem"));
-  newItem_->setText(tr("New Document or Folder"));
-  newItem_->setToolTip(tr("New Document or Folder"));
+  newItem_->setText(QCoreApplication::translate("WorkspaceContent", "New Document or Folder"));
+  newItem_->setToolTip(QCoreApplication::translate("WorkspaceContent", "New Document or Folder"));
   newItem_->setPopupMode(QToolButton::DelayedPopup);
   newItem_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
   auto* menu = new QMenu(newItem_);
@@ -47,15 +48,15 @@ void WorkspaceContent::buildToolbar() {
   auto newDocument = [weakSession] {
     if (const auto session = weakSession.lock()) (void)session->newDocument();
   };
-  menu->addAction(tr("New Document"), newItem_, newDocument);
-  menu->addAction(tr("New Folder"), newItem_, [weakSession] {
+  menu->addAction(QCoreApplication::translate("WorkspaceContent", "New Document"), newItem_, newDocument);
+  menu->addAction(QCoreApplication::translate("WorkspaceContent", "New Folder"), newItem_, [weakSession] {
     if (const auto session = weakSession.lock()) (void)session->newFolder();
   });
   newItem_->setMenu(menu);
   connect(newItem_, &QToolButton::clicked, newItem_, newDocument);
-  back_ = new QAction(tr("Go Back"), this);
+  back_ = new QAction(QCoreApplication::translate("WorkspaceContent", "Go Back"), this);
   connect(back_, &QAction::triggered, this, [this] { goInHistory(WorkspaceHistoryDirection::back); });
-  forward_ = new QAction(tr("Go Forward"), this);
+  forward_ = new QAction(QCoreApplication::translate("WorkspaceContent", "Go Forward"), this);
   connect(forward_, &QAction::triggered, this, [this] { goInHistory(WorkspaceHistoryDirection::forward); });
   back_->setEnabled(false);
   forward_->setEnabled(false);
@@ -107,22 +108,25 @@ void WorkspaceContent::publishToolbar() {
   sidebarItem.identifier = QStringLiteral("sidebar");
   sidebarItem.column = platform::ToolbarItem::Column::sidebar;
   sidebarItem.action = sidebarAction_;
-  sidebarItem.label = tr("Sidebar");
+  sidebarItem.label = QCoreApplication::translate("WorkspaceContent", "Sidebar");
   sidebarItem.symbolName = QStringLiteral("sidebar.left");
-  sidebarItem.helpText = hidden ? tr("Show Sidebar") : tr("Hide Sidebar");
+  sidebarItem.helpText = hidden ? QCoreApplication::translate("WorkspaceContent", "Show Sidebar")
+                                : QCoreApplication::translate("WorkspaceContent", "Hide Sidebar");
   sidebarAction_->setToolTip(sidebarItem.helpText);
   items.append(hideSharedBackground(sidebarItem));
   platform::ToolbarItem newItem;
   newItem.identifier = QStringLiteral("newItem");
   newItem.column = platform::ToolbarItem::Column::sidebar;
   newItem.widget = newItem_;
-  newItem.label = tr("New Document or Folder");
+  newItem.label = QCoreApplication::translate("WorkspaceContent", "New Document or Folder");
   newItem.symbolName = QStringLiteral("plus");
-  newItem.helpText = tr("New Document or Folder");
+  newItem.helpText = QCoreApplication::translate("WorkspaceContent", "New Document or Folder");
   items.append(hideSharedBackground(newItem));
   for (const auto& [action, identifier, label, symbol] :
-       {std::tuple{back_, QStringLiteral("documentBack"), tr("Go Back"), QStringLiteral("chevron.left")},
-        std::tuple{forward_, QStringLiteral("documentForward"), tr("Go Forward"), QStringLiteral("chevron.right")}}) {
+       {std::tuple{back_, QStringLiteral("documentBack"), QCoreApplication::translate("WorkspaceContent", "Go Back"),
+                   QStringLiteral("chevron.left")},
+        std::tuple{forward_, QStringLiteral("documentForward"),
+                   QCoreApplication::translate("WorkspaceContent", "Go Forward"), QStringLiteral("chevron.right")}}) {
     platform::ToolbarItem item;
     item.identifier = identifier;
     item.column = platform::ToolbarItem::Column::detail;

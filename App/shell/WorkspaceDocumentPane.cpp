@@ -16,12 +16,6 @@
 
 namespace nv {
 
-namespace {
-
-QString paneText(const char* text) { return QCoreApplication::translate("WorkspaceDocumentPane", text); }
-
-}  // namespace
-
 WorkspaceDocumentPane::WorkspaceDocumentPane(Inputs inputs, EditorSide& side, MarkdownEditorPane::Suites suites,
                                              QWidget* parent)
     : QWidget(parent),
@@ -31,27 +25,34 @@ WorkspaceDocumentPane::WorkspaceDocumentPane(Inputs inputs, EditorSide& side, Ma
       find_(std::make_unique<FindModel>(side.proxy(), [this] { return inputs_.canEdit && inputs_.canEdit(); })),
       styles_(new WindowStyleSource(suites.appearance, this)),
       errorBanner_(new WorkspaceBanner(
-          QStringLiteral("exclamationmark.icloud"), paneText("Retry"), [this] { retry(); }, this)),
+          QStringLiteral("exclamationmark.icloud"), QCoreApplication::translate("WorkspaceDocumentPane", "Retry"),
+          [this] { retry(); }, this)),
       conflictBanner_(new WorkspaceBanner(
-          QStringLiteral("exclamationmark.icloud"), paneText("View Versions…"), [this] { viewVersions(); }, this)),
+          QStringLiteral("exclamationmark.icloud"),
+          QCoreApplication::translate("WorkspaceDocumentPane", "View Versions…"), [this] { viewVersions(); }, this)),
       diskBanner_(new WorkspaceBanner(
-          QStringLiteral("exclamationmark.triangle"), paneText("Keep My Version"), [this] { keepMine(); }, this)),
-      takeTheirsButton_(diskBanner_->addButton(paneText("Revert to the File"), [this] { takeTheirs(); })),
+          QStringLiteral("exclamationmark.triangle"),
+          QCoreApplication::translate("WorkspaceDocumentPane", "Keep My Version"), [this] { keepMine(); }, this)),
+      takeTheirsButton_(diskBanner_->addButton(
+          QCoreApplication::translate("WorkspaceDocumentPane", "Revert to the File"), [this] { takeTheirs(); })),
       pollingBanner_(new WorkspaceBanner(
-          QStringLiteral("exclamationmark.bubble"), paneText("OK"), [this] { pollingBanner_->hide(); }, this)) {
+          QStringLiteral("exclamationmark.bubble"), QCoreApplication::translate("WorkspaceDocumentPane", "OK"),
+          [this] { pollingBanner_->hide(); }, this)) {
   Q_ASSERT(inputs_.index);
   errorBanner_->setObjectName(QStringLiteral("cloudErrorBanner"));
   conflictBanner_->setObjectName(QStringLiteral("cloudConflictBanner"));
-  conflictBanner_->setText(paneText("Sync Conflict"));
+  conflictBanner_->setText(QCoreApplication::translate("WorkspaceDocumentPane", "Sync Conflict"));
   diskBanner_->setObjectName(QStringLiteral("diskConflictBanner"));
   pollingBanner_->setObjectName(QStringLiteral("pollingBanner"));
   pollingBanner_->setText(
-      paneText("Changes other programs make to your notes are checked every two seconds, because the system can’t "
-               "report them right now."));
+      QCoreApplication::translate("WorkspaceDocumentPane",
+                                  "Changes other programs make to your notes are checked every two seconds, because "
+                                  "the system can’t report them right now."));
   static bool pollingNoticeGiven = false;
   pollingBanner_->setVisible(!pollingNoticeGiven && DirectoryWatcher::pollsInstead());
   if (pollingBanner_->isVisibleTo(this)) pollingNoticeGiven = true;
-  decideLaterButton_ = diskBanner_->addButton(paneText("Decide Later"), [this] { decideLater(); });
+  decideLaterButton_ = diskBanner_->addButton(QCoreApplication::translate("WorkspaceDocumentPane", "Decide Later"),
+                                              [this] { decideLater(); });
   editor_ = std::make_unique<MarkdownEditorPane>(editorInputs(), suites_, this);
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +201,8 @@ void WorkspaceDocumentPane::evaluate() {
         if (const auto failure = document->saveFailure(); failure && disk == DiskConflict::none) {
           refused = true;
           diskMessage = failure->localizedDescription() + u' ' +
-                        paneText("Your text is kept here and saved as soon as the disk takes it.");
+                        QCoreApplication::translate("WorkspaceDocumentPane",
+                                                    "Your text is kept here and saved as soon as the disk takes it.");
         }
         if (const auto cloudError = document->cloudError()) error = localizedDescription(*cloudError);
         conflicted = document->cloudVersions().size() >= 2;
@@ -222,9 +224,10 @@ void WorkspaceDocumentPane::evaluate() {
   pollingBanner_->applyStyle(style);
   if (!diskMessage) diskFailure_.reset();
   if (diskMessage) diskBanner_->setText(diskFailure_ ? *diskFailure_ : *diskMessage);
-  diskBanner_->button()->setText(refused                         ? paneText("Retry")
-                                 : disk == DiskConflict::missing ? paneText("Save Again")
-                                                                 : paneText("Keep My Version"));
+  diskBanner_->button()->setText(refused ? QCoreApplication::translate("WorkspaceDocumentPane", "Retry")
+                                 : disk == DiskConflict::missing
+                                     ? QCoreApplication::translate("WorkspaceDocumentPane", "Save Again")
+                                     : QCoreApplication::translate("WorkspaceDocumentPane", "Keep My Version"));
   takeTheirsButton_->setVisible(disk == DiskConflict::changedOnDisk);
   decideLaterButton_->setVisible(!refused);
   diskBanner_->setVisible(inputs_.isActive && diskMessage.has_value());

@@ -23,13 +23,12 @@ namespace nv {
 
 namespace {
 
-QString previewText(const char* text) { return QCoreApplication::translate("WorkspacePreviewPane", text); }
-
 // "Back to Note": the text on a rounded control-coloured plate with a
 // hairline inside its edge, the whole plate clickable.
 class BackToNoteButton : public QPushButton {
  public:
-  explicit BackToNoteButton(QWidget* parent) : QPushButton(previewText("Back to Note"), parent) {
+  explicit BackToNoteButton(QWidget* parent)
+      : QPushButton(QCoreApplication::translate("WorkspacePreviewPane", "Back to Note"), parent) {
     QFont label = font();
     label.setPointSizeF(13);
     label.setWeight(QFont::Medium);
@@ -151,8 +150,9 @@ void WorkspacePreviewPane::evaluate() {
       [self = QPointer(this), generation] {
         if (self && self->tracking_ == generation) self->scheduleEvaluation();
       });
-  title_->setText(display.kind == WorkspaceDisplay::Kind::video ? previewText("Video Preview")
-                                                                : previewText("Image Preview"));
+  title_->setText(display.kind == WorkspaceDisplay::Kind::video
+                      ? QCoreApplication::translate("WorkspacePreviewPane", "Video Preview")
+                      : QCoreApplication::translate("WorkspacePreviewPane", "Image Preview"));
   const bool readyVideo = display.kind == WorkspaceDisplay::Kind::video && display.video &&
                           videoPhase.kind == WorkspaceVideoPreview::Phase::Kind::ready;
   if (WorkspaceVideoPlayer* player = videoPlayer(); player && readyVideo) {
@@ -199,15 +199,15 @@ QWidget* WorkspacePreviewPane::makeContent(const WorkspaceDisplay& display) {
       const auto& phase = display.image.phase;
       switch (phase.kind) {
         case WorkspaceImagePreview::Phase::Kind::loading:
-          return loading(previewText("Loading Image…"));
+          return loading(QCoreApplication::translate("WorkspacePreviewPane", "Loading Image…"));
         case WorkspaceImagePreview::Phase::Kind::ready: {
           auto* image = new FittedImageView(phase.image, this);
           image->setAccessibleName(previewFileName(display.image.url));
           return image;
         }
         case WorkspaceImagePreview::Phase::Kind::failed:
-          return unavailable(previewText("Unable to Preview Image"), QStringLiteral("photo"),
-                             errorDescription(phase.failure));
+          return unavailable(QCoreApplication::translate("WorkspacePreviewPane", "Unable to Preview Image"),
+                             QStringLiteral("photo"), errorDescription(phase.failure));
       }
       break;
     }
@@ -216,7 +216,7 @@ QWidget* WorkspacePreviewPane::makeContent(const WorkspaceDisplay& display) {
       const auto& phase = display.video->phase();
       switch (phase.kind) {
         case WorkspaceVideoPreview::Phase::Kind::loading:
-          return loading(previewText("Loading Video…"));
+          return loading(QCoreApplication::translate("WorkspacePreviewPane", "Loading Video…"));
         case WorkspaceVideoPreview::Phase::Kind::ready: {
           auto* box = new QWidget(this);
           auto* frame = new QVBoxLayout(box);
@@ -227,8 +227,8 @@ QWidget* WorkspacePreviewPane::makeContent(const WorkspaceDisplay& display) {
           return box;
         }
         case WorkspaceVideoPreview::Phase::Kind::failed:
-          return unavailable(previewText("Unable to Preview Video"), QStringLiteral("video"),
-                             errorDescription(phase.failure));
+          return unavailable(QCoreApplication::translate("WorkspacePreviewPane", "Unable to Preview Video"),
+                             QStringLiteral("video"), errorDescription(phase.failure));
       }
       break;
     }

@@ -1,5 +1,6 @@
 #include "App/shell/WorkspaceScreen.h"
 
+#include <QCoreApplication>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QUrl>
@@ -345,8 +346,9 @@ void WorkspaceScreen::showPlaceholder() {
     placeholderPage_ = new QWidget(body_);
     auto* layout = new QVBoxLayout(placeholderPage_);
     layout->setContentsMargins(0, 0, 0, 0);
-    placeholder_ = new ContentUnavailableView(tr("No Folder"), QStringLiteral("folder"),
-                                              tr("Choose one with File > Open Folder\u2026"), placeholderPage_);
+    placeholder_ = new ContentUnavailableView(
+        QCoreApplication::translate("WorkspaceScreen", "No Folder"), QStringLiteral("folder"),
+        QCoreApplication::translate("WorkspaceScreen", "Choose one with File > Open Folder\u2026"), placeholderPage_);
     layout->addWidget(placeholder_);
     auto* themed = new ThemedWindow(services_.appearance, nullptr, placeholderPage_);
     themed->placeOver(*placeholderPage_);

@@ -14,8 +14,6 @@ namespace nv {
 
 namespace {
 
-QString playerText(const char* text) { return QCoreApplication::translate("WorkspaceVideoPlayer", text); }
-
 // "m:ss", or "h:mm:ss" from an hour on.
 QString clockText(qint64 milliseconds) {
   const qint64 seconds = qMax<qint64>(0, milliseconds) / 1000;
@@ -45,16 +43,16 @@ WorkspaceVideoPlayer::WorkspaceVideoPlayer(QWidget* parent)
   auto* controls = new QHBoxLayout;
   controls->setContentsMargins(0, 0, 0, 0);
   play_->setAutoRaise(true);
-  play_->setAccessibleName(playerText("Play"));
+  play_->setAccessibleName(QCoreApplication::translate("WorkspaceVideoPlayer", "Play"));
   controls->addWidget(play_);
-  position_->setAccessibleName(playerText("Position"));
+  position_->setAccessibleName(QCoreApplication::translate("WorkspaceVideoPlayer", "Position"));
   position_->setRange(0, 0);
   controls->addWidget(position_, 1);
   controls->addWidget(time_);
   fullScreen_->setAutoRaise(true);
   fullScreen_->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-  fullScreen_->setAccessibleName(playerText("Enter Full Screen"));
-  fullScreen_->setToolTip(playerText("Enter Full Screen"));
+  fullScreen_->setAccessibleName(QCoreApplication::translate("WorkspaceVideoPlayer", "Enter Full Screen"));
+  fullScreen_->setToolTip(QCoreApplication::translate("WorkspaceVideoPlayer", "Enter Full Screen"));
   controls->addWidget(fullScreen_);
   column->addLayout(controls);
 
@@ -116,7 +114,8 @@ void WorkspaceVideoPlayer::showState() {
   QMediaPlayer* current = player();
   const bool playing = current && current->playbackState() == QMediaPlayer::PlayingState;
   play_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-  play_->setAccessibleName(playing ? playerText("Pause") : playerText("Play"));
+  play_->setAccessibleName(playing ? QCoreApplication::translate("WorkspaceVideoPlayer", "Pause")
+                                   : QCoreApplication::translate("WorkspaceVideoPlayer", "Play"));
   play_->setEnabled(current != nullptr);
   position_->setEnabled(current != nullptr);
 }

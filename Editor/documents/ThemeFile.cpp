@@ -177,24 +177,22 @@ ThemeFile read(const Reader& reader) {
   return theme;
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("ThemeFile", text); }
-
 }  // namespace
 
 QString ThemeFile::ParseError::errorDescription() const {
   switch (kind) {
     case Kind::badColor:
-      return tr("“%1” isn’t a color: %2").arg(keyPath, text);
+      return QCoreApplication::translate("ThemeFile", "“%1” isn’t a color: %2").arg(keyPath, text);
     case Kind::badReference:
-      return tr("“%1” refers to nothing, or to itself: %2").arg(keyPath, text);
+      return QCoreApplication::translate("ThemeFile", "“%1” refers to nothing, or to itself: %2").arg(keyPath, text);
     case Kind::badAppearance:
-      return tr("“appearance” must be “light” or “dark”, not “%1”.").arg(text);
+      return QCoreApplication::translate("ThemeFile", "“appearance” must be “light” or “dark”, not “%1”.").arg(text);
     case Kind::notJSON:
-      return tr("The file isn’t a JSON object.");
+      return QCoreApplication::translate("ThemeFile", "The file isn’t a JSON object.");
     case Kind::missingName:
       break;
   }
-  return tr("The theme has no “name”.");
+  return QCoreApplication::translate("ThemeFile", "The theme has no “name”.");
 }
 
 platform::Result<ThemeFile, ThemeFile::ParseError> ThemeFile::parse(QByteArrayView bytes) {

@@ -166,7 +166,8 @@ bool WorkspaceOutlineView::validateAction(QAction& action) const {
   const platform::UndoManager* manager = undoManager();
   bool enabled = false;
   if (!manager) {
-    action.setText(QCoreApplication::translate("UndoManager", isUndo ? "Undo" : "Redo"));
+    action.setText(isUndo ? QCoreApplication::translate("UndoManager", "Undo")
+                          : QCoreApplication::translate("UndoManager", "Redo"));
   } else {
     action.setText(isUndo ? manager->undoMenuItemTitle() : manager->redoMenuItemTitle());
     enabled = isUndo ? manager->canUndo() : manager->canRedo();

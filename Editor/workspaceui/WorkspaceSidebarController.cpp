@@ -374,20 +374,22 @@ void WorkspaceSidebarController::buildContextMenu(QMenu& menu, const QModelIndex
   const Node* subject = nodeAt(clicked);
   QString folder = tree.root();
   if (subject) folder = subject->item.isFolder ? subject->item.url : paths::deletingLastComponent(subject->item.url);
-  add("New Document", folder, &WorkspaceSidebarController::newDocument);
+  add(QT_TRANSLATE_NOOP("WorkspaceSidebar", "New Document"), folder, &WorkspaceSidebarController::newDocument);
   //: Also the default name of a new folder and the name of its undo step.
-  add("New Folder", folder, &WorkspaceSidebarController::newFolder);
+  add(QT_TRANSLATE_NOOP("WorkspaceSidebar", "New Folder"), folder, &WorkspaceSidebarController::newFolder);
   if (subject && !tree.isCloudRoot(subject->item.url)) {
     const QString& url = subject->item.url;
     menu.addSeparator();
     if (!subject->item.isFolder && Workspace::isDocument(url) && openInNewTab) {
-      add("Open in New Tab", url, &WorkspaceSidebarController::openDocumentInNewTab);
+      add(QT_TRANSLATE_NOOP("WorkspaceSidebar", "Open in New Tab"), url,
+          &WorkspaceSidebarController::openDocumentInNewTab);
     }
-    add("Rename", url, &WorkspaceSidebarController::renameItem);
-    add("Move to Trash", url, &WorkspaceSidebarController::trashItem);
+    add(QT_TRANSLATE_NOOP("WorkspaceSidebar", "Rename"), url, &WorkspaceSidebarController::renameItem);
+    add(QT_TRANSLATE_NOOP("WorkspaceSidebar", "Move to Trash"), url, &WorkspaceSidebarController::trashItem);
   }
   menu.addSeparator();
-  add("Show in File Manager", subject ? subject->item.url : tree.root(), &WorkspaceSidebarController::revealItem);
+  add(QT_TRANSLATE_NOOP("WorkspaceSidebar", "Show in File Manager"), subject ? subject->item.url : tree.root(),
+      &WorkspaceSidebarController::revealItem);
 }
 
 namespace {

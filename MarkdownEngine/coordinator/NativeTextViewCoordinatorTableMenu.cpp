@@ -16,15 +16,6 @@
 
 namespace nv {
 
-namespace {
-
-QString tableMenuTitle(const char* title) { return QCoreApplication::translate("TableMenu", title); }
-QString tableAlignmentTitle(const char* title) {
-  return QCoreApplication::translate("TableMenu", title, "Table column alignment");
-}
-
-}  // namespace
-
 QAction* NativeTextViewCoordinator::tableSubmenuItem(const QString& title, const QList<QAction*>& items,
                                                      QWidget* parent) {
   auto* submenu = new QMenu(title, parent);
@@ -82,38 +73,56 @@ QMenu* NativeTextViewCoordinator::tableMenu(const std::optional<TableMenuCell>& 
     QObject::connect(item, &QAction::triggered, this, [this, item] { didChooseTableMenuItem(item); });
     return item;
   };
-  auto alignItem = [&](const char* title, MarkdownTableAlignment value) {
-    QAction* item = makeItem(tableAlignmentTitle(title), TableMenuAction::edit(MarkdownTableCommand::align(value)));
+  auto alignItem = [&](const QString& title, MarkdownTableAlignment value) {
+    QAction* item = makeItem(title, TableMenuAction::edit(MarkdownTableCommand::align(value)));
     item->setCheckable(true);
     item->setChecked(alignment == value);
     return item;
   };
 
-  menu->addAction(
-      tableSubmenuItem(tableMenuTitle("Copy Table As"),
-                       {makeItem(tableMenuTitle("Markdown"), TableMenuAction::copy(MarkdownTableCopyFormat::markdown)),
-                        makeItem(tableMenuTitle("CSV"), TableMenuAction::copy(MarkdownTableCopyFormat::csv)),
-                        makeItem(tableMenuTitle("HTML"), TableMenuAction::copy(MarkdownTableCopyFormat::html))},
-                       menu));
   menu->addAction(tableSubmenuItem(
-      tableMenuTitle("Align Column"),
-      {alignItem("Default", MarkdownTableAlignment::none), alignItem("Left", MarkdownTableAlignment::left),
-       alignItem("Center", MarkdownTableAlignment::center), alignItem("Right", MarkdownTableAlignment::right)},
+      QCoreApplication::translate("TableMenu", "Copy Table As"),
+      {makeItem(QCoreApplication::translate("TableMenu", "Markdown"),
+                TableMenuAction::copy(MarkdownTableCopyFormat::markdown)),
+       makeItem(QCoreApplication::translate("TableMenu", "CSV"), TableMenuAction::copy(MarkdownTableCopyFormat::csv)),
+       makeItem(QCoreApplication::translate("TableMenu", "HTML"),
+                TableMenuAction::copy(MarkdownTableCopyFormat::html))},
       menu));
+  menu->addAction(
+      tableSubmenuItem(QCoreApplication::translate("TableMenu", "Align Column"),
+                       {alignItem(QCoreApplication::translate("TableMenu", "Default", "Table column alignment"),
+                                  MarkdownTableAlignment::none),
+                        alignItem(QCoreApplication::translate("TableMenu", "Left", "Table column alignment"),
+                                  MarkdownTableAlignment::left),
+                        alignItem(QCoreApplication::translate("TableMenu", "Center", "Table column alignment"),
+                                  MarkdownTableAlignment::center),
+                        alignItem(QCoreApplication::translate("TableMenu", "Right", "Table column alignment"),
+                                  MarkdownTableAlignment::right)},
+                       menu));
   menu->addSeparator();
   const auto edit = [](const MarkdownTableCommand& command) { return TableMenuAction::edit(command); };
-  menu->addAction(makeItem(tableMenuTitle("Insert Row Above"), edit(MarkdownTableCommand::insertRowAbove())));
-  menu->addAction(makeItem(tableMenuTitle("Insert Row Below"), edit(MarkdownTableCommand::insertRowBelow())));
-  menu->addAction(makeItem(tableMenuTitle("Insert Column Before"), edit(MarkdownTableCommand::insertColumnBefore())));
-  menu->addAction(makeItem(tableMenuTitle("Insert Column After"), edit(MarkdownTableCommand::insertColumnAfter())));
+  menu->addAction(makeItem(QCoreApplication::translate("TableMenu", "Insert Row Above"),
+                           edit(MarkdownTableCommand::insertRowAbove())));
+  menu->addAction(makeItem(QCoreApplication::translate("TableMenu", "Insert Row Below"),
+                           edit(MarkdownTableCommand::insertRowBelow())));
+  menu->addAction(makeItem(QCoreApplication::translate("TableMenu", "Insert Column Before"),
+                           edit(MarkdownTableCommand::insertColumnBefore())));
+  menu->addAction(makeItem(QCoreApplication::translate("TableMenu", "Insert Column After"),
+                           edit(MarkdownTableCommand::insertColumnAfter())));
   menu->addSeparator();
-  menu->addAction(makeItem(tableMenuTitle("Move Row Up"), edit(MarkdownTableCommand::moveRowUp())));
-  menu->addAction(makeItem(tableMenuTitle("Move Row Down"), edit(MarkdownTableCommand::moveRowDown())));
-  menu->addAction(makeItem(tableMenuTitle("Move Column Left"), edit(MarkdownTableCommand::moveColumnLeft())));
-  menu->addAction(makeItem(tableMenuTitle("Move Column Right"), edit(MarkdownTableCommand::moveColumnRight())));
+  menu->addAction(
+      makeItem(QCoreApplication::translate("TableMenu", "Move Row Up"), edit(MarkdownTableCommand::moveRowUp())));
+  menu->addAction(
+      makeItem(QCoreApplication::translate("TableMenu", "Move Row Down"), edit(MarkdownTableCommand::moveRowDown())));
+  menu->addAction(makeItem(QCoreApplication::translate("TableMenu", "Move Column Left"),
+                           edit(MarkdownTableCommand::moveColumnLeft())));
+  menu->addAction(makeItem(QCoreApplication::translate("TableMenu", "Move Column Right"),
+                           edit(MarkdownTableCommand::moveColumnRight())));
   menu->addSeparator();
-  menu->addAction(makeItem(tableMenuTitle("Delete Row"), edit(MarkdownTableCommand::deleteRow())));
-  menu->addAction(makeItem(tableMenuTitle("Delete Column"), edit(MarkdownTableCommand::deleteColumn())));
+  menu->addAction(
+      makeItem(QCoreApplication::translate("TableMenu", "Delete Row"), edit(MarkdownTableCommand::deleteRow())));
+  menu->addAction(
+      makeItem(QCoreApplication::translate("TableMenu", "Delete Column"), edit(MarkdownTableCommand::deleteColumn())));
   return menu;
 }
 

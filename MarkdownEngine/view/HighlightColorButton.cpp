@@ -18,8 +18,6 @@ namespace nv {
 
 namespace {
 
-QString highlightButtonText(const char* text) { return QCoreApplication::translate("HighlightColorButton", text); }
-
 QString defaultHighlightValue() { return QStringLiteral("default"); }
 
 // Read by assistive technology as a menu button whose press opens the palette.
@@ -77,7 +75,7 @@ HighlightColorButton::HighlightColorButton(NativeTextView* editor) : editor(edit
   setAutoRaise(true);
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::ArrowCursor);
-  setAccessibleName(highlightButtonText("Highlight Color"));
+  setAccessibleName(QCoreApplication::translate("HighlightColorButton", "Highlight Color"));
   setToolTip(accessibleName());
   connect(this, &QToolButton::clicked, this, [this] { openPalette(); });
 }
@@ -106,7 +104,7 @@ void HighlightColorButton::openPalette() {
     item->setChecked(checked);
     return item;
   };
-  addItem(highlightButtonText("Default Highlight"), defaultHighlightValue(), !current);
+  addItem(QCoreApplication::translate("HighlightColorButton", "Default Highlight"), defaultHighlightValue(), !current);
   menu->addSeparator();
   const qreal scale = devicePixelRatioF();
   for (const MarkdownHighlightColor color : highlightcolor::allCases())

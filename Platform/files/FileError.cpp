@@ -9,32 +9,34 @@ namespace nv::platform {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("FileError", text); }
-
 // The sentence for an error that names no item.
 QString namelessMessage(FileErrorCode code) {
   switch (code) {
     case FileErrorCode::fileNoSuchFile:
     case FileErrorCode::fileReadNoSuchFile:
-      return tr("The file doesn’t exist.");
+      return QCoreApplication::translate("FileError", "The file doesn’t exist.");
     case FileErrorCode::fileReadNoPermission:
-      return tr("The file couldn’t be opened because you don’t have permission to view it.");
+      return QCoreApplication::translate("FileError",
+                                         "The file couldn’t be opened because you don’t have permission to view it.");
     case FileErrorCode::fileWriteNoPermission:
-      return tr("You don’t have permission to save the file.");
+      return QCoreApplication::translate("FileError", "You don’t have permission to save the file.");
     case FileErrorCode::fileReadCorruptFile:
-      return tr("The file couldn’t be opened because it isn’t in the correct format.");
+      return QCoreApplication::translate("FileError",
+                                         "The file couldn’t be opened because it isn’t in the correct format.");
     case FileErrorCode::fileReadInapplicableStringEncoding:
-      return tr("The file couldn’t be opened because the text encoding of its contents can’t be determined.");
+      return QCoreApplication::translate(
+          "FileError", "The file couldn’t be opened because the text encoding of its contents can’t be determined.");
     case FileErrorCode::fileReadUnknown:
-      return tr("The file couldn’t be opened.");
+      return QCoreApplication::translate("FileError", "The file couldn’t be opened.");
     case FileErrorCode::fileWriteInvalidFileName:
-      return tr("The file name is invalid.");
+      return QCoreApplication::translate("FileError", "The file name is invalid.");
     case FileErrorCode::fileWriteFileExists:
-      return tr("The file couldn’t be saved because a file with the same name already exists.");
+      return QCoreApplication::translate(
+          "FileError", "The file couldn’t be saved because a file with the same name already exists.");
     case FileErrorCode::fileWriteUnknown:
       break;
   }
-  return tr("The file couldn’t be saved.");
+  return QCoreApplication::translate("FileError", "The file couldn’t be saved.");
 }
 
 QString fileMessage(FileErrorCode code, const QString& name) {
@@ -42,26 +44,35 @@ QString fileMessage(FileErrorCode code, const QString& name) {
   switch (code) {
     case FileErrorCode::fileNoSuchFile:
     case FileErrorCode::fileReadNoSuchFile:
-      return tr("The file “%1” couldn’t be opened because there is no such file.").arg(name);
+      return QCoreApplication::translate("FileError", "The file “%1” couldn’t be opened because there is no such file.")
+          .arg(name);
     case FileErrorCode::fileReadNoPermission:
-      return tr("The file “%1” couldn’t be opened because you don’t have permission to view it.").arg(name);
+      return QCoreApplication::translate(
+                 "FileError", "The file “%1” couldn’t be opened because you don’t have permission to view it.")
+          .arg(name);
     case FileErrorCode::fileReadCorruptFile:
-      return tr("The file “%1” couldn’t be opened because it isn’t in the correct format.").arg(name);
+      return QCoreApplication::translate("FileError",
+                                         "The file “%1” couldn’t be opened because it isn’t in the correct format.")
+          .arg(name);
     case FileErrorCode::fileReadInapplicableStringEncoding:
-      return tr("The file “%1” couldn’t be opened because the text encoding of its contents can’t be determined.")
+      return QCoreApplication::translate(
+                 "FileError",
+                 "The file “%1” couldn’t be opened because the text encoding of its contents can’t be determined.")
           .arg(name);
     case FileErrorCode::fileReadUnknown:
-      return tr("The file “%1” couldn’t be opened.").arg(name);
+      return QCoreApplication::translate("FileError", "The file “%1” couldn’t be opened.").arg(name);
     case FileErrorCode::fileWriteNoPermission:
-      return tr("You don’t have permission to save the file “%1”.").arg(name);
+      return QCoreApplication::translate("FileError", "You don’t have permission to save the file “%1”.").arg(name);
     case FileErrorCode::fileWriteInvalidFileName:
-      return tr("The file name “%1” is invalid.").arg(name);
+      return QCoreApplication::translate("FileError", "The file name “%1” is invalid.").arg(name);
     case FileErrorCode::fileWriteFileExists:
-      return tr("The file “%1” couldn’t be saved because a file with the same name already exists.").arg(name);
+      return QCoreApplication::translate(
+                 "FileError", "The file “%1” couldn’t be saved because a file with the same name already exists.")
+          .arg(name);
     case FileErrorCode::fileWriteUnknown:
       break;
   }
-  return tr("The file “%1” couldn’t be saved.").arg(name);
+  return QCoreApplication::translate("FileError", "The file “%1” couldn’t be saved.").arg(name);
 }
 
 }  // namespace
@@ -76,8 +87,10 @@ QString FileError::localizedDescription() const {
   if (domain == Domain::file) return fileMessage(FileErrorCode(code), name);
   // The system's own text for the errno, after the item's name.
   if (name.isEmpty())
-    return tr("The operation couldn’t be completed. (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
-  return tr("The operation on “%1” couldn’t be completed. (%2)").arg(name, QString::fromLocal8Bit(std::strerror(code)));
+    return QCoreApplication::translate("FileError", "The operation couldn’t be completed. (%1)")
+        .arg(QString::fromLocal8Bit(std::strerror(code)));
+  return QCoreApplication::translate("FileError", "The operation on “%1” couldn’t be completed. (%2)")
+      .arg(name, QString::fromLocal8Bit(std::strerror(code)));
 }
 
 }  // namespace nv::platform

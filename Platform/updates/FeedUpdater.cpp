@@ -26,8 +26,6 @@ const QString& skippedKey() {
 }
 constexpr qint64 backgroundCheckInterval = 24 * 60 * 60;  // seconds
 
-QString updaterText(const char* text) { return QCoreApplication::translate("SoftwareUpdate", text); }
-
 }  // namespace
 
 FeedUpdater::FeedUpdater(FeedUpdaterConfiguration configuration, std::unique_ptr<UpdaterUserInterface> interface)
@@ -130,11 +128,11 @@ void FeedUpdater::show(UpdateCheckKind kind, const UpdateItem& item) {
 void FeedUpdater::finish(UpdateCheckKind kind, const std::optional<UpdateError>& error) {
   if (kind == UpdateCheckKind::userInitiated && error) {
     if (error->code == UpdateError::noUpdateFound) {
-      interface_->showAlert(updaterText("You’re up to date!"),
-                            updaterText("%1 %2 (%3) is the newest version available.")
+      interface_->showAlert(QCoreApplication::translate("SoftwareUpdate", "You’re up to date!"),
+                            QCoreApplication::translate("SoftwareUpdate", "%1 %2 (%3) is the newest version available.")
                                 .arg(configuration_.productName, configuration_.shortVersion, configuration_.version));
     } else {
-      interface_->showAlert(updaterText("Update Error!"), error->description);
+      interface_->showAlert(QCoreApplication::translate("SoftwareUpdate", "Update Error!"), error->description);
     }
   }
   setInProgress(false);

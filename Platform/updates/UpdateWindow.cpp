@@ -16,8 +16,6 @@ namespace nv::platform {
 
 namespace {
 
-QString updateText(const char* text) { return QCoreApplication::translate("SoftwareUpdate", text); }
-
 QLabel* selectableLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
@@ -32,21 +30,24 @@ UpdateWindow::UpdateWindow(const QString& productName, const QString& currentSho
                            const QString& currentVersion, const UpdateItem& item,
                            std::function<void(UpdaterUserInterface::Choice)> chosen, QWidget* parent)
     : QDialog(parent), chosen_(std::move(chosen)) {
-  setWindowTitle(updateText("Software Update"));
+  setWindowTitle(QCoreApplication::translate("SoftwareUpdate", "Software Update"));
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
-  auto* heading = new QLabel(updateText("A new version of %1 is available!").arg(productName), this);
+  auto* heading = new QLabel(
+      QCoreApplication::translate("SoftwareUpdate", "A new version of %1 is available!").arg(productName), this);
   heading->setTextFormat(Qt::PlainText);
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
   layout->addWidget(heading);
-  layout->addWidget(selectableLabel(
-      updateText("%1 %2 (%3) is available; you have %4 (%5). Get it from its download page or from where you "
-                 "installed %1.")
-          .arg(productName, item.shortVersion, item.version, currentShortVersion, currentVersion),
-      this));
+  layout->addWidget(
+      selectableLabel(QCoreApplication::translate(
+                          "SoftwareUpdate",
+                          "%1 %2 (%3) is available; you have %4 (%5). Get it from its download page or from where you "
+                          "installed %1.")
+                          .arg(productName, item.shortVersion, item.version, currentShortVersion, currentVersion),
+                      this));
   auto* notes = new QPlainTextEdit(this);
   notes->setObjectName(QStringLiteral("notes"));
   notes->setReadOnly(true);
@@ -61,15 +62,15 @@ UpdateWindow::UpdateWindow(const QString& productName, const QString& currentSho
 
   auto* buttons = new QHBoxLayout();
   if (!item.critical) {
-    auto* skip = new QPushButton(updateText("Skip This Version"), this);
+    auto* skip = new QPushButton(QCoreApplication::translate("SoftwareUpdate", "Skip This Version"), this);
     connect(skip, &QPushButton::clicked, this, [this] { answer(UpdaterUserInterface::Choice::skipThisVersion); });
     buttons->addWidget(skip);
   }
   buttons->addStretch(1);
-  auto* later = new QPushButton(updateText("Remind Me Later"), this);
+  auto* later = new QPushButton(QCoreApplication::translate("SoftwareUpdate", "Remind Me Later"), this);
   connect(later, &QPushButton::clicked, this, [this] { answer(UpdaterUserInterface::Choice::remindMeLater); });
   buttons->addWidget(later);
-  auto* open = new QPushButton(updateText("Open Download Page"), this);
+  auto* open = new QPushButton(QCoreApplication::translate("SoftwareUpdate", "Open Download Page"), this);
   open->setDefault(true);
   const QUrl page(item.releasePage);
   connect(open, &QPushButton::clicked, this, [this, page] {

@@ -34,22 +34,21 @@ CommandMenu menuOf(CommandPlace place) {
 }
 
 QString menuTitle(CommandMenu menu) {
-  const auto text = [](const char* title) { return QCoreApplication::translate("CommandTable", title); };
   switch (menu) {
     case CommandMenu::file:
-      return text("File");
+      return QCoreApplication::translate("CommandTable", "File");
     case CommandMenu::edit:
-      return text("Edit");
+      return QCoreApplication::translate("CommandTable", "Edit");
     case CommandMenu::view:
-      return text("View");
+      return QCoreApplication::translate("CommandTable", "View");
     case CommandMenu::format:
-      return text("Format");
+      return QCoreApplication::translate("CommandTable", "Format");
     case CommandMenu::plugins:
-      return text("Plugins");
+      return QCoreApplication::translate("CommandTable", "Plugins");
     case CommandMenu::window:
-      return text("Window");
+      return QCoreApplication::translate("CommandTable", "Window");
     case CommandMenu::help:
-      return text("Help");
+      return QCoreApplication::translate("CommandTable", "Help");
   }
   return {};
 }
