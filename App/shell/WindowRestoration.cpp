@@ -332,7 +332,12 @@ void WindowRestoration::scheduleSave() {
 }
 
 void WindowRestoration::track() {
-  for (platform::SceneWindow* window : platform::WindowEnvironment::shared().windows()) watch(window);
+  // A window is registered before a frame shows it, and a frame is added
+  // before it holds its window: both lists are walked, so a change of a
+  // window's state is written while the application runs, not only at quit.
+  platform::WindowEnvironment& environment = platform::WindowEnvironment::shared();
+  for (platform::SceneWindow* window : environment.sceneWindows()) watch(window);
+  for (platform::SceneWindow* window : environment.windows()) watch(window);
   scheduleSave();
 }
 

@@ -42,6 +42,9 @@ class WindowEnvironment : public QObject {
   FocusedValuesObserver& focusedValuesObserver() { return observer_; }
   // Front to back.
   QList<WindowFrame*> frames() const;
+  // Every window made and not yet closed, in creation order, also one that
+  // no frame shows yet.
+  QList<SceneWindow*> sceneWindows() const;
   // The window that is key now, mapped as windowBecameKey maps it. While
   // the focus is in a popup or in no window (a menu just closed, another
   // application active), the last window that took it while it is shown;
@@ -68,8 +71,6 @@ class WindowEnvironment : public QObject {
   void addFrame(WindowFrame* frame);
   void removeFrame(WindowFrame* frame);
   void bringToFront(WindowFrame* frame);
-  // Scene windows in creation order, frames front to back.
-  QList<SceneWindow*> sceneWindows() const;
   void refresh();
   void focusWindowChanged(QWindow* window);
   void tabGroupsChanged();

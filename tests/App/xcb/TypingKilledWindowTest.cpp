@@ -1,5 +1,5 @@
 // kill -9 in the middle of ten seconds of typing without a pause: the note
-// holds all but the last few seconds of it.
+// holds all but the last few seconds of it, and the next start shows it.
 #include <QElapsedTimer>
 
 #include "tests/App/NoteFolderWindow.h"
@@ -40,6 +40,11 @@ TEST_F(TypingKilledTest, KillDuringContinuousTypingLosesOnlyTheLastSeconds) {
   for (const Sent& word : sent)
     if (word.at <= killedAt - 3000) due = word.length;
   EXPECT_GE(kept.size(), due) << "lost " << (typed.size() - kept.size()) << " of " << typed.size() << " characters";
+
+  // Started again in the same home, it brings back the window on the note.
+  norvel_ = std::make_unique<RunningNorvel>(*RunningNorvel::program(), lastHome_);
+  ASSERT_TRUE(norvel_->start({}));
+  EXPECT_TRUE(norvel_->waitForWindow(QStringLiteral("Notes"))) << "the note did not come back after the kill";
 }
 
 }  // namespace
