@@ -195,14 +195,15 @@ TEST_F(InstanceChannelTest, APeerOfAnotherUserIsClosedUnanswered) {
   const QByteArray path = QFile::encodeName(InstanceChannel::socketPath());
   const pid_t child = ::fork();
   if (child == 0) {
-    // Only async-signal-safe calls from here on. 0: acknowledged, 1: closed unanswered.
+    // Only async-signal-safe calls from here on. 0: acknowledged, 1: closed
+    // unanswered (also when the server closed before the message was written).
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof address.sun_path - 1));
     if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
-    if (::write(descriptor, message.constData(), message.size()) != message.size()) ::_exit(2);
+    if (::send(descriptor, message.constData(), size_t(message.size()), MSG_NOSIGNAL) != message.size()) ::_exit(1);
     pollfd readable{descriptor, POLLIN, 0};
     if (::poll(&readable, 1, 10000) <= 0) ::_exit(5);
     char answer = 0;
