@@ -262,18 +262,15 @@ void AppearanceSettings::build() {
       SettingsGroup::footerText(QCoreApplication::translate(
           "AppearanceSettings",
           "Paragraph spacing adds extra space after paragraphs. Blank lines in the source keep their height.")));
-  const auto addMenuRow = [&](const QString& label, SettingsMenu* menu) {
+  // A row whose label also names its menu.
+  const auto addMenuRow = [&](const QString& label, auto& binding) {
+    SettingsMenu* menu = appearanceChoiceMenu(binding, label);
     menus_.append(menu);
     text->addRow(new SettingsRow(label, menu));
   };
-  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Body Font"),
-             appearanceChoiceMenu(*bindings_->font, QCoreApplication::translate("AppearanceSettings", "Body Font")));
-  addMenuRow(
-      QCoreApplication::translate("AppearanceSettings", "Heading Font"),
-      appearanceChoiceMenu(*bindings_->headingFont, QCoreApplication::translate("AppearanceSettings", "Heading Font")));
-  addMenuRow(
-      QCoreApplication::translate("AppearanceSettings", "Code Font"),
-      appearanceChoiceMenu(*bindings_->codeFont, QCoreApplication::translate("AppearanceSettings", "Code Font")));
+  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Body Font"), *bindings_->font);
+  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Heading Font"), *bindings_->headingFont);
+  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Code Font"), *bindings_->codeFont);
 
   platform::UserDefaults& appearance = *sources_.appearance;
   platform::DefaultsBinding<double>& size = *bindings_->fontSize;
@@ -296,18 +293,10 @@ void AppearanceSettings::build() {
   sizeRow->addWidget(sizeLabel_, 0, Qt::AlignVCenter);
   text->addRow(new SettingsRow(QCoreApplication::translate("AppearanceSettings", "Size"), sizeControl));
 
-  addMenuRow(
-      QCoreApplication::translate("AppearanceSettings", "Line Width"),
-      appearanceChoiceMenu(*bindings_->lineWidth, QCoreApplication::translate("AppearanceSettings", "Line Width")));
-  addMenuRow(
-      QCoreApplication::translate("AppearanceSettings", "Line Spacing"),
-      appearanceChoiceMenu(*bindings_->lineSpacing, QCoreApplication::translate("AppearanceSettings", "Line Spacing")));
-  addMenuRow(QCoreApplication::translate("AppearanceSettings", "First Line Indent"),
-             appearanceChoiceMenu(*bindings_->firstLineIndent,
-                                  QCoreApplication::translate("AppearanceSettings", "First Line Indent")));
-  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Paragraph Spacing"),
-             appearanceChoiceMenu(*bindings_->paragraphSpacing,
-                                  QCoreApplication::translate("AppearanceSettings", "Paragraph Spacing")));
+  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Line Width"), *bindings_->lineWidth);
+  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Line Spacing"), *bindings_->lineSpacing);
+  addMenuRow(QCoreApplication::translate("AppearanceSettings", "First Line Indent"), *bindings_->firstLineIndent);
+  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Paragraph Spacing"), *bindings_->paragraphSpacing);
   column->addWidget(text);
 
   restore_ = new SettingsButton(QCoreApplication::translate("AppearanceSettings", "Restore Typography Defaults"));
