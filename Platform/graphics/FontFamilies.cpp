@@ -41,17 +41,28 @@ std::optional<QString> generic(Generic design) {
   }
   // The best match among the configured families; for monospace only a face
   // whose glyphs all share one width: a configuration may put a dual-width
-  // family (a CJK "Mono") first, and text set in it does not line up.
+  // family (a CJK "Mono") first, and text set in it does not line up. The
+  // sorted list, dearer on a machine with many fonts, only when the match is
+  // not such a face.
+  auto accepted = [&](FcPattern* font) -> std::optional<QString> {
+    const QString family = familyOf(font, 0);
+    if (family.isEmpty() || !preferred.contains(family, Qt::CaseInsensitive)) return std::nullopt;
+    if (design == Generic::monospace && !fixedPitch(font)) return std::nullopt;
+    return family;
+  };
   std::optional<QString> result;
   FcResult status = FcResultNoMatch;
-  if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &status)) {
-    for (int i = 0; i < sorted->nfont && !result; ++i) {
-      const QString family = familyOf(sorted->fonts[i], 0);
-      if (family.isEmpty() || !preferred.contains(family, Qt::CaseInsensitive)) continue;
-      if (design == Generic::monospace && !fixedPitch(sorted->fonts[i])) continue;
-      result = family;
+  bool settled = false;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &status)) {
+    result = accepted(match);
+    settled = result.has_value() || design != Generic::monospace;
+    FcPatternDestroy(match);
+  }
+  if (!settled) {
+    if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &status)) {
+      for (int i = 0; i < sorted->nfont && !result; ++i) result = accepted(sorted->fonts[i]);
+      FcFontSetDestroy(sorted);
     }
-    FcFontSetDestroy(sorted);
   }
   FcPatternDestroy(pattern);
   return result;
