@@ -142,9 +142,11 @@ TEST_F(PluginHostileTest, EveryFailureIsOneSentenceAndChangesNothing) {
   const QString note = QStringLiteral("# Index\n\nSee the notes.\n");
   const std::vector<Hostile> cases = {
       {"endless loop", manifest(QStringLiteral("loop"), "document"), "function run(){ while (true) {} }", {}, tooLong},
+      // Blocks of half the heap: the second is refused at once, so the cap ends
+      // the run long before its 2 s, however loaded the machine.
       {"memory bomb",
        manifest(QStringLiteral("memory"), "document"),
-       "function run(){ const a = []; while (true) a.push(new Array(100000).fill(7)); }",
+       "function run(){ const a = []; while (true) a.push(new ArrayBuffer(16 << 20)); }",
        {},
        tooMuchMemory},
       {"regular-expression bomb",

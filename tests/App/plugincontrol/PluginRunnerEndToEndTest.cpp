@@ -137,9 +137,11 @@ TEST_F(PluginRunnerEndToEnd, CancellationAndTheLimitsEndRunsWithTheirCodes) {
        endToEndScriptPackage(packages, QStringLiteral("regex"),
                              R"(function run(){ return {text: String(/^(a+)+$/.test("a".repeat(40) + "b"))}; })"),
        "timeout"},
+      // Blocks of half the heap: the second is refused at once, so the cap ends
+      // the run long before its 2 s, however loaded the machine.
       {"memory bomb",
        endToEndScriptPackage(packages, QStringLiteral("memory"),
-                             "function run(){ const a = []; while (true) a.push(new Array(100000).fill(7)); }"),
+                             "function run(){ const a = []; while (true) a.push(new ArrayBuffer(16 << 20)); }"),
        "memory-limit"},
   };
   for (const LimitCase& c : cases) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PluginRunner/jshost/JSHost.h"
+#include "PluginRunner/jshost/JSHostBudget.h"
 #include "tests/PluginRunner/support/RunnerStack.h"
 
 namespace nv::testing {
@@ -43,6 +44,23 @@ inline JSHostAnswer runJSHost(const char* source, size_t sourceLength, const cha
 inline JSHostAnswer runJSHost(const std::string& source, const std::string& input,
                               const JSHostCancelToken* token = nullptr) {
   return runJSHost(source.data(), source.size(), input.data(), input.size(), token);
+}
+
+// The host's clock at a sixteenth of the real pace: a run's 2 s budget
+// lasts 32 s, so rows that end by their memory or their output end so on a
+// loaded machine too, and a row that loops still ends.
+inline double unhurriedClock() { return monotonicSeconds() / 16; }
+
+inline JSHostAnswer runJSHostUnhurried(const std::string& source, const std::string& input) {
+  JSHostAnswer answer;
+  runOnRunnerStack([&] {
+    jsHostSetClockForTesting(unhurriedClock);
+    JSHostResult result;
+    jsHostRun(&result, source.data(), source.size(), input.data(), input.size(), nullptr);
+    jsHostSetClockForTesting(nullptr);
+    answer = keepJSHostAnswer(result);
+  });
+  return answer;
 }
 
 }  // namespace nv::testing

@@ -167,7 +167,7 @@ std::vector<JSHostRow> jsHostRows() {
 
 TEST(JSHostRun, TableOfSourcesAndInputs) {
   for (const JSHostRow& row : jsHostRows()) {
-    const JSHostAnswer answer = runJSHost(row.source, row.input);
+    const JSHostAnswer answer = nv::testing::runJSHostUnhurried(row.source, row.input);
     EXPECT_EQ(answer.status, row.status) << row.name;
     EXPECT_EQ(answer.residualBytes, 0u) << row.name;
     if (row.status == jsHostSuccess) {
