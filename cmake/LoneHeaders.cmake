@@ -12,8 +12,21 @@
 # <QObject>, then <QWidget> (each with everything it includes). The script
 # uses the largest set whose every file the header includes by itself, so a
 # precompiled set never stands in for a missing include.
+#
+# Clang compiles the check where it is installed: it reads only what a
+# source uses from a precompiled set (with the set's templates instantiated
+# once when it is made), where GCC loads the whole set for every header, and
+# both read the same standard library and Qt headers.
 function(norvel_lone_headers name)
   cmake_parse_arguments(ARG "" "FLAGS_FROM" "FOLDERS" ${ARGN})
+  find_program(NORVEL_LONE_HEADER_CXX NAMES clang++-14 clang++ DOC "The compiler of the lone-header check")
+  set(cxx ${CMAKE_CXX_COMPILER})
+  set(pch_options "")
+  if(NORVEL_LONE_HEADER_CXX)
+    set(cxx ${NORVEL_LONE_HEADER_CXX})
+    set(pch_options -fpch-instantiate-templates)
+  endif()
+  set(NORVEL_LONE_HEADER_PCH_COMMAND ${cxx} ${pch_options})
   set(dir ${CMAKE_BINARY_DIR}/lone-headers)
   set(flags ${dir}/flags.rsp)
   # The compiler's own include folders stay last, where it keeps them.
@@ -41,7 +54,7 @@ $<$<BOOL:${definitions}>:\"-D$<JOIN:${definitions},\"\n\"-D>\"\n>")
   list(JOIN pchs ":" pch)
   set(pch_files ${pchs})
   list(TRANSFORM pch_files APPEND .gch)
-  set(compile ${CMAKE_SOURCE_DIR}/scripts/compile-lone-header ${CMAKE_CXX_COMPILER} ${flags} ${pch})
+  set(compile ${CMAKE_SOURCE_DIR}/scripts/compile-lone-header ${cxx} ${flags} ${pch})
   set(NORVEL_LONE_HEADER_COMPILE ${compile} PARENT_SCOPE)
 
   set(patterns "")
@@ -95,8 +108,8 @@ function(norvel_lone_header_pch pch content flags what)
   file(GENERATE OUTPUT ${pch} CONTENT "${content}")
   add_custom_command(
     OUTPUT ${pch}.gch ${pch}.files
-    COMMAND ${CMAKE_CXX_COMPILER} @${flags} -x c++-header -MD -MF ${pch}.d -MT ${pch}.gch -o ${pch}.gch ${pch}
-    COMMAND ${CMAKE_CXX_COMPILER} @${flags} -x c++-header -M -MF ${pch}.files -MT ${pch}.files ${pch}
+    COMMAND ${NORVEL_LONE_HEADER_PCH_COMMAND} @${flags} -x c++-header -MD -MF ${pch}.d -MT ${pch}.gch -o ${pch}.gch ${pch}
+    COMMAND ${NORVEL_LONE_HEADER_PCH_COMMAND} @${flags} -x c++-header -M -MF ${pch}.files -MT ${pch}.files ${pch}
     DEPENDS ${pch} ${flags}
     DEPFILE ${pch}.d
     COMMENT "Precompiling the ${what} headers for the lone-header check"

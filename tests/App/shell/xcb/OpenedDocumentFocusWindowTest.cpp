@@ -106,11 +106,14 @@ TEST_F(OpenedDocumentFocusTest, KeysTypedBeforeTheTextArrivesWaitForIt) {
   auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget());
   ASSERT_TRUE(screen && screen->pane());
   MarkdownEditorPane* pane = screen->pane();
-  const QPoint pageAtFirstFrame = pane->page()->mapTo(frame, QPoint(0, 0));
-  const std::string firstFrame = ancestry(pane->page());
   ASSERT_TRUE(
       testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(frame->winId())}));
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  // The window's own layout settled (a loaded machine may still hold its
+  // requests): from here only the text's arrival could move the page.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QPoint pageAtFirstFrame = pane->page()->mapTo(frame, QPoint(0, 0));
+  const std::string firstFrame = ancestry(pane->page());
   testshot::save(*frame, QStringLiteral("opened-document-before-text.png"));
 
   ASSERT_TRUE(testing::xdotool(
@@ -127,6 +130,7 @@ TEST_F(OpenedDocumentFocusTest, KeysTypedBeforeTheTextArrivesWaitForIt) {
       << document->file().text().left(40).toStdString();
   ASSERT_TRUE(pane->coordinator() && pane->coordinator()->textView());
   EXPECT_EQ(frame->focusWidget(), static_cast<QWidget*>(pane->coordinator()->textView()));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   EXPECT_EQ(pane->page()->mapTo(frame, QPoint(0, 0)), pageAtFirstFrame)
       << "first frame: " << firstFrame << "\nnow: " << ancestry(pane->page());
   testshot::save(*frame, QStringLiteral("opened-document-after-text.png"));
