@@ -48,7 +48,18 @@ namespace nv::testing {
 
 class NorvelApplicationTest : public ::testing::Test {
  protected:
+  // Set in a test program that another test started as the application's
+  // relaunch: it keeps the home and XDG folders it inherited, and what they
+  // hold.
+  static constexpr const char* relaunchedVariable = "NORVEL_TEST_RELAUNCHED";
+  static bool isRelaunched() { return qEnvironmentVariableIsSet(relaunchedVariable); }
+
   void SetUp() override {
+    if (isRelaunched()) {
+      resetApplicationRegistry();
+      resetProcessFlags();
+      return;
+    }
     ASSERT_TRUE(root_.isValid());
     for (const auto& [variable, name] :
          {std::pair{"HOME", "home"}, std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
@@ -70,6 +81,7 @@ class NorvelApplicationTest : public ::testing::Test {
     for (int turn = 0; turn < 4; ++turn) testwait::turn();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     resetApplicationRegistry();
+    if (isRelaunched()) return;
     clearStandardSuite();
     environment_.restore();
   }
@@ -108,7 +120,10 @@ class NorvelApplicationTest : public ::testing::Test {
   }
 
   NorvelApp& app() const { return *started->app(); }
-  QString home() const { return platform::paths::canonical(root_.filePath(QStringLiteral("home"))); }
+  QString home() const {
+    return platform::paths::canonical(isRelaunched() ? qEnvironmentVariable("HOME")
+                                                     : root_.filePath(QStringLiteral("home")));
+  }
   QString defaultFolder() const { return home() + QStringLiteral("/Documents/Norvel"); }
   // A folder below the temporary root with the given notes.
   QString makeFolder(const QString& name, const QStringList& notes) const {

@@ -1,26 +1,36 @@
-// The application launched with Japanese or Simplified Chinese chosen, as
-// after General > Language > Relaunch Now, on an X server: the menu bar's
+// General > Language > 日本語 (or 简体中文) > Relaunch Now with real clicks
+// on an X server: the choice is stored, the quit ends by starting the
+// running program again, and that program (this test program started again
+// with the same home, as the relaunched application) shows the menu bar's
 // titles, an item of each menu, the word-count badge and the sidebar's
-// search field read in that language. Texts are compared, never pixels: the
+// search field in that language. Texts are compared, never pixels: the
 // tests' fonts have no CJK faces. The launch language is read once per
-// process, so each language is a suite of its own (ctest runs each alone).
+// process, so each language is a suite of its own (ctest runs each alone),
+// and the relaunched half is a disabled suite that only the first half runs.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/WordCountBadge.h"
 #include "App/find/FolderSearchField.h"
 #include "App/settings/AppLanguage.h"
+#include "App/settings/GeneralSettings.h"
+#include "App/settings/SettingsMenu.h"
+#include "App/shell/Relaunch.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "Platform/runtime/Localization.h"
 #include "tests/App/app/NorvelApplicationFixture.h"
 #include "tests/support/WindowScreenshot.h"
+#include "tests/support/Xdotool.h"
 
 namespace nv::testing {
 namespace {
@@ -47,12 +57,93 @@ class InterfaceLanguageTest : public NorvelApplicationTest {
     QLocale::setDefault(QLocale::system());
   }
 
-  void expectShownIn(const InterfaceTexts& expected, const QString& shot) {
-    applanguage::apply(expected.language);
-    NorvelApp& launched = start();
-    if (applanguage::initial() != expected.language) {
+  // A real click at a point of the screen.
+  static bool clickAt(const QPoint& at) {
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+  }
+  static QPoint centreOf(const QWidget& widget) { return widget.mapToGlobal(widget.rect().center()); }
+
+  // Chooses `language` in the settings window and presses Relaunch Now; the
+  // program the relaunch starts is this test program, in the suite
+  // `relaunched`, which must pass.
+  void chooseAndRelaunch(AppLanguage language, const QString& relaunched, const QString& shot) {
+    start();
+    if (applanguage::initial() != AppLanguage::system) {
       GTEST_SKIP() << "this process read its launch language before; the suite runs alone under ctest";
     }
+    const auto entry = waitForWorkspace(defaultFolder());
+    ASSERT_TRUE(entry) << "no workspace window on " << defaultFolder().toStdString();
+    platform::WindowFrame* frame = entry->window->frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    // The relaunch's command is kept, not run: this process goes on.
+    std::optional<QStringList> relaunch;
+    setRelaunchLauncher({[&](const QString& program, const QStringList& arguments, const QString&) {
+      relaunch = QStringList{program} + arguments;
+      return true;
+    }});
+
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(frame->winId())}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
+    GeneralSettings* page = nullptr;
+    ASSERT_TRUE(testwait::until([&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        // The page is no QObject class of its own: found by its name.
+        auto* found = top->isVisible() ? top->findChild<QWidget*>(QStringLiteral("generalSettings")) : nullptr;
+        if (found && found->isVisible()) page = static_cast<GeneralSettings*>(found);
+      }
+      return page != nullptr;
+    })) << "no settings window after Ctrl+,";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->window()));
+    SettingsMenu* menu = page->languageMenu();
+    ASSERT_TRUE(menu);
+    // The item is clicked from inside the menu's own event loop.
+    const QString title = applanguage::menuTitle(language);
+    bool itemClicked = false;
+    QObject::connect(menu, &SettingsMenu::menuAboutToShow, menu, [&](QMenu* shown) {
+      QTimer::singleShot(100, shown, [&, shown] {
+        for (QAction* item : shown->actions()) {
+          if (item->text() == title) itemClicked = clickAt(shown->mapToGlobal(shown->actionGeometry(item).center()));
+        }
+      });
+    });
+    ASSERT_TRUE(clickAt(centreOf(*menu)));
+    ASSERT_TRUE(testwait::until([&] { return itemClicked; })) << "no item " << title.toStdString();
+    ASSERT_TRUE(testwait::until([&] { return page->relaunchButton() && page->relaunchButton()->isVisible(); }));
+    testshot::save(*page->window(), shot);
+    ASSERT_TRUE(clickAt(centreOf(*page->relaunchButton())));
+    ASSERT_TRUE(testwait::until([&] { return relaunch.has_value(); }, 30000)) << "Relaunch Now did not quit";
+    setRelaunchLauncher({});
+    // The command starts this very program once this process has ended.
+    EXPECT_TRUE(relaunch->contains(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()))
+        << relaunch->join(u' ').toStdString();
+
+    // As the relaunch does, the program starts again once this one has ended.
+    const QList<platform::SceneWindow*> windows = platform::WindowEnvironment::shared().windows();
+    for (platform::SceneWindow* window : windows) window->close();
+    for (int turn = 0; turn < 4; ++turn) testwait::turn();
+    started.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QProcess again;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(relaunchedVariable), QStringLiteral("1"));
+    again.setProcessEnvironment(environment);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                          QStringLiteral("--gtest_filter=") + relaunched + ".*"});
+    ASSERT_TRUE(again.waitForStarted(10000));
+    ASSERT_TRUE(testwait::until([&] { return again.state() == QProcess::NotRunning; }, 240000));
+    const QString output = QString::fromUtf8(again.readAll());
+    EXPECT_EQ(again.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+  }
+
+  // In the relaunched program: the language it started in shows.
+  void expectShownIn(const InterfaceTexts& expected, const QString& shot) {
+    if (!isRelaunched()) GTEST_SKIP() << "runs as the relaunched program of a test that chose the language";
+    NorvelApp& launched = start();
+    ASSERT_EQ(applanguage::initial(), expected.language) << "the relaunched program's launch language";
     const auto entry = waitForWorkspace(defaultFolder());
     ASSERT_TRUE(entry) << "no workspace window on " << defaultFolder().toStdString();
     platform::WindowFrame* frame = entry->window->frame();
@@ -89,8 +180,20 @@ class InterfaceLanguageTest : public NorvelApplicationTest {
 
 class JapaneseInterfaceWindowTest : public InterfaceLanguageTest {};
 class ChineseInterfaceWindowTest : public InterfaceLanguageTest {};
+class DISABLED_JapaneseRelaunchedWindowTest : public InterfaceLanguageTest {};
+class DISABLED_ChineseRelaunchedWindowTest : public InterfaceLanguageTest {};
 
-TEST_F(JapaneseInterfaceWindowTest, MenusBadgeAndSearchFieldReadInJapanese) {
+TEST_F(JapaneseInterfaceWindowTest, RelaunchNowAfterChoosingJapaneseBringsTheInterfaceBackInJapanese) {
+  chooseAndRelaunch(AppLanguage::japanese, QStringLiteral("DISABLED_JapaneseRelaunchedWindowTest"),
+                    QStringLiteral("settings-relaunch-japanese.png"));
+}
+
+TEST_F(ChineseInterfaceWindowTest, RelaunchNowAfterChoosingChineseBringsTheInterfaceBackInSimplifiedChinese) {
+  chooseAndRelaunch(AppLanguage::chinese, QStringLiteral("DISABLED_ChineseRelaunchedWindowTest"),
+                    QStringLiteral("settings-relaunch-chinese.png"));
+}
+
+TEST_F(DISABLED_JapaneseRelaunchedWindowTest, MenusBadgeAndSearchFieldReadInJapanese) {
   expectShownIn(
       {AppLanguage::japanese,
        {QStringLiteral("ファイル"), QStringLiteral("編集"), QStringLiteral("表示"), QStringLiteral("フォーマット"),
@@ -103,7 +206,7 @@ TEST_F(JapaneseInterfaceWindowTest, MenusBadgeAndSearchFieldReadInJapanese) {
       QStringLiteral("interface-japanese.png"));
 }
 
-TEST_F(ChineseInterfaceWindowTest, MenusBadgeAndSearchFieldReadInSimplifiedChinese) {
+TEST_F(DISABLED_ChineseRelaunchedWindowTest, MenusBadgeAndSearchFieldReadInSimplifiedChinese) {
   expectShownIn(
       {AppLanguage::chinese,
        {QStringLiteral("文件"), QStringLiteral("编辑"), QStringLiteral("显示"), QStringLiteral("格式"),
