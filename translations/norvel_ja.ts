@@ -2848,6 +2848,10 @@
         <source>About a minute</source>
         <translation>約 1 分</translation>
     </message>
+    <message>
+        <source>Selected: 1 word</source>
+        <translation>選択中：1 語</translation>
+    </message>
 </context>
 <context>
     <name>WorkspaceCommands</name>

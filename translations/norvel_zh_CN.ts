@@ -2848,6 +2848,10 @@
         <source>About a minute</source>
         <translation>约 1 分钟</translation>
     </message>
+    <message>
+        <source>Selected: 1 word</source>
+        <translation>已选：1 字</translation>
+    </message>
 </context>
 <context>
     <name>WorkspaceCommands</name>

@@ -7,9 +7,12 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "App/appearance/CurrentTheme.h"
+#include "App/chrome/BarColor.h"
 #include "App/editorwindow/EditorPresentation.h"
 #include "App/editorwindow/StatisticsModel.h"
 #include "App/editorwindow/WordCountText.h"
+#include "Platform/runtime/EffectiveAppearance.h"
 
 namespace nv {
 
@@ -69,6 +72,9 @@ WordCountBadge::WordCountBadge(StatisticsModel& model, EditorPresentation& prese
   anchor_ = new MenuAnchor(region, this);
   connect(&model_, &platform::ObservableObject::didChange, this, [this] { refresh(); });
   connect(&presentation_, &platform::ObservableObject::didChange, this, [this] { refresh(); });
+  connect(theme(), &CurrentTheme::changed, this, [this] { showLabelColour(); });
+  connect(&platform::EffectiveAppearance::instance(), &platform::EffectiveAppearance::changed, this,
+          [this] { showLabelColour(); });
   showLabelColour();
   refresh();
 }
@@ -96,6 +102,14 @@ void WordCountBadge::showDetails() {
   const MarkdownTextStatistics& statistics = model_.value();
   auto* popup = new DetailsPopup(presentation_, this);
   popup->setObjectName(QStringLiteral("wordCountDetails"));
+  // The theme's surface and text colours, as on the badge.
+  const WindowStyle& style = this->style();
+  QPalette colours = popup->palette();
+  colours.setColor(QPalette::Window, barColor(style.surface, this));
+  colours.setColor(QPalette::WindowText, barColor(style.text, this));
+  colours.setColor(QPalette::PlaceholderText, barColor(style.secondaryText, this));
+  popup->setPalette(colours);
+  popup->setAutoFillBackground(true);
   auto* grid = new QGridLayout(popup);
   grid->setContentsMargins(12, 12, 12, 12);
   grid->setHorizontalSpacing(16);
@@ -107,8 +121,8 @@ void WordCountBadge::showDetails() {
       {QCoreApplication::translate("WordCountBadge", "Reading Time"), readingTimeText(statistics.readingMinutes())}};
   for (int i = 0; i < rows.size(); ++i) {
     auto* label = new QLabel(rows[i].first, popup);
-    QPalette secondary = label->palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+    QPalette secondary = colours;
+    secondary.setColor(QPalette::WindowText, colours.color(QPalette::PlaceholderText));
     label->setPalette(secondary);
     label->setFont(digitsFont(12));
     auto* value = new QLabel(rows[i].second, popup);
@@ -131,11 +145,11 @@ void WordCountBadge::showDetails() {
   popup->show();
 }
 
+// The theme's text colours over its surface: primary while hovered, else secondary.
 void WordCountBadge::showLabelColour() {
   QPalette palette = label_->palette();
-  const QPalette base = this->palette();
-  palette.setColor(QPalette::WindowText,
-                   hovered_ ? base.color(QPalette::WindowText) : base.color(QPalette::PlaceholderText));
+  const WindowStyle style = theme()->style();
+  palette.setColor(QPalette::WindowText, barColor(hovered_ ? style.text : style.secondaryText, this));
   label_->setPalette(palette);
 }
 

@@ -23,7 +23,7 @@ class WordCountBadge : public FloatingChrome {
                  QWidget* parent = nullptr);
   ~WordCountBadge() override;
 
-  // "1 word", "N words" or "Selected: N words".
+  // "1 word", "N words", "Selected: 1 word" or "Selected: N words".
   static QString countText(const MarkdownTextStatistics& statistics);
   QString text() const { return label_->text(); }
   bool isHovered() const { return hovered_; }

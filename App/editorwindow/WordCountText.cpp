@@ -8,7 +8,10 @@ namespace nv {
 
 QString wordCountText(const MarkdownTextStatistics& statistics, const QLocale& locale) {
   const QString count = locale.toString(statistics.words);
-  if (statistics.isSelection) return QCoreApplication::translate("WordCountBadge", "Selected: %1 words").arg(count);
+  if (statistics.isSelection) {
+    if (statistics.words == 1) return QCoreApplication::translate("WordCountBadge", "Selected: 1 word");
+    return QCoreApplication::translate("WordCountBadge", "Selected: %1 words").arg(count);
+  }
   if (statistics.words == 1) return QCoreApplication::translate("WordCountBadge", "1 word");
   return QCoreApplication::translate("WordCountBadge", "%1 words").arg(count);
 }

@@ -7,8 +7,8 @@ namespace nv {
 
 struct MarkdownTextStatistics;
 
-// "Selected: N words" for a selection, else "1 word" or "N words"; the
-// count grouped as the locale writes numbers.
+// "Selected: 1 word" or "Selected: N words" for a selection, else "1 word"
+// or "N words"; the count grouped as the locale writes numbers.
 QString wordCountText(const MarkdownTextStatistics& statistics, const QLocale& locale = QLocale());
 // "About N minutes" above one minute, else "About a minute".
 QString readingTimeText(int minutes);

@@ -1,6 +1,7 @@
 #include "App/settings/SettingsView.h"
 
 #include <QEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <array>
 
@@ -58,6 +59,17 @@ SettingsView::SettingsView(QWidget* parent)
           &SettingsView::applyTheme);
   applyTheme();
   setPage(SettingsPage::general);
+  // Escape closes the window, as the close button does; an open menu or
+  // popup takes its own Escape first.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (auto* scene = qobject_cast<platform::SceneWindow*>(parentWidget())) {
+      scene->performClose();
+    } else {
+      window()->close();
+    }
+  });
 }
 
 void SettingsView::setPage(SettingsPage page) {

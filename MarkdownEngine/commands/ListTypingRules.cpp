@@ -40,8 +40,11 @@ const QRegularExpression& listRuleIndentation() {
   static const QRegularExpression pattern = listRulePattern("^\\s*");
   return pattern;
 }
+// The info strings a fence is opened with: letters, digits and "_", and the
+// "+", "-", "#" and "." of names such as c++, objective-c, c# and plugin
+// languages such as norvel-shout.
 const QRegularExpression& listRuleOpeningFence() {
-  static const QRegularExpression pattern = listRulePattern("^```\\w*$");
+  static const QRegularExpression pattern = listRulePattern("^```[\\w+\\-#.]*$");
   return pattern;
 }
 const QRegularExpression& listRuleCheckbox() {

@@ -147,7 +147,6 @@ void hideInlineMarkers(const std::vector<InlineNode>& inlines, const Ctx& ctx, b
         hideInlineMarkers(node.children(), ctx, shown, runs);
         break;
       }
-      case InlineNode::Tag::image:
       case InlineNode::Tag::wikiLink:
         if (!shown)
           for (const Range& marker : node.markers()) hide(marker, ctx, runs);
@@ -161,6 +160,10 @@ void hideInlineMarkers(const std::vector<InlineNode>& inlines, const Ctx& ctx, b
         if (HighlightExtension::isHighlightID(node.extensionID())) applyHighlightRules(node, ctx, runs);
         hideInlineMarkers(node.children(), ctx, shown, runs);
         break;
+      // An image is the image pass's: a picture in place of a standalone
+      // image, else its source with muted markers, never its alt text and
+      // location run together.
+      case InlineNode::Tag::image:
       case InlineNode::Tag::text:
       case InlineNode::Tag::code:
       case InlineNode::Tag::imageEmbed:

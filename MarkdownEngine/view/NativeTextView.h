@@ -443,7 +443,8 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // table row loses its outer white space and line breaks, which would
   // break the row.
   void insertPastedMarkdown(const QString& text);
-  // At the selection, on a line of its own.
+  // At the selection, on a line of its own; inside a table's source, into
+  // the cell holding the selection or after the table.
   void insertPastedImageMarkdown(const QString& markdown);
   // The base view's typed insertion of `text` for `range`, its own undo step "Paste".
   void replaceSelectionAsPaste(const QString& text, platform::Range range);

@@ -12,6 +12,7 @@
 #include "MarkdownEngine/configuration/MarkdownListHandler.h"
 #include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
 #include "MarkdownEngine/html/pasteboard/PasteboardFormats.h"
+#include "MarkdownEngine/tables/TableImagePlacement.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "MarkdownEngine/view/NativeTextViewCoordinating.h"
 #include "Platform/files/Paths.h"
@@ -145,6 +146,13 @@ void NativeTextView::insertPastedMarkdown(const QString& text) {
 void NativeTextView::insertPastedImageMarkdown(const QString& markdown) {
   const Range selection = selectedRange();
   const QString text = string();
+  // Inside a table the image goes into the cell, or after the table.
+  if (const std::optional<MarkdownToken> table = cachedTableToken(selection.location)) {
+    if (const auto placement = tableImagePlacement(text, table->range, selection, markdown)) {
+      replaceSelectionAsPaste(placement->text, placement->range);
+      return;
+    }
+  }
   const qsizetype end = selection.end();
   const bool startsLine = selection.location == 0 || text.at(selection.location - 1) == u'\n';
   // A lone CR is no line break here.

@@ -47,7 +47,7 @@ TEST(WordCountTexts, CountAndReadingTime) {
   };
   EXPECT_EQ(wordCountText(stats(0, false), english), QStringLiteral("0 words"));
   EXPECT_EQ(wordCountText(stats(1, false), english), QStringLiteral("1 word"));
-  EXPECT_EQ(wordCountText(stats(1, true), english), QStringLiteral("Selected: 1 words"));
+  EXPECT_EQ(wordCountText(stats(1, true), english), QStringLiteral("Selected: 1 word"));
   EXPECT_EQ(wordCountText(stats(1234, false), english), QStringLiteral("1,234 words"));
   EXPECT_EQ(wordCountText(stats(1234, true), english), QStringLiteral("Selected: 1,234 words"));
   EXPECT_EQ(readingTimeText(stats(0, false).readingMinutes()), QStringLiteral("About a minute"));

@@ -128,7 +128,8 @@ class NothingLostTest : public ::testing::Test {
 };
 
 // A typed closer steps over the one the pair rule added; a typed closing
-// fence takes the place of the one the fence rule added.
+// fence takes the place of the one the fence rule added; Return after an
+// opening fence of any language closes it.
 TEST_F(NothingLostTest, PairsAndFencesSaveAsTyped) {
   struct Case {
     QStringList steps;
@@ -146,6 +147,17 @@ TEST_F(NothingLostTest, PairsAndFencesSaveAsTyped) {
       {{QStringLiteral("```js"), QStringLiteral("key:Return"), QStringLiteral("x"), QStringLiteral("key:Return"),
         QStringLiteral("```"), QStringLiteral("key:Return"), QStringLiteral("after")},
        "```js\nx\n```\nafter"},
+      // The fence rule closes a fence of any language, plugin ones too;
+      // ctrl+End leaves it after the closing fence.
+      {{QStringLiteral("```c++"), QStringLiteral("key:Return"), QStringLiteral("int x;"),
+        QStringLiteral("key:ctrl+End")},
+       "```c++\nint x;\n```"},
+      {{QStringLiteral("```my-lang"), QStringLiteral("key:Return"), QStringLiteral("x"),
+        QStringLiteral("key:ctrl+End")},
+       "```my-lang\nx\n```"},
+      {{QStringLiteral("```norvel-shout"), QStringLiteral("key:Return"), QStringLiteral("hey"),
+        QStringLiteral("key:ctrl+End")},
+       "```norvel-shout\nhey\n```"},
   };
   openWorkspace();
   // The caret starts on the empty line after the note's last line break.

@@ -65,6 +65,15 @@ TEST_F(TypingRulesTest, TypedTextFollowsTheRules) {
       {"```\n```swift^", "\n", "```\n```swift\n^"},
       {"```swift^\n\n```", "\n", "```swift\n^\n\n```"},
       {"```sw^ift", "\n", "```sw\n^ift"},
+      // Any info string a fence takes, plugin languages included.
+      {"```c++^", "\n", "```c++\n^\n```"},
+      {"```my-lang^", "\n", "```my-lang\n^\n```"},
+      {"```norvel-shout^", "\n", "```norvel-shout\n^\n```"},
+      {"```c#^", "\n", "```c#\n^\n```"},
+      {"```.env_2^", "\n", "```.env_2\n^\n```"},
+      {"```日本^", "\n", "```日本\n^\n```"},
+      {"````^", "\n", "````\n^"},
+      {"```js title^", "\n", "```js title\n^"},
       // CR LF documents get CR LF in every break.
       {"a\r\n- item^", "\n", "a\r\n- item\r\n- ^"},
       {"a\r\n```js^", "\n", "a\r\n```js\r\n^\r\n```"},

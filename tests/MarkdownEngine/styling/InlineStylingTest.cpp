@@ -107,6 +107,26 @@ TEST_F(InlineStyling, CodeClearsSpellingMarksOverItsWholeRangeBeyondTheScope) {
   EXPECT_FALSE(kernAt(5).has_value());  // outside the scope: not restyled
 }
 
+// An image with no picture in its place, inside a sentence or alone with a
+// location that gives none, shows its source whole with muted markers
+// wherever the caret is, so that alt text and location never run together.
+TEST_F(InlineStyling, ImageWithoutPictureShowsItsSourceWithMutedMarkers) {
+  const QString texts[] = {QStringLiteral("![alt](path) more text\n\nz"), QStringLiteral("![alt](path)\n\nz"),
+                           QStringLiteral("* ![alt](path) item\n\nz")};
+  for (const QString& text : texts) {
+    const qsizetype start = text.indexOf(u'!');
+    for (const qsizetype caret : {text.size(), start + 3}) {
+      SCOPED_TRACE(text.toStdString() + " caret " + std::to_string(caret));
+      restyle(text, caret);
+      for (qsizetype marker : {0, 1, 5, 6, 11}) {
+        EXPECT_EQ(colorAt(start + marker), configuration.theme.mutedText) << marker;
+        EXPECT_EQ(fontAt(start + marker).pointSizeF(), fontAt(start + 2).pointSizeF()) << marker;
+      }
+      for (qsizetype shown : {2, 7}) EXPECT_FALSE(hiddenAt(start + shown)) << shown;
+    }
+  }
+}
+
 TEST_F(InlineStyling, HighlightCommentStaysHiddenAndTheButtonRoomNeedsTheCaretInside) {
   const QString text = QStringLiteral("x ==hi==<!--norvel:highlight=green--> y\n\nz");
   const qsizetype close = 6, commentEnd = 37;

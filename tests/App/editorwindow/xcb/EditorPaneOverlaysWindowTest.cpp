@@ -1,12 +1,13 @@
 // The editor pane in a real document window: the styles bar, the find bar
-// and the word-count badge around the text, the "[[" list typed with real
-// keys, keys that leave the bars undrawn, and the last line typed on staying
-// above the styles bar.
+// and the word-count badge around the text, the badge readable in the dark
+// theme, the "[[" list typed with real keys, keys that leave the bars
+// undrawn, and the last line typed on staying above the styles bar.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +19,7 @@
 #include "App/editorwindow/StylesBar.h"
 #include "App/editorwindow/WordCountBadge.h"
 #include "App/find/FindBar.h"
+#include "App/look/AppearanceSuite.h"
 #include "App/notes/WikiCompletionList.h"
 #include "App/notes/WikiCompletionModel.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
@@ -27,6 +29,7 @@
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/support/EditorPaneHost.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tests/support/Xdotool.h"
 
@@ -118,6 +121,50 @@ TEST_F(EditorPaneOverlaysWindowTest, BarsBadgeAndTheLinkList) {
   ASSERT_TRUE(testwait::until([&] { return host.text.contains(QStringLiteral("[[Planets]]")); }, 5000))
       << host.text.toStdString();
   EXPECT_FALSE(pane->completionList()->isVisible());
+}
+
+// The dark theme: the badge's text stands out from its capsule, and one
+// selected word is "Selected: 1 word".
+TEST_F(EditorPaneOverlaysWindowTest, TheBadgeReadsInTheDarkTheme) {
+  struct ThemeChoice {
+    ThemeChoice() { appearanceSuite().set(QStringLiteral("sumi"), QStringLiteral("editorTheme")); }
+    ~ThemeChoice() { appearanceSuite().removeObject(QStringLiteral("editorTheme")); }
+  } sumi;
+  host.look->set(QStringLiteral("sumi"), QStringLiteral("editorTheme"));
+  window = new platform::SceneWindow(QStringLiteral("document"), QSize(900, 640));
+  MarkdownEditorPane* pane = showPane(*window, host);
+  ASSERT_TRUE(pane);
+  WordCountBadge* badge = pane->wordCountBadge();
+  ASSERT_TRUE(testwait::until([&] { return badge->text() == QStringLiteral("3 words"); }));
+  testwait::run(300);
+
+  // Lightness of the capsule just inside its top edge against the text's
+  // most distant pixel, as the screen shows them.
+  const QPoint origin = badge->mapToGlobal(QPoint(0, 0));
+  const QImage shot = badge->screen()->grabWindow(0, origin.x(), origin.y(), badge->width(), badge->height()).toImage();
+  ASSERT_FALSE(shot.isNull());
+  const int surface = QColor(shot.pixel(shot.width() / 2, 2)).lightness();
+  int farthest = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      farthest = std::max(farthest, std::abs(QColor(shot.pixel(x, y)).lightness() - surface));
+  EXPECT_LT(surface, 90) << "the capsule is not dark";
+  EXPECT_GT(farthest, 80) << "the count hardly stands out from the capsule";
+  testshot::save(*window->frame(), QStringLiteral("editor-pane-badge-sumi.png"));
+
+  // A real click opens the details in the same colours.
+  testing::WindowInput input(*window->frame());
+  input.click(*badge, badge->rect().center());
+  ASSERT_TRUE(testwait::until([&] { return badge->detailsPopup() && badge->detailsPopup()->isVisible(); }));
+  testwait::run(200);
+  EXPECT_LT(badge->detailsPopup()->palette().color(QPalette::Window).lightness(), 90);
+  EXPECT_GT(badge->detailsPopup()->palette().color(QPalette::WindowText).lightness(), 150);
+  testshot::save(*badge->detailsPopup(), QStringLiteral("editor-pane-badge-details-sumi.png"));
+  badge->detailsPopup()->close();
+
+  pane->coordinator()->textView()->setSelectedRange(platform::Range(0, 4));
+  EXPECT_TRUE(testwait::until([&] { return badge->text() == QStringLiteral("Selected: 1 word"); }))
+      << badge->text().toStdString();
 }
 
 TEST(EditorPaneKeyWindowTest, AKeyInTheTextLeavesTheBarsOverItUndrawn) {

@@ -1,7 +1,7 @@
 // The settings window on a real X server: a real click on the taller page's
 // tab makes the mapped window taller at the same width, the view inside
-// 520 wide; real clicks flip a switch and move a slider. Screenshots of both
-// pages.
+// 520 wide; real clicks flip a switch and move a slider; a real Escape
+// closes the window. Screenshots of both pages.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -86,6 +86,24 @@ TEST_F(SettingsWindowOnScreenTest, ARealClickOnTheTallerPagesTabGrowsTheWindowAt
   EXPECT_EQ(size, 32);
   testwait::run(400);  // the knob settles
   testshot::save(*frame, QStringLiteral("settings-appearance.png"));
+}
+
+TEST_F(SettingsWindowOnScreenTest, EscapeClosesTheWindow) {
+  QPointer<platform::SceneWindow> window = make(QStringLiteral("Settings"), QStringLiteral("settings"));
+  window->setTabbingMode(platform::SceneWindow::TabbingMode::disallowed);
+  auto* view = new SettingsView;
+  window->setContentWidget(view);
+  ASSERT_TRUE(activate(*window));
+  QPointer<platform::WindowFrame> frame = window->frame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  testing::WindowInput input(*frame);
+  // After a click on a switch too, which takes the focus.
+  auto* toggle = view->pageWidget()->findChild<SettingsToggle*>();
+  ASSERT_TRUE(toggle);
+  input.click(*toggle, QPoint(30, toggle->height() / 2));
+  input.key(QStringLiteral("Escape"), Qt::Key_Escape);
+  EXPECT_TRUE(testwait::until([&] { return !frame || !frame->isVisible(); })) << "Escape left the window open";
+  EXPECT_TRUE(!window || !window->frame());
 }
 
 }  // namespace
