@@ -26,8 +26,8 @@ class OfficialPluginsWindowTest : public testing::NoteFolderWindowTest {
   void open(const char* package, const QByteArray& text, const QByteArray& language) {
     ASSERT_TRUE(testing::noteFolderWrite(note(), text));
     const QString home = freshHome();
-    const QString store = home + QStringLiteral("/.local/share/") + platform::applicationIdentifier() +
-                          QStringLiteral("/Plugins");
+    const QString store =
+        home + QStringLiteral("/.local/share/") + platform::applicationIdentifier() + QStringLiteral("/Plugins");
     ASSERT_TRUE(QDir().mkpath(store));
     PluginStore(QUrl::fromLocalFile(store))
         .install(PluginPackage::load(QUrl::fromLocalFile(QString::fromUtf8(package))), false);
