@@ -19,6 +19,9 @@ const spacesAfterFullWidth = new RegExp("([" + fullWidth + "])[ \\t]+(?=\\S|$)",
 const hanThenLatin = new RegExp("([" + han + "])([A-Za-z0-9])", "gu");
 const latinThenHan = new RegExp("([A-Za-z0-9])([" + han + "])", "gu");
 
+// Where an inline element that stays as it is may start.
+const inlineStart = /[\\`$<\[\]]|(?<![A-Za-z0-9])(?:[A-Za-z][A-Za-z0-9+.-]*:\/\/|www\.)/g;
+
 /**
  * The rules the form turned on, applied to one stretch of prose.
  * @param {string} prose
@@ -225,10 +228,7 @@ function keptInlineEnd(text, at, labels) {
       return at + found[0].length;
     return -1;
   }
-  if (/[A-Za-z]/.test(c) && (at === 0 || !/[A-Za-z0-9]/.test(text[at - 1]))) {
-    return sticky(/(?:[A-Za-z][A-Za-z0-9+.-]*:\/\/|www\.)[^\s<>]*/y);
-  }
-  return -1;
+  return sticky(/(?:[A-Za-z][A-Za-z0-9+.-]*:\/\/|www\.)[^\s<>]*/y);
 }
 
 /**
@@ -241,29 +241,50 @@ function run(snapshot) {
   const kept = new Uint8Array(text.length);
   const labels = new Set();
   markBlocks(text, kept, labels);
-  for (let at = 0; at < text.length; at++) {
-    if (kept[at]) continue;
+  inlineStart.lastIndex = 0;
+  for (let found = inlineStart.exec(text); found; found = inlineStart.exec(text)) {
+    const at = found.index;
+    if (kept[at]) {
+      const prose = kept.indexOf(0, at);
+      if (prose < 0) break;
+      inlineStart.lastIndex = prose;
+      continue;
+    }
     const end = keptInlineEnd(text, at, labels);
     if (end > at) {
       kept.fill(1, at, end);
-      at = end - 1;
+      inlineStart.lastIndex = end;
+    } else {
+      inlineStart.lastIndex = at + 1;
     }
   }
 
-  let result = "";
+  // The prose between what stays, tidied; the text unchanged before the first
+  // and after the last stretch that changed.
+  const parts = [];
+  let first = -1;
+  let last = -1;
   for (let start = 0; start < text.length; ) {
-    let end = start;
-    while (end < text.length && kept[end] === kept[start]) end += 1;
+    let end = kept.indexOf(kept[start] ? 0 : 1, start);
+    if (end < 0) end = text.length;
     const part = text.slice(start, end);
-    result += kept[start] ? part : tidy(part, params);
+    const tidied = kept[start] ? part : tidy(part, params);
+    if (tidied !== part) {
+      if (first < 0) first = start;
+      last = parts.length;
+    }
+    parts.push(tidied);
     start = end;
   }
-  if (result === text) return { kind: "noop" };
+  if (first < 0) return { kind: "noop" };
+  const result = parts.join("");
 
   // One edit over the stretch that changed, never inside a character or a CRLF.
-  let prefix = 0;
-  while (prefix < text.length && prefix < result.length && text[prefix] === result[prefix]) prefix += 1;
-  let suffix = 0;
+  let after = 0;
+  for (let i = last + 1; i < parts.length; i++) after += parts[i].length;
+  let prefix = first;
+  while (text[prefix] === result[prefix]) prefix += 1;
+  let suffix = after;
   while (
     suffix < text.length - prefix &&
     suffix < result.length - prefix &&
