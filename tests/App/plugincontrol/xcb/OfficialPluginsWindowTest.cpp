@@ -45,16 +45,17 @@ class OfficialPluginsWindowTest : public testing::NoteFolderWindowTest {
     ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));
   }
 
-  // Return in the form, then in the review alert once it shows.
+  // Return in the form, then in the review alert once it shows: keys to
+  // the focused sheet, not to the document window behind it.
   void submitAndApply(const QString& name) {
     testwait::run(1500);
     ASSERT_TRUE(norvel_->waitForInput());
     testing::noteFolderScreenshot(name + QStringLiteral("-form"));
-    ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));
+    ASSERT_TRUE(testing::RunningNorvel::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     testwait::run(1500);
     ASSERT_TRUE(norvel_->waitForInput());
     testing::noteFolderScreenshot(name + QStringLiteral("-review"));
-    ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));
+    ASSERT_TRUE(testing::RunningNorvel::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     ASSERT_TRUE(norvel_->waitForInput());
     ASSERT_TRUE(norvel_->key(QStringLiteral("ctrl+s")));
   }
