@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QUrl>
 
 #include "Editor/plugins/PluginPackage.h"
@@ -45,15 +47,51 @@ class OfficialPluginsWindowTest : public testing::NoteFolderWindowTest {
     ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));
   }
 
+  // Every thread of the program and of its children (the plugin runner of
+  // a run) asleep through `quietMs` in a row: the program has done all it
+  // was going to, the runner's run included.
+  bool settled(int quietMs = 500) const {
+    QProcess getPid;
+    getPid.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), norvel_->window()});
+    if (!getPid.waitForFinished(10000)) return false;
+    const QString program = QString::fromLatin1(getPid.readAllStandardOutput()).trimmed();
+    // "pid (name) S ppid …": the state and the parent follow the name.
+    const auto fields = [](const QString& statFile) {
+      QFile stat(statFile);
+      const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+      return QString::fromLatin1(line.mid(line.lastIndexOf(')') + 2)).split(u' ');
+    };
+    const auto asleep = [&] {
+      QStringList processes{program};
+      for (const QString& id : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (fields(QStringLiteral("/proc/%1/stat").arg(id)).value(1) == program) processes.append(id);
+      }
+      for (const QString& process : processes) {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(process);
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+          const QString state = fields(tasks + u'/' + task + QStringLiteral("/stat")).value(0);
+          if (state != u"S" && state != u"I") return false;
+        }
+      }
+      return true;
+    };
+    QElapsedTimer quiet;
+    quiet.start();
+    return testwait::until(
+        [&] {
+          if (!asleep()) quiet.restart();
+          return quiet.elapsed() >= quietMs;
+        },
+        60000);
+  }
+
   // Return in the form, then in the review alert once it shows: keys to
   // the focused sheet, not to the document window behind it.
   void submitAndApply(const QString& name) {
-    testwait::run(1500);
-    ASSERT_TRUE(norvel_->waitForInput());
+    ASSERT_TRUE(settled());
     testing::noteFolderScreenshot(name + QStringLiteral("-form"));
     ASSERT_TRUE(testing::RunningNorvel::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    testwait::run(1500);
-    ASSERT_TRUE(norvel_->waitForInput());
+    ASSERT_TRUE(settled());
     testing::noteFolderScreenshot(name + QStringLiteral("-review"));
     ASSERT_TRUE(testing::RunningNorvel::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     ASSERT_TRUE(norvel_->waitForInput());
