@@ -1606,6 +1606,58 @@
         <source>Chinese Typography…</source>
         <translation>中国語組版…</translation>
     </message>
+    <message>
+        <source>Template</source>
+        <translation>テンプレート</translation>
+    </message>
+    <message>
+        <source>Meeting Notes</source>
+        <translation>会議メモ</translation>
+    </message>
+    <message>
+        <source>Daily Journal</source>
+        <translation>日記</translation>
+    </message>
+    <message>
+        <source>Project Plan</source>
+        <translation>プロジェクト計画</translation>
+    </message>
+    <message>
+        <source>Reading Notes</source>
+        <translation>読書メモ</translation>
+    </message>
+    <message>
+        <source>Weekly Review</source>
+        <translation>週次レビュー</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>Simplified Chinese</source>
+        <translation>簡体字中国語</translation>
+    </message>
+    <message>
+        <source>Space between Chinese and Latin letters or digits</source>
+        <translation>漢字と英数字の間にスペースを入れる</translation>
+    </message>
+    <message>
+        <source>Full-width punctuation in Chinese text</source>
+        <translation>中国語の文中では全角句読点を使う</translation>
+    </message>
+    <message>
+        <source>No spaces around full-width punctuation</source>
+        <translation>全角句読点の前後のスペースを削除</translation>
+    </message>
 </context>
 <context>
     <name>OutlinePanel</name>

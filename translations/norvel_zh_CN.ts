@@ -1606,6 +1606,58 @@
         <source>Chinese Typography…</source>
         <translation>中文排版…</translation>
     </message>
+    <message>
+        <source>Template</source>
+        <translation>模板</translation>
+    </message>
+    <message>
+        <source>Meeting Notes</source>
+        <translation>会议记录</translation>
+    </message>
+    <message>
+        <source>Daily Journal</source>
+        <translation>每日日记</translation>
+    </message>
+    <message>
+        <source>Project Plan</source>
+        <translation>项目计划</translation>
+    </message>
+    <message>
+        <source>Reading Notes</source>
+        <translation>读书笔记</translation>
+    </message>
+    <message>
+        <source>Weekly Review</source>
+        <translation>每周回顾</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英语</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日语</translation>
+    </message>
+    <message>
+        <source>Simplified Chinese</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>Space between Chinese and Latin letters or digits</source>
+        <translation>中文与英文字母或数字之间加空格</translation>
+    </message>
+    <message>
+        <source>Full-width punctuation in Chinese text</source>
+        <translation>中文语境使用全角标点</translation>
+    </message>
+    <message>
+        <source>No spaces around full-width punctuation</source>
+        <translation>删除全角标点前后的空格</translation>
+    </message>
 </context>
 <context>
     <name>OutlinePanel</name>

@@ -1,13 +1,13 @@
 #include "App/plugincontrol/OfficialPlugin.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <array>
 #include <utility>
 
 #include "Editor/plugins/PluginKitError.h"
 #include "Editor/plugins/PluginManifest.h"
 #include "OfficialPluginDigests.h"
+#include "Platform/runtime/Localization.h"
 
 namespace nv {
 
@@ -30,6 +30,24 @@ constexpr std::array officialEntries{
     OfficialEntry{OfficialPlugin::Kind::chineseTypography, QLatin1StringView("app.norvel.chinese-typography"),
                   QT_TRANSLATE_NOOP("OfficialPlugin", "Chinese Typography"),
                   QT_TRANSLATE_NOOP("OfficialPlugin", "Chinese Typography…")},
+};
+
+// The labels of the official plugins' forms, as their manifests declare
+// them: the keys of their translations.
+[[maybe_unused]] constexpr const char* formTexts[] = {
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Template"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Meeting Notes"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Daily Journal"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Project Plan"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Reading Notes"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Weekly Review"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Language"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "English"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Japanese"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Simplified Chinese"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Space between Chinese and Latin letters or digits"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "Full-width punctuation in Chinese text"),
+    QT_TRANSLATE_NOOP("OfficialPlugin", "No spaces around full-width punctuation"),
 };
 
 const OfficialEntry& officialEntry(OfficialPlugin::Kind kind) { return officialEntries[std::size_t(kind)]; }
@@ -77,13 +95,13 @@ std::optional<OfficialPlugin> OfficialPlugin::approved(const PluginManifest& man
 
 const std::vector<OfficialPlugin::Release>& OfficialPlugin::approvedReleases() {
   if (const auto& injected = releasesForTesting()) return *injected;
-  // Only the Markdown check 1.1.0 is built here; the other releases are not
-  // part of this application, and their empty digests approve nothing.
+  // The releases this build made; the Markdown check 1.0.0 is not part of
+  // this application, and its empty digest approves nothing.
   static const std::vector<Release> builtIn{
       {Kind::markdownCheck, QStringLiteral("1.1.0"), QString::fromLatin1(markdownCheckDigest_1_1_0)},
       {Kind::markdownCheck, QStringLiteral("1.0.0"), QString::fromLatin1(markdownCheckDigest_1_0_0)},
-      {Kind::quickTemplates, QStringLiteral("1.0.0"), QString()},
-      {Kind::chineseTypography, QStringLiteral("1.0.0"), QString()},
+      {Kind::quickTemplates, QStringLiteral("1.0.0"), QString::fromLatin1(quickTemplatesDigest_1_0_0)},
+      {Kind::chineseTypography, QStringLiteral("1.0.0"), QString::fromLatin1(chineseTypographyDigest_1_0_0)},
   };
   return builtIn;
 }
@@ -94,7 +112,7 @@ void OfficialPlugin::setApprovedReleasesForTesting(std::optional<std::vector<Rel
 
 QStringList OfficialPlugin::preferredLocalizations() {
   QStringList preferred;
-  for (const QString& language : QLocale::system().uiLanguages()) {
+  for (const QString& language : platform::Localization::preferredLanguages()) {
     QString shipped;
     if (language.startsWith(u"en")) {
       shipped = QStringLiteral("en");

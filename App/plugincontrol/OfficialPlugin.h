@@ -33,14 +33,14 @@ class OfficialPlugin {
   // release of; none for any mismatch.
   static std::optional<OfficialPlugin> approved(const PluginManifest& manifest, const QString& contentHash);
 
-  // The releases approval accepts: this build's Markdown check and the
-  // other releases' digests.
+  // The releases approval accepts: the three packages this build made, by
+  // their generated digests.
   static const std::vector<Release>& approvedReleases();
   // Replaces the table approval reads (none: the built-in one again).
   static void setApprovedReleasesForTesting(std::optional<std::vector<Release>> releases);
 
-  // The interface languages the application ships that the user prefers,
-  // most preferred first, ending with "en".
+  // The interface languages the application ships that the user prefers:
+  // the one chosen in the settings, then the system's, ending with "en".
   static QStringList preferredLocalizations();
 
   Kind kind() const { return kind_; }

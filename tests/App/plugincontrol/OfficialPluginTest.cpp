@@ -4,9 +4,12 @@
 
 #include <QCoreApplication>
 #include <QTranslator>
+#include <QUrl>
 
 #include "App/plugincontrol/OfficialPlugin.h"
 #include "Editor/plugins/PluginManifest.h"
+#include "Editor/plugins/PluginPackage.h"
+#include "Platform/runtime/Localization.h"
 
 namespace nv::officialplugintest {
 namespace {
@@ -134,6 +137,56 @@ TEST_F(OfficialPluginTest, PreferredLocalizationsEndInEnglish) {
   ASSERT_FALSE(preferred.isEmpty());
   EXPECT_TRUE(preferred.contains(QStringLiteral("en")));
   for (const QString& language : preferred) EXPECT_TRUE(QStringList({"en", "zh-Hans", "ja"}).contains(language));
+}
+
+PluginPackage builtPackage(const char* path) {
+  return PluginPackage::load(QUrl::fromLocalFile(QString::fromUtf8(path)));
+}
+
+// The packages this build made pass approval with the digests it generated.
+TEST(OfficialPluginPackagesTest, TheBuiltPackagesAreApproved) {
+  OfficialPlugin::setApprovedReleasesForTesting(std::nullopt);
+  const std::pair<const char*, Kind> built[] = {{NORVEL_MARKDOWN_CHECK_PACKAGE, Kind::markdownCheck},
+                                                {NORVEL_QUICK_TEMPLATES_PACKAGE, Kind::quickTemplates},
+                                                {NORVEL_CHINESE_TYPOGRAPHY_PACKAGE, Kind::chineseTypography}};
+  for (const auto& [path, kind] : built) {
+    const PluginPackage package = builtPackage(path);
+    const std::optional<OfficialPlugin> approved = OfficialPlugin::approved(package.manifest(), package.contentHash());
+    ASSERT_TRUE(approved.has_value()) << path;
+    EXPECT_EQ(approved->kind(), kind) << path;
+  }
+}
+
+// Every label and choice of the built forms reads in each translated
+// language, and Quick Templates offers that language first.
+TEST(OfficialPluginPackagesTest, TheBuiltFormsReadInJapaneseAndChinese) {
+  struct Language {
+    const char* code;
+    const char* templateLanguage;
+  };
+  for (const Language& language : {Language{"ja", "ja"}, Language{"zh-Hans", "zh_hans"}}) {
+    ASSERT_TRUE(platform::Localization::setLanguage(QString::fromLatin1(language.code)));
+    for (const char* path : {NORVEL_QUICK_TEMPLATES_PACKAGE, NORVEL_CHINESE_TYPOGRAPHY_PACKAGE}) {
+      const PluginPackage package = builtPackage(path);
+      const PluginForm& declared = *package.manifest().ui();
+      const OfficialPlugin plugin = *OfficialPlugin::forID(package.manifest().id());
+      const PluginForm localized = plugin.localizedForm(declared, {QString::fromLatin1(language.code)});
+      ASSERT_EQ(localized.fields().size(), declared.fields().size());
+      for (size_t i = 0; i < declared.fields().size(); ++i) {
+        const QString& label = declared.fields()[i].label();
+        EXPECT_NE(localized.fields()[i].label(), label) << language.code << ": " << label.toStdString();
+        const auto* choices = std::get_if<PluginFormField::Dropdown>(&declared.fields()[i].kind);
+        if (!choices) continue;
+        const auto& shown = std::get<PluginFormField::Dropdown>(localized.fields()[i].kind);
+        for (size_t j = 0; j < choices->options.size(); ++j) {
+          EXPECT_NE(shown.options[j].label, choices->options[j].label)
+              << language.code << ": " << choices->options[j].label.toStdString();
+        }
+        if (choices->id == u"language") EXPECT_EQ(shown.default_, QLatin1String(language.templateLanguage));
+      }
+    }
+  }
+  platform::Localization::setLanguage(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -1,0 +1,299 @@
+// Tidies the spacing and punctuation of Chinese text in the document and
+// proposes the result as one change. Three rules, each one a form toggle:
+// a space between Chinese characters and Latin letters or digits, full-width
+// punctuation after Chinese characters, and no spaces around full-width
+// punctuation. What Markdown does not show as prose never changes: front
+// matter, fenced, indented and math blocks, code spans, inline math,
+// link destinations and reference labels, autolinks, URLs, HTML, escapes
+// and reference definitions. Line starts and ends keep their spaces.
+
+const han = "\\u2e80-\\u2fdf\\u3005\\u3007\\u3021-\\u3029\\u3038-\\u303b\\u3100-\\u312f\\u31a0-\\u31bf" +
+  "\\u3400-\\u4dbf\\u4e00-\\u9fff\\uf900-\\ufaff\\u{20000}-\\u{3134f}";
+const fullWidth = "，。、；：！？（）「」『』《》〈〉【】〔〕";
+
+const halfToFull = { ",": "，", ".": "。", ";": "；", ":": "：", "!": "！", "?": "？" };
+const punctuationAfterHan = new RegExp("([" + han + "])([,.;:!?])(?=\\s|$|[" + han + "])", "gu");
+const parenthesesAroundHan = new RegExp("\\(([^()\\n]*[" + han + "][^()\\n]*)\\)", "gu");
+const spacesBeforeFullWidth = new RegExp("(\\S)[ \\t]+(?=[" + fullWidth + "])", "gu");
+const spacesAfterFullWidth = new RegExp("([" + fullWidth + "])[ \\t]+(?=\\S|$)", "gu");
+const hanThenLatin = new RegExp("([" + han + "])([A-Za-z0-9])", "gu");
+const latinThenHan = new RegExp("([A-Za-z0-9])([" + han + "])", "gu");
+
+// Where an inline element that stays as it is may start.
+const inlineStart = /[\\`$<\[\]]|(?<![A-Za-z0-9])(?:[A-Za-z][A-Za-z0-9+.-]*:\/\/|www\.)/g;
+
+/**
+ * The rules the form turned on, applied to one stretch of prose.
+ * @param {string} prose
+ * @param {Record<string, boolean>} params
+ * @returns {string}
+ */
+function tidy(prose, params) {
+  let text = prose;
+  if (params.fullwidth_punctuation) {
+    text = text.replace(punctuationAfterHan, (_, before, mark) => before + halfToFull[mark]);
+    text = text.replace(parenthesesAroundHan, "（$1）");
+  }
+  if (params.no_space_punctuation) {
+    text = text.replace(spacesBeforeFullWidth, "$1").replace(spacesAfterFullWidth, "$1");
+  }
+  if (params.space_latin) text = text.replace(hanThenLatin, "$1 $2").replace(latinThenHan, "$1 $2");
+  return text;
+}
+
+/**
+ * The document's lines: where each starts, where its text ends (before any
+ * line break) and where the next starts.
+ * @param {string} text
+ */
+function linesOf(text) {
+  const lines = [];
+  let start = 0;
+  for (;;) {
+    const newline = text.indexOf("\n", start);
+    let end = newline < 0 ? text.length : newline;
+    if (end > start && text[end - 1] === "\r") end -= 1;
+    lines.push({ start, end, next: newline < 0 ? text.length : newline + 1, body: text.slice(start, end) });
+    if (newline < 0) return lines;
+    start = newline + 1;
+  }
+}
+
+/**
+ * @param {string} label
+ * @returns {string}
+ */
+function normalizedLabel(label) {
+  return label.trim().replace(/\s+/g, " ").toLowerCase();
+}
+
+/**
+ * Marks the lines that are not prose, and collects the reference labels.
+ * @param {string} text
+ * @param {Uint8Array} kept
+ * @param {Set<string>} labels
+ */
+function markBlocks(text, kept, labels) {
+  const lines = linesOf(text);
+  const keep = (first, last) => kept.fill(1, lines[first].start, lines[last].next);
+  const isBlank = (index) => /^[ \t]*$/.test(lines[index].body);
+  let index = 0;
+
+  const frontMatter = /^(---|\+\+\+)[ \t]*$/.exec(lines[0].body);
+  if (frontMatter) {
+    const close = frontMatter[1] === "---" ? /^(---|\.\.\.)[ \t]*$/ : /^\+\+\+[ \t]*$/;
+    for (let end = 1; end < lines.length; end++) {
+      if (close.test(lines[end].body)) {
+        keep(0, end);
+        index = end + 1;
+        break;
+      }
+    }
+  }
+
+  let indentedCode = false;
+  for (; index < lines.length; index++) {
+    const body = lines[index].body;
+    const fence = /^ {0,3}(`{3,}|~{3,})/.exec(body);
+    if (fence && !(fence[1][0] === "`" && body.slice(fence[0].length).includes("`"))) {
+      const marker = fence[1][0];
+      let end = index + 1;
+      for (; end < lines.length; end++) {
+        const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(lines[end].body);
+        if (close && close[1][0] === marker && close[1].length >= fence[1].length) break;
+      }
+      end = Math.min(end, lines.length - 1);
+      keep(index, end);
+      index = end;
+      indentedCode = false;
+      continue;
+    }
+    const math = /^ {0,3}\$\$/.exec(body);
+    if (math) {
+      let end = index;
+      if (!body.slice(math[0].length).includes("$$")) {
+        for (end = index + 1; end < lines.length && !lines[end].body.includes("$$"); end++);
+        end = Math.min(end, lines.length - 1);
+      }
+      keep(index, end);
+      index = end;
+      indentedCode = false;
+      continue;
+    }
+    if (/^(?: {4}|\t)/.test(body) && !isBlank(index) && (indentedCode || index === 0 || isBlank(index - 1))) {
+      keep(index, index);
+      indentedCode = true;
+      continue;
+    }
+    if (!isBlank(index)) indentedCode = false;
+    const definition = /^ {0,3}\[((?:[^\]\\]|\\.)+)\]:/.exec(body);
+    if (definition && !definition[1].startsWith("^")) {
+      labels.add(normalizedLabel(definition[1]));
+      keep(index, index);
+    }
+  }
+}
+
+/**
+ * Where the paragraph holding `from` ends: at the next blank line.
+ * @param {string} text
+ * @param {number} from
+ * @returns {number}
+ */
+function paragraphEnd(text, from) {
+  const blank = /\n[ \t]*\r?\n/g;
+  blank.lastIndex = from;
+  const found = blank.exec(text);
+  return found ? found.index : text.length;
+}
+
+/**
+ * The end of the inline element starting at `at` that must stay as it is,
+ * or -1 when none starts there.
+ * @param {string} text
+ * @param {number} at
+ * @param {Set<string>} labels
+ * @returns {number}
+ */
+function keptInlineEnd(text, at, labels) {
+  const c = text[at];
+  const sticky = (pattern) => {
+    pattern.lastIndex = at;
+    const found = pattern.exec(text);
+    return found ? at + found[0].length : -1;
+  };
+  if (c === "\\") return Math.min(at + 2, text.length);
+  if (c === "`") {
+    let run = 1;
+    while (text[at + run] === "`") run += 1;
+    const limit = paragraphEnd(text, at);
+    for (let close = text.indexOf("`", at + run); close >= 0 && close < limit; close = text.indexOf("`", close)) {
+      let length = 1;
+      while (text[close + length] === "`") length += 1;
+      if (length === run) return close + length;
+      close += length;
+    }
+    return at + run;
+  }
+  if (c === "$") {
+    if (text.startsWith("$$", at)) {
+      const close = text.indexOf("$$", at + 2);
+      return close >= 0 && close < paragraphEnd(text, at) ? close + 2 : at + 2;
+    }
+    return sticky(/\$(?![\s$])[^$\n]*?(?<![\s\\])\$/y);
+  }
+  if (c === "<") {
+    if (text.startsWith("<!--", at)) {
+      const close = text.indexOf("-->", at + 4);
+      return close >= 0 ? close + 3 : text.length;
+    }
+    const raw = /<(pre|script|style|textarea)\b/iy;
+    raw.lastIndex = at;
+    const open = raw.exec(text);
+    if (open) {
+      const close = text.toLowerCase().indexOf("</" + open[1].toLowerCase(), at);
+      const end = close >= 0 ? text.indexOf(">", close) : -1;
+      return end >= 0 ? end + 1 : text.length;
+    }
+    return sticky(/<\/?[A-Za-z][^<>\n]*>/y);
+  }
+  if (c === "]" && (text[at + 1] === "(" || text[at + 1] === "[")) {
+    // A link's destination and title, or its reference label.
+    const opening = text[at + 1];
+    const closing = opening === "(" ? ")" : "]";
+    const limit = paragraphEnd(text, at);
+    let depth = 0;
+    for (let i = at + 1; i < limit; i++) {
+      if (text[i] === "\\") {
+        i += 1;
+      } else if (text[i] === opening) {
+        depth += 1;
+      } else if (text[i] === closing && --depth === 0) {
+        return i + 1;
+      }
+    }
+    return -1;
+  }
+  if (c === "[") {
+    if (text[at + 1] === "[") {
+      const close = text.indexOf("]]", at + 2);
+      const newline = text.indexOf("\n", at);
+      return close >= 0 && (newline < 0 || close < newline) ? close + 2 : -1;
+    }
+    // A shortcut or collapsed reference: its text is its label.
+    const label = /\[((?:[^\[\]\\\n]|\\.)+)\](?:\[\])?/y;
+    label.lastIndex = at;
+    const found = label.exec(text);
+    if (found && text[at + found[0].length] !== "(" && labels.has(normalizedLabel(found[1])))
+      return at + found[0].length;
+    return -1;
+  }
+  return sticky(/(?:[A-Za-z][A-Za-z0-9+.-]*:\/\/|www\.)[^\s<>]*/y);
+}
+
+/**
+ * @param {Snapshot} snapshot
+ * @returns {Result}
+ */
+function run(snapshot) {
+  const text = snapshot.text;
+  const params = snapshot.params;
+  const kept = new Uint8Array(text.length);
+  const labels = new Set();
+  markBlocks(text, kept, labels);
+  inlineStart.lastIndex = 0;
+  for (let found = inlineStart.exec(text); found; found = inlineStart.exec(text)) {
+    const at = found.index;
+    if (kept[at]) {
+      const prose = kept.indexOf(0, at);
+      if (prose < 0) break;
+      inlineStart.lastIndex = prose;
+      continue;
+    }
+    const end = keptInlineEnd(text, at, labels);
+    if (end > at) {
+      kept.fill(1, at, end);
+      inlineStart.lastIndex = end;
+    } else {
+      inlineStart.lastIndex = at + 1;
+    }
+  }
+
+  // The prose between what stays, tidied; the text unchanged before the first
+  // and after the last stretch that changed.
+  const parts = [];
+  let first = -1;
+  let last = -1;
+  for (let start = 0; start < text.length; ) {
+    let end = kept.indexOf(kept[start] ? 0 : 1, start);
+    if (end < 0) end = text.length;
+    const part = text.slice(start, end);
+    const tidied = kept[start] ? part : tidy(part, params);
+    if (tidied !== part) {
+      if (first < 0) first = start;
+      last = parts.length;
+    }
+    parts.push(tidied);
+    start = end;
+  }
+  if (first < 0) return { kind: "noop" };
+  const result = parts.join("");
+
+  // One edit over the stretch that changed, never inside a character or a CRLF.
+  let after = 0;
+  for (let i = last + 1; i < parts.length; i++) after += parts[i].length;
+  let prefix = first;
+  while (text[prefix] === result[prefix]) prefix += 1;
+  let suffix = after;
+  while (
+    suffix < text.length - prefix &&
+    suffix < result.length - prefix &&
+    text[text.length - 1 - suffix] === result[result.length - 1 - suffix]
+  )
+    suffix += 1;
+  const splits = (at) => /[\uDC00-\uDFFF\n]/.test(text[at] || "") && /[\uD800-\uDBFF\r]/.test(text[at - 1] || "");
+  while (prefix > 0 && splits(prefix)) prefix -= 1;
+  while (suffix > 0 && splits(text.length - suffix)) suffix -= 1;
+  const end = text.length - suffix;
+  return { kind: "edits", edits: [{ start: prefix, end, text: result.slice(prefix, result.length - suffix) }] };
+}
