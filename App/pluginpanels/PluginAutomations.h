@@ -35,6 +35,7 @@
 #include "App/pluginpanels/AutomationHost.h"
 #include "Editor/plugins/PluginHostEvent.h"
 #include "Editor/workspace/DirectoryWatcher.h"
+#include "Platform/files/FileManager.h"
 #include "Platform/runtime/Observation.h"
 
 class QTimer;
@@ -78,7 +79,7 @@ class PluginAutomations : public platform::ObservableObject {
   // A save of the application: the saved file's number and until when the
   // watcher's changes of it are taken for the save's echo.
   struct RecentSave {
-    quint64 inode = 0;
+    platform::DiskStamp stamp;  // the file the save made
     double expires = 0;
   };
 
@@ -163,9 +164,9 @@ class PluginAutomations : public platform::ObservableObject {
                                const WorkspaceState& state);
   // Remembers a save of the application in every root that holds the file.
   void recordSave(const QString& url);
-  // The file number of the item at `url` itself (links not followed), or
-  // nothing when it cannot be read.
-  static std::optional<quint64> fileNumber(const QString& url);
+  // The stamp (time in nanoseconds, size, device and inode) of the item at
+  // `url` itself (links not followed), or nothing when it cannot be read.
+  static std::optional<platform::DiskStamp> fileStamp(const QString& url);
   // The components of a path, empty names left out.
   static QStringList pathComponents(const QString& path);
 
