@@ -102,6 +102,10 @@ void PluginAutomations::workspaceDidChange(const QList<DirectoryWatcher::FileCha
   dropExpiredSaves(state, now);
   for (const DirectoryWatcher::FileChange& change : changes) {
     ++examinedChanges_;
+    if (const auto save = state.recentSaves.find(change.url); save != state.recentSaves.end() && !save->second.stamp) {
+      save->second.changedMeanwhile = true;
+      continue;
+    }
     if (!isRelevantChange(change, rootComponents, state)) continue;
     state.workspaceReady = now + quietTime;
     enqueue(Kind::workspaceChange, root);
@@ -123,7 +127,7 @@ bool PluginAutomations::isRelevantChange(const DirectoryWatcher::FileChange& cha
   // save made, by time, size and file number; another program's write
   // right after the save, even in place, differs.
   if (const auto save = state.recentSaves.find(change.url); save != state.recentSaves.end()) {
-    if (const std::optional<platform::DiskStamp> stamp = fileStamp(change.url); stamp && *stamp == save->second.stamp)
+    if (const std::optional<platform::DiskStamp> stamp = fileStamp(change.url); stamp && stamp == save->second.stamp)
       return false;
   }
   // The temporary file of an atomic save.
@@ -134,20 +138,26 @@ bool PluginAutomations::isRelevantChange(const DirectoryWatcher::FileChange& cha
   return true;
 }
 
-void PluginAutomations::recordSave(const QString& url) {
+void PluginAutomations::recordSave(const QString& url, bool landed) {
   Q_ASSERT(platform::isMainThread());
   // The watcher names items by their resolved paths, so saves are kept by
   // theirs: a root reached through a link still knows its own saves.
   const QString path = platform::paths::canonical(url);
   const std::optional<platform::DiskStamp> stamp = fileStamp(path);
-  if (!stamp) return;
+  if (landed && !stamp) return;
   const double now = host_->clock().now();
   const QStringList components = pathComponents(path);
+  QList<QString> recheck;
   for (auto& [root, state] : states_) {
     if (!beginsWithComponents(components, pathComponents(root))) continue;
     dropExpiredSaves(*state, now);
-    state->recentSaves.insert_or_assign(path, RecentSave{*stamp, now + saveMemory});
+    const auto earlier = state->recentSaves.find(path);
+    if (landed && earlier != state->recentSaves.end() && earlier->second.changedMeanwhile) recheck.append(root);
+    state->recentSaves.insert_or_assign(path, RecentSave{landed ? stamp : std::nullopt, now + saveMemory});
   }
+  // Changes reported while the write was on its way, judged against the
+  // file the save made.
+  for (const QString& root : recheck) workspaceDidChange({{path, true, false, false}}, root);
 }
 
 std::optional<platform::DiskStamp> PluginAutomations::fileStamp(const QString& url) {

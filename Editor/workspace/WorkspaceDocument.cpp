@@ -44,6 +44,8 @@ WorkspaceDocument::Outcome<std::unique_ptr<WorkspaceDocument>> WorkspaceDocument
 
 QString WorkspaceDocument::didSaveNotification() { return QStringLiteral("Norvel.WorkspaceDocument.didSave"); }
 
+QString WorkspaceDocument::willSaveNotification() { return QStringLiteral("Norvel.WorkspaceDocument.willSave"); }
+
 std::optional<qint64> WorkspaceDocument::diskDate() const {
   if (!diskDate_) return std::nullopt;
   return diskDate_->modificationTimeNs;
@@ -176,6 +178,7 @@ void WorkspaceDocument::autosave() {
   inFlightRevision_ = textRevision_;
   editedDuringWrite_.invalidate();
   const quint64 generation = ++writeGeneration_;
+  platform::NotificationCenter::defaultCenter().postValue(willSaveNotification(), QUrl::fromLocalFile(url_.peek()));
   inFlight_ = std::make_unique<NoteWriteInFlight>(std::move(write), this, [this, generation] {
     if (inFlight_ && writeGeneration_ == generation) settleWrite();
   });

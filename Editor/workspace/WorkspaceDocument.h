@@ -66,6 +66,9 @@ class WorkspaceDocument : public platform::ObservableObject {
   // "Norvel.WorkspaceDocument.didSave", posted after every save with the
   // document's file URL (a QUrl) as the value sender.
   static QString didSaveNotification();
+  // "Norvel.WorkspaceDocument.willSave", posted as the autosave's write
+  // starts on its own thread, with the same value.
+  static QString willSaveNotification();
 
   platform::ObservationRegistrar& registrar() { return registrar_; }
   const QString& url() const { return url_.get(); }

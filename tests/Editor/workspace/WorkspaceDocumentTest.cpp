@@ -451,11 +451,18 @@ TEST_F(WorkspaceDocumentTest, AutosaveWritesOffTheMainThreadAndKeepsLaterEdits) 
   EXPECT_TRUE(offMain);
   // Held up on the disk: the main thread goes on.
   document->setText(QStringLiteral("first second"));
-  EXPECT_FALSE(document->reloadIfChangedOnDisk()) << "the write's own change is not judged while on its way";
   testwait::run(50);
   EXPECT_EQ(entered, 1) << "one write at a time";
   EXPECT_TRUE(document->isSaveScheduled());
   release = true;
+  // The watcher reports the write's own change before its landing reaches
+  // the main thread (which runs no events meanwhile).
+  QElapsedTimer waited;
+  waited.start();
+  while (read(note) != QByteArray("first") && waited.elapsed() < 10000) testwait::block(1);
+  ASSERT_EQ(read(note), QByteArray("first"));
+  EXPECT_FALSE(document->reloadIfChangedOnDisk());
+  EXPECT_EQ(document->diskConflict(), DiskConflict::none);
   ASSERT_TRUE(testwait::until([&] { return saves.size() == 1; }));
   EXPECT_EQ(document->diskConflict(), DiskConflict::none) << "our own write is no outside change";
   EXPECT_TRUE(document->isDirty()) << "the later edit is not on disk yet";
