@@ -121,12 +121,21 @@ void PluginAutomations::startPass() {
         const QUrl url = notification.value.toUrl();
         if (url.isLocalFile()) automations->recordSave(url.toLocalFile());
       });
+  writeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+      WorkspaceDocument::willSaveNotification(), nullptr,
+      [automations = QPointer<PluginAutomations>(this)](const platform::Notification& notification) {
+        if (!automations || notification.value.metaType() != QMetaType::fromType<QUrl>()) return;
+        const QUrl url = notification.value.toUrl();
+        if (url.isLocalFile()) automations->recordSave(url.toLocalFile(), false);
+      });
 }
 
 void PluginAutomations::stopPass() {
   timer_.reset();
   if (saveObserver_) platform::NotificationCenter::defaultCenter().removeObserver(saveObserver_);
+  if (writeObserver_) platform::NotificationCenter::defaultCenter().removeObserver(writeObserver_);
   saveObserver_ = 0;
+  writeObserver_ = 0;
 }
 
 void PluginAutomations::releaseIdleWorkspaces() {

@@ -35,6 +35,7 @@
 #include "App/pluginpanels/AutomationHost.h"
 #include "Editor/plugins/PluginHostEvent.h"
 #include "Editor/workspace/DirectoryWatcher.h"
+#include "Platform/files/FileManager.h"
 #include "Platform/runtime/Observation.h"
 
 class QTimer;
@@ -75,11 +76,14 @@ class PluginAutomations : public platform::ObservableObject {
     bool operator==(const Report&) const = default;
   };
 
-  // A save of the application: the saved file's number and until when the
-  // watcher's changes of it are taken for the save's echo.
+  // A save of the application: the file it made and until when the
+  // watcher's changes of it are taken for the save's echo. While the save's
+  // write is on its way there is no file to compare with yet: a change of
+  // it reported meanwhile is judged once the save has landed.
   struct RecentSave {
-    quint64 inode = 0;
+    std::optional<platform::DiskStamp> stamp;  // the file the save made; none while on its way
     double expires = 0;
+    bool changedMeanwhile = false;
   };
 
   // What the scheduling pass remembers of one granted root. Instants are
@@ -161,11 +165,12 @@ class PluginAutomations : public platform::ObservableObject {
   // Whether a watcher's change counts as a change of the workspace.
   static bool isRelevantChange(const DirectoryWatcher::FileChange& change, const QStringList& rootComponents,
                                const WorkspaceState& state);
-  // Remembers a save of the application in every root that holds the file.
-  void recordSave(const QString& url);
-  // The file number of the item at `url` itself (links not followed), or
-  // nothing when it cannot be read.
-  static std::optional<quint64> fileNumber(const QString& url);
+  // Remembers a save of the application in every root that holds the file:
+  // `landed` once it is on disk, else as on its way.
+  void recordSave(const QString& url, bool landed = true);
+  // The stamp (time in nanoseconds, size, device and inode) of the item at
+  // `url` itself (links not followed), or nothing when it cannot be read.
+  static std::optional<platform::DiskStamp> fileStamp(const QString& url);
   // The components of a path, empty names left out.
   static QStringList pathComponents(const QString& path);
 
@@ -206,6 +211,7 @@ class PluginAutomations : public platform::ObservableObject {
   std::map<QString, std::unique_ptr<WorkspaceState>> states_;
   std::unique_ptr<QTimer> timer_;
   quint64 saveObserver_ = 0;
+  quint64 writeObserver_ = 0;
   std::unique_ptr<async::TaskHandle<void>> task_;
   std::optional<ActiveEvent> active_;
   qint64 examinedChanges_ = 0;

@@ -102,6 +102,10 @@ void PluginAutomations::workspaceDidChange(const QList<DirectoryWatcher::FileCha
   dropExpiredSaves(state, now);
   for (const DirectoryWatcher::FileChange& change : changes) {
     ++examinedChanges_;
+    if (const auto save = state.recentSaves.find(change.url); save != state.recentSaves.end() && !save->second.stamp) {
+      save->second.changedMeanwhile = true;
+      continue;
+    }
     if (!isRelevantChange(change, rootComponents, state)) continue;
     state.workspaceReady = now + quietTime;
     enqueue(Kind::workspaceChange, root);
@@ -119,9 +123,11 @@ bool PluginAutomations::isRelevantChange(const DirectoryWatcher::FileChange& cha
     if (components[index].startsWith(u'.')) return false;
   }
   if (!change.isOwn) return true;
-  // The watcher's echo of a save: the same file, still the saved one.
+  // The watcher's echo of a save: the file on disk is still the one the
+  // save made, by time, size and file number; another program's write
+  // right after the save, even in place, differs.
   if (const auto save = state.recentSaves.find(change.url); save != state.recentSaves.end()) {
-    if (const std::optional<quint64> number = fileNumber(change.url); number && *number == save->second.inode)
+    if (const std::optional<platform::DiskStamp> stamp = fileStamp(change.url); stamp && stamp == save->second.stamp)
       return false;
   }
   // The temporary file of an atomic save.
@@ -132,26 +138,32 @@ bool PluginAutomations::isRelevantChange(const DirectoryWatcher::FileChange& cha
   return true;
 }
 
-void PluginAutomations::recordSave(const QString& url) {
+void PluginAutomations::recordSave(const QString& url, bool landed) {
   Q_ASSERT(platform::isMainThread());
   // The watcher names items by their resolved paths, so saves are kept by
   // theirs: a root reached through a link still knows its own saves.
   const QString path = platform::paths::canonical(url);
-  const std::optional<quint64> number = fileNumber(path);
-  if (!number) return;
+  const std::optional<platform::DiskStamp> stamp = fileStamp(path);
+  if (landed && !stamp) return;
   const double now = host_->clock().now();
   const QStringList components = pathComponents(path);
+  QList<QString> recheck;
   for (auto& [root, state] : states_) {
     if (!beginsWithComponents(components, pathComponents(root))) continue;
     dropExpiredSaves(*state, now);
-    state->recentSaves.insert_or_assign(path, RecentSave{*number, now + saveMemory});
+    const auto earlier = state->recentSaves.find(path);
+    if (landed && earlier != state->recentSaves.end() && earlier->second.changedMeanwhile) recheck.append(root);
+    state->recentSaves.insert_or_assign(path, RecentSave{landed ? stamp : std::nullopt, now + saveMemory});
   }
+  // Changes reported while the write was on its way, judged against the
+  // file the save made.
+  for (const QString& root : recheck) workspaceDidChange({{path, true, false, false}}, root);
 }
 
-std::optional<quint64> PluginAutomations::fileNumber(const QString& url) {
+std::optional<platform::DiskStamp> PluginAutomations::fileStamp(const QString& url) {
   const auto attributes = platform::FileManager::defaultManager().attributes(url, false);
   if (!attributes) return std::nullopt;
-  return attributes.value().inode;
+  return platform::DiskStamp::of(attributes.value());
 }
 
 }  // namespace nv

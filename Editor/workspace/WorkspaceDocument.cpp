@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "Editor/workspace/NoteWriteInFlight.h"
 #include "Editor/workspace/SecurityScopedAccess.h"
 #include "Platform/files/FileCoordinator.h"
 #include "Platform/files/FileManager.h"
@@ -24,14 +25,14 @@ WorkspaceDocument::WorkspaceDocument(const QString& url, const std::optional<Clo
     : url_(registrar_, QStringLiteral("url"), platform::paths::canonical(url)),
       cloud_(cloud),
       writer_(QUuid::createUuid()),
-      pendingSave_(std::make_unique<QTimer>()),
-      fileWriter_([](const QString& path, QByteArrayView bytes) { return platform::writeAtomically(path, bytes); }) {
+      pendingSave_(std::make_unique<QTimer>()) {
   pendingSave_->setSingleShot(true);
   pendingSave_->setTimerType(Qt::PreciseTimer);
   // The timer belongs to the document: a document that is gone saves nothing.
-  connect(pendingSave_.get(), &QTimer::timeout, this, [this] { (void)save(); });
+  connect(pendingSave_.get(), &QTimer::timeout, this, [this] { autosave(); });
 }
 
+// A write on its way ends before the document goes (the member waits for it).
 WorkspaceDocument::~WorkspaceDocument() = default;
 
 WorkspaceDocument::Outcome<std::unique_ptr<WorkspaceDocument>> WorkspaceDocument::make(
@@ -43,12 +44,14 @@ WorkspaceDocument::Outcome<std::unique_ptr<WorkspaceDocument>> WorkspaceDocument
 
 QString WorkspaceDocument::didSaveNotification() { return QStringLiteral("Norvel.WorkspaceDocument.didSave"); }
 
+QString WorkspaceDocument::willSaveNotification() { return QStringLiteral("Norvel.WorkspaceDocument.willSave"); }
+
 std::optional<qint64> WorkspaceDocument::diskDate() const {
   if (!diskDate_) return std::nullopt;
   return diskDate_->modificationTimeNs;
 }
 
-bool WorkspaceDocument::isSaveScheduled() const { return pendingSave_->isActive(); }
+bool WorkspaceDocument::isSaveScheduled() const { return pendingSave_->isActive() || inFlight_; }
 
 bool WorkspaceDocument::usesRevisionStore() const { return cloud_ && (cloudSnapshot_ || cloud_->isEnabled()); }
 
@@ -62,6 +65,7 @@ void WorkspaceDocument::setText(const QString& text) {
   // While loading only a change of the bytes counts; the counter wraps.
   if (!isLoading_ || (previous != text && previous.toUtf8() != text.toUtf8())) ++textRevision_;
   if (!isLoading_) {
+    if (inFlight_ && !editedDuringWrite_.isValid()) editedDuringWrite_.start();
     setDirty(true);
     scheduleSave();
   }
@@ -110,6 +114,7 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::install(const QByteArray& by
   unsavedSince_.invalidate();
   setError(std::nullopt);
   diskDate_ = modificationDate();
+  diskDigest_ = noteDigest(bytes);
   diskConflict_.setIfChanged(DiskConflict::none);
   return {};
 }
@@ -154,16 +159,55 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::loadFromCloud() {
   return {};
 }
 
+void WorkspaceDocument::autosave() {
+  // One write at a time: the next goes once this one has landed.
+  if (inFlight_) {
+    saveAfterWrite_ = true;
+    return;
+  }
+  // Saves held by a conflict, and those of the revision store, are the
+  // main thread's as before.
+  if (!isDirty_.peek() || usesRevisionStore() || diskConflict_.peek() != DiskConflict::none) {
+    (void)save();
+    return;
+  }
+  pendingSave_->stop();
+  // The text is shared, not copied: encoding and writing happen on the
+  // write's own thread.
+  NoteWrite write{url_.peek(), text_.peek(), diskDate_, fileWriter_};
+  inFlightRevision_ = textRevision_;
+  editedDuringWrite_.invalidate();
+  const quint64 generation = ++writeGeneration_;
+  platform::NotificationCenter::defaultCenter().postValue(willSaveNotification(), QUrl::fromLocalFile(url_.peek()));
+  inFlight_ = std::make_unique<NoteWriteInFlight>(std::move(write), this, [this, generation] {
+    if (inFlight_ && writeGeneration_ == generation) settleWrite();
+  });
+}
+
+void WorkspaceDocument::settleWrite() {
+  if (!inFlight_) return;
+  NoteWritten written = inFlight_->take();
+  inFlight_.reset();
+  const bool recheck = std::exchange(recheckAfterWrite_, false);
+  const bool again = std::exchange(saveAfterWrite_, false);
+  (void)landWrite(std::move(written), inFlightRevision_);
+  // A change the watcher reported meanwhile is judged against what was written.
+  if (recheck) (void)reloadIfChangedOnDisk();
+  if (again && isDirty_.peek() && !pendingSave_->isActive()) scheduleSave();
+}
+
 WorkspaceDocument::Outcome<void> WorkspaceDocument::save() {
+  settleWrite();
   pendingSave_->stop();
   if (!isDirty_.peek()) return {};
   if (const DiskConflict held = diskConflict_.peek(); held != DiskConflict::none) {
     setError(DiskConflictError{held, url_.peek()});
     return Error(DiskConflictError{held, url_.peek()});
   }
+  if (!usesRevisionStore()) return writeFile(true);
   const QByteArray bytes = MarkdownFile::encode(text_.peek());
   std::optional<FileError> failure;
-  if (usesRevisionStore()) {
+  {
     const SecurityScopedAccess access(cloud_->root());
     std::optional<CloudDocumentSnapshot> base = cloudSnapshot_;
     if (!base) {
@@ -180,62 +224,45 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::save() {
       if (const auto saved = cloud_->save(bytes, url_.peek(), *base, writer_)) {
         cloudSnapshot_ = saved.value();
         setCloudVersions(saved.value().versions);
-        finishSave(bytes);
+        finishSave(bytes, std::nullopt, true);
         return {};
       } else {
         failure = saved.error();
       }
     }
-  } else {
-    return writeFile(bytes, true);
   }
   setError(*failure);
   return Error(*failure);
 }
 
-WorkspaceDocument::Outcome<void> WorkspaceDocument::writeFile(const QByteArray& bytes, bool checksDisk) {
-  std::optional<platform::FileResult<void>> written;
-  std::optional<DiskConflict> conflict;
-  const auto coordinated = FileCoordinator::defaultCoordinator().coordinateWriting(
-      url_.peek(), platform::FileCoordinatorWritingOptions::forReplacing, [&](const QString& granted) {
-        // The file as it was last read or written, or another program's.
-        if (checksDisk && diskDate_) {
-          const auto attributes = platform::FileManager::defaultManager().attributes(granted, true);
-          if (!attributes && attributes.error().isNoSuchFile()) {
-            conflict = DiskConflict::missing;
-            return;
-          }
-          if (attributes && DiskStamp::of(attributes.value()) != *diskDate_) {
-            conflict = DiskConflict::changedOnDisk;
-            return;
-          }
-        }
-        written = fileWriter_(granted, bytes);
-      });
-  std::optional<FileError> failure;
-  if (conflict) {
-    raiseConflict(*conflict);
-    setError(DiskConflictError{*conflict, url_.peek()});
-    return Error(DiskConflictError{*conflict, url_.peek()});
+WorkspaceDocument::Outcome<void> WorkspaceDocument::writeFile(bool checksDisk) {
+  settleWrite();
+  const quint64 revision = textRevision_;
+  NoteWrite write{url_.peek(), text_.peek(), checksDisk ? diskDate_ : std::nullopt, fileWriter_};
+  return landWrite(writeNote(write), revision);
+}
+
+WorkspaceDocument::Outcome<void> WorkspaceDocument::landWrite(NoteWritten written, quint64 revision) {
+  if (written.conflict) {
+    raiseConflict(*written.conflict);
+    setError(DiskConflictError{*written.conflict, url_.peek()});
+    return Error(DiskConflictError{*written.conflict, url_.peek()});
   }
-  if (!coordinated) {
-    failure = coordinated.error();
-  } else if (written && !*written) {
-    failure = written->error();
-  } else {
-    finishSave(bytes);
-    return {};
+  if (written.failure) {
+    // The disk refused the text (read-only, full…): it stays here, the error
+    // shows, and the save is tried again until one succeeds.
+    setError(*written.failure);
+    if (isDirty_.peek()) pendingSave_->start(saveRetryMs);
+    return Error(*written.failure);
   }
-  // The disk refused the text (read-only, full…): it stays here, the error
-  // shows, and the save is tried again until one succeeds.
-  failure->path = url_.peek();
-  setError(*failure);
-  if (isDirty_.peek()) pendingSave_->start(saveRetryMs);
-  return Error(*failure);
+  finishSave(written.bytes, written.stamp, textRevision_ == revision);
+  diskDigest_ = written.digest;
+  return {};
 }
 
 void WorkspaceDocument::raiseConflict(DiskConflict conflict) {
   pendingSave_->stop();
+  saveAfterWrite_ = false;
   if (conflict == DiskConflict::changedOnDisk) conflictStamp_ = modificationDate();
   diskConflict_.setIfChanged(conflict);
   conflictDeferred_.setIfChanged(false);
@@ -260,10 +287,12 @@ std::optional<QString> WorkspaceDocument::movedFileIn(const QList<QString>& fold
 }
 
 void WorkspaceDocument::fileVanished() {
+  settleWrite();
   if (isDirty_.peek() && !usesRevisionStore()) raiseConflict(DiskConflict::missing);
 }
 
 WorkspaceDocument::Outcome<QString> WorkspaceDocument::keepMine() {
+  settleWrite();
   QString copy;
   if (diskConflict_.peek() == DiskConflict::changedOnDisk) {
     if (const auto theirs = platform::readWholeFile(url_.peek(), true)) {
@@ -276,11 +305,12 @@ WorkspaceDocument::Outcome<QString> WorkspaceDocument::keepMine() {
   }
   diskConflict_.setIfChanged(DiskConflict::none);
   conflictDeferred_.setIfChanged(false);
-  if (const auto written = writeFile(MarkdownFile::encode(text_.peek()), false); !written) return written.error();
+  if (const auto written = writeFile(false); !written) return written.error();
   return copy;
 }
 
 WorkspaceDocument::Outcome<QString> WorkspaceDocument::takeTheirs() {
+  settleWrite();
   const auto kept = platform::writeNumberedCopy(url_.peek(), MarkdownFile::encode(text_.peek()));
   if (!kept) return Error(kept.error());
   pendingSave_->stop();
@@ -291,12 +321,14 @@ WorkspaceDocument::Outcome<QString> WorkspaceDocument::takeTheirs() {
 }
 
 WorkspaceDocument::Outcome<void> WorkspaceDocument::saveAgain() {
+  settleWrite();
   diskConflict_.setIfChanged(DiskConflict::none);
   conflictDeferred_.setIfChanged(false);
-  return writeFile(MarkdownFile::encode(text_.peek()), false);
+  return writeFile(false);
 }
 
 WorkspaceDocument::Outcome<std::optional<QString>> WorkspaceDocument::keepTextInCopy(bool recovering) {
+  settleWrite();
   const bool conflicted = diskConflict_.peek() != DiskConflict::none;
   if (!isDirty_.peek() || (!conflicted && !error_.peek())) return std::optional<QString>();
   const QByteArray bytes = MarkdownFile::encode(text_.peek());
@@ -312,13 +344,21 @@ WorkspaceDocument::Outcome<std::optional<QString>> WorkspaceDocument::keepTextIn
   return std::optional<QString>(kept->value());
 }
 
-void WorkspaceDocument::finishSave(const QByteArray& bytes) {
+void WorkspaceDocument::finishSave(const QByteArray& bytes, const std::optional<DiskStamp>& written, bool holdsText) {
   if (cloud_) lastRead_ = bytes;
   diskConflict_.setIfChanged(DiskConflict::none);
-  setDirty(false);
-  unsavedSince_.invalidate();
+  if (holdsText) {
+    setDirty(false);
+    unsavedSince_.invalidate();
+  } else {
+    // Edits made while the write was on its way are still to be saved,
+    // timed from the first of them.
+    unsavedSince_ = editedDuringWrite_;
+    if (!unsavedSince_.isValid()) unsavedSince_.start();
+    scheduleSave();
+  }
   setError(std::nullopt);
-  diskDate_ = modificationDate();
+  diskDate_ = written ? written : modificationDate();
   platform::NotificationCenter::defaultCenter().postValue(didSaveNotification(), QUrl::fromLocalFile(url_.peek()));
 }
 
@@ -330,10 +370,14 @@ bool WorkspaceDocument::reloadIfChangedOnDisk() {
     if (const auto loaded = loadFromCloud(); !loaded) setError(loaded.error());
     return textRevision_ != before;
   }
+  if (inFlight_) {
+    recheckAfterWrite_ = true;
+    return false;
+  }
   // Any difference of time, size or inode counts: a rewrite that keeps the
   // modification time is still seen.
   const auto stamp = modificationDate();
-  if (!stamp || stamp == diskDate_) return false;
+  if (!stamp || (stamp == diskDate_ && !(isCoarse(*stamp) && differsFromLastVersion()))) return false;
   if (isDirty_.peek()) {
     // Each outside version is raised once: a choice put off stays put off.
     if (stamp != conflictStamp_ || diskConflict_.peek() == DiskConflict::none)
@@ -343,7 +387,13 @@ bool WorkspaceDocument::reloadIfChangedOnDisk() {
   return load().ok();
 }
 
+bool WorkspaceDocument::differsFromLastVersion() const {
+  const auto bytes = platform::readWholeFile(url_.peek(), true);
+  return bytes && noteDigest(bytes.value()) != diskDigest_;
+}
+
 void WorkspaceDocument::moved(const QString& url) {
+  settleWrite();
   const QString normalised = platform::paths::canonical(url);
   url_.setIfChanged(normalised);
   cloudSnapshot_.reset();

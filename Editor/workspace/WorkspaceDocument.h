@@ -1,8 +1,8 @@
 #pragma once
 // One open Markdown file of a workspace: its text for the editor, saved
 // atomically a short quiet time after the last edit (and at least every
-// couple of seconds while the typing goes on), re-read when the file
-// changed on disk, and in a synchronised workspace read and saved through
+// couple of seconds while the typing goes on) by a write off the main
+// thread, re-read when the file changed on disk, and in a synchronised workspace read and saved through
 // the revision store so that diverging saves are kept and offered.
 //
 // A main-thread object. The observed properties (url, isDirty,
@@ -22,6 +22,7 @@
 #include "Editor/documents/MarkdownFile.h"
 #include "Editor/workspace/CloudDocumentSnapshot.h"
 #include "Editor/workspace/CloudWorkspace.h"
+#include "Editor/workspace/NoteWrite.h"
 #include "Platform/files/FileError.h"
 #include "Platform/files/FileManager.h"
 #include "Platform/runtime/Observation.h"
@@ -30,9 +31,7 @@ class QTimer;
 
 namespace nv {
 
-// Why the editor's unsaved text is held back from the file: another program
-// changed the file, or it went away, since the document last read or wrote it.
-enum class DiskConflict { none, changedOnDisk, missing };
+class NoteWriteInFlight;
 
 // The error of a save held back by a conflict.
 struct DiskConflictError {
@@ -51,7 +50,8 @@ class WorkspaceDocument : public platform::ObservableObject {
 
   using DiskStamp = platform::DiskStamp;
   // Replaces a file's contents all at once (writeAtomically unless set).
-  using Writer = std::function<platform::FileResult<void>(const QString& path, QByteArrayView bytes)>;
+  // The autosave calls it on a thread of its own.
+  using Writer = NoteWriter;
 
   // The longest an edit waits for its autosave while edits keep coming.
   static constexpr int longestSaveWaitMs = 2000;
@@ -66,6 +66,9 @@ class WorkspaceDocument : public platform::ObservableObject {
   // "Norvel.WorkspaceDocument.didSave", posted after every save with the
   // document's file URL (a QUrl) as the value sender.
   static QString didSaveNotification();
+  // "Norvel.WorkspaceDocument.willSave", posted as the autosave's write
+  // starts on its own thread, with the same value.
+  static QString willSaveNotification();
 
   platform::ObservationRegistrar& registrar() { return registrar_; }
   const QString& url() const { return url_.get(); }
@@ -80,12 +83,14 @@ class WorkspaceDocument : public platform::ObservableObject {
   double saveDelay() const { return saveDelay_; }
   // Applies from the next edit on.
   void setSaveDelay(double seconds) { saveDelay_ = seconds; }
+  // An autosave is armed or its write is on its way to the disk.
   bool isSaveScheduled() const;
   void setWriter(Writer writer) { fileWriter_ = std::move(writer); }
 
   // `error`, when the document goes through the revision store.
   std::optional<Error> cloudError() const;
-  // Writes a dirty document now; a clean one only loses its armed autosave.
+  // Writes a dirty document now, after the autosave's write on its way has
+  // landed; a clean one only loses its armed autosave.
   // Before writing, the file is compared with what was last read or
   // written (time in nanoseconds, size, inode): when another program changed
   // or removed it, nothing is written and the document holds a conflict.
@@ -97,6 +102,10 @@ class WorkspaceDocument : public platform::ObservableObject {
   std::optional<platform::FileError> saveFailure() const;
   // Re-reads a clean document whose file or store changed; true when new
   // content was installed. A dirty one whose file changed holds a conflict.
+  // The file is compared with what the document last read or wrote (and
+  // its bytes too where the file system keeps whole seconds only). While
+  // the autosave's write is on its way the file cannot be judged: it is
+  // looked at again once the write has landed.
   bool reloadIfChangedOnDisk();
   // The file now lives at `url`.
   void moved(const QString& url);
@@ -135,14 +144,21 @@ class WorkspaceDocument : public platform::ObservableObject {
   Outcome<void> load();
   Outcome<void> loadFromCloud();
   Outcome<void> install(const QByteArray& bytes);
-  void finishSave(const QByteArray& bytes);
+  // `written` is the stamp of the file just written, when known; a save
+  // that does not hold the latest edits leaves the document dirty.
+  void finishSave(const QByteArray& bytes, const std::optional<DiskStamp>& written, bool holdsText);
   void scheduleSave();
+  void autosave();
+  // Takes the outcome of the write in flight, if any, as a save's.
+  void settleWrite();
+  Outcome<void> landWrite(NoteWritten written, quint64 revision);
+  bool differsFromLastVersion() const;
   std::optional<DiskStamp> modificationDate() const;
   void setDirty(bool dirty);
   void setError(std::optional<Error> error);
   void setCloudVersions(const QList<CloudDocumentVersion>& versions);
   void raiseConflict(DiskConflict conflict);
-  Outcome<void> writeFile(const QByteArray& bytes, bool checksDisk);
+  Outcome<void> writeFile(bool checksDisk);
 
   platform::ObservationRegistrar registrar_{this};
   platform::Observed<QString> url_{registrar_, QStringLiteral("url")};
@@ -154,6 +170,7 @@ class WorkspaceDocument : public platform::ObservableObject {
   platform::Observed<bool> conflictDeferred_{registrar_, QStringLiteral("conflictDeferred"), false};
   quint64 textRevision_ = 0;
   std::optional<DiskStamp> diskDate_;
+  quint64 diskDigest_ = 0;                  // of the bytes last read or written
   std::optional<DiskStamp> conflictStamp_;  // the outside version a conflict was raised for
   bool isLoading_ = false;
   const std::optional<CloudWorkspace> cloud_;
@@ -164,6 +181,14 @@ class WorkspaceDocument : public platform::ObservableObject {
   double saveDelay_ = 1.0;
   QElapsedTimer unsavedSince_;  // the first edit the file does not hold yet
   Writer fileWriter_;
+  // The autosave's write on its way to the disk, the revision it holds, the
+  // first edit after it, and what to do once it has landed.
+  std::unique_ptr<NoteWriteInFlight> inFlight_;
+  quint64 inFlightRevision_ = 0;
+  quint64 writeGeneration_ = 0;
+  QElapsedTimer editedDuringWrite_;
+  bool saveAfterWrite_ = false;
+  bool recheckAfterWrite_ = false;
 };
 
 // The error's own message.

@@ -173,6 +173,12 @@ TEST_F(PluginAutomationsDetection, RelevanceFollowsTheEightRulesInOrder) {
     EXPECT_EQ(PluginAutomations::isRelevantChange(item.change, root, state), item.counts);
   }
 
+  // The saved file written over in place by another program (same file
+  // number, a moment after the save): no longer the save's echo.
+  write(ws("a.md"), "rewritten in place, longer");
+  EXPECT_TRUE(PluginAutomations::isRelevantChange({ws("a.md"), true, false, false}, root, state));
+  automations->recordSave(ws("a.md"));
+
   // The saved file replaced by another one: no longer the save's echo.
   write(ws("replacement.md"), "new");
   ASSERT_TRUE(QFile::remove(ws("a.md")));

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
+#include <atomic>
 #include <cerrno>
+#include <thread>
 
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Platform/files/FileManager.h"
@@ -356,14 +358,16 @@ TEST_F(WorkspaceDocumentTest, RefusedSavesAreRetriedAndKeptInARecoveryCopy) {
   write(note, "old");
   auto document = open(note);
   ASSERT_TRUE(document);
-  int refusals = 0;
-  int refusing = EROFS;
-  document->setWriter([&](const QString& path, QByteArrayView bytes) -> platform::FileResult<void> {
+  // The autosave's writes run on a thread of their own.
+  std::atomic<int> refusals = 0;
+  std::atomic<int> refusing = EROFS;
+  document->setWriter([&](const QString& path, QByteArrayView bytes,
+                          const platform::BeforeReplacing& before) -> platform::FileResult<void> {
     if (refusing) {
       ++refusals;
-      return platform::FileError::posix(refusing, path + QStringLiteral(".sb-tmp"));
+      return platform::FileError::posix(refusing.load(), path + QStringLiteral(".sb-tmp"));
     }
-    return platform::writeAtomically(path, bytes);
+    return platform::writeAtomically(path, bytes, before);
   });
   document->setText(QStringLiteral("typed"));
   const auto saved = document->save();
@@ -422,6 +426,111 @@ TEST_F(WorkspaceDocumentTest, ContinuousTypingIsSavedWithoutAPause) {
   ASSERT_FALSE(saves.isEmpty()) << "never saved while typing";
   EXPECT_LT(typing.elapsed(), WorkspaceDocument::longestSaveWaitMs + 1000);
   EXPECT_FALSE(read(note).isEmpty());
+}
+
+// The autosave writes on a thread of its own: the main thread takes edits
+// while the write is held up, the edits made meanwhile stay unsaved until
+// the next write, and an explicit save waits for the write on its way.
+TEST_F(WorkspaceDocumentTest, AutosaveWritesOffTheMainThreadAndKeepsLaterEdits) {
+  write(note, "old");
+  auto document = open(note);
+  ASSERT_TRUE(document);
+  document->setSaveDelay(0.01);
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::atomic<int> entered = 0;
+  std::atomic<bool> release = false;
+  std::atomic<bool> offMain = true;
+  document->setWriter([&](const QString& path, QByteArrayView bytes, const platform::BeforeReplacing& before) {
+    if (std::this_thread::get_id() == mainThread) offMain = false;
+    ++entered;
+    while (!release) std::this_thread::yield();
+    return platform::writeAtomically(path, bytes, before);
+  });
+  document->setText(QStringLiteral("first"));
+  ASSERT_TRUE(testwait::until([&] { return entered == 1; }));
+  EXPECT_TRUE(offMain);
+  // Held up on the disk: the main thread goes on.
+  document->setText(QStringLiteral("first second"));
+  testwait::run(50);
+  EXPECT_EQ(entered, 1) << "one write at a time";
+  EXPECT_TRUE(document->isSaveScheduled());
+  release = true;
+  // The watcher reports the write's own change before its landing reaches
+  // the main thread (which runs no events meanwhile).
+  QElapsedTimer waited;
+  waited.start();
+  while (read(note) != QByteArray("first") && waited.elapsed() < 10000) testwait::block(1);
+  ASSERT_EQ(read(note), QByteArray("first"));
+  EXPECT_FALSE(document->reloadIfChangedOnDisk());
+  EXPECT_EQ(document->diskConflict(), DiskConflict::none);
+  ASSERT_TRUE(testwait::until([&] { return saves.size() == 1; }));
+  EXPECT_EQ(document->diskConflict(), DiskConflict::none) << "our own write is no outside change";
+  EXPECT_TRUE(document->isDirty()) << "the later edit is not on disk yet";
+  ASSERT_TRUE(testwait::until([&] { return !document->isDirty(); }));
+  EXPECT_EQ(read(note), QByteArray("first second"));
+  EXPECT_EQ(document->diskConflict(), DiskConflict::none);
+  EXPECT_TRUE(offMain);
+
+  // An explicit save while the autosave's write is held up waits for it,
+  // then writes the latest text itself.
+  release = false;
+  document->setText(QStringLiteral("third"));
+  ASSERT_TRUE(testwait::until([&] { return entered == 3; }));
+  document->setText(QStringLiteral("third fourth"));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release = true;
+  });
+  ASSERT_TRUE(document->save());
+  releaser.join();
+  EXPECT_FALSE(document->isDirty());
+  EXPECT_FALSE(document->isSaveScheduled());
+  EXPECT_EQ(read(note), QByteArray("third fourth"));
+  EXPECT_EQ(document->diskConflict(), DiskConflict::none);
+}
+
+// The file's change reported while the autosave's write is on its way is
+// judged once the write has landed, against the file that write made, not
+// by time: the write's own change passes, another program's write right
+// after it is an outside change, kept apart from the unsaved text.
+TEST_F(WorkspaceDocumentTest, AWriteRightAfterOurSaveIsAnOutsideChange) {
+  for (const bool editedMeanwhile : {false, true}) {
+    SCOPED_TRACE(editedMeanwhile);
+    write(note, "old");
+    auto document = open(note);
+    ASSERT_TRUE(document);
+    // Our write reaches the disk, and the other program writes, before the
+    // write's thread can tell the main thread it has landed.
+    std::atomic<bool> written = false;
+    std::atomic<bool> release = false;
+    document->setWriter([&](const QString& path, QByteArrayView bytes, const platform::BeforeReplacing& before) {
+      const auto result = platform::writeAtomically(path, bytes, before);
+      written = true;
+      while (!release) std::this_thread::yield();
+      return result;
+    });
+    document->setSaveDelay(0.01);
+    document->setText(QStringLiteral("ours"));
+    ASSERT_TRUE(testwait::until([&] { return written.load(); }));
+    ASSERT_EQ(read(note), QByteArray("ours"));
+    write(note, "theirs, written right after");
+    if (editedMeanwhile) document->setText(QStringLiteral("ours and more"));
+    // The watcher's report of both writes comes before the landing.
+    EXPECT_FALSE(document->reloadIfChangedOnDisk());
+    release = true;
+    ASSERT_TRUE(testwait::until([&] { return !saves.isEmpty(); }));
+    saves.clear();
+    if (editedMeanwhile) {
+      EXPECT_EQ(document->diskConflict(), DiskConflict::changedOnDisk);
+      EXPECT_EQ(document->text(), QStringLiteral("ours and more"));
+      testwait::run(100);
+      EXPECT_EQ(read(note), QByteArray("theirs, written right after")) << "nothing written over theirs";
+    } else {
+      EXPECT_EQ(document->diskConflict(), DiskConflict::none);
+      EXPECT_EQ(document->text(), QStringLiteral("theirs, written right after")) << "their version shows";
+      EXPECT_FALSE(document->isDirty());
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The workspace document pane and the preview pane in a real window on an X
 // server: a synced document with an error and a conflict shows both banners
 // above the editor, a real click on "Retry" with the store mended clears
-// the error, "View Versions…" opens the sheet on the window; the preview
-// pane shows a picture fitted under its header.
+// the error, "View Versions…" opens the sheet on the window; the disk
+// banner in a narrow window wraps its message beside whole buttons; the
+// preview pane shows a picture fitted under its header.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <cerrno>
 #include <iostream>
 
 #include "App/notes/DocumentIndex.h"
@@ -127,6 +129,72 @@ TEST_F(WorkspacePanesWindowTest, BannersOverTheEditorAndARealClickOnRetry) {
   testshot::save(*sheet, QStringLiteral("workspace-versions-sheet.png"));
   QTest::keyClick(sheet, Qt::Key_Escape);
   EXPECT_TRUE(testwait::until([&] { return !pane->cloudConflict(); }));
+}
+
+// A 690-point window, the disk banner for a refused save (one button) and
+// for an outside change (three): the message wraps into the lines it needs
+// beside the buttons, and every button shows its whole title inside the
+// banner.
+TEST_F(WorkspacePanesWindowTest, TheDiskBannerWrapsBesideWholeButtonsInANarrowWindow) {
+  ASSERT_TRUE(QDir().mkpath(path("plain")));
+  const QString note = path("plain/Notes.md");
+  write(note, "# Notes\n");
+  auto made = WorkspaceDocument::make(note, std::nullopt);
+  ASSERT_TRUE(made);
+  std::unique_ptr<WorkspaceDocument> document = std::move(made).value();
+  document->setWriter([](const QString& file, QByteArrayView, const platform::BeforeReplacing&) {
+    return platform::FileResult<void>(platform::FileError::posix(EROFS, file));
+  });
+  WorkspaceDocumentPane::Inputs in;
+  in.document = document.get();
+  in.editorID = QStringLiteral("narrow");
+  in.isActive = true;
+  in.canEdit = [] { return true; };
+  in.index = &index;
+  in.open = [](const QString&) {};
+  auto* pane = new WorkspaceDocumentPane(in, side, MarkdownEditorPane::Suites{standard.get(), look.get()});
+  window = new platform::SceneWindow(QStringLiteral("workspace"), QSize(690, 560));
+  window->setTitle(QStringLiteral("Notes"));
+  window->setContentWidget(pane);
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
+  ASSERT_TRUE(testwait::until([&] { return pane->editor().coordinator() != nullptr; }));
+  ASSERT_LE(window->frame()->width(), 700);
+
+  WorkspaceBanner* banner = pane->diskBanner();
+  const auto expectWholeAndWrapped = [&](int buttons, const QString& shot) {
+    ASSERT_TRUE(testwait::until([&] { return banner->isVisible(); }));
+    // Laid out at the window's width.
+    testwait::run(100);
+    EXPECT_LE(banner->geometry().right(), pane->width() - 1);
+    QList<QPushButton*> shown;
+    for (QPushButton* button : banner->findChildren<QPushButton*>())
+      if (button->isVisible()) shown.append(button);
+    ASSERT_EQ(shown.size(), buttons);
+    for (QPushButton* button : shown) {
+      SCOPED_TRACE(button->text().toStdString());
+      EXPECT_TRUE(banner->rect().contains(button->geometry())) << "inside the banner";
+      EXPECT_GE(button->width(), button->sizeHint().width()) << "its whole title";
+      EXPECT_LT(banner->label()->geometry().right(), button->geometry().left()) << "beside the message";
+    }
+    QLabel* message = banner->label();
+    EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "every line of the message shows";
+    EXPECT_GT(message->height(), message->fontMetrics().lineSpacing() * 3 / 2) << "wrapped: " << message->width();
+    testshot::save(*window->frame(), shot);
+  };
+
+  document->setText(QStringLiteral("# Notes\n\nTyped while the disk refuses.\n"));
+  ASSERT_FALSE(document->save());
+  expectWholeAndWrapped(1, QStringLiteral("disk-banner-refused-690.png"));
+
+  document->setWriter({});
+  write(note, "# Notes\n\nWritten by another program.\n");
+  EXPECT_FALSE(document->reloadIfChangedOnDisk());
+  ASSERT_EQ(document->diskConflict(), DiskConflict::changedOnDisk);
+  ASSERT_TRUE(testwait::until([&] { return banner->button()->text() == QStringLiteral("Keep My Version"); }));
+  expectWholeAndWrapped(3, QStringLiteral("disk-banner-changed-690.png"));
+  delete window.data();
+  QCoreApplication::processEvents();
 }
 
 TEST_F(WorkspacePanesWindowTest, APictureUnderThePreviewHeader) {
