@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <algorithm>
+#include <limits>
+
 #include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
 
 namespace conv = nv::HTMLToMarkdownConverter;
@@ -72,4 +76,42 @@ TEST(DeepNesting, ATreeBuiltByHandIsFreedWithoutRecursion) {
   other.children.back()->children.push_back(std::make_unique<paste::Node>());
   other = paste::Node();
   EXPECT_TRUE(other.children.empty());
+}
+
+namespace {
+
+// The shortest of several conversions of `html`, in nanoseconds.
+qint64 bestConversionTime(const QString& html) {
+  qint64 best = std::numeric_limits<qint64>::max();
+  for (int run = 0; run < 5; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(conv::convert(html));
+    best = std::min(best, timer.nsecsElapsed());
+  }
+  return std::max<qint64>(best, 1);
+}
+
+}  // namespace
+
+// Quotes and list items left open around many lines: every line carries the
+// markers of every level, and each level adds its marker once per line, so
+// eight times the depth takes about eight times as long, not sixty-four.
+TEST(DeepNesting, EachLevelOfQuotesAndListsIsWrittenOnce) {
+  EXPECT_EQ(conv::convert(u"<blockquote><blockquote><p>a<br>b</p><p>c</p></blockquote>d</blockquote>"),
+            "> > a  \n> > b\n> >\n> > c\n>\n> d");
+  EXPECT_EQ(conv::convert(u"<ul><li>a<blockquote><ul><li>b<p>c<br>d</p></li></ul></blockquote></li></ul>"),
+            "- a\n\n  > - b\n  >\n  >   c  \n  >   d");
+
+  const QString lines = repeated("line<br>", 100);
+  const struct {
+    const char* what;
+    QString level;
+  } families[] = {{"quotes", "<blockquote>"}, {"quoted list items", "<ul><li>x<blockquote>"}};
+  for (const auto& family : families) {
+    const qint64 shallow = bestConversionTime(repeated(family.level, 20) + lines);
+    const qint64 deep = bestConversionTime(repeated(family.level, 160) + lines);
+    // Linear is 8, quadratic 64; the bound leaves room for a loaded machine.
+    EXPECT_LT(double(deep) / double(shallow), 20.0) << family.what;
+  }
 }
