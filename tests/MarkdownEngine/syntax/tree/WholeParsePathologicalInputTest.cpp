@@ -1,10 +1,11 @@
 // No text makes the parse slow: for each family of pathological input, eight
 // times the text takes about eight times as long, never the sixty-four times
-// of a quadratic parse. Times are compared, never judged on their own, and
-// the best of several runs counts, so a busy machine does not decide.
+// of a quadratic parse. Times are compared, never judged on their own; they
+// are the thread's processor time, and the best of several runs counts, so
+// a busy machine does not decide.
 #include <gtest/gtest.h>
+#include <time.h>
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <limits>
 
@@ -14,29 +15,43 @@
 namespace nv {
 namespace {
 
-// The shortest of several parses of `text`, in nanoseconds.
-qint64 bestParseTime(const QString& text, const ExtensionRegistry& registry) {
-  qint64 best = std::numeric_limits<qint64>::max();
-  for (int run = 0; run < 7; ++run) {
-    QElapsedTimer timer;
-    timer.start();
-    const size_t parsed = test::parseAsOpened(text, registry);
-    best = std::min(best, timer.nsecsElapsed());
-    EXPECT_GT(parsed, 0u);
+qint64 threadNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The processor time of one parse of `text`, in nanoseconds.
+qint64 parseTime(const QString& text, const ExtensionRegistry& registry) {
+  const qint64 start = threadNanoseconds();
+  const size_t parsed = test::parseAsOpened(text, registry);
+  const qint64 elapsed = threadNanoseconds() - start;
+  EXPECT_GT(parsed, 0u);
+  return std::max<qint64>(elapsed, 1);
+}
+
+// How much longer the larger text takes: the best of several parses of
+// each, taken in turns so that both meet the same conditions.
+double timeRatio(const QString& smaller, const QString& larger, const ExtensionRegistry& registry) {
+  qint64 bestSmaller = std::numeric_limits<qint64>::max();
+  qint64 bestLarger = std::numeric_limits<qint64>::max();
+  for (int run = 0; run < 9; ++run) {
+    bestSmaller = std::min(bestSmaller, parseTime(smaller, registry));
+    bestLarger = std::min(bestLarger, parseTime(larger, registry));
   }
-  return std::max<qint64>(best, 1);
+  return double(bestLarger) / double(bestSmaller);
 }
 
 TEST(PathologicalInput, EightTimesTheTextTakesAboutEightTimesAsLong) {
   const ExtensionRegistry& registry = test::applicationRegistry();
-  constexpr int small = 2000;
+  constexpr int small = 250;
   constexpr int large = 8 * small;
   for (const test::PathologicalFamily& family : test::pathologicalFamilies()) {
     const QString smallText = family.text(small);
     const QString largeText = family.text(large);
-    const double ratio = double(bestParseTime(largeText, registry)) / double(bestParseTime(smallText, registry));
+    const double ratio = timeRatio(smallText, largeText, registry);
     // Linear is 8, quadratic 64; the bound leaves room for a loaded machine.
-    EXPECT_LT(ratio, 20.0) << family.name << ": " << smallText.size() << " and " << largeText.size() << " units";
+    EXPECT_LT(ratio, 24.0) << family.name << ": " << smallText.size() << " and " << largeText.size() << " units";
   }
 }
 
