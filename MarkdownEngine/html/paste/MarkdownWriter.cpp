@@ -5,6 +5,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
 #include "Platform/text/CharacterSets.h"
@@ -155,6 +156,65 @@ std::optional<QString> scheme(QStringView address) {
 
 bool isTrackingPixelSize(const QString& size) {
   return size == u"0" || size == u"1" || size == u"0px" || size == u"1px";
+}
+
+bool isCheckbox(const Node& node) {
+  return node.name == u"input" && node.attr(QStringLiteral("type")).toLower() == u"checkbox";
+}
+
+// The first checkbox below each element of the trees being written, when
+// known: found for all of them in one walk, so that items nested deep in
+// one another are not searched once for each item around them.
+thread_local const std::unordered_map<const Node*, const Node*>* knownCheckboxes = nullptr;
+
+// Makes the checkboxes below `roots` known while it lives, unless an outer
+// scope already did.
+class CheckboxScope {
+ public:
+  explicit CheckboxScope(const std::vector<const Node*>& roots) {
+    if (knownCheckboxes) return;
+    // Children before their parent: each element takes the first of its
+    // children that is a checkbox or has one below it.
+    std::vector<std::pair<const Node*, bool>> pending;
+    for (const Node* root : roots) pending.emplace_back(root, false);
+    while (!pending.empty()) {
+      auto [node, childrenDone] = pending.back();
+      pending.pop_back();
+      if (!childrenDone) {
+        pending.emplace_back(node, true);
+        for (const auto& child : node->children) pending.emplace_back(child.get(), false);
+        continue;
+      }
+      for (const auto& child : node->children) {
+        const auto below = checkboxes_.find(child.get());
+        const Node* found = isCheckbox(*child) ? child.get() : below == checkboxes_.end() ? nullptr : below->second;
+        if (found) {
+          checkboxes_.emplace(node, found);
+          break;
+        }
+      }
+    }
+    knownCheckboxes = &checkboxes_;
+    owner_ = true;
+  }
+  ~CheckboxScope() {
+    if (owner_) knownCheckboxes = nullptr;
+  }
+  CheckboxScope(const CheckboxScope&) = delete;
+  CheckboxScope& operator=(const CheckboxScope&) = delete;
+
+ private:
+  std::unordered_map<const Node*, const Node*> checkboxes_;
+  bool owner_ = false;
+};
+
+// The first checkbox below `item` in document order.
+const Node* firstCheckbox(const Node& item) {
+  if (knownCheckboxes) {
+    const auto found = knownCheckboxes->find(&item);
+    return found == knownCheckboxes->end() ? nullptr : found->second;
+  }
+  return findDescendant(item, isCheckbox);
 }
 
 // The lines of a written block. What the blocks around it put before its
@@ -443,9 +503,7 @@ Lines listOf(const Node& list, bool ordered, int depth) {
 
 Lines listItemOf(const Node& item, bool ordered, qint64 number, int depth) {
   const QString indent(depth, u'\t');
-  const Node* checkbox = findDescendant(item, [](const Node& node) {
-    return node.name == u"input" && node.attr(QStringLiteral("type")).toLower() == u"checkbox";
-  });
+  const Node* checkbox = firstCheckbox(item);
   QString marker;
   if (checkbox) {
     bool checked = false;
@@ -492,9 +550,23 @@ Lines listItemOf(const Node& item, bool ordered, qint64 number, int depth) {
 
 }  // namespace
 
-QString renderBlocks(const Node::List& nodes) { return blocksOf(nodes).text(); }
+namespace {
+
+std::vector<const Node*> nodesOf(const Node::List& nodes) {
+  std::vector<const Node*> list;
+  for (const auto& node : nodes) list.push_back(node.get());
+  return list;
+}
+
+}  // namespace
+
+QString renderBlocks(const Node::List& nodes) {
+  const CheckboxScope checkboxes(nodesOf(nodes));
+  return blocksOf(nodes).text();
+}
 
 std::optional<QString> renderBlock(const Node& element) {
+  const CheckboxScope checkboxes({&element});
   std::optional<Lines> lines = blockOf(element);
   if (!lines) return std::nullopt;
   return lines->text();
@@ -538,9 +610,13 @@ QString renderInlines(const NodeRefs& nodes) {
   return out;
 }
 
-QString renderList(const Node& list, bool ordered, int depth) { return listOf(list, ordered, depth).text(); }
+QString renderList(const Node& list, bool ordered, int depth) {
+  const CheckboxScope checkboxes({&list});
+  return listOf(list, ordered, depth).text();
+}
 
 QString renderListItem(const Node& item, bool ordered, qint64 number, int depth) {
+  const CheckboxScope checkboxes({&item});
   return listItemOf(item, ordered, number, depth).text();
 }
 

@@ -15,9 +15,6 @@ using platform::Range;
 
 namespace {
 
-// How many links and extension spans may nest, each inside the one before.
-constexpr int kMaxNestedParses = 32;
-
 // Appends the ranges of spans[from, end) to `ranges`.
 void appendRanges(const std::vector<Span>& spans, size_t from, std::vector<Range>& ranges) {
   for (size_t k = from; k < spans.size(); ++k) ranges.push_back(spans[k].range);
@@ -80,10 +77,7 @@ class InlineTreeAssembly {
           forEachPendingNode(*job.destination, [&](InlineNode& node) {
             const Range sub = subTexts[next++];
             if (sub.isNotFound()) return;
-            // Each level parses its content again, so the depth is bounded
-            // (as other Markdown parsers bound theirs): content nested deeper
-            // is plain text.
-            if (job.depth < kMaxNestedParses) {
+            if (job.depth < InlineParser::maxNestedParses) {
               jobs.push_back({job.text.piece(sub), job.shift + sub.location, &node.children_, job.depth + 1});
             } else if (sub.length > 0) {
               node.children_.push_back(InlineNode::text(sub.shifted(job.shift)));

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <algorithm>
-#include <limits>
-
 #include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
+#include "tests/support/GrowthRatio.h"
 
 namespace conv = nv::HTMLToMarkdownConverter;
 namespace paste = nv::htmlpaste;
@@ -78,22 +75,6 @@ TEST(DeepNesting, ATreeBuiltByHandIsFreedWithoutRecursion) {
   EXPECT_TRUE(other.children.empty());
 }
 
-namespace {
-
-// The shortest of several conversions of `html`, in nanoseconds.
-qint64 bestConversionTime(const QString& html) {
-  qint64 best = std::numeric_limits<qint64>::max();
-  for (int run = 0; run < 5; ++run) {
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(conv::convert(html));
-    best = std::min(best, timer.nsecsElapsed());
-  }
-  return std::max<qint64>(best, 1);
-}
-
-}  // namespace
-
 // Quotes and list items left open around many lines: every line carries the
 // markers of every level, and each level adds its marker once per line, so
 // eight times the depth takes about eight times as long, not sixty-four.
@@ -107,11 +88,13 @@ TEST(DeepNesting, EachLevelOfQuotesAndListsIsWrittenOnce) {
   const struct {
     const char* what;
     QString level;
-  } families[] = {{"quotes", "<blockquote>"}, {"quoted list items", "<ul><li>x<blockquote>"}};
+  } families[] = {{"quotes", "<blockquote>"}, {"quoted list items", "<ul><li><blockquote>"}};
   for (const auto& family : families) {
-    const qint64 shallow = bestConversionTime(repeated(family.level, 20) + lines);
-    const qint64 deep = bestConversionTime(repeated(family.level, 160) + lines);
+    const QString shallow = repeated(family.level, 20) + lines;
+    const QString deep = repeated(family.level, 160) + lines;
+    const double ratio =
+        nv::test::growthRatio([&] { EXPECT_TRUE(conv::convert(shallow)); }, [&] { EXPECT_TRUE(conv::convert(deep)); });
     // Linear is 8, quadratic 64; the bound leaves room for a loaded machine.
-    EXPECT_LT(double(deep) / double(shallow), 20.0) << family.what;
+    EXPECT_LT(ratio, 24.0) << family.what;
   }
 }

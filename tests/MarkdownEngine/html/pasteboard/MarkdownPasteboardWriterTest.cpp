@@ -436,14 +436,19 @@ TEST(MarkdownPasteboardWriter, RTFCarriesNoEscapesBeforeCombiningMarks) {
         << entry.what << "\n"
         << rtf.constData();
     EXPECT_EQ(nv::testing::rtfText(rtf).trimmed(), shown + QStringLiteral(" l")) << entry.what;
+    // unrtf shows a link field its own way; the text before it is the point.
     if (const std::optional<QString> read = readByUnrtf(rtf)) {
-      EXPECT_EQ(read->simplified(), shown + QStringLiteral(" l")) << "unrtf: " << entry.what;
+      EXPECT_TRUE(read->simplified().startsWith(shown)) << "unrtf: " << entry.what << ": " << read->toStdString();
     } else {
       readersMissing = true;
     }
+    // pandoc reads a field's address only up to its first character beyond
+    // ASCII, which the mark is; a double quote is written encoded there.
     if (const std::optional<ReadBack> read = readRTFByPandoc(rtf)) {
       EXPECT_EQ(read->text.simplified(), shown + QStringLiteral(" l")) << "pandoc: " << entry.what;
-      EXPECT_EQ(read->links, QStringList{address}) << "pandoc: " << entry.what << "\n" << rtf.constData();
+      ASSERT_EQ(read->links.size(), 1) << "pandoc: " << entry.what;
+      EXPECT_EQ(read->links.front(), address.left(address.indexOf(acute)).replace(u'"', QStringLiteral("%22")))
+          << "pandoc: " << entry.what;
     } else {
       readersMissing = true;
     }
