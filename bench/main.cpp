@@ -11,6 +11,7 @@
 #include "OpenParseBenchmarks.h"
 #include "PaneBenchmarks.h"
 #include "ParseBenchmarks.h"
+#include "PathologicalBenchmarks.h"
 #include "PdfExportBenchmarks.h"
 #include "RichTextBenchmarks.h"
 #include "SpellingBenchmarks.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   nv::bench::registerMemoryBenchmark();
   nv::bench::registerParseBenchmarks();
   nv::bench::registerOpenParseBenchmarks();
+  nv::bench::registerPathologicalBenchmarks();
   nv::bench::registerEditBenchmarks();
   nv::bench::registerKeystrokeBenchmarks();
   nv::bench::registerSpellingBenchmarks();

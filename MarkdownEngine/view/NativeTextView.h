@@ -448,6 +448,15 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void insertPastedImageMarkdown(const QString& markdown);
   // The base view's typed insertion of `text` for `range`, its own undo step "Paste".
   void replaceSelectionAsPaste(const QString& text, platform::Range range);
+  // Copied HTML at least this long is converted off the main thread, and the
+  // paste lands when the conversion is done.
+  static constexpr qsizetype backgroundPasteSize = 32 * 1024;
+  // Converts `html` on a pool thread and inserts the Markdown, or else
+  // `fallbackText`, at the selection of now as one undo step "Paste" when it
+  // is done, provided the note's text is still what it is now and no later
+  // paste began meanwhile; otherwise nothing is inserted (the clipboard
+  // still holds what was copied).
+  void pasteConvertedInBackground(const QString& html, const QString& fallbackText);
   // The contents of the first copied Markdown or text file that is a
   // regular file of at most maxPastedTextFileSize bytes and can be read.
   static std::optional<QString> pastedTextFile(const QMimeData* data);
@@ -526,6 +535,8 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // change count: the paste item is validated after every key.
   quint64 pasteFilesChangeCount_ = 0;
   std::optional<bool> pasteFiles_;
+  // Counts the pastes converted in the background; only the latest lands.
+  quint64 backgroundPastes_ = 0;
 };
 
 }  // namespace nv

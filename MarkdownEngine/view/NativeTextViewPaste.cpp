@@ -1,8 +1,10 @@
 // Paste: whatever the clipboard holds is inserted as Markdown. Copied files
 // are read only when they are regular files of bounded size, and checking
-// Paste reads no file at all. Main thread only.
+// Paste reads no file at all. Long HTML is converted on a pool thread; the
+// rest runs on the main thread.
 #include <QCoreApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -19,6 +21,7 @@
 #include "Platform/pasteboard/FileReading.h"
 #include "Platform/pasteboard/Pasteboard.h"
 #include "Platform/runtime/UndoManager.h"
+#include "Platform/runtime/WorkQueue.h"
 
 namespace nv {
 
@@ -98,6 +101,10 @@ void NativeTextView::pasteMarkdown(platform::Pasteboard& pasteboard) {
   if (data && data->hasHtml()) {
     const QString html = data->html();
     if (isStructuredHTML(html) || HTMLToMarkdownConverter::containsColoredHighlight(html)) {
+      if (html.size() >= backgroundPasteSize) {
+        pasteConvertedInBackground(html, data->hasFormat(pasteboardformats::plainText()) ? data->text() : QString());
+        return;
+      }
       const std::optional<QString> markdown = HTMLToMarkdownConverter::convert(html);
       if (markdown && insertNormalized(*markdown, true)) return;
     }
@@ -107,6 +114,28 @@ void NativeTextView::pasteMarkdown(platform::Pasteboard& pasteboard) {
   if (data && data->hasFormat(pasteboardformats::plainText()) && insertNormalized(data->text(), false)) return;
   if (const std::optional<QString> file = pastedTextFile(data); file && insertNormalized(*file, false)) return;
   readFromMimeData(data, true);
+}
+
+void NativeTextView::pasteConvertedInBackground(const QString& html, const QString& fallbackText) {
+  const quint64 paste = ++backgroundPastes_;
+  const QString document = string();
+  const Range selection = selectedRange();
+  QPointer<NativeTextView> view(this);
+  platform::workqueue::async(platform::workqueue::QualityOfService::userInteractive, [=]() mutable {
+    std::optional<QString> markdown = HTMLToMarkdownConverter::convert(html);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [=, view = std::move(view), markdown = std::move(markdown)] {
+          // A later paste, or an edit (which moves or removes the place the
+          // paste was for), cancels this one.
+          if (!view || view->backgroundPastes_ != paste || !view->isEditable() || view->string() != document) return;
+          view->setSelectedRange(selection);
+          QString text = markdown ? normalizePastedMarkdown(*markdown) : QString();
+          if (text.isEmpty()) text = normalizePastedText(fallbackText);
+          if (!text.isEmpty()) view->insertPastedMarkdown(text);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 QString NativeTextView::normalizePastedMarkdown(const QString& text) {

@@ -247,28 +247,29 @@ Node parse(QStringView html, bool& foundTag) {
 }
 
 QString decodeEntities(QStringView text) {
+  // References are ASCII and the escape that writes them works on UTF-16
+  // units, so they are read on units too: a "&lt;" followed by a combining
+  // mark still decodes, though its ";" and the mark form one character.
   if (!text.contains(u'&')) return text.toString();
-  const Characters chars(text);
-  const qsizetype n = chars.size();
+  const qsizetype n = text.size();
   QString result;
-  result.reserve(text.size());
+  result.reserve(n);
   for (qsizetype i = 0; i < n;) {
-    if (!chars.is(i, u'&')) {
-      result += chars.at(i);
+    if (text[i] != u'&') {
+      result += text[i];
       ++i;
       continue;
     }
     qsizetype semicolon = -1;
     for (qsizetype j = i + 1; j <= i + 32 && j < n; ++j) {
-      if (chars.is(j, u';')) {
+      if (text[j] == u';') {
         semicolon = j;
         break;
       }
-      if (chars.is(j, u'&') || chars.is(j, u'<')) break;
+      if (text[j] == u'&' || text[j] == u'<') break;
     }
     if (semicolon >= 0) {
-      const QStringView name = chars.slice(i + 1, semicolon);
-      if (const auto replacement = decodeReference(Characters(name))) {
+      if (const auto replacement = decodeReference(Characters(text.sliced(i + 1, semicolon - i - 1)))) {
         result += *replacement;
         i = semicolon + 1;
         continue;

@@ -2,7 +2,10 @@
 
 #include <QSet>
 #include <QStringList>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 
 #include "MarkdownEngine/syntax/theme/MarkdownHighlightColor.h"
 #include "Platform/text/CharacterSets.h"
@@ -155,13 +158,209 @@ bool isTrackingPixelSize(const QString& size) {
   return size == u"0" || size == u"1" || size == u"0px" || size == u"1px";
 }
 
+bool isCheckbox(const Node& node) {
+  return node.name == u"input" && node.attr(QStringLiteral("type")).toLower() == u"checkbox";
+}
+
+// The first checkbox below each element of the trees being written, when
+// known: found for all of them in one walk, so that items nested deep in
+// one another are not searched once for each item around them.
+thread_local const std::unordered_map<const Node*, const Node*>* knownCheckboxes = nullptr;
+
+// Makes the checkboxes below `roots` known while it lives, unless an outer
+// scope already did.
+class CheckboxScope {
+ public:
+  explicit CheckboxScope(const std::vector<const Node*>& roots) {
+    if (knownCheckboxes) return;
+    // Children before their parent: each element takes the first of its
+    // children that is a checkbox or has one below it.
+    std::vector<std::pair<const Node*, bool>> pending;
+    for (const Node* root : roots) pending.emplace_back(root, false);
+    while (!pending.empty()) {
+      auto [node, childrenDone] = pending.back();
+      pending.pop_back();
+      if (!childrenDone) {
+        pending.emplace_back(node, true);
+        for (const auto& child : node->children) pending.emplace_back(child.get(), false);
+        continue;
+      }
+      for (const auto& child : node->children) {
+        const auto below = checkboxes_.find(child.get());
+        const Node* found = isCheckbox(*child) ? child.get() : below == checkboxes_.end() ? nullptr : below->second;
+        if (found) {
+          checkboxes_.emplace(node, found);
+          break;
+        }
+      }
+    }
+    knownCheckboxes = &checkboxes_;
+    owner_ = true;
+  }
+  ~CheckboxScope() {
+    if (owner_) knownCheckboxes = nullptr;
+  }
+  CheckboxScope(const CheckboxScope&) = delete;
+  CheckboxScope& operator=(const CheckboxScope&) = delete;
+
+ private:
+  std::unordered_map<const Node*, const Node*> checkboxes_;
+  bool owner_ = false;
+};
+
+// The first checkbox below `item` in document order.
+const Node* firstCheckbox(const Node& item) {
+  if (knownCheckboxes) {
+    const auto found = knownCheckboxes->find(&item);
+    return found == knownCheckboxes->end() ? nullptr : found->second;
+  }
+  return findDescendant(item, isCheckbox);
+}
+
+// The lines of a written block. What the blocks around it put before its
+// lines (quote markers, list indents) is kept as a chain of shared prefixes,
+// outermost first, so that each level of nesting costs one step per line
+// and the text is written once at the end, however deep the nesting.
+class Lines {
+ public:
+  // The lines of `text`; none for an empty text.
+  static Lines of(QStringView text) {
+    Lines lines;
+    if (text.isEmpty()) return lines;
+    for (qsizetype start = 0;;) {
+      const qsizetype end = text.indexOf(u'\n', start);
+      lines.lines_.push_back({text.sliced(start, (end < 0 ? text.size() : end) - start).toString(), nullptr});
+      if (end < 0) break;
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  // True when the block writes as the empty text.
+  bool isEmpty() const { return lines_.empty() || (lines_.size() == 1 && isBlank(lines_.front())); }
+  size_t size() const { return lines_.size(); }
+
+  // The lines of `other` after these (as texts joined by a line feed).
+  void append(Lines&& other) {
+    // The shorter list moves, so that a block gathered level by level is
+    // not copied once per level.
+    if (other.lines_.size() > lines_.size()) {
+      for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) other.lines_.push_front(std::move(*it));
+      lines_ = std::move(other.lines_);
+      return;
+    }
+    for (Line& line : other.lines_) lines_.push_back(std::move(line));
+  }
+  void appendBlankLine() { lines_.push_back({}); }
+
+  // "> " before each line, ">" for a blank one; an empty block becomes ">".
+  void quote() {
+    if (lines_.empty()) lines_.push_back({});
+    Wrap wrap(QStringLiteral("> "));
+    for (Line& line : lines_) {
+      if (isBlank(line))
+        line.text = QStringLiteral(">");
+      else
+        wrap(line);
+    }
+  }
+
+  // `first` before the first line, blank or not (an empty block gets one),
+  // and `rest` before each later line that is not blank.
+  void indent(const QString& first, const QString& rest) {
+    if (lines_.empty()) lines_.push_back({});
+    Wrap opening(first);
+    opening(lines_.front());
+    Wrap wrap(rest);
+    for (auto it = lines_.begin() + 1; it != lines_.end(); ++it) {
+      if (!isBlank(*it)) wrap(*it);
+    }
+  }
+
+  // `prefix` before each line that is not blank.
+  void indentEachLine(const QString& prefix) {
+    Wrap wrap(prefix);
+    for (Line& line : lines_) {
+      if (!isBlank(line)) wrap(line);
+    }
+  }
+
+  // The first line's text when nothing stands before it, for changing it.
+  QString* bareFirstLine() {
+    if (lines_.empty() || lines_.front().prefix) return nullptr;
+    return &lines_.front().text;
+  }
+
+  QString text() const {
+    // Lines in a row mostly share their prefix, which is written out once.
+    const Prefix* last = nullptr;
+    QString prefix;
+    const auto prefixOf = [&](const Line& line) -> const QString& {
+      if (line.prefix.get() != last) {
+        last = line.prefix.get();
+        prefix.clear();
+        for (const Prefix* p = last; p; p = p->inner.get()) prefix += p->text;
+      }
+      return prefix;
+    };
+    qsizetype length = 0;
+    for (const Line& line : lines_) length += prefixOf(line).size() + line.text.size() + 1;
+    QString out;
+    out.reserve(length);
+    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
+      if (it != lines_.begin()) out += u'\n';
+      out += prefixOf(*it);
+      out += it->text;
+    }
+    return out;
+  }
+
+ private:
+  struct Prefix {
+    QString text;
+    std::shared_ptr<const Prefix> inner;
+  };
+  struct Line {
+    QString text;
+    std::shared_ptr<const Prefix> prefix;  // the outermost
+  };
+
+  // Puts one prefix before lines, with one new link per run of lines whose
+  // prefixes were the same.
+  class Wrap {
+   public:
+    explicit Wrap(QString text) : text_(std::move(text)) {}
+    void operator()(Line& line) {
+      if (!made_ || line.prefix != inner_) {
+        inner_ = line.prefix;
+        made_ = std::make_shared<const Prefix>(Prefix{text_, inner_});
+      }
+      line.prefix = made_;
+    }
+
+   private:
+    QString text_;
+    std::shared_ptr<const Prefix> inner_;
+    std::shared_ptr<const Prefix> made_;
+  };
+
+  static bool isBlank(const Line& line) { return line.text.isEmpty() && !line.prefix; }
+
+  std::deque<Line> lines_;
+};
+
+Lines blocksOf(const Node::List& nodes);
+std::optional<Lines> blockOf(const Node& element);
+Lines listOf(const Node& list, bool ordered, int depth);
+Lines listItemOf(const Node& item, bool ordered, qint64 number, int depth);
+
 // Walks the children of a list item, collecting its first line, further
 // blocks and nested lists.
 struct ListItemParts {
   int depth = 0;
-  std::optional<QString> firstLine;
-  QStringList furtherBlocks;
-  QStringList nestedLists;
+  std::optional<Lines> firstLine;
+  std::vector<Lines> furtherBlocks;
+  std::vector<Lines> nestedLists;
   NodeRefs pendingInline;
 
   void flush() {
@@ -169,9 +368,9 @@ struct ListItemParts {
     pendingInline.clear();
     if (text.isEmpty()) return;
     if (!firstLine)
-      firstLine = text;
+      firstLine = Lines::of(text);
     else
-      furtherBlocks << text;
+      furtherBlocks.push_back(Lines::of(text));
   }
 
   void process(const Node::List& children) {
@@ -179,8 +378,8 @@ struct ListItemParts {
       const QString& name = child->name;
       if (name == u"ul" || name == u"ol") {
         flush();
-        const QString nested = renderList(*child, name == u"ol", depth + 1);
-        if (!nested.isEmpty()) nestedLists << nested;
+        Lines nested = listOf(*child, name == u"ol", depth + 1);
+        if (!nested.isEmpty()) nestedLists.push_back(std::move(nested));
       } else if (name == u"div") {
         process(child->children);
       } else if (isDropped(name)) {
@@ -188,8 +387,8 @@ struct ListItemParts {
       } else if (name == u"p" || name == u"blockquote" || name == u"pre" || name == u"table" || name == u"hr" ||
                  headingLevel(name) > 0) {
         flush();
-        const std::optional<QString> block = renderBlock(*child);
-        if (block && !block->isEmpty()) furtherBlocks << *block;
+        std::optional<Lines> block = blockOf(*child);
+        if (block && !block->isEmpty()) furtherBlocks.push_back(std::move(*block));
       } else if (containsBlock(*child)) {
         process(child->children);
       } else {
@@ -199,71 +398,67 @@ struct ListItemParts {
   }
 };
 
-// The text with `prefix` before each non-empty line.
-QString indentLines(const QString& text, const QString& prefix) {
-  QStringList lines = text.split(u'\n');
-  for (QString& line : lines) {
-    if (!line.isEmpty()) line.prepend(prefix);
-  }
-  return lines.join(u'\n');
-}
-
 }  // namespace
 
-QString renderBlocks(const Node::List& nodes) {
-  QStringList blocks;
+namespace {
+
+Lines blocksOf(const Node::List& nodes) {
+  Lines blocks;
   QString pendingInline;
-  QStringList pendingItems;
+  Lines pendingItems;
+  const auto addBlock = [&](Lines&& block) {
+    if (blocks.size() > 0) blocks.appendBlankLine();
+    blocks.append(std::move(block));
+  };
   const auto flushInline = [&] {
     const QString text = textutil::trimmedWhitespaceAndNewlines(pendingInline).toString();
-    if (!text.isEmpty()) blocks << text;
+    if (!text.isEmpty()) addBlock(Lines::of(text));
     pendingInline.clear();
   };
   const auto flushItems = [&] {
-    if (pendingItems.isEmpty()) return;
-    blocks << pendingItems.join(u'\n');
-    pendingItems.clear();
+    if (pendingItems.size() == 0) return;
+    addBlock(std::exchange(pendingItems, Lines()));
   };
   for (const auto& node : nodes) {
     if (node->isText()) {
-      if (!pendingItems.isEmpty() && textutil::consistsOfWhitespaceAndNewlines(node->text)) continue;
+      if (pendingItems.size() > 0 && textutil::consistsOfWhitespaceAndNewlines(node->text)) continue;
       flushItems();
       pendingInline += renderInline(*node);
     } else if (node->name == u"li") {
       flushInline();
-      pendingItems << renderListItem(*node, false, 1, 0);
+      pendingItems.append(listItemOf(*node, false, 1, 0));
     } else {
       flushItems();
-      const std::optional<QString> block = renderBlock(*node);
+      std::optional<Lines> block = blockOf(*node);
       if (!block) {
         pendingInline += renderInline(*node);
       } else {
         flushInline();
-        if (!block->isEmpty()) blocks << *block;
+        if (!block->isEmpty()) addBlock(std::move(*block));
       }
     }
   }
   flushInline();
   flushItems();
-  return blocks.join(QStringLiteral("\n\n"));
+  return blocks;
 }
 
-std::optional<QString> renderBlock(const Node& element) {
+std::optional<Lines> blockOf(const Node& element) {
   const QString& name = element.name;
   if (const int level = headingLevel(name)) {
-    return QString(level, u'#') + u' ' +
-           textutil::trimmedWhitespaceAndNewlines(renderInlines(element.children)).toString();
+    return Lines::of(QString(level, u'#') + u' ' +
+                     textutil::trimmedWhitespaceAndNewlines(renderInlines(element.children)).toString());
   }
-  if (name == u"p") return textutil::trimmedWhitespaceAndNewlines(renderInlines(element.children)).toString();
-  if (name == u"hr") return QStringLiteral("----");
-  if (name == u"ul" || name == u"ol") return renderList(element, name == u"ol", 0);
+  if (name == u"p") return Lines::of(textutil::trimmedWhitespaceAndNewlines(renderInlines(element.children)));
+  if (name == u"hr") return Lines::of(u"----");
+  if (name == u"ul" || name == u"ol") return listOf(element, name == u"ol", 0);
   if (name == u"blockquote") {
-    QStringList lines = renderBlocks(element.children).split(u'\n');
-    for (QString& line : lines) line = line.isEmpty() ? QStringLiteral(">") : QStringLiteral("> ") + line;
-    return lines.join(u'\n');
+    Lines lines = blocksOf(element.children);
+    lines.quote();
+    return lines;
   }
-  if (name == u"pre") return renderCodeBlock(element);
-  if (name == u"table") return renderTable(element);
+  if (name == u"pre") return Lines::of(renderCodeBlock(element));
+  if (name == u"table") return Lines::of(renderTable(element));
   if (name == u"div") {
     if (splitAtWhitespace(element.attr(QStringLiteral("class"))).contains(QStringLiteral("math"))) {
       const Node* only = nullptr;
@@ -275,15 +470,106 @@ std::optional<QString> renderBlock(const Node& element) {
       }
       if (elementChildren == 1 && only->name == u"img") {
         const QString alt = only->attr(QStringLiteral("alt"));
-        if (!alt.isEmpty()) return QStringLiteral("$$\n") + alt + QStringLiteral("\n$$");
+        if (!alt.isEmpty()) return Lines::of(QStringLiteral("$$\n") + alt + QStringLiteral("\n$$"));
       }
     }
-    return renderBlocks(element.children);
+    return blocksOf(element.children);
   }
-  if (name == u"html" || name == u"body") return renderBlocks(element.children);
-  if (isDropped(name)) return QString();
-  if (containsBlock(element)) return renderBlocks(element.children);
+  if (name == u"html" || name == u"body") return blocksOf(element.children);
+  if (isDropped(name)) return Lines();
+  if (containsBlock(element)) return blocksOf(element.children);
   return std::nullopt;
+}
+
+Lines listOf(const Node& list, bool ordered, int depth) {
+  qint64 counter = 0;
+  if (ordered && list.attrs.contains(QStringLiteral("start"))) {
+    if (const auto start = parseWholeNumber(list.attr(QStringLiteral("start")))) {
+      counter = *start == std::numeric_limits<qint64>::min() ? *start : *start - 1;
+    }
+  }
+  Lines parts;
+  for (const auto& child : list.children) {
+    if (child->name == u"li") {
+      if (counter < std::numeric_limits<qint64>::max()) ++counter;
+      parts.append(listItemOf(*child, ordered, counter, depth));
+    } else if (child->name == u"ul" || child->name == u"ol") {
+      Lines nested = listOf(*child, child->name == u"ol", depth + 1);
+      if (!nested.isEmpty()) parts.append(std::move(nested));
+    }
+  }
+  return parts;
+}
+
+Lines listItemOf(const Node& item, bool ordered, qint64 number, int depth) {
+  const QString indent(depth, u'\t');
+  const Node* checkbox = firstCheckbox(item);
+  QString marker;
+  if (checkbox) {
+    bool checked = false;
+    if (checkbox->attrs.contains(QStringLiteral("checked"))) {
+      const QString value = checkbox->attr(QStringLiteral("checked")).toLower();
+      checked = value.isEmpty() || value == u"checked" || value == u"true";
+    }
+    marker = checked ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ");
+  } else {
+    marker = ordered ? QString::number(number) + QStringLiteral(". ") : QStringLiteral("- ");
+  }
+
+  ListItemParts parts;
+  parts.depth = depth;
+  parts.process(item.children);
+  parts.flush();
+  size_t further = 0;  // the first further block not written yet
+  if (!parts.firstLine && !parts.furtherBlocks.empty()) parts.firstLine = std::move(parts.furtherBlocks[further++]);
+  Lines out = parts.firstLine ? std::move(*parts.firstLine) : Lines();
+
+  if (!checkbox && !ordered) {
+    if (QString* first = out.bareFirstLine()) {
+      if (first->startsWith(QStringLiteral("\\[ \\] "))) {
+        first->remove(0, 6);
+        marker = QStringLiteral("- [ ] ");
+      } else if (first->startsWith(QStringLiteral("\\[x\\] ")) || first->startsWith(QStringLiteral("\\[X\\] "))) {
+        first->remove(0, 6);
+        marker = QStringLiteral("- [x] ");
+      }
+    }
+  }
+
+  const QString continuation = indent + QString(marker.size(), u' ');
+  out.indent(indent + marker, continuation);
+  for (; further < parts.furtherBlocks.size(); ++further) {
+    Lines& block = parts.furtherBlocks[further];
+    block.indentEachLine(continuation);
+    out.appendBlankLine();
+    out.append(std::move(block));
+  }
+  for (Lines& nested : parts.nestedLists) out.append(std::move(nested));
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<const Node*> nodesOf(const Node::List& nodes) {
+  std::vector<const Node*> list;
+  for (const auto& node : nodes) list.push_back(node.get());
+  return list;
+}
+
+}  // namespace
+
+QString renderBlocks(const Node::List& nodes) {
+  const CheckboxScope checkboxes(nodesOf(nodes));
+  return blocksOf(nodes).text();
+}
+
+std::optional<QString> renderBlock(const Node& element) {
+  const CheckboxScope checkboxes({&element});
+  std::optional<Lines> lines = blockOf(element);
+  if (!lines) return std::nullopt;
+  return lines->text();
 }
 
 QString renderInline(const Node& node) {
@@ -325,67 +611,13 @@ QString renderInlines(const NodeRefs& nodes) {
 }
 
 QString renderList(const Node& list, bool ordered, int depth) {
-  qint64 counter = 0;
-  if (ordered && list.attrs.contains(QStringLiteral("start"))) {
-    if (const auto start = parseWholeNumber(list.attr(QStringLiteral("start")))) {
-      counter = *start == std::numeric_limits<qint64>::min() ? *start : *start - 1;
-    }
-  }
-  QStringList parts;
-  for (const auto& child : list.children) {
-    if (child->name == u"li") {
-      if (counter < std::numeric_limits<qint64>::max()) ++counter;
-      parts << renderListItem(*child, ordered, counter, depth);
-    } else if (child->name == u"ul" || child->name == u"ol") {
-      const QString nested = renderList(*child, child->name == u"ol", depth + 1);
-      if (!nested.isEmpty()) parts << nested;
-    }
-  }
-  return parts.join(u'\n');
+  const CheckboxScope checkboxes({&list});
+  return listOf(list, ordered, depth).text();
 }
 
 QString renderListItem(const Node& item, bool ordered, qint64 number, int depth) {
-  const QString indent(depth, u'\t');
-  const Node* checkbox = findDescendant(item, [](const Node& node) {
-    return node.name == u"input" && node.attr(QStringLiteral("type")).toLower() == u"checkbox";
-  });
-  QString marker;
-  if (checkbox) {
-    bool checked = false;
-    if (checkbox->attrs.contains(QStringLiteral("checked"))) {
-      const QString value = checkbox->attr(QStringLiteral("checked")).toLower();
-      checked = value.isEmpty() || value == u"checked" || value == u"true";
-    }
-    marker = checked ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ");
-  } else {
-    marker = ordered ? QString::number(number) + QStringLiteral(". ") : QStringLiteral("- ");
-  }
-
-  ListItemParts parts;
-  parts.depth = depth;
-  parts.process(item.children);
-  parts.flush();
-  if (!parts.firstLine && !parts.furtherBlocks.isEmpty()) parts.firstLine = parts.furtherBlocks.takeFirst();
-  QString firstLine = parts.firstLine.value_or(QString());
-
-  if (!checkbox && !ordered) {
-    if (firstLine.startsWith(QStringLiteral("\\[ \\] "))) {
-      firstLine.remove(0, 6);
-      marker = QStringLiteral("- [ ] ");
-    } else if (firstLine.startsWith(QStringLiteral("\\[x\\] ")) || firstLine.startsWith(QStringLiteral("\\[X\\] "))) {
-      firstLine.remove(0, 6);
-      marker = QStringLiteral("- [x] ");
-    }
-  }
-
-  const QString continuation = indent + QString(marker.size(), u' ');
-  const QStringList lines = firstLine.split(u'\n');
-  QString out = indent + marker + lines.first();
-  for (qsizetype i = 1; i < lines.size(); ++i)
-    out += u'\n' + (lines[i].isEmpty() ? QString() : continuation + lines[i]);
-  for (const QString& block : parts.furtherBlocks) out += QStringLiteral("\n\n") + indentLines(block, continuation);
-  for (const QString& nested : parts.nestedLists) out += u'\n' + nested;
-  return out;
+  const CheckboxScope checkboxes({&item});
+  return listItemOf(item, ordered, number, depth).text();
 }
 
 QString renderCodeBlock(const Node& pre) {

@@ -1,6 +1,5 @@
 #include "MarkdownEngine/syntax/inline/DirectiveScanner.h"
 
-#include "MarkdownEngine/syntax/directives/DirectiveGroupScan.h"
 #include "MarkdownEngine/syntax/scan/InlineCharacters.h"
 #include "Platform/text/CharacterSets.h"
 
@@ -8,15 +7,8 @@ namespace nv::inlinescan {
 
 using platform::Range;
 
-namespace {
-
-std::optional<qsizetype> closingUnit(const InlineText& text, qsizetype start, char16_t open, char16_t close) {
-  return closingGroupUnit(text.chars, start, text.count, open, close);
-}
-
-}  // namespace
-
-std::optional<DirectiveMatch> matchDirective(const InlineText& text, qsizetype i, const DirectiveRegistry& registry) {
+std::optional<DirectiveMatch> matchDirective(const InlineText& text, qsizetype i, const DirectiveRegistry& registry,
+                                             DirectiveGroups& groups) {
   const qsizetype n = text.count;
   const char16_t marker = text[i];
   const auto byName = registry.byMarker().constFind(marker);
@@ -49,14 +41,14 @@ std::optional<DirectiveMatch> matchDirective(const InlineText& text, qsizetype i
   qsizetype end = nameEnd;
   std::optional<Range> arguments;
   if (end < n && text[end] == u'(') {
-    const auto close = closingUnit(text, end + 1, u'(', u')');
+    const auto close = groups.arguments.closing(end);
     if (!close) return std::nullopt;
     arguments = Range::fromBounds(end + 1, *close);
     end = *close + 1;
   }
   std::optional<Range> body;
   if (end < n && text[end] == u'{') {
-    const auto close = closingUnit(text, end + 1, u'{', u'}');
+    const auto close = groups.bodies.closing(end);
     if (!close) return std::nullopt;
     body = Range::fromBounds(end + 1, *close);
     end = *close + 1;

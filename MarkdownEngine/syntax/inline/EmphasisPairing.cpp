@@ -1,6 +1,7 @@
 #include "MarkdownEngine/syntax/inline/EmphasisPairing.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 
@@ -66,24 +67,34 @@ EmphasisKind kindFor(qsizetype length) {
 
 constexpr size_t kRemoved = std::numeric_limits<size_t>::max();
 
-// Pairs the closer with the openers on the stack, top down. Openers passed
-// over stay; exhausted ones and those of other lines leave the stack.
-void close(std::vector<DelimRun>& runs, size_t closerIndex, std::vector<size_t>& openers, std::vector<Span>& spans) {
+// The rule of three: a run that can both open and close pairs with no run
+// whose lengths add up to a multiple of three, unless both lengths are.
+bool ruleOfThreeForbids(bool openerBoth, qsizetype openerLength, bool closerBoth, qsizetype closerLength) {
+  if (!openerBoth && !closerBoth) return false;
+  return (openerLength + closerLength) % 3 == 0 && !(openerLength % 3 == 0 && closerLength % 3 == 0);
+}
+
+// Pairs the closer with the openers of its unit and line, nearest first.
+// Openers the rule of three passes over stay; exhausted ones leave. Each
+// class of opener (length modulo 3, whether it can also close) is either
+// passed over whole or open to the closer, so the closer looks only at the
+// tops of the classes open to it and never walks past an opener it cannot take.
+void close(std::vector<DelimRun>& runs, size_t closerIndex, OpenerClasses& classes, std::vector<Span>& spans) {
   DelimRun& closer = runs[closerIndex];
-  size_t lowest = openers.size();
-  for (size_t pos = openers.size(); pos-- > 0 && closer.remaining() > 0;) {
-    lowest = pos;
-    DelimRun& opener = runs[openers[pos]];
-    if (opener.unit != closer.unit) continue;
-    if (opener.lineIdx != closer.lineIdx || opener.remaining() == 0) {
-      openers[pos] = kRemoved;
-      continue;
+  const bool closerBoth = closer.canOpen && closer.canClose;
+  std::array<size_t, kOpenerClassCount> cursor;
+  for (size_t c = 0; c < kOpenerClassCount; ++c) cursor[c] = classes[c].size();
+  while (closer.remaining() > 0) {
+    size_t best = kOpenerClassCount;
+    for (size_t c = 0; c < kOpenerClassCount; ++c) {
+      if (cursor[c] == 0 || ruleOfThreeForbids(c % 2 == 1, qsizetype(c / 2), closerBoth, closer.originalLength)) {
+        continue;
+      }
+      if (best == kOpenerClassCount || classes[c][cursor[c] - 1] > classes[best][cursor[best] - 1]) best = c;
     }
-    if ((opener.canOpen && opener.canClose) || (closer.canOpen && closer.canClose)) {
-      const qsizetype j = opener.originalLength;
-      const qsizetype i = closer.originalLength;
-      if ((j + i) % 3 == 0 && !(j % 3 == 0 && i % 3 == 0)) continue;
-    }
+    if (best == kOpenerClassCount) break;
+    const size_t pos = --cursor[best];
+    DelimRun& opener = runs[classes[best][pos]];
     const qsizetype m = std::min({opener.remaining(), closer.remaining(), qsizetype(3)});
     const Range open(opener.rightEdge - m, m);
     const Range closing(closer.leftEdge, m);
@@ -95,28 +106,47 @@ void close(std::vector<DelimRun>& runs, size_t closerIndex, std::vector<size_t>&
     spans.push_back(span);
     opener.rightEdge -= m;
     closer.leftEdge += m;
-    if (opener.remaining() == 0) openers[pos] = kRemoved;
+    if (opener.remaining() == 0) classes[best][pos] = kRemoved;
   }
-  // Drop the removed entries among those visited, keeping the order.
-  const auto visited = openers.begin() + std::ptrdiff_t(lowest);
-  openers.erase(std::remove(visited, openers.end(), kRemoved), openers.end());
+  // Drop the exhausted openers, all among those visited, keeping the order.
+  for (size_t c = 0; c < kOpenerClassCount; ++c) {
+    auto& openers = classes[c];
+    openers.erase(std::remove(openers.begin() + std::ptrdiff_t(cursor[c]), openers.end(), kRemoved), openers.end());
+  }
 }
 
 }  // namespace
 
 void findEmphasis(const InlineText& text, std::vector<Range>& claimed, std::vector<Span>& into, EmphasisLists& lists) {
   std::vector<DelimRun>& runs = lists.runs;
-  std::vector<size_t>& openers = lists.openers;
   runs.clear();
-  openers.clear();
   findRuns(text, claimed, runs);
+  const auto clearOpeners = [&] {
+    for (auto& classes : lists.openers) {
+      for (auto& openers : classes) openers.clear();
+    }
+  };
+  clearOpeners();
+  qsizetype line = -1;
   for (size_t r = 0; r < runs.size(); ++r) {
-    if (runs[r].canClose) close(runs, r, openers, into);
-    if (runs[r].canOpen && runs[r].remaining() > 0) openers.push_back(r);
+    const DelimRun& run = runs[r];
+    if (run.lineIdx != line) {  // emphasis pairs within one line
+      line = run.lineIdx;
+      clearOpeners();
+    }
+    OpenerClasses& classes = lists.openers[run.unit == u'*' ? 0 : 1];
+    if (run.canClose) close(runs, r, classes, into);
+    if (run.canOpen && run.remaining() > 0) {
+      classes[size_t(run.originalLength % 3) * 2 + (run.canClose ? 1 : 0)].push_back(r);
+    }
   }
   constexpr size_t keptCapacity = 4096;
   if (runs.capacity() > keptCapacity) std::vector<DelimRun>().swap(runs);
-  if (openers.capacity() > keptCapacity) std::vector<size_t>().swap(openers);
+  for (auto& classes : lists.openers) {
+    for (auto& openers : classes) {
+      if (openers.capacity() > keptCapacity) std::vector<size_t>().swap(openers);
+    }
+  }
 }
 
 }  // namespace nv::inlinescan

@@ -1,6 +1,7 @@
 #pragma once
 // The emphasis pass of an inline parse: runs of "*" or "_" outside claimed
 // text, classified by the units around them, paired within one line.
+#include <array>
 #include <vector>
 
 #include "MarkdownEngine/syntax/inline/InlineSpan.h"
@@ -26,9 +27,14 @@ struct DelimRun {
 // texts are short, and their lists would otherwise be taken from the heap
 // and given back on every parse); lists grown past a long line's needs are
 // let go.
+// Openers waiting for a closer, by class: length modulo 3 times two, plus
+// one for a run that can also close; each list in text order.
+inline constexpr size_t kOpenerClassCount = 6;
+using OpenerClasses = std::array<std::vector<size_t>, kOpenerClassCount>;
+
 struct EmphasisLists {
   std::vector<DelimRun> runs;
-  std::vector<size_t> openers;
+  std::array<OpenerClasses, 2> openers;  // of "*", of "_"
 };
 
 // Appends the emphasis spans to `into`. `claimed`: the ranges of every span

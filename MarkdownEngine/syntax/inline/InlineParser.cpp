@@ -59,12 +59,13 @@ class InlineTreeAssembly {
       InlineText text;
       qsizetype shift;
       std::vector<InlineNode>* destination;
+      int depth;
     };
     // The jobs after the first; most texts hold no link or extension span
     // and need none.
     std::vector<Job> jobs;
     Scratch& scratch = threadScratch();
-    for (Job job{text, offset, &result};; job = jobs.back(), jobs.pop_back()) {
+    for (Job job{text, offset, &result, 0};; job = jobs.back(), jobs.pop_back()) {
       if (job.text.count > 0) {
         std::vector<Range> subTexts;
         collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.emphasis);
@@ -75,7 +76,12 @@ class InlineTreeAssembly {
           size_t next = 0;
           forEachPendingNode(*job.destination, [&](InlineNode& node) {
             const Range sub = subTexts[next++];
-            if (!sub.isNotFound()) jobs.push_back({job.text.piece(sub), job.shift + sub.location, &node.children_});
+            if (sub.isNotFound()) return;
+            if (job.depth < InlineParser::maxNestedParses) {
+              jobs.push_back({job.text.piece(sub), job.shift + sub.location, &node.children_, job.depth + 1});
+            } else if (sub.length > 0) {
+              node.children_.push_back(InlineNode::text(sub.shifted(job.shift)));
+            }
           });
         }
       }

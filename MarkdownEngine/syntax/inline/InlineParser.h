@@ -15,6 +15,12 @@ namespace nv::InlineParser {
 // Texts up to this many units are copied into a buffer on the stack.
 inline constexpr qsizetype stackBufferLimit = 512;
 
+// How many links and extension spans may nest, each inside the one before,
+// with their contents parsed: each level parses its content again, so the
+// depth is bounded (as other Markdown parsers bound theirs). The content of
+// a span nested deeper is one text node.
+inline constexpr int maxNestedParses = 32;
+
 // Node ranges are relative to the start of `text`, plus `offset` (the
 // text's place in a document, so that no shifted copy is needed); an empty
 // text gives none.

@@ -1,5 +1,6 @@
 #include "MarkdownEngine/syntax/inline/InlineSpanScan.h"
 
+#include <QHash>
 #include <algorithm>
 #include <array>
 
@@ -30,7 +31,8 @@ qsizetype runEnd(const InlineText& text, qsizetype start, char16_t unit) {
 // Finds the first given unit from a position up to the end of its line. The
 // span scan asks from ever later positions, so each answer is kept and
 // reused while later starts lie before it: a long line of "[" without "]"
-// is walked once, not once per "[".
+// is walked once, not once per "[". Matching parentheses are found in one
+// pass over the text, the first time one is asked for.
 class LineSearch {
  public:
   explicit LineSearch(const InlineText& text) : text(text) {}
@@ -51,6 +53,16 @@ class LineSearch {
     return memo->found ? std::optional(memo->stop) : std::nullopt;
   }
 
+  // The ")" on the same line that closes the "(" at `open` (nesting counts),
+  // or nothing.
+  std::optional<qsizetype> closingParenthesis(qsizetype open) {
+    if (!parenthesesPaired_) pairParentheses();
+    const auto found = std::lower_bound(parentheses_.begin(), parentheses_.end(), open,
+                                        [](const Pair& pair, qsizetype p) { return pair.open < p; });
+    if (found == parentheses_.end() || found->open != open || found->close < 0) return std::nullopt;
+    return found->close;
+  }
+
   const InlineText& text;
 
  private:
@@ -62,24 +74,33 @@ class LineSearch {
     qsizetype stop;
     bool found;
   };
-  std::vector<Memo> memos_;
-};
+  // A "(" and its ")", -1 when the line ends first.
+  struct Pair {
+    qsizetype open;
+    qsizetype close;
+  };
 
-// The ")" that closes a "(" standing right before `start`, on the same line.
-std::optional<qsizetype> matchingParenthesis(const InlineText& text, qsizetype start) {
-  qsizetype depth = 1;
-  for (qsizetype i = start; i < text.count; ++i) {
-    const char16_t c = text[i];
-    if (c == u'\n') return std::nullopt;
-    if (c == u'(') {
-      ++depth;
-    } else if (c == u')') {
-      if (depth == 1) return i;
-      --depth;
+  void pairParentheses() {
+    parenthesesPaired_ = true;
+    std::vector<size_t> unclosed;
+    for (qsizetype i = 0; i < text.count; ++i) {
+      const char16_t c = text[i];
+      if (c == u'(') {
+        unclosed.push_back(parentheses_.size());
+        parentheses_.push_back({i, -1});
+      } else if (c == u')' && !unclosed.empty()) {
+        parentheses_[unclosed.back()].close = i;
+        unclosed.pop_back();
+      } else if (c == u'\n') {
+        unclosed.clear();
+      }
     }
   }
-  return std::nullopt;
-}
+
+  std::vector<Memo> memos_;
+  std::vector<Pair> parentheses_;  // by position of the "("
+  bool parenthesesPaired_ = false;
+};
 
 // "![[target]]".
 std::optional<Span> imageEmbedAt(LineSearch& lines, qsizetype p) {
@@ -96,10 +117,8 @@ std::optional<Span> wikiLinkAt(LineSearch& lines, qsizetype p) {
   if (p + 2 >= text.count) return std::nullopt;
   const auto q = lines.first(p + 2, u']');
   if (!q || *q + 1 >= text.count || text[*q + 1] != u']') return std::nullopt;
-  std::optional<qsizetype> bar;
-  for (qsizetype k = p + 2; k < *q && !bar; ++k) {
-    if (text[k] == u'|') bar = k;
-  }
+  std::optional<qsizetype> bar = lines.first(p + 2, u'|');
+  if (bar && *bar > *q) bar.reset();
   Span span = makeSpan(Span::Kind::wikiLink, Range::fromBounds(p, *q + 2), Range::fromBounds(p + 2, bar.value_or(*q)),
                        {}, {Range(p, 2), Range(*q, 2)});
   if (bar) span.id = Range::fromBounds(*bar + 1, *q);
@@ -107,9 +126,10 @@ std::optional<Span> wikiLinkAt(LineSearch& lines, qsizetype p) {
 }
 
 // "](destination)" from the "]" at `r`: the ")" position, or nothing.
-std::optional<qsizetype> destinationEnd(const InlineText& text, qsizetype r) {
+std::optional<qsizetype> destinationEnd(LineSearch& lines, qsizetype r) {
+  const InlineText& text = lines.text;
   if (r + 1 >= text.count || text[r + 1] != u'(') return std::nullopt;
-  const auto s = matchingParenthesis(text, r + 2);
+  const auto s = lines.closingParenthesis(r + 1);
   if (!s || *s == r + 2) return std::nullopt;
   return s;
 }
@@ -120,7 +140,7 @@ std::optional<Span> imageAt(LineSearch& lines, qsizetype p) {
   if (p + 2 >= text.count) return std::nullopt;
   const auto r = lines.first(p + 2, u']');
   if (!r) return std::nullopt;
-  const auto s = destinationEnd(text, *r);
+  const auto s = destinationEnd(lines, *r);
   if (!s) return std::nullopt;
   return makeSpan(Span::Kind::image, Range::fromBounds(p, *s + 1), Range::fromBounds(p + 2, *r),
                   Range::fromBounds(*r + 2, *s), {Range(p, 2), Range(*r, 1), Range(*r + 1, 1), Range(*s, 1)});
@@ -132,7 +152,7 @@ std::optional<Span> linkAt(LineSearch& lines, qsizetype p) {
   if (p + 1 >= text.count) return std::nullopt;
   const auto r = lines.first(p + 1, u']');
   if (!r || *r == p + 1) return std::nullopt;
-  const auto s = destinationEnd(text, *r);
+  const auto s = destinationEnd(lines, *r);
   if (!s) return std::nullopt;
   return makeSpan(Span::Kind::link, Range::fromBounds(p, *s + 1), Range::fromBounds(p + 1, *r),
                   Range::fromBounds(*r + 2, *s), {Range(p, 1), Range(*r, 1), Range(*r + 1, 1), Range(*s, 1)});
@@ -165,8 +185,9 @@ std::optional<Span> builtInAt(LineSearch& lines, qsizetype p) {
   return std::nullopt;
 }
 
-std::optional<Span> directiveAt(const InlineText& text, qsizetype i, const DirectiveRegistry& registry) {
-  auto match = matchDirective(text, i, registry);
+std::optional<Span> directiveAt(const InlineText& text, qsizetype i, const DirectiveRegistry& registry,
+                                DirectiveGroups& groups) {
+  auto match = matchDirective(text, i, registry, groups);
   if (!match) return std::nullopt;
   Span span{Span::Kind::ext, match->range, match->contentRange};
   for (Range marker : match->markers) span.markers[span.markerCount++] = marker;
@@ -211,13 +232,15 @@ std::optional<Span> extensionAt(LineSearch& lines, qsizetype i, const ExtensionR
 // text, but nowhere else in a scanned span.
 bool fitsClaimed(const Span& span, RangeCursor& cursor) {
   cursor.advance(span.range.location);
-  if (span.kind == Span::Kind::link) {
-    for (auto it = cursor.remaining(); it != cursor.end() && it->location < span.range.end(); ++it) {
-      if (it->intersects(span.range) && !span.first.contains(*it)) return false;
-    }
-    return true;
-  }
   const auto next = cursor.remaining();
+  if (span.kind == Span::Kind::link) {
+    // The claimed ranges are disjoint, so their ends are sorted too: those
+    // in the link's text are passed over at once, whatever their number.
+    if (next != cursor.end() && next->location < span.first.location) return false;
+    const auto after = std::partition_point(next, cursor.end(),
+                                            [&](platform::Range range) { return range.end() <= span.first.end(); });
+    return after == cursor.end() || after->location >= span.range.end();
+  }
   return next == cursor.end() || next->location >= span.range.end();
 }
 
@@ -226,46 +249,47 @@ bool fitsClaimed(const Span& span, RangeCursor& cursor) {
 void findCodeSpans(const InlineText& text, std::vector<Span>& spans) {
   const qsizetype n = text.count;
   static constexpr platform::unitsearch::UnitSet backtick{u'`'};
-  qsizetype b = 0;
-  while (b < n) {
-    b = backtick.find(text.chars, b, n);
-    if (b == n) break;
+  // The runs of backticks, a run's first backtick split off when it is
+  // escaped, then for each run the next one of the same length: an opening
+  // run finds its closer without walking the text after it again.
+  struct Run {
+    qsizetype start;
+    qsizetype length;
+    size_t next;  // the next run of this length; runs.size() when none
+  };
+  std::vector<Run> runs;
+  for (qsizetype b = backtick.find(text.chars, 0, n); b < n; b = backtick.find(text.chars, b, n)) {
     if (isEscapedByBackslashes(text, b)) {
       ++b;
       continue;
     }
     const qsizetype e = runEnd(text, b, u'`');
-    const qsizetype length = e - b;
-    if (e >= n) break;
-
-    std::optional<qsizetype> closer;
-    for (qsizetype c = e; c < n;) {
-      c = backtick.find(text.chars, c, n);
-      if (c == n) break;
-      if (isEscapedByBackslashes(text, c)) {
-        ++c;
-        continue;
-      }
-      const qsizetype r = runEnd(text, c, u'`');
-      if (r - c == length) {
-        closer = c;
-        break;
-      }
-      c = r;
-    }
-    if (!closer) {
-      b = e;  // the opening run stays text
+    runs.push_back({b, e - b, 0});
+    b = e;
+  }
+  if (runs.size() < 2) return;
+  QHash<qsizetype, size_t> laterOfLength;
+  for (size_t k = runs.size(); k-- > 0;) {
+    runs[k].next = laterOfLength.value(runs[k].length, runs.size());
+    laterOfLength.insert(runs[k].length, k);
+  }
+  for (size_t k = 0; k < runs.size();) {
+    const Run& open = runs[k];
+    if (open.next == runs.size()) {
+      ++k;  // the opening run stays text
       continue;
     }
-
-    Range content = Range::fromBounds(e, *closer);
+    const qsizetype length = open.length;
+    const qsizetype e = open.start + length;
+    const qsizetype closer = runs[open.next].start;
+    Range content = Range::fromBounds(e, closer);
     if (content.length >= 2 && text[content.location] == u' ' && text[content.end() - 1] == u' ') {
       bool onlySpaces = true;
-      for (qsizetype k = content.location; k < content.end() && onlySpaces; ++k) onlySpaces = text[k] == u' ';
+      for (qsizetype c = content.location; c < content.end() && onlySpaces; ++c) onlySpaces = text[c] == u' ';
       if (!onlySpaces) content = Range(content.location + 1, content.length - 2);
     }
-    spans.push_back(makeSpan(Span::Kind::code, Range::fromBounds(b, *closer + length), content, {}, {}));
-    b = *closer + length;
+    spans.push_back(makeSpan(Span::Kind::code, Range::fromBounds(open.start, closer + length), content, {}, {}));
+    k = open.next + 1;
   }
 }
 
@@ -288,6 +312,7 @@ void scanSpans(const InlineText& text, const ExtensionRegistry& registry, std::v
                std::vector<Span>& spans) {
   RangeCursor cursor(claimed);
   LineSearch lines(text);
+  DirectiveGroups groups(text);
   // Directives are tried only at their markers' units, extension spans
   // only at the first units of their openers; the rest are passed over at
   // once, and the cursor catches up at its next query.
@@ -300,7 +325,8 @@ void scanSpans(const InlineText& text, const ExtensionRegistry& registry, std::v
       continue;
     }
     std::optional<Span> span = builtInAt(lines, i);
-    if (!span && starts.hasMarkers() && starts.isMarker(text[i])) span = directiveAt(text, i, registry.directives());
+    if (!span && starts.hasMarkers() && starts.isMarker(text[i]))
+      span = directiveAt(text, i, registry.directives(), groups);
     if (!span && starts.isOpener(text[i])) {
       for (const auto& entry : registry.entries()) {
         if (entry.open.empty() || entry.open[0] != text[i]) continue;

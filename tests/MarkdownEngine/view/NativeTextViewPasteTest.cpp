@@ -5,15 +5,18 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrl>
 
 #include "MarkdownEngine/view/EditorDrops.h"
 #include "Platform/pasteboard/Pasteboard.h"
 #include "Platform/runtime/UndoManager.h"
 #include "tests/support/EditorViewStack.h"
+#include "tests/support/RunUntil.h"
 #include "tests/support/TextViewFixture.h"
 
 namespace nv {
@@ -188,6 +191,39 @@ TEST_F(NativeTextViewPasteTest, PlainTextIsPastedAsCopied) {
   platform::Pasteboard pasteboard(&html);
   view().pasteMarkdown(pasteboard);
   EXPECT_EQ(view().string(), QStringLiteral("- one"));
+}
+
+// Long copied HTML is converted on a pool thread: the view goes on taking
+// events meanwhile, and the Markdown lands at the selection of the paste as
+// one undo step, unless the note changed first.
+TEST_F(NativeTextViewPasteTest, LongHTMLIsConvertedInTheBackground) {
+  const QString lines = QStringLiteral("line<br>").repeated(int(NativeTextView::backgroundPasteSize / 8));
+  QMimeData data;
+  data.setHtml(QStringLiteral("<blockquote>").repeated(40) + lines);
+  data.setText(QStringLiteral("plain"));
+  platform::Pasteboard pasteboard(&data);
+
+  setText(QStringLiteral("ab"), Range(1, 0));
+  view().undoManager()->removeAllActions();
+  view().pasteMarkdown(pasteboard);
+  EXPECT_EQ(view().string(), QStringLiteral("ab"));  // nothing yet: the conversion runs
+  ASSERT_TRUE(testwait::runUntil([&] { return view().string() != QStringLiteral("ab"); }));
+  const QString quoted = QStringLiteral("> ").repeated(40) + QStringLiteral("line");
+  EXPECT_TRUE(view().string().startsWith(QStringLiteral("a") + quoted + QStringLiteral("  \n") + quoted));
+  EXPECT_TRUE(view().string().endsWith(QStringLiteral("lineb"))) << view().string().right(40).toStdString();
+  EXPECT_EQ(view().undoManager()->undoActionName(), QStringLiteral("Paste"));
+  view().undoManager()->undo();
+  EXPECT_EQ(view().string(), QStringLiteral("ab"));
+
+  // An edit before the conversion is done: the paste is dropped.
+  setText(QStringLiteral("ab"), Range(1, 0));
+  view().pasteMarkdown(pasteboard);
+  view().insertText(platform::AttributedString(QStringLiteral("x")), Range(2, 0));
+  const QString edited = view().string();
+  // The conversion has ended and posted its result, which the loop then delivers.
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view().string(), edited);
 }
 
 TEST_F(NativeTextViewPasteTest, CopiedTextFilesAreReadWhenRegularAndSmallEnough) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
+#include "tests/support/GrowthRatio.h"
 
 namespace conv = nv::HTMLToMarkdownConverter;
 namespace paste = nv::htmlpaste;
@@ -72,4 +73,28 @@ TEST(DeepNesting, ATreeBuiltByHandIsFreedWithoutRecursion) {
   other.children.back()->children.push_back(std::make_unique<paste::Node>());
   other = paste::Node();
   EXPECT_TRUE(other.children.empty());
+}
+
+// Quotes and list items left open around many lines: every line carries the
+// markers of every level, and each level adds its marker once per line, so
+// eight times the depth takes about eight times as long, not sixty-four.
+TEST(DeepNesting, EachLevelOfQuotesAndListsIsWrittenOnce) {
+  EXPECT_EQ(conv::convert(u"<blockquote><blockquote><p>a<br>b</p><p>c</p></blockquote>d</blockquote>"),
+            "> > a  \n> > b\n> >\n> > c\n>\n> d");
+  EXPECT_EQ(conv::convert(u"<ul><li>a<blockquote><ul><li>b<p>c<br>d</p></li></ul></blockquote></li></ul>"),
+            "- a\n\n  > - b\n  >\n  >   c  \n  >   d");
+
+  const QString lines = repeated("line<br>", 100);
+  const struct {
+    const char* what;
+    QString level;
+  } families[] = {{"quotes", "<blockquote>"}, {"quoted list items", "<ul><li><blockquote>"}};
+  for (const auto& family : families) {
+    const QString shallow = repeated(family.level, 20) + lines;
+    const QString deep = repeated(family.level, 160) + lines;
+    const double ratio =
+        nv::test::growthRatio([&] { EXPECT_TRUE(conv::convert(shallow)); }, [&] { EXPECT_TRUE(conv::convert(deep)); });
+    // Linear is 8, quadratic 64; the bound leaves room for a loaded machine.
+    EXPECT_LT(ratio, 24.0) << family.what;
+  }
 }

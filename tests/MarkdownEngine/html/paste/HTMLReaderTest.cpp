@@ -100,6 +100,10 @@ TEST(HTMLReader, DecodesCharacterReferencesOnce) {
       {"&a<b;", "&a<b;"},
       {"&#" + a31 + "65;", "A"},
       {"&#0" + a31 + "65;", "&#0" + a31 + "65;"},
+      // A combining mark after the ";" joins it in one character; the
+      // reference is read all the same.
+      {"&lt;\u0301&gt;\u0301&amp;\u0301&quot;\u0301&#65;\u20DD", "<\u0301>\u0301&\u0301\"\u0301A\u20DD"},
+      {"&\u0301lt;", "&\u0301lt;"},
   };
   for (const Case& c : cases) EXPECT_EQ(paste::decodeEntities(c.text), c.decoded) << c.text.toStdString();
 }

@@ -411,3 +411,47 @@ TEST(MarkdownPasteboardWriter, IndependentReadersReadTheSelectionsText) {
   if (!missing.isEmpty())
     GTEST_SKIP() << "not installed (scripts/setup-deps installs them): " << missing.join(u", ").toStdString();
 }
+
+// A combining mark after "&", "<", ">" or a double quote makes one character
+// with it, yet the copied RTF carries the character itself, never its escape:
+// in the text and in a link's address, for every reader.
+TEST(MarkdownPasteboardWriter, RTFCarriesNoEscapesBeforeCombiningMarks) {
+  const struct {
+    const char* what;
+    QString mark;
+  } cases[] = {{"ampersand", QStringLiteral("&")},
+               {"less-than", QStringLiteral("<")},
+               {"greater-than", QStringLiteral(">")},
+               {"double quote", QStringLiteral("\"")}};
+  const QString acute = QStringLiteral("\u0301");
+  ImageFiles files;
+  bool readersMissing = false;
+  for (const auto& entry : cases) {
+    const QString shown = QStringLiteral("a ") + entry.mark + acute + QStringLiteral(" b");
+    const QString address = QStringLiteral("http://e.com/x") + entry.mark + acute + QStringLiteral("y");
+    const Copy copied = copy(shown + QStringLiteral(" [l](") + address + QStringLiteral(")"), files);
+    ASSERT_TRUE(copied.contents);
+    const QByteArray rtf = copied.contents->data(QStringLiteral("text/rtf"));
+    EXPECT_FALSE(rtf.contains("&amp;") || rtf.contains("&lt;") || rtf.contains("&gt;") || rtf.contains("&quot;"))
+        << entry.what << "\n"
+        << rtf.constData();
+    EXPECT_EQ(nv::testing::rtfText(rtf).trimmed(), shown + QStringLiteral(" l")) << entry.what;
+    // unrtf shows a link field its own way; the text before it is the point.
+    if (const std::optional<QString> read = readByUnrtf(rtf)) {
+      EXPECT_TRUE(read->simplified().startsWith(shown)) << "unrtf: " << entry.what << ": " << read->toStdString();
+    } else {
+      readersMissing = true;
+    }
+    // pandoc reads a field's address only up to its first character beyond
+    // ASCII, which the mark is; a double quote is written encoded there.
+    if (const std::optional<ReadBack> read = readRTFByPandoc(rtf)) {
+      EXPECT_EQ(read->text.simplified(), shown + QStringLiteral(" l")) << "pandoc: " << entry.what;
+      ASSERT_EQ(read->links.size(), 1) << "pandoc: " << entry.what;
+      EXPECT_EQ(read->links.front(), address.left(address.indexOf(acute)).replace(u'"', QStringLiteral("%22")))
+          << "pandoc: " << entry.what;
+    } else {
+      readersMissing = true;
+    }
+  }
+  if (readersMissing) GTEST_SKIP() << "unrtf or pandoc is not installed (scripts/setup-deps installs them)";
+}

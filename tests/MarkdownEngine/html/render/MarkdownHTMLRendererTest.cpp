@@ -8,6 +8,7 @@
 #include "MarkdownEngine/html/render/MarkdownHTMLRenderer.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/directives/ColorDirective.h"
+#include "MarkdownEngine/syntax/inline/InlineParser.h"
 #include "tests/support/BuiltInTestSupport.h"
 #include "tests/support/SyntaxFakes.h"
 
@@ -444,7 +445,9 @@ TEST(MarkdownHTMLRenderer, PathologicalNestingOnASmallStack) {
   EXPECT_EQ(emphasis.count("</em>"), 3 * pairs);
   EXPECT_TRUE(emphasis.startsWith("<p><em>a <em>a "));
   EXPECT_EQ(cell.count("<em>"), pairs);
-  EXPECT_EQ(nestedSpans.count("<span style=\"color:red\">"), spans);
+  // Bodies nest as deep as the parser parses them, the rest is their text.
+  EXPECT_EQ(nestedSpans.count("<span style=\"color:red\">"), InlineParser::maxNestedParses + 1);
+  EXPECT_TRUE(nestedSpans.contains("a @color(red){a @color(red){a ")) << nestedSpans.left(2000).toStdString();
   EXPECT_EQ(nestedList.count("<ul>"), levels);
   EXPECT_TRUE(nestedList.startsWith("<ul>\n<li>x\n<ul>\n<li>x\n<ul>"));
   EXPECT_TRUE(nestedList.endsWith("</ul>\n</li>\n</ul>"));

@@ -1,6 +1,9 @@
 // Finding the argument list of a directive occurrence.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "MarkdownEngine/syntax/directives/DirectiveGroupScan.h"
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
 
 namespace nv {
@@ -53,6 +56,30 @@ TEST(ScanNameAndArguments, RangeLimitsTheScan) {
   EXPECT_FALSE(DirectiveRegistry::scanNameAndArguments(Range(2, 6), text));   // ends right after "("
   EXPECT_EQ(DirectiveRegistry::scanNameAndArguments(Range(2, 1000), text), Range(8, 4));
   EXPECT_FALSE(DirectiveRegistry::scanNameAndArguments(Range(40, 5), text));
+}
+
+// The closers found for many groups of one text in shared walks are those
+// that a walk of each group's own finds: on texts of parentheses, quotes,
+// backslashes and line breaks, asked in the order a scan asks and out of it.
+TEST(ClosingGroupUnits, AgreeWithAWalkPerGroup) {
+  std::mt19937 random(7);
+  static constexpr char16_t alphabet[] = u"(()\"\\x\n";
+  for (int round = 0; round < 400; ++round) {
+    std::u16string text;
+    const int length = 1 + int(random() % 40);
+    for (int k = 0; k < length; ++k) text += alphabet[random() % (std::size(alphabet) - 1)];
+    const qsizetype n = qsizetype(text.size());
+    std::vector<qsizetype> opens;
+    for (qsizetype k = 0; k < n; ++k) {
+      if (text[size_t(k)] == u'(') opens.push_back(k);
+    }
+    if (round % 2 == 1) std::shuffle(opens.begin(), opens.end(), random);
+    ClosingGroupUnits shared(text.data(), n, u'(', u')');
+    for (const qsizetype open : opens) {
+      EXPECT_EQ(shared.closing(open), closingGroupUnit(text.data(), open + 1, n, u'(', u')'))
+          << QString::fromStdU16String(text).toStdString() << " at " << open;
+    }
+  }
 }
 
 }  // namespace

@@ -55,19 +55,22 @@ TEST(InlineNode, DeeplyNestedEmphasisParsesCopiesComparesShiftsAndFrees) {
   });  // every tree above is destroyed on that thread
 }
 
+// Bodies nest as deep as the parser parses them; the body at that depth is
+// one text node, however much more nesting it holds.
 TEST(InlineNode, DeeplyNestedDirectiveBodies) {
   constexpr int levels = 3000;
   const QString text = QString("@box{").repeated(levels) + "x" + QString("}").repeated(levels);
   std::vector<InlineNode> nodes;
   onSmallStack([&] { nodes = InlineParser::parse(text, test::inlineTestRegistry()); });
   const std::vector<InlineNode>* level = &nodes;
-  for (int depth = 0; depth < levels; ++depth) {
+  constexpr int parsed = InlineParser::maxNestedParses + 1;
+  for (int depth = 0; depth < parsed; ++depth) {
     ASSERT_EQ(level->size(), 1u);
     ASSERT_EQ((*level)[0].tag(), InlineNode::Tag::ext);
     EXPECT_EQ((*level)[0].range(), Range(5 * depth, text.size() - 6 * depth));
     level = &(*level)[0].children();
   }
-  EXPECT_EQ(*level, std::vector{InlineNode::text(Range(5 * levels, 1))});
+  EXPECT_EQ(*level, std::vector{InlineNode::text(Range(5 * parsed, text.size() - 6 * parsed))});
 }
 
 TEST(InlineNode, ValueSemantics) {

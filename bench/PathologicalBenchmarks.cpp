@@ -1,0 +1,107 @@
+#include "PathologicalBenchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QString>
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
+#include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "MarkdownEngine/syntax/tree/SyntaxTree.h"
+#include "tests/support/ApplicationRegistry.h"
+#include "tests/support/PathologicalMarkdown.h"
+
+namespace nv::bench {
+
+namespace {
+
+constexpr int kSmall = 10000;
+constexpr int kLarge = 100000;
+
+// What opening a note makes of its text, kept as a whole.
+struct Opened {
+  Blocks blocks;
+  std::vector<ParsedBlock> tokens;
+  std::vector<BlockNode> nodes;
+};
+
+Opened open(const QString& text) {
+  const ExtensionRegistry& registry = test::applicationRegistry();
+  const SharedInlineParse sharing(text);
+  Opened opened;
+  opened.blocks = BlockParser::parse(text, registry);
+  opened.tokens = MarkdownTokenizer::parsedBlocks(opened.blocks, text, registry, false);
+  opened.nodes = buildBlockNodes(text, std::nullopt, opened.blocks, registry);
+  return opened;
+}
+
+// The seconds of the fastest of `runs` calls of `work` on `text`. Each result
+// is kept until the next one is there, as an editor keeps the parse it
+// replaces, after two untimed calls: the heap then holds two results in
+// pages already touched, and the time is the work's, not the first touch
+// of fresh memory (tens of microseconds a page on some machines).
+template <typename Work>
+double bestSeconds(const Work& work, const QString& text, int runs) {
+  std::optional<decltype(work(text))> held;
+  for (int settling = 0; settling < 2; ++settling) held.emplace(work(text));
+  double best = 1e9;
+  for (int run = 0; run < runs; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    auto result = work(text);
+    best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+    held.emplace(std::move(result));
+  }
+  return best;
+}
+
+template <typename Work>
+void sizesAndRatio(benchmark::State& state, const std::function<QString(int)>& text, const Work& work) {
+  const QString small = text(kSmall);
+  const QString large = text(kLarge);
+  double smallSeconds = 0;
+  double largeSeconds = 0;
+  for (auto _ : state) {
+    smallSeconds = bestSeconds(work, small, 3);
+    largeSeconds = bestSeconds(work, large, 3);
+    state.SetIterationTime(largeSeconds);
+  }
+  state.counters["ms_10k"] = smallSeconds * 1e3;
+  state.counters["ms_100k"] = largeSeconds * 1e3;
+  state.counters["ratio"] = largeSeconds / std::max(smallSeconds, 1e-9);
+}
+
+}  // namespace
+
+void registerPathologicalBenchmarks() {
+  for (const test::PathologicalFamily& family : test::pathologicalFamilies()) {
+    benchmark::RegisterBenchmark((std::string("pathological/") + family.name).c_str(),
+                                 [&family](benchmark::State& state) { sizesAndRatio(state, family.text, open); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  // Pasted HTML: quotes left open, then lines inside the innermost one.
+  benchmark::RegisterBenchmark("pathological/paste nested quotes",
+                               [](benchmark::State& state) {
+                                 sizesAndRatio(
+                                     state,
+                                     [](int n) {
+                                       return QStringLiteral("<blockquote>").repeated(500) +
+                                              QStringLiteral("line<br>").repeated(n / 10);
+                                     },
+                                     [](const QString& html) { return HTMLToMarkdownConverter::convert(html); });
+                               })
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace nv::bench

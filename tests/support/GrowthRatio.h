@@ -1,0 +1,36 @@
+#pragma once
+// How much longer work on a larger input takes than on a smaller one, for
+// tests that tell linear from quadratic time: the thread's processor time,
+// the best of several runs of each, taken in turns so that both meet the
+// same conditions. A busy machine slows a run down but never speeds one up.
+#include <time.h>
+
+#include <QtGlobal>
+#include <algorithm>
+#include <limits>
+
+namespace nv::test {
+
+inline qint64 threadNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+template <typename Smaller, typename Larger>
+double growthRatio(Smaller smaller, Larger larger, int runs = 9) {
+  const auto timed = [](auto& work) {
+    const qint64 start = threadNanoseconds();
+    work();
+    return std::max<qint64>(threadNanoseconds() - start, 1);
+  };
+  qint64 bestSmaller = std::numeric_limits<qint64>::max();
+  qint64 bestLarger = std::numeric_limits<qint64>::max();
+  for (int run = 0; run < runs; ++run) {
+    bestSmaller = std::min(bestSmaller, timed(smaller));
+    bestLarger = std::min(bestLarger, timed(larger));
+  }
+  return double(bestLarger) / double(bestSmaller);
+}
+
+}  // namespace nv::test
