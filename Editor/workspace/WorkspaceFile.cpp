@@ -3,16 +3,11 @@
 #include <QHashFunctions>
 
 #include "Editor/workspace/WorkspaceItem.h"
+#include "Platform/files/Paths.h"
 
 namespace nv {
 
-namespace {
-
-QString lastComponent(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
-
-}  // namespace
-
-WorkspaceFile::WorkspaceFile(const QString& url) : url(url), relativePath(lastComponent(url)) {}
+WorkspaceFile::WorkspaceFile(const QString& url) : url(url), relativePath(platform::paths::lastComponent(url)) {}
 
 QString WorkspaceFile::name() const { return WorkspaceItem{url, false}.displayName(); }
 

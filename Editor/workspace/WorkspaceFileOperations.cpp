@@ -8,6 +8,7 @@
 #include "Platform/files/FileCoordinator.h"
 #include "Platform/files/FileManager.h"
 #include "Platform/files/FileWriting.h"
+#include "Platform/files/Paths.h"
 #include "Platform/files/TrashInfo.h"
 
 namespace nv {
@@ -15,6 +16,7 @@ namespace nv {
 using platform::FileCoordinatorWritingOptions;
 using platform::FileError;
 using platform::FileResult;
+using platform::paths::lastComponent;
 
 namespace {
 
@@ -26,8 +28,6 @@ QString parentFolder(const QString& path) {
   const qsizetype slash = path.lastIndexOf(u'/');
   return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
-
-QString lastComponent(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
 bool equalIgnoringCase(const QString& a, const QString& b) { return a.toLower() == b.toLower(); }
 
