@@ -1,5 +1,6 @@
 #include "App/editorwindow/PendingRevealDelivery.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "App/find/FindModel.h"
@@ -69,7 +70,17 @@ void PendingRevealDelivery::takeAndPerform() {
   } else if (const auto* heading = std::get_if<EditorReveal::Heading>(&reveal->value)) {
     find.proxy().revealHeading(heading->title);
   } else if (const auto* history = std::get_if<EditorReveal::History>(&reveal->value); history && history->position) {
-    const WorkspaceNavigationPosition& position = *history->position;
+    WorkspaceNavigationPosition position = *history->position;
+    if (position.fromEarlierRun) {
+      const std::optional<MarkdownEditorProxy::NavigationPosition> now = find.proxy().captureNavigationPosition();
+      const std::optional<QString> text = find.proxy().text();
+      if (!now || !text) return;
+      position.textHash = qint64(now->textHash);
+      for (platform::Range& range : position.selectedRanges) {
+        const qsizetype start = std::clamp<qsizetype>(range.location, 0, text->size());
+        range = platform::Range(start, std::clamp<qsizetype>(range.length, 0, text->size() - start));
+      }
+    }
     find.proxy().restoreNavigationPosition(position.selectedRanges, position.selectionAffinity, position.scrollOrigin,
                                            size_t(position.textHash));
   }

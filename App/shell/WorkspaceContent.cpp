@@ -11,6 +11,7 @@
 #include "App/appearance/ThemedWindow.h"
 #include "App/chrome/ContentUnavailableView.h"
 #include "App/editorwindow/FormatStateModel.h"
+#include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/SettingsVocabulary.h"
 #include "App/find/FolderSearchField.h"
 #include "App/find/FolderSearchFocus.h"
@@ -26,6 +27,8 @@
 #include "App/pluginpanels/PluginToolSidebar.h"
 #include "App/shell/SidebarToggleFocus.h"
 #include "App/shell/WindowStyleSource.h"
+#include "App/shell/WorkspaceDocumentPane.h"
+#include "App/shell/WorkspaceSavedPosition.h"
 #include "App/shell/WorkspaceSessionFocus.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/QuickOpenModel.h"
@@ -36,6 +39,9 @@
 #include "Editor/workspaceui/WorkspaceSidebar.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/ClampedScrollView.h"
+#include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/SceneWindow.h"
@@ -81,13 +87,24 @@ WorkspaceContent::WorkspaceContent(Inputs inputs, Suites suites, QWidget* parent
   const QString root = session.root();
   quickOpen_ = std::make_unique<QuickOpenModel>([root] { return Workspace::documents(root, quickOpenLimit); },
                                                 [self = QPointer(this)](const QString& path) {
-                                                  if (self) self->open(path);
+                                                  if (!self) return;
+                                                  // The chosen note is for typing into.
+                                                  self->textFocusWanted_ = true;
+                                                  self->open(path);
+                                                  self->scheduleEvaluation();
                                                 });
   theme_ = new CurrentTheme(suites_.appearance, nullptr, this);
   searchFocusTimer_ = new QTimer(this);
   searchFocusTimer_->setSingleShot(true);
   searchFocusTimer_->setInterval(searchFocusDelayMs);
   connect(searchFocusTimer_, &QTimer::timeout, this, &WorkspaceContent::searchFocusFired);
+  positionTimer_ = new QTimer(this);
+  positionTimer_->setSingleShot(true);
+  positionTimer_->setInterval(positionSaveDelayMs);
+  connect(positionTimer_, &QTimer::timeout, this, &WorkspaceContent::savePosition);
+  // A window that opens on a note (launched, restored, a new tab) is for
+  // typing into it: the folder search takes the keys only when asked.
+  textFocusWanted_ = session.document() != nullptr;
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -199,6 +216,37 @@ void WorkspaceContent::searchFocusFired() {
   if (!pendingSearchFocus_ || columns_ == Columns::detailOnly) return;
   field_->setFocused(true);
   setPendingSearchFocus(false);
+}
+
+void WorkspaceContent::focusTextWhenShown() {
+  textFocusWanted_ = false;
+  const qint64 request = search_->focusRequest();
+  pane_->editor().focusText([self = QPointer(this), request] {
+    return self && !self->pendingSearchFocus_ && self->search_->focusRequest() == request;
+  });
+}
+
+void WorkspaceContent::followEditor() {
+  const MarkdownEditorPane& editor = pane_->editor();
+  const auto restart = [timer = positionTimer_] { timer->start(); };
+  if (NativeTextViewCoordinator* coordinator = editor.coordinator(); coordinator && coordinator->textView())
+    connect(coordinator->textView(), &platform::TextView::selectionDidChange, positionTimer_, restart);
+  if (ClampedScrollView* scroll = editor.scrollView())
+    connect(scroll, &platform::ScrollView::clipBoundsDidChange, positionTimer_, restart);
+}
+
+void WorkspaceContent::savePosition() {
+  WorkspaceSession& session = *inputs_.session;
+  WorkspaceDocument* document = session.document();
+  if (!document || !inputs_.savedPosition.set || side_->proxy().boundDocumentID() != session.editorID()) return;
+  // A place still to be restored is not overwritten by the opening's.
+  if (side_->reveals().pending(document->url())) return;
+  const std::optional<WorkspaceNavigationPosition> position =
+      workspacePosition(side_->proxy().captureNavigationPosition());
+  if (!position) return;
+  const QString text = savedPositionText(document->url(), *position);
+  if (inputs_.savedPosition.get && inputs_.savedPosition() == text) return;
+  inputs_.savedPosition(text);
 }
 
 void WorkspaceContent::navigate(const QString& url, const std::optional<EditorReveal>& reveal,

@@ -72,6 +72,7 @@ class WorkspaceContent : public QWidget {
     Binding<QString> savedGroup;     // "workspace.tabGroup"
     Binding<QString> savedDocument;  // "workspace.document"
     Binding<QString> savedExpanded;  // "workspace.expanded"
+    Binding<QString> savedPosition;  // "workspace.position"
   };
   // Null: the standard and the appearance suites.
   struct Suites {
@@ -85,6 +86,8 @@ class WorkspaceContent : public QWidget {
   static constexpr int sidebarMaximumWidth = 420;
   static constexpr int searchFocusDelayMs = 250;
   static constexpr qsizetype quickOpenLimit = 20000;
+  // How long the caret and the scroll rest before their place is kept.
+  static constexpr int positionSaveDelayMs = 300;
 
   explicit WorkspaceContent(Inputs inputs, Suites suites = {}, QWidget* parent = nullptr);
   ~WorkspaceContent() override;
@@ -177,6 +180,11 @@ class WorkspaceContent : public QWidget {
   void presentProblem(const Seen& seen);
   void installCapture();
   void searchFocusFired();
+  // The note's text takes the focus once its editor is there, unless the
+  // user asks for the folder search first.
+  void focusTextWhenShown();
+  void followEditor();
+  void savePosition();
 
   Inputs inputs_;
   Suites suites_;
@@ -190,6 +198,8 @@ class WorkspaceContent : public QWidget {
   Columns columns_ = Columns::all;
   bool pendingSearchFocus_ = false;
   QTimer* searchFocusTimer_;
+  QTimer* positionTimer_;
+  bool textFocusWanted_ = false;
 
   QSplitter* splitter_ = nullptr;
   QWidget* sidebarColumn_ = nullptr;
