@@ -35,10 +35,20 @@ bool PendingRevealDelivery::shouldStop() const {
 void PendingRevealDelivery::attempt() {
   if (!running_) return;
   if (shouldStop()) return finish();
-  if (context_.find->proxy().isShowingSource(context_.text, context_.documentID)) return deliver();
+  if (context_.find->proxy().isShowingSource(context_.text, context_.documentID) && canPlace()) return deliver();
   if (retries_ >= maximumRetries) return finish();
   ++retries_;
   retry_.start();
+}
+
+bool PendingRevealDelivery::canPlace() const {
+  // A place from an earlier run waits until the editor is shown and laid
+  // out: before that the editor refuses any place, and the reveal would be
+  // spent.
+  const std::optional<EditorReveal> pending = context_.reveals->pending(context_.fileURL);
+  const auto* history = pending ? std::get_if<EditorReveal::History>(&pending->value) : nullptr;
+  if (!history || !history->position || !history->position->fromEarlierRun) return true;
+  return context_.find->proxy().captureNavigationPosition().has_value();
 }
 
 void PendingRevealDelivery::deliver() {
