@@ -1,6 +1,8 @@
 #include "App/shell/WorkspaceContent.h"
 
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QSplitter>
 #include <QTimer>
@@ -143,6 +145,7 @@ WorkspaceContent::WorkspaceContent(Inputs inputs, Suites suites, QWidget* parent
 
 WorkspaceContent::~WorkspaceContent() {
   ++tracking_;
+  field_->textField()->removeEventFilter(this);
   WorkspaceSession* session = inputs_.session.get();
   session->captureNavigationPosition = nullptr;
   if (platform::SceneWindow* window = publishedWindow_) {
@@ -171,6 +174,7 @@ void WorkspaceContent::buildSidebarColumn() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   field_ = new FolderSearchField(*search_, theme_, sidebarColumn_);
+  field_->textField()->installEventFilter(this);
   column->addWidget(field_);
   results_ = new FolderSearchResults(*search_, theme_, sidebarColumn_);
   column->addWidget(results_, 1);
@@ -224,6 +228,36 @@ void WorkspaceContent::focusTextWhenShown() {
   pane_->editor().focusText([self = QPointer(this), request] {
     return self && !self->pendingSearchFocus_ && self->search_->focusRequest() == request;
   });
+}
+
+namespace {
+
+// Whether the focus moved because the user did something (a click, a key,
+// a command), not because a window, a tab or a palette handed it on.
+bool focusMovedByUser(Qt::FocusReason reason) {
+  return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason || reason == Qt::MenuBarFocusReason;
+}
+
+}  // namespace
+
+bool WorkspaceContent::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched != field_->textField() || (type != QEvent::FocusIn && type != QEvent::FocusOut))
+    return QWidget::eventFilter(watched, event);
+  const bool byUser = focusMovedByUser(static_cast<QFocusEvent*>(event)->reason());
+  if (type == QEvent::FocusOut) {
+    if (byUser) searchChosen_ = false;
+  } else if (byUser) {
+    searchChosen_ = true;
+  } else if (!searchChosen_ && pane_ && inputs_.session->isShowingWorkingDocument()) {
+    // After the hand-over is over, and only while nothing else moved it.
+    QTimer::singleShot(0, this, [self = QPointer(this)] {
+      if (!self || self->searchChosen_ || !self->pane_ || !self->field_->isFocused()) return;
+      self->pane_->editor().focusText();
+    });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void WorkspaceContent::followEditor() {

@@ -146,6 +146,10 @@ class WorkspaceContent : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The folder search field's focus: one only handed on (a window made
+  // key, a tab moved into a window) goes to the note's text unless the user
+  // chose the field (a click, a key, the find command).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // What an evaluation read.
@@ -200,6 +204,7 @@ class WorkspaceContent : public QWidget {
   QTimer* searchFocusTimer_;
   QTimer* positionTimer_;
   bool textFocusWanted_ = false;
+  bool searchChosen_ = false;  // the user or a command put the focus in the search field
 
   QSplitter* splitter_ = nullptr;
   QWidget* sidebarColumn_ = nullptr;

@@ -1,8 +1,9 @@
 // Workspace windows that are typed into at once, through the X server with
 // real keys: a window made again from a closed one's scene state (as at a
 // relaunch) puts the focus in its note at the kept caret, a note chosen in
-// Open Quickly takes the keys that follow, and two windows on one note
-// typed into in turn write one file with both edits, no banner and no copy.
+// Open Quickly takes the keys that follow, the folder search keeps the
+// focus only when the user asked for it, and two windows on one note typed
+// into in turn write one file with both edits, no banner and no copy.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/find/FolderSearchField.h"
+#include "App/find/FolderSearchModel.h"
 #include "App/shell/WorkspaceBanner.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
@@ -124,6 +126,31 @@ TEST_F(WorkspaceTypingWindowTest, NoteChosenInOpenQuicklyTakesTheKeys) {
   testshot::save(*window->frame(), QStringLiteral("workspace-quick-open-typing.png"));
 }
 
+TEST_F(WorkspaceTypingWindowTest, SearchFieldKeepsOnlyAFocusTheUserAskedFor) {
+  const QString note = file(QStringLiteral("ws/Plan.md"), "Plan\n");
+  const QString root = folder(QStringLiteral("ws"));
+  platform::SceneWindow* window =
+      made(WorkspaceScreen::folderScene(), std::any(root),
+           {{WorkspaceScreen::documentKey(), note}, {WorkspaceScreen::initializedKey(), true}});
+  ASSERT_TRUE(activate(*window));
+  WorkspaceContent& content = contentOf(*window);
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == textViewOf(content); }));
+
+  // Handed on to the field (as a tab moving into a window does): back to the text.
+  content.searchField()->textField()->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == textViewOf(content); }));
+  type(QStringLiteral("Kept "));
+  EXPECT_EQ(savedWith(note, "Kept "), QByteArray("Kept Plan\n"));
+
+  // Asked for with the find command: the field keeps it and takes the keys.
+  content.search().requestFocus();
+  ASSERT_TRUE(testwait::until([&] { return content.searchField()->isFocused(); }));
+  type(QStringLiteral("ferry"));
+  EXPECT_TRUE(testwait::until([&] { return content.searchField()->textField()->text() == QStringLiteral("ferry"); }));
+  EXPECT_TRUE(content.searchField()->isFocused());
+  EXPECT_EQ(contents(note), QByteArray("Kept Plan\n"));
+}
+
 TEST_F(WorkspaceTypingWindowTest, TwoWindowsOnOneNoteTypedInTurnWriteOneFile) {
   const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
   const QString root = folder(QStringLiteral("ws"));
@@ -137,20 +164,26 @@ TEST_F(WorkspaceTypingWindowTest, TwoWindowsOnOneNoteTypedInTurnWriteOneFile) {
   WorkspaceContent& second = contentOf(*two);
   ASSERT_EQ(first.session().document(), second.session().document());
 
-  // Each turn waits for the other window to show the text and for the save.
-  const QList<std::pair<platform::SceneWindow*, QString>> turns{
-      {one, QStringLiteral("One.")}, {two, QStringLiteral("Two.")}, {one, QStringLiteral("Three.")}};
-  QByteArray expected = "Start.\n";
-  for (const auto& [window, words] : turns) {
-    ASSERT_TRUE(activate(*window));
-    WorkspaceContent& content = screenOf(*window).content() == &first ? first : second;
+  // Each turn waits for the other window to show the text and for the
+  // save; the last one types at a caret the other window's edit moved.
+  struct Turn {
+    platform::SceneWindow* window;
+    QString key;
+    QString words;
+    QByteArray file;
+  };
+  const QList<Turn> turns{{one, QStringLiteral("ctrl+Home"), QStringLiteral("One."), "One.Start.\n"},
+                          {two, QStringLiteral("ctrl+Home"), QStringLiteral("Two."), "Two.One.Start.\n"},
+                          {one, QString(), QStringLiteral("Three."), "Two.One.Three.Start.\n"}};
+  for (const Turn& turn : turns) {
+    ASSERT_TRUE(activate(*turn.window));
+    WorkspaceContent& content = screenOf(*turn.window).content() == &first ? first : second;
     ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == textViewOf(content); }));
-    key(QStringLiteral("ctrl+End"));
-    type(words);
-    expected += words.toUtf8();
-    EXPECT_EQ(savedWith(note, words.toUtf8()), expected);
+    if (!turn.key.isEmpty()) key(turn.key);
+    type(turn.words);
+    EXPECT_EQ(savedWith(note, turn.words.toUtf8()), turn.file);
     WorkspaceContent& other = &content == &first ? second : first;
-    EXPECT_TRUE(testwait::until([&] { return textViewOf(other)->string() == QString::fromUtf8(expected); }))
+    EXPECT_TRUE(testwait::until([&] { return textViewOf(other)->string() == QString::fromUtf8(turn.file); }))
         << textViewOf(other)->string().toStdString();
   }
   testwait::turn();
