@@ -89,6 +89,13 @@ void DocumentFile::read(const QString& path, std::function<void(DocumentFileRead
                              });
 }
 
+std::optional<DocumentFileRead> DocumentFile::readSmall(const QString& path) {
+  const auto attributes = platform::FileManager::defaultManager().attributes(path, true);
+  if (!attributes || attributes.value().type != platform::FileType::regular || attributes.value().size > smallFileBytes)
+    return std::nullopt;
+  return DocumentFileRead{documentReadAt(path), documentFingerprintOf(path)};
+}
+
 void DocumentFile::open(const QString& path, DocumentPrompts* prompts, OpenCompletion completion, Reader reader) {
   const QString target = paths::canonical(path);
   read(

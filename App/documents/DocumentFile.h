@@ -71,6 +71,11 @@ class DocumentFile : public platform::ObservableObject {
   // Reads `path` (already canonical) off the main thread, with `reader`
   // (regular files strictly as UTF-8 by default), and completes on it.
   static void read(const QString& path, std::function<void(DocumentFileRead)> completion, Reader reader = {});
+  // Notes up to this size are read on the spot when a window shows them.
+  static constexpr qint64 smallFileBytes = 64 * 1024;
+  // `path` (already canonical) read now, on the calling thread, when it is
+  // a regular file of at most smallFileBytes; nothing otherwise.
+  static std::optional<DocumentFileRead> readSmall(const QString& path);
   // A document of `path` (already canonical) whose text is not in yet.
   static std::unique_ptr<DocumentFile> loading(const QString& path, DocumentPrompts* prompts = nullptr);
   // Installs the text read; an error leaves the document loading for good.

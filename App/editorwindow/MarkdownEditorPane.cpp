@@ -1,6 +1,7 @@
 #include "App/editorwindow/MarkdownEditorPane.h"
 
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -23,6 +24,7 @@
 #include "App/notes/WikiCompletionModel.h"
 #include "App/plugincontrol/PluginController.h"
 #include "App/pluginpanels/PluginEditorContributions.h"
+#include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
@@ -160,6 +162,15 @@ void MarkdownEditorPane::evaluate() {
   // read once it is in, by an evaluation that brings everything in.
   if (editorDeferred_) {
     if (!mayMakeDeferredEditor()) return;
+    // The editor adopts the text's pre-parse; while that still runs, taking
+    // it would hold this turn (and every paint) until it lands: the chrome
+    // stays on screen and the editor is made on a later turn.
+    if (inputs_.text.get && ParsePrefetch::isParsing(inputs_.text())) {
+      QTimer::singleShot(preParseLookMs, this, [self = QPointer(this)] {
+        if (self && self->editorDeferred_) self->evaluate();
+      });
+      return;
+    }
     editorDeferred_ = false;
   }
   ++evaluationCount_;

@@ -80,6 +80,9 @@ std::shared_ptr<MathTypesetterBridge> sharedMathTypesetter();
 
 class MarkdownEditorPane : public QWidget {
  public:
+  // How often a deferred editor looks whether its text's pre-parse landed.
+  static constexpr int preParseLookMs = 16;
+
   // What the window hands in. The objects pointed at outlive the pane (or
   // are replaced through setInputs first).
   struct Inputs {
@@ -200,6 +203,11 @@ class MarkdownEditorPane : public QWidget {
   // The editor once made.
   NativeTextViewCoordinator* coordinator() const { return coordinator_.get(); }
   ClampedScrollView* scrollView() const { return scrollView_; }
+  // Called once the editor is made (its text view and scroll view exist).
+  std::function<void()> onEditorMade;
+  // Gives the text the keyboard focus now, or once the editor is made when
+  // `stillWanted` (if given) answers true then.
+  void focusText(std::function<bool()> stillWanted = {});
 
   // --- Layout and overlays (MarkdownEditorPaneLayout.cpp)
   // The editor area under the find bar, the themed page holding the editor,
@@ -345,6 +353,7 @@ class MarkdownEditorPane : public QWidget {
   bool firstFrameShown_ = false;
   // Holds the keys typed into the window while the editor is deferred.
   std::unique_ptr<QObject> keyQueue_;
+  std::function<bool()> pendingTextFocus_;  // a focusText() waiting for the editor
   int evaluationCount_ = 0;
   // Moves on with each evaluation, so that a recorded read of an earlier
   // one schedules nothing.

@@ -129,13 +129,25 @@ void MarkdownEditorPane::settleWindowLayout() {
     if (QLayout* layout = ancestor->layout()) layout->activate();
 }
 
+void MarkdownEditorPane::focusText(std::function<bool()> stillWanted) {
+  NativeTextView* view = coordinator_ ? coordinator_->textView() : nullptr;
+  if (!view) {
+    pendingTextFocus_ = stillWanted ? std::move(stillWanted) : [] { return true; };
+    return;
+  }
+  pendingTextFocus_ = nullptr;
+  if (!stillWanted || stillWanted()) view->setFocus(Qt::OtherFocusReason);
+}
+
 void MarkdownEditorPane::focusTextViewOnOpen() {
   const std::unique_ptr<QObject> queue = std::move(keyQueue_);
-  // A workspace window's focus belongs to its sidebar and gate.
-  if (inputs_.side || !coordinator_) return;
+  NativeTextView* view = coordinator_ ? coordinator_->textView() : nullptr;
+  if (view && onEditorMade) onEditorMade();
+  if (const std::function<bool()> wanted = std::exchange(pendingTextFocus_, nullptr); view && wanted && wanted())
+    view->setFocus(Qt::OtherFocusReason);
+  // A workspace window's focus otherwise belongs to its sidebar and gate.
+  if (inputs_.side || !view) return;
   QWidget* top = window();
-  NativeTextView* view = coordinator_->textView();
-  if (!view) return;
   if (!top->focusWidget() || top->focusWidget() == top) view->setFocus(Qt::OtherFocusReason);
   if (queue) static_cast<PaneKeyQueue*>(queue.get())->deliver(*view);
 }

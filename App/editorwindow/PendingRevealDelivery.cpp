@@ -1,5 +1,6 @@
 #include "App/editorwindow/PendingRevealDelivery.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "App/find/FindModel.h"
@@ -34,10 +35,20 @@ bool PendingRevealDelivery::shouldStop() const {
 void PendingRevealDelivery::attempt() {
   if (!running_) return;
   if (shouldStop()) return finish();
-  if (context_.find->proxy().isShowingSource(context_.text, context_.documentID)) return deliver();
+  if (context_.find->proxy().isShowingSource(context_.text, context_.documentID) && canPlace()) return deliver();
   if (retries_ >= maximumRetries) return finish();
   ++retries_;
   retry_.start();
+}
+
+bool PendingRevealDelivery::canPlace() const {
+  // A place from an earlier run waits until the editor is shown and laid
+  // out: before that the editor refuses any place, and the reveal would be
+  // spent.
+  const std::optional<EditorReveal> pending = context_.reveals->pending(context_.fileURL);
+  const auto* history = pending ? std::get_if<EditorReveal::History>(&pending->value) : nullptr;
+  if (!history || !history->position || !history->position->fromEarlierRun) return true;
+  return context_.find->proxy().captureNavigationPosition().has_value();
 }
 
 void PendingRevealDelivery::deliver() {
@@ -69,7 +80,17 @@ void PendingRevealDelivery::takeAndPerform() {
   } else if (const auto* heading = std::get_if<EditorReveal::Heading>(&reveal->value)) {
     find.proxy().revealHeading(heading->title);
   } else if (const auto* history = std::get_if<EditorReveal::History>(&reveal->value); history && history->position) {
-    const WorkspaceNavigationPosition& position = *history->position;
+    WorkspaceNavigationPosition position = *history->position;
+    if (position.fromEarlierRun) {
+      const std::optional<MarkdownEditorProxy::NavigationPosition> now = find.proxy().captureNavigationPosition();
+      const std::optional<QString> text = find.proxy().text();
+      if (!now || !text) return;
+      position.textHash = qint64(now->textHash);
+      for (platform::Range& range : position.selectedRanges) {
+        const qsizetype start = std::clamp<qsizetype>(range.location, 0, text->size());
+        range = platform::Range(start, std::clamp<qsizetype>(range.length, 0, text->size() - start));
+      }
+    }
     find.proxy().restoreNavigationPosition(position.selectedRanges, position.selectionAffinity, position.scrollOrigin,
                                            size_t(position.textHash));
   }

@@ -45,6 +45,8 @@ class PendingRevealDelivery : public QObject {
 
  private:
   bool shouldStop() const;
+  // Whether the editor can take the pending reveal now.
+  bool canPlace() const;
   void attempt();
   void deliver();
   void takeAndPerform();

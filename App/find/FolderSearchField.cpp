@@ -90,7 +90,8 @@ bool FolderSearchField::isFocused() const { return text_->hasFocus(); }
 
 void FolderSearchField::setFocused(bool focused) {
   if (focused) {
-    text_->setFocus(Qt::OtherFocusReason);
+    // Asked for by a command: the user's choice, which the window keeps.
+    text_->setFocus(Qt::ShortcutFocusReason);
   } else if (text_->hasFocus()) {
     text_->clearFocus();
   }

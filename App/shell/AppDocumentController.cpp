@@ -197,9 +197,20 @@ void AppDocumentController::open(const QString& url, bool display, OpenResult co
 void AppDocumentController::showWhileReading(const QString& canonicalPath) {
   AppDocument* document = adopt(DocumentFile::loading(canonicalPath));
   reading_[canonicalPath].shown = document;
+  // A small note is read at once, so that its window's first frame shows
+  // its text; the opening still completes on a later turn.
+  std::optional<DocumentFileRead> now = reader_ ? std::nullopt : DocumentFile::readSmall(canonicalPath);
+  if (now && !now->document) now.reset();
+  if (now) document->file().finishLoading(*now);
   makeWindows(*document);
   showWindows(*document);
   const QPointer<AppDocumentController> self = this;
+  if (now) {
+    QTimer::singleShot(0, this, [self, canonicalPath, read = *now] {
+      if (self) self->finishShownOpen(canonicalPath, read);
+    });
+    return;
+  }
   DocumentFile::read(
       canonicalPath,
       [self, canonicalPath](const DocumentFileRead& read) {

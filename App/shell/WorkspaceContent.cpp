@@ -1,6 +1,8 @@
 #include "App/shell/WorkspaceContent.h"
 
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QSplitter>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include "App/appearance/ThemedWindow.h"
 #include "App/chrome/ContentUnavailableView.h"
 #include "App/editorwindow/FormatStateModel.h"
+#include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/SettingsVocabulary.h"
 #include "App/find/FolderSearchField.h"
 #include "App/find/FolderSearchFocus.h"
@@ -26,6 +29,8 @@
 #include "App/pluginpanels/PluginToolSidebar.h"
 #include "App/shell/SidebarToggleFocus.h"
 #include "App/shell/WindowStyleSource.h"
+#include "App/shell/WorkspaceDocumentPane.h"
+#include "App/shell/WorkspaceSavedPosition.h"
 #include "App/shell/WorkspaceSessionFocus.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/QuickOpenModel.h"
@@ -36,6 +41,9 @@
 #include "Editor/workspaceui/WorkspaceSidebar.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/ClampedScrollView.h"
+#include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/window/SceneWindow.h"
@@ -81,13 +89,24 @@ WorkspaceContent::WorkspaceContent(Inputs inputs, Suites suites, QWidget* parent
   const QString root = session.root();
   quickOpen_ = std::make_unique<QuickOpenModel>([root] { return Workspace::documents(root, quickOpenLimit); },
                                                 [self = QPointer(this)](const QString& path) {
-                                                  if (self) self->open(path);
+                                                  if (!self) return;
+                                                  // The chosen note is for typing into.
+                                                  self->textFocusWanted_ = true;
+                                                  self->open(path);
+                                                  self->scheduleEvaluation();
                                                 });
   theme_ = new CurrentTheme(suites_.appearance, nullptr, this);
   searchFocusTimer_ = new QTimer(this);
   searchFocusTimer_->setSingleShot(true);
   searchFocusTimer_->setInterval(searchFocusDelayMs);
   connect(searchFocusTimer_, &QTimer::timeout, this, &WorkspaceContent::searchFocusFired);
+  positionTimer_ = new QTimer(this);
+  positionTimer_->setSingleShot(true);
+  positionTimer_->setInterval(positionSaveDelayMs);
+  connect(positionTimer_, &QTimer::timeout, this, &WorkspaceContent::savePosition);
+  // A window that opens on a note (launched, restored, a new tab) is for
+  // typing into it: the folder search takes the keys only when asked.
+  textFocusWanted_ = session.document() != nullptr;
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -126,6 +145,7 @@ WorkspaceContent::WorkspaceContent(Inputs inputs, Suites suites, QWidget* parent
 
 WorkspaceContent::~WorkspaceContent() {
   ++tracking_;
+  field_->textField()->removeEventFilter(this);
   WorkspaceSession* session = inputs_.session.get();
   session->captureNavigationPosition = nullptr;
   if (platform::SceneWindow* window = publishedWindow_) {
@@ -154,6 +174,7 @@ void WorkspaceContent::buildSidebarColumn() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   field_ = new FolderSearchField(*search_, theme_, sidebarColumn_);
+  field_->textField()->installEventFilter(this);
   column->addWidget(field_);
   results_ = new FolderSearchResults(*search_, theme_, sidebarColumn_);
   column->addWidget(results_, 1);
@@ -199,6 +220,67 @@ void WorkspaceContent::searchFocusFired() {
   if (!pendingSearchFocus_ || columns_ == Columns::detailOnly) return;
   field_->setFocused(true);
   setPendingSearchFocus(false);
+}
+
+void WorkspaceContent::focusTextWhenShown() {
+  textFocusWanted_ = false;
+  const qint64 request = search_->focusRequest();
+  pane_->editor().focusText([self = QPointer(this), request] {
+    return self && !self->pendingSearchFocus_ && self->search_->focusRequest() == request;
+  });
+}
+
+namespace {
+
+// Whether the focus moved because the user did something (a click, a key,
+// a command), not because a window, a tab or a palette handed it on.
+bool focusMovedByUser(Qt::FocusReason reason) {
+  return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason || reason == Qt::MenuBarFocusReason;
+}
+
+}  // namespace
+
+bool WorkspaceContent::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched != field_->textField() || (type != QEvent::FocusIn && type != QEvent::FocusOut))
+    return QWidget::eventFilter(watched, event);
+  const bool byUser = focusMovedByUser(static_cast<QFocusEvent*>(event)->reason());
+  if (type == QEvent::FocusOut) {
+    if (byUser) searchChosen_ = false;
+  } else if (byUser) {
+    searchChosen_ = true;
+  } else if (!searchChosen_ && pane_ && inputs_.session->isShowingWorkingDocument()) {
+    // After the hand-over is over, and only while nothing else moved it.
+    QTimer::singleShot(0, this, [self = QPointer(this)] {
+      if (!self || self->searchChosen_ || !self->pane_ || !self->field_->isFocused()) return;
+      self->pane_->editor().focusText();
+    });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void WorkspaceContent::followEditor() {
+  const MarkdownEditorPane& editor = pane_->editor();
+  const auto restart = [timer = positionTimer_] { timer->start(); };
+  if (NativeTextViewCoordinator* coordinator = editor.coordinator(); coordinator && coordinator->textView())
+    connect(coordinator->textView(), &platform::TextView::selectionDidChange, positionTimer_, restart);
+  if (ClampedScrollView* scroll = editor.scrollView())
+    connect(scroll, &platform::ScrollView::clipBoundsDidChange, positionTimer_, restart);
+}
+
+void WorkspaceContent::savePosition() {
+  WorkspaceSession& session = *inputs_.session;
+  WorkspaceDocument* document = session.document();
+  if (!document || !inputs_.savedPosition.set || side_->proxy().boundDocumentID() != session.editorID()) return;
+  // A place still to be restored is not overwritten by the opening's.
+  if (side_->reveals().pending(document->url())) return;
+  const std::optional<WorkspaceNavigationPosition> position =
+      workspacePosition(side_->proxy().captureNavigationPosition());
+  if (!position) return;
+  const QString text = savedPositionText(document->url(), *position);
+  if (inputs_.savedPosition.get && inputs_.savedPosition() == text) return;
+  inputs_.savedPosition(text);
 }
 
 void WorkspaceContent::navigate(const QString& url, const std::optional<EditorReveal>& reveal,

@@ -72,6 +72,7 @@ class WorkspaceContent : public QWidget {
     Binding<QString> savedGroup;     // "workspace.tabGroup"
     Binding<QString> savedDocument;  // "workspace.document"
     Binding<QString> savedExpanded;  // "workspace.expanded"
+    Binding<QString> savedPosition;  // "workspace.position"
   };
   // Null: the standard and the appearance suites.
   struct Suites {
@@ -85,6 +86,8 @@ class WorkspaceContent : public QWidget {
   static constexpr int sidebarMaximumWidth = 420;
   static constexpr int searchFocusDelayMs = 250;
   static constexpr qsizetype quickOpenLimit = 20000;
+  // How long the caret and the scroll rest before their place is kept.
+  static constexpr int positionSaveDelayMs = 300;
 
   explicit WorkspaceContent(Inputs inputs, Suites suites = {}, QWidget* parent = nullptr);
   ~WorkspaceContent() override;
@@ -143,6 +146,10 @@ class WorkspaceContent : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The folder search field's focus: one only handed on (a window made
+  // key, a tab moved into a window) goes to the note's text unless the user
+  // chose the field (a click, a key, the find command).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // What an evaluation read.
@@ -177,6 +184,11 @@ class WorkspaceContent : public QWidget {
   void presentProblem(const Seen& seen);
   void installCapture();
   void searchFocusFired();
+  // The note's text takes the focus once its editor is there, unless the
+  // user asks for the folder search first.
+  void focusTextWhenShown();
+  void followEditor();
+  void savePosition();
 
   Inputs inputs_;
   Suites suites_;
@@ -190,6 +202,9 @@ class WorkspaceContent : public QWidget {
   Columns columns_ = Columns::all;
   bool pendingSearchFocus_ = false;
   QTimer* searchFocusTimer_;
+  QTimer* positionTimer_;
+  bool textFocusWanted_ = false;
+  bool searchChosen_ = false;  // the user or a command put the focus in the search field
 
   QSplitter* splitter_ = nullptr;
   QWidget* sidebarColumn_ = nullptr;

@@ -13,8 +13,11 @@
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
 #include "App/notes/DocumentIndex.h"
+#include "App/notes/EditorReveals.h"
+#include "App/notes/EditorSide.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceMemory.h"
+#include "App/shell/WorkspaceSavedPosition.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
@@ -82,6 +85,11 @@ void WorkspaceContent::evaluate() {
 
   results_->setVisible(seen.hasQuery);
   sidebar_->setVisible(!seen.hasQuery);
+  // The caret and scroll position the note had when the window was last kept.
+  if (first && seen.documentURL && inputs_.savedPosition.get) {
+    if (auto position = savedPosition(inputs_.savedPosition(), *seen.documentURL))
+      side_->reveals().request(EditorReveal::history(std::move(position)), *seen.documentURL);
+  }
   applyDocumentLayer(seen);
   applyPreview(seen);
   gate_->setActive(seen.showingDocument);

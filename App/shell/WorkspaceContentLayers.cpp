@@ -109,12 +109,17 @@ void WorkspaceContent::applyDocumentLayer(const Seen& seen) {
       delete empty_;
       empty_ = nullptr;
       pane_ = new WorkspaceDocumentPane(std::move(in), *side_, {suites_.standard, suites_.appearance}, documentLayer_);
+      pane_->editor().onEditorMade = [self] {
+        if (self) self->followEditor();
+      };
+      if (pane_->editor().coordinator()) followEditor();
       documentLayer_->layout()->addWidget(pane_);
       pane_->show();
     } else if (pane_->inputs().document != document || pane_->inputs().editorID != in.editorID ||
                pane_->inputs().isActive != in.isActive) {
       pane_->setInputs(std::move(in));
     }
+    if (textFocusWanted_ && seen.showingDocument) focusTextWhenShown();
     return;
   }
   if (pane_) {

@@ -145,6 +145,7 @@ WorkspaceScreen::WorkspaceScreen(Binding<std::optional<QString>> root, std::opti
       services_(services),
       savedDocument_(storage.binding(documentKey(), QString())),
       savedExpanded_(storage.binding(expandedKey(), QString())),
+      savedPosition_(storage.binding(positionKey(), QString())),
       savedInitialized_(storage.binding(initializedKey(), false)),
       savedIdentity_(storage.binding(identityKey(), QString())),
       savedGroup_(storage.binding(groupKey(), QString())),
@@ -328,6 +329,7 @@ void WorkspaceScreen::updateBody() {
       inputs.savedGroup = savedGroup_;
       inputs.savedDocument = savedDocument_;
       inputs.savedExpanded = savedExpanded_;
+      inputs.savedPosition = savedPosition_;
       content_ = new WorkspaceContent(std::move(inputs), {services_.standard, services_.appearance}, body_);
       body_->addWidget(content_);
     }

@@ -79,6 +79,8 @@ class WorkspaceScreen : public QWidget {
 
   static QString documentKey() { return QStringLiteral("workspace.document"); }
   static QString expandedKey() { return QStringLiteral("workspace.expanded"); }
+  // The caret and scroll position in the note (WorkspaceSavedPosition).
+  static QString positionKey() { return QStringLiteral("workspace.position"); }
   static QString initializedKey() { return QStringLiteral("workspace.initialized"); }
   static QString identityKey() { return QStringLiteral("workspace.tabIdentity"); }
   static QString groupKey() { return QStringLiteral("workspace.tabGroup"); }
@@ -161,6 +163,7 @@ class WorkspaceScreen : public QWidget {
   Services services_;
   Binding<QString> savedDocument_;
   Binding<QString> savedExpanded_;
+  Binding<QString> savedPosition_;
   Binding<bool> savedInitialized_;
   Binding<QString> savedIdentity_;
   Binding<QString> savedGroup_;

@@ -61,6 +61,11 @@ class WorkspaceDocument : public platform::ObservableObject {
   // Opens the file at `url` (or its store snapshot) and reads it at once.
   static Outcome<std::unique_ptr<WorkspaceDocument>> make(const QString& url,
                                                           const std::optional<CloudWorkspace>& cloud);
+  // The one document of the file at `url` that every tab and window showing
+  // it shares (one text, one autosave): the open one, else one made now.
+  // It lives while someone holds it; the last holder saves before letting go.
+  static Outcome<std::shared_ptr<WorkspaceDocument>> shared(const QString& url,
+                                                            const std::optional<CloudWorkspace>& cloud);
   ~WorkspaceDocument() override;
 
   // "Norvel.WorkspaceDocument.didSave", posted after every save with the

@@ -16,6 +16,9 @@ struct WorkspaceNavigationPosition {
   platform::Affinity selectionAffinity = platform::Affinity::downstream;
   QPointF scrollOrigin;
   qint64 textHash = 0;
+  // Kept from an earlier run, whose text hashes differ: the place is taken
+  // for whatever text the document holds now, its ranges cut to fit.
+  bool fromEarlierRun = false;
 };
 
 }  // namespace nv

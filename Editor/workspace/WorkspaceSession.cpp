@@ -186,12 +186,13 @@ bool WorkspaceSession::switchToDocument(const QString& url) {
     }
   }
   const CloudWorkspace cloud(*owner);
-  auto made = WorkspaceDocument::make(url, cloud);
+  // Another tab or window showing the file shares its document.
+  auto made = WorkspaceDocument::shared(url, cloud);
   if (!made) {
     reportProblem(localizedDescription(made.error()));
     return false;
   }
-  std::shared_ptr<WorkspaceDocument> opened(std::move(made).value());
+  std::shared_ptr<WorkspaceDocument> opened = std::move(made).value();
   opened->setSaveDelay(saveDelay);
   auto id = editorIDs_.constFind(url);
   if (id == editorIDs_.constEnd()) id = editorIDs_.insert(url, uuidString(QUuid::createUuid()));

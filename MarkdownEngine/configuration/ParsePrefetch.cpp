@@ -148,6 +148,19 @@ std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fin
   return found->state;
 }
 
+bool isParsing(const QString& text) {
+  if (text.size() < threshold) return false;
+  Pending& p = pending();
+  std::lock_guard guard(p.lock);
+  purge(p);
+  const QString h = head(text);
+  const QString t = tail(text);
+  return std::any_of(p.entries.begin(), p.entries.end(), [&](const std::shared_ptr<Entry>& e) {
+    return e->length == text.size() && e->head == h && e->tail == t &&
+           e->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready && e->text == text;
+  });
+}
+
 qsizetype pendingCount() {
   Pending& p = pending();
   std::lock_guard guard(p.lock);

@@ -40,6 +40,10 @@ std::shared_ptr<DocumentParseState> take(const QString& text, const QString& fin
                                          std::shared_ptr<const void>* followed = nullptr,
                                          Companion* companion = nullptr);
 
+// Whether a pre-parse of exactly this text is still running: a take now
+// would wait for it. Never waits.
+bool isParsing(const QString& text);
+
 // The number of entries waiting to be taken (expired ones left out).
 qsizetype pendingCount();
 

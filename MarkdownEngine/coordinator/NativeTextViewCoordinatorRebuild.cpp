@@ -9,6 +9,7 @@
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/RestyleRanges.h"
 #include "MarkdownEngine/styling/RunApplication.h"
+#include "MarkdownEngine/syntax/scan/TextDifference.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/syntax/tokens/TokenQueries.h"
 #include "MarkdownEngine/view/NativeTextView.h"
@@ -55,6 +56,13 @@ std::optional<qsizetype> rebuildPrefixEnd(const BlockList& blocks, qsizetype len
   }
   if (end <= 0 || end >= length) return std::nullopt;
   return end;
+}
+
+// Where an offset of the old text lies in the new one.
+qsizetype rebuildFollowedOffset(qsizetype offset, const TextDifference& change) {
+  if (offset >= change.oldEnd) return offset + change.delta;
+  if (offset <= change.start) return offset;
+  return change.newEnd;
 }
 
 }  // namespace
@@ -126,7 +134,20 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
     if (installsInOneStep) {
       if (view->configuration().showsHeadingFoldControls) ++view->headingSourceRevision;
     } else {
+      const std::optional<TextDifference> change = commonPrefixAndSuffix(view->string(), display);
+      const QList<Range> selected = view->selectedRanges();
       view->setString(display);
+      // The selection stays with the text around it: a change made elsewhere
+      // (another view of the same document) moves it only by what went in
+      // or out before it.
+      if (change && !restoresSelection) {
+        QList<Range> followed;
+        for (const Range& range : selected) {
+          const qsizetype start = rebuildFollowedOffset(range.location, *change);
+          followed.append(Range(start, std::max<qsizetype>(rebuildFollowedOffset(range.end(), *change) - start, 0)));
+        }
+        view->setSelectedRanges(followed, view->selectionAffinity(), false);
+      }
     }
     ++parseGeneration;
   }

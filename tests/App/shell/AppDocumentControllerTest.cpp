@@ -185,6 +185,23 @@ TEST_F(DocumentWindowsTest, AShownOpenHasItsWindowBeforeTheTextAndSavesNothingUn
   EXPECT_EQ(read(late), "late\n");
 }
 
+TEST_F(DocumentWindowsTest, ASmallNoteIsInItsWindowFromTheStartALargeOneIsReadAfter) {
+  const QString small = write(QStringLiteral("small.md"), "# Small\n\nBody.\n");
+  const QString large = write(QStringLiteral("large.md"), QByteArray(DocumentFile::smallFileBytes + 1, 'a'));
+  for (const auto& [file, inAtOnce] : {std::pair{small, true}, std::pair{large, false}}) {
+    bool answered = false;
+    controller->open(file, true, [&](AppDocument*, bool, const auto&) { answered = true; });
+    AppDocument* document = controller->appDocuments().constLast();
+    ASSERT_EQ(document->windows().size(), 1);
+    // Its window was made with the text in (so its first frame shows it), or
+    // shows the chrome while the file is read.
+    EXPECT_EQ(document->file().isLoading(), !inAtOnce) << file.toStdString();
+    EXPECT_FALSE(answered) << "the opening completes on a later turn";
+    ASSERT_TRUE(testwait::until([&] { return answered; }));
+    EXPECT_EQ(document->file().text().toUtf8(), read(file));
+  }
+}
+
 TEST_F(DocumentWindowsTest, OverlappingOpensOfOnePathGiveOneDocument) {
   const QString note = write(QStringLiteral("note.md"));
   std::vector<std::pair<AppDocument*, bool>> answers;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <condition_variable>
 #include <deque>
@@ -318,6 +319,37 @@ TEST_F(WorkspaceSessionTest, EachDocumentPathKeepsOneEditorIdentity) {
   EXPECT_EQ(s.editorID(), b);
   EXPECT_NE(a, b);
   EXPECT_FALSE(QUuid::fromString(a).isNull());
+}
+
+TEST_F(WorkspaceSessionTest, SessionsShowingOneNoteShareItsDocument) {
+  WorkspaceSession& s = make();
+  WorkspaceSession other(path("ws"), WorkspaceFileOperations(), false);
+  ASSERT_TRUE(s.open(ws("a.md"), false));
+  ASSERT_TRUE(other.open(path("ws/sub/../a.md"), false));
+  ASSERT_EQ(s.document(), other.document());
+  EXPECT_NE(s.editorID(), other.editorID());  // each keeps its own view of it
+
+  // Edits and saves through either are the one document's: no conflict.
+  s.document()->setText(QStringLiteral("one\n"));
+  EXPECT_EQ(other.document()->text(), QStringLiteral("one\n"));
+  ASSERT_TRUE(other.saveNow());
+  other.document()->setText(QStringLiteral("one\ntwo\n"));
+  ASSERT_TRUE(s.saveNow());
+  EXPECT_FALSE(other.document()->reloadIfChangedOnDisk());
+  EXPECT_EQ(s.document()->diskConflict(), DiskConflict::none);
+  EXPECT_EQ(read(ws("a.md")), "one\ntwo\n");
+
+  // The one that moves on lets go; the other keeps the document and its text.
+  WorkspaceDocument* shared = s.document();
+  ASSERT_TRUE(s.open(ws("b.md"), false));
+  EXPECT_EQ(other.document(), shared);
+  // With no one holding it, the next open reads the file afresh.
+  ASSERT_TRUE(other.open(ws("b.md"), false));
+  EXPECT_EQ(other.document(), s.document());
+  write(ws("a.md"), "outside\n");
+  ASSERT_TRUE(s.open(ws("a.md"), false));
+  EXPECT_EQ(s.document()->text(), QStringLiteral("outside\n"));
+  EXPECT_FALSE(QFileInfo::exists(ws("a 2.md")));
 }
 
 TEST_F(WorkspaceSessionTest, ActivationByKind) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 
@@ -96,6 +99,31 @@ TEST(ParsePrefetch, SameLengthAndEndsButAnotherTextIsNotAdopted) {
   ParsePrefetch::start(a, config);
   EXPECT_EQ(ParsePrefetch::take(b, fp), nullptr);
   EXPECT_NE(ParsePrefetch::take(a, fp), nullptr);
+}
+
+TEST(ParsePrefetch, IsParsingAnswersAtOnceWhileTheParseRuns) {
+  ManualClock clock;
+  const auto config = MarkdownEditorConfiguration::defaults();
+  // The follow-up holds the parse on its worker until the test lets it go.
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  ParsePrefetch::setFollowUp([opened](const DocumentParseState&) {
+    opened.wait();
+    return std::shared_ptr<const void>();
+  });
+  const QString big = document(ParsePrefetch::threshold, u'p');
+  ParsePrefetch::start(big, config);
+  EXPECT_TRUE(ParsePrefetch::isParsing(big));
+  EXPECT_FALSE(ParsePrefetch::isParsing(document(ParsePrefetch::threshold, u'q')));
+  EXPECT_FALSE(ParsePrefetch::isParsing(document(ParsePrefetch::threshold - 1, u'p')));
+
+  gate.set_value();
+  const auto finished = std::chrono::steady_clock::now() + 20s;
+  while (ParsePrefetch::isParsing(big) && std::chrono::steady_clock::now() < finished) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(ParsePrefetch::isParsing(big));
+  // Landed, it is still there to be taken.
+  EXPECT_NE(ParsePrefetch::take(big, fingerprintOf(config)), nullptr);
+  ParsePrefetch::setFollowUp({});
 }
 
 }  // namespace nv

@@ -134,6 +134,33 @@ TEST_F(WrapperUpdateTest, ANewTextFromTheHostIsInstalledWithoutRestoringASelecti
   EXPECT_TRUE(coordinator.didInitialFormatting);
 }
 
+TEST_F(WrapperUpdateTest, TheCaretStaysWithItsTextWhenTheHostChangesTheTextElsewhere) {
+  makeAndShow();
+  host.update();
+  NativeTextView& view = host.view();
+  const QString original = host.hostText;
+  const qsizetype caret = original.indexOf(u" with");  // after "Body"
+  const struct {
+    const char* name;
+    QString text;
+    qsizetype caret;
+  } cases[] = {
+      {"an insertion before it", QString(original).insert(9, QStringLiteral("New ")), caret + 4},
+      {"an insertion after it", QString(original).insert(original.size() - 1, u'!'), caret},
+      {"an insertion at it", QString(original).insert(caret, u's'), caret + 1},
+      {"a removal around it", QString(original).remove(9, 7), 9},
+  };
+  for (const auto& c : cases) {
+    host.hostText = original;
+    host.update();
+    view.setSelectedRange(Range(caret, 0));
+    host.hostText = c.text;
+    host.update();
+    EXPECT_EQ(view.string(), c.text) << c.name;
+    EXPECT_EQ(view.selectedRange(), Range(c.caret, 0)) << c.name;
+  }
+}
+
 class WrapperCompositionUpdateTest : public WrapperUpdateTest {
  protected:
   void preedit(const QString& text) {

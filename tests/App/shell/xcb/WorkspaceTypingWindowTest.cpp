@@ -1,0 +1,200 @@
+// Workspace windows that are typed into at once, through the X server with
+// real keys: a window made again from a closed one's scene state (as at a
+// relaunch) puts the focus in its note at the kept caret, a note chosen in
+// Open Quickly takes the keys that follow, the folder search keeps the
+// focus only when the user asked for it, and two windows on one note typed
+// into in turn write one file with both edits, no banner and no copy.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/find/FolderSearchField.h"
+#include "App/find/FolderSearchModel.h"
+#include "App/shell/WorkspaceBanner.h"
+#include "App/shell/WorkspaceContent.h"
+#include "App/shell/WorkspaceDocumentPane.h"
+#include "Editor/workspace/QuickOpenModel.h"
+#include "Editor/workspace/WorkspaceSession.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/window/WindowFrame.h"
+#include "tests/App/shell/WorkspaceScreenFixture.h"
+#include "tests/support/WindowScreenshot.h"
+#include "tests/support/Xdotool.h"
+
+namespace nv::testing {
+namespace {
+
+class WorkspaceTypingWindowTest : public WorkspaceScreenTest {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+    WorkspaceScreenTest::SetUp();
+  }
+
+  // The window's content once its note's editor is made.
+  static WorkspaceContent& contentOf(platform::SceneWindow& window) {
+    WorkspaceScreen& screen = screenOf(window);
+    EXPECT_TRUE(testwait::until([&] {
+      return screen.content() && screen.content()->documentPane() &&
+             screen.content()->documentPane()->editor().coordinator();
+    }));
+    return *screen.content();
+  }
+  static NativeTextView* textViewOf(WorkspaceContent& content) {
+    return content.documentPane()->editor().coordinator()->textView();
+  }
+  // Keys typed as a user types them, 30 ms apart, into the active window.
+  static void type(const QString& text) {
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text}));
+  }
+  static void key(const QString& name) { ASSERT_TRUE(xdotool({QStringLiteral("key"), name})); }
+  // The file once it holds `part`, after the autosave.
+  static QByteArray savedWith(const QString& path, const QByteArray& part) {
+    testwait::until([&] { return contents(path).contains(part); }, 10000);
+    return contents(path);
+  }
+};
+
+TEST_F(WorkspaceTypingWindowTest, RelaunchedWindowTypesIntoItsNoteAtTheKeptCaret) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "# Trip\n\nPack the tent.\nBook the ferry.\n");
+  file(QStringLiteral("ws/Other.md"), "# Other\n");
+  const QString root = folder(QStringLiteral("ws"));
+  const QHash<QString, QVariant> opening{{WorkspaceScreen::documentKey(), note},
+                                         {WorkspaceScreen::initializedKey(), true}};
+
+  // The first run: the caret put after "Pack the tent." with real keys.
+  platform::SceneWindow* first = made(WorkspaceScreen::folderScene(), std::any(root), opening);
+  ASSERT_TRUE(activate(*first));
+  WorkspaceContent& before = contentOf(*first);
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == textViewOf(before); }))
+      << "focus in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+  key(QStringLiteral("ctrl+Home"));
+  key(QStringLiteral("Down"));
+  key(QStringLiteral("Down"));
+  key(QStringLiteral("End"));
+  const qsizetype caret = QStringLiteral("# Trip\n\nPack the tent.").size();
+  ASSERT_TRUE(testwait::until([&] { return textViewOf(before)->selectedRange().location == caret; }));
+  ASSERT_TRUE(testwait::until([&] { return text(*first, WorkspaceScreen::positionKey()).contains(u"[[22,0]]"); }))
+      << text(*first, WorkspaceScreen::positionKey()).toStdString();
+  const QHash<QString, QVariant> kept = first->sceneStorage().values();
+  first->close();
+  testwait::turn();
+
+  // The next run: the same scene state, and typing goes straight to the caret.
+  platform::SceneWindow* again = made(WorkspaceScreen::folderScene(), std::any(root), kept);
+  ASSERT_TRUE(activate(*again));
+  WorkspaceContent& after = contentOf(*again);
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == textViewOf(after); }));
+  ASSERT_TRUE(testwait::until([&] { return textViewOf(after)->selectedRange().location == caret; }))
+      << textViewOf(after)->selectedRange().location;
+  type(QStringLiteral(" And pegs."));
+  EXPECT_EQ(savedWith(note, " And pegs."), QByteArray("# Trip\n\nPack the tent. And pegs.\nBook the ferry.\n"));
+  EXPECT_TRUE(after.searchField()->textField()->text().isEmpty());
+  testshot::save(*again->frame(), QStringLiteral("workspace-relaunch-caret.png"));
+}
+
+TEST_F(WorkspaceTypingWindowTest, NoteChosenInOpenQuicklyTakesTheKeys) {
+  file(QStringLiteral("ws/Plan.md"), "# Plan\n");
+  const QString ideas = file(QStringLiteral("ws/Ideas.md"), "Ideas\n");
+  const QString root = folder(QStringLiteral("ws"));
+  platform::SceneWindow* window = made(
+      WorkspaceScreen::folderScene(), std::any(root),
+      {{WorkspaceScreen::documentKey(), root + QStringLiteral("/Plan.md")}, {WorkspaceScreen::initializedKey(), true}});
+  ASSERT_TRUE(activate(*window));
+  WorkspaceContent& content = contentOf(*window);
+  // The user was in the folder search when the palette came up.
+  content.searchField()->setFocused(true);
+  ASSERT_TRUE(testwait::until([&] { return content.searchField()->isFocused(); }));
+  content.quickOpen().show();
+  ASSERT_TRUE(testwait::until([&] { return content.quickOpen().isVisible() && !content.quickOpen().isLoading(); }));
+  type(QStringLiteral("Ideas"));
+  ASSERT_TRUE(testwait::until([&] { return content.quickOpen().matches().size() == 1; }));
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(testwait::until([&] { return window->title() == QStringLiteral("Ideas"); }));
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == textViewOf(content); }));
+  type(QStringLiteral("Typed "));
+  EXPECT_EQ(savedWith(ideas, "Typed "), QByteArray("Typed Ideas\n"));
+  EXPECT_TRUE(content.searchField()->textField()->text().isEmpty());
+  testshot::save(*window->frame(), QStringLiteral("workspace-quick-open-typing.png"));
+}
+
+TEST_F(WorkspaceTypingWindowTest, SearchFieldKeepsOnlyAFocusTheUserAskedFor) {
+  const QString note = file(QStringLiteral("ws/Plan.md"), "Plan\n");
+  const QString root = folder(QStringLiteral("ws"));
+  platform::SceneWindow* window =
+      made(WorkspaceScreen::folderScene(), std::any(root),
+           {{WorkspaceScreen::documentKey(), note}, {WorkspaceScreen::initializedKey(), true}});
+  ASSERT_TRUE(activate(*window));
+  WorkspaceContent& content = contentOf(*window);
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == textViewOf(content); }));
+
+  // Handed on to the field (as a tab moving into a window does): back to the text.
+  content.searchField()->textField()->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == textViewOf(content); }));
+  type(QStringLiteral("Kept "));
+  EXPECT_EQ(savedWith(note, "Kept "), QByteArray("Kept Plan\n"));
+
+  // Asked for with the find command: the field keeps it and takes the keys.
+  content.search().requestFocus();
+  ASSERT_TRUE(testwait::until([&] { return content.searchField()->isFocused(); }));
+  type(QStringLiteral("ferry"));
+  EXPECT_TRUE(testwait::until([&] { return content.searchField()->textField()->text() == QStringLiteral("ferry"); }));
+  EXPECT_TRUE(content.searchField()->isFocused());
+  EXPECT_EQ(contents(note), QByteArray("Kept Plan\n"));
+}
+
+TEST_F(WorkspaceTypingWindowTest, TwoWindowsOnOneNoteTypedInTurnWriteOneFile) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  const QHash<QString, QVariant> opening{{WorkspaceScreen::documentKey(), note},
+                                         {WorkspaceScreen::initializedKey(), true}};
+  platform::SceneWindow* one = made(WorkspaceScreen::folderScene(), std::any(root), opening);
+  platform::SceneWindow* two = made(WorkspaceScreen::folderScene(), std::any(root), opening);
+  ASSERT_TRUE(activate(*one));
+  ASSERT_TRUE(activate(*two));
+  WorkspaceContent& first = contentOf(*one);
+  WorkspaceContent& second = contentOf(*two);
+  ASSERT_EQ(first.session().document(), second.session().document());
+
+  // Each turn waits for the other window to show the text and for the
+  // save; the last one types at a caret the other window's edit moved.
+  struct Turn {
+    platform::SceneWindow* window;
+    QString key;
+    QString words;
+    QByteArray file;
+  };
+  const QList<Turn> turns{{one, QStringLiteral("ctrl+Home"), QStringLiteral("One."), "One.Start.\n"},
+                          {two, QStringLiteral("ctrl+Home"), QStringLiteral("Two."), "Two.One.Start.\n"},
+                          {one, QString(), QStringLiteral("Three."), "Two.One.Three.Start.\n"}};
+  for (const Turn& turn : turns) {
+    ASSERT_TRUE(activate(*turn.window));
+    WorkspaceContent& content = screenOf(*turn.window).content() == &first ? first : second;
+    ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == textViewOf(content); }));
+    if (!turn.key.isEmpty()) key(turn.key);
+    type(turn.words);
+    EXPECT_EQ(savedWith(note, turn.words.toUtf8()), turn.file);
+    WorkspaceContent& other = &content == &first ? second : first;
+    EXPECT_TRUE(testwait::until([&] { return textViewOf(other)->string() == QString::fromUtf8(turn.file); }))
+        << textViewOf(other)->string().toStdString();
+  }
+  testwait::turn();
+  for (WorkspaceContent* content : {&first, &second}) {
+    EXPECT_FALSE(content->documentPane()->diskBanner()->isVisibleTo(content->documentPane()));
+    EXPECT_FALSE(content->documentPane()->errorBanner()->isVisibleTo(content->documentPane()));
+  }
+  EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{QStringLiteral("Trip plan.md")});
+  testshot::save(*one->frame(), QStringLiteral("workspace-shared-note-one.png"));
+  testshot::save(*two->frame(), QStringLiteral("workspace-shared-note-two.png"));
+}
+
+}  // namespace
+}  // namespace nv::testing
