@@ -69,6 +69,9 @@ TEST_F(OpenedDocumentFocusTest, TypedKeysReachTheNoteWithoutAClick) {
     auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget());
     ASSERT_TRUE(screen && screen->pane());
     MarkdownEditorPane* pane = screen->pane();
+    // The window's own layout settled (a loaded machine may still hold its
+    // requests): from here only the typing could move the page.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QPoint pageAtFirstFrame = pane->page()->mapTo(frame, QPoint(0, 0));
     const bool toolbarAtFirstFrame = window->toolBar()->isVisible();
     ASSERT_TRUE(testwait::until([&] { return pane->coordinator() && pane->coordinator()->textView(); }, 20000));
@@ -84,6 +87,7 @@ TEST_F(OpenedDocumentFocusTest, TypedKeysReachTheNoteWithoutAClick) {
     const QString expected = QStringLiteral("xyz") + QString::fromUtf8(c.note);
     EXPECT_TRUE(testwait::until([&] { return answer.document->file().text() == expected; }, 10000))
         << answer.document->file().text().left(40).toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(pane->page()->mapTo(frame, QPoint(0, 0)), pageAtFirstFrame)
         << "toolbar " << toolbarAtFirstFrame << " -> " << window->toolBar()->isVisible();
     testshot::save(*frame, QStringLiteral("opened-document-typed-%1.png").arg(QLatin1String(c.name)));

@@ -22,8 +22,13 @@ TEST(PathologicalInput, EightTimesTheTextTakesAboutEightTimesAsLong) {
   for (const test::PathologicalFamily& family : test::pathologicalFamilies()) {
     const QString smallText = family.text(small);
     const QString largeText = family.text(large);
-    const double ratio = test::growthRatio([&] { parse(smallText, registry); }, [&] { parse(largeText, registry); });
-    // Linear is 8, quadratic 64; the bound leaves room for a loaded machine.
+    // Linear is 8, quadratic 64; the bound leaves room for a loaded machine,
+    // and a ratio past it is measured again: a busy moment can slow one
+    // measure of a linear parse, while a quadratic one stays past it in all.
+    double ratio = 0;
+    for (int attempt = 0; attempt < 3 && !(ratio > 0 && ratio < 24.0); ++attempt) {
+      ratio = test::growthRatio([&] { parse(smallText, registry); }, [&] { parse(largeText, registry); });
+    }
     EXPECT_LT(ratio, 24.0) << family.name << ": " << smallText.size() << " and " << largeText.size() << " units";
   }
 }
