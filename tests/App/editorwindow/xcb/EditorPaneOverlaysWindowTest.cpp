@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
@@ -185,7 +186,6 @@ TEST(EditorPaneKeyWindowTest, AKeyInTheTextLeavesTheBarsOverItUndrawn) {
   const QString frameID = QString::number(window->frame()->winId());
   const bool onX = testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frameID}) &&
                    QTest::qWaitForWindowActive(window->frame());
-  testwait::run(300);
 
   struct PaintCounter : QObject {
     int paints = 0;
@@ -196,6 +196,22 @@ TEST(EditorPaneKeyWindowTest, AKeyInTheTextLeavesTheBarsOverItUndrawn) {
   } bar, badge;
   pane->stylesBar()->installEventFilter(&bar);
   pane->wordCountBadge()->installEventFilter(&badge);
+  // The redraws of showing and activating the window are over once neither
+  // has painted for 300 ms (a loaded machine delivers them late).
+  int painted = -1;
+  QElapsedTimer quiet;
+  quiet.start();
+  ASSERT_TRUE(testwait::until(
+      [&] {
+        if (bar.paints + badge.paints != painted) {
+          painted = bar.paints + badge.paints;
+          quiet.restart();
+        }
+        return quiet.elapsed() >= 300;
+      },
+      20000));
+  bar.paints = 0;
+  badge.paints = 0;
   // A letter inside a word: the bar's state and the count stay as they are.
   if (!onX || !testing::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
                                  QStringLiteral("--"), QStringLiteral("xy")})) {
