@@ -3,6 +3,8 @@
 // of a quadratic parse. Times are compared, never judged on their own.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include "tests/support/ApplicationRegistry.h"
 #include "tests/support/GrowthRatio.h"
 #include "tests/support/PathologicalMarkdown.h"
@@ -17,6 +19,11 @@ void parse(const QString& text, const ExtensionRegistry& registry) {
 
 TEST(PathologicalInput, EightTimesTheTextTakesAboutEightTimesAsLong) {
   const ExtensionRegistry& registry = test::applicationRegistry();
+  // Freed memory stays with the allocator, so the runs after the first reuse
+  // pages already touched: the kernel's first touch of fresh pages, which a
+  // loaded machine makes dearer for the larger text, is not the parse's time.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   constexpr int small = 250;
   constexpr int large = 8 * small;
   for (const test::PathologicalFamily& family : test::pathologicalFamilies()) {
