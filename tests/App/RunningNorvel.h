@@ -83,6 +83,15 @@ class RunningNorvel {
     return window_;
   }
 
+  // How many visible windows it shows now (an alert is one of its own).
+  int visibleWindows() const {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(process_.processId())});
+    if (!search.waitForFinished(10000)) return -1;
+    return int(QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size());
+  }
+
   // Gives its window the keyboard and clicks at (x, y) inside it.
   bool clickInWindow(int x, int y) const {
     return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window_}) &&
@@ -100,6 +109,9 @@ class RunningNorvel {
   // in a row. On a loaded machine a program can still be working through
   // keys that xdotool finished sending long before.
   bool waitForInput(int quietMs = 300, int timeoutMs = 60000) const {
+    // A request the X server answers only after it has handled the keys
+    // already sent and written them to the program's connection.
+    if (!xdotool({QStringLiteral("getwindowname"), window_})) return false;
     const QString task = QStringLiteral("/proc/%1/task").arg(process_.processId());
     auto sleeping = [&] {
       int threads = 0;
@@ -145,6 +157,28 @@ class RunningNorvel {
   }
   // After it ended: whether it ended normally, with status 0.
   bool exitedCleanly() const { return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0; }
+
+  // Stops every thread of the process (SIGSTOP) and waits until each is
+  // stopped, so that nothing it does can come between the caller's next
+  // steps; `resume` lets it go on.
+  bool pause() const {
+    if (process_.state() == QProcess::NotRunning) return false;
+    ::kill(pid_t(process_.processId()), SIGSTOP);
+    const QString task = QStringLiteral("/proc/%1/task").arg(process_.processId());
+    return testwait::until(
+        [&] {
+          for (const QString& id : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(task + u'/' + id + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly)) continue;  // a thread that ended
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            if (close < 0 || line.mid(close + 2, 1) != "T") return false;
+          }
+          return true;
+        },
+        10000);
+  }
+  void resume() const { ::kill(pid_t(process_.processId()), SIGCONT); }
 
   // SIGKILL, then waits for the process to be gone.
   void kill() {

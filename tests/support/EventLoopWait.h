@@ -10,10 +10,14 @@
 
 namespace testwait {
 
-// Runs the event loop until `done` holds or `timeoutMs` passed; answers `done()`.
+// Runs the event loop until `done` holds or `timeoutMs` passed; answers
+// whether it held. `done` is asked once more after the time is up, never
+// again after it held: a condition that counts a quiet time is true only
+// for the call that saw it.
 inline bool until(const std::function<bool()>& done, int timeoutMs = 5000) {
   QDeadlineTimer deadline(timeoutMs);
-  while (!done() && !deadline.hasExpired()) {
+  while (!deadline.hasExpired()) {
+    if (done()) return true;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
   }

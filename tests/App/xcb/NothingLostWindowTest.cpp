@@ -274,20 +274,32 @@ TEST_F(NothingLostTest, SignalsAndTheLastWindowSaveTheTyping) {
 // later", the typed text goes to a numbered copy and the process ends.
 TEST_F(NothingLostTest, SignalBehindTheChangedFileAlertKeepsTheTyping) {
   openDocument();
-  ASSERT_TRUE(norvel_->type(QStringLiteral("one")));
-  // The outside write comes after the keys landed, or the alert could open
-  // first and take the last of them, and before the document's one-second
-  // autosave, or there is nothing left to keep.
-  ASSERT_TRUE(norvel_->waitForInput()) << "the typed keys never arrived";
-  ASSERT_TRUE(norvel_->windowTitle().contains(u'*')) << "the document is not edited";
+  // The outside write must find the typing unsaved, or there is nothing left
+  // to keep: the program is stopped once the keys landed, and when its
+  // one-second autosave came first, more is typed and the check made again.
+  QByteArray typed;
+  bool unsaved = false;
+  for (int attempt = 1; attempt <= 5 && !unsaved; ++attempt) {
+    const QString word = attempt == 1 ? QStringLiteral("one") : QStringLiteral(" more");
+    ASSERT_TRUE(norvel_->type(word));
+    ASSERT_TRUE(norvel_->waitForInput()) << "the typed keys never arrived";
+    typed += word.toUtf8();
+    ASSERT_TRUE(norvel_->pause());
+    unsaved = nothingLostRead(note()) != QByteArray(nothingLostNote) + typed;
+    if (!unsaved) norvel_->resume();
+  }
+  ASSERT_TRUE(unsaved) << "every attempt was saved before the outside write";
   const QByteArray outside = "# Outside\n\nwritten outside\n";
+  const int windows = norvel_->visibleWindows();
   ASSERT_TRUE(nothingLostWrite(note(), outside));
-  testwait::run(3000);
+  norvel_->resume();
+  ASSERT_TRUE(testwait::until([&] { return norvel_->visibleWindows() > windows; }, 30000))
+      << "no alert for the outside change";
   nothingLostScreenshot(QStringLiteral("nothing-lost-alert"));
   ASSERT_TRUE(norvel_->signalAndWait(SIGTERM, 8000)) << "the process ends";
   EXPECT_TRUE(norvel_->exitedCleanly());
   EXPECT_EQ(nothingLostRead(note()), outside);
-  EXPECT_EQ(nothingLostRead(file(QStringLiteral("Notes 2.md"))), QByteArray(nothingLostNote) + "one");
+  EXPECT_EQ(nothingLostRead(file(QStringLiteral("Notes 2.md"))), QByteArray(nothingLostNote) + typed);
 }
 
 }  // namespace
