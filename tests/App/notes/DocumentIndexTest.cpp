@@ -76,9 +76,16 @@ TEST_F(DocumentIndexTest, UnwatchedAndRootlessIndexes) {
   EXPECT_FALSE(index.isWatching());
 }
 
-TEST_F(DocumentIndexTest, ListsUpToTheLimitAndDebouncesRequests) {
+// Past the limit the first documents come first, the index still
+// refreshing, and then all of them.
+TEST_F(DocumentIndexTest, ListsUpToTheLimitThenAllAndDebouncesRequests) {
+  QList<std::pair<qsizetype, bool>> lists;
+  const auto listed = QObject::connect(&index, &platform::ObservableObject::didChange, [&](const QString& property) {
+    if (property == QStringLiteral("generation")) lists.append({index.files().size(), index.isRefreshing()});
+  });
   watchRoot(4);
-  EXPECT_EQ(index.files().size(), 4);
+  QObject::disconnect(listed);
+  EXPECT_EQ(lists, (QList<std::pair<qsizetype, bool>>{{4, true}, {6, false}}));
 
   watchRoot();
   ASSERT_EQ(index.files().size(), 6);

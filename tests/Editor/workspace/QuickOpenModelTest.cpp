@@ -186,6 +186,7 @@ TEST_F(QuickOpenModelTest, ALargeListIsRankedOnAWorkerTheNewestQueryWinning) {
     return made;
   };
   const QString wanted = folder + QStringLiteral("/note 2000.md");
+  QDir().mkpath(folder);
   write(wanted, "x");
   GatedList list;
   list.gate->release(10);
