@@ -25,10 +25,12 @@
 #include "App/appearance/CurrentTheme.h"
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
+#include "App/find/QuickOpenPanel.h"
 #include "App/notes/BacklinksModel.h"
 #include "App/notes/BacklinksPanel.h"
 #include "App/notes/DocumentIndex.h"
 #include "App/notes/EditorReveals.h"
+#include "Editor/workspace/QuickOpenModel.h"
 #include "Editor/workspace/QuickOpenRanking.h"
 #include "Editor/workspace/WikiNameSet.h"
 #include "Editor/workspace/Workspace.h"
@@ -44,6 +46,7 @@ namespace nv::bench {
 namespace {
 
 constexpr int folderNotes = 20000;
+constexpr int largeFolderNotes = 100000;
 
 // 20,000 documents in nested folders, named from a small vocabulary, one in
 // twenty with accented or Japanese words; fixed, so runs compare.
@@ -340,6 +343,98 @@ void outsideChange(benchmark::State& state) {
   state.counters["documents"] = double(index.files().size());
 }
 
+// The hub's backlinks opened, then the hub saved as its autosave does, in
+// a workspace window's index of a folder past the listing limit: the
+// longest main-thread gap until every linking note has its row, and while
+// a save is followed.
+void backlinksStall(benchmark::State& state, int notes) {
+  const NoteFolder& folder = noteFolder(notes);
+  DocumentIndex index;
+  BacklinksModel backlinks;
+  const auto suite = platform::UserDefaults::inMemory();
+  CurrentTheme theme(suite.get());
+  BacklinksPanel panel(backlinks, {}, &theme);
+  panel.resize(260, 900);
+  panel.show();
+  const QString hub = folder.root + QStringLiteral("/%1.md").arg(QLatin1String(NoteFolder::hubName));
+  QObject::connect(&index, &platform::ObservableObject::didChange, &index, [&](const QString& property) {
+    if (property == u"generation" || (property == u"isRefreshing" && index.isRefreshing())) backlinks.load(hub, index);
+  });
+  index.watch(folder.root, DocumentIndex::workspaceLimit);
+  runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 300);
+  runUntil([&] { return panel.isComplete(); }, 60);
+  const auto shown = [&] { return !backlinks.isLoading() && panel.isComplete(); };
+  double opened = 0, saved = 0, openSeconds = 0;
+  for (auto _ : state) {
+    backlinks.load(std::nullopt, index);
+    runFor(0.3);
+    {
+      MainThreadStalls stalls;
+      EventLoopTrace trace;
+      QElapsedTimer clock;
+      clock.start();
+      backlinks.load(hub, index);
+      runUntil(shown, 120);
+      openSeconds = clock.nsecsElapsed() / 1e9;
+      if (stalls.longestMilliseconds() >= opened)
+        heldEvents()["backlinks gap " + std::to_string(notes)] = trace.describeLongestGap(stalls.ticker(), 4);
+      opened = std::max(opened, stalls.longestMilliseconds());
+    }
+    runFor(0.3);
+    {
+      MainThreadStalls stalls;
+      const int generation = index.generation();
+      QFile file(hub);
+      if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write("# Hub\n\nWhere the notes meet.\n");
+      file.close();
+      runUntil([&] { return index.generation() > generation && shown(); }, 60);
+      runFor(0.5);
+      saved = std::max(saved, stalls.longestMilliseconds());
+    }
+  }
+  state.counters["open_stall_ms"] = opened;
+  state.counters["shown_s"] = openSeconds;
+  state.counters["save_stall_ms"] = saved;
+  state.counters["backlinks"] = double(backlinks.results().size());
+  state.counters["documents"] = double(index.files().size());
+}
+
+// Open Quickly over every note of the folder: a query typed a letter every
+// 50 ms into the shown panel, then the last ranking waited for; the longest
+// main-thread gap, and whether the note sorted last is found.
+void quickOpenTyping(benchmark::State& state, int notes) {
+  const NoteFolder& folder = noteFolder(notes);
+  QuickOpenModel model([root = folder.root] { return Workspace::documents(root, Workspace::noLimit); },
+                       [](const QString&) {});
+  const auto suite = platform::UserDefaults::inMemory();
+  CurrentTheme theme(suite.get());
+  QuickOpenPanel panel(model, &theme);
+  panel.show();
+  const QString query = QString::fromLatin1(NoteFolder::hubName).toLower();
+  double longest = 0;
+  bool hubFound = false;
+  for (auto _ : state) {
+    model.close();
+    model.show();
+    runUntil([&] { return !model.isLoading(); }, 120);
+    runFor(0.2);
+    MainThreadStalls stalls;
+    EventLoopTrace trace;
+    for (qsizetype typed = 1; typed <= query.size(); ++typed) {
+      model.setQuery(query.left(typed));
+      runFor(0.05);
+    }
+    runUntil([&] { return !model.isRanking(); }, 10);
+    runFor(0.05);
+    if (stalls.longestMilliseconds() >= longest)
+      heldEvents()["quick open gap " + std::to_string(notes)] = trace.describeLongestGap(stalls.ticker(), 4);
+    longest = std::max(longest, stalls.longestMilliseconds());
+    hubFound = !model.matches().isEmpty() && model.matches().first().file.name() == QLatin1String(NoteFolder::hubName);
+  }
+  state.counters["stall_ms"] = longest;
+  state.counters["hub_found"] = hubFound ? 1 : 0;
+}
+
 std::optional<RunResult> found(const std::map<std::string, RunResult>& results, const std::string& name) {
   const auto at = results.find(name);
   if (at == results.end()) return std::nullopt;
@@ -385,6 +480,17 @@ void registerWorkspaceBenchmarks() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(3);
+  for (const int notes : {folderNotes, largeFolderNotes}) {
+    const std::string size = std::to_string(notes);
+    benchmark::RegisterBenchmark(("workspace/backlinks-stall/" + size).c_str(), backlinksStall, notes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("workspace/quickopen-typing/" + size).c_str(), quickOpenTyping, notes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+  }
 }
 
 void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
@@ -439,6 +545,29 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
 }
 
 void printWorkspaceTargets(const std::map<std::string, RunResult>& results) {
+  for (const int notes : {folderNotes, largeFolderNotes}) {
+    const std::string size = std::to_string(notes);
+    if (const auto backlinks = found(results, "workspace/backlinks-stall/" + size)) {
+      const double open = backlinks->counters.at("open_stall_ms");
+      const double save = backlinks->counters.at("save_stall_ms");
+      std::printf(
+          "  %d notes: the hub's %.0f backlinks (of %.0f notes) shown in %.2f s, longest main thread gap "
+          "%.1f ms opening, %.1f ms on a save; under 50 ms %s\n",
+          notes + 1, backlinks->counters.at("backlinks"), backlinks->counters.at("documents"),
+          backlinks->counters.at("shown_s"), open, save, met(open < 50 && save < 50));
+      if (const QString& gap = heldEvents()["backlinks gap " + size]; !gap.isEmpty())
+        std::printf("    longest stall: %s\n", qPrintable(gap));
+    }
+    if (const auto typing = found(results, "workspace/quickopen-typing/" + size)) {
+      const double stall = typing->counters.at("stall_ms");
+      std::printf(
+          "  %d notes: Open Quickly letters, longest main thread gap %.1f ms, under 33 ms %s; the hub "
+          "sorted last found %s\n",
+          notes + 1, stall, met(stall < 33), met(typing->counters.at("hub_found") > 0));
+      if (const QString& gap = heldEvents()["quick open gap " + size]; !gap.isEmpty())
+        std::printf("    longest stall: %s\n", qPrintable(gap));
+    }
+  }
   for (const char* word : {"frequent", "rare"}) {
     const auto ours = found(results, std::string("workspace/search/20000/") + word);
     const auto rg = found(results, std::string("workspace/ripgrep/20000/") + word);

@@ -47,6 +47,10 @@ void BacklinksModel::load(const std::optional<QString>& target, DocumentIndex& i
       !isLoading_.peek() && !index.isRefreshing()) {
     if (const auto changed = index.changes(resultsIndexGeneration_); changed && loadChanges(*changed, index)) return;
   }
+  startOver(target, index);
+}
+
+void BacklinksModel::startOver(const std::optional<QString>& target, DocumentIndex& index) {
   cancel(running_);
   cancel(opening_);
   generation_.set(generation_.peek() + 1);
@@ -89,8 +93,10 @@ bool BacklinksModel::loadChanges(const QSet<QString>& changed, DocumentIndex& in
     return path == folder || (path.startsWith(folder) && path.size() > folder.size() && path[folder.size()] == u'/');
   };
   for (const QString& path : changed) {
-    // A changed folder, the document itself, or a document of the same
-    // name (which may take over links) needs the whole search.
+    // A changed folder above the document, or another document of the same
+    // name (which may take over links) needs the whole search. The
+    // document's own saves change none of the links to it.
+    if (path == to.url) continue;
     if (!Workspace::isDocument(path) || atOrBelow(to.url, path) ||
         WikiLinks::nameKey(platform::paths::deletingExtension(platform::paths::lastComponent(path))) == toKey)
       return false;
@@ -114,8 +120,19 @@ bool BacklinksModel::loadChanges(const QSet<QString>& changed, DocumentIndex& in
       platform::workqueue::QualityOfService::utility,
       [self, job, indexGeneration, partial, to, changed, files = index.files(), kept = results_.peek()] {
         QList<WorkspaceFile> searched;
-        for (const WorkspaceFile& file : files)
+        bool listed = false;
+        for (const WorkspaceFile& file : files) {
           if (changed.contains(file.url)) searched.append(file);
+          listed = listed || file.url == to.url;
+        }
+        // The document itself is gone: the whole load tells what is left.
+        if (!listed) {
+          platform::Scheduler::mainAsync([self, job, indexGeneration] {
+            if (!self || job->load() || !self->index_ || self->index_->generation() != indexGeneration) return;
+            self->startOver(self->requestedTarget_, *self->index_);
+          });
+          return;
+        }
         QList<WorkspaceSearch::FileResult> found =
             WikiLinks::backlinks(to, files, searched, [&job] { return job->load(); });
         if (job->load()) return;

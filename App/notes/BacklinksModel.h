@@ -6,8 +6,9 @@
 // not listed again meanwhile. Opening a hit first checks, on a pool thread,
 // that its line still links here; a stale hit refreshes the index instead.
 // When the index has only moved by a few changed documents since the
-// results were found, a load for the same document searches just those
-// again and keeps the list, and what it shows, meanwhile.
+// results were found (the document's own saves among them), a load for the
+// same document searches just those again and keeps the list, and what it
+// shows, meanwhile.
 //
 // A main-thread object; `results`, `isLoading` and `generation` are
 // observed. Storing `results` always tells observers; equal `isLoading` and
@@ -65,6 +66,8 @@ class BacklinksModel : public platform::ObservableObject {
  private:
   using Flag = std::shared_ptr<std::atomic_bool>;
   static void cancel(Flag& flag);
+  // Drops the results and searches every document again.
+  void startOver(const std::optional<QString>& target, DocumentIndex& index);
   // Searches the documents at `changed` again, keeping the rest.
   bool loadChanges(const QSet<QString>& changed, DocumentIndex& index);
   void applySearch(const Flag& job, int indexGeneration, bool partial, QList<WorkspaceSearch::FileResult> results);

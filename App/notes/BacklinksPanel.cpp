@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "App/appearance/CurrentTheme.h"
@@ -202,6 +203,8 @@ QString BacklinksPanel::headerText() const { return title_->text(); }
 QString BacklinksPanel::countText() const { return count_->isVisibleTo(this) ? count_->text() : QString(); }
 QString BacklinksPanel::message() const { return message_->isVisibleTo(this) ? message_->text() : QString(); }
 
+bool BacklinksPanel::isComplete() const { return !isStreaming_ && rows_.size() == model_.results().size(); }
+
 QList<QAbstractButton*> BacklinksPanel::hitButtons() const {
   QList<QAbstractButton*> buttons;
   for (QWidget* row : rows_)
@@ -223,11 +226,17 @@ void BacklinksPanel::rebuild() {
   QList<WorkspaceSearch::FileResult> results;
   QSet<QWidget*> reused;
   QList<QWidget*> made;
+  bool rest = false;
   for (const WorkspaceSearch::FileResult& result : model_.results()) {
     const qsizetype old = kept.value(result.file.url, -1);
     QWidget* row = old >= 0 && rowResults_[old] == result ? rows_[old] : nullptr;
     if (row) {
       reused.insert(row);
+    } else if (made.size() == rowsPerTurn) {
+      // A long list comes in a few rows a turn, each turn painted: the
+      // window never waits for thousands of rows at once.
+      rest = true;
+      break;
     } else {
       row = makeRow(result, shownGeneration_);
       made.append(row);
@@ -255,6 +264,13 @@ void BacklinksPanel::rebuild() {
   rowResults_ = std::move(results);
   styleRows(made);
   if (moved) updateGeometry();
+  if (rest && !isStreaming_) {
+    isStreaming_ = true;
+    QTimer::singleShot(0, this, [this] {
+      isStreaming_ = false;
+      rebuild();
+    });
+  }
 }
 
 QWidget* BacklinksPanel::makeRow(const WorkspaceSearch::FileResult& result, int generation) {

@@ -4,7 +4,9 @@
 // and one button per linking line, or a line saying that links are being
 // looked for or that none were found. A hit button hands its document, the
 // hit and the list's generation (read when the list was built) to `open`.
-// Its natural height is its content's; the side column caps it. Main
+// Its natural height is its content's; the side column caps it. A long
+// list's rows are made a few at a time, one turn of the event loop after
+// another, in list order; the count shows the whole list at once. Main
 // thread only.
 #include <QList>
 #include <QWidget>
@@ -39,6 +41,8 @@ class BacklinksPanel : public QWidget {
   QList<QAbstractButton*> hitButtons() const;
   // The generation the list was built for.
   int shownGeneration() const { return shownGeneration_; }
+  // Every result of the model has its row.
+  bool isComplete() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -69,6 +73,9 @@ class BacklinksPanel : public QWidget {
   // kept when the same list is updated.
   QList<WorkspaceSearch::FileResult> rowResults_;
   int shownGeneration_ = 0;
+  // More rows than one turn makes are waiting for the next turn.
+  bool isStreaming_ = false;
+  static constexpr qsizetype rowsPerTurn = 40;
 };
 
 }  // namespace nv

@@ -36,7 +36,7 @@ bool isAtOrBelow(const QString& path, const QString& folder) {
 // The documents at `path` as a listing of `root` holds them: the document
 // itself, or every document below a folder; nothing for what a listing
 // passes over (hidden names, paths outside the root, what is gone).
-QList<WorkspaceFile> documentsAt(const QString& root, const QString& path, qsizetype limit, bool& truncated) {
+QList<WorkspaceFile> documentsAt(const QString& root, const QString& path) {
   if (!platform::paths::isStrictlyBelow(path, root)) return {};
   const QString relative = path.mid(root.size() + 1);
   for (const QStringView part : QStringView(relative).split(u'/'))
@@ -44,8 +44,7 @@ QList<WorkspaceFile> documentsAt(const QString& root, const QString& path, qsize
   struct stat status {};
   if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return {};
   if (S_ISDIR(status.st_mode)) {
-    Workspace::DocumentListing below = Workspace::listDocuments(path, limit);
-    truncated = truncated || below.isTruncated;
+    Workspace::DocumentListing below = Workspace::listDocuments(path, Workspace::noLimit);
     for (WorkspaceFile& file : below.files) {
       // Links out of the folder keep their own names, as in a listing.
       if (platform::paths::isStrictlyBelow(file.url, path)) file.relativePath = relative + u'/' + file.relativePath;
@@ -73,7 +72,6 @@ struct DocumentIndex::Listing {
 
 struct DocumentIndex::Update {
   QList<WorkspaceFile> files;
-  bool isTruncated = false;
   QList<WorkspaceFile> removed;
   QList<WorkspaceFile> added;
 };
@@ -153,21 +151,33 @@ void DocumentIndex::refresh() {
         if (!self || self->request_ != request) return;
         platform::workqueue::async(
             platform::workqueue::QualityOfService::utility,
-            [self, request, root, limit, names = self->names_, namesGeneration = self->resolverGeneration_] {
-              Listing listing;
-              if (root) {
-                Workspace::DocumentListing found = Workspace::listDocuments(*root, limit);
+            [self, request, root, limit, names = self->names_, namesGeneration = self->resolverGeneration_]() mutable {
+              const auto post = [&](Workspace::DocumentListing found) {
+                Listing listing;
                 listing.files = std::move(found.files);
                 listing.isTruncated = found.isTruncated;
-              }
-              for (const WorkspaceFile& file : listing.files) countKeys(listing.nameCounts, file);
-              for (auto at = listing.nameCounts.keyBegin(); at != listing.nameCounts.keyEnd(); ++at)
-                listing.names.insert(*at);
-              listing.namesGeneration = namesGeneration;
-              listing.sameNames = listing.names == names;
-              platform::Scheduler::mainAsync([self, request, listing = std::move(listing)]() mutable {
-                if (self) self->apply(request, std::move(listing));
-              });
+                for (const WorkspaceFile& file : listing.files) countKeys(listing.nameCounts, file);
+                for (auto at = listing.nameCounts.keyBegin(); at != listing.nameCounts.keyEnd(); ++at)
+                  listing.names.insert(*at);
+                listing.namesGeneration = namesGeneration;
+                listing.sameNames = listing.names == names;
+                // The next listing compares with these names, which the
+                // main thread takes up unless they are the same.
+                if (!listing.sameNames) {
+                  names = listing.names;
+                  ++namesGeneration;
+                }
+                platform::Scheduler::mainAsync([self, request, listing = std::move(listing)]() mutable {
+                  if (self) self->apply(request, std::move(listing));
+                });
+              };
+              if (!root) return post({});
+              // The first documents up to the limit come first; the rest of
+              // a larger folder follows, so that no document is missing.
+              Workspace::DocumentListing first = Workspace::listDocuments(*root, limit);
+              const bool more = first.isTruncated;
+              post(std::move(first));
+              if (more) post(Workspace::listDocuments(*root, Workspace::noLimit));
             });
       });
 }
@@ -191,10 +201,8 @@ void DocumentIndex::runUpdate() {
   QPointer<DocumentIndex> self(this);
   platform::workqueue::async(
       platform::workqueue::QualityOfService::utility,
-      [self, request, generation, paths, files = files_.peek(), root = *root_, limit = limit_,
-       truncated = isTruncated_]() mutable {
+      [self, request, generation, paths, files = files_.peek(), root = *root_]() mutable {
         Update update;
-        update.isTruncated = truncated;
         // Each entry is tested against every changed path: the cheap test
         // of the length and the path's last character first, since nearly
         // every entry of a large folder fails it.
@@ -216,7 +224,7 @@ void DocumentIndex::runUpdate() {
           });
         }
         for (const QString& path : paths) {
-          for (WorkspaceFile& file : documentsAt(root, path, limit, update.isTruncated)) {
+          for (WorkspaceFile& file : documentsAt(root, path)) {
             // Looked up without copying the list, which only an entry that
             // comes in needs.
             const auto at = std::lower_bound(files.cbegin(), files.cend(), file, Workspace::listsBefore);
@@ -224,11 +232,6 @@ void DocumentIndex::runUpdate() {
             update.added.append(file);
             files.insert(at - files.cbegin(), std::move(file));
           }
-        }
-        // At the limit, the list keeps its first documents in listing order.
-        while (files.size() > limit) {
-          update.removed.append(files.takeLast());
-          update.isTruncated = true;
         }
         update.files = std::move(files);
         platform::Scheduler::mainAsync([self, request, generation, paths, update = std::move(update)]() mutable {
@@ -274,7 +277,6 @@ void DocumentIndex::applyUpdate(quint64 request, int generation, const QSet<QStr
   }
   if (namesMoved) ++resolverGeneration_;
   files_.setIfChanged(std::move(change.files));
-  isTruncated_ = change.isTruncated;
   const int next = generation_.peek() + 1;
   changeLog_.append({next, paths});
   if (changeLog_.size() > changeLogLength) {
@@ -290,7 +292,8 @@ void DocumentIndex::apply(quint64 request, Listing listing) {
   files_.setIfChanged(std::move(listing.files));
   isTruncated_ = listing.isTruncated;
   setNames(listing);
-  isRefreshing_.setIfChanged(false);
+  // The rest of a folder past the limit is on its way.
+  isRefreshing_.setIfChanged(listing.isTruncated);
   const int next = generation_.peek() + 1;
   changeLog_.clear();
   changesFrom_ = next;

@@ -3,7 +3,9 @@
 // and go on disk: the list behind wiki-link resolution, "[[" completion and
 // backlinks. Listing runs on a pool thread 150 ms after the last request;
 // each applied list bumps `generation`, and `resolverGeneration` moves only
-// when the set of names changes. A change on disk costs what changed: the
+// when the set of names changes. The limit bounds only the first list of a
+// large folder: every document of it follows in a second list, and the
+// index stays refreshing until then, so no document is ever left out. A change on disk costs what changed: the
 // changed documents and folders are looked at again, 150 ms after the last
 // of a burst, and the list, the names and `generation` move by that much;
 // only lost events (and `refresh`) list the whole folder again. Users that
@@ -41,8 +43,8 @@ class DocumentIndex : public platform::ObservableObject {
 
   platform::ObservationRegistrar& registrar() { return registrar_; }
 
-  // Lists the documents below `root` (at most `limit`; none without a root)
-  // from now on, refreshes, and follows the folder's changes. Replaces the
+  // Lists the documents below `root` (the first `limit` of them first, then
+  // all; none without a root) from now on, refreshes, and follows the folder's changes. Replaces the
   // previous root and its watch. The watch is set up on a pool thread and
   // the first listing follows it; `isWatching` holds from the call on.
   void watch(const std::optional<QString>& root, qsizetype limit);
@@ -62,7 +64,8 @@ class DocumentIndex : public platform::ObservableObject {
   // The names and their generation, for a FileWikiResolver; not observed.
   std::pair<WikiNameSet, int> wikiResolver() const { return {names_, resolverGeneration_}; }
   bool isWatching() const;
-  // The last listing stopped at the limit: documents are left out.
+  // The last list stopped at the limit: the rest of the folder is being
+  // listed, and documents are left out until it comes.
   bool isTruncated() const { return isTruncated_; }
   // The paths whose documents may have changed between `generation` and
   // now (a changed folder stands for everything below it); nothing when a

@@ -87,7 +87,8 @@ WorkspaceContent::WorkspaceContent(Inputs inputs, Suites suites, QWidget* parent
   idleFormatState_ = std::make_unique<FormatStateModel>();
   search_ = std::make_unique<FolderSearchModel>(session, side_->reveals());
   const QString root = session.root();
-  quickOpen_ = std::make_unique<QuickOpenModel>([root] { return Workspace::documents(root, quickOpenLimit); },
+  // Every note of the folder can be found; the palette shows the best few.
+  quickOpen_ = std::make_unique<QuickOpenModel>([root] { return Workspace::documents(root, Workspace::noLimit); },
                                                 [self = QPointer(this)](const QString& path) {
                                                   if (!self) return;
                                                   // The chosen note is for typing into.

@@ -85,7 +85,6 @@ class WorkspaceContent : public QWidget {
   static constexpr int sidebarIdealWidth = 230;
   static constexpr int sidebarMaximumWidth = 420;
   static constexpr int searchFocusDelayMs = 250;
-  static constexpr qsizetype quickOpenLimit = 20000;
   // How long the caret and the scroll rest before their place is kept.
   static constexpr int positionSaveDelayMs = 300;
 

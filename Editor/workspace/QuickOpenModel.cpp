@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 #include "Platform/files/FileManager.h"
 #include "Platform/runtime/Scheduler.h"
@@ -19,11 +20,36 @@ void QuickOpenModel::setQuery(const QString& query) {
 }
 
 void QuickOpenModel::rank() {
-  matches_.set(QuickOpenRanking::rank(query_.peek(), files_, matchLimit));
+  const quint64 ranking = ++lastRanking_;
+  if (files_.size() < rankingOnWorkerFrom) {
+    applyRanking(ranking, QuickOpenRanking::rank(query_.peek(), files_, matchLimit));
+    return;
+  }
+  // A large folder is ranked on a pool thread; only the newest query's
+  // ranking is shown, in one change of `matches`.
+  isRanking_ = true;
+  QPointer<QuickOpenModel> model(this);
+  platform::workqueue::async(
+      platform::workqueue::QualityOfService::userInteractive, [model, ranking, query = query_.peek(), files = files_] {
+        QList<QuickOpenRanking::Match> matches = QuickOpenRanking::rank(query, files, matchLimit);
+        platform::Scheduler::mainAsync([model, ranking, matches = std::move(matches)]() mutable {
+          if (model) model->applyRanking(ranking, std::move(matches));
+        });
+      });
+}
+
+void QuickOpenModel::applyRanking(quint64 ranking, QList<QuickOpenRanking::Match> matches) {
+  if (ranking != lastRanking_) return;
+  isRanking_ = false;
+  matches_.set(std::move(matches));
   selection_.setIfChanged(0);
+  // The received list's first ranking ends the loading.
+  if (loading_.peek() == receivedGathering_) loading_.setIfChanged(std::nullopt);
+  if (std::exchange(opensWhenRanked_, false)) open();
 }
 
 void QuickOpenModel::gather() {
+  opensWhenRanked_ = false;
   files_.clear();
   rank();
   const quint64 gathering = ++lastGathering_;
@@ -42,8 +68,8 @@ void QuickOpenModel::receive(quint64 gathering, QList<WorkspaceFile> files) {
   // A cancelled or replaced gathering's list is unwanted.
   if (loading_.peek() != gathering) return;
   files_ = std::move(files);
+  receivedGathering_ = gathering;
   rank();
-  loading_.setIfChanged(std::nullopt);
 }
 
 void QuickOpenModel::show() {
@@ -54,6 +80,7 @@ void QuickOpenModel::show() {
 }
 
 void QuickOpenModel::close() {
+  opensWhenRanked_ = false;
   loading_.setIfChanged(std::nullopt);
   isVisible_.setIfChanged(false);
 }
@@ -74,6 +101,11 @@ void QuickOpenModel::open(const std::optional<QuickOpenRanking::Match>& match) {
     if (!listed) return;
     target = match->file.url;
   } else {
+    // Return typed right after a letter opens what that letter ranks first.
+    if (isRanking_) {
+      opensWhenRanked_ = true;
+      return;
+    }
     const qsizetype row = selection_.peek();
     if (row < 0 || row >= matches.size()) return;
     target = matches.at(row).file.url;

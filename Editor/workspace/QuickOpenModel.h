@@ -1,7 +1,9 @@
 #pragma once
 // The state behind a workspace window's quick open palette: whether it
 // shows, the typed query, the ranked documents (at most 60), the highlighted
-// row and whether the document list is still being gathered. The owner
+// row and whether the document list is still being gathered (until its
+// first ranking is shown). A large list is ranked on a pool thread, the
+// newest query winning; a small one at once. The owner
 // supplies the list function (run on a pool thread) and the open function.
 //
 // A main-thread object. The observed properties (isVisible, query,
@@ -25,6 +27,8 @@ class QuickOpenModel : public platform::ObservableObject {
   using OpenFile = std::function<void(const QString& path)>;
 
   static constexpr qsizetype matchLimit = 60;
+  // From this many documents on, ranking runs on a pool thread.
+  static constexpr qsizetype rankingOnWorkerFrom = 2000;
 
   QuickOpenModel(ListFiles listFiles, OpenFile openFile);
   ~QuickOpenModel() override;
@@ -38,6 +42,8 @@ class QuickOpenModel : public platform::ObservableObject {
   const QList<QuickOpenRanking::Match>& matches() const { return matches_.get(); }
   qsizetype selection() const { return selection_.get(); }
   bool isLoading() const { return loading_.get().has_value(); }
+  // A ranking is on its way; `matches` are still the previous query's.
+  bool isRanking() const { return isRanking_; }
 
   const ListFiles& listFiles() const { return listFiles_; }
   // Used from the next gathering on.
@@ -58,6 +64,7 @@ class QuickOpenModel : public platform::ObservableObject {
 
  private:
   void rank();
+  void applyRanking(quint64 ranking, QList<QuickOpenRanking::Match> matches);
   void gather();
   void receive(quint64 gathering, QList<WorkspaceFile> files);
 
@@ -72,6 +79,12 @@ class QuickOpenModel : public platform::ObservableObject {
   OpenFile openFile_;
   QList<WorkspaceFile> files_;
   quint64 lastGathering_ = 0;
+  quint64 receivedGathering_ = 0;
+  // The newest ranking; an older one's matches are dropped.
+  quint64 lastRanking_ = 0;
+  bool isRanking_ = false;
+  // Return came while ranking: open the highlighted row once ranked.
+  bool opensWhenRanked_ = false;
 };
 
 }  // namespace nv

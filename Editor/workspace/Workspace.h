@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "Editor/workspace/WorkspaceFile.h"
@@ -46,6 +47,8 @@ QList<WorkspaceItem> listing(const QString& folder, const WorkspaceListingOption
 // The Markdown documents below `root`, hidden names and linked folders left
 // out, at most `limit` (positive) of them, by relative path (WorkspaceDocuments.cpp).
 QList<WorkspaceFile> documents(const QString& root, qsizetype limit);
+// The limit that lists every document.
+inline constexpr qsizetype noLimit = std::numeric_limits<qsizetype>::max();
 
 struct DocumentListing {
   QList<WorkspaceFile> files;

@@ -3,6 +3,7 @@
 // clicks open their link and which are dropped.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,8 @@
 #include "App/notes/BacklinksModel.h"
 #include "App/notes/BacklinksPanel.h"
 #include "App/notes/DocumentIndex.h"
+#include "App/notes/FileWikiResolver.h"
+#include "Editor/workspace/WikiLinks.h"
 #include "Platform/files/Paths.h"
 #include "tests/support/EventLoopWait.h"
 
@@ -177,24 +180,81 @@ TEST_F(BacklinksModelTest, ADocumentLinkingFromOutsideJoinsTheShownList) {
   EXPECT_EQ(model.results()[0].file.url, pathOf(QStringLiteral("C.md")));
 }
 
-// A listing cut at its limit leaves linking documents out: the count says
-// "at least". A folder is walked by name, so the limit keeps A, B, Target
-// and U.
-TEST_F(BacklinksModelTest, ALimitedListingCountsAtLeast) {
-  for (const char* name : {"U.md", "V.md", "W.md"}) write(QString::fromLatin1(name), "[[Target]]\n");
+// A folder one document past the limit, the linked note sorted last: the
+// index lists it all the same, so its links resolve and its backlinks are
+// counted exactly.
+TEST_F(BacklinksModelTest, AFolderPastTheLimitHidesNoDocument) {
+  for (const char* name : {"N1.md", "N2.md", "N3.md"}) write(QString::fromLatin1(name), "to [[Zz Hub]]\n");
+  write(QStringLiteral("Zz Hub.md"), "# Hub\n");
   BacklinksPanel panel(model, {});
-  index.watch(root, 4);
-  ASSERT_TRUE(testwait::until([&] { return !index.isRefreshing() && index.files().size() == 4; }));
-  ASSERT_TRUE(index.isTruncated());
-  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
-  ASSERT_TRUE(model.isPartial());
-  EXPECT_EQ(panel.countText(), QStringLiteral("at least 2"));
+  const qsizetype documents = 7;
+  index.watch(root, documents - 1);
+  ASSERT_TRUE(testwait::until([&] { return !index.isRefreshing() && index.files().size() == documents; }));
+  EXPECT_FALSE(index.isTruncated());
+  const QString hub = pathOf(QStringLiteral("Zz Hub.md"));
+  EXPECT_EQ(index.files().last().url, hub);
 
-  index.watch(root, DocumentIndex::documentWindowLimit);
-  ASSERT_TRUE(testwait::until([&] { return !index.isRefreshing() && index.files().size() == 6; }));
-  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  const auto [names, generation] = index.wikiResolver();
+  FileWikiResolver resolver(names, generation);
+  EXPECT_TRUE(resolver.resolve(QStringLiteral("Zz Hub"), {})->exists);
+  const auto resolved = WikiLinks::resolve(QStringLiteral("zz hub"), index.files(), pathOf(QStringLiteral("N2.md")));
+  ASSERT_TRUE(resolved);
+  EXPECT_EQ(resolved->url, hub);
+
+  ASSERT_TRUE(loaded(QStringLiteral("Zz Hub.md")));
+  EXPECT_EQ(model.target()->url, hub);
   EXPECT_FALSE(model.isPartial());
-  EXPECT_EQ(panel.countText(), QStringLiteral("4"));
+  EXPECT_EQ(model.results().size(), 3);
+  EXPECT_EQ(panel.countText(), QStringLiteral("3"));
+}
+
+// A long list shows its whole count at once and its rows a few a turn, in
+// order, until every linking document has its row.
+TEST_F(BacklinksModelTest, ALongListComesIntoThePanelInOrder) {
+  const int linking = 150;
+  for (int i = 0; i < linking; ++i) write(QStringLiteral("L%1.md").arg(i, 3, 10, QLatin1Char('0')), "[[Target]]\n");
+  ASSERT_TRUE(testwait::until([&] { return index.files().size() == linking + 3 && !index.isRefreshing(); }));
+  BacklinksPanel panel(model, {});
+  // Told after the panel: what the panel made in the results' own turn.
+  qsizetype firstTurn = -1;
+  QObject::connect(&model, &platform::ObservableObject::didChange, &panel, [&](const QString& property) {
+    if (property == u"results" && !model.results().isEmpty() && firstTurn < 0) firstTurn = panel.hitButtons().size();
+  });
+  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  ASSERT_EQ(model.results().size(), linking + 1);
+  EXPECT_EQ(panel.countText(), QString::number(linking + 1));
+  EXPECT_GT(firstTurn, 0);
+  EXPECT_LT(firstTurn, linking) << "the first turn makes only the first rows";
+  ASSERT_TRUE(testwait::until([&] { return panel.hitButtons().size() == linking + 2; }));
+  const QList<QAbstractButton*> buttons = panel.hitButtons();
+  EXPECT_EQ(buttons[2]->text(), QStringLiteral("[[Target]]")) << "A's two hits come first";
+}
+
+// The shown document's own saves leave its backlinks as they are: no new
+// load, no "Looking for links…", the same rows.
+TEST_F(BacklinksModelTest, SavingTheDocumentKeepsItsBacklinks) {
+  QObject::connect(&index, &platform::ObservableObject::didChange, &index, [this](const QString& property) {
+    if (property == QStringLiteral("generation")) model.load(pathOf(QStringLiteral("Target.md")), index);
+  });
+  BacklinksPanel panel(model, {});
+  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  const QList<QAbstractButton*> buttons = panel.hitButtons();
+  ASSERT_EQ(buttons.size(), 2);
+  const int generation = model.generation();
+  int changes = 0;
+  QObject::connect(&model, &platform::ObservableObject::didChange, &model, [&](const QString&) { ++changes; });
+  const int before = index.generation();
+  write(QStringLiteral("Target.md"), "# Intro\n\nSaved again.\n");
+  ASSERT_TRUE(testwait::until([&] { return index.generation() > before && !model.isLoading(); }));
+  testwait::run(100);
+  EXPECT_EQ(model.generation(), generation);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(panel.hitButtons(), buttons);
+
+  // Gone, it has no backlinks left.
+  QFile::remove(pathOf(QStringLiteral("Target.md")));
+  ASSERT_TRUE(testwait::until([&] { return model.results().isEmpty() && !model.isLoading(); }));
+  EXPECT_FALSE(model.target());
 }
 
 }  // namespace

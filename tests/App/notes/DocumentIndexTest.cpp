@@ -53,7 +53,7 @@ class DocumentIndexTest : public nv::testing::FileSandbox {
   void watchRoot(qsizetype limit = DocumentIndex::documentWindowLimit) {
     const int before = index.generation();
     index.watch(root, limit);
-    ASSERT_TRUE(testwait::until([&] { return index.generation() == before + 1; }));
+    ASSERT_TRUE(testwait::until([&] { return index.generation() > before && !index.isRefreshing(); }));
     // Let the watcher settle so that later changes are the test's own.
     testwait::run(100);
   }
@@ -76,9 +76,16 @@ TEST_F(DocumentIndexTest, UnwatchedAndRootlessIndexes) {
   EXPECT_FALSE(index.isWatching());
 }
 
-TEST_F(DocumentIndexTest, ListsUpToTheLimitAndDebouncesRequests) {
+// Past the limit the first documents come first, the index still
+// refreshing, and then all of them.
+TEST_F(DocumentIndexTest, ListsUpToTheLimitThenAllAndDebouncesRequests) {
+  QList<std::pair<qsizetype, bool>> lists;
+  const auto listed = QObject::connect(&index, &platform::ObservableObject::didChange, [&](const QString& property) {
+    if (property == QStringLiteral("generation")) lists.append({index.files().size(), index.isRefreshing()});
+  });
   watchRoot(4);
-  EXPECT_EQ(index.files().size(), 4);
+  QObject::disconnect(listed);
+  EXPECT_EQ(lists, (QList<std::pair<qsizetype, bool>>{{4, true}, {6, false}}));
 
   watchRoot();
   ASSERT_EQ(index.files().size(), 6);
@@ -205,13 +212,17 @@ TEST_F(DocumentIndexTest, OutsideChangesLeaveTheListAsAFreshListingWould) {
   EXPECT_EQ(listings, 0);
 }
 
-// Past the limit the index says documents are left out; the few changed
-// paths since a generation are told, and nothing across a whole listing.
-TEST_F(DocumentIndexTest, TellsWhatItLeftOutAndWhatChanged) {
+// Past the limit the index lists the rest of the folder too, and a
+// document that comes later joins it; the few changed paths since a
+// generation are told, and nothing across a whole listing.
+TEST_F(DocumentIndexTest, ListsPastItsLimitAndTellsWhatChanged) {
   watchRoot(4);
-  EXPECT_TRUE(index.isTruncated());
-  watchRoot();
+  EXPECT_EQ(index.files(), Workspace::documents(root, Workspace::noLimit));
   EXPECT_FALSE(index.isTruncated());
+  put(QStringLiteral("planning/Zz.md"), "z\n");
+  ASSERT_TRUE(testwait::until([&] { return index.files().size() == 7; }));
+  EXPECT_TRUE(index.names().contains(QStringLiteral("zz")));
+  watchRoot();
   const int listed = index.generation();
   EXPECT_EQ(index.changes(listed), QSet<QString>());
   EXPECT_EQ(index.changes(listed - 1), std::nullopt);

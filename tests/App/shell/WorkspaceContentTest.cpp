@@ -25,6 +25,7 @@
 #include "App/find/FolderSearchFocus.h"
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
+#include "App/notes/DocumentIndex.h"
 #include "App/notes/EditorReveals.h"
 #include "App/notes/EditorSide.h"
 #include "App/shell/WorkspaceDocumentPane.h"
@@ -364,6 +365,26 @@ TEST_F(WorkspaceContentTest, NewItemButtonMakesADocumentOnAPlainClick) {
   ASSERT_TRUE(testwait::until([&] { return shown.session->document() != nullptr; }));
   button->menu()->actions()[1]->trigger();
   ASSERT_TRUE(testwait::until([&] { return shown.session->selection.has_value(); }));
+}
+
+// A folder one note past the document index's listing limit, that note
+// sorted last: Open Quickly finds it all the same.
+TEST_F(WorkspaceContentTest, OpenQuicklyFindsANotePastTheListingLimit) {
+  for (int f = 0; f < 200; ++f) {
+    const QString many = folder(QStringLiteral("ws/many/f%1").arg(f, 3, 10, QLatin1Char('0')));
+    for (int n = 0; n < DocumentIndex::workspaceLimit / 200; ++n) {
+      QFile note(many + QStringLiteral("/n%1.md").arg(n));
+      ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    }
+  }
+  const QString last = file(QStringLiteral("ws/zz last.md"), "# Last\n");
+  Shown& shown = show();
+  QuickOpenModel& quickOpen = shown.content->quickOpen();
+  quickOpen.show();
+  quickOpen.setQuery(QStringLiteral("zz last"));
+  ASSERT_TRUE(testwait::until(
+      [&] { return !quickOpen.isLoading() && !quickOpen.isRanking() && !quickOpen.matches().isEmpty(); }, 60000));
+  EXPECT_EQ(quickOpen.matches().first().file.url, last);
 }
 
 }  // namespace

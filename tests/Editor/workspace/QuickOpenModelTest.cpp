@@ -171,6 +171,44 @@ TEST_F(QuickOpenModelTest, OpenNeedsAVisiblePaletteAndAListedMatch) {
   EXPECT_FALSE(model.isVisible());
 }
 
+// A large list is ranked on a pool thread: the gathering ends with its
+// first ranking, only the newest query's ranking is shown, in one change,
+// and Return typed before it comes opens that ranking's first row.
+TEST_F(QuickOpenModelTest, ALargeListIsRankedOnAWorkerTheNewestQueryWinning) {
+  const QString folder = path(QStringLiteral("w"));
+  const int count = int(QuickOpenModel::rankingOnWorkerFrom) + 1;
+  const auto files = [folder, count] {
+    QList<WorkspaceFile> made;
+    for (int i = 0; i < count; ++i) {
+      const QString name = QStringLiteral("note %1.md").arg(i);
+      made.append(WorkspaceFile(folder + u'/' + name, name));
+    }
+    return made;
+  };
+  const QString wanted = folder + QStringLiteral("/note 2000.md");
+  QDir().mkpath(folder);
+  write(wanted, "x");
+  GatedList list;
+  list.gate->release(10);
+  QStringList opened;
+  QuickOpenModel model(list.function(files), [&](const QString& target) { opened.append(target); });
+  model.show();
+  ASSERT_TRUE(testwait::until([&] { return !model.isLoading(); }));
+  EXPECT_EQ(model.matches().size(), QuickOpenModel::matchLimit) << "no empty list between gathering and ranking";
+
+  int changes = 0;
+  QObject::connect(&model, &platform::ObservableObject::didChange, &model,
+                   [&](const QString& property) { changes += property == u"matches"; });
+  for (const char* query : {"n", "no", "note 2", "note 2000"}) model.setQuery(QString::fromLatin1(query));
+  EXPECT_TRUE(model.isRanking());
+  model.open();
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_TRUE(testwait::until([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(model.matches(), QuickOpenRanking::rank(QStringLiteral("note 2000"), files(), QuickOpenModel::matchLimit));
+  EXPECT_EQ(opened, QStringList{wanted});
+}
+
 TEST_F(QuickOpenModelTest, AResultArrivingAfterTheModelIsGoneIsDropped) {
   GatedList list;
   auto model = std::make_unique<QuickOpenModel>(list.function([] { return someFiles(3); }), [](const QString&) {});

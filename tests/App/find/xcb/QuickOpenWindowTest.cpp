@@ -115,5 +115,48 @@ TEST_F(QuickOpenWindowTest, TypeMoveOpenAndCloseWithRealInput) {
   EXPECT_EQ(text, QStringLiteral("# Note\n\nSome text.\n")) << "the palette's typing never reached the text";
 }
 
+// A folder large enough to be ranked on a worker, typed into while its
+// index is still being built: after each letter the rows are that query's
+// ranking, in order, with its hit letters in bold.
+TEST_F(QuickOpenWindowTest, TheListFollowsEachLetterInALargeFolder) {
+  const QString note = write(QStringLiteral("many/note.md"), "# Note\n");
+  for (qsizetype i = 0; i <= QuickOpenModel::rankingOnWorkerFrom; ++i) write(QStringLiteral("many/entry %1.md").arg(i));
+  text = QStringLiteral("# Note\n");
+
+  EditorScreen* screen = screenFor(note);
+  platform::SceneWindow* window = windowFor(screen);
+  platform::WindowFrame* frame = window->frame();
+  frame->resize(760, 520);
+  table = std::make_unique<platform::CommandTable>();
+  table->add(std::make_unique<WorkspaceCommands>([](const QString&, const std::any&) {}));
+  table->evaluate();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  ASSERT_TRUE(testwait::until([&] { return !table->needsEvaluation(); }));
+  QuickOpenOverlay& overlay = *screen->quickOpenOverlay();
+  QuickOpenModel& model = overlay.model();
+  testing::WindowInput input(*frame);
+
+  input.key(QStringLiteral("ctrl+shift+o"), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(testwait::until([&] { return overlay.panel() && overlay.panel()->field()->hasFocus(); }));
+  const QString query = QStringLiteral("entry 1999");
+  for (qsizetype typed = 1; typed <= query.size(); ++typed) {
+    const QString prefix = query.left(typed);
+    SCOPED_TRACE(prefix.toStdString());
+    input.type(query.mid(typed - 1, 1));
+    ASSERT_TRUE(testwait::until([&] {
+      return overlay.panel()->field()->text() == prefix && model.query() == prefix && !model.isLoading() &&
+             !model.isRanking() && overlay.panel()->rows().size() == model.matches().size();
+    }));
+    const QList<QuickOpenRow*> rows = overlay.panel()->rows();
+    ASSERT_FALSE(rows.isEmpty());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      const QuickOpenRanking::Match& match = model.matches()[i];
+      EXPECT_EQ(rows[i]->title()->text(), QuickOpenRow::titleMarkup(match.file.name(), match.nameHits));
+    }
+  }
+  EXPECT_EQ(model.matches().first().file.name(), QStringLiteral("entry 1999"));
+  testshot::save(*frame, QStringLiteral("quick-open-large-folder.png"));
+}
+
 }  // namespace
 }  // namespace nv
