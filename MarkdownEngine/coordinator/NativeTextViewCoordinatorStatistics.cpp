@@ -88,9 +88,10 @@ void NativeTextViewCoordinator::reportStatistics() {
                                          : tokens ? parsestatistics::countDocument(text, *tokens)
                                                   : countTextStatistics(text, ranges, isSelection);
     tokens.reset();
-    platform::Scheduler::mainAsync([weak = std::move(weak), generation, stats, parseVersion, blocks = std::move(blocks)] {
-      if (weak) weak->finishStatisticsCount(generation, stats, parseVersion, blocks);
-    });
+    platform::Scheduler::mainAsync(
+        [weak = std::move(weak), generation, stats, parseVersion, blocks = std::move(blocks)] {
+          if (weak) weak->finishStatisticsCount(generation, stats, parseVersion, blocks);
+        });
   });
 }
 
@@ -120,9 +121,9 @@ void NativeTextViewCoordinator::reportPrefetchedStatistics(std::function<std::sh
       });
 }
 
-void NativeTextViewCoordinator::finishStatisticsCount(
-    quint64 generation, const MarkdownTextStatistics& stats, std::optional<quint64> parseVersion,
-    std::shared_ptr<const parsestatistics::DocumentCounts> blocks) {
+void NativeTextViewCoordinator::finishStatisticsCount(quint64 generation, const MarkdownTextStatistics& stats,
+                                                      std::optional<quint64> parseVersion,
+                                                      std::shared_ptr<const parsestatistics::DocumentCounts> blocks) {
   if (generation != statisticsGeneration) return;
   countingParseVersion.reset();
   if (!stats.isSelection && parseVersion)

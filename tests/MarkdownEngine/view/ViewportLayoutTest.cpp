@@ -113,8 +113,8 @@ TEST_F(ViewportLayoutTest, AFarJumpAfterAnEditInTheRunLaysOutAndStylesOnlyTheTar
     // An attribute change in the shown paragraphs (as the caret line's
     // restyle after a key) leaves the run stale from there.
     const qsizetype shown = layout().index.start(*layout().index.paragraphAt(clipY() + 100));
-    view().textStorage().addAttribute(platform::AttrKey::foregroundColor,
-                                      QVariant::fromValue(platform::Color::black()), Range(shown, 3));
+    view().textStorage().addAttribute(platform::AttrKey::foregroundColor, QVariant::fromValue(platform::Color::black()),
+                                      Range(shown, 3));
     ASSERT_TRUE(layout().dirtyFrom.has_value());
     qsizetype laidOut = 0, styled = 0;
     const QMetaObject::Connection counting =

@@ -95,12 +95,13 @@ TEST(TextFoldingTest, FindingEachMatchLineByLineFindsWhatTheWholeFoldedTextHolds
     QString needle;
     qsizetype count;
   };
-  const QString mixed = QStringLiteral("Plain RESUME line\nMon Résumé, re\u0301sume\u0301\nresume\r\nSTRASSE Straße\n\nend resume");
+  const QString mixed =
+      QStringLiteral("Plain RESUME line\nMon Résumé, re\u0301sume\u0301\nresume\r\nSTRASSE Straße\n\nend resume");
   const Case cases[] = {
       {mixed, QStringLiteral("resume"), 5},
       {mixed, QStringLiteral("Résumé"), 5},
       {mixed, QStringLiteral("ss"), 2},
-      {mixed, QStringLiteral("e\nm"), 1},     // over a line break
+      {mixed, QStringLiteral("e\nm"), 1},      // over a line break
       {mixed, QStringLiteral("resume\r"), 1},  // half of a CR LF pair, which is one character
       {mixed, QStringLiteral("résumé\r\ns"), 1},
       {QStringLiteral("aaaa"), QStringLiteral("aa"), 2},  // matches do not overlap
@@ -134,7 +135,8 @@ TEST(TextFoldingTest, FindingEachMatchInALargeTextFoldsNoCopyOfIt) {
   // About 16 million units, an accented line among every thousand plain
   // ones: folded whole with its maps, it would take some 400 MB more.
   QString block;
-  for (int i = 0; i < 999; ++i) block += QStringLiteral("A plain line about the Resume, line %1.\n").arg(i, 3, 10, QChar(u'0'));
+  for (int i = 0; i < 999; ++i)
+    block += QStringLiteral("A plain line about the Resume, line %1.\n").arg(i, 3, 10, QChar(u'0'));
   block += QStringLiteral("Le résumé est là.\n");
   const qsizetype repeats = 16'000'000 / block.size();
   const QString text = block.repeated(repeats);
