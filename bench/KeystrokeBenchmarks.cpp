@@ -3,17 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFont>
 #include <algorithm>
 #include <chrono>
 #include <random>
 #include <vector>
 
+#include "BenchEditor.h"
 #include "BenchTexts.h"
-#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
-#include "MarkdownEngine/view/NativeTextView.h"
-#include "MarkdownEngine/view/NativeTextViewContainer.h"
-#include "Platform/view/ScrollView.h"
 
 namespace nv::bench {
 
@@ -31,27 +27,8 @@ double keystrokePercentile(std::vector<double> samples, double fraction) {
 }
 
 void keystrokeBenchmark(benchmark::State& state, const BenchText* source) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(16);
-  QString hostText;
-  bool wikiLinkActive = false;
-  NativeTextViewCoordinator coordinator(Binding<QString>::to(hostText), QStringLiteral("DejaVu Sans"), 16,
-                                        Binding<bool>::to(wikiLinkActive), nullptr, nullptr);
-  platform::ScrollView scroll;
-  auto* view = new NativeTextView;
-  view->baseFont = font;
-  view->setTypingAttributes(platform::AttributeDict{{platform::AttrKey::font, font}});
-  scroll.setViewportWidget(view);
-  auto* container = new NativeTextViewContainer;
-  container->setTextView(view);
-  scroll.setDocumentView(container);
-  scroll.resize(900, 700);
-  scroll.show();
-  container->setFrameSize(QSizeF(scroll.viewport()->width(), 700));
-  view->setDelegate(&coordinator);
-  coordinator.setTextView(view);
-  coordinator.rebuildDocument(source->text, view, true, false, std::nullopt, false);
-  QCoreApplication::processEvents();
+  BenchEditor editor(source->text);
+  NativeTextView* view = &editor.view();
 
   std::mt19937 rng(keystrokeSeed);
   std::vector<double> samples;
@@ -69,7 +46,6 @@ void keystrokeBenchmark(benchmark::State& state, const BenchText* source) {
     // The write-back and other next-turn work, untimed.
     QCoreApplication::sendPostedEvents();
   }
-  view->setDelegate(nullptr);
   state.counters["median_ms"] = keystrokePercentile(samples, 0.5) * 1e3;
   state.counters["p99_ms"] = keystrokePercentile(samples, 0.99) * 1e3;
 }

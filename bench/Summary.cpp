@@ -28,6 +28,8 @@ constexpr double codeKeystrokeTargetMicroseconds = 2000;
 constexpr double pipelineKeystrokeTargetMilliseconds = 16;
 // A key in the editor pane, from the key press to the painted view: within one frame.
 constexpr double paneKeystrokeTargetMilliseconds = 16;
+// A letter typed into the find field, the whole note searched: within one frame.
+constexpr double findLetterTargetMilliseconds = 16;
 // Parse and tree cost per byte at 10 MB against the corpus's.
 constexpr double treeScalingTarget = 1.2;
 // The first RTF of a copied 20,000-item list.
@@ -212,6 +214,11 @@ void printSummary(const std::map<std::string, RunResult>& results) {
                 texts.large.name.c_str(), key->counters.at("median_ms"), key->counters.at("p99_ms"),
                 pipelineKeystrokeTargetMilliseconds,
                 verdict(key->counters.at("p99_ms") < pipelineKeystrokeTargetMilliseconds));
+  }
+  if (const auto letter = find(results, "find/field-letter/" + texts.large.name)) {
+    std::printf("  letter typed into the find field in %s: median %.2f ms, max %.2f ms, under %.0f ms %s\n",
+                texts.large.name.c_str(), letter->counters.at("median_ms"), letter->counters.at("max_ms"),
+                findLetterTargetMilliseconds, verdict(letter->counters.at("max_ms") < findLetterTargetMilliseconds));
   }
   if (const auto pane = find(results, "pane/keystroke-to-paint/" + texts.large.name)) {
     std::printf(

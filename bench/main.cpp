@@ -6,6 +6,7 @@
 #include "EditBenchmarks.h"
 #include "EventLoopTrace.h"
 #include "ExportPageBenchmarks.h"
+#include "FindBenchmarks.h"
 #include "KeystrokeBenchmarks.h"
 #include "LayoutBenchmarks.h"
 #include "OpenParseBenchmarks.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   nv::bench::registerPathologicalBenchmarks();
   nv::bench::registerEditBenchmarks();
   nv::bench::registerKeystrokeBenchmarks();
+  nv::bench::registerFindBenchmarks();
   nv::bench::registerSpellingBenchmarks();
   nv::bench::registerLayoutBenchmarks();
   nv::bench::registerViewportBenchmarks();

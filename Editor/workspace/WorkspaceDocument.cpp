@@ -92,7 +92,11 @@ void WorkspaceDocument::scheduleSave() {
   // the file does not hold.
   const qint64 delay = std::max(0, qRound(saveDelay_ * 1000));
   const qint64 left = std::max<qint64>(0, std::max<qint64>(delay, longestSaveWaitMs) - unsavedSince_.elapsed());
-  pendingSave_->start(int(std::min(delay, left)));
+  qint64 wait = std::min(delay, left);
+  // A large note is written at most every longestSaveWaitMs while the user types.
+  if (text_.peek().size() >= largeNoteUnits && lastAutosaveStart_.isValid())
+    wait = std::max(wait, longestSaveWaitMs - lastAutosaveStart_.elapsed());
+  pendingSave_->start(int(wait));
 }
 
 std::optional<FileError> WorkspaceDocument::saveFailure() const {
@@ -177,6 +181,7 @@ void WorkspaceDocument::autosave() {
   NoteWrite write{url_.peek(), text_.peek(), diskDate_, fileWriter_};
   inFlightRevision_ = textRevision_;
   editedDuringWrite_.invalidate();
+  lastAutosaveStart_.start();
   const quint64 generation = ++writeGeneration_;
   platform::NotificationCenter::defaultCenter().postValue(willSaveNotification(), QUrl::fromLocalFile(url_.peek()));
   inFlight_ = std::make_unique<NoteWriteInFlight>(std::move(write), this, [this, generation] {

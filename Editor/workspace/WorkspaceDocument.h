@@ -53,8 +53,11 @@ class WorkspaceDocument : public platform::ObservableObject {
   // The autosave calls it on a thread of its own.
   using Writer = NoteWriter;
 
-  // The longest an edit waits for its autosave while edits keep coming.
+  // The longest an edit waits for its autosave while edits keep coming;
+  // also the least time between two autosaves of a large note (from this
+  // many UTF-16 units on), each of which encodes and writes all of it.
   static constexpr int longestSaveWaitMs = 2000;
+  static constexpr qsizetype largeNoteUnits = 1'000'000;
   // How soon a save the disk refused is tried again.
   static constexpr int saveRetryMs = 2000;
 
@@ -184,7 +187,8 @@ class WorkspaceDocument : public platform::ObservableObject {
   const QUuid writer_;
   std::unique_ptr<QTimer> pendingSave_;
   double saveDelay_ = 1.0;
-  QElapsedTimer unsavedSince_;  // the first edit the file does not hold yet
+  QElapsedTimer unsavedSince_;       // the first edit the file does not hold yet
+  QElapsedTimer lastAutosaveStart_;  // when the last autosave's write started
   Writer fileWriter_;
   // The autosave's write on its way to the disk, the revision it holds, the
   // first edit after it, and what to do once it has landed.

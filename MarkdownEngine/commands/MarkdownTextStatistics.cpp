@@ -27,12 +27,18 @@ bool statisticsIsCJK(char32_t c) {
 void TextStatisticsCounter::startWord() {
   if (!inWord_) ++words_;
   inWord_ = true;
+  if (opening_ == Opening::none) opening_ = Opening::word;
+}
+
+void TextStatisticsCounter::endWord() {
+  inWord_ = false;
+  if (opening_ == Opening::none) opening_ = Opening::gap;
 }
 
 void TextStatisticsCounter::add(char32_t c) {
   if (c < 0x80) {
     if ((c >= 9 && c <= 13) || c == U' ') {
-      inWord_ = false;
+      endWord();
     } else if (platform::charset::isAsciiLetterOrDigit(c)) {
       ++characters_;
       startWord();
@@ -40,7 +46,7 @@ void TextStatisticsCounter::add(char32_t c) {
       ++characters_;
     } else {
       ++characters_;
-      inWord_ = false;
+      endWord();
     }
     return;
   }
@@ -48,11 +54,11 @@ void TextStatisticsCounter::add(char32_t c) {
     ++characters_;
     ++words_;
     ++cjk_;
-    inWord_ = false;
+    endWord();
     return;
   }
   if (platform::charset::isWhitespaceOrNewline(c)) {
-    inWord_ = false;
+    endWord();
     return;
   }
   const QChar::Category category = QChar::category(c);
@@ -61,7 +67,7 @@ void TextStatisticsCounter::add(char32_t c) {
   if (platform::charset::isAlphanumeric(c))
     startWord();
   else if (c != 0x2019)
-    inWord_ = false;
+    endWord();
 }
 
 void TextStatisticsCounter::feed(QStringView piece) {

@@ -31,17 +31,25 @@ MarkdownTextStatistics countTextStatistics(const QString& text, const QList<plat
 // run on from one piece into the next, and so may a surrogate pair.
 class TextStatisticsCounter {
  public:
+  // What the first character fed that starts or ends a word did: a piece
+  // opening with a word start continues the word a piece before it ended in.
+  enum class Opening { none, word, gap };
+
   void feed(QStringView piece);
   MarkdownTextStatistics statistics() const;
+  Opening opening() const { return opening_; }
+  bool endsInWord() const { return inWord_; }
 
  private:
   void add(char32_t scalar);
   void startWord();
+  void endWord();
 
   int words_ = 0;
   int characters_ = 0;
   int cjk_ = 0;
   bool inWord_ = false;
+  Opening opening_ = Opening::none;
   char16_t pendingHigh_ = 0;  // a high surrogate waiting for its partner
 };
 

@@ -97,6 +97,9 @@ struct RenderedTable;
 enum class InlinePreviewKey;
 enum class MarkdownLinkOpenTarget;
 enum class TableCaretCommand;
+namespace parsestatistics {
+struct DocumentCounts;
+}
 
 class NativeTextViewCoordinator final : public QObject,
                                         public platform::TextViewDelegate,
@@ -438,6 +441,8 @@ class NativeTextViewCoordinator final : public QObject,
   struct DocumentStatisticsCache {
     quint64 parseVersion = 0;  // the parse the counts are of
     MarkdownTextStatistics stats;
+    // Block by block, when counted so: the next count starts from them.
+    std::shared_ptr<const parsestatistics::DocumentCounts> blocks;
   };
   std::optional<MarkdownTextStatistics> lastReportedStatistics;
   std::optional<DocumentStatisticsCache> documentStatisticsCache;
@@ -447,7 +452,8 @@ class NativeTextViewCoordinator final : public QObject,
   std::optional<StatisticsInput> statisticsInput();
   // A finished count, on the main thread: dropped when a newer one started.
   void finishStatisticsCount(quint64 generation, const MarkdownTextStatistics& stats,
-                             std::optional<quint64> parseVersion);
+                             std::optional<quint64> parseVersion,
+                             std::shared_ptr<const parsestatistics::DocumentCounts> blocks = nullptr);
   // Hands `stats` to the host unless they equal the last report.
   void deliverStatistics(const MarkdownTextStatistics& stats);
 

@@ -108,24 +108,15 @@ QList<Range> NativeTextViewCoordinator::findMatches(const QString& query) {
   if (!view || query.isEmpty()) return {};
   const std::shared_ptr<const FindText> found = findText(view->string());
   using platform::textutil::Folding;
-  const platform::textutil::FoldedText haystack =
-      platform::textutil::foldedText(found->text, Folding::caseAndDiacritics);
   const QString needle = platform::textutil::folded(query, Folding::caseAndDiacritics);
   if (needle.isEmpty()) return {};
   QList<Range> matches;
-  const qsizetype end = found->text.size();
-  for (qsizetype from = 0; from < end;) {
-    const Range hit = platform::textutil::findFolded(haystack, needle, from);
-    if (hit.isNotFound()) break;
-    if (hit.length == 0) {
-      from = hit.location + 1;
-      continue;
-    }
-    const qsizetype start = found->sourcePosition(hit.location);
-    const qsizetype last = found->sourcePosition(hit.end() - 1);
-    matches.append(Range::fromBounds(start, last + 1));
-    from = hit.end();
-  }
+  // Folded as it is searched: a query typed letter by letter never folds a copy of the whole note.
+  platform::textutil::findEachFolded(found->text, needle, Folding::caseAndDiacritics, [&](Range hit) {
+    if (hit.length > 0)
+      matches.append(Range::fromBounds(found->sourcePosition(hit.location), found->sourcePosition(hit.end() - 1) + 1));
+    return true;
+  });
   return matches;
 }
 

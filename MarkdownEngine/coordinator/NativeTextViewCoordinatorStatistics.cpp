@@ -75,15 +75,23 @@ void NativeTextViewCoordinator::reportStatistics() {
     tokens = input->parsed->tokens;
     input->parsed.reset();
   }
+  // The last document count, block by block: only the blocks an edit changed are counted again.
+  std::shared_ptr<const parsestatistics::DocumentCounts> before =
+      documentStatisticsCache ? documentStatisticsCache->blocks : nullptr;
   textStatisticsQueue().async([text = std::move(input->text), ranges = std::move(input->ranges),
-                               isSelection = input->isSelection, tokens = std::move(tokens), parseVersion, generation,
-                               weak = QPointer<NativeTextViewCoordinator>(this)]() mutable {
-    const MarkdownTextStatistics stats =
-        tokens ? parsestatistics::countDocument(text, *tokens) : countTextStatistics(text, ranges, isSelection);
+                               isSelection = input->isSelection, tokens = std::move(tokens), before = std::move(before),
+                               parseVersion, generation, weak = QPointer<NativeTextViewCoordinator>(this)]() mutable {
+    std::shared_ptr<const parsestatistics::DocumentCounts> blocks;
+    if (tokens) blocks = parsestatistics::countDocumentBlocks(text, *tokens, before.get());
+    before.reset();
+    const MarkdownTextStatistics stats = blocks   ? blocks->total
+                                         : tokens ? parsestatistics::countDocument(text, *tokens)
+                                                  : countTextStatistics(text, ranges, isSelection);
     tokens.reset();
-    platform::Scheduler::mainAsync([weak = std::move(weak), generation, stats, parseVersion] {
-      if (weak) weak->finishStatisticsCount(generation, stats, parseVersion);
-    });
+    platform::Scheduler::mainAsync(
+        [weak = std::move(weak), generation, stats, parseVersion, blocks = std::move(blocks)] {
+          if (weak) weak->finishStatisticsCount(generation, stats, parseVersion, blocks);
+        });
   });
 }
 
@@ -114,10 +122,12 @@ void NativeTextViewCoordinator::reportPrefetchedStatistics(std::function<std::sh
 }
 
 void NativeTextViewCoordinator::finishStatisticsCount(quint64 generation, const MarkdownTextStatistics& stats,
-                                                      std::optional<quint64> parseVersion) {
+                                                      std::optional<quint64> parseVersion,
+                                                      std::shared_ptr<const parsestatistics::DocumentCounts> blocks) {
   if (generation != statisticsGeneration) return;
   countingParseVersion.reset();
-  if (!stats.isSelection && parseVersion) documentStatisticsCache = DocumentStatisticsCache{*parseVersion, stats};
+  if (!stats.isSelection && parseVersion)
+    documentStatisticsCache = DocumentStatisticsCache{*parseVersion, stats, std::move(blocks)};
   deliverStatistics(stats);
 }
 

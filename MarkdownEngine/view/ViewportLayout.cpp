@@ -540,10 +540,10 @@ void ViewportLayout::invalidateLayout(qsizetype offset) {
   qsizetype target = std::clamp<qsizetype>(offset, 0, textLength());
   if (const auto fold = view->hiddenFold(target)) target = fold->heading;
   const std::optional<VisibleWindow> window = visibleWindow();
-  if (dirtyFrom && window) {
-    const qreal targetTop = estimatedTop(target).value_or(0);
-    relayoutDirty(std::max(window->bottom - slide + window->height, targetTop - slide + window->height));
-  }
+  // The stale part of the run is laid out again only as far as the screen
+  // reaches: a target beyond it is reached by extending the run or placing
+  // a new one, never by laying out (and styling) all the text in between.
+  if (dirtyFrom && window) relayoutDirty(window->bottom - slide + window->height);
   if (runContains(target)) return;
   const std::optional<qreal> top = estimatedTop(target);
   if (!top) return;

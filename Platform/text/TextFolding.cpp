@@ -196,4 +196,73 @@ Range findFolded(const FoldedText& haystack, QStringView foldedNeedle, qsizetype
   }
 }
 
+namespace {
+
+bool isAsciiText(QStringView text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return isAscii(c.unicode()); });
+}
+
+// The matches of an ASCII needle in ASCII text, where every unit but a
+// CR LF pair is a folded character of its own and folds to its lower case.
+bool findEachAscii(QStringView text, qsizetype offset, QStringView needle, const std::function<bool(Range)>& visit) {
+  const qsizetype m = needle.size();
+  const char16_t first = needle[0].unicode();
+  for (qsizetype i = 0, last = text.size() - m; i <= last;) {
+    if (asciiLower(text[i].unicode()) != first) {
+      ++i;
+      continue;
+    }
+    qsizetype k = 1;
+    while (k < m && asciiLower(text[i + k].unicode()) == needle[k].unicode()) ++k;
+    if (k < m) {
+      ++i;
+      continue;
+    }
+    if (!visit(Range(offset + i, m))) return false;
+    i += m;
+  }
+  return true;
+}
+
+}  // namespace
+
+void findEachFolded(QStringView text, QStringView foldedNeedle, Folding folding,
+                    const std::function<bool(Range)>& visit) {
+  Q_ASSERT(!foldedNeedle.isEmpty());
+  const auto foldAndFind = [&](qsizetype from, qsizetype to) {
+    const FoldedText folded = foldedText(text.sliced(from, to - from), folding);
+    for (qsizetype at = 0; at < to - from;) {
+      const Range hit = findFolded(folded, foldedNeedle, at);
+      if (hit.isNotFound()) return true;
+      if (!visit(hit.shifted(from))) return false;
+      at = hit.length > 0 ? hit.end() : hit.location + 1;
+    }
+    return true;
+  };
+  // A match never runs over a line break the needle does not hold: the text
+  // breaks into characters the same way line by line (a break follows every
+  // line feed), so each line is searched alone. A needle with a break in it
+  // is looked for in the text folded whole.
+  if (foldedNeedle.contains(u'\n') || foldedNeedle.contains(u'\r')) {
+    foldAndFind(0, text.size());
+    return;
+  }
+  const bool asciiNeedle = isAsciiText(foldedNeedle);
+  // The ASCII lines since `plainFrom`, searched together when another line or the end comes.
+  qsizetype plainFrom = 0;
+  const auto flushPlain = [&](qsizetype to) {
+    return !asciiNeedle || findEachAscii(text.sliced(plainFrom, to - plainFrom), plainFrom, foldedNeedle, visit);
+  };
+  for (qsizetype start = 0; start < text.size();) {
+    const qsizetype feed = text.indexOf(u'\n', start);
+    const qsizetype end = feed < 0 ? text.size() : feed + 1;
+    if (!isAsciiText(text.sliced(start, end - start))) {
+      if (!flushPlain(start) || !foldAndFind(start, end)) return;
+      plainFrom = end;
+    }
+    start = end;
+  }
+  flushPlain(text.size());
+}
+
 }  // namespace nv::platform::textutil

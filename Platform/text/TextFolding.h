@@ -8,6 +8,7 @@
 // maps back onto the source.
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <vector>
 
 #include "Platform/text/Range.h"
@@ -58,5 +59,14 @@ QString folded(QStringView text, Folding folding);
 // source character at or after source unit `from`, as the range of source
 // units it came from (on character boundaries); notFound when it lies nowhere.
 Range findFolded(const FoldedText& haystack, QStringView foldedNeedle, qsizetype from = 0);
+
+// Each place `foldedNeedle` (a non-empty folded text) lies in `text`, in
+// order and not overlapping, as findFolded over foldedText(text, folding)
+// finds them one after another, without folding the whole text: lines of
+// plain ASCII are compared as they stand and only the other lines are
+// folded, one at a time. `visit` gets each match's source range and
+// answers whether to go on.
+void findEachFolded(QStringView text, QStringView foldedNeedle, Folding folding,
+                    const std::function<bool(Range)>& visit);
 
 }  // namespace nv::platform::textutil

@@ -66,5 +66,9 @@ using Scenario = void (*)(WindowBenchRun& run);
 
 // Keys typed at the end and in the middle, single keys, memory and idle processor use.
 void typingScenario(WindowBenchRun& run);
+// Far jumps after a page down and after arrows, and the memory they took.
+void jumpScenario(WindowBenchRun& run);
+// Letters typed into the find field one by one.
+void findFieldScenario(WindowBenchRun& run);
 
 }  // namespace nv::windowbench

@@ -29,7 +29,7 @@ constexpr int windowHeight = 900;
 constexpr double defaultNoteMegabytes = 10.5;
 
 // The scenarios, in the order they run on one opened note.
-constexpr Scenario scenarios[] = {typingScenario};
+constexpr Scenario scenarios[] = {jumpScenario, findFieldScenario, typingScenario};
 
 // The corpus joined in name order and repeated to about 10.5 MB, with a
 // paragraph holding the marker in the middle.

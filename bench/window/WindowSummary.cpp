@@ -20,7 +20,9 @@ constexpr WindowTarget windowTargets[] = {
     {"burst/middle/ms-per-char", 2, 39}, {"burst/middle/longest-without-repaint", 100, -1},
     {"single-key/median", 8, 43},        {"single-key/max", 16, 94},
     {"rss/after-open", 300, 813},        {"rss/after-400-keys", 50, 4689},
-    {"idle-cpu/after-typing", 2, 14},
+    {"idle-cpu/after-typing", 2, 14},    {"jump/end-after-page-down", 50, -1},
+    {"jump/start-after-arrows", 50, -1}, {"rss/after-jumps", 50, -1},
+    {"find-field/median", 16, -1},       {"find-field/max", 16, -1},
 };
 
 const WindowTarget* windowTargetOf(const std::string& name) {

@@ -428,6 +428,24 @@ TEST_F(WorkspaceDocumentTest, ContinuousTypingIsSavedWithoutAPause) {
   EXPECT_FALSE(read(note).isEmpty());
 }
 
+// Each autosave of a large note encodes and writes all of it: however short
+// the delay, two of them start at least longestSaveWaitMs apart.
+TEST_F(WorkspaceDocumentTest, ALargeNoteIsAutosavedAtMostEveryLongestWait) {
+  write(note, "");
+  auto document = open(note);
+  ASSERT_TRUE(document);
+  document->setSaveDelay(0.01);
+  const QString large(WorkspaceDocument::largeNoteUnits, u'x');
+  QElapsedTimer typing;
+  typing.start();
+  document->setText(large + u'a');
+  ASSERT_TRUE(testwait::until([&] { return saves.size() == 1; }));
+  document->setText(large + u'b');
+  ASSERT_TRUE(testwait::until([&] { return saves.size() == 2; }, 10000));
+  EXPECT_GE(typing.elapsed(), WorkspaceDocument::longestSaveWaitMs);
+  EXPECT_EQ(read(note).right(1), QByteArray("b"));
+}
+
 // The autosave writes on a thread of its own: the main thread takes edits
 // while the write is held up, the edits made meanwhile stay unsaved until
 // the next write, and an explicit save waits for the write on its way.

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 
+#include "Platform/graphics/Color.h"
 #include "Platform/layout/LayoutManager.h"
 #include "tests/support/EditorViewStack.h"
 #include "tests/support/TextViewFixture.h"
@@ -96,6 +97,43 @@ TEST_F(ViewportLayoutTest, LaysOutOnlyTheVisibleWindowAndAQuarterAround) {
   EXPECT_NE(clipY(), upY);  // measured heights above it moved the paragraph, and the clip with it
   EXPECT_NEAR(shownTop(newTop), expectedY, 0.01);
   EXPECT_LT(manager().laidOutFragmentCount(), 500);
+}
+
+TEST_F(ViewportLayoutTest, AFarJumpAfterAnEditInTheRunLaysOutAndStylesOnlyTheTargetsWindow) {
+  struct Case {
+    const char* name;
+    bool fromMiddle;  // else from the top
+    bool toEnd;       // else to the start
+  };
+  for (const Case& c : {Case{"to the end from the top", false, true}, Case{"to the start from the middle", true, false},
+                        Case{"to the end from the middle", true, true}}) {
+    SCOPED_TRACE(c.name);
+    show(20'000);
+    stack.scroll->scrollToPoint(QPointF(0, c.fromMiddle ? layout().index.totalHeight() / 2 : 0));
+    // An attribute change in the shown paragraphs (as the caret line's
+    // restyle after a key) leaves the run stale from there.
+    const qsizetype shown = layout().index.start(*layout().index.paragraphAt(clipY() + 100));
+    view().textStorage().addAttribute(platform::AttrKey::foregroundColor, QVariant::fromValue(platform::Color::black()),
+                                      Range(shown, 3));
+    ASSERT_TRUE(layout().dirtyFrom.has_value());
+    qsizetype laidOut = 0, styled = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&manager(), &LayoutManager::fragmentsLaidOut, [&](Range) { ++laidOut; });
+    layout().styleBeforeLayout = [&](Range range) {
+      styled += range.length;
+      return ViewportLayout::largestOffset;
+    };
+    const qsizetype target = c.toEnd ? view().textStorage().length() : 0;
+    view().setSelectedRange(Range(target, 0));
+    view().scrollRangeToVisible(Range(target, 0));
+    QObject::disconnect(counting);
+    layout().styleBeforeLayout = nullptr;
+    EXPECT_TRUE(layout().runContains(target));
+    // A few windows of paragraphs, not the tens of thousands in between.
+    EXPECT_LT(laidOut, 400);
+    EXPECT_LT(styled, 200'000);
+    EXPECT_LT(manager().laidOutFragmentCount(), 800);
+  }
 }
 
 TEST_F(ViewportLayoutTest, FittingTheContentLaysOutEveryParagraph) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "Platform/text/TextFolding.h"
 
 namespace nv::platform::textutil {
@@ -72,6 +74,83 @@ TEST(TextFoldingTest, FindsOnWholeCharactersAndMapsBackToTheSource) {
     EXPECT_EQ(findFolded(foldedText(c.haystack, Folding::caseAndDiacritics), needle), c.expected)
         << c.haystack.toStdString() << " / " << c.needle.toStdString();
   }
+}
+
+// Every match, one after another, as findFolded finds them in the whole folded text.
+QList<Range> wholeTextMatches(const QString& text, const QString& needle) {
+  const FoldedText haystack = foldedText(text, Folding::caseAndDiacritics);
+  QList<Range> matches;
+  for (qsizetype from = 0; from < text.size();) {
+    const Range hit = findFolded(haystack, needle, from);
+    if (hit.isNotFound()) break;
+    matches.append(hit);
+    from = hit.length > 0 ? hit.end() : hit.location + 1;
+  }
+  return matches;
+}
+
+TEST(TextFoldingTest, FindingEachMatchLineByLineFindsWhatTheWholeFoldedTextHolds) {
+  struct Case {
+    QString haystack;
+    QString needle;
+    qsizetype count;
+  };
+  const QString mixed =
+      QStringLiteral("Plain RESUME line\nMon Résumé, re\u0301sume\u0301\nresume\r\nSTRASSE Straße\n\nend resume");
+  const Case cases[] = {
+      {mixed, QStringLiteral("resume"), 5},
+      {mixed, QStringLiteral("Résumé"), 5},
+      {mixed, QStringLiteral("ss"), 2},
+      {mixed, QStringLiteral("e\nm"), 1},      // over a line break
+      {mixed, QStringLiteral("resume\r"), 1},  // half of a CR LF pair, which is one character
+      {mixed, QStringLiteral("résumé\r\ns"), 1},
+      {QStringLiteral("aaaa"), QStringLiteral("aa"), 2},  // matches do not overlap
+      {QStringLiteral("कि क\nक"), QStringLiteral("क"), 2},
+      {QStringLiteral("👍🏽A\na"), QStringLiteral("a"), 2},
+      {QStringLiteral("ab"), QStringLiteral("abc"), 0},
+  };
+  for (const Case& c : cases) {
+    const QString needle = folded(c.needle, Folding::caseAndDiacritics);
+    QList<Range> found;
+    findEachFolded(c.haystack, needle, Folding::caseAndDiacritics, [&](Range hit) {
+      found.append(hit);
+      return true;
+    });
+    EXPECT_EQ(found, wholeTextMatches(c.haystack, needle)) << c.needle.toStdString();
+    EXPECT_EQ(found.size(), c.count) << c.needle.toStdString();
+  }
+  // The visit stops the search.
+  int visits = 0;
+  findEachFolded(mixed, QStringLiteral("resume"), Folding::caseAndDiacritics, [&](Range) { return ++visits < 2; });
+  EXPECT_EQ(visits, 2);
+}
+
+long peakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(TextFoldingTest, FindingEachMatchInALargeTextFoldsNoCopyOfIt) {
+  // About 16 million units, an accented line among every thousand plain
+  // ones: folded whole with its maps, it would take some 400 MB more.
+  QString block;
+  for (int i = 0; i < 999; ++i)
+    block += QStringLiteral("A plain line about the Resume, line %1.\n").arg(i, 3, 10, QChar(u'0'));
+  block += QStringLiteral("Le résumé est là.\n");
+  const qsizetype repeats = 16'000'000 / block.size();
+  const QString text = block.repeated(repeats);
+  const long before = peakResidentKilobytes();
+  qsizetype count = 0;
+  Range last;
+  findEachFolded(text, QStringLiteral("resume"), Folding::caseAndDiacritics, [&](Range hit) {
+    ++count;
+    last = hit;
+    return true;
+  });
+  EXPECT_EQ(count, 1000 * repeats);
+  EXPECT_EQ(last, Range(text.size() - 15, 6));
+  EXPECT_LT(peakResidentKilobytes() - before, 64 * 1024);
 }
 
 }  // namespace
