@@ -198,7 +198,7 @@ TEST_F(PluginCommandLineTest, HelpIsPlainTextNamingTheRunningProgram) {
     SCOPED_TRACE(arguments.join(u' ').toStdString());
     const ToolRun run = runTool(arguments);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.out.startsWith("Usage: " + QFileInfo(QStringLiteral(NORVEL_EXECUTABLE)).absoluteFilePath().toUtf8() +
+    EXPECT_TRUE(run.out.startsWith("Usage: " + QFileInfo(QStringLiteral(NORVEL_EXECUTABLE)).canonicalFilePath().toUtf8() +
                                    " plugin "))
         << run.out.toStdString();
     EXPECT_TRUE(run.out.endsWith("\n"));
