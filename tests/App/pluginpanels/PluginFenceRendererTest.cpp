@@ -74,7 +74,49 @@ TEST(PluginFenceRendererTest, EachRendererTakesOnlyItsFormat) {
       {"chart two tabs", "A\t3\t4", FenceTestKind::barChart, false},
       {"chart one bad line spoils all", "A\t3\nB\tx", FenceTestKind::barChart, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(PluginFenceRenderer::parse(c.source, c.kind).has_value(), c.draws) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(PluginFenceRenderer::parse(c.source, c.kind).has_value(), c.draws) << c.name;
+    // Every body that does not draw says why, except a script's.
+    EXPECT_EQ(PluginFenceRenderer::fault(c.source, c.kind).has_value(), !c.draws && c.kind != FenceTestKind::script)
+        << c.name;
+  }
+}
+
+TEST(PluginFenceRendererTest, AFaultNamesTheLineAndWhatItShouldHold) {
+  const struct {
+    QString source;
+    FenceTestKind kind;
+    QString message;
+  } cases[] = {
+      {"A	3
+
+B 4", FenceTestKind::barChart, "Line 3: expected a label, one tab and a number."},
+      {"A	3
+B	3	4", FenceTestKind::barChart, "Line 2: expected a label, one tab and a number."},
+      {"A	1
+	2", FenceTestKind::barChart, "Line 2: expected a label before the tab."},
+      {QString(81, u'x') + "	3", FenceTestKind::barChart, "Line 1: the label is longer than 80 bytes."},
+      {"A	1
+B	many", FenceTestKind::barChart,
+       "Line 2: expected a number not below zero after the tab, not \u201Cmany\u201D."},
+      {"A	-1", FenceTestKind::barChart, "Line 1: expected a number not below zero after the tab, not \u201C-1\u201D."},
+      {"a	b	c
+
+
+1	2", FenceTestKind::table, "Line 4: 2 tab-separated cells where the first line has 3."},
+      {fenceTableLine(9), FenceTestKind::table, "Line 1: 9 tab-separated columns where a table has at most 8."},
+      {"a	b
+c	" + QString(81, u'x'), FenceTestKind::table, "Line 2: a cell is longer than 80 bytes."},
+      {fenceRepeated("x", 17), FenceTestKind::text, "Line 17: a block shows at most 16 lines."},
+      {"
+
+", FenceTestKind::table, "The block is empty: expected 1 to 16 lines."},
+      {QString(4097, u'x'), FenceTestKind::text, "The block is longer than 4096 bytes."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    EXPECT_EQ(PluginFenceRenderer::fault(c.source, c.kind), c.message);
+  }
 }
 
 TEST(PluginFenceRendererTest, BodiesHoldTheLinesAsWritten) {
@@ -256,7 +298,7 @@ TEST(PluginFenceRendererTest, AColourChangeEmptiesTheCacheButAnOversizedSourceCh
   EXPECT_EQ(renderer.cache().count(), 2) << "one entry per renderer";
 
   const QString oversized(4097, u'x');
-  EXPECT_FALSE(renderer.image(oversized, FenceTestKind::text, green));
+  EXPECT_TRUE(renderer.image(oversized, FenceTestKind::text, green)) << "its fault line";
   EXPECT_EQ(renderer.cache().count(), 2);
   EXPECT_EQ(renderer.image(body, FenceTestKind::text, blue), asText) << "the blue theme is still the stored one";
   EXPECT_TRUE(renderer.image(QString(4096, u'x'), FenceTestKind::text, blue)) << "4096 bytes are allowed";
@@ -281,9 +323,15 @@ class CountingFenceParses final : public PluginFenceRenderer {
 TEST(PluginFenceRendererTest, FailuresAreParsedAgainOnEveryRequest) {
   CountingFenceParses renderer;
   const MarkdownEditorTheme theme = fenceTheme();
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(renderer.image(QStringLiteral("A\t-1"), FenceTestKind::barChart, theme));
-  EXPECT_EQ(renderer.parses, 3);
-  EXPECT_EQ(renderer.cache().count(), 0);
+  const QImage chart = fencePictureImage(renderer.image(QStringLiteral("A\t1"), FenceTestKind::barChart, theme));
+  for (int i = 0; i < 3; ++i) {
+    const QImage faultLine =
+        fencePictureImage(renderer.image(QStringLiteral("A\t-1"), FenceTestKind::barChart, theme));
+    ASSERT_FALSE(faultLine.isNull()) << "a broken body shows its fault";
+    EXPECT_LT(faultLine.height(), chart.height()) << "as one small line";
+  }
+  EXPECT_EQ(renderer.parses, 4);
+  EXPECT_EQ(renderer.cache().count(), 1);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(renderer.image(QStringLiteral("A\t1"), FenceTestKind::barChart, theme));
   EXPECT_EQ(renderer.parses, 4);
 }
