@@ -22,7 +22,7 @@ platform::PictureRef PluginFenceRenderer::image(const QString& source, Renderer 
   const platform::Appearance appearance = platform::EffectiveAppearance::instance().current();
   const auto faultLine = [&]() -> platform::PictureRef {
     const std::optional<QString> message = fault(source, kind);
-    return message ? faultImage(*message, theme, appearance) : nullptr;
+    return message ? faultImage(source, *message, theme, appearance) : nullptr;
   };
   if (source.toUtf8().size() > maxSourceBytes) return faultLine();
   if (!theme_ || !(*theme_ == theme) || appearance_ != appearance) {

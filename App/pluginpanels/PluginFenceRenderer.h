@@ -56,9 +56,9 @@ class PluginFenceRenderer {
   PluginFenceRenderer& operator=(const PluginFenceRenderer&) = delete;
 
   // The picture of `body` drawn as `kind` in `theme`; for a body that breaks
-  // its format, the one line of its fault in the theme's caution colour,
-  // drawn anew each time (nothing of a failure is kept). Nothing for a
-  // script's block.
+  // its format, the body as written with the line of its fault under it in
+  // the theme's caution colour, drawn anew each time (nothing of a failure
+  // is kept). Nothing for a script's block.
   virtual platform::PictureRef image(const QString& body, Renderer kind, const MarkdownEditorTheme& theme);
 
   // The body of `source` for `kind`: 1 to 16 non-empty lines; a table's
@@ -73,8 +73,9 @@ class PluginFenceRenderer {
   // one tab and a number." (lines counted from 1, blank ones included).
   // Nothing for a body parse() takes and for "script".
   static std::optional<QString> fault(QStringView source, Renderer kind);
-  // One line of `message` in the callout font, transparent around it.
-  static platform::PictureRef faultImage(const QString& message, const MarkdownEditorTheme& theme,
+  // The lines of `source` (the first 16) in a fixed-pitch font and under
+  // them `message` in the callout font, transparent around them.
+  static platform::PictureRef faultImage(QStringView source, const QString& message, const MarkdownEditorTheme& theme,
                                          platform::Appearance appearance);
 
   const PluginFenceImageCache& cache() const { return cache_; }

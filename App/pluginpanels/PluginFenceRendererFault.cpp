@@ -1,10 +1,12 @@
 // What is wrong with a fence body its renderer cannot read, in the author's
 // terms: the line of the body, counted from 1 with blank lines included,
-// and what that line should have held. Drawn as one small line.
+// and what that line should have held. Drawn under the body as written.
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "App/pluginpanels/PluginFenceRenderer.h"
@@ -111,20 +113,45 @@ std::optional<QString> PluginFenceRenderer::fault(QStringView source, Renderer k
   return std::nullopt;
 }
 
-platform::PictureRef PluginFenceRenderer::faultImage(const QString& message, const MarkdownEditorTheme& theme,
-                                                     platform::Appearance appearance) {
-  const QFont font = platform::textStyleFont(platform::TextStyle::callout);
-  const QFontMetricsF metrics(font);
-  const QString shown = metrics.elidedText(message, Qt::ElideRight, faultMaxWidth);
-  const QSize pixels(int(std::ceil(metrics.horizontalAdvance(shown) + 2 * faultInset)),
-                     int(std::ceil(metrics.height() + 2 * faultInset)));
+platform::PictureRef PluginFenceRenderer::faultImage(QStringView source, const QString& message,
+                                                     const MarkdownEditorTheme& theme, platform::Appearance appearance) {
+  // The body as written, in a fixed-pitch font, then the fault: the author
+  // sees both where the rendering would be.
+  QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QFont callout = platform::textStyleFont(platform::TextStyle::callout);
+  code.setPointSizeF(callout.pointSizeF());
+  const QFontMetricsF codeMetrics(code);
+  const QFontMetricsF calloutMetrics(callout);
+  QStringList lines;
+  for (QStringView line : source.split(u'\n')) {
+    if (lines.size() == faultMaxLines) {
+      lines.append(QStringLiteral("\u2026"));
+      break;
+    }
+    QString shown = line.toString();
+    shown.remove(u'\r');
+    shown.replace(u'\t', QStringLiteral("    "));
+    lines.append(codeMetrics.elidedText(shown, Qt::ElideRight, faultMaxWidth));
+  }
+  const QString shownMessage = calloutMetrics.elidedText(message, Qt::ElideRight, faultMaxWidth);
+  double width = calloutMetrics.horizontalAdvance(shownMessage);
+  for (const QString& line : lines) width = std::max(width, codeMetrics.horizontalAdvance(line));
+  const double height = codeMetrics.lineSpacing() * double(lines.size()) + faultInset + calloutMetrics.height();
+  const QSize pixels(int(std::ceil(width + 2 * faultInset)), int(std::ceil(height + 2 * faultInset)));
   QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return nullptr;
   image.fill(Qt::transparent);
   QPainter painter(&image);
-  painter.setFont(font);
+  painter.setFont(code);
+  painter.setPen(theme.mutedText.resolved(appearance));
+  double y = faultInset;
+  for (const QString& line : lines) {
+    painter.drawText(QPointF(faultInset, y + codeMetrics.ascent()), line);
+    y += codeMetrics.lineSpacing();
+  }
+  painter.setFont(callout);
   painter.setPen(theme.color(MarkdownCallout::caution).resolved(appearance));
-  painter.drawText(QPointF(faultInset, faultInset + metrics.ascent()), shown);
+  painter.drawText(QPointF(faultInset, y + faultInset + calloutMetrics.ascent()), shownMessage);
   painter.end();
   return platform::Picture::fromImage(std::move(image));
 }
