@@ -11,6 +11,7 @@
 
 #include "App/pluginpanels/PluginFenceRenderer.h"
 #include "App/pluginpanels/PluginFenceRendererBlockView.h"
+#include "Editor/plugins/PluginScaffoldTemplates.h"
 #include "MarkdownEngine/syntax/theme/MarkdownEditorTheme.h"
 
 namespace nv {
@@ -116,6 +117,27 @@ c	" + QString(81, u'x'), FenceTestKind::table, "Line 2: a cell is longer than 80
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.toStdString());
     EXPECT_EQ(PluginFenceRenderer::fault(c.source, c.kind), c.message);
+  }
+}
+
+TEST(PluginFenceRendererTest, TheGuidesFenceExamplesDraw) {
+  // The scaffold's guide shows a table and a chart; both must draw as shown.
+  const QString guide =
+      QString::fromUtf8(PluginScaffoldTemplates::readmeText(PluginScaffoldTemplates::Set::hostRequest));
+  const struct {
+    const char* opening;
+    FenceTestKind kind;
+  } examples[] = {{"```norvel-steps\n", FenceTestKind::table}, {"```norvel-chart\n", FenceTestKind::barChart}};
+  for (const auto& example : examples) {
+    SCOPED_TRACE(example.opening);
+    const qsizetype start = guide.indexOf(QLatin1String(example.opening));
+    ASSERT_GE(start, 0);
+    const qsizetype bodyStart = start + qsizetype(qstrlen(example.opening));
+    const qsizetype end = guide.indexOf(QStringLiteral("\n```"), bodyStart);
+    ASSERT_GT(end, bodyStart);
+    const QString body = guide.sliced(bodyStart, end - bodyStart);
+    EXPECT_TRUE(PluginFenceRenderer::parse(body, example.kind)) << body.toStdString();
+    EXPECT_FALSE(PluginFenceRenderer::fault(body, example.kind));
   }
 }
 

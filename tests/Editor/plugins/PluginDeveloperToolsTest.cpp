@@ -506,6 +506,10 @@ TEST_F(PluginDeveloperToolsTest, EveryTemplatePassesInTheRestrictedRuntime) {
     EXPECT_EQ(response.exitCode, 0) << response.json.toStdString();
     EXPECT_EQ(reportOf(response).cases, counts[i]);
   }
+  // The examples plugin the API 4 guide explains, one case per example.
+  const PluginCLIResponse examples = run({"test", "set4/examples"}, &runner);
+  EXPECT_EQ(examples.exitCode, 0) << examples.json.toStdString();
+  EXPECT_EQ(reportOf(examples).cases, 14);
 }
 
 }  // namespace
