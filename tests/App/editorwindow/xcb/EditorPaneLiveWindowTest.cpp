@@ -13,6 +13,7 @@
 #include <QTest>
 #include <iostream>
 
+#include "App/chrome/AccessibleChoice.h"
 #include "App/chrome/EditorFocusKeys.h"
 #include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/EditorPresentation.h"
