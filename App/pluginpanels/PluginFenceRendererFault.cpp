@@ -44,8 +44,6 @@ QList<NumberedLine> numberedLines(QStringView source) {
   return lines;
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("PluginFenceRenderer", text); }
-
 qsizetype utf8Size(QStringView text) { return text.toUtf8().size(); }
 
 std::optional<QString> tableFault(const QList<NumberedLine>& lines) {
@@ -54,19 +52,19 @@ std::optional<QString> tableFault(const QList<NumberedLine>& lines) {
     const QList<QStringView> cells = line.text.split(u'\t');
     for (QStringView cell : cells) {
       if (utf8Size(cell) > faultMaxCellBytes) {
-        return tr("Line %1: a cell is longer than %2 bytes.").arg(line.number).arg(faultMaxCellBytes);
+        return QCoreApplication::translate("PluginFenceRenderer", "Line %1: a cell is longer than %2 bytes.").arg(line.number).arg(faultMaxCellBytes);
       }
     }
     if (columns < 0) {
       if (cells.size() > faultMaxColumns) {
-        return tr("Line %1: %2 tab-separated columns where a table has at most %3.")
+        return QCoreApplication::translate("PluginFenceRenderer", "Line %1: %2 tab-separated columns where a table has at most %3.")
             .arg(line.number)
             .arg(cells.size())
             .arg(faultMaxColumns);
       }
       columns = cells.size();
     } else if (cells.size() != columns) {
-      return tr("Line %1: %2 tab-separated cells where the first line has %3.")
+      return QCoreApplication::translate("PluginFenceRenderer", "Line %1: %2 tab-separated cells where the first line has %3.")
           .arg(line.number)
           .arg(cells.size())
           .arg(columns);
@@ -79,12 +77,12 @@ std::optional<QString> chartFault(const QList<NumberedLine>& lines) {
   for (const NumberedLine& line : lines) {
     if (PluginFenceRenderer::parseBarLine(line.text)) continue;
     const QList<QStringView> pieces = line.text.split(u'\t');
-    if (pieces.size() != 2) return tr("Line %1: expected a label, one tab and a number.").arg(line.number);
-    if (pieces[0].isEmpty()) return tr("Line %1: expected a label before the tab.").arg(line.number);
+    if (pieces.size() != 2) return QCoreApplication::translate("PluginFenceRenderer", "Line %1: expected a label, one tab and a number.").arg(line.number);
+    if (pieces[0].isEmpty()) return QCoreApplication::translate("PluginFenceRenderer", "Line %1: expected a label before the tab.").arg(line.number);
     if (utf8Size(pieces[0]) > faultMaxCellBytes) {
-      return tr("Line %1: the label is longer than %2 bytes.").arg(line.number).arg(faultMaxCellBytes);
+      return QCoreApplication::translate("PluginFenceRenderer", "Line %1: the label is longer than %2 bytes.").arg(line.number).arg(faultMaxCellBytes);
     }
-    return tr("Line %1: expected a number not below zero after the tab, not \u201C%2\u201D.")
+    return QCoreApplication::translate("PluginFenceRenderer", "Line %1: expected a number not below zero after the tab, not \u201C%2\u201D.")
         .arg(line.number)
         .arg(pieces[1].toString());
   }
@@ -95,11 +93,11 @@ std::optional<QString> chartFault(const QList<NumberedLine>& lines) {
 
 std::optional<QString> PluginFenceRenderer::fault(QStringView source, Renderer kind) {
   if (kind == Renderer::script) return std::nullopt;
-  if (utf8Size(source) > maxSourceBytes) return tr("The block is longer than %1 bytes.").arg(maxSourceBytes);
+  if (utf8Size(source) > maxSourceBytes) return QCoreApplication::translate("PluginFenceRenderer", "The block is longer than %1 bytes.").arg(maxSourceBytes);
   const QList<NumberedLine> lines = numberedLines(source);
-  if (lines.isEmpty()) return tr("The block is empty: expected 1 to %1 lines.").arg(faultMaxLines);
+  if (lines.isEmpty()) return QCoreApplication::translate("PluginFenceRenderer", "The block is empty: expected 1 to %1 lines.").arg(faultMaxLines);
   if (lines.size() > faultMaxLines) {
-    return tr("Line %1: a block shows at most %2 lines.").arg(lines[faultMaxLines].number).arg(faultMaxLines);
+    return QCoreApplication::translate("PluginFenceRenderer", "Line %1: a block shows at most %2 lines.").arg(lines[faultMaxLines].number).arg(faultMaxLines);
   }
   switch (kind) {
     case Renderer::table:
