@@ -91,7 +91,7 @@ QByteArray encodedCases(const PluginManifest& manifest, PluginScaffoldTemplates:
 // The examples plugin, checked as `test` checks its cases before it runs
 // them; a fault here is the tool's own.
 void writeExamples(const PluginDirectory& staging) {
-  const PluginManifest manifest = PluginManifest::decode(PluginScaffoldTemplates::examplesManifest());
+  const PluginManifest manifest = PluginManifest::decode(QByteArrayView(PluginScaffoldTemplates::examplesManifest()));
   const JSONValue cases = readStrictJSON(PluginScaffoldTemplates::examplesCases(), PluginDeveloperTools::casesFileBytes);
   for (const PluginDeveloperTools::TestCase& testCase : JSONDecoder(cases).decodeArray<PluginDeveloperTools::TestCase>())
     PluginDeveloperTools::checkCase(manifest, testCase);

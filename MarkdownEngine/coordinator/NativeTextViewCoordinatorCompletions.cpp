@@ -64,7 +64,7 @@ void NativeTextViewCoordinator::reportCompletionOffer() {
   if (!offeredCompletions_ || !onCompletionOffer) return;
   CompletionOffer offer;
   for (const QString& trigger : offeredCompletions_->triggers) {
-    offer.items.append({trigger, configuration_.completions.value(trigger)});
+    offer.items.append(CompletionOffer::Item{trigger, configuration_.completions.value(trigger)});
   }
   offer.selection = offeredCompletions_->selection;
   offer.rect = offeredCompletions_->rect;

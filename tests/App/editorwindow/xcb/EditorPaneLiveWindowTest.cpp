@@ -340,5 +340,24 @@ TEST_F(EditorPaneLiveWindowTest, APluginsCompletionsShowInAListThatTabAndReturnA
       << shown.host.text.toStdString();
 }
 
+TEST_F(EditorPaneLiveWindowTest, APluginFenceItsRendererCannotReadShowsTheFaultUnderIt) {
+  PluginController& plugins = PluginController::shared();
+  const QList<InstalledPlugin> before = plugins.installed();
+  const auto restore = qScopeGuard([&] { plugins.setInstalled(before); });
+  plugins.setInstalled({signaturePlugin(true)});
+  const QString body = QStringLiteral("Drafts\t3\nReviews\tmany");
+  ShownPane shown(QStringLiteral("Intro\n\n```norvel-chart\n") + body + QStringLiteral("\n```\n\nEnd\n"),
+                  QStringLiteral("Note.md"), QPoint(40, 40));
+  ASSERT_TRUE(shown.ready());
+  ASSERT_TRUE(shown.activate());
+  ASSERT_TRUE(testwait::until([&] { return shown.pane->diagrams().pluginBlocks().contains("norvel-chart"); }));
+  shown.view()->setSelectedRange(platform::Range(0, 0));
+  // The bridge draws the body with its fault rather than nothing.
+  const MarkdownEditorTheme& theme = shown.pane->coordinator()->configuration().theme;
+  EXPECT_TRUE(shown.pane->diagrams().render(body, QStringLiteral("norvel-chart"), theme));
+  testwait::run(300);
+  testshot::save(*shown.window->frame(), QStringLiteral("editor-pane-fence-fault.png"));
+}
+
 }  // namespace
 }  // namespace nv
