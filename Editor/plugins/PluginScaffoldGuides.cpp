@@ -61,6 +61,7 @@ constexpr char hostRequestAgents[] = R"md(# Norvel host request example
 - Return one host request with a unique id.
 - When run again, look up the response by its id in `responses` before proposing another request.
 - The developer tool only runs the script on synthetic inputs and compares the result.
+- `examples/` is a plugin that uses every result kind, permission and editor contribution; README.md explains each, and `test examples` runs one case per example.
 )md";
 
 constexpr char api1Readme[] = R"md(# My Norvel command
