@@ -21,7 +21,6 @@
 #include <memory>
 #include <optional>
 
-#include "MarkdownEngine/coordinator/CompletionOffer.h"
 #include "App/editorwindow/MenuAnchor.h"
 #include "App/look/TypographyChoices.h"
 #include "App/notes/EditorSide.h"
@@ -29,6 +28,7 @@
 #include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/workspace/QuickOpenRanking.h"
 #include "MarkdownEngine/coordinator/Binding.h"
+#include "MarkdownEngine/coordinator/CompletionOffer.h"
 #include "MarkdownEngine/coordinator/InlineReplacementRequest.h"
 #include "Platform/window/ToolbarItem.h"
 

@@ -119,9 +119,9 @@ void MarkdownEditorPane::buildLayout() {
   toolbar_->setCanEdit([this] { return canEdit(); });
   toolbar_->setDocumentURL(inputs_.fileURL);
 
-  for (QWidget* watched : {content_, static_cast<QWidget*>(findBar_), static_cast<QWidget*>(stylesBar_),
-                           static_cast<QWidget*>(completionList_), static_cast<QWidget*>(offerList_),
-                           static_cast<QWidget*>(badge_)})
+  for (QWidget* watched :
+       {content_, static_cast<QWidget*>(findBar_), static_cast<QWidget*>(stylesBar_),
+        static_cast<QWidget*>(completionList_), static_cast<QWidget*>(offerList_), static_cast<QWidget*>(badge_)})
     watched->installEventFilter(this);
   connect(completion_.get(), &platform::ObservableObject::didChange, this, [this] { refreshOverlays(); });
   findWatch_ = connect(inputs_.find, &platform::ObservableObject::didChange, this, [this] { refreshOverlays(); });

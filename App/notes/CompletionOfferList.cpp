@@ -49,8 +49,7 @@ class CompletionOfferRow final : public AccessibleChoice {
   void applyStyle() override {
     for (QLabel* label : {label_, trigger_}) {
       QPalette colours = label->palette();
-      colours.setColor(QPalette::WindowText,
-                       barColor(label == label_ ? style()->text : style()->secondaryText, this));
+      colours.setColor(QPalette::WindowText, barColor(label == label_ ? style()->text : style()->secondaryText, this));
       label->setPalette(colours);
     }
   }

@@ -52,19 +52,23 @@ std::optional<QString> tableFault(const QList<NumberedLine>& lines) {
     const QList<QStringView> cells = line.text.split(u'\t');
     for (QStringView cell : cells) {
       if (utf8Size(cell) > faultMaxCellBytes) {
-        return QCoreApplication::translate("PluginFenceRenderer", "Line %1: a cell is longer than %2 bytes.").arg(line.number).arg(faultMaxCellBytes);
+        return QCoreApplication::translate("PluginFenceRenderer", "Line %1: a cell is longer than %2 bytes.")
+            .arg(line.number)
+            .arg(faultMaxCellBytes);
       }
     }
     if (columns < 0) {
       if (cells.size() > faultMaxColumns) {
-        return QCoreApplication::translate("PluginFenceRenderer", "Line %1: %2 tab-separated columns where a table has at most %3.")
+        return QCoreApplication::translate("PluginFenceRenderer",
+                                           "Line %1: %2 tab-separated columns where a table has at most %3.")
             .arg(line.number)
             .arg(cells.size())
             .arg(faultMaxColumns);
       }
       columns = cells.size();
     } else if (cells.size() != columns) {
-      return QCoreApplication::translate("PluginFenceRenderer", "Line %1: %2 tab-separated cells where the first line has %3.")
+      return QCoreApplication::translate("PluginFenceRenderer",
+                                         "Line %1: %2 tab-separated cells where the first line has %3.")
           .arg(line.number)
           .arg(cells.size())
           .arg(columns);
@@ -77,12 +81,19 @@ std::optional<QString> chartFault(const QList<NumberedLine>& lines) {
   for (const NumberedLine& line : lines) {
     if (PluginFenceRenderer::parseBarLine(line.text)) continue;
     const QList<QStringView> pieces = line.text.split(u'\t');
-    if (pieces.size() != 2) return QCoreApplication::translate("PluginFenceRenderer", "Line %1: expected a label, one tab and a number.").arg(line.number);
-    if (pieces[0].isEmpty()) return QCoreApplication::translate("PluginFenceRenderer", "Line %1: expected a label before the tab.").arg(line.number);
+    if (pieces.size() != 2)
+      return QCoreApplication::translate("PluginFenceRenderer", "Line %1: expected a label, one tab and a number.")
+          .arg(line.number);
+    if (pieces[0].isEmpty())
+      return QCoreApplication::translate("PluginFenceRenderer", "Line %1: expected a label before the tab.")
+          .arg(line.number);
     if (utf8Size(pieces[0]) > faultMaxCellBytes) {
-      return QCoreApplication::translate("PluginFenceRenderer", "Line %1: the label is longer than %2 bytes.").arg(line.number).arg(faultMaxCellBytes);
+      return QCoreApplication::translate("PluginFenceRenderer", "Line %1: the label is longer than %2 bytes.")
+          .arg(line.number)
+          .arg(faultMaxCellBytes);
     }
-    return QCoreApplication::translate("PluginFenceRenderer", "Line %1: expected a number not below zero after the tab, not \u201C%2\u201D.")
+    return QCoreApplication::translate("PluginFenceRenderer",
+                                       "Line %1: expected a number not below zero after the tab, not \u201C%2\u201D.")
         .arg(line.number)
         .arg(pieces[1].toString());
   }
@@ -93,11 +104,16 @@ std::optional<QString> chartFault(const QList<NumberedLine>& lines) {
 
 std::optional<QString> PluginFenceRenderer::fault(QStringView source, Renderer kind) {
   if (kind == Renderer::script) return std::nullopt;
-  if (utf8Size(source) > maxSourceBytes) return QCoreApplication::translate("PluginFenceRenderer", "The block is longer than %1 bytes.").arg(maxSourceBytes);
+  if (utf8Size(source) > maxSourceBytes)
+    return QCoreApplication::translate("PluginFenceRenderer", "The block is longer than %1 bytes.").arg(maxSourceBytes);
   const QList<NumberedLine> lines = numberedLines(source);
-  if (lines.isEmpty()) return QCoreApplication::translate("PluginFenceRenderer", "The block is empty: expected 1 to %1 lines.").arg(faultMaxLines);
+  if (lines.isEmpty())
+    return QCoreApplication::translate("PluginFenceRenderer", "The block is empty: expected 1 to %1 lines.")
+        .arg(faultMaxLines);
   if (lines.size() > faultMaxLines) {
-    return QCoreApplication::translate("PluginFenceRenderer", "Line %1: a block shows at most %2 lines.").arg(lines[faultMaxLines].number).arg(faultMaxLines);
+    return QCoreApplication::translate("PluginFenceRenderer", "Line %1: a block shows at most %2 lines.")
+        .arg(lines[faultMaxLines].number)
+        .arg(faultMaxLines);
   }
   switch (kind) {
     case Renderer::table:
@@ -112,7 +128,8 @@ std::optional<QString> PluginFenceRenderer::fault(QStringView source, Renderer k
 }
 
 platform::PictureRef PluginFenceRenderer::faultImage(QStringView source, const QString& message,
-                                                     const MarkdownEditorTheme& theme, platform::Appearance appearance) {
+                                                     const MarkdownEditorTheme& theme,
+                                                     platform::Appearance appearance) {
   // The body as written, in a fixed-pitch font, then the fault: the author
   // sees both where the rendering would be.
   QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);

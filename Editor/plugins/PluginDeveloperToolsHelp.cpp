@@ -21,7 +21,8 @@ file or runtime failure. --json may be given and changes nothing.
 Run "%1 plugin COMMAND --help" for the options of one command.
 )";
 
-constexpr char scaffoldHelp[] = R"(Usage: %1 plugin scaffold FOLDER [--id ID] [--name NAME] [--scope selection|document] [--api 1|2|3|4] [--json]
+constexpr char scaffoldHelp[] =
+    R"(Usage: %1 plugin scaffold FOLDER [--id ID] [--name NAME] [--scope selection|document] [--api 1|2|3|4] [--json]
 
 Creates FOLDER (it must not exist yet; its parent must) holding a sample plugin:
 manifest.json, command.js, README.md (the guide), AGENTS.md, types.js and

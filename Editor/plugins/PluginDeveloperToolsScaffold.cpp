@@ -92,8 +92,10 @@ QByteArray encodedCases(const PluginManifest& manifest, PluginScaffoldTemplates:
 // them; a fault here is the tool's own.
 void writeExamples(const PluginDirectory& staging) {
   const PluginManifest manifest = PluginManifest::decode(QByteArrayView(PluginScaffoldTemplates::examplesManifest()));
-  const JSONValue cases = readStrictJSON(PluginScaffoldTemplates::examplesCases(), PluginDeveloperTools::casesFileBytes);
-  for (const PluginDeveloperTools::TestCase& testCase : JSONDecoder(cases).decodeArray<PluginDeveloperTools::TestCase>())
+  const JSONValue cases =
+      readStrictJSON(PluginScaffoldTemplates::examplesCases(), PluginDeveloperTools::casesFileBytes);
+  for (const PluginDeveloperTools::TestCase& testCase :
+       JSONDecoder(cases).decodeArray<PluginDeveloperTools::TestCase>())
     PluginDeveloperTools::checkCase(manifest, testCase);
   if (::mkdirat(staging.fd(), "examples", 0700) != 0) cannotCreate();
   const PluginDirectory examples = staging.openPackageDirectory(QStringLiteral("examples"));

@@ -19,8 +19,8 @@
 #include <optional>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
-#include "MarkdownEngine/coordinator/CompletionOffer.h"
 #include "MarkdownEngine/coordinator/Binding.h"
+#include "MarkdownEngine/coordinator/CompletionOffer.h"
 #include "MarkdownEngine/view/CodeBlockSelection.h"
 #include "Platform/text/AttributeDict.h"
 #include "Platform/text/AttributedString.h"

@@ -197,13 +197,13 @@ TEST_F(PluginCommandLineTest, ACommandThatNeverEndsFailsItsCaseWithTheTimeout) {
 }
 
 TEST_F(PluginCommandLineTest, HelpIsPlainTextNamingTheRunningProgram) {
-  for (const QStringList& arguments : {QStringList{QStringLiteral("--help")},
-                                       QStringList{QStringLiteral("test"), QStringLiteral("--help")}}) {
+  for (const QStringList& arguments :
+       {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("test"), QStringLiteral("--help")}}) {
     SCOPED_TRACE(arguments.join(u' ').toStdString());
     const ToolRun run = runTool(arguments);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.out.startsWith("Usage: " + QFileInfo(QStringLiteral(NORVEL_EXECUTABLE)).canonicalFilePath().toUtf8() +
-                                   " plugin "))
+    EXPECT_TRUE(run.out.startsWith(
+        "Usage: " + QFileInfo(QStringLiteral(NORVEL_EXECUTABLE)).canonicalFilePath().toUtf8() + " plugin "))
         << run.out.toStdString();
     EXPECT_TRUE(run.out.endsWith("\n"));
     EXPECT_FALSE(run.out.startsWith("{"));

@@ -89,31 +89,38 @@ TEST(PluginFenceRendererTest, AFaultNamesTheLineAndWhatItShouldHold) {
     FenceTestKind kind;
     QString message;
   } cases[] = {
-      {"A	3
+    {"A	3
 
-B 4", FenceTestKind::barChart, "Line 3: expected a label, one tab and a number."},
-      {"A	3
-B	3	4", FenceTestKind::barChart, "Line 2: expected a label, one tab and a number."},
-      {"A	1
-	2", FenceTestKind::barChart, "Line 2: expected a label before the tab."},
-      {QString(81, u'x') + "	3", FenceTestKind::barChart, "Line 1: the label is longer than 80 bytes."},
-      {"A	1
-B	many", FenceTestKind::barChart,
-       "Line 2: expected a number not below zero after the tab, not \u201Cmany\u201D."},
-      {"A	-1", FenceTestKind::barChart, "Line 1: expected a number not below zero after the tab, not \u201C-1\u201D."},
-      {"a	b	c
+     B 4 ", FenceTestKind::barChart, " Line 3 : expected a label,
+     one tab and
+         a number."},
+         {"A	3
+          B 3 4 ", FenceTestKind::barChart, " Line 2 : expected a label,
+          one tab and
+              a number."},
+              {"A	1
+               2 ", FenceTestKind::barChart, " Line 2 : expected a label before the tab."},
+               {QString(81, u'x') + "	3", FenceTestKind::barChart, "Line 1: the label is longer than 80 bytes."},
+               {"A	1
+                B many ", FenceTestKind::barChart,
+                "Line 2: expected a number not below zero after the tab, not \u201Cmany\u201D."},
+               {"A	-1", FenceTestKind::barChart,
+                "Line 1: expected a number not below zero after the tab, not \u201C-1\u201D."},
+               {"a	b	c
 
+                    1 2 ", FenceTestKind::table, " Line 4 : 2 tab -
+                    separated cells where the first line has 3. "},
+                    {fenceTableLine(9), FenceTestKind::table,
+                     "Line 1: 9 tab-separated columns where a table has at most 8."},
+                {"a	b
+                 c " + QString(81, u'x'), FenceTestKind::table, " Line 2 : a cell is longer than 80 bytes."},
+                 {fenceRepeated("x", 17), FenceTestKind::text, "Line 17: a block shows at most 16 lines."},
+                 {
+                   "
 
-1	2", FenceTestKind::table, "Line 4: 2 tab-separated cells where the first line has 3."},
-      {fenceTableLine(9), FenceTestKind::table, "Line 1: 9 tab-separated columns where a table has at most 8."},
-      {"a	b
-c	" + QString(81, u'x'), FenceTestKind::table, "Line 2: a cell is longer than 80 bytes."},
-      {fenceRepeated("x", 17), FenceTestKind::text, "Line 17: a block shows at most 16 lines."},
-      {"
-
-", FenceTestKind::table, "The block is empty: expected 1 to 16 lines."},
-      {QString(4097, u'x'), FenceTestKind::text, "The block is longer than 4096 bytes."},
-  };
+                   ", FenceTestKind::table, " The block is empty : expected 1 to 16 lines."},
+                   {QString(4097, u'x'), FenceTestKind::text, "The block is longer than 4096 bytes."},
+                 };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.toStdString());
     EXPECT_EQ(PluginFenceRenderer::fault(c.source, c.kind), c.message);
@@ -347,8 +354,7 @@ TEST(PluginFenceRendererTest, FailuresAreParsedAgainOnEveryRequest) {
   const MarkdownEditorTheme theme = fenceTheme();
   ASSERT_TRUE(renderer.image(QStringLiteral("A\t1"), FenceTestKind::barChart, theme));
   for (int i = 0; i < 3; ++i) {
-    const QImage faultLine =
-        fencePictureImage(renderer.image(QStringLiteral("A\t-1"), FenceTestKind::barChart, theme));
+    const QImage faultLine = fencePictureImage(renderer.image(QStringLiteral("A\t-1"), FenceTestKind::barChart, theme));
     ASSERT_FALSE(faultLine.isNull()) << "a broken body shows its fault";
   }
   EXPECT_EQ(renderer.parses, 4);

@@ -272,10 +272,10 @@ TEST_F(PluginDeveloperToolsTest, EverySetScaffoldsValidatesAndPacks) {
     ASSERT_TRUE(scaffolded.digest);
     EXPECT_FALSE(scaffolded.cases);
     // API 4 also brings the examples plugin, which the guide explains.
-    const QStringList written = set.api == 4 ? QStringList{"AGENTS.md", "README.md", "command.js", "examples",
-                                                           "manifest.json", "tests", "types.js"}
-                                             : QStringList{"AGENTS.md", "README.md", "command.js", "manifest.json",
-                                                           "tests", "types.js"};
+    const QStringList written =
+        set.api == 4
+            ? QStringList{"AGENTS.md", "README.md", "command.js", "examples", "manifest.json", "tests", "types.js"}
+            : QStringList{"AGENTS.md", "README.md", "command.js", "manifest.json", "tests", "types.js"};
     EXPECT_EQ(entries(name), written);
     EXPECT_EQ(entries(name + "/tests"), QStringList{"cases.json"});
     struct stat status {};
