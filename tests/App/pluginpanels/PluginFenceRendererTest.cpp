@@ -89,38 +89,20 @@ TEST(PluginFenceRendererTest, AFaultNamesTheLineAndWhatItShouldHold) {
     FenceTestKind kind;
     QString message;
   } cases[] = {
-    {"A	3
-
-     B 4 ", FenceTestKind::barChart, " Line 3 : expected a label,
-     one tab and
-         a number."},
-         {"A	3
-          B 3 4 ", FenceTestKind::barChart, " Line 2 : expected a label,
-          one tab and
-              a number."},
-              {"A	1
-               2 ", FenceTestKind::barChart, " Line 2 : expected a label before the tab."},
-               {QString(81, u'x') + "	3", FenceTestKind::barChart, "Line 1: the label is longer than 80 bytes."},
-               {"A	1
-                B many ", FenceTestKind::barChart,
-                "Line 2: expected a number not below zero after the tab, not \u201Cmany\u201D."},
-               {"A	-1", FenceTestKind::barChart,
-                "Line 1: expected a number not below zero after the tab, not \u201C-1\u201D."},
-               {"a	b	c
-
-                    1 2 ", FenceTestKind::table, " Line 4 : 2 tab -
-                    separated cells where the first line has 3. "},
-                    {fenceTableLine(9), FenceTestKind::table,
-                     "Line 1: 9 tab-separated columns where a table has at most 8."},
-                {"a	b
-                 c " + QString(81, u'x'), FenceTestKind::table, " Line 2 : a cell is longer than 80 bytes."},
-                 {fenceRepeated("x", 17), FenceTestKind::text, "Line 17: a block shows at most 16 lines."},
-                 {
-                   "
-
-                   ", FenceTestKind::table, " The block is empty : expected 1 to 16 lines."},
-                   {QString(4097, u'x'), FenceTestKind::text, "The block is longer than 4096 bytes."},
-                 };
+      {"A\t3\n\nB 4", FenceTestKind::barChart, "Line 3: expected a label, one tab and a number."},
+      {"A\t3\r\nB\t3\t4", FenceTestKind::barChart, "Line 2: expected a label, one tab and a number."},
+      {"A\t1\n\t2", FenceTestKind::barChart, "Line 2: expected a label before the tab."},
+      {QString(81, u'x') + "\t3", FenceTestKind::barChart, "Line 1: the label is longer than 80 bytes."},
+      {"A\t1\nB\tmany", FenceTestKind::barChart,
+       "Line 2: expected a number not below zero after the tab, not \u201Cmany\u201D."},
+      {"A\t-1", FenceTestKind::barChart, "Line 1: expected a number not below zero after the tab, not \u201C-1\u201D."},
+      {"a\tb\tc\n\n\n1\t2", FenceTestKind::table, "Line 4: 2 tab-separated cells where the first line has 3."},
+      {fenceTableLine(9), FenceTestKind::table, "Line 1: 9 tab-separated columns where a table has at most 8."},
+      {"a\tb\nc\t" + QString(81, u'x'), FenceTestKind::table, "Line 2: a cell is longer than 80 bytes."},
+      {fenceRepeated("x", 17), FenceTestKind::text, "Line 17: a block shows at most 16 lines."},
+      {"\n\n", FenceTestKind::table, "The block is empty: expected 1 to 16 lines."},
+      {QString(4097, u'x'), FenceTestKind::text, "The block is longer than 4096 bytes."},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.toStdString());
     EXPECT_EQ(PluginFenceRenderer::fault(c.source, c.kind), c.message);
