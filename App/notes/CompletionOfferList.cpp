@@ -33,11 +33,13 @@ class CompletionOfferRow final : public AccessibleChoice {
     row->setContentsMargins(offerRowInsetX, offerRowInsetY, offerRowInsetX, offerRowInsetY);
     row->setSpacing(offerRowSpacing);
     label_ = new platform::ElidedLabel(item.completion.label, Qt::ElideRight, this);
+    label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QFont labelFont = font();
     labelFont.setPointSizeF(offerRowLabelPoints);
     label_->setFont(labelFont);
     row->addWidget(label_, 0, Qt::AlignVCenter);
     trigger_ = new platform::ElidedLabel(item.trigger, Qt::ElideLeft, this);
+    trigger_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QFont triggerFont = font();
     triggerFont.setPointSizeF(offerRowTriggerPoints);
     trigger_->setFont(triggerFont);

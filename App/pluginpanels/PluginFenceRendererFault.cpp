@@ -21,7 +21,7 @@ namespace {
 constexpr qsizetype faultMaxLines = 16;
 constexpr qsizetype faultMaxColumns = 8;
 constexpr qsizetype faultMaxCellBytes = 80;
-constexpr double faultMaxWidth = 520;
+constexpr double faultMaxWidth = 720;
 constexpr double faultInset = 4;
 
 struct NumberedLine {
