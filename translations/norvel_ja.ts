@@ -1895,6 +1895,49 @@
     </message>
 </context>
 <context>
+    <name>PluginFenceRenderer</name>
+    <message>
+        <source>Line %1: a cell is longer than %2 bytes.</source>
+        <translation>%1 行目: セルが %2 バイトを超えています。</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 tab-separated columns where a table has at most %3.</source>
+        <translation>%1 行目: タブ区切りの列が %2 個あります。表の列は最大 %3 個です。</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 tab-separated cells where the first line has %3.</source>
+        <translation>%1 行目: タブ区切りのセルが %2 個ありますが、1 行目は %3 個です。</translation>
+    </message>
+    <message>
+        <source>Line %1: expected a label, one tab and a number.</source>
+        <translation>%1 行目: ラベル、タブ 1 つ、数値の順に書いてください。</translation>
+    </message>
+    <message>
+        <source>Line %1: expected a label before the tab.</source>
+        <translation>%1 行目: タブの前にラベルが必要です。</translation>
+    </message>
+    <message>
+        <source>Line %1: the label is longer than %2 bytes.</source>
+        <translation>%1 行目: ラベルが %2 バイトを超えています。</translation>
+    </message>
+    <message>
+        <source>Line %1: expected a number not below zero after the tab, not “%2”.</source>
+        <translation>%1 行目: タブの後には 0 以上の数値が必要です（「%2」ではなく）。</translation>
+    </message>
+    <message>
+        <source>The block is longer than %1 bytes.</source>
+        <translation>ブロックが %1 バイトを超えています。</translation>
+    </message>
+    <message>
+        <source>The block is empty: expected 1 to %1 lines.</source>
+        <translation>ブロックが空です。1〜%1 行を書いてください。</translation>
+    </message>
+    <message>
+        <source>Line %1: a block shows at most %2 lines.</source>
+        <translation>%1 行目: ブロックに表示できるのは最大 %2 行です。</translation>
+    </message>
+</context>
+<context>
     <name>PluginInstall</name>
     <message>
         <source>Install Plugin…</source>

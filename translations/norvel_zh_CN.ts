@@ -1895,6 +1895,49 @@
     </message>
 </context>
 <context>
+    <name>PluginFenceRenderer</name>
+    <message>
+        <source>Line %1: a cell is longer than %2 bytes.</source>
+        <translation>第 %1 行：单元格超过 %2 字节。</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 tab-separated columns where a table has at most %3.</source>
+        <translation>第 %1 行：有 %2 个以制表符分隔的列，表格最多 %3 列。</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 tab-separated cells where the first line has %3.</source>
+        <translation>第 %1 行：有 %2 个以制表符分隔的单元格，而第一行有 %3 个。</translation>
+    </message>
+    <message>
+        <source>Line %1: expected a label, one tab and a number.</source>
+        <translation>第 %1 行：应为标签、一个制表符和一个数字。</translation>
+    </message>
+    <message>
+        <source>Line %1: expected a label before the tab.</source>
+        <translation>第 %1 行：制表符前应有标签。</translation>
+    </message>
+    <message>
+        <source>Line %1: the label is longer than %2 bytes.</source>
+        <translation>第 %1 行：标签超过 %2 字节。</translation>
+    </message>
+    <message>
+        <source>Line %1: expected a number not below zero after the tab, not “%2”.</source>
+        <translation>第 %1 行：制表符后应为不小于零的数字，而不是“%2”。</translation>
+    </message>
+    <message>
+        <source>The block is longer than %1 bytes.</source>
+        <translation>代码块超过 %1 字节。</translation>
+    </message>
+    <message>
+        <source>The block is empty: expected 1 to %1 lines.</source>
+        <translation>代码块为空：应有 1 到 %1 行。</translation>
+    </message>
+    <message>
+        <source>Line %1: a block shows at most %2 lines.</source>
+        <translation>第 %1 行：代码块最多显示 %2 行。</translation>
+    </message>
+</context>
+<context>
     <name>PluginInstall</name>
     <message>
         <source>Install Plugin…</source>

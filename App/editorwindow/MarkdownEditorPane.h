@@ -28,6 +28,7 @@
 #include "Editor/plugins/InstalledPlugin.h"
 #include "Editor/workspace/QuickOpenRanking.h"
 #include "MarkdownEngine/coordinator/Binding.h"
+#include "MarkdownEngine/coordinator/CompletionOffer.h"
 #include "MarkdownEngine/coordinator/InlineReplacementRequest.h"
 #include "Platform/window/ToolbarItem.h"
 
@@ -51,6 +52,7 @@ class SideColumnInspector;
 class StylesBar;
 class ThemedPage;
 class WikiCompletionList;
+class CompletionOfferList;
 class WordCountBadge;
 class DocumentIndex;
 class EditorPresentation;
@@ -218,6 +220,8 @@ class MarkdownEditorPane : public QWidget {
   FindBar* findBar() const { return findBar_; }
   StylesBar* stylesBar() const { return stylesBar_; }
   WikiCompletionList* completionList() const { return completionList_; }
+  // The completions offered while a plugin's trigger is typed.
+  CompletionOfferList* completionOfferList() const { return offerList_; }
   WordCountBadge* wordCountBadge() const { return badge_; }
   // Null in a workspace window.
   SideColumnInspector* sideColumn() const;
@@ -226,6 +230,8 @@ class MarkdownEditorPane : public QWidget {
   bool isStylesBarFading() const;
   // What a click on a row of the completion list does.
   void chooseCompletion(const QuickOpenRanking::Match& match);
+  // Shows, moves or closes the offered completions list.
+  void showCompletionOffer(const std::optional<CompletionOffer>& offer, std::optional<QRectF> anchor);
   // The key under which the pane's toolbar items are kept in its window.
   QString toolbarContributor() const;
   bool hasAppeared() const { return appeared_; }
@@ -341,6 +347,9 @@ class MarkdownEditorPane : public QWidget {
   QList<platform::ToolbarItem> publishedItems_;
   std::optional<bool> stylesBarSetting_;
   WikiCompletionList* completionList_ = nullptr;
+  CompletionOfferList* offerList_ = nullptr;
+  // Under the typed trigger, in window coordinates.
+  std::optional<QRectF> offerAnchor_;
   WordCountBadge* badge_ = nullptr;
   std::unique_ptr<OwnSideColumn> ownColumn_;
   ToolbarSectionKeeper* sectionKeeper_ = nullptr;

@@ -79,6 +79,12 @@ void MarkdownEditorPane::installCallbacks(NativeTextViewWrapper& wrapper) const 
     if (pane && editable()) pane->completion_->update(state, fileURL, *index);
   };
   wrapper.onInlinePreviewKey = [pane](InlinePreviewKey key) { return pane && pane->handlePreviewKey(key); };
+  wrapper.onCompletionOffer = [pane, ownSide](const std::optional<CompletionOffer>& offer) {
+    if (!pane) return;
+    std::optional<QRectF> anchor;
+    if (offer) anchor = ownSide->proxy().windowRect(offer->rect);
+    pane->showCompletionOffer(offer, anchor);
+  };
   wrapper.onFormatStateChange = [pane](const MarkdownFormatState& state) {
     if (pane) pane->formatState_->setState(state);
   };

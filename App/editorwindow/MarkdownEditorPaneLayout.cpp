@@ -27,6 +27,7 @@
 #include "App/editorwindow/WordCountBadge.h"
 #include "App/find/FindBar.h"
 #include "App/find/FindModel.h"
+#include "App/notes/CompletionOfferList.h"
 #include "App/notes/WikiCompletionList.h"
 #include "App/notes/WikiCompletionModel.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
@@ -96,6 +97,8 @@ void MarkdownEditorPane::buildLayout() {
   completionList_ = new WikiCompletionList(
       *completion_, [this](const QuickOpenRanking::Match& match) { chooseCompletion(match); }, content_);
   completionList_->hide();
+  offerList_ = new CompletionOfferList(content_);
+  offerList_->hide();
   badge_ = new WordCountBadge(*statistics_, *presentation_, countRegion_, content_);
   badge_->hide();
   splitter->addWidget(content_);
@@ -116,8 +119,9 @@ void MarkdownEditorPane::buildLayout() {
   toolbar_->setCanEdit([this] { return canEdit(); });
   toolbar_->setDocumentURL(inputs_.fileURL);
 
-  for (QWidget* watched : {content_, static_cast<QWidget*>(findBar_), static_cast<QWidget*>(stylesBar_),
-                           static_cast<QWidget*>(completionList_), static_cast<QWidget*>(badge_)})
+  for (QWidget* watched :
+       {content_, static_cast<QWidget*>(findBar_), static_cast<QWidget*>(stylesBar_),
+        static_cast<QWidget*>(completionList_), static_cast<QWidget*>(offerList_), static_cast<QWidget*>(badge_)})
     watched->installEventFilter(this);
   connect(completion_.get(), &platform::ObservableObject::didChange, this, [this] { refreshOverlays(); });
   findWatch_ = connect(inputs_.find, &platform::ObservableObject::didChange, this, [this] { refreshOverlays(); });
@@ -134,6 +138,13 @@ void MarkdownEditorPane::chooseCompletion(const QuickOpenRanking::Match& match) 
   setPendingReplacement(completion_->choose(match, inputs_.documentID));
 }
 
+void MarkdownEditorPane::showCompletionOffer(const std::optional<CompletionOffer>& offer,
+                                             std::optional<QRectF> anchor) {
+  offerList_->setOffer(canEdit() ? offer : std::nullopt);
+  offerAnchor_ = offerList_->offer() ? anchor : std::nullopt;
+  refreshOverlays();
+}
+
 void MarkdownEditorPane::refreshOverlays() {
   const Settings current = settings();
   const bool active = inputs_.isActive;
@@ -143,6 +154,7 @@ void MarkdownEditorPane::refreshOverlays() {
   stylesBarSetting_ = current.stylesBarVisible;
   setStylesBarShown(active && current.stylesBarVisible, settingChanged && active && !current.reduceMotion);
   completionList_->setVisible(active && completion_->isShowing() && completion_->anchor().has_value());
+  offerList_->setVisible(active && offerList_->offer() && offerAnchor_ && !completion_->isShowing());
   badge_->setVisible(active && current.wordCountVisible);
   toolbar_->update(active, current.stylesBarVisible, current.outlineVisible);
   ownColumn_->update(current.reduceMotion);
@@ -203,7 +215,11 @@ void MarkdownEditorPane::placeOverlays() {
     completionList_->move(qRound(anchor->left() - paneOrigin_.x()),
                           qRound(anchor->bottom() - paneOrigin_.y() + completionGap));
   }
-  stackOnTop({stylesBar_, badge_, completionList_});
+  if (offerAnchor_) {
+    offerList_->move(qRound(offerAnchor_->left() - paneOrigin_.x()),
+                     qRound(offerAnchor_->bottom() - paneOrigin_.y() + completionGap));
+  }
+  stackOnTop({stylesBar_, badge_, completionList_, offerList_});
 }
 
 void MarkdownEditorPane::stackOnTop(std::initializer_list<QWidget*> overlays) {

@@ -15,9 +15,8 @@ namespace nv {
 
 namespace {
 
-void printPluginReport(const PluginCLIResponse& response) {
-  QByteArray out = response.json;
-  out.append('\n');
+void printLine(QByteArray out) {
+  if (!out.endsWith('\n')) out.append('\n');
   std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
   std::fflush(stdout);
 }
@@ -26,6 +25,11 @@ void printPluginReport(const PluginCLIResponse& response) {
 
 void runPluginCommandLine(const QStringList& arguments) {
   Q_ASSERT(platform::isMainThread());
+  if (const auto help = PluginDeveloperTools::helpText(arguments, QCoreApplication::applicationFilePath())) {
+    printLine(help->toUtf8());
+    platform::Scheduler::mainAsync([] { QCoreApplication::exit(0); });
+    return;
+  }
   // The tool's own runtime: nothing else of the application exists in this
   // mode. It lives until the report is out, on the main thread.
   auto runtime = std::make_shared<PluginRuntime>();
@@ -33,7 +37,7 @@ void runPluginCommandLine(const QStringList& arguments) {
     const RuntimePluginExecutor executor(*runtime);
     auto response = std::make_shared<PluginCLIResponse>(PluginDeveloperTools::run(arguments, &executor));
     platform::Scheduler::mainAsync([response, runtime] {
-      printPluginReport(*response);
+      printLine(response->json);
       QCoreApplication::exit(response->exitCode);
     });
   });

@@ -2,7 +2,8 @@
 // The plugin authors' command-line tool inside the application's executable:
 // runs one developer-tool command on a worker thread while the main thread
 // serves its event loop, then prints the JSON report and one line feed on
-// standard output and ends the loop with the report's exit status. Test
+// standard output and ends the loop with the report's exit status; asked
+// for help, it prints the usage a person reads instead and exits 0. Test
 // cases run through a plugin runtime of the tool's own, in the runner the
 // application starts (none beside the executable: "runner-unavailable").
 // Nothing else is written, stored or opened: no window, settings or plugin

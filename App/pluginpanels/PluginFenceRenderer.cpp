@@ -18,9 +18,13 @@ PluginFenceRenderer::~PluginFenceRenderer() = default;
 platform::PictureRef PluginFenceRenderer::image(const QString& source, Renderer kind,
                                                 const MarkdownEditorTheme& theme) {
   Q_ASSERT(platform::isMainThread());
-  if (source.toUtf8().size() > maxSourceBytes) return nullptr;
   // System colours resolve per appearance: a change of either draws anew.
   const platform::Appearance appearance = platform::EffectiveAppearance::instance().current();
+  const auto faultLine = [&]() -> platform::PictureRef {
+    const std::optional<QString> message = fault(source, kind);
+    return message ? faultImage(source, *message, theme, appearance) : nullptr;
+  };
+  if (source.toUtf8().size() > maxSourceBytes) return faultLine();
   if (!theme_ || !(*theme_ == theme) || appearance_ != appearance) {
     theme_ = std::make_unique<MarkdownEditorTheme>(theme);
     appearance_ = appearance;
@@ -32,7 +36,7 @@ platform::PictureRef PluginFenceRenderer::image(const QString& source, Renderer 
   if (platform::PictureRef cached = cache_.object(key)) return cached;
 
   const std::optional<Body> content = body(source, kind);
-  if (!content) return nullptr;
+  if (!content) return faultLine();
   const BlockView view(*content, theme, appearance);
   QImage image = view.image();
   if (image.isNull()) return nullptr;

@@ -55,8 +55,10 @@ class PluginFenceRenderer {
   PluginFenceRenderer(const PluginFenceRenderer&) = delete;
   PluginFenceRenderer& operator=(const PluginFenceRenderer&) = delete;
 
-  // The picture of `body` drawn as `kind` in `theme`, or nothing when the
-  // body breaks its format (nothing of a failure is kept).
+  // The picture of `body` drawn as `kind` in `theme`; for a body that breaks
+  // its format, the body as written with the line of its fault under it in
+  // the theme's caution colour, drawn anew each time (nothing of a failure
+  // is kept). Nothing for a script's block.
   virtual platform::PictureRef image(const QString& body, Renderer kind, const MarkdownEditorTheme& theme);
 
   // The body of `source` for `kind`: 1 to 16 non-empty lines; a table's
@@ -67,6 +69,14 @@ class PluginFenceRenderer {
   // A chart line: a label of 1 to 80 UTF-8 bytes, one tab, and a value of at
   // most 32 bytes read whole as a finite number not below zero.
   static std::optional<Bar> parseBarLine(QStringView line);
+  // Why parse() refuses `source`, for its author: "Line 3: expected a label,
+  // one tab and a number." (lines counted from 1, blank ones included).
+  // Nothing for a body parse() takes and for "script".
+  static std::optional<QString> fault(QStringView source, Renderer kind);
+  // The lines of `source` (the first 16) in a fixed-pitch font and under
+  // them `message` in the callout font, transparent around them.
+  static platform::PictureRef faultImage(QStringView source, const QString& message, const MarkdownEditorTheme& theme,
+                                         platform::Appearance appearance);
 
   const PluginFenceImageCache& cache() const { return cache_; }
 

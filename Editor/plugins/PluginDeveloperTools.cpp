@@ -74,12 +74,13 @@ QUrl pathURL(const QString& path) {
 namespace {
 
 Report validate(const CommandLine& line) {
-  const PluginPackage package = PluginPackage::load(pathURL(line.positionals[0]));
+  const PluginPackage package = loadPackage(line.positionals[0]);
   return {0, {}, package.contentHash(), std::nullopt};
 }
 
 Report pack(const CommandLine& line) {
-  const PluginPackage package = PluginPackage::load(pathURL(line.positionals[0]));
+  const PluginPackage package = loadPackage(line.positionals[0]);
+  checkFolder(splitLastComponent(line.positionals[1]).parent);
   package.pack(pathURL(line.positionals[1]));
   return {0, {}, package.contentHash(), std::nullopt};
 }

@@ -57,6 +57,12 @@ ValidatedPluginResult checkCase(const PluginManifest& manifest, const TestCase& 
 // The one message of every command-line error.
 const QString& usageMessage();
 
+// The usage a person reads, when the arguments ask for it without "--json":
+// "--help" or "-h" alone or as the last argument, or "help" alone or before
+// a command. A command's own usage when one is named, else the tool's.
+// `program` is how the text names the executable.
+std::optional<QString> helpText(const QStringList& arguments, const QString& program);
+
 }  // namespace PluginDeveloperTools
 
 }  // namespace nv

@@ -107,12 +107,13 @@ void runCase(const PluginPackage& package, const TestCase& testCase, const QStri
 
 Report test(const CommandLine& line, const PluginExecutor* executor, std::stop_token stop) {
   const QString folder = line.positionals[0];
-  const PluginPackage package = PluginPackage::load(pathURL(folder));
+  const PluginPackage package = loadPackage(folder);
   if (!executor) {
     throw PluginKitError(plugincode::runnerUnavailable,
                          QStringLiteral("Test requires the host's restricted runtime. No fallback runtime is used."));
   }
   const QString casesPath = line.options.value(QStringLiteral("--cases"), folder + QStringLiteral("/tests/cases.json"));
+  checkFile(casesPath);
   const std::vector<TestCase> cases = readCases(pathURL(casesPath).toLocalFile());
   if (cases.empty() || qsizetype(cases.size()) > PluginDeveloperTools::maxCases) {
     throw PluginKitError(plugincode::invalidCases, QStringLiteral("Provide between 1 and 256 test cases."));

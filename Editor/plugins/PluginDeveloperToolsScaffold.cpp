@@ -19,6 +19,7 @@
 #include "Editor/plugins/PluginPackage.h"
 #include "Editor/plugins/PluginScaffoldTemplates.h"
 #include "Editor/plugins/PluginToolCommands.h"
+#include "Editor/plugins/StrictJSON.h"
 #include "Editor/plugins/ValidatedPluginResult.h"
 #include "Platform/posix/SystemCalls.h"
 #include "Platform/text/Uuid.h"
@@ -87,6 +88,24 @@ QByteArray encodedCases(const PluginManifest& manifest, PluginScaffoldTemplates:
   return writeJSON(JSONValue::array(std::move(elements)), fileEncoding);
 }
 
+// The examples plugin, checked as `test` checks its cases before it runs
+// them; a fault here is the tool's own.
+void writeExamples(const PluginDirectory& staging) {
+  const PluginManifest manifest = PluginManifest::decode(QByteArrayView(PluginScaffoldTemplates::examplesManifest()));
+  const JSONValue cases =
+      readStrictJSON(PluginScaffoldTemplates::examplesCases(), PluginDeveloperTools::casesFileBytes);
+  for (const PluginDeveloperTools::TestCase& testCase :
+       JSONDecoder(cases).decodeArray<PluginDeveloperTools::TestCase>())
+    PluginDeveloperTools::checkCase(manifest, testCase);
+  if (::mkdirat(staging.fd(), "examples", 0700) != 0) cannotCreate();
+  const PluginDirectory examples = staging.openPackageDirectory(QStringLiteral("examples"));
+  examples.createFile(QStringLiteral("manifest.json"), PluginScaffoldTemplates::examplesManifest());
+  examples.createFile(QStringLiteral("command.js"), PluginScaffoldTemplates::examplesCommand());
+  if (::mkdirat(examples.fd(), "tests", 0700) != 0) cannotCreate();
+  examples.openPackageDirectory(QStringLiteral("tests"))
+      .createFile(QStringLiteral("cases.json"), PluginScaffoldTemplates::examplesCases());
+}
+
 void fillStaging(const PluginDirectory& staging, const QUrl& stagingURL, const PluginManifest& manifest) {
   const PluginScaffoldTemplates::Set set = PluginScaffoldTemplates::choose(manifest);
   const PluginScaffoldTemplates::Texts texts = PluginScaffoldTemplates::texts(set);
@@ -98,6 +117,7 @@ void fillStaging(const PluginDirectory& staging, const QUrl& stagingURL, const P
   if (::mkdirat(staging.fd(), "tests", 0700) != 0) cannotCreate();
   const PluginDirectory tests = staging.openPackageDirectory(QStringLiteral("tests"));
   tests.createFile(QStringLiteral("cases.json"), encodedCases(manifest, set));
+  if (set == PluginScaffoldTemplates::Set::hostRequest) writeExamples(staging);
   PluginPackage::read(staging, stagingURL);
 }
 
@@ -112,6 +132,16 @@ void removeStaging(const PluginDirectory& parent, const QString& name) noexcept 
         posix::openFileAt(folder.get(), QStringLiteral("tests"), O_RDONLY | O_NOFOLLOW | O_DIRECTORY, 0, error);
     if (tests) ::unlinkat(tests.get(), "cases.json", 0);
     ::unlinkat(folder.get(), "tests", AT_REMOVEDIR);
+    const posix::UniqueFd examples =
+        posix::openFileAt(folder.get(), QStringLiteral("examples"), O_RDONLY | O_NOFOLLOW | O_DIRECTORY, 0, error);
+    if (examples) {
+      const posix::UniqueFd exampleTests =
+          posix::openFileAt(examples.get(), QStringLiteral("tests"), O_RDONLY | O_NOFOLLOW | O_DIRECTORY, 0, error);
+      if (exampleTests) ::unlinkat(exampleTests.get(), "cases.json", 0);
+      ::unlinkat(examples.get(), "tests", AT_REMOVEDIR);
+      for (const char* file : {"manifest.json", "command.js"}) ::unlinkat(examples.get(), file, 0);
+    }
+    ::unlinkat(folder.get(), "examples", AT_REMOVEDIR);
     for (const char* file : {"AGENTS.md", "README.md", "types.js", "manifest.json", "command.js", "command.wasm"}) {
       ::unlinkat(folder.get(), file, 0);
     }

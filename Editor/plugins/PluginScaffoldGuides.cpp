@@ -1,9 +1,12 @@
 // The guides of each scaffold set: AGENTS.md, the rules for automated
 // authoring assistants, and README.md, for the author.
+#include <QCoreApplication>
+#include <QFile>
+
 #include "Editor/plugins/PluginScaffoldTemplates.h"
 
-// The installed program, named in the guides' commands; the build sets it
-// from the installation prefix.
+// Where the build installs the program: the guides name it when no program
+// runs (otherwise they name the running executable).
 #ifndef NORVEL_INSTALLED_PROGRAM
 #define NORVEL_INSTALLED_PROGRAM "/usr/local/bin/norvel"
 #endif
@@ -11,8 +14,6 @@
 namespace nv::PluginScaffoldTemplates {
 
 namespace {
-
-#define NORVEL_PLUGIN_COMMAND NORVEL_INSTALLED_PROGRAM " plugin"
 
 constexpr char api1Agents[] = R"md(# Norvel v1 plugin authoring
 
@@ -60,67 +61,171 @@ constexpr char hostRequestAgents[] = R"md(# Norvel host request example
 - Return one host request with a unique id.
 - When run again, look up the response by its id in `responses` before proposing another request.
 - The developer tool only runs the script on synthetic inputs and compares the result.
+- `examples/` is a plugin that uses every result kind, permission and editor contribution; README.md explains each, and `test examples` runs one case per example.
 )md";
 
 constexpr char api1Readme[] = R"md(# My Norvel command
 
 Edit `command.js` (the command), `manifest.json` (its id, name and scope) and `tests/cases.json` (its test cases). `types.js` describes the snapshot and the results for your editor; it is not installed.
 
-Run these commands from inside this folder:
+Run these commands from inside this folder (`@NORVEL@` is the Norvel program this folder was made with; `@NORVEL@ plugin --help` explains them):
 
 ```sh
-)md" NORVEL_PLUGIN_COMMAND R"md( validate . --json
-)md" NORVEL_PLUGIN_COMMAND R"md( test . --json
-)md" NORVEL_PLUGIN_COMMAND R"md( pack . ../MyCommand.norvelplug --json
+@NORVEL@ plugin validate . --json
+@NORVEL@ plugin test . --json
+@NORVEL@ plugin pack . ../MyCommand.norvelplug --json
 ```
 
 Each command prints one JSON report. The exit status is 0 for success, 2 when the input or a test is rejected, and 3 for an input/output or runtime failure. `pack` keeps only `manifest.json` and `command.js`.
 
-To install the packed plugin, choose Plugins > Manage Plugins > Install Plugin and select `MyCommand.norvelplug`.
+## Install and run it in Norvel
+
+1. Pack the plugin: `@NORVEL@ plugin pack . ../MyCommand.norvelplug --json`.
+2. In Norvel choose Plugins > Manage Plugins…, press Install Plugin… and choose the `MyCommand.norvelplug` folder.
+3. Open a document and choose the plugin by its name in the Plugins menu.
+
+To install a changed version, pack it to a new name and install that; Norvel asks before it replaces the old one.
 )md";
 
 constexpr char formReadme[] = R"md(# My Norvel native form command
 
 Edit `command.js` (the command), `manifest.json` (its id, name, scope and form) and `tests/cases.json` (its test cases). The form in `manifest.json` is shown by Norvel itself before each run; its values reach the command as `params`. `types.js` describes the snapshot and the results for your editor; it is not installed.
 
-Run these commands from inside this folder:
+Run these commands from inside this folder (`@NORVEL@` is the Norvel program this folder was made with; `@NORVEL@ plugin --help` explains them):
 
 ```sh
-)md" NORVEL_PLUGIN_COMMAND R"md( validate . --json
-)md" NORVEL_PLUGIN_COMMAND R"md( test . --json
-)md" NORVEL_PLUGIN_COMMAND R"md( pack . ../MyCommand.norvelplug --json
+@NORVEL@ plugin validate . --json
+@NORVEL@ plugin test . --json
+@NORVEL@ plugin pack . ../MyCommand.norvelplug --json
 ```
 
 Each command prints one JSON report. The exit status is 0 for success, 2 when the input or a test is rejected, and 3 for an input/output or runtime failure. `pack` keeps only `manifest.json` and `command.js`.
 
 The command answers a text result, which Norvel offers to copy, insert or replace with a preview before anything changes.
 
-To install the packed plugin, choose Plugins > Manage Plugins > Install Plugin and select `MyCommand.norvelplug`.
+## Install and run it in Norvel
+
+1. Pack the plugin: `@NORVEL@ plugin pack . ../MyCommand.norvelplug --json`.
+2. In Norvel choose Plugins > Manage Plugins…, press Install Plugin… and choose the `MyCommand.norvelplug` folder.
+3. Open a document and choose the plugin by its name in the Plugins menu.
+
+To install a changed version, pack it to a new name and install that; Norvel asks before it replaces the old one.
 )md";
 
 constexpr char workspaceReadme[] = R"md(# My Norvel workspace command
 
 Edit `command.js` (the command), `manifest.json` (its id and name) and `tests/cases.json` (its test cases, with synthetic workspaces). `types.js` describes the snapshot and the results for your editor; it is not installed.
 
-Run these commands from inside this folder:
+Run these commands from inside this folder (`@NORVEL@` is the Norvel program this folder was made with; `@NORVEL@ plugin --help` explains them):
 
 ```sh
-)md" NORVEL_PLUGIN_COMMAND R"md( validate . --json
-)md" NORVEL_PLUGIN_COMMAND R"md( test . --json
-)md" NORVEL_PLUGIN_COMMAND R"md( pack . ../MyCommand.norvelplug --json
+@NORVEL@ plugin validate . --json
+@NORVEL@ plugin test . --json
+@NORVEL@ plugin pack . ../MyCommand.norvelplug --json
 ```
 
-To install the packed plugin, choose Plugins > Manage Plugins > Install Plugin and select `MyCommand.norvelplug`.
+Norvel asks before each run whether the plugin may read the workspace's file paths.
+
+## Install and run it in Norvel
+
+1. Pack the plugin: `@NORVEL@ plugin pack . ../MyCommand.norvelplug --json`.
+2. In Norvel choose Plugins > Manage Plugins…, press Install Plugin… and choose the `MyCommand.norvelplug` folder.
+3. Open a document and choose the plugin by its name in the Plugins menu.
+
+To install a changed version, pack it to a new name and install that; Norvel asks before it replaces the old one.
 )md";
 
 constexpr char hostRequestReadme[] = R"md(# Read another Norvel document
 
-The command asks Norvel for another document of the workspace and answers its text. Edit `command.js`, `manifest.json` and `tests/cases.json`; `types.js` describes the snapshot, the responses and the results for your editor.
+The command in `command.js` asks Norvel for another document of the workspace and answers its text. Edit `command.js`, `manifest.json` and `tests/cases.json`; `types.js` describes the snapshot, every request, response and result for your editor (it is not installed).
 
-Check the folder with the `validate`, `test` and `pack` commands of `)md" NORVEL_PLUGIN_COMMAND R"md(`.
+The folder `examples` is a second plugin that uses everything a plugin can do: each result kind, each permission, each editor contribution, the fence formats and a tool view. Every example below is one of its test cases in `examples/tests/cases.json`, named after the example; copy what you need.
+
+## Check, test and pack
+
+Run these commands from inside this folder (`@NORVEL@` is the Norvel program this folder was made with; `@NORVEL@ plugin --help` explains them):
+
+```sh
+@NORVEL@ plugin validate . --json
+@NORVEL@ plugin test . --json
+@NORVEL@ plugin test examples --json
+@NORVEL@ plugin pack . ../MyCommand.norvelplug --json
+```
+
+Each command prints one JSON report: `"ok"` and a list of `"diagnostics"`, each with a `"code"`, a `"message"` and a `"path"` (for a test case, `/` and its index, counted from 0). The exit status is 0 for success, 2 when the plugin or a test is rejected, and 3 for a file or runtime failure. `test` runs the command in Norvel's restricted runtime and compares its result with the case's `expectedResult` (and `expectedText`, the document after the result, when given). `pack` keeps only `manifest.json` and `command.js`.
+
+## Install and run it in Norvel
+
+1. Pack the plugin: `@NORVEL@ plugin pack . ../MyCommand.norvelplug --json`.
+2. In Norvel choose Plugins > Manage Plugins…, press Install Plugin… and choose the `MyCommand.norvelplug` folder. Norvel shows what the plugin may do before it installs it.
+3. Open a document inside a workspace folder and choose the plugin by its name in the Plugins menu. Before each run Norvel shows what the plugin may read, with an Allow and Run button.
+
+To install a changed version, pack it to a new name and install that; Norvel asks before it replaces the old one.
+
+## The command
+
+`command.js` defines one synchronous function `run(snapshot)` and returns one result. It has no imports, timers, promises, clock, random numbers, files or network: it asks Norvel through requests instead. The snapshot holds `api` (4), `scope` ("document"), `text` (the whole document), `selection`, `params` (the form's values), `workspace` (with `workspace.read`: the document's path and the workspace's files), `responses` (Norvel's answers to earlier requests) and, when an event started the run, `event`.
+
+## Results
+
+| `kind` | what Norvel does | example |
+|---|---|---|
+| `text` | shows the text to copy, insert or replace | `text` |
+| `edits` | shows the changes to the document for review, then applies them | `edits` |
+| `noop` | tells the user nothing changed | `noop` |
+| `error` | shows the message; the code is always `unsupported-input` | `error` |
+| `request` | answers the request and runs the command again with the answer in `responses` | `read-document-request`, `read-document-answer` |
+| `workspaceWrites` | shows the new and changed files for review, then writes them all | `write-note`, `write-attachment` |
+| `view` | shows a tool view in the window or its sidebar | `view` |
+
+Edits use UTF-16 offsets into `text`, ascending and not overlapping. A request carries an `id`; when the command runs again, find the answer with `snapshot.responses.find((response) => response.id === "…")` before asking anything else.
+
+## Permissions
+
+List them in `"permissions"` of `manifest.json`. A result that needs a permission the manifest does not list is refused.
+
+| permission | allows | example |
+|---|---|---|
+| `workspace.read` | `workspace` in the snapshot | every example |
+| `document.read` | the request `document.read` (answer: `text`) | `read-document-request` |
+| `document.write` | `workspaceWrites` of kind `document` (new or changed notes) | `write-note` |
+| `attachment.read` | the requests `attachment.read` (answer: `base64`), `attachment.compress` and `attachment.crop` (answer: a picture a write can save with `"response"`) and `attachment.ocr` (the text it recognises) | `read-attachment` |
+| `attachment.write` | `workspaceWrites` of kind `attachment`, from `"base64"` or from a `"response"` | `write-attachment` |
+| `network.request` | the request `network.request` to the hosts in `"networkHosts"` (HTTPS; answer: `http` with `status`); Norvel asks the user first | `network` |
+| `automation.run` | runs started by the events in `"triggers"` (`document.open`, `document.change`, `workspace.change`, `timer`); such runs cannot edit, write, show views or use the network, and Norvel reports the text they answer | `automation` |
+| `view.present` | `view` results, and runs started by their buttons (`event.kind` `view.action`) | `view`, `view-refresh` |
+| `editor.extend` | the `"contributions"` below | `fence` |
+
+## Editor contributions
+
+With `editor.extend`, `"contributions"` in `manifest.json` adds to the editor while the plugin is enabled (see `examples/manifest.json`):
+
+- `"completions"`: `{"trigger": ";task", "insert": "- [ ] ", "label": "Task line"}`. Typing the trigger (`;` and a lower-case name) and then Tab replaces it with `insert`.
+- `"inline"`: `{"name": "due", "style": "badge"}`. Text written `%%due:Friday%%` shows `Friday` as a badge; the styles are `accent`, `badge`, `muted` and `command` (a link that runs the plugin when clicked).
+- `"blocks"`: `{"language": "norvel-steps", "renderer": "table"}`. A fenced block in that language is drawn instead of shown as code. The renderers and the body each takes:
+
+  - `text`: 1 to 16 lines of text, drawn as written.
+  - `table`: 1 to 16 lines; cells are separated by tabs; the first line is the header with 1 to 8 cells and every line has as many; a cell has at most 80 bytes.
+  - `barChart`: 1 to 16 lines, each a label of at most 80 bytes, one tab and a number not below zero.
+  - `script`: the command runs with `event` `{"kind": "render.block", "action": "<language>"}`, the block's body as `text` and no workspace, and answers a `text` result of at most 16 lines, which is drawn (example `fence`).
+
+  A body of at most 4096 bytes is drawn; one the renderer cannot read shows the line at fault and what it should hold under the block. For example, with tabs between the cells:
+
+```norvel-steps
+Step	Owner
+Draft	Ann
+Review	Bo
+```
+
+```norvel-chart
+Drafts	3
+Reviews	1.5
+```
+
+## Tool views
+
+A `view` result shows a small view: `{"title": "…", "placement": "sidebar" or "window", "sections": […]}`. A section is `{"kind": "text", "text": "…"}`, `{"kind": "table", "columns": […], "rows": [[…]]}` or `{"kind": "action", "id": "refresh", "label": "Refresh"}`. Pressing a button runs the command again with `event` `{"kind": "view.action", "action": "refresh"}` (example `view-refresh`); answer with a new view, edits or writes.
 )md";
-
-#undef NORVEL_PLUGIN_COMMAND
 
 }  // namespace
 
@@ -132,9 +237,12 @@ QByteArray agentsText(Set set) {
 
 QByteArray readmeText(Set set) {
   static constexpr const char* texts[] = {api1Readme, api1Readme, formReadme, workspaceReadme, hostRequestReadme};
-  return texts[int(set)];
+  return QByteArray(texts[int(set)]).replace("@NORVEL@", installedProgram());
 }
 
-QByteArray installedProgram() { return NORVEL_INSTALLED_PROGRAM; }
+QByteArray installedProgram() {
+  if (QCoreApplication::instance()) return QFile::encodeName(QCoreApplication::applicationFilePath());
+  return NORVEL_INSTALLED_PROGRAM;
+}
 
 }  // namespace nv::PluginScaffoldTemplates

@@ -39,8 +39,15 @@ QByteArray commandText(Set set);
 QByteArray agentsText(Set set);
 QByteArray readmeText(Set set);
 QByteArray typesText(Set set);
-// The installed program whose `plugin` command the guides show.
+// The program whose `plugin` command the guides show: the running
+// executable, or where the build installs it when nothing runs.
 QByteArray installedProgram();
+
+// The host-request set's examples/ folder: manifest.json, command.js and
+// tests/cases.json, UTF-8.
+QByteArray examplesManifest();
+QByteArray examplesCommand();
+QByteArray examplesCases();
 
 }  // namespace PluginScaffoldTemplates
 

@@ -188,25 +188,53 @@ constexpr char hostRequestTypes[] = R"js(// @ts-check
  */
 
 /**
- * @typedef {{ document: string, files: WorkspaceFile[], links: object[] }} Workspace
+ * A link of the current document: its target as written, and the file it
+ * reaches when it is resolved.
+ * @typedef {{ target: string, kind: "markdown" | "wiki" | "image", status: "resolved" | "missing" | "outsideWorkspace" | "unsupported", path?: string }} WorkspaceLink
  */
 
 /**
- * The host's answer to an earlier request, found by its id: a text, Base64
- * bytes, or an HTTPS body with its status.
+ * @typedef {{ document: string, files: WorkspaceFile[], links: WorkspaceLink[] }} Workspace
+ */
+
+/**
+ * The host's answer to an earlier request, found by its id: a text (a
+ * document, recognised text), Base64 bytes (an attachment), an HTTPS body
+ * with its status, or a picture that a workspace write can save.
  * @typedef {{ id: string, kind: "text", value: string }
  *   | { id: string, kind: "base64", value: string }
- *   | { id: string, kind: "http", value: string, status: number }} Response
+ *   | { id: string, kind: "http", value: string, status: number }
+ *   | { id: string, kind: "asset", value: string }} Response
+ */
+
+/**
+ * What started the run, when it was not the user's command.
+ * @typedef {{ kind: "document.open" | "document.change" | "workspace.change" | "timer" }
+ *   | { kind: "view.action", action: string }
+ *   | { kind: "render.block", action: string }} HostEvent
  */
 
 /**
  * What the command receives; responses is empty on the first run.
- * @typedef {{ api: 4, scope: Scope, text: string, selection: OffsetRange, params: Record<string, string | boolean>, workspace?: Workspace, responses: Response[] }} Snapshot
+ * @typedef {{ api: 4, scope: Scope, text: string, selection: OffsetRange, params: Record<string, string | boolean>, workspace?: Workspace, responses: Response[], event?: HostEvent }} Snapshot
+ */
+
+/** @typedef {{ id: string, kind: "document.read", path: string }} ReadDocumentRequest */
+/** @typedef {{ id: string, kind: "attachment.read", path: string }} ReadAttachmentRequest */
+/**
+ * Quality from 0 to 1.
+ * @typedef {{ id: string, kind: "attachment.compress", path: string, quality: number }} CompressAttachmentRequest
+ */
+/** @typedef {{ id: string, kind: "attachment.crop", path: string, x: number, y: number, width: number, height: number }} CropAttachmentRequest */
+/** @typedef {{ id: string, kind: "attachment.ocr", path: string }} RecognizeTextRequest */
+/**
+ * HTTPS to one of the manifest's networkHosts; no body with GET.
+ * @typedef {{ id: string, kind: "network.request", url: string, method: "GET" | "POST", body?: string, headers?: Record<string, string> }} NetworkRequest
  */
 
 /**
- * Asks the host to read a document of the workspace.
- * @typedef {{ id: string, kind: "document.read", path: string }} ReadDocumentRequest
+ * @typedef {ReadDocumentRequest | ReadAttachmentRequest | CompressAttachmentRequest | CropAttachmentRequest
+ *   | RecognizeTextRequest | NetworkRequest} Request
  */
 
 /**
@@ -215,11 +243,32 @@ constexpr char hostRequestTypes[] = R"js(// @ts-check
  */
 
 /**
- * The results the sample may return; the host validates each one again.
+ * A new or changed file of the workspace, by its relative path: a document's
+ * text, or an attachment's bytes in Base64 or from the response with that id.
+ * @typedef {{ kind: "document", path: string, text: string }
+ *   | { kind: "attachment", path: string, base64: string }
+ *   | { kind: "attachment", path: string, response: string }} WorkspaceWrite
+ */
+
+/**
  * @typedef {{ kind: "text", text: string }
- *   | { kind: "request", request: ReadDocumentRequest }
+ *   | { kind: "table", columns: string[], rows: string[][] }
+ *   | { kind: "action", id: string, label: string }} ViewSection
+ */
+
+/**
+ * @typedef {{ title: string, placement?: "window" | "sidebar", sections: ViewSection[] }} ToolView
+ */
+
+/**
+ * Every result a command may return; the host validates each one again.
+ * @typedef {{ kind: "text", text: string }
  *   | { kind: "edits", edits: Edit[] }
- *   | { kind: "noop" }} Result
+ *   | { kind: "noop" }
+ *   | { kind: "error", code: "unsupported-input", message: string }
+ *   | { kind: "request", request: Request }
+ *   | { kind: "workspaceWrites", writes: WorkspaceWrite[] }
+ *   | { kind: "view", view: ToolView }} Result
  */
 
 /**

@@ -40,7 +40,13 @@ std::map<QString, PluginShortcutConflict> PluginShortcutConflict::resolve(
   std::vector<const InstalledPlugin*> sorted;
   sorted.reserve(installedPlugins.size());
   for (const InstalledPlugin& plugin : installedPlugins) sorted.push_back(&plugin);
+  // Name order, as the Plugins menu shows them; equal names fall back to the
+  // id so that the outcome never depends on the install order.
   std::stable_sort(sorted.begin(), sorted.end(), [](const InstalledPlugin* a, const InstalledPlugin* b) {
+    const int byName = QString::compare(a->manifest.name(), b->manifest.name(), Qt::CaseInsensitive);
+    if (byName != 0) return byName < 0;
+    const int byCase = QString::compare(a->manifest.name(), b->manifest.name(), Qt::CaseSensitive);
+    if (byCase != 0) return byCase < 0;
     return a->manifest.id() < b->manifest.id();
   });
 

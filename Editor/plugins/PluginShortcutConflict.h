@@ -1,6 +1,6 @@
 #pragma once
 // Which plugin shortcuts cannot be granted: those that would shadow one of
-// the editor's own, and those an enabled plugin whose id sorts earlier has
+// the editor's own, and those an enabled plugin whose name sorts earlier has
 // already claimed. The same set of plugins always gives the same answer,
 // whatever order they were installed in.
 #include <QString>
@@ -26,7 +26,8 @@ class PluginShortcutConflict {
   const QString& pluginId() const { return pluginId_; }
 
   // Plugin id → conflict, for the plugins whose shortcut cannot be granted
-  // only. Plugins are taken in id order (a stable sort); disabled ones and
+  // only. Plugins are taken in name order (case-insensitive, then exact, then
+  // by id, so equal names still give one answer); disabled ones and
   // those without a shortcut are passed over, and one that hits a built-in
   // shortcut claims nothing.
   static std::map<QString, PluginShortcutConflict> resolve(const std::vector<InstalledPlugin>& installedPlugins);

@@ -16,6 +16,7 @@ class QUrl;
 namespace nv {
 
 class PluginExecutor;
+class PluginPackage;
 
 namespace plugintool {
 
@@ -43,6 +44,14 @@ qint32 exitCodeFor(const QString& code);
 
 // A path as given, relative to the working folder, links not resolved.
 QUrl pathURL(const QString& path);
+
+// Throw an "io-failure" whose message names the path as given and what is
+// wrong with it ("No such folder: …") unless it is a readable folder, or a
+// file, that is not a symbolic link.
+void checkFolder(const QString& path);
+void checkFile(const QString& path);
+// The plugin folder at `path`, checked as above, read as a package.
+PluginPackage loadPackage(const QString& folder);
 
 Report test(const CommandLine& commandLine, const PluginExecutor* executor, std::stop_token stop);
 Report scaffold(const CommandLine& commandLine);

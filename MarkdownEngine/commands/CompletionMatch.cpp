@@ -1,5 +1,7 @@
 #include "MarkdownEngine/commands/CompletionMatch.h"
 
+#include <algorithm>
+
 namespace nv {
 
 namespace {
@@ -22,6 +24,27 @@ std::optional<CompletionMatch> completionMatch(qsizetype caret, QStringView text
       const auto found = completions.constFind(text.sliced(at, caret - at).toString());
       if (found == completions.cend()) return std::nullopt;
       return CompletionMatch{platform::Range(at, caret - at), *found};
+    }
+    if (!isCompletionTriggerUnit(c)) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<CompletionCandidates> completionCandidates(qsizetype caret, QStringView text,
+                                                         const QHash<QString, MarkdownCompletion>& completions) {
+  if (completions.isEmpty() || caret < 2 || caret > text.size()) return std::nullopt;
+  for (qsizetype at = caret - 1; at >= 0 && caret - at <= completionTriggerWalk; --at) {
+    const QChar c = text.at(at);
+    if (c == u';') {
+      if (caret - at < 2) return std::nullopt;
+      const QStringView typed = text.sliced(at, caret - at);
+      CompletionCandidates candidates{platform::Range(at, caret - at), {}};
+      for (auto entry = completions.cbegin(); entry != completions.cend(); ++entry) {
+        if (entry.key().startsWith(typed)) candidates.triggers.append(entry.key());
+      }
+      if (candidates.triggers.isEmpty()) return std::nullopt;
+      std::sort(candidates.triggers.begin(), candidates.triggers.end());
+      return candidates;
     }
     if (!isCompletionTriggerUnit(c)) return std::nullopt;
   }

@@ -20,6 +20,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <limits>
@@ -37,6 +38,7 @@
 #include "MarkdownEngine/commands/MarkdownTextStatistics.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/coordinator/Binding.h"
+#include "MarkdownEngine/coordinator/CompletionOffer.h"
 #include "MarkdownEngine/styling/WikiLinkService.h"
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
@@ -216,6 +218,8 @@ class NativeTextViewCoordinator final : public QObject,
   std::function<QMenu*(QMenu*, platform::Range)> onBuildContextMenu;
   std::function<void(const std::optional<InlineSelectionState>&)> onInlineSelectionChange;
   std::function<bool(InlinePreviewKey)> onInlinePreviewKey;
+  // The completions offered while a trigger is typed; none when the offer closes.
+  std::function<void(const std::optional<CompletionOffer>&)> onCompletionOffer;
   std::function<void(const QList<CodeBlockSelection>&)> onCodeBlockSelectionChange;
   std::function<void(const MarkdownFormatState&)> onFormatStateChange;
   std::function<void(const QList<MarkdownOutlineItem>&)> onOutlineChange;
@@ -1031,6 +1035,22 @@ class NativeTextViewCoordinator final : public QObject,
   bool doCommand(platform::TextView* view, platform::Command command) override;
   // Tab after a completion trigger: replaces it as one undo step named by the label.
   bool expandCompletion(platform::TextView* view);
+  // The offer while a trigger is typed (NativeTextViewCoordinatorCompletions.cpp).
+  struct OfferedCompletions {
+    platform::Range typed;
+    QStringList triggers;
+    qsizetype selection = 0;
+    QRectF rect;
+  };
+  std::optional<OfferedCompletions> offeredCompletions_;
+  // After a key typed: offers the completions of the trigger before the caret, or closes the offer.
+  void updateCompletionOffer(platform::TextView& view, const ParsedDocument& parsed, bool typing);
+  void closeCompletionOffer();
+  void reportCompletionOffer();
+  // Up, Down, Tab, Return and Escape while an offer shows.
+  bool handleCompletionOfferCommand(platform::TextView* view, platform::Command command);
+  // Replaces the typed trigger by the completion of `trigger`, as one undo step.
+  bool insertOfferedCompletion(platform::TextView* view, const QString& trigger);
   // Shift-Tab outside tables: outdents the caret's list line.
   bool outdentListLine(platform::TextView* view);
   // Moves through a table drawn as a picture; false leaves the key to the view.

@@ -93,7 +93,10 @@ void NativeTextViewCoordinator::textViewDidChangeSelection(platform::TextView* v
   scheduleStatisticsReport();
 
   // 3-5.
-  if (!view || configuration_.rawSourceMode || isWritingToolsActive() || isRebuildingDocument_) return;
+  if (!view || configuration_.rawSourceMode || isWritingToolsActive() || isRebuildingDocument_) {
+    closeCompletionOffer();
+    return;
+  }
   auto* native = qobject_cast<NativeTextView*>(view);
   if (native) scheduleTableCellAnnouncement(*native);
   refreshFocusParagraphs(native, false);
@@ -107,6 +110,7 @@ void NativeTextViewCoordinator::textViewDidChangeSelection(platform::TextView* v
   if (!isRestoringNavigationSelection && event != EventType::keyDown && caret < text.size() &&
       view->textStorage().attribute(platform::AttrKey::link, caret).isValid()) {
     applyInlineSelectionState(std::nullopt, false);
+    closeCompletionOffer();
     return;
   }
 
@@ -217,8 +221,10 @@ void NativeTextViewCoordinator::textViewDidChangeSelection(platform::TextView* v
     }
   }
 
-  // 18. The wiki link or image embed being typed.
+  // 18. The wiki link or image embed being typed, and the completions of a
+  // trigger being typed.
   reportInlineSelection(*view, *parsed, text, event);
+  updateCompletionOffer(*view, *parsed, event == EventType::keyDown);
 
   // 19-20.
   previousActiveTokenIndices = activeTokenIndices;

@@ -116,6 +116,7 @@ bool NativeTextViewCoordinator::applyTypingRules(platform::TextView& view, const
 
 bool NativeTextViewCoordinator::doCommand(platform::TextView* view, Command command) {
   if (configuration_.rawSourceMode || !view) return false;
+  if (handleCompletionOfferCommand(view, command)) return true;
   if (command == Command::insertBacktab)
     return moveCaretInTable(TableCaretCommand::backtab, view) || outdentListLine(view);
   if ((isWikiLinkActive.get && isWikiLinkActive()) || isImageEmbedActive) {

@@ -140,6 +140,7 @@ std::unique_ptr<NativeTextViewCoordinator> NativeTextViewWrapper::makeCoordinato
   coordinator->onCodeBlockSelectionChange = onCodeBlockSelectionChange;
   coordinator->onFormatStateChange = onFormatStateChange;
   coordinator->onInlinePreviewKey = onInlinePreviewKey;
+  coordinator->onCompletionOffer = onCompletionOffer;
   const SpellCheckingPolicy& spelling = configuration.spellChecking;
   coordinator->userPrefersContinuousSpellChecking = spelling.continuousSpellChecking;
   coordinator->userPrefersGrammarChecking = spelling.grammarChecking;

@@ -20,6 +20,7 @@
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/coordinator/Binding.h"
+#include "MarkdownEngine/coordinator/CompletionOffer.h"
 #include "MarkdownEngine/view/CodeBlockSelection.h"
 #include "Platform/text/AttributeDict.h"
 #include "Platform/text/AttributedString.h"
@@ -77,6 +78,7 @@ struct NativeTextViewWrapper {
   std::function<QMenu*(QMenu*, platform::Range)> onBuildContextMenu;
   std::function<void(const std::optional<InlineSelectionState>&)> onInlineSelectionChange;
   std::function<bool(InlinePreviewKey)> onInlinePreviewKey;
+  std::function<void(const std::optional<CompletionOffer>&)> onCompletionOffer;
   std::function<void(const QList<CodeBlockSelection>&)> onCodeBlockSelectionChange;
   std::function<void(const MarkdownFormatState&)> onFormatStateChange;
   std::function<void(const QList<MarkdownOutlineItem>&)> onOutlineChange;

@@ -89,6 +89,7 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
   coordinator->onCanNavigateLink = onCanNavigateLink;
   coordinator->onInlineSelectionChange = onInlineSelectionChange;
   coordinator->onInlinePreviewKey = onInlinePreviewKey;
+  coordinator->onCompletionOffer = onCompletionOffer;
   coordinator->onCaretRectChange = onCaretRectChange;
   coordinator->onPersistScrollOffset = onPersistScrollOffset;
   coordinator->externalUndoManager = undoManager;
@@ -365,6 +366,7 @@ void NativeTextViewWrapper::copyLateCallbacks(NativeTextViewCoordinator& coordin
   coordinator.onBuildContextMenu = onBuildContextMenu;
   coordinator.onInlineSelectionChange = onInlineSelectionChange;
   coordinator.onInlinePreviewKey = onInlinePreviewKey;
+  coordinator.onCompletionOffer = onCompletionOffer;
   coordinator.onCodeBlockSelectionChange = onCodeBlockSelectionChange;
   coordinator.onFormatStateChange = onFormatStateChange;
   coordinator.onOutlineChange = onOutlineChange;

@@ -165,6 +165,10 @@ TEST_F(PluginCommandLineTest, EveryTemplatePassesItsCasesInTheRunner) {
     EXPECT_TRUE(result.value(QStringLiteral("ok")).toBool()) << test.out.toStdString();
     EXPECT_GE(result.value(QStringLiteral("cases")).toInt(), 1) << test.out.toStdString();
   }
+  // The guide's examples: every case of the examples plugin passes.
+  const ToolRun examples = runTool({QStringLiteral("test"), folder("work") + QStringLiteral("/set4/examples")});
+  EXPECT_EQ(examples.exitCode, 0) << examples.out.toStdString();
+  EXPECT_EQ(report(examples).value(QStringLiteral("cases")).toInt(), 14) << examples.out.toStdString();
   for (const char* name : {"config", "data", "state", "cache", "home"}) {
     EXPECT_TRUE(isEmpty(name)) << name << " holds " << QDir(folder(name)).entryList().join(u' ').toStdString();
   }
@@ -189,6 +193,20 @@ TEST_F(PluginCommandLineTest, ACommandThatNeverEndsFailsItsCaseWithTheTimeout) {
     EXPECT_EQ(diagnostic.toObject().value(QStringLiteral("code")).toString(), QStringLiteral("timeout"));
     EXPECT_EQ(diagnostic.toObject().value(QStringLiteral("message")).toString(),
               QStringLiteral("Restricted runtime failed this case."));
+  }
+}
+
+TEST_F(PluginCommandLineTest, HelpIsPlainTextNamingTheRunningProgram) {
+  for (const QStringList& arguments :
+       {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("test"), QStringLiteral("--help")}}) {
+    SCOPED_TRACE(arguments.join(u' ').toStdString());
+    const ToolRun run = runTool(arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.startsWith(
+        "Usage: " + QFileInfo(QStringLiteral(NORVEL_EXECUTABLE)).canonicalFilePath().toUtf8() + " plugin "))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith("\n"));
+    EXPECT_FALSE(run.out.startsWith("{"));
   }
 }
 

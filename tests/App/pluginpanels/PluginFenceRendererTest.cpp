@@ -11,6 +11,7 @@
 
 #include "App/pluginpanels/PluginFenceRenderer.h"
 #include "App/pluginpanels/PluginFenceRendererBlockView.h"
+#include "Editor/plugins/PluginScaffoldTemplates.h"
 #include "MarkdownEngine/syntax/theme/MarkdownEditorTheme.h"
 
 namespace nv {
@@ -74,7 +75,59 @@ TEST(PluginFenceRendererTest, EachRendererTakesOnlyItsFormat) {
       {"chart two tabs", "A\t3\t4", FenceTestKind::barChart, false},
       {"chart one bad line spoils all", "A\t3\nB\tx", FenceTestKind::barChart, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(PluginFenceRenderer::parse(c.source, c.kind).has_value(), c.draws) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(PluginFenceRenderer::parse(c.source, c.kind).has_value(), c.draws) << c.name;
+    // Every body that does not draw says why, except a script's.
+    EXPECT_EQ(PluginFenceRenderer::fault(c.source, c.kind).has_value(), !c.draws && c.kind != FenceTestKind::script)
+        << c.name;
+  }
+}
+
+TEST(PluginFenceRendererTest, AFaultNamesTheLineAndWhatItShouldHold) {
+  const struct {
+    QString source;
+    FenceTestKind kind;
+    QString message;
+  } cases[] = {
+      {"A\t3\n\nB 4", FenceTestKind::barChart, "Line 3: expected a label, one tab and a number."},
+      {"A\t3\r\nB\t3\t4", FenceTestKind::barChart, "Line 2: expected a label, one tab and a number."},
+      {"A\t1\n\t2", FenceTestKind::barChart, "Line 2: expected a label before the tab."},
+      {QString(81, u'x') + "\t3", FenceTestKind::barChart, "Line 1: the label is longer than 80 bytes."},
+      {"A\t1\nB\tmany", FenceTestKind::barChart,
+       "Line 2: expected a number not below zero after the tab, not \u201Cmany\u201D."},
+      {"A\t-1", FenceTestKind::barChart, "Line 1: expected a number not below zero after the tab, not \u201C-1\u201D."},
+      {"a\tb\tc\n\n\n1\t2", FenceTestKind::table, "Line 4: 2 tab-separated cells where the first line has 3."},
+      {fenceTableLine(9), FenceTestKind::table, "Line 1: 9 tab-separated columns where a table has at most 8."},
+      {"a\tb\nc\t" + QString(81, u'x'), FenceTestKind::table, "Line 2: a cell is longer than 80 bytes."},
+      {fenceRepeated("x", 17), FenceTestKind::text, "Line 17: a block shows at most 16 lines."},
+      {"\n\n", FenceTestKind::table, "The block is empty: expected 1 to 16 lines."},
+      {QString(4097, u'x'), FenceTestKind::text, "The block is longer than 4096 bytes."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    EXPECT_EQ(PluginFenceRenderer::fault(c.source, c.kind), c.message);
+  }
+}
+
+TEST(PluginFenceRendererTest, TheGuidesFenceExamplesDraw) {
+  // The scaffold's guide shows a table and a chart; both must draw as shown.
+  const QString guide =
+      QString::fromUtf8(PluginScaffoldTemplates::readmeText(PluginScaffoldTemplates::Set::hostRequest));
+  const struct {
+    const char* opening;
+    FenceTestKind kind;
+  } examples[] = {{"```norvel-steps\n", FenceTestKind::table}, {"```norvel-chart\n", FenceTestKind::barChart}};
+  for (const auto& example : examples) {
+    SCOPED_TRACE(example.opening);
+    const qsizetype start = guide.indexOf(QLatin1String(example.opening));
+    ASSERT_GE(start, 0);
+    const qsizetype bodyStart = start + qsizetype(qstrlen(example.opening));
+    const qsizetype end = guide.indexOf(QStringLiteral("\n```"), bodyStart);
+    ASSERT_GT(end, bodyStart);
+    const QString body = guide.sliced(bodyStart, end - bodyStart);
+    EXPECT_TRUE(PluginFenceRenderer::parse(body, example.kind)) << body.toStdString();
+    EXPECT_FALSE(PluginFenceRenderer::fault(body, example.kind));
+  }
 }
 
 TEST(PluginFenceRendererTest, BodiesHoldTheLinesAsWritten) {
@@ -256,7 +309,7 @@ TEST(PluginFenceRendererTest, AColourChangeEmptiesTheCacheButAnOversizedSourceCh
   EXPECT_EQ(renderer.cache().count(), 2) << "one entry per renderer";
 
   const QString oversized(4097, u'x');
-  EXPECT_FALSE(renderer.image(oversized, FenceTestKind::text, green));
+  EXPECT_TRUE(renderer.image(oversized, FenceTestKind::text, green)) << "its fault line";
   EXPECT_EQ(renderer.cache().count(), 2);
   EXPECT_EQ(renderer.image(body, FenceTestKind::text, blue), asText) << "the blue theme is still the stored one";
   EXPECT_TRUE(renderer.image(QString(4096, u'x'), FenceTestKind::text, blue)) << "4096 bytes are allowed";
@@ -281,9 +334,13 @@ class CountingFenceParses final : public PluginFenceRenderer {
 TEST(PluginFenceRendererTest, FailuresAreParsedAgainOnEveryRequest) {
   CountingFenceParses renderer;
   const MarkdownEditorTheme theme = fenceTheme();
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(renderer.image(QStringLiteral("A\t-1"), FenceTestKind::barChart, theme));
-  EXPECT_EQ(renderer.parses, 3);
-  EXPECT_EQ(renderer.cache().count(), 0);
+  ASSERT_TRUE(renderer.image(QStringLiteral("A\t1"), FenceTestKind::barChart, theme));
+  for (int i = 0; i < 3; ++i) {
+    const QImage faultLine = fencePictureImage(renderer.image(QStringLiteral("A\t-1"), FenceTestKind::barChart, theme));
+    ASSERT_FALSE(faultLine.isNull()) << "a broken body shows its fault";
+  }
+  EXPECT_EQ(renderer.parses, 4);
+  EXPECT_EQ(renderer.cache().count(), 1);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(renderer.image(QStringLiteral("A\t1"), FenceTestKind::barChart, theme));
   EXPECT_EQ(renderer.parses, 4);
 }

@@ -152,6 +152,69 @@ TEST_F(PluginDeveloperToolsTest, CommandLineFaultsAreUsageAndTouchNothing) {
   EXPECT_EQ(entries(), QStringList());
 }
 
+TEST(PluginDeveloperToolsHelp, HelpIsTextForAPersonAndJSONStaysWithJson) {
+  const struct {
+    QStringList arguments;
+    const char* firstLine;  // empty: no help, the command runs
+  } cases[] = {
+      {{"--help"}, "Usage: /bin/nv plugin COMMAND ARGUMENTS... [--json]"},
+      {{"-h"}, "Usage: /bin/nv plugin COMMAND ARGUMENTS... [--json]"},
+      {{"help"}, "Usage: /bin/nv plugin COMMAND ARGUMENTS... [--json]"},
+      {{"build", "--help"}, "Usage: /bin/nv plugin COMMAND ARGUMENTS... [--json]"},
+      {{"scaffold", "--help"}, "Usage: /bin/nv plugin scaffold FOLDER [--id ID]"},
+      {{"help", "validate"}, "Usage: /bin/nv plugin validate FOLDER [--json]"},
+      {{"test", "-h"}, "Usage: /bin/nv plugin test FOLDER [--cases FILE] [--json]"},
+      {{"pack", "p", "--help"}, "Usage: /bin/nv plugin pack FOLDER OUTPUT.norvelplug [--json]"},
+      {{"--help", "--json"}, ""},
+      {{"validate", "--json", "--help"}, ""},
+      {{"scaffold", "out", "--name", "-h"}, ""},  // a name
+      {{}, ""},
+      {{"validate", "p"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const std::optional<QString> help = PluginDeveloperTools::helpText(c.arguments, "/bin/nv");
+    if (*c.firstLine == 0) {
+      EXPECT_FALSE(help);
+      continue;
+    }
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->startsWith(QString::fromUtf8(c.firstLine))) << help->toStdString();
+    EXPECT_TRUE(help->endsWith('\n'));
+  }
+}
+
+// A path that is not a plugin folder is named in a plain sentence.
+TEST_F(PluginDeveloperToolsTest, PathFaultsNameThePathAndTheCause) {
+  ASSERT_EQ(run({"scaffold", "p"}).exitCode, 0);
+  ASSERT_TRUE(QDir(path("")).mkdir("empty"));
+  write(path("file"), "x");
+  ASSERT_EQ(::symlink(native("p").constData(), native("link").constData()), 0);
+  const ScriptedExecutor executor({});  // never reached
+  const struct {
+    QStringList arguments;
+    QString message;
+  } cases[] = {
+      {{"validate", "missing"}, "No such folder: missing"},
+      {{"test", "missing/deeper"}, "No such folder: missing/deeper"},
+      {{"pack", "missing", "out.norvelplug"}, "No such folder: missing"},
+      {{"validate", "file"}, "Not a folder: file"},
+      {{"validate", "file/p"}, "No such folder: file/p"},
+      {{"validate", "link"}, "A symbolic link, not a folder (give the folder's own path): link"},
+      {{"validate", "empty"}, "No manifest.json in the plugin folder: empty"},
+      {{"pack", "p", "missing/out.norvelplug"}, "No such folder: missing"},
+      {{"test", "p", "--cases", "absent.json"}, "No such file: absent.json"},
+      {{"test", "p", "--cases", "empty"}, "A folder, not a file: empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const PluginCLIResponse response = run(c.arguments, &executor);
+    EXPECT_EQ(response.exitCode, 3);
+    EXPECT_EQ(reportOf(response).diagnostics, (std::vector<PluginDiagnostic>{{"io-failure", "", c.message}}));
+  }
+  EXPECT_FALSE(QFile::exists(path("missing")));
+}
+
 TEST_F(PluginDeveloperToolsTest, ValueMayStartWithOneDashAndJsonGoesAnywhere) {
   // "-x" is the name here, not an option; "--json" before the folder changes nothing.
   const PluginCLIResponse scaffolded = run({"scaffold", "--json", "--name", "-x", "out"});
@@ -208,8 +271,12 @@ TEST_F(PluginDeveloperToolsTest, EverySetScaffoldsValidatesAndPacks) {
     ASSERT_TRUE(scaffolded.ok);
     ASSERT_TRUE(scaffolded.digest);
     EXPECT_FALSE(scaffolded.cases);
-    EXPECT_EQ(entries(name),
-              (QStringList{"AGENTS.md", "README.md", "command.js", "manifest.json", "tests", "types.js"}));
+    // API 4 also brings the examples plugin, which the guide explains.
+    const QStringList written =
+        set.api == 4
+            ? QStringList{"AGENTS.md", "README.md", "command.js", "examples", "manifest.json", "tests", "types.js"}
+            : QStringList{"AGENTS.md", "README.md", "command.js", "manifest.json", "tests", "types.js"};
+    EXPECT_EQ(entries(name), written);
     EXPECT_EQ(entries(name + "/tests"), QStringList{"cases.json"});
     struct stat status {};
     ASSERT_EQ(::stat(native(name).constData(), &status), 0);
@@ -440,6 +507,10 @@ TEST_F(PluginDeveloperToolsTest, EveryTemplatePassesInTheRestrictedRuntime) {
     EXPECT_EQ(response.exitCode, 0) << response.json.toStdString();
     EXPECT_EQ(reportOf(response).cases, counts[i]);
   }
+  // The examples plugin the API 4 guide explains, one case per example.
+  const PluginCLIResponse examples = run({"test", "set4/examples"}, &runner);
+  EXPECT_EQ(examples.exitCode, 0) << examples.json.toStdString();
+  EXPECT_EQ(reportOf(examples).cases, 14);
 }
 
 }  // namespace

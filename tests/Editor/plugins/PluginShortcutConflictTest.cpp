@@ -1,5 +1,5 @@
 // Which plugin shortcuts are refused: the editor's own, and those an
-// earlier plugin in id order has claimed.
+// earlier plugin in name order has claimed.
 #include <gtest/gtest.h>
 
 #include "Editor/plugins/InstalledPlugin.h"
@@ -13,8 +13,9 @@ using Shortcut = PluginContributions::Shortcut;
 using Modifier = Shortcut::Modifier;
 using Conflicts = std::map<QString, PluginShortcutConflict>;
 
-InstalledPlugin plugin(const QString& id, std::optional<Shortcut> shortcut, bool enabled = true) {
-  PluginManifest::Declaration declaration{.id = id, .version = "1.0.0", .name = id};
+InstalledPlugin plugin(const QString& id, std::optional<Shortcut> shortcut, bool enabled = true,
+                       const QString& name = {}) {
+  PluginManifest::Declaration declaration{.id = id, .version = "1.0.0", .name = name.isEmpty() ? id : name};
   if (shortcut) {
     declaration.ui = PluginForm::make({});
     declaration.permissions = std::vector{PluginManifest::Permission::editor};
@@ -26,7 +27,7 @@ InstalledPlugin plugin(const QString& id, std::optional<Shortcut> shortcut, bool
 
 const Shortcut commandOptionD = Shortcut::make("d", {Modifier::command, Modifier::option});
 
-TEST(PluginShortcutConflict, AnEarlierIdKeepsAShortcutWhateverTheInputOrder) {
+TEST(PluginShortcutConflict, AnEarlierPluginKeepsAShortcutWhateverTheInputOrder) {
   const std::vector<InstalledPlugin> plugins{plugin("org.c", commandOptionD), plugin("com.b", commandOptionD),
                                              plugin("com.a", commandOptionD), plugin("com.none", std::nullopt)};
   const Conflicts expected{{"com.b", PluginShortcutConflict::plugin("com.a")},
@@ -35,6 +36,22 @@ TEST(PluginShortcutConflict, AnEarlierIdKeepsAShortcutWhateverTheInputOrder) {
   const std::vector<InstalledPlugin> reversed(plugins.rbegin(), plugins.rend());
   EXPECT_EQ(PluginShortcutConflict::resolve(reversed), expected);
   EXPECT_TRUE(PluginShortcutConflict::resolve({}).empty());
+}
+
+TEST(PluginShortcutConflict, TheNameDecidesNotTheId) {
+  // Names sort without regard to case; equal names fall back to the id.
+  const std::vector<InstalledPlugin> plugins{
+      plugin("com.a", commandOptionD, true, "Zebra"), plugin("com.b", commandOptionD, true, "apple"),
+      plugin("com.d", commandOptionD, true, "Banana"), plugin("com.c", commandOptionD, true, "Banana")};
+  const Conflicts expected{{"com.a", PluginShortcutConflict::plugin("com.b")},
+                           {"com.c", PluginShortcutConflict::plugin("com.b")},
+                           {"com.d", PluginShortcutConflict::plugin("com.b")}};
+  EXPECT_EQ(PluginShortcutConflict::resolve(plugins), expected);
+  const std::vector<InstalledPlugin> reversed(plugins.rbegin(), plugins.rend());
+  EXPECT_EQ(PluginShortcutConflict::resolve(reversed), expected);
+  const Conflicts tie = PluginShortcutConflict::resolve(
+      {plugin("com.d", commandOptionD, true, "Banana"), plugin("com.c", commandOptionD, true, "Banana")});
+  EXPECT_EQ(tie, (Conflicts{{"com.d", PluginShortcutConflict::plugin("com.c")}}));
 }
 
 TEST(PluginShortcutConflict, ADisabledPluginNeitherConflictsNorBlocks) {

@@ -1,4 +1,5 @@
-// Completion triggers before the caret and text pasted into quotes.
+// Completion triggers before the caret, those offered while one is typed,
+// and text pasted into quotes.
 #include <gtest/gtest.h>
 
 #include "MarkdownEngine/commands/CompletionMatch.h"
@@ -38,6 +39,31 @@ TEST(CompletionMatch, FindsOnlyWholeLowerCaseTriggersWithinTheWalk) {
     }
   }
   EXPECT_FALSE(completionMatch(5, u";date", {}).has_value());
+}
+
+TEST(CompletionMatch, OffersEveryTriggerThatStartsWithWhatWasTyped) {
+  QHash<QString, MarkdownCompletion> table;
+  for (const QString& key : {QStringLiteral(";task"), QStringLiteral(";date"), QStringLiteral(";day")})
+    table.insert(key, {QStringLiteral("text"), QStringLiteral("label")});
+  const struct {
+    QString text;
+    qsizetype caret;
+    std::optional<CompletionCandidates> offered;
+  } cases[] = {
+      {"a ;d", 4, CompletionCandidates{platform::Range(2, 2), {";date", ";day"}}},
+      {";da", 3, CompletionCandidates{platform::Range(0, 3), {";date", ";day"}}},
+      {";task", 5, CompletionCandidates{platform::Range(0, 5), {";task"}}},
+      {";", 1, std::nullopt},  // a ";" alone offers nothing
+      {";x", 2, std::nullopt},
+      {";tasks", 6, std::nullopt},
+      {";t k", 4, std::nullopt},
+      {";Ta", 3, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(completionCandidates(c.caret, c.text, table), c.offered);
+  }
+  EXPECT_FALSE(completionCandidates(2, u";d", {}));
 }
 
 TEST(QuotePastedText, QuotesEveryFollowingLineInsideAQuote) {

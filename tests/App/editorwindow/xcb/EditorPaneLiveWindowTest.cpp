@@ -1,7 +1,8 @@
 // Editor panes in real document windows, driven through the X server: the
 // menus act on the key window's pane only, the word count follows typed
 // words, the side column is dragged within its bounds and keeps its width,
-// and a new plugin list reaches the shown editor.
+// a new plugin list reaches the shown editor, and a plugin's completions
+// show in a list that the keys move through and accept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <iostream>
 
+#include "App/chrome/AccessibleChoice.h"
 #include "App/chrome/EditorFocusKeys.h"
 #include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/EditorPresentation.h"
@@ -24,6 +26,7 @@
 #include "App/find/FindBar.h"
 #include "App/find/FindCommands.h"
 #include "App/find/FindModel.h"
+#include "App/notes/CompletionOfferList.h"
 #include "App/plugincontrol/PluginController.h"
 #include "Editor/plugins/InstalledPlugin.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
@@ -273,6 +276,87 @@ TEST_F(EditorPaneLiveWindowTest, ANewPluginListReachesTheShownEditor) {
   plugins.setInstalled({signaturePlugin(false)});
   EXPECT_TRUE(testwait::until([&] { return shown.pane->diagrams().pluginBlocks().isEmpty(); }));
   EXPECT_TRUE(testwait::until([&] { return shown.pane->coordinator()->configuration().completions.isEmpty(); }));
+}
+
+InstalledPlugin closingsPlugin() {
+  using C = PluginContributions;
+  return InstalledPlugin{
+      PluginManifest::make({
+          .id = "com.example.closings",
+          .version = "1.0.0",
+          .name = "Closings",
+          .ui = PluginForm::make({}),
+          .permissions = std::vector{PluginManifest::Permission::editor},
+          .api = 4,
+          .contributions = C::make(std::nullopt, std::vector{C::Completion::make(";sig", "Best, Ana", "Signature"),
+                                                             C::Completion::make(";signoff", "Cheers", "Sign-off"),
+                                                             C::Completion::make(";todo", "- [ ] ", "Task")}),
+      }),
+      QUuid::createUuid(), true};
+}
+
+TEST_F(EditorPaneLiveWindowTest, APluginsCompletionsShowInAListThatTabAndReturnAccept) {
+  PluginController& plugins = PluginController::shared();
+  const QList<InstalledPlugin> before = plugins.installed();
+  const auto restore = qScopeGuard([&] { plugins.setInstalled(before); });
+  plugins.setInstalled({closingsPlugin()});
+  ShownPane shown(QStringLiteral("Hello\n"), QStringLiteral("Note.md"), QPoint(40, 40));
+  ASSERT_TRUE(shown.ready());
+  ASSERT_TRUE(shown.activate());
+  ASSERT_TRUE(testwait::until([&] { return shown.pane->coordinator()->configuration().completions.size() == 3; }));
+  CompletionOfferList* list = shown.pane->completionOfferList();
+  ASSERT_TRUE(list);
+  shown.view()->setFocus();
+  shown.view()->setSelectedRange(platform::Range(5, 0));
+
+  // ";si" offers the two triggers that start with it, under the typed text.
+  type(shown.view(), QStringLiteral(" ;si"));
+  ASSERT_TRUE(testwait::until([&] { return list->isVisible() && list->rows().size() == 2; }, 5000));
+  EXPECT_EQ(list->offer()->items.at(0).trigger, QStringLiteral(";sig"));
+  EXPECT_EQ(list->offer()->items.at(1).trigger, QStringLiteral(";signoff"));
+  EXPECT_TRUE(list->rows().at(0)->isSelected());
+  testwait::run(200);
+  testshot::save(*shown.window->frame(), QStringLiteral("editor-pane-completion-list.png"));
+
+  // Down, then Return: the second one replaces what was typed.
+  pressKey(shown.view(), QStringLiteral("Down"), Qt::Key_Down);
+  ASSERT_TRUE(testwait::until([&] { return list->rows().size() == 2 && list->rows().at(1)->isSelected(); }));
+  pressKey(shown.view(), QStringLiteral("Return"), Qt::Key_Return);
+  ASSERT_TRUE(testwait::until([&] { return shown.host.text.startsWith(QStringLiteral("Hello Cheers\n")); }))
+      << shown.host.text.toStdString();
+  EXPECT_TRUE(testwait::until([&] { return !list->isVisible(); }));
+
+  // Tab takes the selected one; Escape closes the list and leaves the text.
+  type(shown.view(), QStringLiteral(" ;t"));
+  ASSERT_TRUE(testwait::until([&] { return list->isVisible() && list->rows().size() == 1; }, 5000));
+  pressKey(shown.view(), QStringLiteral("Tab"), Qt::Key_Tab);
+  ASSERT_TRUE(testwait::until([&] { return shown.host.text.startsWith(QStringLiteral("Hello Cheers - [ ] \n")); }))
+      << shown.host.text.toStdString();
+  type(shown.view(), QStringLiteral(";s"));
+  ASSERT_TRUE(testwait::until([&] { return list->isVisible(); }, 5000));
+  pressKey(shown.view(), QStringLiteral("Escape"), Qt::Key_Escape);
+  EXPECT_TRUE(testwait::until([&] { return !list->isVisible(); }));
+  EXPECT_TRUE(testwait::until([&] { return shown.host.text.startsWith(QStringLiteral("Hello Cheers - [ ] ;s\n")); }))
+      << shown.host.text.toStdString();
+}
+
+TEST_F(EditorPaneLiveWindowTest, APluginFenceItsRendererCannotReadShowsTheFaultUnderIt) {
+  PluginController& plugins = PluginController::shared();
+  const QList<InstalledPlugin> before = plugins.installed();
+  const auto restore = qScopeGuard([&] { plugins.setInstalled(before); });
+  plugins.setInstalled({signaturePlugin(true)});
+  const QString body = QStringLiteral("Drafts\t3\nReviews\tmany");
+  ShownPane shown(QStringLiteral("Intro\n\n```norvel-chart\n") + body + QStringLiteral("\n```\n\nEnd\n"),
+                  QStringLiteral("Note.md"), QPoint(40, 40));
+  ASSERT_TRUE(shown.ready());
+  ASSERT_TRUE(shown.activate());
+  ASSERT_TRUE(testwait::until([&] { return shown.pane->diagrams().pluginBlocks().contains("norvel-chart"); }));
+  shown.view()->setSelectedRange(platform::Range(0, 0));
+  // The bridge draws the body with its fault rather than nothing.
+  const MarkdownEditorTheme& theme = shown.pane->coordinator()->configuration().theme;
+  EXPECT_TRUE(shown.pane->diagrams().render(body, QStringLiteral("norvel-chart"), theme));
+  testwait::run(300);
+  testshot::save(*shown.window->frame(), QStringLiteral("editor-pane-fence-fault.png"));
 }
 
 }  // namespace
