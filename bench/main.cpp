@@ -17,6 +17,7 @@
 #include "RichTextBenchmarks.h"
 #include "SpellingBenchmarks.h"
 #include "Summary.h"
+#include "ThumbnailerBenchmarks.h"
 #include "ViewportBenchmarks.h"
 #include "WorkspaceBenchmarks.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   nv::bench::registerPaneBenchmarks();
   nv::bench::registerExportPageBenchmarks();
   nv::bench::registerPdfExportBenchmarks();
+  nv::bench::registerThumbnailerBenchmarks();
   nv::bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   nv::bench::printSummary(reporter.results());

@@ -1,10 +1,14 @@
 #include "App/export/PDFFinishing.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QImage>
 #include <cmath>
 
 #include "App/look/ThemeLook.h"
+#include "App/shell/DefaultFolder.h"
 #include "Platform/files/FileCoordinator.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/pdf/PdfFile.h"
@@ -112,6 +116,26 @@ bool pdfHasVisibleContent(PdfFile& file, const Color& background) {
     if (raster && pageHasForegroundPixels(file, *raster, page, background)) return true;
   }
   return false;
+}
+
+PDFDocumentInfo pdfDocumentInfo(const QString& title) {
+  QString author;
+  if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_gecos) {
+    author = QString::fromLocal8Bit(account->pw_gecos).section(u',', 0, 0).trimmed();
+  }
+  return {title.trimmed(), author, DefaultFolder::appName()};
+}
+
+FileResult<void> writePDFDocumentInfo(const QString& path, const PDFDocumentInfo& info) {
+  std::unique_ptr<PdfFile> file = PdfFile::open(path);
+  if (!file) return {};
+  const std::pair<QByteArray, QString> entries[] = {
+      {"/Title", info.title}, {"/Author", info.author}, {"/Creator", info.creator}};
+  for (const auto& [key, value] : entries) {
+    if (!value.isEmpty() && !file->setInformation(key, value)) return {};
+  }
+  if (!file->write(path)) return FileError::file(FileErrorCode::fileWriteUnknown, QString());
+  return {};
 }
 
 FileResult<void> paintPDFBackground(const QString& path, const Color& color, const PDFRewrite& rewrite) {

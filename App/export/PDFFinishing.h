@@ -71,6 +71,22 @@ std::optional<QSize> pdfPixelTestSize(const QRectF& mediaBox);
 bool pageHasForegroundPixels(const platform::PdfFile& file, platform::PdfRaster& raster, int page,
                              const platform::Color& background);
 
+// What an exported or printed PDF says of itself in its document
+// information: the title, the author and the program that made it.
+struct PDFDocumentInfo {
+  QString title;
+  QString author;
+  QString creator;
+};
+// The information of a PDF of the page titled `title`: the author is the
+// full name of the user's account (its GECOS field up to the first comma),
+// the creator the application's name.
+PDFDocumentInfo pdfDocumentInfo(const QString& title);
+// Writes the non-empty fields of `info` into the file's document
+// information. A file that cannot be opened stays as it is, without error;
+// a failed write is fileWriteUnknown and leaves the file as it was.
+platform::FileResult<void> writePDFDocumentInfo(const QString& path, const PDFDocumentInfo& info);
+
 // Writes the repainted file over its old one.
 using PDFRewrite = std::function<platform::FileResult<void>(platform::PdfFile& file, const QString& path)>;
 

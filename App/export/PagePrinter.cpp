@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <cerrno>
 
+#include "App/export/PDFFinishing.h"
+#include "App/export/PrinterQueue.h"
 #include "Platform/print/SharedPageSetup.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/web/WebPage.h"
@@ -106,22 +108,55 @@ void exportLoadedPage(PagePrinter* printer, const QPageLayout& layout, const QSt
       return;
     }
     const bool expectContent = flag.toBool();
-    PagePrinter::Operation operation{layout, folder->outputFile(), nullptr};
-    printer->run(operation, nullptr, [folder, saveTo, background, expectContent, finish](bool success) {
-      if (!success) {
-        finish(ExportError(FileError::file(FileErrorCode::fileWriteUnknown, QString())));
-        return;
-      }
-      const auto finished = finishPDFExport(folder->outputFile(), saveTo, background, expectContent);
-      finish(finished ? std::nullopt : std::optional<ExportError>(ExportError(finished.error())));
+    printer->webView()->evaluate(PagePrinter::titleScript(), [printer, layout, saveTo, background, folder,
+                                                              expectContent, finish](const QVariant& title) {
+      printer->run({layout, folder->outputFile()}, nullptr,
+                   [folder, saveTo, background, expectContent, finish, title = title.toString()](bool success) {
+                     if (!success) {
+                       finish(ExportError(FileError::file(FileErrorCode::fileWriteUnknown, QString())));
+                       return;
+                     }
+                     const auto described = writePDFDocumentInfo(folder->outputFile(), pdfDocumentInfo(title));
+                     if (!described) {
+                       finish(ExportError(described.error()));
+                       return;
+                     }
+                     const auto finished = finishPDFExport(folder->outputFile(), saveTo, background, expectContent);
+                     finish(finished ? std::nullopt : std::optional<ExportError>(ExportError(finished.error())));
+                   });
     });
   });
 }
 
-// The rest of a printout once the page has loaded: the print panel, then the engine prints.
+// A printout's PDF to where the panel sent it: its file, written as a PDF
+// export on white is, or its print queue. Failures are not reported.
+void deliverPrintout(const QString& pdf, const QPrinter& paper, const QString& title) {
+  const PDFDocumentInfo info = pdfDocumentInfo(title);
+  if (!writePDFDocumentInfo(pdf, info)) return;
+  if (paper.outputFormat() == QPrinter::PdfFormat) {
+    if (paper.outputFileName().isEmpty()) return;
+    const auto written = finishPDFExport(pdf, paper.outputFileName(), std::nullopt, false);
+    if (!written) qWarning("The printout could not be written: %s", qPrintable(failureDescription(written.error())));
+    return;
+  }
+  if (const std::optional<QString> refused = submitToQueue(pdf, printerJob(paper, info.title))) {
+    qWarning("The print queue %s refused the printout: %s", qPrintable(paper.printerName()), qPrintable(*refused));
+  }
+}
+
+// The rest of a printout once the page has loaded: the print panel, then
+// the page as a PDF at the paper chosen there, delivered.
 void printLoadedPage(PagePrinter* printer, const QPageLayout& layout, QWidget* given,
                      const PagePrinter::Completion& completion) {
-  auto finish = [printer, completion] {
+  auto made = ExportFolder::make();
+  if (!made) {
+    releasePrinter(printer);
+    completion(std::nullopt);
+    return;
+  }
+  const std::shared_ptr<ExportFolder> folder = made.value();
+  auto finish = [printer, folder, completion] {
+    folder->remove();
     releasePrinter(printer);
     completion(std::nullopt);
   };
@@ -133,12 +168,21 @@ void printLoadedPage(PagePrinter* printer, const QPageLayout& layout, QWidget* g
   auto paper = std::make_shared<QPrinter>(QPrinter::HighResolution);
   paper->setPageLayout(layout);
   platform::Dialogs::shared().beginPrintPanel(
-      window, paper.get(), [printer, layout, paper, window, finish](bool accepted) {
+      window, paper.get(), [printer, paper, window, folder, finish](bool accepted) {
         if (!accepted || !window) {
           finish();
           return;
         }
-        printer->run({layout, std::nullopt, paper.get()}, window, [paper, finish](bool) { finish(); });
+        // The paper and orientation chosen in the panel, with the page's margins.
+        const QPageLayout chosen = PagePrinter::printLayout(paper->pageLayout());
+        printer->webView()->evaluate(PagePrinter::titleScript(),
+                                     [printer, paper, window, folder, chosen, finish](const QVariant& title) {
+                                       printer->run({chosen, folder->outputFile()}, window.data(),
+                                                    [paper, folder, finish, title = title.toString()](bool success) {
+                                                      if (success) deliverPrintout(folder->outputFile(), *paper, title);
+                                                      finish();
+                                                    });
+                                     });
       });
 }
 
@@ -162,6 +206,12 @@ QString PagePrinter::contentProbeScript() {
   return QStringLiteral(
       "document.body && (/[^\\p{White_Space}\\p{Default_Ignorable_Code_Point}]/u.test(document.body.innerText)\n"
       "    || Boolean(document.body.querySelector('img[src], svg, hr, table, pre, input')))");
+}
+
+QString PagePrinter::titleScript() {
+  return QStringLiteral(
+      "(() => { const heading = document.body && document.body.querySelector('h1, h2, h3, h4, h5, h6');\n"
+      "  return (heading && heading.innerText.replace(/\\s+/g, ' ').trim()) || document.title; })()");
 }
 
 QPageLayout PagePrinter::printLayout(QPageLayout setup) {
@@ -213,25 +263,32 @@ void PagePrinter::load(const QString& html, Completion done) {
 
 void PagePrinter::run(const Operation& operation, QWidget* window, std::function<void(bool success)> done) {
   printed_ = std::move(done);
+  cancelled_ = false;
+  if (window) {
+    // The progress's own Cancel button, in the user's language.
+    auto* progress = new QProgressDialog(window->window());
+    progress->setLabelText(QCoreApplication::translate("PagePrinter", "Printing…"));
+    progress->setRange(0, 0);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    connect(progress, &QProgressDialog::canceled, this, &PagePrinter::cancel);
+    progress->show();
+    progress_ = progress;
+  }
   // The outcome arrives on the next main turn, after the engine's own callback has unwound.
-  auto deliver = [printer = QPointer<PagePrinter>(this)](bool success) {
+  webView_->printToPdf(operation.pdfPath, operation.layout, [printer = QPointer<PagePrinter>(this)](bool success) {
     platform::Scheduler::mainAsync([printer, success] {
       if (printer) printer->resumePrint(success);
     });
-  };
-  if (operation.pdfPath) {
-    webView_->printToPdf(*operation.pdfPath, operation.layout, deliver);
-    return;
-  }
-  Q_ASSERT(operation.printer);
-  auto* progress = new QProgressDialog(QCoreApplication::translate("PagePrinter", "Printing…"), QString(), 0, 0,
-                                       window ? window->window() : nullptr);
-  progress->setCancelButton(nullptr);
-  progress->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-  progress->setMinimumDuration(0);
-  progress->show();
-  progress_ = progress;
-  webView_->print(operation.printer, deliver);
+  });
+}
+
+void PagePrinter::cancel() {
+  cancelled_ = true;
+  // The engine cannot stop a PDF it has begun: the run ends when it is done.
+  if (progress_) progress_->deleteLater();
 }
 
 void PagePrinter::resumeLoad(const std::optional<ExportError>& failure) {
@@ -240,7 +297,7 @@ void PagePrinter::resumeLoad(const std::optional<ExportError>& failure) {
 
 void PagePrinter::resumePrint(bool success) {
   delete progress_.data();
-  if (auto printed = std::exchange(printed_, nullptr)) printed(success);
+  if (auto printed = std::exchange(printed_, nullptr)) printed(success && !cancelled_);
 }
 
 void PagePrinter::printHTML(const QString& html, const std::optional<QString>& saveTo, QWidget* window,

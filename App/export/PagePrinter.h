@@ -2,9 +2,10 @@
 // Turns a finished export page (the HTML text of ExportPage::html) into a
 // PDF file or a printout: the page loads into an off-screen web view as wide
 // as the paper's printable width, then the engine writes it as a PDF into a
-// private temporary folder, which the finishing step checks, repaints and
-// writes to the chosen file, or prints it through the print panel. Main
-// thread only.
+// private temporary folder. An export's finishing step checks, repaints and
+// writes it to the chosen file; a printout, after the print panel, is that
+// same PDF at the paper chosen there, written to the panel's file or handed
+// to the chosen print queue. Main thread only.
 #include <QObject>
 #include <QPageLayout>
 #include <QPointer>
@@ -16,7 +17,6 @@
 #include "App/export/ExportError.h"
 #include "Platform/graphics/Color.h"
 
-class QPrinter;
 class QWidget;
 
 namespace nv {
@@ -31,11 +31,10 @@ class PagePrinter : public QObject {
  public:
   using Completion = std::function<void(const std::optional<ExportError>&)>;
 
-  // One print job: a PDF file written without a panel, or a printer.
+  // One print job: the page written as a PDF file at this layout.
   struct Operation {
     QPageLayout layout;
-    std::optional<QString> pdfPath;
-    QPrinter* printer = nullptr;
+    QString pdfPath;
   };
 
   // A view `width` points wide and 800 high.
@@ -50,6 +49,9 @@ class PagePrinter : public QObject {
   // shows a visible character or holds an image, SVG, rule, table,
   // preformatted block or input; false otherwise; null without a body.
   static QString contentProbeScript();
+  // Evaluated in the loaded page for the PDF's title: the text of its first
+  // heading, white space collapsed, else the page's own title.
+  static QString titleScript();
 
   // A copy of `setup` with the 54-point margins of every run.
   static QPageLayout printLayout(QPageLayout setup);
@@ -61,10 +63,13 @@ class PagePrinter : public QObject {
 
   // Loads `html`; `done` gets the first outcome only.
   void load(const QString& html, Completion done);
-  // Runs `operation`: the PDF file is written at once; a printout runs under
-  // a window-modal "Printing…" progress on `window`. `done` gets whether it
-  // succeeded, on a later main turn.
+  // Runs `operation`. With a window, it runs under a window-modal
+  // "Printing…" progress with Cancel: a cancelled run reports failure once
+  // the engine is done with the file. `done` gets whether it succeeded, on
+  // a later main turn.
   void run(const Operation& operation, QWidget* window, std::function<void(bool success)> done);
+  // Cancels the run as its progress's Cancel does.
+  void cancel();
   // The completions of load and run: each takes its waiting completion out
   // before calling it, so a second outcome does nothing.
   void resumeLoad(const std::optional<ExportError>& failure);
@@ -72,10 +77,11 @@ class PagePrinter : public QObject {
 
   // Writes `html` as a PDF to `saveTo`, or without a destination prints it
   // through the print panel over `printWindow(window)`. `background`: the
-  // look's page colour, painted under every page of a PDF. `completion` gets
-  // the export's failure, if any; a printout that is cancelled, fails or has
-  // no window reports none. The destination is written last, after every
-  // check, and kept as it was on failure.
+  // look's page colour, painted under every page of a PDF. The PDF's title
+  // is the page's (titleScript). `completion` gets the export's failure, if
+  // any; a printout that is cancelled, fails or has no window reports none.
+  // The destination is written last, after every check, and kept as it was
+  // on failure; a cancelled printout writes nothing.
   static void printHTML(const QString& html, const std::optional<QString>& saveTo, QWidget* window,
                         const std::optional<platform::Color>& background, Completion completion);
   // The same with another content probe (tests).
@@ -89,6 +95,7 @@ class PagePrinter : public QObject {
   std::unique_ptr<platform::WebPage> webView_;
   Completion loaded_;
   std::function<void(bool)> printed_;
+  bool cancelled_ = false;
   // The "Printing…" progress; a child of the document's window, which may close first.
   QPointer<QWidget> progress_;
 };

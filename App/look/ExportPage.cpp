@@ -60,6 +60,7 @@ QString html(const QString& markdown, const QString& title, const std::optional<
       .base = documentPath ? std::optional<QString>(QFileInfo(*documentPath).path()) : std::nullopt};
 
   MarkdownHTMLHooks hooks;
+  hooks.taskItemClass = taskItemClass();
   hooks.codeBlock = [&](const QString& code, const std::optional<QString>& language) {
     return codeBlockHTML(
         code, language, state.diagrams, state.budgetOrNone(), state.appearance,
@@ -107,6 +108,8 @@ QString document(const QString& body, const QString& title, const ExportLook& lo
   page += QStringLiteral("\n</body>\n</html>");
   return page;
 }
+
+QString taskItemClass() { return QStringLiteral("task"); }
 
 QString pageLanguage() {
   const QLocale::Language language = QLocale().language();

@@ -45,6 +45,8 @@ QString document(const QString& body, const QString& title, const ExportLook& lo
 QString pageLanguage();
 // The page's style sheet.
 QString styleSheet(const ExportLook& look);
+// The class the renderer gives the item of a task list.
+QString taskItemClass();
 // One line a callout colour of the theme, sorted by key; empty for none.
 QString calloutRules(const ThemeFile& theme);
 // "rgba(r, g, b, a)" of the sRGB colour, the given alpha with two decimals.

@@ -146,9 +146,23 @@ QString styleSheet(const ExportLook& look) {
   rules << QStringLiteral("del { color: inherit; }");
   rules << QStringLiteral("hr { border: none; border-top: 1px solid ") + rgba(muted, 0.45) +
                QStringLiteral("; margin: ") + px(G) + QStringLiteral(" 0; }");
-  rules << QStringLiteral("li:has(> input[type=checkbox]) { list-style: none; margin-left: -1.3em; }");
-  rules << QStringLiteral("li > input[type=checkbox] { margin: 0 0.45em 0 0; vertical-align: -0.1em; accent-color: ") +
-               MUTED + QStringLiteral("; }");
+  // Task items carry the renderer's class: the engine that prints the page
+  // knows no :has(). Their boxes are drawn by the page, in the text colour,
+  // so that they read alike on every background and on paper.
+  rules << QStringLiteral("li.") + taskItemClass() + QStringLiteral(" { list-style: none; margin-left: -1.3em; }");
+  rules << QStringLiteral("li.") + taskItemClass() +
+               QStringLiteral(
+                   " > input[type=checkbox] { appearance: none; -webkit-appearance: none; box-sizing: border-box; "
+                   "width: 0.9em; height: 0.9em; margin: 0 0.45em 0 0; vertical-align: -0.1em; border: 1.5px solid ") +
+               TEXT + QStringLiteral("; border-radius: 3px; background: ") + BG + QStringLiteral("; }");
+  rules << QStringLiteral("li.") + taskItemClass() +
+               QStringLiteral(
+                   " > input[type=checkbox]:checked { background: center / 100% no-repeat url(\"data:image/svg+xml,"
+                   "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 12 12'><path d='M2.6 6.3l2.3 2.3 4.5-5' "
+                   "fill='none' stroke='%23") +
+               BG.mid(1) +
+               QStringLiteral("' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/></svg>\") ") +
+               TEXT + QStringLiteral("; }");
   rules << QStringLiteral("body > :first-child { margin-top: 0; }");
   rules << QStringLiteral(
       "@media print { body { margin: 0; max-width: none; padding: 0; } body > :last-child { margin-bottom: 0; } pre, "

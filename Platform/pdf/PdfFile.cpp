@@ -98,6 +98,33 @@ bool PdfFile::prependContent(int page, const QByteArray& bytes) {
   return true;
 }
 
+std::optional<QString> PdfFile::information(const QByteArray& key) const {
+  try {
+    QPDFObjectHandle info = d_->pdf.getTrailer().getKey("/Info");
+    if (!info.isDictionary()) return std::nullopt;
+    QPDFObjectHandle value = info.getKey(key.toStdString());
+    if (!value.isString()) return std::nullopt;
+    return QString::fromStdString(value.getUTF8Value());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool PdfFile::setInformation(const QByteArray& key, const QString& value) {
+  try {
+    QPDFObjectHandle trailer = d_->pdf.getTrailer();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    if (!info.isDictionary()) {
+      info = d_->pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+      trailer.replaceKey("/Info", info);
+    }
+    info.replaceKey(key.toStdString(), QPDFObjectHandle::newUnicodeString(value.toStdString()));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 std::optional<QByteArray> PdfFile::bytes() {
   try {
     QPDFWriter writer(d_->pdf);

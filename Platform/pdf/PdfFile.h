@@ -39,6 +39,13 @@ class PdfFile {
   // Adds `bytes` as a content stream of its own, drawn before the page's.
   bool prependContent(int page, const QByteArray& bytes);
 
+  // An entry of the document information ("/Title", "/Author", …) as text;
+  // none when it is missing or no string.
+  std::optional<QString> information(const QByteArray& key) const;
+  // Sets an entry of the document information to `value`, made first
+  // when the file has none.
+  bool setInformation(const QByteArray& key, const QString& value);
+
   // The file as it now stands, in full.
   std::optional<QByteArray> bytes();
   // The file as it now stands, replacing `path` atomically.

@@ -40,7 +40,6 @@ struct OffscreenWebPage::Data {
   QUrl address;
   std::function<void(const std::optional<LoadFailure>&)> loaded;
   std::function<void(bool)> pdfWritten;
-  std::function<void(bool)> printed;
 };
 
 OffscreenWebPage::OffscreenWebPage(QSize viewSize, QObject* parent) : QObject(parent), d_(std::make_unique<Data>()) {
@@ -66,9 +65,6 @@ OffscreenWebPage::OffscreenWebPage(QSize viewSize, QObject* parent) : QObject(pa
   connect(d_->page, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString&, bool success) {
     if (auto written = std::exchange(d_->pdfWritten, nullptr)) written(success);
   });
-  connect(d_->view, &QWebEngineView::printFinished, this, [this](bool success) {
-    if (auto printed = std::exchange(d_->printed, nullptr)) printed(success);
-  });
 }
 
 OffscreenWebPage::~OffscreenWebPage() {
@@ -92,11 +88,6 @@ void OffscreenWebPage::evaluate(const QString& script, std::function<void(const 
 void OffscreenWebPage::printToPdf(const QString& path, const QPageLayout& layout, std::function<void(bool)> done) {
   d_->pdfWritten = std::move(done);
   d_->page->printToPdf(path, layout);
-}
-
-void OffscreenWebPage::print(QPrinter* printer, std::function<void(bool)> done) {
-  d_->printed = std::move(done);
-  d_->view->print(printer);
 }
 
 QString OffscreenWebPage::title() const { return d_->page->title(); }

@@ -21,7 +21,6 @@ class OffscreenWebPage : public QObject, public WebPage {
   void load(const QByteArray& html, std::function<void(const std::optional<LoadFailure>&)> done) override;
   void evaluate(const QString& script, std::function<void(const QVariant&)> done) override;
   void printToPdf(const QString& path, const QPageLayout& layout, std::function<void(bool)> done) override;
-  void print(QPrinter* printer, std::function<void(bool)> done) override;
   QString title() const override;
   QWidget* view() const override;
 

@@ -12,7 +12,6 @@
 
 #include "Platform/web/WebPageError.h"
 
-class QPrinter;
 class QWidget;
 
 namespace nv::platform {
@@ -35,8 +34,6 @@ class WebPage {
   virtual void evaluate(const QString& script, std::function<void(const QVariant&)> done) = 0;
   // Writes the page as a PDF file; whether that succeeded.
   virtual void printToPdf(const QString& path, const QPageLayout& layout, std::function<void(bool)> done) = 0;
-  // Prints the page on `printer`, which must outlive the call; whether that succeeded.
-  virtual void print(QPrinter* printer, std::function<void(bool)> done) = 0;
 
   // The page's own title.
   virtual QString title() const = 0;

@@ -28,12 +28,13 @@ bool isUnpainted(const QImage& image) {
   return true;
 }
 
-// One snapshot in flight, deleted once it has answered: the page, then a
-// grab every interval until two painted grabs agree or the wait is over.
-class Snapshot : public QObject {
+}  // namespace
+
+// The page, then a grab every interval until two painted grabs agree or
+// the wait is over.
+class PageSnapshot::Run : public QObject {
  public:
-  Snapshot(QSize viewSize, std::function<void(std::optional<QImage>)> done)
-      : page_(viewSize), done_(std::move(done)) {
+  Run() : page_(QSize(800, 900)) {
     // A thumbnail shows the page, not the view's scroll bars.
     if (auto* view = qobject_cast<QWebEngineView*>(page_.view())) {
       view->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
@@ -42,7 +43,9 @@ class Snapshot : public QObject {
     connect(&tick_, &QTimer::timeout, this, [this] { grab(); });
   }
 
-  void load(const QByteArray& html) {
+  void load(const QByteArray& html, QSize viewSize, std::function<void(std::optional<QImage>)> done) {
+    done_ = std::move(done);
+    page_.view()->resize(viewSize);
     page_.load(html, [this](const std::optional<platform::OffscreenWebPage::LoadFailure>& failure) {
       if (failure) {
         finish(std::nullopt);
@@ -69,7 +72,6 @@ class Snapshot : public QObject {
   void finish(std::optional<QImage> image) {
     tick_.stop();
     if (auto done = std::exchange(done_, nullptr)) done(std::move(image));
-    deleteLater();
   }
 
   platform::OffscreenWebPage page_;
@@ -79,16 +81,20 @@ class Snapshot : public QObject {
   std::function<void(std::optional<QImage>)> done_;
 };
 
-}  // namespace
+PageSnapshot::PageSnapshot() : run_(new Run) {}
 
-void snapshotPage(const QByteArray& html, QSize viewSize, std::function<void(std::optional<QImage>)> done) {
-  (new Snapshot(viewSize, std::move(done)))->load(html);
+// The run goes on a later turn: `done` may be running inside it.
+PageSnapshot::~PageSnapshot() { run_->deleteLater(); }
+
+void PageSnapshot::draw(const QByteArray& html, QSize viewSize, std::function<void(std::optional<QImage>)> done) {
+  run_->load(html, viewSize, std::move(done));
 }
 
 QSize thumbnailSize(QSize pageSize, int size) {
   if (pageSize.isEmpty()) return {};
   const double scale = std::min(double(size) / pageSize.width(), double(size) / pageSize.height());
-  return {std::max(1, int(std::lround(pageSize.width() * scale))), std::max(1, int(std::lround(pageSize.height() * scale)))};
+  return {std::max(1, int(std::lround(pageSize.width() * scale))),
+          std::max(1, int(std::lround(pageSize.height() * scale)))};
 }
 
 QImage fitThumbnail(const QImage& page, int size) {

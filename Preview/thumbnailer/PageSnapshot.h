@@ -14,10 +14,25 @@ namespace nv::thumbnailer {
 // How long a loaded page may take to paint before it is grabbed as it is.
 inline constexpr int paintWaitMilliseconds = 3000;
 
-// Loads `html` into a page of `viewSize` pixels and calls `done` once with
-// its picture, or with none when the page did not load or could not be
-// grabbed. The event loop must run.
-void snapshotPage(const QByteArray& html, QSize viewSize, std::function<void(std::optional<QImage>)> done);
+// One picture of a page. Made before its HTML is known, so that the web
+// engine starts while the HTML is still being made.
+class PageSnapshot {
+ public:
+  PageSnapshot();
+  ~PageSnapshot();
+  PageSnapshot(const PageSnapshot&) = delete;
+  PageSnapshot& operator=(const PageSnapshot&) = delete;
+
+  // Loads `html` into the page, `viewSize` pixels large, and calls `done`
+  // once with its picture, or with none when the page did not load or
+  // could not be grabbed. Once only; the event loop must run. The snapshot
+  // must live until `done` has been called.
+  void draw(const QByteArray& html, QSize viewSize, std::function<void(std::optional<QImage>)> done);
+
+ private:
+  class Run;
+  Run* run_;
+};
 
 // `page` scaled to fit `size` × `size` with its aspect kept (each side
 // rounded, at least 1 pixel).

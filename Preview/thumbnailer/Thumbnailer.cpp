@@ -1,5 +1,8 @@
 #include "Preview/thumbnailer/Thumbnailer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,9 +20,8 @@ namespace nv::thumbnailer {
 
 namespace {
 
-void complain(const QString& message) {
-  std::fprintf(stderr, "norvel-thumbnailer: %s\n", message.toLocal8Bit().constData());
-}
+// Where complaints go once the engine's own output is quieted.
+FILE* complaintStream = nullptr;
 
 // The note's page, produced on a worker thread; `done` runs on the main
 // thread with the page and the reply's size in pixels, or with none after
@@ -41,8 +43,8 @@ void producePage(const QUrl& input, std::function<void(std::optional<std::pair<Q
             complain(data.error().localizedDescription());
           }
         }
-        QMetaObject::invokeMethod(application, [done = std::move(done), page = std::move(page)] { done(page); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            application, [done = std::move(done), page = std::move(page)] { done(page); }, Qt::QueuedConnection);
       });
 }
 
@@ -57,36 +59,59 @@ std::optional<QByteArray> pngBytes(const QImage& image) {
 
 void run(const ThumbnailRequest& request, std::function<void(int)> exit) {
   const QString output = QDir::current().absoluteFilePath(request.output);
-  producePage(request.input, [size = request.size, output, exit](std::optional<std::pair<QByteArray, QSize>> page) {
-    if (!page) return exit(1);
-    snapshotPage(page->first, page->second, [size, output, exit](std::optional<QImage> picture) {
-      if (!picture) {
-        complain(QStringLiteral("the page could not be drawn"));
-        return exit(1);
-      }
-      const std::optional<QByteArray> png = pngBytes(fitThumbnail(*picture, size));
-      if (!png) {
-        complain(QStringLiteral("the thumbnail could not be encoded"));
-        return exit(1);
-      }
-      if (const platform::FileResult<void> written = platform::writeAtomically(output, *png); !written) {
-        complain(written.error().localizedDescription());
-        return exit(1);
-      }
-      exit(0);
-    });
-  });
+  // The web engine starts while the page is made.
+  auto snapshot = std::make_shared<PageSnapshot>();
+  producePage(
+      request.input, [snapshot, size = request.size, output, exit](std::optional<std::pair<QByteArray, QSize>> page) {
+        if (!page) return exit(1);
+        snapshot->draw(page->first, page->second, [snapshot, size, output, exit](std::optional<QImage> picture) {
+          if (!picture) {
+            complain(QStringLiteral("the page could not be drawn"));
+            return exit(1);
+          }
+          const std::optional<QByteArray> png = pngBytes(fitThumbnail(*picture, size));
+          if (!png) {
+            complain(QStringLiteral("the thumbnail could not be encoded"));
+            return exit(1);
+          }
+          if (const platform::FileResult<void> written = platform::writeAtomically(output, *png); !written) {
+            complain(written.error().localizedDescription());
+            return exit(1);
+          }
+          exit(0);
+        });
+      });
 }
 
 void run(const PageRequest& request, std::function<void(int)> exit) {
   producePage(request.input, [exit](std::optional<std::pair<QByteArray, QSize>> page) {
     if (!page) return exit(1);
-    const bool written = std::fwrite(page->first.constData(), 1, size_t(page->first.size()), stdout) ==
-                             size_t(page->first.size()) &&
-                         std::fflush(stdout) == 0;
+    const bool written =
+        std::fwrite(page->first.constData(), 1, size_t(page->first.size()), stdout) == size_t(page->first.size()) &&
+        std::fflush(stdout) == 0;
     if (!written) complain(QStringLiteral("the page could not be written to standard output"));
     exit(written ? 0 : 1);
   });
+}
+
+void complain(const QString& message) {
+  FILE* stream = complaintStream ? complaintStream : stderr;
+  std::fprintf(stream, "norvel-thumbnailer: %s\n", message.toLocal8Bit().constData());
+  std::fflush(stream);
+}
+
+void quietEngineOutput() {
+  const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  FILE* stream = saved >= 0 ? ::fdopen(saved, "w") : nullptr;
+  if (nothing >= 0 && stream && ::dup2(nothing, STDERR_FILENO) >= 0) {
+    complaintStream = stream;
+  } else if (stream) {
+    std::fclose(stream);
+  } else if (saved >= 0) {
+    ::close(saved);
+  }
+  if (nothing >= 0) ::close(nothing);
 }
 
 void installSystemLanguage() {

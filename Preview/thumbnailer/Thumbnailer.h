@@ -3,6 +3,7 @@
 // its page produced on a worker thread, then either written to standard
 // output or drawn off screen and written as a PNG thumbnail. Main thread
 // only; the event loop must run.
+#include <QString>
 #include <functional>
 
 #include "Preview/thumbnailer/ThumbnailerArguments.h"
@@ -18,6 +19,14 @@ inline constexpr int runLimitMilliseconds = 30'000;
 // output file is left behind).
 void run(const ThumbnailRequest& request, std::function<void(int)> exit);
 void run(const PageRequest& request, std::function<void(int)> exit);
+
+// Writes "norvel-thumbnailer: " and `message` as one line on standard
+// error, or where quietEngineOutput moved it.
+void complain(const QString& message);
+// Sends what the rest of the process and its helper processes write on
+// standard error to nothing: the web engine's start-up lines mean nothing
+// to a file manager. complain still writes to the original stream.
+void quietEngineOutput();
 
 // Installs the translations of the first system language that has them;
 // English first leaves the texts as they are.

@@ -25,8 +25,8 @@ Arguments parseArguments(const QStringList& arguments) {
     bool number = false;
     const int size = arguments[1].toInt(&number);
     if (!number || size < 1 || size > maxThumbnailSize) {
-      return ArgumentError{QStringLiteral("norvel-thumbnailer: the size must be a whole number from 1 to %1\n")
-                               .arg(maxThumbnailSize)};
+      return ArgumentError{
+          QStringLiteral("norvel-thumbnailer: the size must be a whole number from 1 to %1\n").arg(maxThumbnailSize)};
     }
     if (arguments[2].isEmpty() || arguments[3].isEmpty()) return ArgumentError{usage()};
     return ThumbnailRequest{size, inputURL(arguments[2], QDir::currentPath()), arguments[3]};

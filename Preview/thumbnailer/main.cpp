@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  quietEngineOutput();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   nv::platform::OffscreenWeb::prepareProcess();
   QApplication application(argc, argv);
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   // A file manager waits for this process: a page that never settles ends
   // it, with no output written.
   QTimer::singleShot(runLimitMilliseconds, [] {
-    std::fputs("norvel-thumbnailer: the preview took too long\n", stderr);
+    complain(QStringLiteral("the preview took too long"));
     ::_exit(1);
   });
   const auto exit = [](int status) { QCoreApplication::exit(status); };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "MarkdownEngine/html/render/HTMLInlineRendering.h"
+#include "Platform/text/HTMLEscape.h"
 
 namespace nv::htmlrendering {
 
@@ -34,8 +35,9 @@ struct Level {
     open = false;
   }
 
-  // Before the item's content: "<li>" opened, its list opened when needed.
-  void openItem(QString& out, Kind itemKind) {
+  // Before the item's content: "<li>" (with `itemClass`) opened, its list
+  // opened when needed.
+  void openItem(QString& out, Kind itemKind, const std::optional<QString>& itemClass) {
     if (kind != itemKind) {
       closeList(out);
       kind = itemKind;
@@ -50,7 +52,13 @@ struct Level {
       written = true;
     }
     itemNests = false;
-    out += u"<li>";
+    if (itemClass) {
+      out += u"<li class=\"";
+      appendHTMLEscaped(out, *itemClass);
+      out += u"\">";
+    } else {
+      out += u"<li>";
+    }
   }
 
   // Before a deeper level's HTML: inside the pending item, or on its own
@@ -96,7 +104,8 @@ void appendListHTML(QString& out, const std::vector<ListItem>& items, QStringVie
         levels.push_back(Level{item.indent});
         continue;
       }
-      level.openItem(out, item.ordered ? Kind::ordered : Kind::unordered);
+      level.openItem(out, item.ordered ? Kind::ordered : Kind::unordered,
+                     item.checkbox ? env.hooks.taskItemClass : std::nullopt);
       appendItemContent(out, item, text, env);
       ++position;
       continue;

@@ -3,7 +3,7 @@
 // sources, unavailable images, link and wiki-link destinations. Every hook
 // starts absent; an absent hook counts as one that answered nothing, except
 // that links then keep their own destination and unavailable images their
-// ordinary element.
+// ordinary element. A task item's class, when given, goes on its "<li>".
 #include <QString>
 #include <functional>
 #include <optional>
@@ -23,6 +23,8 @@ struct MarkdownHTMLHooks {
   std::function<std::optional<QString>(const QString&)> linkDestination;
   // target → the href; nothing writes the name alone
   std::function<std::optional<QString>(const QString&)> wikiLinkDestination;
+  // the class of the "<li>" of an item with a checkbox; none writes "<li>"
+  std::optional<QString> taskItemClass;
 
   MarkdownHTMLHooks() = default;
   MarkdownHTMLHooks(decltype(codeBlock) codeBlock, decltype(math) math, decltype(imageSource) imageSource,

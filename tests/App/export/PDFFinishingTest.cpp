@@ -189,6 +189,27 @@ TEST_F(PDFFinishingTest, AFailedRepaintWriteIsAWriteErrorAndLeavesTheFile) {
   EXPECT_TRUE(paintPDFBackground(fixture({}), Color::black()));
 }
 
+TEST_F(PDFFinishingTest, DocumentInformationIsWrittenAndKeptByTheRepaint) {
+  const QString printed = fixture({{"BT /F1 12 Tf 72 700 Td (Hello) Tj ET"}});
+  ASSERT_TRUE(writePDFDocumentInfo(printed, {QStringLiteral("Caf\u00e9 \u65e5\u8a18"), QString(), "Norvel"}));
+  ASSERT_TRUE(paintPDFBackground(printed, *colorFromHex(darkBackground)));
+  const auto file = PdfFile::open(printed);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->information("/Title"), QStringLiteral("Caf\u00e9 \u65e5\u8a18"));
+  EXPECT_EQ(file->information("/Author"), std::nullopt);
+  EXPECT_EQ(file->information("/Creator"), "Norvel");
+
+  const PDFDocumentInfo info = pdfDocumentInfo(QStringLiteral("  Title \n"));
+  EXPECT_EQ(info.title, "Title");
+  EXPECT_FALSE(info.creator.isEmpty());
+  EXPECT_FALSE(info.author.contains(u','));
+
+  // What cannot be opened is left alone without an error.
+  write(path("text.pdf"), "not a PDF");
+  EXPECT_TRUE(writePDFDocumentInfo(path("text.pdf"), info));
+  EXPECT_EQ(read(path("text.pdf")), "not a PDF");
+}
+
 // The printed file as a print job leaves it: pages drawn by Qt's PDF writer,
 // with a link and document information added.
 QString writePrintedPages(const QString& file, const QColor& background, bool withText) {

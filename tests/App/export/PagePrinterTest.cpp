@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -11,6 +12,7 @@
 #include "App/export/PagePrinter.h"
 #include "App/look/ExportLook.h"
 #include "App/look/ExportPage.h"
+#include "App/shell/DefaultFolder.h"
 #include "MarkdownEngine/html/paste/HTMLReader.h"
 #include "Platform/pdf/PdfFile.h"
 #include "Platform/pdf/PdfRaster.h"
@@ -86,6 +88,17 @@ PdfScripts pdfScripts(const QString& path) {
     }
   }
   return found;
+}
+
+// The position of the first word pdftotext finds on the first page, in
+// points from the top-left corner; none without poppler or words.
+std::optional<QPointF> firstWordPosition(const QString& pdf) {
+  const auto boxes = testing::runPoppler("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+  if (!boxes) return std::nullopt;
+  static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\""));
+  const QRegularExpressionMatch found = word.match(boxes->output);
+  if (!found.hasMatch()) return std::nullopt;
+  return QPointF(found.captured(1).toDouble(), found.captured(2).toDouble());
 }
 
 int linkAnnotationCount(const QString& path) {
@@ -211,6 +224,57 @@ TEST_F(PagePrinterTest, ExportsAndCleansUpOnEveryPath) {
   }
 }
 
+TEST_F(PagePrinterTest, TaskItemsShowTheirBoxWithoutABulletInTheEngine) {
+  const QString markdown = QStringLiteral("# Tasks\n\n- [x] Done\n- [ ] Open\n- Plain\n");
+  for (const bool plain : {false, true}) {
+    const ExportLook look = ExportLook::make(plain, {{"editorTheme", "sumi"}});
+    PagePrinter printer(480);
+    std::optional<std::optional<ExportError>> loaded;
+    printer.load(ExportPage::html(markdown, "Tasks", std::nullopt, look, false, false),
+                 [&](const std::optional<ExportError>& outcome) { loaded = outcome; });
+    ASSERT_TRUE(testwait::until([&] { return loaded.has_value(); }, 60000));
+    ASSERT_EQ(*loaded, std::nullopt);
+    // Each item's marker, then its box's border colour and whether it is drawn by the page.
+    std::optional<QVariant> styles;
+    printer.webView()->evaluate(
+        "Array.from(document.querySelectorAll('li')).map(li => { const s = getComputedStyle(li);"
+        " const box = li.querySelector('input'); const b = box && getComputedStyle(box);"
+        " return [s.listStyleType, b ? b.appearance + ' ' + b.borderTopColor : ''].join(' | '); })",
+        [&](const QVariant& value) { styles = value; });
+    ASSERT_TRUE(testwait::until([&] { return styles.has_value(); }, 30000));
+    const QColor text = look.textColor().toQColor().toRgb();
+    const QString border = QStringLiteral("none rgb(%1, %2, %3)").arg(text.red()).arg(text.green()).arg(text.blue());
+    EXPECT_EQ(styles->toStringList(), QStringList({QStringLiteral("none | ") + border,
+                                                   QStringLiteral("none | ") + border, QStringLiteral("disc | ")}))
+        << plain;
+  }
+}
+
+TEST_F(PagePrinterTest, ThePdfIsTitledByItsFirstHeadingElseByThePage) {
+  struct Case {
+    QString html;
+    QString title;
+  };
+  const Case cases[] = {
+      {"<html><head><title>File</title></head><body><p>Intro</p><h2>The  <em>first</em>\nheading</h2>"
+       "<h1>Later</h1></body></html>",
+       "The first heading"},
+      {"<html><head><title>File name</title></head><body><p>No heading</p></body></html>", "File name"},
+  };
+  for (const Case& c : cases) {
+    const QString pdf = path("Titled.pdf");
+    ASSERT_EQ(printHTML(c.html, pdf), std::nullopt);
+    const auto file = PdfFile::open(pdf);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->information("/Title"), c.title);
+    EXPECT_EQ(file->information("/Creator"), DefaultFolder::appName());
+    if (const auto info = testing::runPoppler("pdfinfo", {pdf})) {
+      EXPECT_TRUE(info->output.contains(QRegularExpression(QStringLiteral("Title:\\s+") + c.title + u'\n')))
+          << qPrintable(info->output);
+    }
+  }
+}
+
 TEST_F(PagePrinterTest, TwoExportsStartedTogetherEachFinishWithTheirOwnFile) {
   std::vector<std::optional<ExportError>> outcomes;
   for (const char* name : {"One", "Two"}) {
@@ -277,17 +341,65 @@ TEST_F(PagePrinterTest, PrintsThroughThePanelOnAVisibleWindow) {
   ASSERT_EQ(dialogs->printPanels.size(), 1u);
   EXPECT_EQ(dialogs->printPanels[0], &window);
 
+  // Printed to a file on the paper chosen in the panel: vector text inside
+  // the margins, titled, and the same pages as a PDF export at that paper.
   const QString printed = path("Printed.pdf");
   dialogs->printAnswers.push_back([&](QPrinter* printer) {
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(printed);
+    printer->setPageSize(QPageSize(QPageSize::Letter));
     return true;
   });
   EXPECT_EQ(printHTML(html, std::nullopt, std::nullopt, &window), std::nullopt);
   ASSERT_EQ(dialogs->printPanels.size(), 2u);
   const auto file = PdfFile::open(printed);
   ASSERT_NE(file, nullptr);
-  EXPECT_GE(file->pageCount(), 1);
+  ASSERT_EQ(file->pageCount(), 1);
+  EXPECT_NEAR(file->mediaBox(0).value_or(QRectF()).width(), 612, 1);
+  EXPECT_EQ(file->information("/Title"), "Printed");
+  EXPECT_TRUE(temporaryEntries().isEmpty());
+  if (const auto text = testing::runPoppler("pdftotext", {printed, "-"})) {
+    EXPECT_EQ(text->output.trimmed(), "Printed");
+  }
+  if (const auto first = firstWordPosition(printed)) {
+    EXPECT_GE(first->x(), 53);
+    EXPECT_GE(first->y(), 53);
+    EXPECT_LT(first->x(), 60);
+  }
+  SharedPageSetup::set(paperSetup(QPageSize::Letter));
+  const QString exported = path("Exported.pdf");
+  EXPECT_EQ(printHTML(html, exported), std::nullopt);
+  EXPECT_EQ(firstWordPosition(exported), firstWordPosition(printed));
+  EXPECT_EQ(PdfFile::open(exported)->pageCount(), 1);
+  SharedPageSetup::set(paperSetup(QPageSize::A4));
+
+  // Cancelled from its progress: the run ends, nothing is written.
+  const QString cancelled = path("Cancelled.pdf");
+  dialogs->printAnswers.push_back([&](QPrinter* printer) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(cancelled);
+    return true;
+  });
+  // A long page, so that its PDF is still being made when Cancel comes.
+  QString longPage = QStringLiteral("<html><body><h1>Long</h1>");
+  for (int i = 0; i < 3000; ++i) longPage += QStringLiteral("<p>Paragraph %1 of a long page.</p>").arg(i);
+  longPage += QStringLiteral("</body></html>");
+  int cancelOutcomes = 0;
+  PagePrinter::printHTML(longPage, std::nullopt, &window, std::nullopt, [&](const std::optional<ExportError>& outcome) {
+    ++cancelOutcomes;
+    EXPECT_EQ(outcome, std::nullopt);
+  });
+  QProgressDialog* progress = nullptr;
+  ASSERT_TRUE(testwait::until([&] { return (progress = window.findChild<QProgressDialog*>()) != nullptr; }, 300000));
+  EXPECT_EQ(progress->labelText(), "Printing…");
+  auto* cancel = progress->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  ASSERT_TRUE(testwait::until([&] { return cancelOutcomes > 0; }, 300000));
+  testwait::run(20);
+  EXPECT_EQ(cancelOutcomes, 1);
+  EXPECT_FALSE(QFile::exists(cancelled));
+  EXPECT_TRUE(PagePrinter::activePrinters().isEmpty());
   EXPECT_TRUE(temporaryEntries().isEmpty());
 
   // The window closes while its page prints: the progress went with it, and

@@ -77,6 +77,17 @@ TEST(ExportPage, StyleSheetVariants) {
   EXPECT_EQ(EP::cssRGBA(platform::Color::srgb(0.5, 1, 0, 0.2), 0.455), "rgba(128, 255, 0, 0.46)");
 }
 
+TEST(ExportPage, TaskItemsCarryTheClassTheirStyleNames) {
+  for (const bool preview : {false, true}) {
+    const QString page = EP::html("- [x] a\n- b\n", "T", std::nullopt, ExportLook::make(false, {}), preview, false);
+    EXPECT_TRUE(page.contains("<li class=\"task\"><input type=\"checkbox\" checked disabled> a</li>\n<li>b</li>"))
+        << qPrintable(page);
+    EXPECT_TRUE(page.contains("\nli.task { list-style: none;"));
+    EXPECT_TRUE(page.contains("\nli.task > input[type=checkbox]:checked { background:"));
+    EXPECT_FALSE(page.contains(":has("));
+  }
+}
+
 TEST(ExportPage, Skeleton) {
   const ExportPageLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
   const ExportLook look = ExportLook::make(false, {});

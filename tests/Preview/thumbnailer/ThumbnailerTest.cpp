@@ -102,6 +102,8 @@ TEST_F(ThumbnailerRun, DrawsTheNoteInTheUsersLookAndChangesNoSetting) {
   const Run drawn = run({QStringLiteral("-s"), QStringLiteral("256"),
                          QUrl::fromLocalFile(note(QStringLiteral("Notes.md"))).toString(), png});
   ASSERT_EQ(drawn.status, 0) << drawn.errors.constData();
+  // Quiet: the web engine's start-up lines reach no one.
+  EXPECT_EQ(drawn.errors, QByteArray());
   QImage image(png);
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), QSize(256, 196));  // 1177 × 900 scaled
@@ -130,6 +132,9 @@ TEST_F(ThumbnailerRun, AMissingOrStrangeNoteExitsOneAndWritesNothing) {
   const QString png = note(QStringLiteral("out.png"));
   const Run missing = run({QStringLiteral("-s"), QStringLiteral("128"), note(QStringLiteral("missing.md")), png});
   EXPECT_EQ(missing.status, 1);
+  // A failure says why, in one line.
+  EXPECT_TRUE(missing.errors.startsWith("norvel-thumbnailer: ")) << missing.errors.constData();
+  EXPECT_EQ(missing.errors.count('\n'), 1) << missing.errors.constData();
   EXPECT_FALSE(QFile::exists(png));
 
   // A FIFO named like a note fails at once instead of waiting for a writer.

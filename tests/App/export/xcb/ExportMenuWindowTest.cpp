@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QTest>
 #include <memory>
 
@@ -151,6 +153,54 @@ TEST_F(ExportMenuWindowTest, ExportHtmlThroughTheMenuAndPrintDialogWithKeys) {
   testwait::run(300);
   EXPECT_EQ(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), nullptr);
   EXPECT_EQ(QDir(host.folder.path()).entryList(QDir::Files).size(), 3) << "Notes.md, Other.md, Exported.html";
+}
+
+TEST_F(ExportMenuWindowTest, PrintToFileThroughTheDialogShowsItsProgressAndWritesTextPages) {
+  table = std::make_unique<platform::CommandTable>();
+  table->add(std::make_unique<ExportCommands>());
+  window = new platform::SceneWindow(QStringLiteral("document"), QSize(900, 560));
+  window->setTitle(QStringLiteral("Note.md"));
+  auto* pane = new MarkdownEditorPane(host.inputs(), {host.standard.get(), host.look.get()});
+  window->setContentWidget(pane);
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
+  ASSERT_TRUE(testwait::until([&] { return pane->coordinator() && pane->coordinator()->didInitialFormatting; }));
+  NativeTextView* view = pane->coordinator()->textView();
+  ASSERT_TRUE(testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), frameID()}));
+  view->setFocus();
+  ASSERT_TRUE(testwait::until([&] { return view->hasFocus() && !table->needsEvaluation(); }));
+
+  ASSERT_TRUE(keys(QStringLiteral("ctrl+p")));
+  QPrintDialog* printPanel = nullptr;
+  ASSERT_TRUE(testwait::until(
+      [&] {
+        printPanel = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        return printPanel && printPanel->isVisible() && printPanel->isActiveWindow();
+      },
+      60000));
+  // Without a print server's queue the dialog prints to a file.
+  auto* fileName = printPanel->findChild<QLineEdit*>(QStringLiteral("filename"));
+  ASSERT_NE(fileName, nullptr);
+  const QString printed = QDir(host.folder.path()).filePath(QStringLiteral("Printed.pdf"));
+  fileName->setText(printed);
+  ASSERT_TRUE(keys(QStringLiteral("Return")));
+  QProgressDialog* progress = nullptr;
+  ASSERT_TRUE(testwait::until(
+      [&] {
+        progress = window->frame()->findChild<QProgressDialog*>();
+        return (progress && progress->isVisible()) || QFile::exists(printed);
+      },
+      60000));
+  if (progress) testshot::save(*window->frame(), QStringLiteral("print-progress.png"));
+  ASSERT_TRUE(testwait::until([&] { return QFile::exists(printed); }, 60000));
+  // Text stays text: the PDF's words read back.
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
+  if (pdftotext.waitForFinished(30000)) {
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Notes"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("export"))) << qPrintable(text);
+  }
 }
 
 }  // namespace

@@ -159,6 +159,20 @@ TEST(MarkdownHTMLRenderer, Lists) {
   });
 }
 
+TEST(MarkdownHTMLRenderer, TaskItemClassGoesOnTaskItemsAlone) {
+  MarkdownHTMLHooks hooks;
+  hooks.taskItemClass = QStringLiteral("t \"q\"");
+  expectAll(
+      {
+          {"- [x] done\n- plain\n  1. [ ] nested",
+           "<ul>\n<li class=\"t &quot;q&quot;\"><input type=\"checkbox\" checked disabled> done</li>\n"
+           "<li>plain\n<ol>\n<li class=\"t &quot;q&quot;\"><input type=\"checkbox\" disabled> nested</li>\n"
+           "</ol>\n</li>\n</ul>"},
+          {"- box [ ] later", "<ul>\n<li>box [ ] later</li>\n</ul>"},
+      },
+      hooks);
+}
+
 TEST(MarkdownHTMLRenderer, QuotesAndCallouts) {
   expectAll({
       {"> [!WARNING]\n> Careful",
