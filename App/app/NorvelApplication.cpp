@@ -13,6 +13,7 @@
 #include "App/settings/LookMigration.h"
 #include "App/shell/AppDocumentController.h"
 #include "App/shell/DefaultFolder.h"
+#include "App/shell/IdentifierMigration.h"
 #include "App/shell/InstanceChannel.h"
 #include "App/shell/NorvelDelegate.h"
 #include "App/shell/OpenRequests.h"
@@ -27,7 +28,7 @@
 #include "Platform/window/ToolbarExtensionStyle.h"
 
 #ifndef NORVEL_APP_IDENTIFIER
-#define NORVEL_APP_IDENTIFIER "app.norvel.macos"
+#define NORVEL_APP_IDENTIFIER "app.norvel.Norvel"
 #endif
 
 namespace nv {
@@ -137,6 +138,8 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
     // The web engine that prints export pages is loaded only when one is first printed (WebEngineLoader).
     application_ = std::make_unique<QApplication>(argc, argv);
   }
+  // The user's folders of the earlier identifier, before the settings are read.
+  migrateFromEarlierIdentifier(QGuiApplication::desktopFileName());
   // Before any window or text.
   applyLaunchLanguage();
   QApplication::setStyle(new platform::ToolbarExtensionStyle);
