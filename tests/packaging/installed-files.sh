@@ -16,7 +16,7 @@
 #             cache, names no "macos", and its program prints its version.
 # A mode whose tools are missing is skipped (status 77), saying so.
 set -u
-mode=$1 build=$2 id=$3 source=$4
+mode=$1 build=$(cd "$2" && pwd) id=$3 source=$(cd "$4" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 prefix="$work/some prefix"
@@ -62,7 +62,7 @@ program)
   # Qt WebEngine is not loaded at start: the web engine module beside the
   # library brings it, and finds every library it needs.
   ldd "$prefix/bin/norvel" | grep -F WebEngine >/dev/null && fail "norvel links Qt WebEngine"
-  library=$(ldd "$prefix/bin/norvel" | sed -n 's/.*libNorvelKit.so => \(.*\) (.*/\1/p')
+  library=$(readlink -f "$(ldd "$prefix/bin/norvel" | sed -n 's/.*libNorvelKit.so => \(.*\) (.*/\1/p')")
   case $library in
   "$prefix"/lib/*/norvel/libNorvelKit.so) ;;
   *) fail "libNorvelKit.so is not in the prefix's lib/<triplet>/norvel: $library" ;;
@@ -73,12 +73,12 @@ program)
   else
     ldd "$module" | grep -F "not found" && fail "the web engine module misses libraries"
   fi
-  elves=$(find "$prefix" -type f -exec sh -c 'head -c 4 "$1" | grep -q "ELF" && echo "$1"' _ {} \;)
-  [ -n "$elves" ] || fail "no binaries installed"
-  for elf in $elves; do
-    readelf -S "$elf" | grep -q '\.symtab' && fail "not stripped: $elf"
-  done
-  named=$(grep -rlF -e "$source" -e "$(cd "$build" && pwd)" "$prefix")
+  # Every ELF file, and those of them with a symbol table.
+  find "$prefix" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF && echo "$1" &&
+    readelf -S "$1" | grep -q "\.symtab" && echo "$1" >&2' _ {} \; >"$work/elves" 2>"$work/unstripped"
+  [ -s "$work/elves" ] || fail "no binaries installed"
+  [ -s "$work/unstripped" ] && fail "not stripped: $(cat "$work/unstripped")"
+  named=$(grep -rlF -e "$source" -e "$build" "$prefix")
   [ -z "$named" ] || fail "installed files name the source or build folder: $named"
   ;;
 metadata)
@@ -112,14 +112,15 @@ package)
   fi
   deb=$(ls "$work/out"/norvel_*.deb)
   # Errors fail; warnings are printed, each listed with its reason in the README.
-  lintian --fail-on error "$deb" || fail "lintian reports errors"
+  lintian --fail-on error --display-level ">=warning" "$deb" || fail "lintian reports errors"
   dpkg-deb -x "$deb" "$work/root"
   dpkg-deb -e "$deb" "$work/control"
   ls "$work/control" | grep -qx -e triggers -e postinst -e postrm && fail "maintainer scripts or triggers: $(ls "$work/control")"
   ls "$work/root"/usr/lib/*/norvel/libNorvelKit.so >/dev/null || fail "no libNorvelKit.so in usr/lib/<triplet>/norvel"
   # The program itself knows the earlier identifier, to move the user's
-  # folders from it; no file name or text file does.
-  macos=$(find "$work/root" -iname '*macos*'; grep -rIli macos "$work/root")
+  # folders from it; no file name or text file does (highlight.js has a
+  # language keyword "macos", which is no name of ours).
+  macos=$(find "$work/root" -iname '*macos*'; grep -rIlF app.norvel.macos "$work/root")
   [ -z "$macos" ] || fail "files name macos: $macos"
   printed=$(version_of "$work/root/usr/bin/norvel") || fail "the packaged norvel --version failed"
   [ "$printed" = "$expected_version" ] || fail "the packaged norvel --version printed '$printed'"
