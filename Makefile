@@ -4,13 +4,13 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test check run install package bench bench-run bench-window fuzz clean
+.PHONY: deps configure build test check run install uninstall package dist bench bench-run bench-window fuzz clean
 
 deps:
 	scripts/setup-deps
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DNORVEL_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -28,19 +28,34 @@ check: configure
 run: build
 	$(BUILD_DIR)/App/norvel $(ARGS)
 
-# Installs into PREFIX (under DESTDIR when set). The prefix is configured
-# first, since the plugin guides name the installed program.
+# Installs into PREFIX (under DESTDIR when set), the binaries stripped. The
+# prefix is configured first, since the plugin guides name the installed
+# program; only what ships is built (no tests or benchmarks). The list of
+# installed files goes to BUILD_DIR/install_manifest.txt, which `make
+# uninstall` reads.
 install: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DNORVEL_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --strip
 
-# The Debian package (norvel_<version>_<architecture>.deb in BUILD_DIR), for
-# /usr; install it with `apt install ./build/norvel_*.deb`.
+# Removes what `make install` installed (same DESTDIR), then the folders it
+# made that are left empty.
+uninstall:
+	scripts/uninstall $(BUILD_DIR)/install_manifest.txt "$(DESTDIR)"
+
+# The Debian package (norvel_<version>_<architecture>.deb in BUILD_DIR, its
+# symbols in norvel-dbgsym_….ddeb), for /usr; install it with
+# `apt install ./build/norvel_*.deb`. Only what ships is built.
 package: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr -DNORVEL_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# The release tarball (BUILD_DIR/norvel-<version>.tar.gz): the committed
+# sources and, in vendor/, the npm packages the lockfile pins (as an npm
+# cache) and the QuickJS package, so that it builds with no network.
+dist:
+	scripts/make-dist $(BUILD_DIR)
 
 # The parser benchmarks against md4c and cmark-gfm; not part of `test`.
 # With xvfb-run, the open benchmark then starts the built norvel on a

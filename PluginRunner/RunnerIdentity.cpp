@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #ifndef NORVEL_APP_IDENTIFIER
-#define NORVEL_APP_IDENTIFIER "app.norvel.macos"
+#define NORVEL_APP_IDENTIFIER "app.norvel.Norvel"
 #endif
 #ifndef NORVEL_TEAM_ID
 #define NORVEL_TEAM_ID ""

@@ -2,22 +2,48 @@
 # prefix, the desktop entry, AppStream file and icons are named by the
 # application identifier, and `cpack` (`make package`) makes a Debian package.
 # Included at the end of the top CMakeLists.txt, after every program target.
-include(GNUInstallDirs)
 
-# The installed programs look for their library beside them, wherever the
-# prefix is; the build tree keeps its own run path.
-foreach(program norvel norvel-plugin-runner norvel-thumbnailer)
-  if(TARGET ${program})
-    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-  endif()
+# The libraries are private to the programs: in a folder of their own under
+# the library folder, which the programs' run path names relative to their
+# own folder (any prefix works), and which the dynamic linker's cache never
+# lists; lib/<multiarch triplet>/norvel from any prefix, as Debian lays
+# out a package's private libraries. The build tree keeps its own run path.
+set(NORVEL_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+if(CMAKE_INSTALL_LIBDIR STREQUAL "lib" AND CMAKE_LIBRARY_ARCHITECTURE)
+  set(NORVEL_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/norvel)
+else()
+  set(NORVEL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/norvel)
+endif()
+foreach(program norvel norvel-thumbnailer)
+  set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../${NORVEL_PRIVATE_LIBDIR}")
 endforeach()
 
-install(TARGETS norvel NorvelKit NorvelWebEngine
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS norvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Libraries are read, not run: no execute bits, as Debian ships them.
+install(TARGETS NorvelKit NorvelWebEngine LIBRARY DESTINATION ${NORVEL_PRIVATE_LIBDIR}
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# The manual pages and the change log, compressed as distributions ship
+# them (no time stamp, so that the same source makes the same file).
+set(norvel_compressed "")
+foreach(file norvel.1 norvel-thumbnailer.1 changelog)
+  configure_file(packaging/${file} ${NORVEL_PACKAGING_DIR}/${file} @ONLY)
+  add_custom_command(
+    OUTPUT ${NORVEL_PACKAGING_DIR}/${file}.gz
+    COMMAND gzip -9nfk ${NORVEL_PACKAGING_DIR}/${file}
+    DEPENDS ${NORVEL_PACKAGING_DIR}/${file}
+    VERBATIM)
+  list(APPEND norvel_compressed ${NORVEL_PACKAGING_DIR}/${file}.gz)
+endforeach()
+add_custom_target(norvel-compressed-documents ALL DEPENDS ${norvel_compressed})
+install(FILES ${NORVEL_PACKAGING_DIR}/norvel.1.gz ${NORVEL_PACKAGING_DIR}/norvel-thumbnailer.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The copyright file naming every bundled component and its licence, with
+# the change log, where Debian keeps a package's.
+install(FILES packaging/copyright ${NORVEL_PACKAGING_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/norvel)
 
 # The desktop entry and the AppStream file, named by the identifier.
-set(NORVEL_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
 configure_file(packaging/norvel.desktop.in ${NORVEL_PACKAGING_DIR}/${NORVEL_APP_IDENTIFIER}.desktop @ONLY)
 configure_file(packaging/norvel.metainfo.xml.in ${NORVEL_PACKAGING_DIR}/${NORVEL_APP_IDENTIFIER}.metainfo.xml @ONLY)
 install(FILES ${NORVEL_PACKAGING_DIR}/${NORVEL_APP_IDENTIFIER}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -65,9 +91,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
+# The symbols go to norvel-dbgsym (a .ddeb beside the package), which CPack
+# splits off as it strips the binaries.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # The spelling dictionary, Qt's extra image formats, Qt WebEngine's helper
 # process (PDF export) and the English text-recognition data.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "hunspell-en-us, qt6-image-formats-plugins, libqt6webenginecore6-bin, tesseract-ocr-eng")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tesseract-ocr-chi-sim, tesseract-ocr-jpn, xdg-utils")
+# The editor's styles draw italic and bold text: DejaVu's italic and bold
+# faces (fonts-dejavu-core has no italic ones).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, tesseract-ocr-chi-sim, tesseract-ocr-jpn, xdg-utils")
 include(CPack)

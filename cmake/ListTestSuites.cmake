@@ -1,6 +1,8 @@
 # Run as a script (cmake -P) with PROGRAM, NAME and OUTPUT: writes one
 # add_test per suite the GoogleTest program lists, each with a 600 s limit
-# or the one LONG_SUITES gives it ("Suite=seconds", comma-separated).
+# or the one LONG_SUITES gives it ("Suite=seconds", comma-separated). A
+# suite that passed with tests skipped ends with 77, which ctest counts as
+# skipped (tests/support/TestMain.cpp).
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -25,6 +27,7 @@ foreach(line ${lines})
   endforeach()
   string(APPEND content
          "add_test([=[${NAME}.${suite}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
-         "set_tests_properties([=[${NAME}.${suite}]=] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${timeout})\n")
+         "set_tests_properties([=[${NAME}.${suite}]=] PROPERTIES ENVIRONMENT "
+         "[=[QT_QPA_PLATFORM=offscreen;NORVEL_TEST_SKIP_STATUS=77]=] SKIP_RETURN_CODE 77 TIMEOUT ${timeout})\n")
 endforeach()
 file(WRITE ${OUTPUT} "${content}")

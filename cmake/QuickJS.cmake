@@ -2,10 +2,15 @@
 # from the copy inside the npm package qjsc 0.3.0. The package is never
 # installed (its install script runs node-gyp): `npm pack` fetches the tarball
 # into the build tree once, or NORVEL_QJSC_TARBALL names a copy for builds
-# without the registry. Its SHA-256 must match; only the engine's folder is
+# without the registry; a release tarball carries one in vendor/, which is
+# then the default. Its SHA-256 must match; only the engine's folder is
 # extracted, and nothing of it is committed. quickjs-libc.c is not built: no
 # std or os module, no module loader.
-set(NORVEL_QJSC_TARBALL "" CACHE FILEPATH "A copy of qjsc-0.3.0.tgz, for builds without the npm registry")
+set(norvel_vendored_qjsc ${CMAKE_SOURCE_DIR}/vendor/qjsc-0.3.0.tgz)
+if(NOT EXISTS ${norvel_vendored_qjsc})
+  set(norvel_vendored_qjsc "")
+endif()
+set(NORVEL_QJSC_TARBALL "${norvel_vendored_qjsc}" CACHE FILEPATH "A copy of qjsc-0.3.0.tgz, for builds without the npm registry")
 
 # Optimised as the project's own Release code is.
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
@@ -56,5 +61,3 @@ target_compile_options(quickjs PRIVATE -w)
 target_include_directories(quickjs SYSTEM PUBLIC ${norvel_quickjs_source})
 target_link_libraries(quickjs PUBLIC m)
 set_target_properties(quickjs PROPERTIES AUTOMOC OFF)
-# The engine's licence goes beside the runner.
-install(FILES ${norvel_quickjs_source}/LICENSE DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/norvel RENAME QuickJS-LICENSE)

@@ -13,6 +13,7 @@
 #include "App/settings/LookMigration.h"
 #include "App/shell/AppDocumentController.h"
 #include "App/shell/DefaultFolder.h"
+#include "App/shell/IdentifierMigration.h"
 #include "App/shell/InstanceChannel.h"
 #include "App/shell/NorvelDelegate.h"
 #include "App/shell/OpenRequests.h"
@@ -27,7 +28,7 @@
 #include "Platform/window/ToolbarExtensionStyle.h"
 
 #ifndef NORVEL_APP_IDENTIFIER
-#define NORVEL_APP_IDENTIFIER "app.norvel.macos"
+#define NORVEL_APP_IDENTIFIER "app.norvel.Norvel"
 #endif
 
 namespace nv {
@@ -43,7 +44,31 @@ QStringList processArguments(int argc, char** argv) {
 }  // namespace
 
 NorvelApplication::Mode NorvelApplication::mode(const QStringList& arguments) {
-  return arguments.size() > 1 && arguments.at(1) == QLatin1String("plugin") ? Mode::pluginCommandLine : Mode::windowed;
+  if (arguments.size() > 1 && arguments.at(1) == QLatin1String("plugin")) return Mode::pluginCommandLine;
+  for (const QString& argument : arguments.mid(1)) {
+    if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) return Mode::help;
+    if (argument == QLatin1String("--version")) return Mode::version;
+  }
+  return Mode::windowed;
+}
+
+QString NorvelApplication::usage() {
+  return QStringLiteral(
+      "Usage: norvel [FOLDER | FILE]...\n"
+      "       norvel plugin COMMAND [ARGUMENT]...\n"
+      "\n"
+      "Opens the Markdown files and folders given, or the windows of the last\n"
+      "session, else the default folder. When Norvel is already running, the\n"
+      "files and folders go to it.\n"
+      "\n"
+      "  plugin COMMAND  the plugin authors' tools (scaffold, validate, test,\n"
+      "                  pack), which print a JSON report; no window\n"
+      "  -h, --help      print this help and exit\n"
+      "  --version       print the version and exit\n");
+}
+
+QString NorvelApplication::versionLine() {
+  return DefaultFolder::appName() + u' ' + QStringLiteral(NORVEL_VERSION) + u'\n';
 }
 
 NorvelApplication::NorvelApplication(Mode mode) : mode_(mode) {}
@@ -53,6 +78,12 @@ std::unique_ptr<NorvelApplication> NorvelApplication::start(int& argc, char** ar
   std::unique_ptr<NorvelApplication> started(new NorvelApplication(chosen));
   if (chosen == Mode::pluginCommandLine) {
     started->startCommandLine(argc, argv);
+  } else if (chosen == Mode::help || chosen == Mode::version) {
+    // No application object, display or settings: the text, and the end.
+    const QByteArray text = (chosen == Mode::help ? usage() : versionLine()).toUtf8();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fflush(stdout);
+    started->finished_ = 0;
   } else {
     started->startWindowed(argc, argv);
   }
@@ -107,6 +138,8 @@ void NorvelApplication::startWindowed(int& argc, char** argv) {
     // The web engine that prints export pages is loaded only when one is first printed (WebEngineLoader).
     application_ = std::make_unique<QApplication>(argc, argv);
   }
+  // The user's folders of the earlier identifier, before the settings are read.
+  migrateFromEarlierIdentifier(QGuiApplication::desktopFileName());
   // Before any window or text.
   applyLaunchLanguage();
   QApplication::setStyle(new platform::ToolbarExtensionStyle);

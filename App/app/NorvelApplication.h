@@ -1,11 +1,13 @@
 #pragma once
-// The program's entry. One executable, two modes chosen once from the
+// The program's entry. One executable, modes chosen once from the
 // arguments: with "plugin" as its first argument it is the plugin authors'
-// command-line tool (no display, no settings, no window); otherwise the
-// windowed application, which hands its arguments to an instance already
-// running or starts: the launch maintenance, the look settings' move, then
-// the scenes, the menus and the launch (restored windows, the files and
-// folders it was given, else the default folder).
+// command-line tool (no display, no settings, no window); with "--help" or
+// "-h", or "--version", among its arguments it prints the usage or the
+// version on standard output and ends; otherwise the windowed application,
+// which hands its arguments to an instance already running or starts: the
+// launch maintenance, the look settings' move, then the scenes, the menus
+// and the launch (restored windows, the files and folders it was given, else
+// the default folder).
 //
 // run() is start() followed by the event loop; tests call start() and run
 // the same code. Main thread only.
@@ -24,12 +26,17 @@ class NorvelDelegate;
 
 class NorvelApplication {
  public:
-  enum class Mode { windowed, pluginCommandLine };
+  enum class Mode { windowed, pluginCommandLine, help, version };
 
   // The mode the process arguments (the program path first) choose: the
   // command-line tool when the first argument after the path is exactly
-  // "plugin", its arguments being the ones after it.
+  // "plugin", its arguments being the ones after it; else the usage or the
+  // version when an argument is exactly "--help" or "-h", or "--version"
+  // (the first of them counts).
   static Mode mode(const QStringList& arguments);
+  // What the help and version modes print.
+  static QString usage();
+  static QString versionLine();
 
   // Everything up to the event loop. Makes the application object unless
   // one exists (tests have theirs); `argc` and `argv` must outlive the result.
@@ -44,7 +51,7 @@ class NorvelApplication {
   int exec();
 
   Mode mode() const { return mode_; }
-  // The windowed application; null in the command-line mode and when the
+  // The windowed application; null in the other modes and when the
   // arguments went to a running instance.
   NorvelApp* app() const { return app_.get(); }
   // The status the start-up ended with, if it did.

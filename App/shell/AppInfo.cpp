@@ -3,7 +3,7 @@
 #include <QSysInfo>
 
 #ifndef NORVEL_APP_IDENTIFIER
-#define NORVEL_APP_IDENTIFIER "app.norvel.macos"
+#define NORVEL_APP_IDENTIFIER "app.norvel.Norvel"
 #endif
 #ifndef NORVEL_VERSION
 #define NORVEL_VERSION ""

@@ -12,7 +12,7 @@ namespace nv {
 namespace {
 
 const QString& releaseIdentifier() {
-  static const QString identifier = QStringLiteral("app.norvel.macos");
+  static const QString identifier = QStringLiteral("app.norvel.Norvel");
   return identifier;
 }
 

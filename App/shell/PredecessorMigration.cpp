@@ -20,7 +20,7 @@ namespace {
 constexpr int cacheRemovalPriority = -1;
 }  // namespace
 
-QString releaseIdentifier() { return QStringLiteral("app.norvel.macos"); }
+QString releaseIdentifier() { return QStringLiteral("app.norvel.Norvel"); }
 QString migratedFromPredecessorKey() { return settingskeys::migratedFromPredecessor().key(); }
 QString predecessorSuite() { return QStringLiteral("app.lumeno.macos"); }
 QString predecessorName() { return QStringLiteral("Lumeno"); }

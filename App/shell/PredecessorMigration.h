@@ -32,7 +32,7 @@ struct PredecessorMigrationInputs {
   static PredecessorMigrationInputs current();
 };
 
-// "app.norvel.macos", "migratedFromLumeno", "app.lumeno.macos", "Lumeno".
+// "app.norvel.Norvel", "migratedFromLumeno", "app.lumeno.macos", "Lumeno".
 QString releaseIdentifier();
 QString migratedFromPredecessorKey();
 QString predecessorSuite();

@@ -44,8 +44,8 @@ UserDefaults::~UserDefaults() {
 }
 
 QString UserDefaults::path(const QString& name) {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/norvel/") + name +
-         QStringLiteral(".json");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + applicationIdentifier() +
+         u'/' + name + QStringLiteral(".json");
 }
 
 bool UserDefaults::isValidName(const QString& name) {

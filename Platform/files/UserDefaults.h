@@ -1,9 +1,9 @@
 #pragma once
 // A settings store of typed values by key, one per suite. A named suite lives
 // in a JSON file under the user's configuration folder
-// ($XDG_CONFIG_HOME/norvel/<suite>.json); values keep their types (bool,
-// integer, double, text, bytes, date, list, map). An in-memory suite keeps
-// nothing. Main thread only.
+// ($XDG_CONFIG_HOME/<application identifier>/<suite>.json); values keep their
+// types (bool, integer, double, text, bytes, date, list, map). An in-memory
+// suite keeps nothing. Main thread only.
 //
 // Every set or removal that changes a stored value emits changed(key), so a
 // reader bound to a key re-reads it; so does a change made to the file from

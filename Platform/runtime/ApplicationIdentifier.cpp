@@ -2,11 +2,15 @@
 
 #include <QGuiApplication>
 
+#ifndef NORVEL_APP_IDENTIFIER
+#define NORVEL_APP_IDENTIFIER "app.norvel.Norvel"
+#endif
+
 namespace nv::platform {
 
 QString applicationIdentifier() {
   const QString desktopFile = QGuiApplication::desktopFileName();
-  return desktopFile.isEmpty() ? QStringLiteral("app.norvel.macos") : desktopFile;
+  return desktopFile.isEmpty() ? QStringLiteral(NORVEL_APP_IDENTIFIER) : desktopFile;
 }
 
 }  // namespace nv::platform

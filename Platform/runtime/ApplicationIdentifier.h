@@ -1,10 +1,12 @@
 #pragma once
-// The identifier that names the application's settings suites.
+// The identifier that names the application's settings suites and the
+// user's folders it keeps.
 #include <QString>
 
 namespace nv::platform {
 
-// The desktop file name the application set, else "app.norvel.macos".
+// The desktop file name the application set, else the build's identifier
+// ("app.norvel.Norvel" by default), which its other programs go by.
 QString applicationIdentifier();
 
 }  // namespace nv::platform

@@ -7,6 +7,8 @@ namespace nv::platform::Resources {
 
 namespace {
 
+// <prefix>/share/norvel for a program in <prefix>/bin, and the build tree's
+// share/norvel for a program one folder below the build tree.
 QString installedResources() {
   // The program's own file, whatever the working folder or argv[0].
   const QFileInfo program(QStringLiteral("/proc/self/exe"));
@@ -21,9 +23,6 @@ QStringList candidates(const QString& name) {
   const QString fromEnvironment = qEnvironmentVariable("NORVEL_RESOURCES");
   if (!fromEnvironment.isEmpty()) roots << fromEnvironment;
   roots << installedResources();
-#ifdef NORVEL_BUILD_RESOURCES
-  roots << QStringLiteral(NORVEL_BUILD_RESOURCES);
-#endif
   QStringList folders;
   for (const QString& root : roots)
     if (!root.isEmpty()) folders << QDir::cleanPath(QFileInfo(QDir(root).filePath(name)).absoluteFilePath());

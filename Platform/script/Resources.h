@@ -7,9 +7,10 @@
 
 namespace nv::platform::Resources {
 
-// The module's folder, the first that exists of: $NORVEL_RESOURCES/<name>,
-// <prefix>/share/norvel/<name> where the running program is <prefix>/bin/...,
-// and the build tree's share/norvel/<name>. None when no such folder exists.
+// The module's folder, the first that exists of: $NORVEL_RESOURCES/<name>
+// and <prefix>/share/norvel/<name> where the running program is
+// <prefix>/bin/... (the build tree's programs sit one folder below its
+// share/norvel alike). None when no such folder exists.
 std::optional<QString> folder(const QString& name);
 // The first of the same folders that holds the file `file`; none when no
 // folder does.

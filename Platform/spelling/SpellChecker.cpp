@@ -8,6 +8,7 @@
 #include <QtDebug>
 
 #include "Platform/files/FileWriting.h"
+#include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/spelling/SpellingEngine.h"
 
 namespace nv::platform {
@@ -32,8 +33,8 @@ QStringList SpellChecker::systemDictionaryFolders() {
 }
 
 QString SpellChecker::defaultPersonalWordsPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-         QStringLiteral("/norvel/spelling/words");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + applicationIdentifier() +
+         QStringLiteral("/spelling/words");
 }
 
 SpellChecker::SpellChecker(QStringList dictionaryFolders, QString personalWordsPath, QObject* parent)

@@ -31,7 +31,7 @@ class SpellChecker : public QObject {
   // The system's dictionaries, the user's language and personal word list.
   static SpellChecker& shared();
   static QStringList systemDictionaryFolders();
-  // $XDG_DATA_HOME/norvel/spelling/words.
+  // $XDG_DATA_HOME/<application identifier>/spelling/words.
   static QString defaultPersonalWordsPath();
 
   // Languages come from `dictionaryFolders`, earlier folders first; no language is chosen yet.

@@ -67,7 +67,7 @@ class NoteFolderWindowTest : public ::testing::Test {
   }
   // The folder in the last home where text that could not be saved is kept.
   QString recovered(const QString& name) const {
-    return lastHome_ + QStringLiteral("/.local/share/app.norvel.macos/Recovered/") + name;
+    return lastHome_ + QStringLiteral("/.local/share/app.norvel.Norvel/Recovered/") + name;
   }
 
   // Starts the program on the folder in `home` (a fresh one when empty) and

@@ -70,5 +70,9 @@ int main(int argc, char** argv) {
   // Background work (a highlighter still loading, say) ends while the
   // application, whose fonts it may ask for, still exists.
   QThreadPool::globalInstance()->waitForDone();
+  // Under ctest, a run that passed with tests skipped (a corpus or a tool
+  // they need missing) ends with the status ctest reports as skipped.
+  const int skipStatus = qEnvironmentVariableIntValue("NORVEL_TEST_SKIP_STATUS");
+  if (result == 0 && skipStatus != 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0) return skipStatus;
   return result;
 }

@@ -223,10 +223,10 @@ TEST(ThemeLook, OutlineStyleNeedsTheThreeChromeColours) {
 }
 
 TEST(AppearanceSuite, IsTheLookSuiteOfTheApplication) {
-  EXPECT_EQ(platform::applicationIdentifier(), "app.norvel.macos");
+  EXPECT_EQ(platform::applicationIdentifier(), "app.norvel.Norvel");
   QStandardPaths::setTestModeEnabled(true);
   platform::UserDefaults& suite = appearanceSuite();
-  EXPECT_EQ(suite.name(), "app.norvel.macos.look");
+  EXPECT_EQ(suite.name(), "app.norvel.Norvel.look");
   EXPECT_EQ(&appearanceSuite(), &suite);
   QStandardPaths::setTestModeEnabled(false);
 }

@@ -50,7 +50,7 @@ TEST_F(PluginControllerTest, TheFirstControllerListsTheStoreInItsOrder) {
   EXPECT_TRUE(controller.status().isEmpty());
   EXPECT_TRUE(QDir(storePath()).exists()) << "under the data home, named by the application";
   if (QGuiApplication::desktopFileName().isEmpty()) {
-    EXPECT_TRUE(QDir(dataHome() + QStringLiteral("/app.norvel.macos/Plugins")).exists());
+    EXPECT_TRUE(QDir(dataHome() + QStringLiteral("/app.norvel.Norvel/Plugins")).exists());
   }
 }
 

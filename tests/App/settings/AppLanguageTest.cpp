@@ -91,7 +91,7 @@ class LaunchLanguageTest : public ::testing::Test {
 
   void store(const QVariant& languages) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    auto suite = platform::UserDefaults::suite(QStringLiteral("app.norvel.macos"));
+    auto suite = platform::UserDefaults::suite(QStringLiteral("app.norvel.Norvel"));
     if (languages.isValid()) {
       suite->set(languages, applanguage::key());
     } else {

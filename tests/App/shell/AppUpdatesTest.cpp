@@ -25,7 +25,7 @@ using platform::UpdateError;
 
 AppInfo releaseInfo(QStringList architectures) {
   AppInfo info;
-  info.identifier = QStringLiteral("app.norvel.macos");
+  info.identifier = QStringLiteral("app.norvel.Norvel");
   info.shortVersion = QStringLiteral("1.2");
   info.build = QStringLiteral("120");
   info.feed = info.releaseFeed = QStringLiteral("https://updates.norvel.example/linux/feed.xml");
@@ -40,7 +40,7 @@ TEST(AppUpdatesFeedTest, OnlyASingleArchitectureReleaseBuildReadingTheGenericFee
   EXPECT_EQ(AppUpdates::feedAddress(releaseInfo({"x86_64"})),
             QStringLiteral("https://updates.norvel.example/linux/feed-x86_64.xml"));
   AppInfo development = releaseInfo({"x86_64"});
-  development.identifier = QStringLiteral("app.norvel.macos.dev");
+  development.identifier = QStringLiteral("app.norvel.Norvel.dev");
   AppInfo otherFeed = releaseInfo({"x86_64"});
   otherFeed.feed = QStringLiteral("https://updates.norvel.example/linux/feed.xmL");
   AppInfo noFeed = releaseInfo({"x86_64"});

@@ -41,8 +41,8 @@ class PredecessorMigrationTest : public nv::testing::ShellSandbox {
 
 TEST_F(PredecessorMigrationTest, OtherIdentifiersDoNothing) {
   writeEarlierSuite({{QStringLiteral("editorTheme"), QStringLiteral("sumi")}});
-  for (const QString& identifier :
-       {QStringLiteral("app.norvel.macos.dev"), QStringLiteral("APP.NORVEL.MACOS"), QString()}) {
+  for (const QString& identifier : {QStringLiteral("app.norvel.Norvel.dev"), QStringLiteral("APP.NORVEL.NORVEL"),
+                                    QStringLiteral("app.norvel.macos"), QString()}) {
     SCOPED_TRACE(identifier.toStdString());
     const QString record = fillFormulaCache();
 

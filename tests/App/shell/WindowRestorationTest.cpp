@@ -92,7 +92,7 @@ class WindowRestorationTest : public testing::SceneWindowTest {
 };
 
 TEST_F(WindowRestorationTest, WindowsComeBackWithTheirValuesStorageGeometryAndOrder) {
-  EXPECT_EQ(file, state.path() + QStringLiteral("/app.norvel.macos/windows.json"));
+  EXPECT_EQ(file, state.path() + QStringLiteral("/app.norvel.Norvel/windows.json"));
   const WorkspaceTab tab = WorkspaceTab::make(QUrl::fromLocalFile(folderB), WorkspaceTab::Content::remembered(),
                                               {folderB}, QUuid::createUuid());
   platform::SceneWindow* back =

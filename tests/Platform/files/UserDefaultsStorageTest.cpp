@@ -40,7 +40,7 @@ class SettingsStore : public ::testing::Test {
     environment_.restore();
   }
 
-  QString folder() const { return root_.filePath(QStringLiteral("config/norvel")); }
+  QString folder() const { return root_.filePath(QStringLiteral("config/app.norvel.Norvel")); }
   QString file(const QString& suite = QStringLiteral("store")) const { return UserDefaults::path(suite); }
 
   void writeFile(const QString& path, const QByteArray& bytes) {

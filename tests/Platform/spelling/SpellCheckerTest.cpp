@@ -53,7 +53,7 @@ TEST_F(SpellCheckerTest, LearnedWordsPersistInTheXdgDataFolderAndIgnoredOnesDoNo
   qputenv("XDG_DATA_HOME", dir.path().toUtf8());
   const QString path = SpellChecker::defaultPersonalWordsPath();
   saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved);
-  ASSERT_EQ(path, dir.filePath(QStringLiteral("norvel/spelling/words")));
+  ASSERT_EQ(path, dir.filePath(QStringLiteral("app.norvel.Norvel/spelling/words")));
 
   SpellChecker first(SpellChecker::systemDictionaryFolders(), path);
   ASSERT_TRUE(first.setLanguage(QStringLiteral("en-US")));
