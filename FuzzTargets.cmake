@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The fuzz targets as an external project built with clang and sanitizers,
 # when clang with libFuzzer is there. They are built by `make fuzz`, not by
 # `all`; NORVEL_FUZZ_TESTS adds a smoke run of each to the tests.

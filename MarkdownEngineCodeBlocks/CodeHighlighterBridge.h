@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's code highlighter: colours fenced code by language and theme
 // through highlight.js, follows the light and dark appearance when asked to,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One highlighting theme read from its style sheet: the class-selector rules
 // of a small CSS subset, and the text attributes they give a token by the

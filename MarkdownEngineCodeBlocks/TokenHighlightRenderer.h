@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Highlights one piece of code: highlight.js runs in a JavaScript context of
 // the renderer's own, a small function of ours reduces its result to a flat

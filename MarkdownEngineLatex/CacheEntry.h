@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The product of one formula render, as the memory cache keeps it.
 #include <QSizeF>

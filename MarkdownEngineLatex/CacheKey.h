@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What identifies one formula render in the memory and disk caches.
 #include <QString>

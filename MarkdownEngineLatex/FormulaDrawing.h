@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recipe behind a formula's image: typesets the formula when it has no
 // display yet and draws it, vertically centred in the canvas, whenever the

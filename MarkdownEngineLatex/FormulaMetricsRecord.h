@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The disk cache's record of one formula: the image's width and height and
 // the baseline offset, in points, as a binary property list {"w","h","b"}.

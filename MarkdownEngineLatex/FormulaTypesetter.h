@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typesetting of one formula: the chemistry rewrite, the physics macros and
 // the generated commands for characters the TeX font lacks, then the math

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scripts among the math module's resources ("MarkdownEngineLatex").
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A formula as the math library laid it out: an SVG picture from MathJax
 // with its metrics in points, drawn with its glyphs in the text colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The math library's fonts. MathJax's SVG output draws in its TeX font only,
 // so that font stands for "latinmodern-math", the one name answered.

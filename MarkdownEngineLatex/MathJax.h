@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MathJax's TeX input and SVG output, the math library of the formula
 // typesetter: one JavaScript context for the process, loaded from

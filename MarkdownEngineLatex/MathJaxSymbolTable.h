@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The math library's process-wide symbol table over MathJax: the commands
 // its TeX input knows, and the ones registered here, each defined in the

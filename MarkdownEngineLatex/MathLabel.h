@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The math library's label: a formula with its settings, laid out on demand
 // into a display. The text colour set after a layout applies to the display

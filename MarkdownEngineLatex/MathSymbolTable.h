@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The math typesetter's process-wide table of symbols, as the rewriting stages
 // in front of it extend it: a command name maps to the atom it makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's LaTeX renderer: typesets formulas through a memory cache
 // bounded by cost (least recently used entries go first) and a disk cache of

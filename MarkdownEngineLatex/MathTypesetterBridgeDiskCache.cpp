@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk half of the bridge: where the records live, reading, writing and
 // pruning them.
 #include <unistd.h>

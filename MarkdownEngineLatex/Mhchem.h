@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Chemistry notation: every "\ce{…}" and "\pu{…}" of a formula is turned into
 // plain TeX by the mhchem parser script and then into the commands the math

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngineLatex/LatexScript.h"
 #include "MarkdownEngineLatex/Mhchem.h"
 #include "Platform/script/JsContext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngineLatex/Mhchem.h"
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/NumberText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Characters the TeX font does not draw, handed to the math library as
 // generated commands: each becomes "{\norvelChar…}", a command registered as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shorthand macros of LaTeX's physics package (derivatives, sized
 // brackets, bra-ket notation, vectors, matrices, vector operators) expanded

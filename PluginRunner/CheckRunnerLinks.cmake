@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when the runner's dynamic section names a Qt library or NorvelKit.
 execute_process(COMMAND readelf -d ${RUNNER} OUTPUT_VARIABLE section RESULT_VARIABLE failed)
 if(failed)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial queue: one POSIX thread with an 8 MiB stack, made at once, that
 // runs jobs in the order they were queued. The JavaScript engine measures its

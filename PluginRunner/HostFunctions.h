@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plain functions of the runner's two hosts, as one table the worker
 // calls through. `real()` holds the hosts themselves; tests hand in fakes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The gate in front of the runner: decides for each new connection whether
 // its peer may use the worker, and gives an accepted one its Session and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Markdown check's JSON: its input, an object whose string member "text"
 // holds the document (other members ignored), and its output, "kind" "text"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A reply of the runner protocol: called exactly once. A second call is a
 // programming error and stops the process with a message, so tests catch it.

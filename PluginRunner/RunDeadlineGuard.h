@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The service's side of a run's hard deadline. The JavaScript engine cannot
 // interrupt a regular expression, so a run stuck in one must be ended from

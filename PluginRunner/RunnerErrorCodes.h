@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error codes the runner answers, the same strings the application's
 // plugin contract knows. Nothing else ever goes into a reply's error.

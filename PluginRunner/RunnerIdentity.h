@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who the runner is: its bundle identifier (the application's identifier
 // followed by ".pluginrunner") and its team identifier, both build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the runner writes its one kind of record, the error of a rejected
 // connection. The runner's own writes to syslog(3) under the ident

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plugin runner's process from start to end, over a table of hosts:
 // the runner's main hands in the real ones; a test build hands in a host

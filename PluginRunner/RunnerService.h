@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The runner's connection machinery: one I/O thread polls its connections
 // and an eventfd through which replies come back from any thread (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A UUID as the runner protocol writes it: 36 characters in the 8-4-4-4-12
 // form, hexadecimal digits of either case, nothing around them.

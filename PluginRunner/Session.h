@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The object of one accepted connection: the protocol's four methods, each
 // forwarded to the process's one Worker under this connection's `owner`, so

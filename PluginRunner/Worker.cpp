@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's admission, its run on the compute thread and cancellation.
 #include "PluginRunner/Worker.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The runner's one worker: admits at most one execution at a time for the
 // whole process, checks each request in a fixed order before anything runs,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Markdown check's run: decode the input, run the module over its text,
 // map the host's status and wrap the report.
 #include "PluginRunner/MarkdownCheckJson.h"

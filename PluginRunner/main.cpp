@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // norvel-plugin-runner: runs plugins for the application that started it,
 // confined (RunnerProcess.h).
 #include "PluginRunner/RunnerProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the content digests of the official packages, as the plugin
 // package reader computes them, into a header for the application: for a
 // package of id "app.norvel.quick-templates" at version "1.0.0", the

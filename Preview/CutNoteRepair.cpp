@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The repair of a cut note, on its UTF-8 bytes.
 #include <QByteArray>
 

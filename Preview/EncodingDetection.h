@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text in an unknown encoding, through ICU's charset detector. Any thread.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes share/thumbnailers/norvel.thumbnailer at install time, naming the
 # installed norvel-thumbnailer by its absolute path under the prefix in use.
 if(IS_ABSOLUTE "${NORVEL_THUMBNAILER_BINDIR}")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's appearance suite as the preview reads it: never written,
 // re-read when its file changes. Main thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The first bytes of a note, read once and never past the limit, and whether
 // the file held more. Any thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a note's first bytes.
 #include <QStringDecoder>
 

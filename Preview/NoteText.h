@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of a note's first bytes, in whichever encoding it was saved in,
 // and the repair of a note that the read cut off. Pure functions; any thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preview's one line per page, in the system log (priority notice,
 // "preview: " first), or in a sink a test installs. Any thread.

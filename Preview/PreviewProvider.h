@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file manager's preview of a note: a reply sized from the appearance
 // settings at once, and the page itself (the export page of the note's

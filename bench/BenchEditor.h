@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An editor over a benchmark text as the application builds one: a scroll
 // view showing a NativeTextView in its container, 900x700, with a

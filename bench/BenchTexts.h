@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts the benchmarks run on: the corpus beside the repository joined
 // in name order (about 2.3 MB), and that text repeated to 10 MiB. Without a

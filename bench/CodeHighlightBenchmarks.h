@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typing in a long code block: the time the code highlighter takes to answer
 // each keystroke in a 3000-unit Python block with highlight.js behind it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Competitors.h"
 
 #include <cmark-gfm-core-extensions.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The libraries we compare against, each with the GitHub-flavoured set of
 // extensions (tables, strikethrough, autolinks, task lists).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Incremental updates: one-character insertions and deletions at random
 // positions (fixed seed), each timed on its own, reported as the median and

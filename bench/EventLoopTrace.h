@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What held up the main thread: the application times each event it hands
 // to a main-thread object while a trace is open, outermost deliveries only

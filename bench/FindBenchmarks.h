@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The find field in the 10 MB note: a word typed into it letter by letter,
 // each letter a find over the whole note with its matches shown, timed per

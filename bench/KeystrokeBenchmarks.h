@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One typed character in an editor whose coordinator is the text view's
 // delegate, over the corpus repeated to 10 MB: the edit hook, the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A large folder of notes made from the corpus, for the workspace
 // benchmarks: the corpus documents cut at their level-2 headings into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor pane as a document window shows it, over the corpus repeated
 // to 10 MB in a 960 × 720 window: single-character keys at a caret in the

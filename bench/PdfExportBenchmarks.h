@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PDF export of the whole corpus: every document's export page (dark theme
 // "sumi", A4) printed through the page printer and finished into a file,

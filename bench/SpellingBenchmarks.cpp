@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SpellingBenchmarks.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typing into a shown text view holding the 10 MB text, with continuous
 // spell checking off and on (en_US): words of six letters typed at random

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Collects every run while the console shows it, and prints the summary
 // block at the end: throughput, ratios to md4c and cmark-gfm, edit

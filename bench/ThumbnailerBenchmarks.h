@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file manager's thumbnail: the built norvel-thumbnailer started as a
 // file manager starts it, "-s 256" on a note with a heading, tasks, code, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "WorkspaceBenchmarks.h"
 
 #include <benchmark/benchmark.h>

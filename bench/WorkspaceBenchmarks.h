@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workspace at 20,000 notes: quick open's ranking of as many paths on
 // every keystroke, and a generated folder of notes searched, watched and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark program: registers every benchmark, runs those the command
 // line selects, then prints the summary.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DINPUT=<file> -DOUTPUT=<file> -DNAME=<identifier> -P EmbedBytes.cmake
 # Writes OUTPUT, a C++ fragment that defines the array NAME with INPUT's bytes
 # followed by one NUL, and NAME##Length, the byte count without the NUL.

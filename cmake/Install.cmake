@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How Norvel is installed and packaged: the programs find NorvelKit from any
 # prefix, the desktop entry, AppStream file and icons are named by the
 # application identifier, and `cpack` (`make package`) makes a Debian package.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # norvel_layer(<target> FOLDERS <folder>... [EXCLUDE <folder>...] [DEPENDS <layer>...]
 #              [LIBS <lib>...] [PRIVATE_LIBS <lib>...])
 # An object library of every source under the folders but the excluded ones,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run as a script (cmake -P) with PROGRAM, NAME and OUTPUT: writes one
 # add_test per suite the GoogleTest program lists, each with a 600 s limit
 # or the one LONG_SUITES gives it ("Suite=seconds", comma-separated). A

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # norvel_lone_headers(<target> FLAGS_FROM <target> FOLDERS <folder>...)
 # Checks that every header under the folders compiles on its own: each is
 # included by a generated one-line source that is compiled syntax-only by

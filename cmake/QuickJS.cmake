@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The QuickJS engine (2021-03-27) as the static C library `quickjs`, built
 # from the copy inside the npm package qjsc 0.3.0. The package is never
 # installed (its install script runs node-gyp): `npm pack` fetches the tarball

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # norvel_test_suites(<target>)
 # Registers one CTest entry per GoogleTest suite of the test program: after
 # each build the program lists its tests, and the entries go to a file CTest

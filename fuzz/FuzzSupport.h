@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: the application's registry, the checks
 // whose failure is a finding, and tokens computed with no cache at all.

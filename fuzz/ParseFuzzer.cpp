@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes, read as UTF-8 and as raw UTF-16 (lone surrogates and
 // all), through the block parse, the tokens and the syntax tree, whole and
 // for a range of the text. The cached paths, which reparse against the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text and a sequence of edits: after each, the incremental update of a
 // parse state must hold exactly the blocks and tokens of a fresh parse.
 // The edit parameters come from the end of the input, the text from the

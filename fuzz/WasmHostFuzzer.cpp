@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes through the Markdown check's host: the input's first two bytes
 // give the text's length (taken from the end), the rest is the module. Run
 // with small fuel; whatever the input, the result is one of the seven

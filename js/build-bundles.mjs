@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the scripts and style sheets that Norvel reads at run time into a
 // resource folder (the build tree's share/norvel), from the pinned packages
 // installed by `npm ci`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the application's SVG icon into square PNG files for the icon theme:
 //   norvel-icon-png <icon.svg> <size> <out.png> [<size> <out.png>]...
 // Used at build time only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signs one entry of the update feed: reads the maker's Ed25519 private key
 // (PEM) and the entry's fields, and prints the signed item element to put
 // into the feed's channel (docs/update-feed.md). With --public-key it prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's entry. One executable, modes chosen once from the
 // arguments: with "plugin" as its first argument it is the plugin authors'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The View menu's "Show Sidebar" or "Hide Sidebar" (Command-Control-S, so
 // Ctrl+Meta+S here; Command-Option-S is the Format menu's divider): switches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's own menu items around the command groups: "Quit
 // Norvel" in File; Undo, Redo, Cut, Copy, Paste and Select All in Edit,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The View menu's "Show Toolbar" or "Hide Toolbar": the key window's
 // toolbar, for as long as that window lives. Main thread only.

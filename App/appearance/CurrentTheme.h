@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The theme the "editorTheme" setting of the appearance suite names, for a
 // themed view: the theme id (the theme library's default when none or

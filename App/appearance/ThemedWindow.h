@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Gives the scene window it lies in the look of the chosen editor theme
 // (the "editorTheme" setting of the appearance suite): the theme's light or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/appearance/WindowStyle.h"
 
 #include "Editor/documents/ThemeFile.h"

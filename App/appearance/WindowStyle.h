@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window chrome colours and corner radius of a theme; every colour the
 // theme leaves out is the desktop's own.

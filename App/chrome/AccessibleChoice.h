@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A row of a pick list (Open Quickly, the "[[" completion): one clickable
 // rectangle drawn on the selected-row background of the theme, and one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A theme colour as the given widget draws it, in its window's appearance,
 // and the outlined rounded panel the floating bars and their fields share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The look of a flat bar button (or of a row of them, given their container):
 // a rounded background in the theme's control colour, full while the item is

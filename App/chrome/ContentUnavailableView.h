@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A centred column telling why there is nothing to show: a symbol of ours,
 // a title, a description and optional buttons below. The owner gives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keys under which the active editor pane publishes its models to the
 // menus of its window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The alert that tells the user about a failed operation: the error's
 // sentence as the message, its reason (when it has one) as the text below,

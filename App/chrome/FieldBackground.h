@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The themed rounded box behind a bar's text field: the theme's field colour
 // with a 1 pt border inside it in the line colour. Its content goes into it

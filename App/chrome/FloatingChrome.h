@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The panel behind a floating bar or badge: a rounded rectangle in the
 // theme's surface colour with a 1 pt border inside it in the line colour and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spoken announcement of a document as the Open Quickly list and the
 // "[[" completion list move onto it: its name, then ", " and its folder when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The background of a selected row in the Open Quickly and "[[" lists:
 // nothing unless selected; with a theme that has a selection marker colour a

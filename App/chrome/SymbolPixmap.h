@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One of our symbol drawings as a pixmap in one colour, `points` square at
 // the view's pixel ratio. Main thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A one-point separator line in the editor theme's line colour, vertical
 // (free height) or horizontal (free width). Main thread only.

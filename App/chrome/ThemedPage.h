@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A page in the colours of the chosen editor theme: the theme's editor
 // background painted behind its one content widget, or nothing when the

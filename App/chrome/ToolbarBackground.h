@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one rule every workspace and editor toolbar item goes through before
 // it joins a toolbar: drop the shared background plate that a system may

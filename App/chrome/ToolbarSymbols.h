@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawings of the windows' toolbar symbols: the editor's symbol set and
 // the sidebar's icons, in the toolbar's text colour. Installed once by the

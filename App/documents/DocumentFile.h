@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The document of one document window and its file: strict reading, atomic
 // saves that never overwrite what another program wrote, autosave one

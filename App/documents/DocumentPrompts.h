@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The questions a document file asks its user: an alert with buttons and the
 // save panel. Each answers through its completion; a window's document asks

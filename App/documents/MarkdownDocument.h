@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The document type of document windows: a file's bytes read strictly as
 // UTF-8 into text, and the text's exact bytes back. Reading a large text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A bar control that pops up a menu just above itself, built afresh from its
 // entries at every opening. With a primary action it splits into a button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the export, print and plugin commands act on: the focused editor's
 // proxy, its file, and the current text. The editor pane fills it in.

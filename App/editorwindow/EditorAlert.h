@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one-button alerts an editor window shows: a title, a message and a
 // button that only closes it. Shown window-modally through a replaceable

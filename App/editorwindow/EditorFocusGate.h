@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the keyboard out of a text that the user cannot see: laid over the
 // area of a document layer that an image or video preview covers, the gate

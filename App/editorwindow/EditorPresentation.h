@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How an editor pane shows its document: as source, and whether the word
 // count shows its details. Both observed; storing the current value again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content of a document window: one editor pane for the document's
 // text, with what a workspace window gets from its workspace — an index of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's toolbar content: the styles-bar toggle ("stylesBarVisible"),
 // the side-column toggle, then the formatting items (a heading menu, eleven

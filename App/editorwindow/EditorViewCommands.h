@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The View menu's editor commands, after the toolbar items: the word count
 // and its details, the source, focus and typewriter modes and the zoom of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Joins a document window to its editor's side and to tab restoration: an
 // invisible widget behind the editor that, whenever it is shown or given

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether the front window holds a document that formatting may change: the
 // gate of every formatting command, menu item, toolbar item and bar. Reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The menu commands of Markdown formatting: the "Format" menu, the Edit
 // menu's "Transformations" and the View menu's styles-bar, outline and

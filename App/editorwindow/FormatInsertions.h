@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts that Format menu items make at the moment they run: a date or a
 // time in one of four styles, and the fields of a new front-matter block.

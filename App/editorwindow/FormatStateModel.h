@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The format state under the editor's selection, for the toolbar and the
 // styles bar. Writing the current state again tells no one, so the bars

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Images put into a document as links relative to its folder: one chosen in
 // the image panel, or those pasted or dropped on the editor. Files inside

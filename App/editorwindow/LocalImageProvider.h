@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's image service for a document on disk: images named in the
 // document are read from the local file system, relative names from the

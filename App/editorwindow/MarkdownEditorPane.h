@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One document's text in the embeddable editor, joined to the window's
 // models: the settings, theme and typography, the host services (wiki links,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the editor tells the pane and asks of it. Each callback holds the
 // pane weakly and takes the inputs as they were when the wrapper was built;
 // every editing service first asks the pane's edit check.

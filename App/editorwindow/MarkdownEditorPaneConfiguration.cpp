@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one evaluation of the pane builds: the settings, the typography, the
 // editor configuration with its host services, and the wrapper's arguments.
 #include <QFileInfo>

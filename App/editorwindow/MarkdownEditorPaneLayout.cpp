@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The views around the editor and where they sit: the find bar above it, the
 // styles bar, the "[[" completion list and the word-count badge over it, the
 // side column beside it; the models the active pane publishes to its window,

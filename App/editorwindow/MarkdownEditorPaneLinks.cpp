@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Following links from the editor: wiki links through the document index,
 // Markdown links through the file system, heading links in the editor
 // itself and inline commands through the installed plugins. A target opens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening: the window's first frame shows the pane's final chrome (the
 // toolbar laid out, the bars, the themed page). For a long note, and for a
 // note whose file is still being read, the editor is made once that frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the pane follows its own life: becoming active or inactive, appearing
 // and disappearing, another document or file, new plugins, another theme,
 // and changes of the index and of pending reveals. Each evaluation compares

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A transparent widget that takes no input and marks where a floating bar
 // or its menu sits, so that the pane can tell whether a window point falls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the chosen item of one open bar menu: each item carries as its tag
 // the index of its action here. Lives for one opening. Main thread only.

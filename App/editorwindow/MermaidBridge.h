@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's diagram service: "mermaid" fences drawn by the diagram
 // library in the theme's colours, and fences in a plugin's language drawn

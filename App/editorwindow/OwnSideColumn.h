@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The side column an editor pane brings itself: with a side of its own (a
 // document window's) the side's column at the trailing edge of the pane's

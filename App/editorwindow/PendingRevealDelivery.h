@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Delivers the reveal waiting for a pane's document once its editor shows
 // that document: after one turn of the event loop it looks, and looks again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every settings key of the application in one place: its name, its suite
 // and the default its readers state. Nothing is registered with the store;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content of an editor window's side column: the outline of the shown
 // document taking the remaining height, a divider, and its backlinks below,

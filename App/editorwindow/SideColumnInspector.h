@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An editor side's column as the trailing pane of a splitter: shown while
 // it is available (a document is shown) and presented (the "outlineVisible"

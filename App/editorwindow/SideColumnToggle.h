@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The toolbar button that shows and hides the side column: "Outline" with
 // the "sidebar.right" symbol, flipping "outlineVisible" of the standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The word and character counts of the document or the selection, for the
 // word-count badge; starts at zero. A value with the same counts and

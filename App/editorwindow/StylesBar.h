@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The floating formatting bar at the bottom of the editor: the heading and
 // list menus, To-Do, Bold, Italic, Highlight with its colour menu, Link,

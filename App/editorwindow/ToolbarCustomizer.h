@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Customize Toolbar…": a dialog over one window's toolbar that lists every
 // item the window declares, each with its symbol and title, checked while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the sections of a document window's toolbar in order: the styles-bar
 // toggle and the formatting items stay in the content section (after the

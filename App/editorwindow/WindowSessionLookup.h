@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workspace session a window shows, as the editor window asks for it.
 // The workspace window registry, which lies above the editor window,

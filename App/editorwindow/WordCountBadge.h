@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small capsule at the bottom of the editor with the word count of the
 // document or the selection. A click toggles the presentation's

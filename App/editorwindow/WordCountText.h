@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the word count badge and its details, in the given locale.
 #include <QLocale>

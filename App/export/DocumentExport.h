@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the export and print commands do with the focused editor's document
 // (DocumentActions): HTML and PDF export through a save panel that carries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The File menu's export and print commands on the focused editor's
 // document: Export ▸ PDF… and HTML…, then Print…. Each reads the focused

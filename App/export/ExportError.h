@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an export fails with: a PDF export's own error, a file error, or a
 // page the web engine could not load; each with the sentence the user sees.

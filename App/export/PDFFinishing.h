@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The last step of a PDF export: the check that the printed file shows
 // something, the page colour painted under every page, and the write of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns a finished export page (the HTML text of ExportPage::html) into a
 // PDF file or a printout: the page loads into an off-screen web view as wide

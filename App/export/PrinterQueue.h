@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A finished PDF handed to a CUPS print queue, with what the print panel
 // chose for it: copies, sides and pages. Main thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The floating find-and-replace bar over a FindModel: the replace toggle,
 // the query box with the match counter, previous, next and "Done", and while

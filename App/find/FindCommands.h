@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Edit menu's "Find" submenu, after the text-editing items: find,
 // find and replace, next, previous, use the selection, jump to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Find and replace in one editor: whether the find bar shows (with its
 // replace row), the query and the replacement, and the editor's last count

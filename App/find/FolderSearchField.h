@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search field at the top of a workspace window's sidebar: a magnifying
 // glass, the text field bound to the model's query and, while there is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One document of the folder search's result list: its result (the file and
 // its line hits, in line order) and whether its hits show below its row. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The focused value under which a focused workspace window publishes its
 // folder search, for the find commands. Held guarded: a destroyed model

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scrolling list of the folder search's results: the rows of a
 // `FolderSearchRows` drawn by a `FolderSearchRowDelegate`, laid out at the

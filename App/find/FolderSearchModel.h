@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search across the documents of a workspace window's folder: the typed
 // query, the last applied result and the state around it. Every change of

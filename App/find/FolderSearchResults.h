@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder search's result list, shown in a workspace window's sidebar in
 // place of the file tree: the summary above one row per document in the

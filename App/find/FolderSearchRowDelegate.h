@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws and measures the rows of the folder search's result list. A
 // document's row: a chevron, the document symbol, the name, the folder below

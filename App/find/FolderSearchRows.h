@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of the folder search's result list as an item model: one row per
 // document and, below an expanded document, one per line hit. Documents are

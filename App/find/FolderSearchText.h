@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the folder search's result list: the summary above it and
 // the snippet of one line hit, the match marked the way find marks it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The documents a document window offers in Open Quickly: the Markdown
 // documents beside its document (not the document itself), named by file

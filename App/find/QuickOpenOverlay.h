@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Open Quickly palette over a window's content. While the model shows
 // it: a backdrop over the whole content that paints nothing (a click on it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Open Quickly panel: a search row (the magnifying glass and the field,
 // which holds the model's query) over, when there is something to show, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One document of the Open Quickly list: the document symbol, its name with
 // the letters the query hit in bold, and below it, when the document lies in

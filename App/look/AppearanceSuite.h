@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The appearance suite: the settings suite of the theme and the typography,
 // which the preview also reads by name.

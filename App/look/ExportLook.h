@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The look of an exported page: the theme, whether the page is the white
 // printing look, the typography, an editor configuration adjusted for paper

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export page: the body rendered with the page's hooks, the notice of a
 // cut preview, and the skeleton around them.
 #include "App/look/ExportPage.h"

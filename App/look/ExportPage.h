@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The exported page: one self-contained HTML page built from a Markdown
 // text, its style sheet computed from the look, and its hooks into the HTML

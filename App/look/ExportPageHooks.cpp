@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export page's code, diagram, formula and link hooks.
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export page's image loaders: every image as a data URL, read from a
 // regular file only, so that a device, a FIFO or a huge file named by a
 // document never stalls the page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export page's style sheet, computed from the look: the metrics of the
 // adjusted configuration, the look's colours and the typography's fonts.
 #include <QStringList>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stored value of an appearance key as text, for pages built outside the
 // editor (export, preview).

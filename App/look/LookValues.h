@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The appearance values of a page's look as text, read once from a settings
 // suite, so that a look can be made from a suite or from values another

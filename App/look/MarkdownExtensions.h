@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's built-in syntax extensions, one list for documents and
 // exported pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the interface and the renderers take from one theme: the editor's
 // colours, the code highlighter, the diagram palette, the file sidebar's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The themes the application knows, and a theme id as the settings store it
 // turned into a theme, with fallbacks so that every window gets colours.

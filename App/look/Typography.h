@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The typography the user chose, read from the appearance suite, and what it
 // makes of a theme: the font families of body, headings and code, the body

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seven typography choices the user makes in the appearance settings.
 // Each case is stored as its own name ("sfMono", "oneEm"); a stored text that

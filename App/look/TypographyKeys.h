@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The appearance keys of the typography, the launch move of the font size
 // out of the standard suite, and restoring the typography defaults.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The documents of a folder that link to the shown document, for the side
 // column. Every load starts over: running work is dropped and the results

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The backlinks of the shown document in the side column: a "Backlinks"
 // header with the number of linking documents, then per document its name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list of completions offered while a trigger is typed, drawn like the
 // "[[" completion list: a floating panel 280 wide with one row per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Markdown documents below one folder, kept current while documents come
 // and go on disk: the list behind wiki-link resolution, "[[" completion and

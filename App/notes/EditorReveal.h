@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A place to show once a document's editor is ready: a search from a line,
 // a heading, or a remembered selection and scroll position.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one reveal waiting for a document an editor is about to show, keyed by
 // the document's path (links resolved, standardised), with a generation so

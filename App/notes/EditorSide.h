@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an editor window's side column and navigation share: the outline and
 // backlinks of the shown document, the editor's proxy, the pending reveal,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's wiki-link resolver over a folder's document names (the
 // DocumentIndex's `wikiResolver()`): a link exists when its target name is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outline of the shown document as the side column lists it: its
 // headings, the one the reader is in, and the document they belong to.

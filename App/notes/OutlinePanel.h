@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headings of the shown document in the side column: the outline list,
 // themed from the current theme's window colours, or "No Headings" while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Documents opened from a link in a document window of their own: the
 // window is shown as the link asked (in place, as a new tab right after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "[[" completion list: a floating panel 280 wide with one row per
 // offered document (the document symbol, its name and, when it has one, its

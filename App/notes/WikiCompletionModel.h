@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "[[" completion: the folder's documents ranked for the wiki link being
 // typed (never the edited document itself), the selected entry, and the link

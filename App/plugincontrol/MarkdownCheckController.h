@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The official Markdown check of an editor. It runs the approved Markdown
 // Check package over the editor's exact source, shows the findings in the

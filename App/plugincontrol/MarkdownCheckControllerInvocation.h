@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open Markdown check as its controller keeps it: the source snapshot a
 // worker checks, the report panel, and the one record of an open check.

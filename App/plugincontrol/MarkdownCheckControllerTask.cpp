@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check task of an open Markdown check (the panel, its loop of runs and
 // Run Again) and its worker (one run of the module over one snapshot).
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the Markdown check asks of the application: the command gate, the
 // runtime, the approval of the official package, whether the front window

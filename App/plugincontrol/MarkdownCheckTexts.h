@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the Markdown check: the report text the panel shows and the
 // user copies, each rule's code and message, and the one sentence for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three official plugins. They install like any other package, but an
 // installed one counts as official only when it passes approval: format and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who may run plugin code for the user right now. A user's plugin command
 // takes the gate when it starts and releases it when it ends; it never

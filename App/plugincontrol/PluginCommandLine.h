@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plugin authors' command-line tool inside the application's executable:
 // runs one developer-tool command on a worker thread while the main thread

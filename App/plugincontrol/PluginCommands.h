@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Plugins" menu, a pure view of the shared plugin state: one item per
 // enabled plugin (an approved official plugin by its menu title, any other

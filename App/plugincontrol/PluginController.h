@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's one owner of plugin state: the plugin store and the
 // plugins installed in it, the one user plugin command that may be in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automation runs: a plugin that reacts to a workspace event runs in the
 // background on the session's working document, sees at most that document
 // and the workspace's paths, never reaches the network, changes nothing and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fenced-block renders: the source of a block a plugin claims is given to
 // the plugin's code, which answers with a short text. A render waits for the
 // gate's render slot, runs in the background with no workspace and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying what a plugin showed: only the text of a run that is still current,
 // as plain text on the clipboard. A run whose document changed since is
 // closed instead, and the clipboard keeps what it held.

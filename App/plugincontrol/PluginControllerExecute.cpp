@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host-request loop: a plugin run answered request by request, the
 // snapshot growing by one answer per pass, until the plugin gives its final
 // result. The loop runs on the main thread and changes nothing: file reads,

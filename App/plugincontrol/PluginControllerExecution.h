@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one plugin run gives after its host requests were answered: the
 // validated final result and the images that compress and crop made, by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the host does for one plugin request, off the main thread: workspace
 // reads, image compression and cropping, text recognition; and the
 // workspace snapshot a run starts from.

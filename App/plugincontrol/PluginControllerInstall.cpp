@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Installing a package chosen in an open panel, switching a plugin on or
 // off, and uninstalling it: the confirmations, the checks in their order and
 // the one outcome each reports. Every step holds the controller and the

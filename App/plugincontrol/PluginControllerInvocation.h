@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record of one user plugin command: the plugin as installed when it
 // started, the captured source its edits apply to, the snapshot the plugin

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every plugin error as the one sentence the user reads, and the labels of
 // plugin permissions. Codes never reach the user.
 #include <QCoreApplication>

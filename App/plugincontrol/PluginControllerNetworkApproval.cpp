@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's approval of one HTTPS request of a plugin command, asked in the
 // command's panel; the change preview phase while it is shown.
 #include "App/plugincontrol/PluginController.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's text and edits on their way into the document: a text result in
 // the panel with Insert or Replace, a preview with Apply (and Back for
 // text), the review alert for edits of a run without a panel, and the apply

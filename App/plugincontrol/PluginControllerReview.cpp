@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a plugin proposes, as the user reads it before it applies: one hunk
 // per edit with the replaced lines after a minus sign and the inserted ones
 // after a plus, and the review alert that shows them on the run's window

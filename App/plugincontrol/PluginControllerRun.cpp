@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting a plugin command: the checks in their order, each a silent return
 // or one alert; then everything the plugin will see is captured (source,
 // selection, parameters, the workspace pair), the run record is made, the

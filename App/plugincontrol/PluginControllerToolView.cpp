@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tool views a run answers with: shown for the run's window through the
 // tool host, each action running the plugin again with a view-action event
 // while the window still shows the same editable document and the plugin is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a tool view of a run keeps of it: the plugin and the editor it ran
 // for, and the run's own tests of whether that editor may still be changed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugins the manager lists as usable and the Plugins menu offers: a
 // look-alike of an official plugin (its id, without the approved content)
 // is left out, so it gets no menu item and claims no shortcut.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plugin's workspace writes from its result to the disk: prepared and
 // reviewed, staged after Apply, published right after the last currency
 // check, and the staged files discarded whatever the outcome. Which

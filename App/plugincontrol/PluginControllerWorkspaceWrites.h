@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turning a result's workspace writes into a checked batch: each write
 // becomes a file of the batch in its order, an attachment that names an

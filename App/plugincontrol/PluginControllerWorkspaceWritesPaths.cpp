@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which workspace files are open in the application now: the current
 // documents of the workspace windows, then every document window's file.
 #include <QStringList>

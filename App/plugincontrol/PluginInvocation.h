@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One plugin run as the application sees it: a fresh runner process started
 // over a socket pair, a handshake that proves which process answers, one

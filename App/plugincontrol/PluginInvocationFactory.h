@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seam between the plugin runtime and the runner connection: the
 // factory makes one PluginRun for each admitted run, from the run's id, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The invocation's thread: starting the runner over a socket pair, the poll
 // loop that carries frames both ways, cancels and ticks, and the reaping of
 // the runner once the run is over.

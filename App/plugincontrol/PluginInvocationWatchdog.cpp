@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run watchdog: every tick of a run's thread it ends a run whose runner
 // never answered the handshake, ends a run whose runner is gone, and stops
 // a run that is late or over the memory limit, killing its runner after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One installed plugin in the plugin manager: its title (the official name
 // of an approved official plugin, else its manifest name), "Official",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content of the "Plugins" window, 600 × 430: the header ("Plugins",
 // the automation-results toggle while there are reports, "Install Plugin…"),

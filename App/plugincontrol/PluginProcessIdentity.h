@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The proof that a process is the application's own plugin runner, made
 // before anything is sent to it and checked again before it is killed: the

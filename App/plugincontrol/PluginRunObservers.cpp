@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a plugin command that waits for its form watches meanwhile: edits of
 // any text storage, the closing of the run's window and, in a workspace,
 // what the session shows (its display, its document, that document's text

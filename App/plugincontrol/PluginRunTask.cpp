@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The task of one plugin command: the form in the plugin panel, the
 // workspace snapshot, the run through the host-request loop and what its
 // result asks for. Every wait is followed by the currency check, every error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What run() hands the task of one admitted plugin command: everything the
 // command captured when it started, so the task never reads the editor's

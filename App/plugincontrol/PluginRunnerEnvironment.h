@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a runtime finds its plugin runner and what it measures a run with:
 // the application's identifier and team (which make the runner's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's one way to run plugin code. At most one run is active
 // in a runtime; a foreground request that meets a background run waits once

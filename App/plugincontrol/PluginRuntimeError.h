@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one error of a plugin run as the application sees it: a kebab-case
 // code of the plugin error vocabulary (PluginErrorCodes.h), no message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the application reads about another process, and the two signals it
 // sends: the default reads /proc; tests inject their own. Every reading is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The requirement a process must satisfy to count as the application's own
 // plugin runner: `identifier "<id>" and team "<team>"`, over the runner's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The developer tool's way to run plugin code through a plugin runtime, the
 // same confined runner the application uses: the snapshot as compact JSON,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the plugin automations ask of the application: the workspace session
 // of the front window, the installed plugins in display order, a file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The automations of installed plugins: the workspace roots in which the
 // user let each plugin run by itself (granted for one install of the plugin

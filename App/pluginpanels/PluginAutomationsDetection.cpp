@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scheduling pass and the detection of automation events: document and
 // timer events of the root in front, workspace changes from each granted
 // root's watcher, the application's own saves and the queues they feed.

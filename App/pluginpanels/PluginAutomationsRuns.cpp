@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automation runs: the dispatch at the end of each pass, the run's task
 // around the controller's background run, whether a run still counts, its
 // report or the opening put back, and the stop when a user command begins.

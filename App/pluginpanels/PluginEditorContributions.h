@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the enabled plugins add to the editor, gathered from their manifests
 // into three tables: completions by trigger, fenced-block renderers by fence

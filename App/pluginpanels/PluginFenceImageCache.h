@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures of plugin fence bodies by key, with a count and a total cost
 // limit: a store that goes over either drops the least recently used

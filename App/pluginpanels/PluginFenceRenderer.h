@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws the body of a plugin's fenced block (text, a table or a bar chart)
 // as a transparent picture in the editor's colours, and keeps the pictures

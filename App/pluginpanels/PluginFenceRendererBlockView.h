@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing of a fence body, laid out once: the text wrapped within 400
 // and cut after 16 lines, the table within 520, or bar rows (the label

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What is wrong with a fence body its renderer cannot read, in the author's
 // terms: the line of the body, counted from 1 with blank lines included,
 // and what that line should have held. Drawn under the body as written.

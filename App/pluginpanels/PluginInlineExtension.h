@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One plugin's inline style as a syntax extension: "%%name:content%%" shows
 // its content in the style's look (accent, badge, muted, or a command link

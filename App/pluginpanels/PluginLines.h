@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines of a plugin's short text: a script answer or a fenced block's
 // body. Main thread or any thread; pure.

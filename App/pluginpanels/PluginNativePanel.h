@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The panel of one plugin run: a sheet on the run's window that shows, one
 // after another, the parameter form, the running state, the plugin's text

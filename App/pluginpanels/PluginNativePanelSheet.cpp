@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in panel's sheet: its dialog with the panel's view under the
 // theme's window colours, begun on the run's window, and ended with the panel.
 #include <QPointer>

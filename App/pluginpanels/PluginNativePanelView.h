@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the plugin panel's sheet shows: the plugin's name, a subtitle that
 // says what the run works on, a rule, then the block of the model's current

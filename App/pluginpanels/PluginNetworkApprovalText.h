@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole of a plugin's network request as the approval shows it: the
 // address, the headers sorted by name, and the body, each section after an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The approval of a plugin's network request: the title, the destination
 // (the method and the host, never the full address), the whole request as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parts the plugin panel's views share: labels that show their text as it
 // is (never as rich text, so a plugin's "<img src=…>" stays letters), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog of a plugin panel, shown as a sheet on the run's window: 700 by
 // 600 before its first layout, then as large as its content; titled with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plugin's native form in the plugin panel: one control per declared field
 // (a text field with its length message, a dropdown, a toggle) in a list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plugin panel's read-only text box: long texts (a result, a report, a
 // diff, a network request) in the fixed-pitch system font, wrapped at the

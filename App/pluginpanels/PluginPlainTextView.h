@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text view inside PluginPlainText: not editable, no drops, no undo.
 // Every way of taking text out of it goes through its copy authorisation:

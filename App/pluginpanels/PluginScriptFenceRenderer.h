@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts a plugin computes for its "script" fenced blocks: answered at
 // once from what is known, while unknown blocks are rendered in the

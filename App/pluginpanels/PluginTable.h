@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plugin's table laid out for drawing: a grid of plain text cells, header
 // cells semibold and data cells regular in the callout font, each inset

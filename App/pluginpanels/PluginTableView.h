@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plugin's table as a widget at its ideal size, drawn in the given text
 // and line colours. Main thread only.

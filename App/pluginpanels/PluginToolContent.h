@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a plugin's tool view shows, in the application's own look: a
 // vertically scrolling stack, inset 14 with 12 between items, of the title

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where plugin tool views live: at most one per window, in the sidebar
 // column of a workspace window (when the tool asks for the sidebar) or in a

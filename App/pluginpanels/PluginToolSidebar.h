@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The area below a workspace window's file sidebar that shows the window's
 // sidebar plugin tool: a header with the tool's title and a close button, a

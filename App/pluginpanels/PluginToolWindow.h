@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small window of a plugin tool shown outside the sidebar: titled,
 // closable and resizable with no minimise button, 560 × 420, showing the

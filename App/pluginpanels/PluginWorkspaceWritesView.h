@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The review of a plugin's proposed workspace writes: under the title, a
 // list 330 points tall that shows, file by file in the given order, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The interface language: the system's, or forced to English, Simplified
 // Chinese or Japanese. The choice is stored in the standard settings under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Appearance page of the settings window: the theme grid, the eight
 // typography rows (body, heading and code fonts, size, line width, line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Editing page of the settings window: one group of four switches over
 // the standard suite, which every editor window reads as it changes: spell

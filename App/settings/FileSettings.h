@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Files page of the settings window, over the standard suite. "Sidebar":
 // the order of every folder window's sidebar, descending or not, with file

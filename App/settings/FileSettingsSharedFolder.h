@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shared-folder control of the Files page: on one line, the stored
 // folder with the home folder written as "~" ("Choose a folder…" while none

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The field of the Files page that names the subfolder images go to: a
 // frameless text field 200 wide with 6 of inner margin on every side, on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The General page of the settings: the interface language (with the note
 // and "Relaunch Now" while it differs from the one this run started in),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A damped spring that carries a position (0 to 1) towards its target,
 // stepped once per frame by a timer while it moves: the stiffness and

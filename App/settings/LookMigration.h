@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The launch move of the look settings that earlier versions kept in the
 // standard suite into the appearance suite, where the theme and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A push button of the settings pages, drawn as a SettingsChip: its label at
 // 12 in the theme's text colour, 10 of padding, 24 high. Hover changes ease

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The look of a settings push button: a rounded plate in the theme's control
 // colour with a tint of its text colour while pressed or hovered, faded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A group of a settings page: an optional title at 13 semibold, a rounded
 // box in the theme's surface colour outlined in its line colour that stacks

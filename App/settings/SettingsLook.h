@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the settings window's controls share: their fonts, sized in
 // device-independent pixels as the window's other measures are, and the ring

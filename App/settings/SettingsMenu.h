@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pop-up menu of the settings pages: a SettingsButton showing the title of
 // the selected option and an up-and-down chevron. A press opens a menu of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pages of the settings window, in the order of their tabs, with their
 // titles (translated, the English text as the key) and tab symbols.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A path on one line of a settings page, elided in the middle when it is
 // wider than the room it has, so both the start and the file name stay in

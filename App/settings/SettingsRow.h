@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A row of a settings group: the label at 13, a stretch, then the control,
 // 12 apart, inset 14 on both sides and at least 42 high; or a row holding

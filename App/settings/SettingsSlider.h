@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A slider of the settings pages over a value between two bounds: a 4 pt
 // track in the theme's control colour, filled in its text colour up to the

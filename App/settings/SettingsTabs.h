@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bar of page tabs at the top of the settings window: one button per
 // page, 76 × 52, 6 apart and centred, each the page's symbol above its

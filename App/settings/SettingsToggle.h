@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole-row switch of the settings pages: the label, a stretch and a
 // 34 × 20 capsule whose knob sits at the trailing end when on. The whole row

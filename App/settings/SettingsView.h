@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content of the settings window: the page tabs, a 1 pt rule and the
 // selected page below, in the colours of the chosen theme; General whenever

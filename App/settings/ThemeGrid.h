@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The themes to choose from: one row of swatches (ThemeSwatch) that never
 // wraps, centred, 20 apart with 18 above and below, one for each entry that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A theme drawn as a small window for the theme grid: a 170 × 100 card with
 // a sidebar of four bars, a hairline and an editor area showing "Aa" and

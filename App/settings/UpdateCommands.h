@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Check for Updates…" in the Help menu, right after "About Norvel",
 // enabled while the updater can start a check; absent where the package

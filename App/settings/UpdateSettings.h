@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The updates section, last on the General page: a group without title or
 // footer. Where the build checks its own feed: the switch "Check for Updates

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's document controller: the documents of document windows
 // in opening order, each a DocumentFile with its windows. A path is opened

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the build says about the application, as the updates read it: its
 // identifier, the version users see and the build number, the update feed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's side of software updates. In a build that checks its
 // own feed (AppInfo::checksOwnFeed) it makes the updater once, acts as its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The delegate of a registered workspace window: the window closes only
 // once its session has saved. It stands in front of the delegate the window

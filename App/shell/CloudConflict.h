@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The versions of a synced document that disagree, as the versions view
 // was asked to show them: a copy taken at that moment, under an id of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sheet that shows the versions of a synced document in conflict: a
 // picker of "Version 1", "Version 2"… with the chosen version's date, its

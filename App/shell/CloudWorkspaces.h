@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folders registered as synced workspaces: each keeps a revision store
 // beside its documents so that saves from several machines can be

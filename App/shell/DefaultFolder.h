@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The default folder: the workspace shown when nothing else is open. Knows
 // where it is (a folder the user chose, else the application's folder in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The product name, compiled in from the build's NORVEL_PRODUCT_NAME.
 #include "App/shell/DefaultFolder.h"
 

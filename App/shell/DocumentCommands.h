@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The document items of the File menu: New, Open…, Open Recent (the recent
 // files, then Clear Menu) after the new-item commands; Close (the key

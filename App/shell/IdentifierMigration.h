@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The move of the user's folders from the identifier earlier builds went by,
 // "app.norvel.macos", to the release's: run on each windowed launch on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instance channel: the private folder, the lock, the forwarding client
 // and the server that takes forwarded events.
 #include "App/shell/InstanceChannel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The single running instance of the windowed application. The first
 // windowed launch listens on a local socket in a private (0700) folder,

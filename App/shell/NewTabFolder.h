@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder for a workspace tab that the tab bar's add-tab button opened
 // without one: the probe looks for a registered workspace window beside the

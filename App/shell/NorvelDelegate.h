@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application delegate: what the application shows at launch and when
 // it is asked to reopen, where files and folders handed to it go (folders

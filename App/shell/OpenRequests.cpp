@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open events and the reopen event, and the arguments they are made of.
 #include "App/shell/OpenRequests.h"
 

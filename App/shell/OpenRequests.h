@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files and folders handed to the running application from outside: the
 // launch's own arguments and what later launches forward through the

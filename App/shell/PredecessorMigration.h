@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Launch maintenance of the released build, run once per windowed launch on
 // the main thread before any window exists: the formula cache shared by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Quitting the application: the documents are reviewed (saved, or asked
 // about), then the delegate answers now, cancel or later; now ends the

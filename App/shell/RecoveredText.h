@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // At start, the text earlier runs kept in the recovery folder because its
 // note could not be saved: one alert names the copies not offered before,

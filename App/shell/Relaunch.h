@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting the application again after it quits, when the settings ask for
 // it (after a change of the interface language). requestRelaunch() marks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tags the window a workspace's content moved into as a workspace window:
 // the window gets the workspace tabbing identifier, the window reference and

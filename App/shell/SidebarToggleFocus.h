@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The focused value under which a focused workspace window publishes its
 // sidebar column: whether it is shown and the switch that shows or hides

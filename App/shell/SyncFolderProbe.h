@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the synced-workspace list asks of a sync service: where its drive
 // folder is, and whether a folder is kept in sync or left out of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An invisible widget that finds out which scene window its host ended up
 // in. It lies over its host's whole area beneath the host's other children,

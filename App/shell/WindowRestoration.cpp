@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the open windows' restorable state and recreating the windows.
 #include "App/shell/WindowRestoration.h"
 

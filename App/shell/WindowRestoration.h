@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows the user left open come back after a relaunch. The restorable
 // state of every open scene window (its scene, the value it presents, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window style of the theme that the "editorTheme" setting names, for
 // the workspace window's own views: read anew whenever asked, and `changed`

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One banner row above a workspace document: a symbol and a message, space,
 // and its buttons (one, and any added after it); in the application font at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workspace items of the File menu, after the new-item commands: a new
 // document or folder in the focused workspace, Open Folder…, the default

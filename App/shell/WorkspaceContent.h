@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content of a workspace window once its folder is open: a split of the
 // sidebar column (folder search field, the file sidebar or the search

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Following the session: one evaluation per main turn reads the session, its
 // tree and the folder search under observation, applies what it saw and
 // reacts to what changed since the previous one (the folder index, listing

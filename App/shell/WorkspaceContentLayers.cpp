@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The detail column and its layers: the document pane or the "No Document
 // Open" view, an image or video preview laid over it (the document layer
 // then hidden from the pointer and from assistive technology), the side

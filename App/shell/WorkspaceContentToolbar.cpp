@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's toolbar and focused values: the sidebar, new-item, back and
 // forward items, the editor's items held in place while no document shows,
 // the title and subtitle, and the session, history, folder search and

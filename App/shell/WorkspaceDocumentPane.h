@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open document of a workspace window: the sync error banner, the sync
 // conflict banner and the disk banner (each only while the pane is active;

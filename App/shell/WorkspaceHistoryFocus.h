@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The focused value under which a focused workspace window publishes the
 // step through its navigation history, one step in a direction. Main

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Per-folder memory of a workspace: the document last shown in it and the
 // folders expanded in its sidebar, so that a folder opened again starts

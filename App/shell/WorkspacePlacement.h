@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a workspace window opened from another one goes once it registers:
 // into the source's tab group right after it, or a window of its own; and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a workspace window shows in place of its note while an image or a
 // video is chosen: a header with the kind of preview and "Back to Note",

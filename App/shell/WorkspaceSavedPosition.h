@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the user was in a workspace window's note, kept with the window's
 // scene state so that a relaunch puts the caret and the scroll position

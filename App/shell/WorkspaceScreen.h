@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The root view of a workspace window, in both workspace scenes: "workspace"
 // presents an optional folder path, "workspace-tab" an optional

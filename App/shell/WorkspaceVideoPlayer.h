@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The video of a workspace preview on screen: a video view that keeps the
 // picture's aspect ratio, with inline controls (play and pause, a position

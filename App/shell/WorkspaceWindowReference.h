@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window that shows a workspace, for whoever needs it without a widget
 // to ask: shared by the window's content and filled by its window tag.

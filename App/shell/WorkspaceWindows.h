@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registry of workspace windows: exactly one window per folder, even
 // when requests come in a burst. Opens folders (bringing forward the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a document from a workspace window: in the same window, in a new
 // tab or window showing the same folder, or in a document window of its own
 // when it lies outside the workspace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colours diagrams are drawn in: plain light (the library's own
 // colours), plain dark, or a palette of the caller's, and the table of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Diagram fences drawn by the bundled diagram library in a JavaScript
 // context: the SVG, made self-contained, and a picture drawn from it.

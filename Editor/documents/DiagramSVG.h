@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes the diagram library's SVG self-contained: colour variables replaced
 // from the table (or their fallbacks), the root's style turned into

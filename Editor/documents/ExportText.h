@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sentences the export page and the preview show, in the current language,
 // looked up on every read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Images placed next to documents: where pasted, dropped and inserted
 // images go, their never-overwriting names, and the Markdown image links

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images from the clipboard or a drop.
 #include <QBuffer>
 #include <QDateTime>

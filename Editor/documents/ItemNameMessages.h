@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The messages about a typed item name that the workspace's file errors
 // show, looked up in the current language on every call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a link in a document points at: another local document (and the
 // heading to show), something the system should open instead, or a local

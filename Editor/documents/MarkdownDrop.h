@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Markdown files dropped on the editor or handed over by the desktop, opened
 // one after another through the shared document controller. Main thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte form of a Markdown document: strict UTF-8 in, the text's exact
 // UTF-8 out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One theme of the theme list: the file that was read and either its theme
 // or why it could not be loaded, so a broken theme still shows with its reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A theme: the editor's and the window's colours, the fonts, whether headings
 // are bold, the code-highlighting theme and light or dark, as read from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The built-in themes: their ids in order, the default, the folder of their
 // files among the resources, and the reading of those files into entries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One plugin as the plugin store lists it: the manifest read back from its
 // installed files, the content hash of those files, where the package came

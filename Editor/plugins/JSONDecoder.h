@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typed decoding of a strictly read document. A JSONDecoder is one value of
 // the document together with its location as a JSON Pointer; every shape

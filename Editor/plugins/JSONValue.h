@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A JSON document as the strict reader gives it and the writer takes it.
 // Objects keep their members in order; numbers keep their token text, so

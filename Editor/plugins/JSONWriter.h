@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a JSONValue as UTF-8 JSON, byte for byte the same for equal input.
 // Compact output has no white space; pretty output puts each element and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report of the official Markdown check, read strictly and tested against
 // the very source the check ran on: every diagnostic's range lies on

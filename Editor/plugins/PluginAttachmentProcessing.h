@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The image service behind the plugin host requests: the table of image
 // types by extension, a decoder of untrusted bytes bounded before any pixel

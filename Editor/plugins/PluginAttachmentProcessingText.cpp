@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text recognition in plugin attachments: the two attempts, their
 // cancellation, the byte limit of the text, and the Tesseract engine.
 #include <tesseract/baseapi.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one run of the plugin developer tool answers: the process's exit
 // status and the one JSON report its host prints.

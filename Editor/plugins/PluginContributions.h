@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor contributions a plugin's manifest declares: a shortcut for its
 // command, completions, fenced blocks in languages of its own and named

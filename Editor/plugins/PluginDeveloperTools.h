@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command-line tool for plugin authors: scaffold a sample plugin,
 // validate a plugin folder as the application would, run its test cases

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test-case file and the `test` command: each case is checked, run
 // through the executor and compared, one after another.
 #include <QUrl>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The usage a person reads: the tool's commands, and each command's
 // arguments and options.
 #include "Editor/plugins/PluginDeveloperTools.h"

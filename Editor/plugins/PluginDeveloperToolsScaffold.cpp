@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The `scaffold` command: a sample plugin built in a hidden staging folder,
 // read back as a package and published under the requested name by one
 // rename that never replaces anything.

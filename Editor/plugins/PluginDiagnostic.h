@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One finding in a list (a quarantined store record, a failed check in the
 // developer tool's report): a code of the plugin vocabulary, where it was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way plugin code touches a security-relevant folder: an open
 // directory descriptor, reached without following a symbolic link, and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One replacement in a snapshot's text: UTF-16 offsets, half-open, and the
 // text that takes their place (start equals end for an insertion).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every code the plugin contract and the plugin host services raise. Callers
 // branch on these, never on messages, and never spell a code by hand.

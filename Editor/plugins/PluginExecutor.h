@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way the developer tool runs plugin code: the host's restricted
 // runtime, handed in by the host. There is no built-in fallback.

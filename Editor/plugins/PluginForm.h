@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small static form a plugin command may declare: at most 16 text,
 // dropdown and toggle fields whose values reach the plugin as parameters.

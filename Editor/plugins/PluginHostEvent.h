@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why a run that the user's command did not start was started. Built through
 // make() or read from JSON, both ending in the same checks; a broken rule

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One request an API 4 plugin's result may carry for the host to answer: a
 // workspace read, an image operation, text recognition or an HTTPS request.

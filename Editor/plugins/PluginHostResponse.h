@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host's answer to one request, given to the plugin in its next snapshot.
 // Built through make() or read from JSON, both ending in the same checks;

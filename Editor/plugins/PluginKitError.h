@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one error of the plugin contract: a stable code to branch on, a fixed
 // English sentence, and a JSON Pointer to the offending value ("" for the

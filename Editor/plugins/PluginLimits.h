@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte and count limits of the plugin contract. Sizes are UTF-8 bytes.
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plugin's manifest.json after strict reading and validation: the API it
 // speaks, its identity and name, its scope and form, its runtime and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The identity rules of a plugin manifest, matched by hand over ASCII against
 // the whole text (so a trailing line feed never passes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The only way a plugin reaches the network: HTTPS to a host its manifest
 // lists, on port 443, after the user has approved the exact request. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTTPS exchange behind PluginNetworkAccess::request, on a fresh libcurl
 // easy handle per call. The transport options exist for tests, which reach

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A loaded plugin package folder: its validated manifest, its one command
 // (JavaScript, or WebAssembly for the official Markdown check) and the exact

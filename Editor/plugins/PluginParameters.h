@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The values a form command is run with: field id to a string or a Boolean.
 #include <QMap>

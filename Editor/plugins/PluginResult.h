@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a plugin run answers: a new text, edits, an error of its own, a host
 // request, workspace writes, a tool view, or nothing to do. Decoding reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns a plugin's answer into a ValidatedPluginResult against the snapshot
 // it answers: the snapshot's own rules, the 1 MiB encoded size, then the

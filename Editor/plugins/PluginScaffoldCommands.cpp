@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample command.js of each scaffold set.
 #include "Editor/plugins/PluginScaffoldTemplates.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The examples folder of the API 4 scaffold: one plugin that answers every
 // kind of result and uses every permission and editor contribution, with a
 // test case per example. The guide shows these same texts, so running the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guides of each scaffold set: AGENTS.md, the rules for automated
 // authoring assistants, and README.md, for the author.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What `scaffold` writes: a sample command, two guides, editor type
 // annotations and passing test cases, one set per plugin API (the API 1 set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The types.js of each scaffold set: type annotations for the author's
 // editor, never run and never installed.
 #include "Editor/plugins/PluginScaffoldTemplates.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a plugin receives of the document: the selected text only, or all of
 // it. Carried by manifests and snapshots.

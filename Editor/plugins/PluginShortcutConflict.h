@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which plugin shortcuts cannot be granted: those that would shadow one of
 // the editor's own, and those an enabled plugin whose name sorts earlier has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one input of a plugin run: the API, the scope, the text and selection,
 // the form parameters, and by API and permission the workspace, the answers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder of installed plugins, which the application owns but does not
 // trust: "registry.json" with one Base64 record per plugin, one payload

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writing side of the plugin store: install, replace, enable, disable
 // and uninstall, each under the store lock.
 #include <fcntl.h>

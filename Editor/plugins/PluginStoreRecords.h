@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files of the plugin store as values: "registry.json" holds a format and
 // one record per installed payload folder, keyed by the folder's name; a

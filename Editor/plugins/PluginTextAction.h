@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the user applies the read-only text a form command returned: insert it,
 // or replace the whole captured scope with it. It has no JSON form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text rules shared by the plugin documents: ASCII names, bounded labels
 // and the test for texts the editor shows; and how a review shows a text a

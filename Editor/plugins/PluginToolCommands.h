@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands behind PluginDeveloperTools::run, one file each. A command
 // either throws (the report then holds that one error) or answers its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folders and files the tool's user names, checked before they are
 // opened so that a fault reads as a plain sentence naming the path. The
 // opening itself still refuses a symbolic link whatever happens meanwhile.

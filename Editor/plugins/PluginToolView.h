@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small view an API 4 run may answer with: a title, an optional placement
 // and 1 to 16 sections of text, tables and action buttons. Every view is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The only way plugin work touches files inside an open workspace folder.
 // Every file is reached relative to open folder descriptors, one level at a

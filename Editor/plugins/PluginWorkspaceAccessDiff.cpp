@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a review shows: line diffs of documents and previews of images.
 #include <QCoreApplication>
 #include <QHash>

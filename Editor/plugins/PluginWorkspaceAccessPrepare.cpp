@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checking a plugin's writes as one set and reading every target: the
 // reviews the user approves, and the changes staging compares with the disk.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Publishing staged writes together: every check before the first rename,
 // one rename per stage, reverse-order rollback on failure, and the
 // temporaries removed unless one is the last copy of a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reads of PluginWorkspaceAccess: looking at, reading and checking a
 // file again relative to its open folder.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Staging a prepared batch: each new content in a hidden temporary beside
 // its target, with the target's permissions, and each stage's single rename
 // in and out of place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plugin writes to the workspace. A plugin never writes itself: its writes
 // are checked and read as one set (`prepare`), shown to the user as reviews,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the references of a captured document lead, decided from the listing
 // alone: Markdown links and images as file paths (relative to the document's

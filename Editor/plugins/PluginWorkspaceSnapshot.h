@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a plugin with workspace permission sees of the workspace: the path of
 // the current document, every visible regular file below the root (documents

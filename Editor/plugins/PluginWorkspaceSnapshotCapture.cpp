@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture: the checks on the root and the document, a bounded walk of our own
 // that never follows a link (openat, fdopendir and fstatat with
 // AT_SYMLINK_NOFOLLOW), the sort, then the link index.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One workspace file a plugin's result asks to create or replace. Built
 // through make() or read from JSON, both ending in the same checks; a broken

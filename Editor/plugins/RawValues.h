@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Enumerations of the plugin documents that are written as fixed strings.
 // Each one specialises RawValues with its cases in declaration order:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The strict reader for JSON from plugins and the plugin store. In order, the
 // first failure wins: the byte limit ("byte-limit"), UTF-8 ("invalid-utf8"),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A URI reference (RFC 3986) taken apart exactly: the split of Appendix B,
 // then every component checked against its grammar. Nothing is repaired or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A result that passed validation against its snapshot, with the text the
 // document must have now (`original`) and the text it will have after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the files of PluginWorkspaceAccess share: its failures, the metadata
 // of a stat call, real paths and folder paths.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Carries the earlier product's settings, user themes and documents folder
 // over to this product once: settings not yet set are copied, themes are

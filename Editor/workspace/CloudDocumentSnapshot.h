@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the revision store knows of one document: the text it stands for, the
 // diverging versions to offer, and the record the next save builds on.

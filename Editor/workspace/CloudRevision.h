@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One record of the revision store: a saved text with its ancestry, stored
 // as a compact JSON object in the slot folder of its document.

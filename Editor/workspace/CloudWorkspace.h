@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The revision store of a workspace kept in a synchronised folder: a hidden
 // folder ".norvel-sync" in the root, with a marker file and one slot folder

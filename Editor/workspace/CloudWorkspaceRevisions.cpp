@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and saving through the revision store: listing a slot folder's
 // records, finding the heads, and offering the diverging versions.
 #include <QCryptographicHash>

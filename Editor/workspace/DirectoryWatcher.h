@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Follows a folder tree on disk and hands batches of changes to the main
 // thread. The folder mode reports the folders in which something changed;

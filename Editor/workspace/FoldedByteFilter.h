@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A quick test on a file's raw bytes for whether its text, folded for case
 // and diacritics, can hold a folded query made of ASCII alone. Folding

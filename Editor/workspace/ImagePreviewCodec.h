@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The image codecs behind the preview decoder: Qt's image readers (PNG,
 // JPEG, GIF, BMP, TIFF, WebP and the other raster plugins) and libheif for

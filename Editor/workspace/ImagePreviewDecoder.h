@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns an image file of a workspace into a bounded preview bitmap off the
 // main thread: the file must lie inside the workspace, exist, be a regular

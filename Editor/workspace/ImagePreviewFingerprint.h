@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The identity of an image file on disk, from one stat of its canonical
 // path: a change of content, size, date or permissions, or a replacement by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The media framework behind a video preview: one asset opened from a file
 // that is already open, an asynchronous answer whether it plays and has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One write of a note's text to its file, the way a save makes it: the text
 // encoded, the file compared with the version the document last read or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A note's write running on a thread of its own, so that the main thread
 // goes on taking keys while a large note reaches the disk. The thread tells

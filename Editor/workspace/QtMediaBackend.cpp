@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The media backend on Qt Multimedia. The asset is an opened file fed to the
 // players as a device, never as a URL, so the demuxer has no location from
 // which to resolve a reference to another file. A probe player on its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state behind a workspace window's quick open palette: whether it
 // shows, the typed query, the ranked documents (at most 60), the highlighted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fuzzy ranking of quick open and wiki-link completion: the query's
 // characters found in order in a document's name (preferred) or its relative

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Access to a folder the user chose, held for the length of a scope. Linux
 // grants it through ordinary permissions, so starting never fails and

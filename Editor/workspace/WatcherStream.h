@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The inotify side of a directory watcher: one inotify instance per watch,
 // a watch for every folder of the tree, and the translation of its events

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one thread that reads every directory watcher's inotify instance:
 // epoll over the instances and an eventfd that wakes it when the set of
 // streams changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The welcome documents of a new default folder: templates in the user's
 // language, copied with the application's name written in, never over an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wiki links ("[[Name#Heading|Shown]]") across a workspace: the target of a
 // link's inner text, the document it names, the names that exist, and the

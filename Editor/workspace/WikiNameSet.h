@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folded document names of a folder (what WikiLinks::names makes), kept
 // in 1024 small sets that copies share until one is written: a copy costs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules every view of a workspace shares: which files are documents,
 // images and videos, the canonical form of a path, the listing of one

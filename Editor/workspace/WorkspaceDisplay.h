@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the main area of a workspace window shows: an image preview, a video
 // preview (shared with the window) or the editor with the working document.

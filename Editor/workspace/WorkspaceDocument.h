@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One open Markdown file of a workspace: its text for the editor, saved
 // atomically a short quiet time after the last edit (and at least every

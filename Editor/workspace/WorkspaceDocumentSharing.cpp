@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The documents open in any tab or window, so that a file shown twice is
 // edited and saved through one document: two copies of its text would take
 // each other's saves for another program's changes.

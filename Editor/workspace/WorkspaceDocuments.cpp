@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flat list of a workspace's documents that quick open, wiki links and
 // folder search start from.
 #include <dirent.h>

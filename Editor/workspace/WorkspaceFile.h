@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One Markdown document of a workspace as quick open, folder search, wiki
 // links and plugin snapshots list it: its file and its path below the root.

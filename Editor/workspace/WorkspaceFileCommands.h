@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the undoable file commands of a workspace window share: their action
 // names, the records an undo step keeps, and how paths follow a moved item.

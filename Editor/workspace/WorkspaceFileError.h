@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why a file command of a workspace refused a name or a move. The message is
 // looked up in the current language each time it is read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The work on disk behind a workspace window's file commands: new documents
 // and folders under free default names, checked renames and moves, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state of one image shown in a workspace window: the file as it was
 // asked for and where its decoding stands. An immutable value; the session

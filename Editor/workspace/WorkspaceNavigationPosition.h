@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A place in an edited document as the editor captures it: its selection,
 // the scroll position and a hash of the text it was taken from. The

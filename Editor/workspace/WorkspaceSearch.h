@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Full-text search across a workspace's documents: the lines that hold the
 // query, ignoring case and diacritics, each shown as a short preview with

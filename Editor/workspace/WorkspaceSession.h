@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The model of one workspace window: the folder's tree, the one Markdown
 // document being edited, an image or video shown in the editor's place, the

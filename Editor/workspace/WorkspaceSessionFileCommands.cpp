@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands of a workspace session: each does its work on disk
 // through the file operations, keeps the working document, the preview,
 // the selection, the editor identities, the history and the tree in step,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The previews of a workspace session and what it does about changes on
 // disk: videos, the image decode pipeline, and reloading or closing the
 // working document.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The orders of a workspace listing and the options a listing takes.
 #include <QList>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file tree of one workspace window: the workspace folder and the cloud
 // folders beside it as roots, folder listings cached on first use and kept

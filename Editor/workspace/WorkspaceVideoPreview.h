@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The model of the player that a workspace window shows in place of the
 // editor for a video file. Made for one file and the workspace root, it

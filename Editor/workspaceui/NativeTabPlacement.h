@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Puts a freshly opened workspace window into the tab group of another,
 // right after it and selected; or takes it out of any group it was put in.

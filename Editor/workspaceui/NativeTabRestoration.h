@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Remembers which tab group every registered window belongs to, the order of
 // the group's windows and the selected one, and puts the windows back into

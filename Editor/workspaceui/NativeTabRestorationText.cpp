@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The snapshot text of a tab group.
 #include <QJsonArray>
 #include <QJsonDocument>

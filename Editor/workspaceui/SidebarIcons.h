@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sidebar's row icons: our own monochrome drawings ("folder", "icloud",
 // "photo", "video", "doc.text") embedded as resources, drawn 16 points

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colours and corner radius of a styled file sidebar. The application
 // builds one from its window theme; without one the sidebar keeps the plain

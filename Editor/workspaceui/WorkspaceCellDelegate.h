@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws a sidebar row's cell: a 16-point icon at the leading edge + 2 and
 // the label 6 after it, at most up to the trailing edge - 4, elided in the

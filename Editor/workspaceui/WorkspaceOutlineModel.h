@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The item model of a workspace sidebar: one column of rows whose internal
 // pointers are the controller's nodes. It asks the controller for every

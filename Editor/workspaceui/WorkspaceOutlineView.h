@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tree of a workspace sidebar. The sidebar's controller makes it, sets
 // it up and feeds it; the view points back at the controller weakly and

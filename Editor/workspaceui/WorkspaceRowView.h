@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The selection of a styled sidebar row: a band inset 8 left and right and 1
 // top and bottom, square with a 2-point marker bar at its left edge when

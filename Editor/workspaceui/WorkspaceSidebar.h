@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file sidebar of a workspace window: the outline of the session's tree
 // under the sidebar's controller. It reads the tree's revision, the file

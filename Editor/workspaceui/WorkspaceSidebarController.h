@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controller of one workspace sidebar: it owns the outline view and the
 // model over it, keeps them in step with the session's tree, the file shown

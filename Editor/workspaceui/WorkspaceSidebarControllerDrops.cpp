@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drags of sidebar rows: rows carry their file URLs; drops come only from
 // the sidebar's own view and always land on a folder (or the workspace
 // folder), where the session moves the items with undo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a workspace window shows: its folder, what it opens first, the
 // folders its sidebar starts with expanded, and an identity. The application

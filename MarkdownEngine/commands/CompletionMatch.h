@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host's completion trigger that ends at the caret: a ";" followed by at
 // most 32 of "a"-"z", "0"-"9", "-" and "_". Pure; offsets are UTF-16 offsets.

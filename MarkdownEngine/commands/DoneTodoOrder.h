@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lists that done to-dos sink to the bottom of: the items of the list
 // around a line, and their order with the done items last. An item runs from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The document's own line ending near an offset, and the measures of the
 // line breaks the editing commands write. Only LF and CR LF count here: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one line starts with, read from its characters alone: where its
 // indentation, its quote marker (">" and at most one space) and its list,

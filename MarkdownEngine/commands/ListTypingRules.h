@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The typing rules of lists, quotes, tables and fences: before a typed change
 // is made, the editor offers it here; a rule that fires makes its own edit

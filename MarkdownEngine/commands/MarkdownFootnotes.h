@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The footnote references («[^label]») and definitions («[^label]:» at a
 // line's start) of a text, outside its code, and the numbers the footnote

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One formatting action of the host's menus, toolbar and styles bar, as a
 // value: equal when the case and the payload are equal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngine/commands/MarkdownFormatRequest.h"
 
 #include "Platform/runtime/ActionRouter.h"

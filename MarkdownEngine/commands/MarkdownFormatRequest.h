@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A formatting command on its way to the focused editor: the sender of the
 // action "applyMarkdownFormat" along the focus chain. It holds no editor and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The formatting at the selection, as the host's menus and buttons show it.
 #include <optional>

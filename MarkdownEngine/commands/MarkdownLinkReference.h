@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The link the user followed, as handed to the host: a wiki link (its target
 // as written, or the identifier the editor stores for it), a Markdown link

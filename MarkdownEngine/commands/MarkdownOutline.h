@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outline of a document: its headings in text order with their cleaned
 // titles. Items are what the host hears; entries also carry where each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colours and corner radius of the outline list; system colours when a
 // host gives none.

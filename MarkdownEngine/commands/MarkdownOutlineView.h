@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The embeddable outline list: a plain value with the items to show, the
 // current heading, the colours, the document's identity and the callbacks

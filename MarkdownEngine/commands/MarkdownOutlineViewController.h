@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outline list's controller: it keeps the items, the collapsed
 // branches and the rows they leave visible, keeps the current heading

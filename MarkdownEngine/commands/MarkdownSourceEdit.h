@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Edits of the stored Markdown source and their way into the shown text.
 // The stored text keeps wiki links as "[[target|id]]" while the view shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why a source transaction could not be captured, validated or applied.
 // Hosts word their own messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Word, character and CJK counts of a document or of a selection, as the
 // host shows them, and the counting itself (pure; any thread).

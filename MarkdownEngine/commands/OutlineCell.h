@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content of one outline row: the title, indented by depth and cut at
 // its tail when too long, and the chevron of a heading with subheadings.

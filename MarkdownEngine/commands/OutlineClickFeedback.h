@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The short flash over a clicked outline row: a rounded fill that never
 // takes a click. It shows for 0.1 s and then fades out over 0.14 s on an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chevron of an outline row whose heading has subheadings: pointing
 // right when the branch is collapsed, down when expanded. A release inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One row of the outline list: the hover background, the click flash and
 // the row's cell. Only a hovered row draws a background (the selection is

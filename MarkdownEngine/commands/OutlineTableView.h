@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outline's list: rows 26 high under a thin vertical scroller that hides
 // itself, row views reused by their position in the viewport. It keeps one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outline of the editor's text kept from one parse to the next: the
 // headings of the blocks an edit left alone are carried over (those after it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text completion: typing its trigger (";" and a short name) and Tab
 // replaces the trigger with `insert`; `label` names it (and its undo step).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything an editor view needs besides the text and the font: colours,
 // host services, the look of each element, view policies, the dialect's

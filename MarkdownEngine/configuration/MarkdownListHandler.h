@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list handler's pieces that the list styling, the paste and the list
 // typing rules share: how deep a list line is nested, and the quote prefix

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parses large documents in the background as soon as their text is read,
 // so the editor can adopt the finished parse when it shows the same text.

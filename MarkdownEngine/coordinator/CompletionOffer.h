@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the editor offers while a completion trigger is typed, for the host's
 // list: the completions whose trigger starts with what was typed, in trigger

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text as the reader sees it (the Markdown markup the editor hides left
 // out) with the runs that map each visible position back to the source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one edit step of the format actions: the text view is asked, the
 // storage changes and the view is told, with the coordinator's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keys offered to the host's completion popup while a wiki link or an
 // image embed is being typed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A completion chosen by the host: replace what the user typed of a wiki
 // link or an image embed with a finished link in its stored form. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the editor tells its host while the user types a wiki link or an
 // image embed: which of the two it is, where it lies in the shown text (and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a link menu item or a deferred link click was made for: the editor,
 // its view, the document, both generations and the whole text. Delivered

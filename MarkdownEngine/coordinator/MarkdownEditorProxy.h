@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's handle on a live editor: find and replace, heading
 // navigation and folds, the reading position, the text and the selection.

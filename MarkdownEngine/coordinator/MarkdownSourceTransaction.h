@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A frozen view of the editor's stored source and selection, captured
 // through MarkdownEditorProxy::captureSourceTransaction(), against which a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controller of one editor view and the delegate of its text view: it
 // holds the document's editing state (host bindings, per-document undo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The format action messages, the host's format requests on the bus and
 // the text view's context menu. Every road runs the same format operation
 // as one undo step of its own.

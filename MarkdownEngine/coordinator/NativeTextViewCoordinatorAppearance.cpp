@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code highlighter's two notifications: an appearance change restyles
 // the whole text for the view's appearance from a fresh tokenisation; a
 // finished highlight restyles the code blocks holding the highlighted code,

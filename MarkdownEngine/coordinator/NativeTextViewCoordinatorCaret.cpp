@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View state that follows the caret and the visible text: spelling and
 // substitution switches, the caret's colour, the code blocks reported to the
 // host, focus-mode redisplay and the inline preview refresh.

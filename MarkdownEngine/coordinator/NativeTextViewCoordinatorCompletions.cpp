@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of completions offered while a trigger is typed: which ones, the
 // selection the keys move, and the insertion the host's list or a key asks for.
 #include <QPointer>

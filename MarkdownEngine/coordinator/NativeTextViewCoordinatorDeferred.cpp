@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deferred styling: the text a rebuild or a typography refresh left
 // unstyled is styled at once where the viewport layout is about to lay it
 // out, and in slices while the user is idle within a reach around the

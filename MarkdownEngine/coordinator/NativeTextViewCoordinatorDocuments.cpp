@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one editor view keeps per document while the host shows another in
 // it: the scroll offset, the selection, the undo history with the text it
 // belongs to, and the restore of the offset when the document comes back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit hook's bookkeeping and the typing attributes. Before every
 // announced change the coordinator records what the text change that
 // follows needs: the edited range and mutation, the backtick window, whether

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and replace over the text the reader sees: matches ignore case and
 // diacritics and run across hidden markup; they are kept as source ranges,
 // drawn as rendering attributes (no storage edit, no undo), and replaced

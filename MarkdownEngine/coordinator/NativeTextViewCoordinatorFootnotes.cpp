@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Footnotes (a numbered reference with its definition at the end, and
 // renumbering in reading order) and the front matter block at the top.
 #include <algorithm>

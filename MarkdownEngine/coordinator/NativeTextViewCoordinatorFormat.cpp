@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dispatcher of formatting commands, the edit primitive the commands
 // share, and the once-per-turn report of the format state.
 #include <algorithm>

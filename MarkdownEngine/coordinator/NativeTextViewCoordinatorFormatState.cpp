@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formatting at the selection and the table around a location, read
 // from the line under the selection and the cached parse.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the highlight colour button asks of the coordinator: the highlights
 // of the current parse, the highlight at the selection and a recolouring
 // through the format commands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wiki link or image embed at the caret, which image embed shows its
 // source, and the rectangle the host's completion preview is anchored to.
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"

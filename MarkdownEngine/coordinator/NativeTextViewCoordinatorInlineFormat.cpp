@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inline format actions: emphasis, strikethrough and inline code
 // toggles, and the highlight with its colours. Each edits the Markdown
 // source as one change of the text view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Format menu's commands on whole lines and blocks: heading and list
 // markers, quotes and callouts, wraps, inserted and fenced blocks, line
 // moves and to-do boxes. Every change is a programmatic edit through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line and block format actions: heading level, list and quote
 // prefixes, links, images, code blocks and thematic breaks.
 #include <algorithm>

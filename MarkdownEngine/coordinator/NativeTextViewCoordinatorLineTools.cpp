@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Indenting and outdenting lines, changing the case of what the reader
 // sees, and copying the code of a fenced block.
 #include <QAction>

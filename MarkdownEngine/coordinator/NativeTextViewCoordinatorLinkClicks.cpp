@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link clicks in the editor and the refresh of a wiki link's shown name.
 //
 // A click runs a plugin's inline command, places the caret at the outer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links handed to the host: the link at a character, the link items of the
 // context menu and the navigation they carry, and clicks delivered one main
 // turn later. Anything delivered later checks first that the document, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the coordinator observes: the host's bus names, the code
 // highlighter's two notification names, and the view observers the
 // embedding installs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outline and heading folds of the coordinator: the outline report
 // (0.3 s after typing), the current heading under the top of the visible
 // text (at most every 0.1 s while scrolling live), revealing a heading and

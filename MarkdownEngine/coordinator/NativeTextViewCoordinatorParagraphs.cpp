@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which paragraphs a change can make look different: the coordinator
 // restyles only these after an edit, a selection change or a change of a
 // host service. Paragraphs include their line break.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parse cache: one parse per text state, shared by every caller, and
 // the memo of the tokens whose markers a selection shows.
 #include <QTimer>

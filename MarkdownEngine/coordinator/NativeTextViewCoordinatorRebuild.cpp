@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document rebuild: puts a document's text into the view in its shown
 // form, styled off screen and installed with one storage replacement. Long
 // documents are styled up to a prefix; the rest waits for deferred styling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Applying a completion the host chose while a wiki link or an image embed
 // was typed: one undo step of its own, the link's identifier on its name,
 // the caret after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full and incremental restyles: both run the styling passes of the range
 // restyle over the shared parse and write only changed attribute values,
 // in one editing batch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // After every selection change: the selection's format state for the host,
 // the markup shown around the caret (restyling only the paragraphs whose
 // look depends on it), clicks into rendered math and images, and the wiki

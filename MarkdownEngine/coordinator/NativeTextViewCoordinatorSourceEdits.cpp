@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Source transactions reach the text here: one explicit undo group named by
 // the host, whose undo record restores the exact stored and shown text.
 #include <QStringList>

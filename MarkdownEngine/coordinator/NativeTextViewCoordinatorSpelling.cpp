@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spelling marks stay out of code, math, links and tables of the current
 // parse; toggled spelling options become the user's preferences.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text statistics: what is counted (the visible text of the document or of
 // the selection), the count on the statistics queue, and the report.
 #include <QPointer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys in tables drawn as pictures: arrows, Tab and Shift-Tab move from
 // cell to cell (Tab in the last cell adds a row), leave the table at its
 // edges, and a deletion next to a "<br>" removes the whole tag. Also the

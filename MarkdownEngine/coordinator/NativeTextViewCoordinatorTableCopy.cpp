@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying the table at the selection whole: as Markdown, as comma-separated
 // values, or as HTML with a web archive, rich text made on first request and
 // tab-separated values for plain-text readers.

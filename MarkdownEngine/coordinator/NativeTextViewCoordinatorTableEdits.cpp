@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table commands at the selection, the one replacement every table edit
 // goes through, and the cells a click into a short source row adds.
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table menu (every table command and copy format for one cell, enabled
 // as the cell allows), what choosing one of its items does, the context
 // menu's "Copy Code" item, and the table cell announcer's hook.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text change pipeline: after every change of the view's text, the
 // bookkeeping of the edit hook becomes one parse with the edit, the smallest
 // set of paragraphs to restyle, one incremental restyle, the stored form

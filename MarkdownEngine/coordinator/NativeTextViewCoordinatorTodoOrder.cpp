@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Done to-dos sink to the bottom of their lists: every list the range
 // touches is reordered in one replacement of the text, with the selection
 // carried along with the items.

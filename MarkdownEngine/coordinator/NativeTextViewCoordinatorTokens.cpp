@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emphasis and highlight tokens holding a range, which the format
 // actions unwrap and the selection's format state reports.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typing rules as the edit hook consults them, and the command hook:
 // Shift-Tab outdents list lines, the completion popup's keys go to the host,
 // Tab expands completions, and the keys move through tables drawn as pictures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Width changes: tables drawn as pictures and images standing alone in
 // their paragraphs are the only content laid out to the text container's
 // width, so a new width restyles those paragraphs and nothing else.

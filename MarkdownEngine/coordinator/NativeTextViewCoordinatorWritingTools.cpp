@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rewrite run over the shown text: started and ended by a rewriting
 // service through the text view's delegate. While it runs the editor's
 // rules stand back; at its end the stored form reaches the host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wrapper's coordinator, the view stack it builds, the observers wired
 // into it, and its size answer for an editor that fits its content.
 #include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's one door for a host: a plain value carrying the host's
 // bindings, configuration, font, document identity and callbacks. The host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the look of a live editor changes: which configuration members decide
 // it, how they reach the coordinator's and the view's copies, and the
 // restyle in place that follows a new font or typography.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host's every render reaches the editor here. The update compares the
 // fresh wrapper with what the coordinator and the views hold and acts only on
 // differences: most renders follow the editor's own write-back of a keystroke

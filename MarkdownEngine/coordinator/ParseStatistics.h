@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The counts of a whole document, as the host shows them: its text without
 // the markup its tokens hide. Made on the statistics queue, and beside a long

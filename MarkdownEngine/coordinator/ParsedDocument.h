@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One immutable parse of the editor's text, shared by every caller of one
 // text state: the tokens and blocks are read-only views over one shared

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files the tokens of one parse into the lists by kind that styling and
 // commands read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a clipboard holds an image the editor could paste, and that image
 // as a file or as PNG data. Files are told by their name's extension alone

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host's header above the text. Its widget sits in a hosting view
 // inside a clip hosted at the top of the editor's container, so it scrolls

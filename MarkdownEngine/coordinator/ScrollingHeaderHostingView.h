@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The widget that shows the host's header inside the scrolling header's
 // clip: the header (its root view) fills it through a margin-less layout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The undo records of source transactions. Each undo or redo step first
 // checks, by SHA-256 digests of the stored and the shown text, that the view

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key commands that move the caret through a table drawn as a picture.
 #include "Platform/textview/TextViewTypes.h"

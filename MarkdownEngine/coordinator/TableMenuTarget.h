@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a cell's table menu was built for: the editor, its document binding
 // and parse, the exact text and the table with the clicked cell. An item

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the editor asks of its host: wiki-link targets, images for embeds,
 // code highlighting, typeset math and rendered diagrams, plus the names of

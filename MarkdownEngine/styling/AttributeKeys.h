@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The attributes through which styling asks drawing for what it paints in
 // place of, or around, the source: pictures, rules, quote bars, callout

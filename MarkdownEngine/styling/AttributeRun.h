@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a styling pass produces: attributes for a range of the document text.
 // Lists of runs keep pass order; where two runs set one key on the same

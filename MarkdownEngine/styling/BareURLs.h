@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Web addresses typed as plain text become links: the restyled text is cut
 // into chunks at line breaks, code and existing links are blanked out, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every restyled character starts from: the body font, the theme's body
 // colour and the base paragraph style; and the paragraph style of the lines a

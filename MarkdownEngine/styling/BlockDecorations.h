@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Block stylers for paragraphs' first lines, fenced code, thematic breaks
 // and blank lines.

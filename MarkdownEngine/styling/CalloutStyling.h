@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Block quotes and callouts, line by line: indent by depth, fixed line
 // height, muted text, markers hidden away from the caret, and the depth and

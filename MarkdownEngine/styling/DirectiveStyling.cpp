@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngine/styling/DirectiveStyling.h"
 
 #include <QFontMetricsF>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Directive spans in the inline walker: a directive with a body restyles it;
 // one without shows a symbol, a text or a picture in place of its source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures an image provider answered for embeds, kept so that restyling
 // does not ask the provider again on every keystroke. Each provider has its

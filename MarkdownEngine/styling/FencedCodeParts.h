@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parts of a fenced code block's source: the opening fence line, the
 // code between the fences, the closing fence and the language name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bridge between the editor's character ranges and one view's layout
 // manager: checks a range against the laid-out text and measures where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The link steps of the inline walker: Markdown links and wiki links.
 #include <QStringView>

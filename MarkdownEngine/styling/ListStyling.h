@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // List items: a hanging indent that lines wrapped lines up with the item's
 // text, bullets and renumbered markers drawn over their hidden source, task

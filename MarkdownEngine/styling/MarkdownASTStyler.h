@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The syntax-tree styler: passes that turn the block and inline nodes of the
 // blocks being restyled into attribute runs. Here: what the passes share —

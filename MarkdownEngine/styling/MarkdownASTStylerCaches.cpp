@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide caches of the syntax-tree styler: text widths, and the
 // symbol and text pictures that directive presentations show.
 #include <QPainter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Configured font names to fonts. Besides the families installed, three
 // names stand for the system's serif, monospaced and rounded designs; every

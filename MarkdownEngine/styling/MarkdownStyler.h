@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The token styler: passes over the token list of a parse that put pictures
 // in place of source (math, images, diagrams, tables). Here: their context,

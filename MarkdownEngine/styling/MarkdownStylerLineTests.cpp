@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests on the line that holds a location: task boxes, thematic breaks and
 // list markers. The patterns are compiled once, on first use; their line
 // starts are the platform's (after LF, CR, U+0085, U+2028 or U+2029).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbers ordered list items show: each run of items at one indent
 // counts on from its first written number, picking up the count from the

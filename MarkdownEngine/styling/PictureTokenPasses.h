@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the passes that show pictures in place of source share, and the
 // diagram pass: fenced code blocks whose language the diagram renderer

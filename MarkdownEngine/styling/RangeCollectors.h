@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ranges the text-searching passes leave alone, read from the block
 // nodes of a restyle in document order, and the dimming of unfinished link

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The incremental restyle: after an edit or a caret move, rebuilds the
 // syntax tree of the blocks meeting the given ranges, runs every styling

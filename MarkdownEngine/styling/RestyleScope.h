@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers that keep a restyle to the text that has to be redone: the ranges
 // in scope, the tokens meeting a span, and the spelling marks the passes

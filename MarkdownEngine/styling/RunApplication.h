@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing attribute runs into text: into a text storage over the ranges
 // being restyled (the one writer of styling), or flattened into pieces for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The styling passes in their fixed order: the syntax-tree passes over the
 // block nodes being restyled, then the token passes. Incremental and full

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small set of symbols the editor draws (callout icons, task boxes,
 // fold chevrons, the highlighter and copy buttons), the windows' toolbar

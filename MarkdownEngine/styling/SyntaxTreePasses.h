@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The syntax-tree passes that style blocks and their inline content.
 #include <QFont>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The geometry of a table drawn as a picture, as the table renderer attaches
 // it to the picture and to the picture's character ("TableHitMap"). The

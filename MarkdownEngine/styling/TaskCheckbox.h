@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The size of the drawn task checkbox, shared by the list styling, the
 // fragment that draws the box and the view's hit test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two forms of wiki links and image embeds. The file stores
 // "[[target|id]]" (and "![[name|id|params]]"); the text view shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a table cell displays and where each displayed unit came from: its
 // text with every "<br>" tag turned into one line feed, the cell-text span

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The edits of the table at the caret: aligning its column and inserting,
 // deleting and moving its rows and columns.

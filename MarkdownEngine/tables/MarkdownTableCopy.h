@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table's editing reading in the forms other applications read: comma- and
 // tab-separated values and an HTML table. Escaped pipes ("\|") come out as

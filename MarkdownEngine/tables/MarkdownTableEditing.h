@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rewrites of a table's editing reading: a table command applied to its rows
 // and alignments, the table written back as Markdown in one tidy form, and

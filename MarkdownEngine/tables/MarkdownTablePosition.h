@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The table cell at the selection, as the format state reports it.
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text an input method is composing inside a table, shown in the cell
 // picture: the composed text's attributes laid over the cell units whose

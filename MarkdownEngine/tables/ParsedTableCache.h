@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parsed tables by their source text, so that an unchanged table is read
 // once: a process-wide cache of the display reading with a content hash for

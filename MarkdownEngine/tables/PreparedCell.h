@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table cell ready to be measured and drawn: its styled text, the
 // cell-text span of every unit of that text, and its caret list; and the

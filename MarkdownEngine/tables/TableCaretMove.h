@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key-driven caret moves inside a table drawn as a picture, and where
 // each leads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The words a screen reader user hears for a table cell: its text, its
 // column's header, its row and column (1-based, the header row being row 1),

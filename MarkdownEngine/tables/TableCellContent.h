@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Table cells as styled text: inline Markdown inside each cell of a row is
 // styled (a bold header, emphasis, code, typeset math, extension spans), its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private layout of one table cell's string: word-wrapped at the column
 // width (at least 1 point), unlimited height, no line fragment padding, in

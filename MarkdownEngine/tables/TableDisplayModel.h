@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display reading of a Markdown table: the cell texts, column alignments
 // and body rows that the table picture is drawn from, and the source offset

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The geometry that comes with a table drawn as one picture: where every
 // caret position of every cell lies in the picture and which source offset

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where image Markdown pasted or dropped into a table's source goes, so that
 // the table stays whole: into the cell that holds the selection, on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Markdown table drawn as one picture: column widths fitted to the room,
 // row heights, rule and cell positions, and the hit map that ties points of

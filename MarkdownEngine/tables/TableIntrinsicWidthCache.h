@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The measured column widths of recently drawn tables, keyed by the table's
 // source and column count and reused only while the cells' styled text is

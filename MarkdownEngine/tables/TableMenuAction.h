@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a table menu item does, and the cell a table menu is opened for.
 #include <QMetaType>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one table of table command shortcuts. A desktop that claims one of
 // these combinations is answered by changing this table alone.
 #include <QKeySequence>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers the identical tables of one parse, 0, 1, 2, … in document order,
 // so that the table pass can tell them apart without using their location.

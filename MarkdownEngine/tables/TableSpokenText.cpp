@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngine/tables/TableSpokenText.h"
 
 #include "Platform/text/AttributedString.h"

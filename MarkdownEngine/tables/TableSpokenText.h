@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text a table cell is announced with: its characters, each rendered
 // formula read as its source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The table pass of every restyle: each table standing alone in its
 // paragraphs is shown as its picture (from a process-wide cache or freshly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scroll view that hosts an editor, its document the
 // NativeTextViewContainer. It keeps the scroll position inside the content

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The copy chip a host floats over a code block: the block's language in
 // capitals and a copy symbol on a dark rounded chip, at the block's

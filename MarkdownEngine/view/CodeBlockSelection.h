@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One code block the editor reports to its host, for a copy button over it:
 // its identity, where it lies in the host's overlay, its fence language and

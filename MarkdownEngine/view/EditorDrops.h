@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a drag or a clipboard offers the editor's drops: the Markdown and
 // text documents among its file URLs, and whether it carries an image.

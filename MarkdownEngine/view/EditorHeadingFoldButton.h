@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chevron in the margin left of a heading line: it points down while the
 // heading's section is expanded and right while it is folded, shows only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Prefix sums over an array with O(log n) updates and searches, built in
 // O(n). Instantiated for UTF-16 counts (qsizetype) and heights (qreal).

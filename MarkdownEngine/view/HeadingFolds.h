@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folded heading sections of one text view. A fold hides its body: the
 // text after the heading's line up to the end of the section. `sections`

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measures paragraph heights off the main thread: a batch of paragraphs,
 // copied with one paragraph of context on each side, is laid out on a

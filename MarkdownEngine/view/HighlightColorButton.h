@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small pen the text view shows at the end of the closing marker of the
 // highlight holding the selection. A click opens a palette of the plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The I-beam pointer recoloured for text with its own colours: the beam in
 // the text's ink, its outline in the span's background. Made once per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes every paragraph of the editor's layout a MarkdownTextLayoutFragment,
 // giving it, in the editor's view, the body font, colour and line metrics

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's layout fragment: one paragraph laid out by the platform and
 // painted with the decorations the styling attributes ask for — code panels,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background passes: the code-block panel, highlight boxes fitted to the
 // glyph ink, inline-code boxes.
 #include <QGuiApplication>

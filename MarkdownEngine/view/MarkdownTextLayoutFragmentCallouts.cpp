@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quote bars by depth, callout tints and callout icons.
 #include <QPainter>
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How far and how strongly the fragment paints: its drawing extent, focus
 // dimming, the selection kept clear of backgrounds, and composition.
 #include <QPainter>

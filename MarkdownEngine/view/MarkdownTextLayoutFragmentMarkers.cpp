@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Task boxes, bullets and display numbers of list items, and the rules or
 // marks of thematic breaks, drawn over their hidden source.
 #include <QFontMetricsF>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendered pictures: math, images and diagrams drawn in place of their
 // hidden source, inline on the baseline or as a block on their line.
 #include <QPainter>

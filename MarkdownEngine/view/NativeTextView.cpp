@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngine/view/NativeTextView.h"
 
 #include "MarkdownEngine/styling/LayoutBridge.h"

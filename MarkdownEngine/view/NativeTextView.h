@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's text view: a TextView with the state the styling and the
 // drawing read — the configuration in force, the body font, the overscroll

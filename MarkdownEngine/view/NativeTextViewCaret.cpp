@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Caret alignment: the platform sizes the caret to the line box, which line
 // spacing and paragraph spacing make taller than the glyphs; the caret is
 // moved so that its middle sits on the middle of the glyphs of its line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clicks, key equivalents and copy: table pictures map points to their
 // source, task boxes and the spacing below paragraphs take clicks before
 // the platform's selection, a plain click follows the link it landed on,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text view's side of input-method composition: the marked-text update
 // with its restyle through the coordinator, the composition drawing, the
 // reveal and the typography refresh held back while a composition runs, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The document view of the editor's scroll view: the optional scrolling
 // header on top, the text view's frame below it at headerHeight + the

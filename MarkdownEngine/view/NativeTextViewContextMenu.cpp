@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text view's context menu: the platform's items with the editor's in
 // front, the table's commands for a click on a table picture and "Copy
 // Code" for a click in a code block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the native text view asks of the coordinator that drives it. The
 // view reaches its coordinator only through this interface (the coordinator

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drops on the text: images through the host's onPasteImage at the drop
 // point, documents through onOpenFiles, anything else as the platform's text
 // drop. Each callback reads the drag's data afresh. Main thread only.

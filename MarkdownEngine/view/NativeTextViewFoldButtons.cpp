@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The heading fold buttons of the text view: one per visible heading with a
 // non-empty section inside the laid-out run, placed in the margin left of
 // the text column, reused by position and updated at most once per turn.

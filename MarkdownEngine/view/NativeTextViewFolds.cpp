@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folded heading sections in the text view: installing a fold set while the
 // visible text stays where it was, hiding folded paragraphs from layout,
 // keeping carets out of hidden text and opening a fold a delete key reaches.

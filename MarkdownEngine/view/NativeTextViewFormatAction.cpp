@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formatting action of the host's menus: the focused editor takes it,
 // and an editable one hands it to its coordinator.
 #include "MarkdownEngine/view/NativeTextView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text view's frame: its height is the estimated content height plus a
 // bottom overscroll, never the text system's; with a reading width it is a
 // centred column whose text container follows it; a new wrap width owes a

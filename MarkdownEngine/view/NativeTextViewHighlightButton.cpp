@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The highlight colour button's placement: shown at the end of the closing
 // marker of the highlight holding the selection, only while the focused,
 // editable view shows that marker and no composition is under way; hidden

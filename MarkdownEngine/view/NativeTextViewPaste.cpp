@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paste: whatever the clipboard holds is inserted as Markdown. Copied files
 // are read only when they are regular files of bounded size, and checking
 // Paste reads no file at all. Long HTML is converted on a pool thread; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The placeholder of an empty editor: a click-through label hosted over the
 // text view's frame at the text container's inset, shown only while there is no text.
 #include "MarkdownEngine/view/NativeTextView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pointer over the text: the arrow over task boxes and overlay
 // scrollers, the hand over links of read-only text, and an I-beam in the
 // colours of a highlighted span when the configuration asks for one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's reveal policy in place of the platform's: one reveal can be
 // swallowed, a caret in a table picture is revealed by the table's
 // geometry, a range keeps a 24 pt margin or is centred (typewriter mode),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every selection change of the text view: ends moved off the middle of a
 // CR LF, carets moved out of folded text, and the selection drawn by an
 // overlay whose rectangles sit centred on the glyphs of each line.

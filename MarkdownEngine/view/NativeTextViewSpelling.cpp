@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spelling marks kept out of code, math, links and tables, and toggled
 // spelling options reported as the user's preferences.
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"

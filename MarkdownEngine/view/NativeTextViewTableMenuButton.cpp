@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table options button's placement: on the right border of the table
 // cell under the pointer, in an editable view showing rendered tables of a
 // current parse; kept in place while the pointer is on it (it sticks out

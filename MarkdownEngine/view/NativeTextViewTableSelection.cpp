@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selecting inside table pictures: a press on a picture selects from its
 // source offset by character, word or cell and its drags extend the
 // selection through the picture under the pointer (a wide table's overlay

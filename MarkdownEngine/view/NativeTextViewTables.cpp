@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables drawn as pictures, as the text view sees them: the table under an
 // index or a point, caret spots and cell ranges, the caret of a click and
 // the input method's rectangle. The table source stays in the text; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Task checkboxes: the box is drawn just left of the invisible "[ ]" or
 // "[x]" marker; a press on it writes the other marker into the source.
 #include <QRegularExpression>

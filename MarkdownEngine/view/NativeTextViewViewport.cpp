@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text view's side of viewport-only layout: the lazy viewport layout,
 // its refresh, the release of far layout before a change and the
 // hidden-fold lookup.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's side of the wide-table overlays: the anchor index, the
 // coalesced refresh, the coverage check, the offset carried across a new
 // source ID, and following the text view in the container.

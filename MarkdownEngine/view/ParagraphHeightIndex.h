@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For every paragraph of a text, its UTF-16 length (terminator included) and
 // its height, measured from real layout or estimated; prefix sums in two

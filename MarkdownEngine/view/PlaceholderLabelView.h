@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text an empty editor shows: drawn wrapped from the top-left of its
 // bounds. Hosted over the text view and click-through, so clicks reach the text.

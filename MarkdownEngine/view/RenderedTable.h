@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One Markdown table drawn as a picture, as the text view sees it.
 #include <QPointF>

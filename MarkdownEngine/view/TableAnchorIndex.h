@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The source ranges of the tables shown in horizontally scrolling overlays:
 // one range per run of "ScrollableBlockSourceID", sorted by location. Made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Speaks the table cell under the caret of one editor to screen reader
 // users: its text, its column's header, its row and column, and the table's

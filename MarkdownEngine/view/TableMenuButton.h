@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Table Options" button: three vertical dots on the right border of the
 // table cell under the pointer. A press opens the table menu for that cell.

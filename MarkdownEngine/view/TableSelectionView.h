@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tint over parts of the text view: rectangles in the overlay's own
 // coordinates (its frame in view coordinates) filled with one colour. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the text view asks of its delegate when the wrap width changed: the
 // editor's coordinator re-renders the table pictures and restyles what

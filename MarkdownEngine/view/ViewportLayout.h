@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the layout manager from laying out the whole document: only one run
 // of paragraphs around the visible area is laid out; every other paragraph

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewport layout's side of text edits: every processed edit of the
 // view's storage updates the height index, marks the run stale from the
 // edited paragraph (or, above the run, owes the clip the move of the run's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Background measuring: batches of unmeasured paragraphs go to the
 // HeightMeasurer; results that still fit the text replace the estimates,
 // and the visible text is kept in place by moving `slide` and the clip

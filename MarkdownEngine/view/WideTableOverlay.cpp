@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wide-table overlays: the horizontally scrolling view over a wide table,
 // its picture view, and the upkeep that keeps one overlay per wide table in
 // the laid-out run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table too wide for the text, shown in a horizontally scrolling view laid
 // over the text: the overlay scrolls sideways only (vertical wheel movement

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a screen reader runs: the accessibility bus's
 // org.a11y.Status.ScreenReaderEnabled, read and watched on the session bus;

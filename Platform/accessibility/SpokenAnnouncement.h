@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Speaks a short text to the user through speech-dispatcher at its
 // "important" priority, interrupting less urgent speech. Without a

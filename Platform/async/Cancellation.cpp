@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/async/Cancellation.h"
 
 #include "Platform/async/TaskContext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Cancellation as seen from inside a task. Outside any task the token can
 // never be stopped and nothing is cancelled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Clocks that tasks sleep on. now() is in seconds; sleepUntil suspends the
 // task until now() reaches `instant`, and throws nv::CancellationError when

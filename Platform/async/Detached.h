@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // detached: work off the main thread for a task. `job` runs on the work
 // queue with a stop source of its own; while the task awaits it, cancelling

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A clock that only moves when told: for tests of timed work. Sleepers whose
 // deadline the clock reaches wake in deadline order (ties in the order they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // OneShot<T>: the checked continuation. A task awaits it; some other code
 // completes it once, from any thread, with resume(value) or fail(error), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One suspended task waiting for one wake-up. The awaitables of this folder
 // arm a slot when their task suspends; whoever completes the wait wakes it

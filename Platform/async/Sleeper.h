@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One task asleep until a deadline, woken by its clock or by the task's
 // cancellation; the clocks' common awaitable. Main thread only, but for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // spawnOnMain: a new task on the main thread. It starts on a later turn
 // (common mode, so also while a menu is open), owns the stop source of its

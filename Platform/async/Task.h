@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Task<T>: a lazy coroutine of the main thread. It runs only when awaited
 // (inside another task, whose context and cancellation it shares) or spawned

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tasks of one spawned run share: the stop source that cancels
 // them. The context of the task running on this thread is the current one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A setting as a view shows or edits it: one key of one suite with the
 // default its reader states. value() reads strictly (a Boolean for bool, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Coordinated access to files: a reader or writer of a path runs its accessor
 // while no other coordinated writer of that path runs. The default

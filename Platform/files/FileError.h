@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File errors as values: the desktop file codes callers test for, or the
 // errno of a failed system call, with the path concerned and a message.

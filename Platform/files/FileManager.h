@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file operations of the editor's models, behind an interface so that a
 // test can put failures in their way. The default manager works on the

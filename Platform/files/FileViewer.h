@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows an item selected in the desktop's file manager: the freedesktop
 // FileManager1 interface on the session bus, or, where no file manager

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole-file reads and writes: atomic replacement, exclusive creation, and
 // reads that only ever open regular files.

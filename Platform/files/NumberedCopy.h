@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A copy kept beside a file when two versions of it cannot both stay under
 // its name: "Notes 2.md", "Notes 3.md"… in the file's folder, the first name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The paths this process changed a moment ago, so that a watcher can tell
 // its own changes from others'. Every write, move, creation and removal of

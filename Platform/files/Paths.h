@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Path strings as the file layers compare them: absolute, "." and ".."
 // removed, no trailing slash, links resolved where asked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The default file manager: the local file system through POSIX calls.
 #include "Platform/files/FileManager.h"

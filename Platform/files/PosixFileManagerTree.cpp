@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving, copying and removing whole trees, never through a link and never
 // over an existing item.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text that could not be saved to its own file (a read-only folder, a full
 // disk, a file another program took away) when the application closes or is

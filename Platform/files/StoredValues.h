@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typed reads of a settings store that take a value only in its own type:
 // a key holding a value of another type reads as absent. Main thread only,

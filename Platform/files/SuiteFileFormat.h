@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The form of a settings suite file: a JSON object whose members are tagged
 // values {"type": ..., "value": ...}; integers as decimal text so that none

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The freedesktop Trash keeps, beside every item in its "files" folder, an
 // info file in its "info" folder saying where the item came from. An item

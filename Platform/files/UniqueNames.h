@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Free names for new items: the base name, then the base name with " 2",
 // " 3" and so on, the extension after the number.

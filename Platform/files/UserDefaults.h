@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A settings store of typed values by key, one per suite. A named suite lives
 // in a JSON file under the user's configuration folder

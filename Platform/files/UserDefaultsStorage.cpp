@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file behind a suite: loading, unreadable files kept aside, merged and
 // coalesced flushes under a lock, and outside changes followed.
 #include <fcntl.h>

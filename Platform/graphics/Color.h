@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A colour as the editor's values hold it: either fixed sRGB components with
 // alpha, or a named system colour that resolves per appearance (light or

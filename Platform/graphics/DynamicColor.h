@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A colour chosen per appearance when it is drawn: one Color for the light
 // appearance and one for the dark. Each may itself be a system colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The font families of this machine as fontconfig classifies them: the
 // family that serves a generic design (serif, monospace), when one of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colours a host application defines by name. The host installs one lookup
 // for the process; without it no name is known.

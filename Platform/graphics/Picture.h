@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An immutable picture drawn in place of text: a bitmap with its device pixel
 // ratio, a drawing that paints itself at the destination's resolution, or an

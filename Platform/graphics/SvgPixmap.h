@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An SVG drawing rendered into a square pixmap for the screen.
 #include <QColor>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layout of one paragraph: its frame in the container (x 0, the
 // container's width, the paragraph's height with its spacing and the extra

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lazy paragraph layout over one text storage: one fragment per visible
 // paragraph, made only when asked (ensureLayout, enumeration that ensures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hooks a layout manager's owner installs: the fragment factory and the
 // filter that hides paragraphs. Both default to doing nothing special.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One line of a laid-out paragraph. Character indices are in the paragraph
 // (the element); the last line's range holds the terminator, the extra line

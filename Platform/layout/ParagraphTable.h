@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Per-paragraph records of a whole text, laid out or not, kept in chunks of
 // a few dozen. Each chunk holds its paragraph count, character length and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lays out one paragraph on a QTextLayout and places its lines by the
 // paragraph style's rules:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Attributes that change only how text is drawn (find highlights, spelling
 // marks, link colours): per key, sorted ranges that do not overlap. They

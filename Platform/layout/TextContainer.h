@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The region lines are laid into: a width (the height is unlimited), the
 // padding kept free at both ends of every line (5 by default, so that a caret

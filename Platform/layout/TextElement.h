@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A paragraph as the layout sees it: its range in the document, terminator
 // included, and a snapshot of its attributed text.

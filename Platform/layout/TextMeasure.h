@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measuring and drawing text outside any view, through the same typesetter
 // as the editor. Every call builds its own layout, so these work on any

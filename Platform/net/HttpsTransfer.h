@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One HTTPS transfer over a libcurl easy handle, with what every transfer of
 // ours shares: https only (redirects too), certificates and host names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File types by file name extension, from the shared MIME database.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A clipboard to write items to: the system clipboard or the X11 selection;
 // or, read-only, the data of a drag.

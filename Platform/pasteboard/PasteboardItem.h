@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One clipboard item carrying the same content in several MIME types, in the
 // order they were added. Data is either given at once or promised: a

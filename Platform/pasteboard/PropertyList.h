@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A property list value (strings, data, arrays, dictionaries) and its binary
 // form, "bplist00". Dictionaries keep their keys in the order given.

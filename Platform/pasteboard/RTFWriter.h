@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RTF written as it goes: paragraphs with their spacing and indents, list
 // items with their markers, runs of text (bold, italic, underlined,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A PDF file read with QPDF: its pages, their media boxes and the operators
 // of their content streams; content can be put before a page's own, and the

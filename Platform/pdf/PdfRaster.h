@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PDF pages drawn into pictures with QtPdf. Main thread only.
 #include <QImage>

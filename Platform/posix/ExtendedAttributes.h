@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Copying a file's extended attributes, POSIX access-control lists included
 // (the kernel keeps them as the "system.posix_acl_access" and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Thin, EINTR-safe forms of the system calls the file layers need. Each
 // answers 0 or the errno of the failure; paths are QStrings in the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page setup every print and PDF export starts from: the default
 // printer's paper and orientation, else Letter where the measurement system

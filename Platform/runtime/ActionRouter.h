@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sends named actions along the focus chain: the application's focus widget,
 // then its ancestors up to its window. The first widget that is an

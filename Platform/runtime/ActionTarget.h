@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An object on the focus chain that can take named actions ("copy",
 // "applyMarkdownFormat", ...). Widgets implement it beside QWidget; the

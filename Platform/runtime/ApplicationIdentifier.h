@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The identifier that names the application's settings suites and the
 // user's folders it keeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A two-way binding to a value the host owns: reading gives its current
 // value, writing hands the host a new one.

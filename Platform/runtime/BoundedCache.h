@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cache bounded by a number of entries and by a total cost, safe to use
 // from any thread. When either limit is exceeded the least recently used

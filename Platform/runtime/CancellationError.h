@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Thrown by long work that checks a stop token when the caller asked it to
 // stop.

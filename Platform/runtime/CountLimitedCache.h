@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A process-wide cache that keeps at most a given number of entries,
 // dropping the least recently used; safe to use from any thread.

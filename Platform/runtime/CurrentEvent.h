@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The input event the application is dispatching now, from an application
 // event filter: its type, by the desktop platform's event numbers. Recorded

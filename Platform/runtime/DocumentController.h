@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's document windows as the shared library sees them: open
 // a file as a document and show it, the documents held, and per document

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The appearance (light or dark) views draw in. The application's setting
 // either names one or follows the system; following the system reads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Large blocks backed by huge pages where the system allows it.
 #include <cstddef>

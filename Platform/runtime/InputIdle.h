@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time since the user last touched a key, the mouse, a wheel, a tablet or a
 // touch screen, from an application event filter. Created on first use; call

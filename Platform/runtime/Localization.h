@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The language of the texts the library shows. Texts are looked up when they
 // are read, so a change shows in the next value. English texts are the keys

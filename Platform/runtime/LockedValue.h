@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A value shared between threads, guarded by its own mutex. The lock is held
 // only while a caller's function reads or writes the value, so those

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether the caller runs on the thread of the application object (the
 // thread that owns every view). True when there is no application yet.

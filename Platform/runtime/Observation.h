@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Observation of model objects: an object owns an ObservationRegistrar and
 // reports every read of an observed property (access) and every change

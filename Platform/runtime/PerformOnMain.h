@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Work that must run on the main thread, called from any thread: inline on
 // the main thread (a blocking call to itself would never return), else

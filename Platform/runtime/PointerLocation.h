@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the pointer is on the screen, as the application's own pointer
 // events last placed it, so that code run on every key can ask without a

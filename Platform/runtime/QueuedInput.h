@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether input from the window system is waiting to be delivered: events
 // the application has read but not yet handed to its windows. A view that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lets go of values whose destruction is slow, such as a large text whose
 // pages go back to the system, on one background thread, so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A value or the error that stands in its place, for operations that fail as
 // a matter of course (files, decoding) rather than by a broken contract.

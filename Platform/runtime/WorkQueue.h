@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Background work on the process's thread pool, by quality of service.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A JavaScript context of its own (JavaScriptCore, in a context group of its
 // own) that evaluates scripts, reads globals and properties, calls functions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resource folders of the modules ("MarkdownEngineCodeBlocks/highlight",
 // "MarkdownEngineLatex", "Editor/Dravo", ...): scripts, style sheets and data

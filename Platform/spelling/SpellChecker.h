@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Spelling over Hunspell dictionaries (`<language>.aff` and `.dic` pairs in
 // the dictionary folders). The language is a dictionary's name ("en_US");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One loaded Hunspell dictionary with the accepted words beside it, behind a
 // lock: any thread may check words. See SpellChecker.

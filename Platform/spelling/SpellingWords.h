@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The words of a text that a spell checker should look at, by the Unicode
 // word-break rules: "don't" and "don’t" are one word and so is a letter with

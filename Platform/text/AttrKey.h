@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text attribute keys: interned names, compared as small integers. The
 // platform's own keys are constants; every other key is interned on first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An immutable map from attribute key to value, shared between copies.
 // Values are QVariants; a reader that asks for a type the value does not

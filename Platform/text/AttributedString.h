@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text with attributes: a QString and runs of attribute dictionaries that
 // tile it. A value type; copies share their storage until one is written, so

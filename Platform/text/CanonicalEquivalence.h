@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether two texts are the same text under Unicode canonical equivalence
 // (the same decomposed form), looking only at the part where they differ,

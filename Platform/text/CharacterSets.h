@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Character classes as the text system defines them: one name for each set,
 // used by every reader of text. Everything takes a code point (a UTF-16 unit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // User-perceived characters (grapheme clusters; CR LF is one) of a text, by
 // index, and the whitespace test of one such character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Visible stand-ins for the control characters that copied text must not
 // carry raw: HTML readers reject them and RTF has no way to write them. C0

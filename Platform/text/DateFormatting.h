@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dates as text in a locale's own order and words, from a skeleton of the
 // fields wanted ("yMMMdjmm": year, abbreviated month, day, hour with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one escape of the HTML this engine writes: "&", "<", ">" and the double
 // quote become entities; the apostrophe and everything else stay as they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds links in plain text: "scheme://…" addresses, "www.…" host names
 // (given "http://") and e-mail addresses (given "mailto:"). Matches come in

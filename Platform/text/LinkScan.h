@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The raw address matches the link detector starts from, one scan per form,
 // each match as far as its form reaches (trailing punctuation not yet

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers to and from text in the C locale, whatever the process locale is.
 #include <QString>

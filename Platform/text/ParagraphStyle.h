@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the lines of a paragraph are placed: indents, alignment, line heights,
 // spacing, wrapping and tab stops. A value compared field by field; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Percent-escapes of UTF-8 bytes, as URLs carry them.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-16 ranges: a location and a length counted in QString indices, with a
 // "not found" location for searches that find nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The attribute runs of an AttributedString: (length, dictionary) pairs that
 // tile the text, kept in chunks of a few dozen runs with the start offset of

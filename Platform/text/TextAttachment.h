@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A picture that stands in the text on one U+FFFC character. Its bounds give
 // the room it takes: the width it reserves, the height, and a y that moves it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Edits of very large texts that many values share. Such an edit has to
 // copy the text; the copy goes into a recycled buffer, one of the last few

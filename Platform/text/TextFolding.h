@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text folded for matching that ignores letter case and diacritics, and
 // optionally character width, without any locale. Folding works on

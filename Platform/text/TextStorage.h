@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editable text of a view: an AttributedString that records every change
 // and announces it once per editing batch.

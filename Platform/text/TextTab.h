@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tab stop of a paragraph style: where the tab ends and how the text after
 // it aligns there.

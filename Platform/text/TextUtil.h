@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line, paragraph and user-perceived character helpers over UTF-16 text.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Counting and filtering UTF-16 text by Unicode scalar values, and the offsets
 // where UTF-16 text may be cut. A lone surrogate counts as one scalar, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the next UTF-16 unit out of a few, eight units at a time where the
 // processor allows. The parsers pass over long runs of ordinary text looking

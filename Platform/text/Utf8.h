@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Strict UTF-8: well-formed by the Unicode standard or refused as a whole.
 #include <QByteArrayView>

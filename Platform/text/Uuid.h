@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UUIDs as text in the one form the documents store.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One caret the view paints and blinks: a frame in view coordinates and a
 // hidden flag. The view places it after every insertion point update;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Spell checking of a text view while the user types. The paragraphs an edit
 // touches, and after a short pause the shown paragraphs not yet checked, are

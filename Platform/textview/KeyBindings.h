@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The standard key bindings: which command a key press means. Control (the
 // desktop's command key) takes the clipboard, undo and select-all keys and,

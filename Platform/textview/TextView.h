@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editable text widget: storage, layout and container, the change
 // protocol with its undo records, the selection, carets, keys and commands,

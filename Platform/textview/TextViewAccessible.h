@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text view as screen readers see it: its text, caret and selection,
 // character geometry and editing, with update events on every change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The insertion point: where it is drawn, when it moves and how it blinks.
 #include <QFontMetricsF>
 #include <QGuiApplication>

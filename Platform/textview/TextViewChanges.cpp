@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The change protocol: edits asked of the delegate, recorded for undo and
 // announced, with typed changes left waiting while more input is queued.
 #include <QCoreApplication>

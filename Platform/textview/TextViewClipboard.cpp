@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clipboard, the default context menu and the view's named actions.
 #include <QClipboard>
 #include <QGuiApplication>

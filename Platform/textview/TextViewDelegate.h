@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the owner of a text view hears and decides. Every method is optional:
 // the defaults allow everything and handle nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text drags out of the view and drops into it.
 #include <QDrag>
 #include <QDropEvent>

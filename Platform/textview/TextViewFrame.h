@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text view's frame as a logical view of a scroll view's document. The
 // text view is the scroll view's viewport widget; this view places it in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input method: the composition lives in the storage as marked text.
 #include <QGuiApplication>
 #include <QInputMethodEvent>

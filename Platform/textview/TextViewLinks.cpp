@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link runs of the text drawn with the link text attributes.
 #include "Platform/text/TextUtil.h"
 #include "Platform/textview/TextView.h"

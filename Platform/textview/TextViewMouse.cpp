@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse session, link clicks, pointer cursors and autoscroll.
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewport pass and drawing.
 #include <QPaintEvent>
 #include <QPainter>

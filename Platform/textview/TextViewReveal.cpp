@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic and explicit reveal of text in the enclosing scroll views.
 #include "Platform/textview/TextView.h"
 #include "Platform/textview/TextViewFrame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selected ranges and the typing attributes they lead to.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spelling and substitution switches, the spelling marks and their menu items.
 #include <QMenu>
 

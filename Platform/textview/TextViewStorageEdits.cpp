@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edits made to the storage, by the view or by others: link runs, spelling
 // marks, the selection and the typing record follow the text.
 #include "Platform/textview/ContinuousSpelling.h"

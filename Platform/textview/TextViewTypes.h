@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small value types of the text view: selection affinity and granularity,
 // the editing commands keys map to, the description of the event being

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo records of changes, with typing coalesced into one record.
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/textview/TextView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The updater over the signed update feed (docs/update-feed.md). It only
 // tells: it reads the feed over HTTPS, accepts the entries whose signature

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the application asks of its updater: whether a check can start (with
 // observers), whether an update is under way, the automatic-check switch

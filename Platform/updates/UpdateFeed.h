@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The update feed: RSS 2.0 whose items carry the fields of the namespace
 // "urn:norvel:update-feed:1" (docs/update-feed.md), each item signed with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The GET of the update feed over HTTPS with libcurl: https only, through at
 // most 3 redirects, at most 1 MiB, the system's certificate authorities, no

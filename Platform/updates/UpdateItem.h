@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One version offered by the update feed, and the errors of an update run.
 #include <QString>

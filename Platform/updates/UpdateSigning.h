@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The maker's side of the update feed: an item signed with an Ed25519
 // private key and written as the feed's XML. Used by norvel-update-sign.

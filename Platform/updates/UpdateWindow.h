@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Software Update" window: what is new, the notes as plain text, where
 // the package is and its SHA-256, and three answers. It never loads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The updater's windows: the update window and its alerts, replaceable so
 // that tests answer in place of a user. Main thread only.

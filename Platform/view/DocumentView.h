@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The root of a scroll view's document: the container that holds the text
 // view's logical frame, the header and the controls above the text. Its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A drag over a view: the data, where it is (in the receiving view's own
 // coordinates), what the source allows and the keys held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Distances inward from the edges of a rectangle, in points.
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A logical view that shows a real widget at its frame: the widget is a
 // child of the enclosing scroll view's viewport, placed at the frame's

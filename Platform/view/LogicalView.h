@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A view that is only geometry: a frame in its superview's coordinates
 // (fractional points, y downwards), logical subviews, a hidden flag, an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's accessibility wish for less motion: views then show and
 // remove things without animating them. Read from Qt's general UI effects

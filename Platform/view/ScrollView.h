@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scroll area over a document of logical views, with the clip origin kept
 // in fractional points.

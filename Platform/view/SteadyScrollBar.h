@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scroll bar that repaints on a change of its range or steps only when its
 // knob moves or changes size. The range of a long document's bar changes with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A subtle scroll bar for overlays: no slot, and a knob drawn as a 5-point
 // rounded bar in the secondary label colour at 30 % opacity, 2 points short

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A label that wraps its text at word boundaries and remembers the height
 // it needs for a width: a layout asks it again on every change around it,

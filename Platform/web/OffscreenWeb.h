@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process's off-screen web engine for pages built in memory: one
 // off-the-record profile that serves each page's bytes under the scheme

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One page of the off-screen web engine (OffscreenWeb's profile), held in a
 // web view that is never shown by itself: page scripts off, nothing but

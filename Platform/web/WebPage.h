@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One page of the off-screen web engine, as its users see it: what a program
 // that loads the engine only on first use (WebEngineLoader) can hold and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A page that failed to load, as the web engine reports it.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web engine module: the off-screen web engine built as a library of its
 // own, which the application loads (WebEngineLoader) only when a page is
 // first printed or exported, so that starting the program neither loads Qt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pages of the off-screen web engine for a program that does not link it:
 // the web engine module (libNorvelWebEngine.so, beside libNorvelKit.so) is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A group of menu commands and the items it builds: actions (a title, an
 // optional key sequence, an enabled test, a checked test for a toggle and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's menu commands: groups kept in order, evaluated into
 // every frame's menu bar (File, Edit, View, Format, Plugins, Window, Help; within a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's alerts, open, save and print panels, behind one replaceable
 // process-wide instance so that tests can script every answer. The widgets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Values a window publishes for the menus while it is key: one store per
 // scene window, read through FocusedValues::current(). A pointer to a QObject

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Menu key equivalents written with the design's modifier names, and the
 // one mapping of those names to this desktop's keys: Command is Ctrl,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opens a window of the scene named `sceneId`, presenting `value` (empty for
 // a scene without a value). The application's scene table provides it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The restorable state of one scene window: texts and Booleans by key, as
 // the window's content keeps them between launches. A change to a key is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window of one of the application's scenes: a page with a toolbar above
 // its content, shown in a frame on screen (WindowFrame) alone or as a tab of

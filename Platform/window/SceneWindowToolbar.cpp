@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scene window's toolbar: the items of its contributors, merged in
 // column and placement order, each shown with its label, symbol, help text
 // and enabled state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A complete application palette (active, inactive and disabled groups) made
 // from the desktop's system colours resolved for one appearance, for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window that can stand in a tab group with other windows. The desktop
 // offers applications no window tabs, so groups are a model of our own

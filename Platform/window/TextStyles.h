@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The platform's named text styles, as fonts on the application font: the
 // sizes and weights that panels and windows use for their titles, labels and

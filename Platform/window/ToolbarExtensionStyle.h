@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's style with the toolbar's overflow chevron drawn here.
 // The base style reads that icon from image files, and reading the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One item of a scene window's toolbar: what it shows (a label and a named
 // symbol, with its help text as the tool tip), where it stands (the column it

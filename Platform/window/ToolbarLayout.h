@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's arrangement of one named toolbar ("document", "main"): the
 // ordered identifiers of the items it shows, with marker identifiers for the

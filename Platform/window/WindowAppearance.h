@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Gives the frame a view stands in, and the whole application, one light or
 // dark appearance, the accent (tint) and, when one is given, the frame's

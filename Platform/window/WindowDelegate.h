@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a scene window asks and tells its delegate. A delegate that replaces
 // another keeps it and forwards what it does not decide itself.

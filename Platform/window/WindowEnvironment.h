@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's scene windows and frames: which window is key (the
 // selected page of the active frame; none while a dialog, a panel or another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The top-level window on screen for a lone scene window or for one tab
 // group: a tab bar (shown from two pages on; closable, movable tabs) with an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sheets: a dialog that belongs to one scene window (the page) and blocks
 // its frame until it ends. Linux has no sheets, so a sheet is a window-modal

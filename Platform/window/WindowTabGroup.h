@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An ordered group of windows shown as tabs of one frame, with one selected.
 // Windows are held weakly and compared by identity. A group always has two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The X11 window property `_GTK_THEME_VARIANT` ("dark" or "light") of a
 // top-level window, which window managers that read it (GNOME's among

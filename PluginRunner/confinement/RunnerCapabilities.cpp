@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every capability given up, for the calling thread and the threads it
 // makes later: a runner started by root keeps none.
 #include <linux/capability.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Landlock without a single rule: every right the kernel knows how to
 // refuse is handled, so the runner can open, create, change or connect to
 // nothing. The constants of ABI 3 and later are not in every system's

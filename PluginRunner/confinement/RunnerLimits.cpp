@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource limits of the runner: soft and hard alike, so that they cannot
 // be raised again. No process or thread more for its user (root is exempt
 // from that one; the system-call filter caps threads for everyone).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The confinement of the plugin runner process: the limits it runs under,
 // the file-system and network access it gives up, and the system calls it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's system-call filter: an allow-list. What a confined runner
 // does is read a frame, compute, allocate memory, wait and write a frame;
 // every other call ends the process, except the file calls, which fail with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JavaScript host: one fresh QuickJS runtime per run, a counting
 // allocator, a deadline and cancel token polled by the interrupt handler, the
 // bootstrap that hardens the global object, and the checked run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The JavaScript host of the plugin runner: runs one plugin command in a fresh
 // QuickJS runtime under hard limits of memory, native stack, time and a cancel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The JavaScript host's internals that its tests reach: the budget of one
 // run, the counting allocator and the interrupt handler given to the engine,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 (() => {
   "use strict";
   const keys = Object.keys, getPrototypeOf = Object.getPrototypeOf, create = Object.create;

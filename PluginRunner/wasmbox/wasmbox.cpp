@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sandbox over wabt's interpreter (C++17: wabt 1.0.32's headers do not
 // compile as C++20). One Instance owns its store and module; a call runs on a
 // fresh wabt thread whose call stack is reserved to the configured depth, and

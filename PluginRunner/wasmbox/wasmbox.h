@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The WebAssembly sandbox: wabt's interpreter driven one instruction at a

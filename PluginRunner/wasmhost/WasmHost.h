@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The WebAssembly host of the plugin runner: runs the official Markdown check

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginRunner/wire/RunnerBase64.h"
 
 #include <array>

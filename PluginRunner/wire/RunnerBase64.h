@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Base64 as RFC 4648 writes it: the standard alphabet with padding. The
 // reader takes only the canonical form (no spaces, no missing padding, no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The runner protocol's frames: a 4-byte big-endian length N, 1 <= N <=
 // 8388608, then N bytes of one message. The reader takes bytes as they come

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's JSON reader and writer. The reader keeps its open containers
 // on a stack of its own, so a deep document costs heap, never native stack.
 #include "PluginRunner/wire/RunnerJson.h"

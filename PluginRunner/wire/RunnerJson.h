@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plugin runner's JSON: an RFC 8259 reader of strictly valid UTF-8 into a
 // small tree, and a compact writer. Members keep their order, numbers keep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The messages of the runner protocol, spoken over one connected AF_UNIX
 // stream socket between the application and a runner it started. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tidies the spacing and punctuation of Chinese text in the document and
 // proposes the result as one change. Three rules, each one a form toggle:
 // a space between Chinese characters and Latin letters or digits, full-width

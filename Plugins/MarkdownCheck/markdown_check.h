@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The official Markdown check's entry for a native build (the tests): the
  * same checker the WebAssembly module runs, over a static arena. */
 #ifndef NORVEL_MARKDOWN_CHECK_H

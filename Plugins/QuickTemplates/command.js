@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inserts the chosen Markdown template, in the chosen language, at the
 // caret (the start of the selection; nothing selected is removed). The
 // template gets lines of its own: a blank line separates it from text before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A page's picture: the HTML loaded into an off-screen web page of a given
 // size (screen media, scripts off, nothing loaded from outside), grabbed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of norvel-thumbnailer: the preview provider's reply for the note,
 // its page produced on a worker thread, then either written to standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of norvel-thumbnailer:
 //   norvel-thumbnailer -s SIZE INPUT OUTPUT   a PNG of at most SIZE × SIZE

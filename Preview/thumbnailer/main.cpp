@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // norvel-thumbnailer: a note's preview page as a PNG for file managers
 // (freedesktop thumbnailer), or as HTML on standard output.
 #include <unistd.h>

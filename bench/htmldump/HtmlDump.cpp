@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the HTML, the tokens and the syntax tree's inline ranges of a set of
 // texts into a folder, one file per text and form, so that two builds can be
 // compared byte for byte (scripts/compare-html). The texts: every Markdown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open benchmark: starts an editor on a large note made from the corpus
 // under a running X server and watches it from outside, as a user would see
 // it. It reports when the first window is mapped, when its picture stops

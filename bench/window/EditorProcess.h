@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor under measurement as a user runs it: started on the display
 // with a temporary HOME and XDG folders, its memory and processor time read

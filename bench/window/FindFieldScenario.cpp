@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing into the find field: the middle marker one letter at a time, each
 // letter timed until the screen settles (the matches shown, the view moved
 // to the first), then the field emptied and the find bar closed.

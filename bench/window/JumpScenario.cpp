@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Far keyboard jumps after a caret history: a page down and then to the
 // end, a few arrows and then to the start. Each jump is timed until the
 // screen settles; memory is read before the first and after the last.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing into the opened note: a burst of keys at its end and one in its
 // middle, all sent at once as a fast typist's queued keys, then single keys
 // sent to the idle editor; memory before and after, and the processor use

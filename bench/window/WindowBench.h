@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every scenario of the real-window benchmark shares: the running
 // editor, its window and text area, a clock, a watch on the screen, and the

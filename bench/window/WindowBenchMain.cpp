@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real-window benchmark: the built editor opens a 10 MB note made from
 // the corpus in a 1400x900 window on the X server of DISPLAY (xvfb-run), and
 // each scenario drives it through XTEST while watching the screen. With

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The summary block of the real-window benchmark: each figure beside the
 // reference editor's (when measured), the figure before the typing work,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The benchmark's own X client: finds a program's window, sizes and
 // focuses it, sends keys and clicks through XTEST as a user's, and grabs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dravo, the diagram library: Mermaid-style diagram text to SVG, drawn by
 // beautiful-mermaid.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TeX to SVG for the formula typesetter: MathJax's TeX input and SVG output
 // over the lite DOM adaptor, with the glyph paths kept in each picture.
 //

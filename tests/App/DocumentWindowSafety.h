@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Document windows opened from links, with everything real but the save
 // panel: the application's document controller, editor screens in scene

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A note opened from a link in a document window of its own: where its
 // window goes, the place it is scrolled to, requests overtaken by another
 // link, and what happens to the note's file when another program rewrites

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder "Notebook" holding Notes.md, the built norvel program started on
 // it as a user would (a home of its own for each start), and the files read

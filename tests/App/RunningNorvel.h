@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The built norvel program run as a user runs it, for tests on a real X
 // server: started on the test's display with a temporary HOME and XDG

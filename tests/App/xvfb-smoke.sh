@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the built application on a fresh X server with a folder holding two
 # notes, waits (at most 10 s) for a window titled with the folder's name,
 # then sends SIGTERM and expects the program to end with status 0 within

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bridge over the real highlight.js renderer and shipped style sheets.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formula typesetting and drawing end to end: rewrites, sizes, padding, ink
 // measurement, on-demand drawing and the generated commands for characters
 // the TeX font lacks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The math library over MathJax: displays and their metrics, the label's
 // layout and colour, the font manager and the process-wide symbol table.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LaTeX renderer's caches: memory lookups and cost-bounded eviction, the
 // metrics records on disk (names, contents, bad files), pruning of other
 // versions, the shared folder's removal, and renders without any disk cache.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding "\ce" and "\pu" in a formula, with a stand-in for the parser
 // script: what is converted, what stays as written, and the bounds.
 #include <gtest/gtest.h>

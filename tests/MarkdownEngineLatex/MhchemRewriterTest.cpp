@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parser's TeX rewritten into the typesetter's subset, fed directly.
 #include <gtest/gtest.h>
 

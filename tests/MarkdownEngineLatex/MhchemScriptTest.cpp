@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chemistry rewriting with the shipped parser script, then the physics
 // expansion after it, as formulas go to the typesetter. The script is loaded
 // once per process, so the loading tests run in a process of their own.

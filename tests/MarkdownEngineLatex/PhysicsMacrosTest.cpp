@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Physics macros expanded into plain TeX: the replacement texts, argument
 // parsing, what is left as written, and the depth and size bounds.
 #include <gtest/gtest.h>

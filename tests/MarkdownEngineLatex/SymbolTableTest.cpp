@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-time additions to the typesetter's symbol table, against a table in
 // memory. Each runs once per process, so each test sees its first call.
 #include <gtest/gtest.h>

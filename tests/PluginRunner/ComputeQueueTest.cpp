@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compute thread: one thread, jobs in order, an 8 MiB stack and the
 // queue's label as its name, cut to what the kernel keeps.
 #include <gtest/gtest.h>

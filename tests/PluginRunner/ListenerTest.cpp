@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which peers the listener lets in, what it logs for the others, and what an
 // accepted connection gets.
 #include <gtest/gtest.h>

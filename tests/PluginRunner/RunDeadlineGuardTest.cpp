@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JavaScript run stuck where no cancel reaches it (a regular expression in
 // the engine): abandoned at its hard deadline with "timeout", then the
 // cancels waiting on it; the worker stays busy, a late result is dropped and

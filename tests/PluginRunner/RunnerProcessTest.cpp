@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built runner, started as the application will: the protocol end to
 // end, and how the process ends with its connection or its parent.
 #include <gtest/gtest.h>

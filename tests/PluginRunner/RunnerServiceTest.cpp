@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner service in this process over socket pairs: connections that
 // share the worker, closing mid-run, peers that do not read, the order of
 // replies and protocol violations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two sessions of one worker over the real hosts: plugin runs, the Markdown
 // check, and cancellation that only the starting connection can do.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker under races: replies that call back in, cancels against runs
 // that end at random moments, and connections that go away mid-run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker against fake hosts: the checks before a run and their order, the
 // status tables, "busy", the Markdown check's JSON and the handshake.
 #include <gtest/gtest.h>

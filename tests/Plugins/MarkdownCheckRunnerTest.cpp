@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built Markdown check package end to end: a document sent as the
 // application sends it, through the confined runner, read back as a text
 // result whose report fits the document.

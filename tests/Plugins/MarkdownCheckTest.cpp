@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The official Markdown check: its rules on a table of documents, run
 // natively and as the built WebAssembly module with byte-identical reports;
 // reports that always fit their source; the fuel a 1 MiB document takes; the

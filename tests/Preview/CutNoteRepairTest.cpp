@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The repair of a cut note: where it ends and what it closes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a note's head: bounded, with the cut flag, and never waiting on
 // a file that is not a regular file.
 #include <gtest/gtest.h>

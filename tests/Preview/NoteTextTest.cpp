@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a note's first bytes: marks, strict UTF-8 with a cut tail, the
 // encoding detector, and the lossy last resort.
 #include <gtest/gtest.h>

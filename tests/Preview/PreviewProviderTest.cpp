@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview provider: the reply's size and title from the appearance
 // settings, and the page produced only when its data are asked for.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a user gets.
 # Usage: installed-files.sh program|metadata|package <build folder> <identifier> <source folder>
 #   program:  the installed norvel prints its version and scaffolds and

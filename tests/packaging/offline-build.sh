@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds from the release tarball with the network cut: `make dist` (which
 # needs the registry once), then, in a network namespace of its own
 # (`unshare -n`, as root or with unprivileged user namespaces), configure and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registry the application builds: strikethrough, the eight
 // highlights, footnotes and front matter, with the font and colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the block scanner tests: a registry with a front matter and a
 // container fence, block lists written compactly, and the tiling check.

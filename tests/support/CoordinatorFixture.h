@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A coordinator with a native text view of its own (not shown), counting
 // the storage's processed edits.

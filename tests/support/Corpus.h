@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Markdown documents that tests read, from the folder the build names
 // (NORVEL_CORPUS_DIR). Without it the tests that need it skip, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A directive that shows itself in a fixed way: a presentation for the form
 // without a body, a style for its body.

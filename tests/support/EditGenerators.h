@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Random Markdown documents and edits for the differential tests of the
 // incremental block and token paths.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An editor pane as a document window hands it in: a temporary folder with
 // Note.md (the document) and Other.md, the window's own index of that folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's view stack as its embedding builds it: a scroll view whose
 // viewport is a NativeTextView and whose document is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An editor view stack with a mixed document, shown as the central widget of
 // a real window, active, focused and laid out at the stack's width.

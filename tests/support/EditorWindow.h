@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's text view in a scroll view filling a main window on a real X
 // server, shown, active and laid out to the window's width.

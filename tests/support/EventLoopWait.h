@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Event-loop helpers for tests of timed behaviour: wait on a condition with a
 // generous bound, or let time pass with or without running the loop.

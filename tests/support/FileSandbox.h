@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A temporary folder for file tests, with the user's data, runtime and cache
 // folders pointed into it while the test runs, so the real Trash, lock

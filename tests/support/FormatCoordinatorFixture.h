@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A coordinator driving its own (unshown) native text view as its delegate,
 // parsing with the highlight and strikethrough extensions.

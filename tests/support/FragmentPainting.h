@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A layout's fragments painted into an image, to check drawn decorations by
 // their pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How much longer work on a larger input takes than on a smaller one, for
 // tests that tell linear from quadratic time: the thread's processor time,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // HEIC pictures made at test time with libheif's own encoder.
 #include <libheif/heif.h>

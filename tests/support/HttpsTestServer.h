@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real HTTPS server on 127.0.0.1 for tests of outgoing requests, with a
 // certificate authority made for the test: no test ever reaches the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Image files in a temporary folder and a provider that finds them by
 // reference and counts what it was asked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the inline parser tests: a registry with a few extensions and
 // directives, a compact description of a node list, and a check that nodes

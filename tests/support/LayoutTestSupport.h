@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A storage and a layout manager over it, with DejaVu Sans attributes.
 #include <QFont>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small movie files made on the spot, so no media is kept in the tree: AVI
 // containers holding uncompressed frames or PCM sound, which FFmpeg reads

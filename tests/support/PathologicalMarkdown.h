@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts that make a careless Markdown parser take quadratic time or worse,
 // the families that the CommonMark parsers test theirs with plus those of

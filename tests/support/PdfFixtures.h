@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PDF files for the PDF tests, made with QPDF from content-stream text (the
 // standard Helvetica font as F1, so text needs no installed font), and the

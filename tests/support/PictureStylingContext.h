@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A token-pass context for a text: DejaVu Sans 16 with a 0.1 pt marker font,
 // the default configuration, the text's tokens and its code tokens.

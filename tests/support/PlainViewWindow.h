@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A NativeTextView in a scroll view over a plain document view, shown as the
 // central widget of an active window; the view's frame takes `width`, or the

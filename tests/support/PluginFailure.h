@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a plugin contract operation threw, for comparing in tests.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plugin store root in a temporary folder, package folders beside it, and
 // direct access to the store's files for damaging them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plugin controller under test: the user's data home in a temporary
 // folder (so the controller's store is a fresh one there), a new shared

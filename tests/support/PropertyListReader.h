@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small reader of binary property lists, for checking what the writer
 // produced: the header, the trailer and every offset and reference are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of RTF as the editor writes it, for checking where things land:
 // paragraphs and line breaks end in "\n", tabs are "\t", Unicode escapes are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host's restricted runtime for tests that run real plugin code: the
 // application's executor over a plugin runtime of its own, which starts the

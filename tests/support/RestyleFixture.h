@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A shown text view styled by the incremental restyle over its whole text,
 // with the built-in extensions, and readers of the attributes it ends up with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the event loop until `done` holds or `timeout` passed, and answers
 // `done()`. It waits for events rather than sleeping; a 1 ms tick wakes it

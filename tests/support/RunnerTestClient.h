@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starts the built plugin runner as the application will, and speaks the
 // runner protocol with it: posix_spawn with argv[0] alone, an empty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scene windows made for a test and gone after it: each window, its frame and
 // every frame it moved through are deleted at the end, so no window outlives

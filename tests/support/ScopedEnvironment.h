@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Environment variables set for the length of a test: `restore()` (or the
 // destructor) puts back what each held before, unset ones unset.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A script plugin's package folder written for a test: `manifest` is the
 // whole manifest.json and `script` the command.js.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialogs for tests: every alert and panel is recorded, and each is
 // answered by the next scripted answer (an alert with no answer left picks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Document prompts for tests: every alert and save panel is recorded and
 // waits until the test answers it.

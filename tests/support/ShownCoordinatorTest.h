@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fixture: an editor view stack shown in an active window, its text view's
 // delegate a coordinator bound to the fixture's own host text.

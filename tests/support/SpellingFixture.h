@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Spell checkers for tests: the en_US dictionary that hunspell-en-us installs,
 // chosen explicitly (never the user's language), with a personal word list

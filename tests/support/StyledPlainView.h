@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A NativeTextView with the Markdown layout delegate, shown in a plain window
 // (PlainViewWindow.h) and styled whole by the restyle from its own parse, for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Minimal extensions and directives for the registry and argument tests.
 #include <memory>

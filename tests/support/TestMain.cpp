@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry: a QApplication on the offscreen platform whose fonts are DejaVu
 // alone, so font metrics and font choices are the same on every machine
 // whatever else it has installed; programs the tests start inherit that.

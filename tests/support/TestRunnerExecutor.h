@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A PluginExecutor over the built plugin runner, one runner per run, for
 // tests that run real plugin code: a JavaScript payload goes to execute, a

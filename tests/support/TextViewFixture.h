@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A shown, focused text view for driving with QTest events.
 #include <gtest/gtest.h>

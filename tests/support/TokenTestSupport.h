@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the tokenizer tests: tokens written compactly and the full
 // tokenization that incremental paths are checked against.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A compact form of a reader tree for assertions: text nodes quoted, elements
 // as name(children), siblings separated by spaces; the root is left out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // WebAssembly text format to binary through wabt's own text reader, for the
 // official suite's modules that come as text. Its header holds no wabt

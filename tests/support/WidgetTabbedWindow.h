@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tabbed window backed by a plain widget: closing the widget tells the
 // window's about-to-close signal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keys, typing and clicks for window tests: through the X server when
 // xdotool reaches the window, else the same input sent to the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saves what a shown window looks like on screen into the build's screenshot
 // folder, after letting pending paints run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file sandbox with a workspace folder "ws" for tests of a workspace
 // session: paths inside it, the session, and its release at the end, after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A host window that builds an editor through NativeTextViewWrapper the way
 // an application does: a text binding to its own string, makeCoordinator(),

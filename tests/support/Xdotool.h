@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real input through the X server for window tests: xdotool run while the
 // event loop runs, so the window sees the events as a user's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A node of the tree that the HTML reader builds from pasted HTML: an element
 // (lower-case tag name, attributes, children) or a text node (empty name).

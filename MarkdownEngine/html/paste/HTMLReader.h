@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The forgiving HTML reader: any text becomes a tree of elements and text
 // runs. Unclosed elements stay open to the end, stray end tags are ignored, a

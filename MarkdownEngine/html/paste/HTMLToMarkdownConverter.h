@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns pasted HTML into Markdown source: the reader builds a node tree, the
 // writer writes it out in the editor's dialect. Never fails on any input.

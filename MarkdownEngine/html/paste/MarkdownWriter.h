@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a tree from the HTML reader as Markdown in the editor's dialect.
 // Recognises the editor's own HTML forms (coloured "mark" highlights, task

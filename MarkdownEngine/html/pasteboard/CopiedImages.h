@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The image files of one copy: each reference the renderer hands out is
 // resolved through the host's image provider and loaded once; later uses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RTF straight from the rich-text HTML of a copy, read in one pass as the
 // forgiving HTML reader reads it, without building a tree: block elements become paragraphs, list items get their

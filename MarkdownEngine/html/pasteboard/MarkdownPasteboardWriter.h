@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Puts a copied selection on the clipboard as one item carrying rich text
 // (made only when asked for), a web archive, HTML, the raw Markdown and

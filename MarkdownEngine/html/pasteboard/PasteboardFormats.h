@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The MIME types of a copy and the page around copied HTML.
 #include <QString>

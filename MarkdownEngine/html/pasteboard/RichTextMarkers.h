@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the rich-text HTML stands for its attachments. Attachment n is marked
 // in the text as kStart, n in decimal, kEnd. The text of the HTML (outside

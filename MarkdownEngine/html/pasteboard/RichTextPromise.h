@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rich text of one copy, promised on the clipboard and made when a
 // receiving application first asks for it. The HTML is rendered at once,

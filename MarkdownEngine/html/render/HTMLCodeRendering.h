@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fenced code blocks and display math, from their source; the host may
 // render either through its hooks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTML of inline nodes without children: plain text with automatic
 // links, images, wiki links and image embeds.

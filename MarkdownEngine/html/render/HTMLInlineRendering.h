@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTML of inline nodes. Emphasis may nest tens of thousands of levels on
 // one line, so the nodes are walked with an explicit stack.

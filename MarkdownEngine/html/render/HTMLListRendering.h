@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lists, from the flat items of a list node: items of one indent form a
 // level, a deeper item opens a nested list inside the item before it, and a

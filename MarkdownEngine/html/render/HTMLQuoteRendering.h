@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Quotes and callouts, rendered from their source lines: quote markers
 // stripped (nested quotes flatten into one), empty lines dropped, the rest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one HTML rendering works with: the compiled registry, extensions and
 // directives by id, the host hooks and the blocks of the document.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the Markdown source while rendering it: slices by range and lines.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pipe tables: one line of HTML with a head and a body, cells aligned as the
 // delimiter row says; a table that cannot be read stays preformatted text.

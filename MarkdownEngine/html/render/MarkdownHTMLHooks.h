@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the HTML renderer asks of its caller: code blocks, math, image
 // sources, unavailable images, link and wiki-link destinations. Every hook

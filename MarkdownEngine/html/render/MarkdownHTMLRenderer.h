@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a Markdown document out as an HTML fragment: block elements one
 // after another, no page around them. Whatever needs the host (code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a change sits near text that can open or close a block across
 // lines: a code fence, a display-math marker or an extension fence. Such a

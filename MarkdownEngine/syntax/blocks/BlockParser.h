@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block scanner: divides a text into a flat list of blocks that tile it
 // line by line. Also the process-wide cache of the last parse and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "@color(name){text}": colours its body with a named system colour, or a
 // colour the host application defines under that name.

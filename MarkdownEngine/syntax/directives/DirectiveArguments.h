@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arguments of one directive occurrence, read from the text between its
 // parentheses against the directive's parameter list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a directive is told about the place where an occurrence is styled.
 #include <QFont>

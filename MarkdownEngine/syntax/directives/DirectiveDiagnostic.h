@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A problem found while reading a directive's arguments, with the range of
 // document text it concerns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A change to the font in effect at a directive's content: family, size,
 // added traits and a custom step, applied in that order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding where a directive's argument list or body closes.
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One inline directive found in a text: "marker name(arguments){body}" with
 // the arguments and the body optional as the directive's form allows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One parameter of a directive's argument list: matched by its label when it
 // has one, otherwise by its position among the unlabelled parameters.

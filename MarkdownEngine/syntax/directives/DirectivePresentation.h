@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How an occurrence without content is shown while the caret is away from
 // it: a named symbol, a text, a picture, or the source as typed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The compiled directives of a configuration: each usable directive by its
 // marker's code unit and its name, and a fingerprint of the whole list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a directive is written: marker, name, optional "(arguments)" and, by
 // its form, a "{body}".

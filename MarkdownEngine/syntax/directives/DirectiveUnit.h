@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The unit written after a directive length ("12pt", "1.5em", "120%").
 #include <QHashFunctions>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One converted directive argument: a string, a number, a length with its
 // unit, a boolean or a keyword.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "@font(size: …, family: …, weight: …){text}": sets the size, family and
 // weight of its body.

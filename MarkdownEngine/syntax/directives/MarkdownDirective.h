@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A directive: a named construct written as a marker, a name, optional
 // "(arguments)" and an optional "{body}", which restyles its content or is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ":::" … ":::": a fenced container shown on a background colour.
 #include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The compiled syntax extensions of a configuration: inline entries and block
 // entries in configuration order, the directive registry, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "[^label]": a footnote reference, shown as a superscript link colour.
 #include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A front matter: a block between "---" lines that opens on the document's
 // first line. It is shown muted and left out of the HTML.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "==text==": highlighted text, plain or in one of the seven highlight
 // colours. A coloured highlight names its colour in an HTML comment that is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a syntax extension's inline span is written: an opener, a closer and
 // the rules that decide whether a candidate pair is accepted.

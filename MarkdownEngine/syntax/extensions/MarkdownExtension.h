@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A syntax extension: an inline span between an opener and a closer and/or a
 // fenced block, with the attributes and HTML it is shown with.

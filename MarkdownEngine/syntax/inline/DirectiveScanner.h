@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds the inline directive that starts at a marker unit of a text.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The emphasis pass of an inline parse: runs of "*" or "_" outside claimed
 // text, classified by the units around them, paired within one line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parses inline Markdown (the content of one paragraph, heading, list item,
 // table cell or extension block) into nodes that tile the text in order.

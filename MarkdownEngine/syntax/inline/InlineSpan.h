@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A piece of text claimed by one pass of the inline parser, before the
 // pieces are assembled into nodes. The payload slots mean what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The first three passes of an inline parse: code spans, then backslash
 // escapes outside them, then links, images, wiki links, image embeds, inline

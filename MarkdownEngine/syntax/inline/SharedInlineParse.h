@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lets the tokens and the syntax tree of one text share the inline parse of
 // the block texts both parse whole (paragraphs, quotes, extension blocks'

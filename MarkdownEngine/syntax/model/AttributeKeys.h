@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text attribute keys the engine writes into styled text: what the tokens
 // find (wiki links, task boxes) and what extensions request of the layout

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One block of a text: a run of whole lines and the construct its first line
 // starts. The blocks of a text tile it without gaps or overlaps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One block of the syntax tree. The tree is flat: quotes and lists are single
 // nodes, and code, math, tables, breaks and blank runs carry only their range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The blocks of one text with their tokens, stored so that an edit costs
 // only the blocks it touches. Each block keeps its length and its tokens

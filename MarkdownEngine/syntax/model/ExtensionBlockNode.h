@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fenced block of a syntax extension: its fence lines and content.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The nodes of parsed inline Markdown: plain text, code spans, emphasis,
 // links, images, wiki links, image embeds, inline math, backslash escapes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One line of a list node: its marker, number, task box, indent and the
 // inline content after them. Ranges are in document positions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One styled construct of a text: its whole range, the range of its content
 // and the ranges of its markers (the characters the editor dims or hides,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tokens and the blocks of a whole text as the tokenizer hands them out:
 // read-only sequences in text coordinates over one shared BlockTokenTable,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The marker ranges of one token or inline node, in text order: a list with
 // room for four ranges in place (every construct has at most four markers),

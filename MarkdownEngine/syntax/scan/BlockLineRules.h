@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line rules of the block scanner, shared with every reader of lines
 // that must agree with it (the tokenizer among them). Each rule reads a

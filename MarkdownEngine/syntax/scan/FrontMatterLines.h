@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line rule of a front matter: a block that opens with a fence line as
 // the text's first line and closes with the next fence line among the first

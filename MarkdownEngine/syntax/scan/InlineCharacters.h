@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The character classes and the backslash test the inline scanners share.
 #include "MarkdownEngine/syntax/scan/InlineText.h"

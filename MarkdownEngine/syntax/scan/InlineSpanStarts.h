@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The units at which the inline span scan tries a span: the built-in
 // openers "!", "[" and "$", the directive markers and the first units of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text an inline parse reads: a read-only buffer of UTF-16 units, the
 // string they were copied from, and where the buffer starts in that string.

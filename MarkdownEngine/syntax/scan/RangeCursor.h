@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ranges claimed by earlier passes of the inline parser, sorted by
 // location (equal locations keep their order), with a forward-only index so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stable sort that allocates nothing for the short lists an inline parse
 // sorts (std::stable_sort takes a buffer from the heap every time); longer

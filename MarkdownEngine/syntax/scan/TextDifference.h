@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The change between two versions of a text, in UTF-16 units: one span
 // replaced, everything before and after it shared.

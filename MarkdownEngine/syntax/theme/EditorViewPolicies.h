@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Policies of the editor view that only the view reads: spell checking,
 // scroll bars, insets, overscroll and drag scrolling.

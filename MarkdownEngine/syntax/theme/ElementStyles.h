@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The look of each kind of Markdown element: small values with defaults that
 // the styler, the layout and the table renderer turn into fonts, spacing and

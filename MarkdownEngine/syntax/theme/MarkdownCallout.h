@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The five callout kinds ("> [!NOTE] Title" headers), their titles and colours.
 #include <QHashFunctions>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colours with which the Markdown engine draws a document.
 #include <QHash>

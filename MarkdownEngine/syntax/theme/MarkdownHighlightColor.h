@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seven colours of a coloured "==text==" highlight, their names, titles
 // and the opaque background a highlight shows on a given background.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parse of one open document: its text, blocks and tokens and the
 // registry fingerprint they were made under. Shared between threads under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns a Markdown text into its tokens, block by block: each block gives
 // its block-level tokens, then the tokens of its inline content in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block-level tokens: one small scanner per block kind. Lines end where the
 // block scanner ends them, and the table test is the scanner's own, so a
 // token never disagrees with the block it comes from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two process-wide token caches: per block text (first in first out)
 // and for the last whole text. Each has its own lock, held only to read or
 // write entries and never while tokenizing, so two threads may tokenize the

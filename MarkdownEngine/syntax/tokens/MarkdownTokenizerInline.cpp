@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inline tokens: each inline node maps to at most one token, emitted before
 // the tokens of its children. Trees may nest very deeply, so the walk keeps
 // its own stack.

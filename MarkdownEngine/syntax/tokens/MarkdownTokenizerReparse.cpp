@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Incremental tokenizing. Tokens are kept per block, relative to the block,
 // and a block's tokens depend on nothing but its kind and text; so after an
 // edit only the blocks that are new need tokens, and the blocks the edit left

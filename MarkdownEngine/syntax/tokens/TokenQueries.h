@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Read-only questions about a token list: whether a range lies in code, math
 // or a link, how many code fences a text holds, which tokens a range can

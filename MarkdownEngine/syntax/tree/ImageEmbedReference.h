@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An image embed "![[name|<uuid>|300]]": the image name, an optional node
 // identifier that stays with the image when its file is renamed, and an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outgoing references of a document: link and image destinations, wiki
 // link names and image embed names, found exactly where the editor styles

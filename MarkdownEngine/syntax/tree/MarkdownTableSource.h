@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pipe table as source text: its lines split into cells, the column
 // alignments of its delimiter row, and two readings of a whole table. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds the syntax tree of a text, whole or only where given ranges touch
 // it, and tells which paragraphs are ordinary body paragraphs.

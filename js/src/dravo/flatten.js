@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rewrites the library's SVG into the form the host draws without CSS:
 //   - every themed colour is a reference var(--_name) to a local variable that
 //     the root's style defines as var(--dravo-ROLE, #rrggbb), ROLE being the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text measurement for the diagram library: while `dravo.render` runs, every
 // width the layout asks for comes from the caller's measurer,
 // `measurer.width(text, size, style)` with style bits 1 (bold) and 4

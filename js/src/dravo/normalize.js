@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two forms of flowchart and state-diagram text that the library's parser
 // does not read, rewritten before parsing:
 //   - ";" separating statements becomes a line break;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the diagram library expects of a browser or Node and a bare engine
 // lacks. Imported first, so it runs before any library code.
 const g = globalThis;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every key sequence the menu command table binds, in every window kind: none
 // is bound twice in one window, and none is one that a plugin would be
 // granted, so an installed plugin's shortcut never meets one of ours.

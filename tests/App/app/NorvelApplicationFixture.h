@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windowed application started in this process as the executable starts
 // it, on temporary home, XDG and runtime folders with an empty standard

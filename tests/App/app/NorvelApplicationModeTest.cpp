@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which mode the process arguments choose: only "plugin", exactly, as the
 // first argument after the program path starts the command-line tool; an
 // exact "--help", "-h" or "--version" anywhere else prints and ends, with

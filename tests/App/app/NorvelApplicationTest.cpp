@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed start-up in this process: which window the launch opens,
 // the menu bar every window shares, the window kinds' sizes and the single
 // settings and plugins windows.

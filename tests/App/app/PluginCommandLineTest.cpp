@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The executable as the plugin authors' tool: started as a child process
 // without a display and with empty home and XDG folders, it prints one JSON
 // report and a line feed, exits with the report's status and leaves every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window in the look of the chosen theme: the appearance for the whole
 // application, the window's background and accent, and its frame's
 // background only from a theme that sets one, following the setting and

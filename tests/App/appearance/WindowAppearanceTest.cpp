@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application palette, dialogs and frames in the chosen theme's light or
 // dark: the desktop's own palette where its lightness matches, the complete
 // system palette where it does not, each set once per change.

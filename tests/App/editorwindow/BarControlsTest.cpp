@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look pieces of the floating bars (their radii, opacities and colours)
 // and the bar menu: what it builds from its entries, how it runs a choice
 // and where the menu opens.

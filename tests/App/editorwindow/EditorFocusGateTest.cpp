@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gate over a document layer that a preview covers: while the preview
 // shows, a text under it never keeps the keyboard; a field beside it, a
 // button or no focus at all are left alone; coming back to the document

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The views around the editor pane's text, where they sit, what the pane
 // publishes to its window, and how it reacts to activity, another document,
 // plugins, the theme, the index and reveals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Document windows as the application makes them: a scene window whose
 // content is an EditorScreen over a file in a temporary home folder, a

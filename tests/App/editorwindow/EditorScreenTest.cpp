@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content of a document window: the pane over the document with its
 // folder's index, Open Quickly over the folder and the recent documents, the
 // window's tab identity filled once, restoration and the editor registry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor toolbar: its items and their send rule over a recording
 // editor, and in document windows its shared, kept arrangement and the
 // section keeper's repair.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command table with the formatting commands over real frames: document
 // windows whose content is a search field and a widget that records every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Format menu, Edit ▸ Transformations and the View menu's editor items
 // in real frames: their shape and key sequences, the command each sends,
 // and their gates over document and workspace windows.

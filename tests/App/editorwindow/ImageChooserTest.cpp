@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image panel: the chosen file linked from the document's folder (copied
 // first when it lies outside), the checks before the command goes to the
 // window that was key, and the alerts instead of a link.

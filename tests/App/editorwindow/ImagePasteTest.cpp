@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images pasted with Ctrl+V into a focused editor pane and chosen through its
 // styles bar; an untitled document window asking to be saved first, whose
 // "Save…" reaches the window's Save.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Editor panes in document windows on a temporary folder, built as a
 // document window builds them: each window has its own side (registered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links followed from the editor pane: wiki links by name and by heading,
 // relative Markdown links, inline commands and web addresses; the target in
 // this window, a new tab or a new window; the reveal that waits for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local image provider over a temporary folder: how names become files,
 // what is never loaded, its fingerprint and file URLs, and the files it
 // refuses without blocking or reading them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagram bridge with a recording drawing function and plugin renderers
 // that count and script their answers: which fences it takes, the colours
 // it draws "mermaid" in, when its render token moves, and the plugin fence

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The side column of a document window's pane over Target.md, in a folder
 // where A.md links to it twice (once with an alias) and B.md links
 // elsewhere: the outline reveals its headings, the backlinks open their

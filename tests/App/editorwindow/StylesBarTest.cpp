@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The styles bar over a recording editor in a key window: what each control
 // and menu entry sends, what it shows for the format at the caret, its two
 // edit checks and its redraws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolbar section keeper's repair pass and restore step over
 // identifier lists, and the keeper in a window following its layout.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The View menu's editor items: their order and keys, the zoom ladder, the
 // word count texts and the gates over the focused editor and the front
 // window's document.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find bar over a pane's find model: typing, stepping, replacing and
 // closing from the keyboard, what is enabled, the focus, and the theme.
 #include <gtest/gtest.h>

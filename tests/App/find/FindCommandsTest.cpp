@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Find submenu in real frames: a document window whose editor pane
 // publishes its find model and a workspace window that publishes a folder
 // search; titles, order, shortcuts, enabling from the key window, and what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find model over a real editor built through the embeddable view:
 // typing, stepping, replacing, an edit racing the editor's recount, and
 // closing.

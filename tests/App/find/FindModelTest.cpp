@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find model over an editor stand-in that records every call: the
 // delayed search while typing, stepping, the guard of replacements, closing,
 // binding and the results the editor reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of the Open Quickly and "[[" lists: bold hit letters, the
 // selected-row background of a theme with and without a selection marker,
 // one accessible button per row, and the completion list over an index:

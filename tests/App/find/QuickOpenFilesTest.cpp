@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a document window offers in Open Quickly: its folder's documents by
 // file name, then the recent ones from "~", each file once, links resolved,
 // and nothing that is gone or is not a Markdown document.

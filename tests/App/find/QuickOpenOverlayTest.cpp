@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette over a window: shown and hidden with the model, a new panel
 // each time, its keys, clicks on the backdrop, the panel and a row, its
 // messages, the moves it announces, closing when the window stops being key,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open Quickly in a document window, end to end: the shortcut opens the
 // palette over the editor screen, "Searching…" until the folder's documents
 // and the recent ones arrive (each file once, links followed, never the

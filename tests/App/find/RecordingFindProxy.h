@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An editor stand-in for find models: it finds the query literally in its
 // own text (matches do not overlap), answers as the editor does (positions

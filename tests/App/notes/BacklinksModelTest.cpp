@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backlinks of a document searched against a real index of a temporary
 // folder: what is found, when a search waits for the index, and which
 // clicks open their link and which are dropped.

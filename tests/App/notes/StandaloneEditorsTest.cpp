@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked documents in document windows of their own, through a document
 // controller that makes a scene window per document: placement as a new tab
 // or a window of its own, the reveal handed to the editor that registers for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Installed plugins as the manager and the Plugins menu see them, made in
 // memory: script plugins with a shortcut, and official ones whose content

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Markdown check over scripted runs of the real plugin runtime: the
 // states from idle through running, report, message and Run Again back to
 // idle; the refusals and start failures; stale results, copies and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Markdown check through the real runner built in the tree: the
 // official package installed in a temporary store, a document window on a
 // note; the panel shows the module's report of the note, a typed character

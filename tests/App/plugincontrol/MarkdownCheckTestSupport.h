@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the Markdown check tests share: a document window with an editor on a
 // note, runs of the plugin runtime answered by the test, and a check

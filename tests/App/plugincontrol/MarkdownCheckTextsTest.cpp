@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Markdown check's texts: the report text the panel shows and copies,
 // and the one sentence for a check that failed, by the error's code.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The official catalog: which manifests and content hashes pass approval,
 // and how official forms are localised.
 #include <gtest/gtest.h>

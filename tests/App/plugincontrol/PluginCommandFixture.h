@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plugin commands as the user starts them: installed packages, a document
 // window with an editor on a text of the test's choosing, a scripted runtime

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command gate on a clock the test moves: user commands never wait,
 // renders wait for the gate, for each other, for automations and for the
 // 0.2 s hold-off after every end, and a cancelled render wait ends at once.

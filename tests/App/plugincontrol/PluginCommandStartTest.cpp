@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting a plugin command: what the plugin is given (the snapshot by scope
 // and API, in UTF-16 offsets) and every refusal before the run exists, each
 // silent or one alert, always leaving the gate free and the document as it

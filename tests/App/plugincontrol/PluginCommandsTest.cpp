@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Plugins menu as the command table builds it: the items of enabled,
 // visible plugins with their titles and key equivalents (none for a
 // refused shortcut, handed on when the keeper is disabled), when they may

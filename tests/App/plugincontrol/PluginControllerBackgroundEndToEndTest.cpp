@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automation runs and fenced-block renders through the real, confined runner
 // built in the tree: an automation's report made from its input, and a
 // render interrupted by a user command that answers once the command ended

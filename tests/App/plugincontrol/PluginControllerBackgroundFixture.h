@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Background plugin runs under test: a real workspace session on a
 // temporary folder holding a.md, b.md and c.md with a.md open, a command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automation runs and fenced-block renders on the scripted runtime: which
 // preconditions let the plugin run, what each result and failure answers,
 // the checkpoints that stop a run whose document moved on, and how renders

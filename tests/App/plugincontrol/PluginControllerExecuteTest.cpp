@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host-request loop: a scripted plugin asks for documents, images,
 // recognised text and HTTPS, one request per pass, and each pass sees exactly
 // one more answer, until a final result or the first limit that ends the run.

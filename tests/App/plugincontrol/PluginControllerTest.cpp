@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin controller over a real store in a temporary data home: what it
 // lists at start, what it says about records that failed to load, the
 // approval of the built Markdown check, cancelling, the quit wait and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plugin workspace writes as the user meets them: a real workspace folder
 // (index.md open in the run's editor and session, notes/a.md and an image

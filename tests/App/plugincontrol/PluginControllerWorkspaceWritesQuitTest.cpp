@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quitting while a plugin's workspace writes are staging: the quit waits for
 // the run to end, its staged files discarded, and then quits; with nothing
 // staging it quits at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plugin's workspace writes from its result to the disk: reviewed in the
 // panel, staged and published after Apply, never over a document open in the
 // application or a file changed since the review, and nothing left behind

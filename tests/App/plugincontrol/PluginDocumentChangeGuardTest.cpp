@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form run waits with the user; whatever changes its document meanwhile
 // closes it: typed characters (not restyling), its window closing (without
 // an alert, as the window is gone) or its workspace showing something else,

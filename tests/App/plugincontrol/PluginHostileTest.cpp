@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile and broken plugins through the whole application: each case is a
 // fresh command started from a document window, run by the real confined
 // runner (or by the runner stand-in where the runner itself must misbehave).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Installing, replacing, enabling and uninstalling plugins through the
 // controller over a real store in a temporary data home, with scripted
 // panels and alerts on an offscreen key window: what each confirmation says,

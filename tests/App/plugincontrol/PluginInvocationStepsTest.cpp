@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The steps of one plugin run driven one by one on the test's thread, with
 // a process the inspector makes up and a clock the test moves: the reply
 // rules, the watchdog's limits at their edges, the kill, and a first code

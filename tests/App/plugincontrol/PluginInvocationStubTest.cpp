@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plugin runs against RunnerStub, a stand-in runner that misbehaves as its
 // file name says: every run ends exactly once with the expected outcome,
 // in time, and leaves no process behind.

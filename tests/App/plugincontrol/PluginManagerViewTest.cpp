@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin manager's content over the shared plugin controller, Markdown
 // check and automations: the header, main area and status rows in each
 // state; each plugin row's lines (official, look-alike, scope, form,

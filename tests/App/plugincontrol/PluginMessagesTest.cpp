@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every plugin error as its one sentence, the permission labels and the
 // permission summary.
 #include <gtest/gtest.h>

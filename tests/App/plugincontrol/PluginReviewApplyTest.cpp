@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a plugin run's result does to the document: the preview text, the
 // review alert of a run without a panel, small selection edits applied at
 // once, the text flow with Insert, Back and Apply, copying the shown text,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The task of a plugin command: the form in the panel, the workspace
 // capture, the run, its outcome told once, and one end that closes the
 // panel, removes the observers, cancels the transaction and frees the gate,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the plugin run tests share: a clock the test can move ahead of the
 // uptime from any thread, and the child processes of this test program by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plugin runs through the runtime to the real, confined runner built in the
 // tree: replies, the Markdown check, cancellation and the limits, and no
 // runner left behind after any run.

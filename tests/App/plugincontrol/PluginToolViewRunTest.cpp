@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tool view answered by a run: presented for the run's plugin and window,
 // its actions running the plugin again with a view-action event, and an
 // action after the plugin was disabled telling that the view expired.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The developer tool's executor over the application's runtime, called from
 // a worker while the main thread serves its loop as the command-line host's
 // does: the reply bytes unread, a runtime failure as PluginKitError under the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A host for the plugin automations in tests: the front session, the
 // installed plugins and the command gate are set by the test, watchers are

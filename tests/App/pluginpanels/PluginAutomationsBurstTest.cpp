@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A burst of file changes against the real directory watcher, workspace,
 // note, command gate, clock and one-second pass: another process creates
 // 10,000 files in a granted root, and the plugin runs once, after the burst.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automation events: what the one-second pass sees of the window in front,
 // which watcher changes count as changes of the workspace, the application's
 // own saves, and the bounds of the queues and of the work per batch.

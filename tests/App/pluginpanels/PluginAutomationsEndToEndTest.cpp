@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An automation from start to end: a JavaScript plugin installed in the
 // plugin store, granted in a real workspace window, run by the plugin
 // controller through the runtime and the confined runner when another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automation grants: who may be granted, what a grant starts (the root's
 // state and watcher, the pass timer, the save observer) and what revoking
 // and reconciling take away again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's own saves, seen by the real directory watcher and the
 // real one-second pass: an edited note saved atomically three times runs its
 // change once and never counts as a change of the workspace, while another

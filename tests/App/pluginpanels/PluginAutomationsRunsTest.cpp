@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automation runs over a scripted controller and a manual clock: one run at
 // a time behind the command gate, in installed and queue order, reports
 // kept only while the run still counts, the opening put back after edits,

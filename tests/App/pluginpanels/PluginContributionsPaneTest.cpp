@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An enabled plugin's contributions in a real editor pane: its completion
 // expands on Tab, its badge span takes the highlight background, and its
 // script fence shows the plugin's text as a picture after one answer;

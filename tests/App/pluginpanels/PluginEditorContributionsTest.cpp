@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor contributions gathered from the installed plugins' manifests:
 // enabled plugins only, the first declaration of a key wins, and the tables
 // stop at their limits. Inline styles become syntax extensions that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bar-chart fence of a plugin in an editor built through the wrapper with
 // the application's diagram bridge: the chart's bars show in the text view in
 // the editor's link colour once the caret is elsewhere.

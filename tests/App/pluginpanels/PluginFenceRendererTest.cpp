@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fence bodies of plugins: which bodies each renderer takes, the pictures
 // probed pixel by pixel in a theme of distinct colours (bar widths, the
 // frame, the transparent rest, the text's width), and the cache: least

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin panel's model: which assignments tell observers, the one path
 // by which views send events, and what a panel puts into its model as it
 // shows and closes.

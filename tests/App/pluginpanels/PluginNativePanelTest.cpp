@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin panel on a scene window: a run's shows answered one at a time
 // by the sheet's buttons, the running state after each answer, Escape, the
 // window's close and the caller's close answering `cancel` once, updates of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin panel's content: the subtitle and the buttons of each content
 // by mode, scope and selection, which button Return presses, the copy
 // button's titles, and texts from plugins shown as they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network request approval: the request text (address, headers sorted
 // by the code points of their canonical names, the body with its note) and
 // the view (destination from the method and host alone, the whole request in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin's parameter form: the field list's height by field count, the
 // consent line and the primary button's title, values that start as the
 // defaults and change kind-true with each edit, and a primary button that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin panel's text box: every way out of it (the copy key, the
 // routed "copy" action, its context menu, the selection data that drags and
 // PRIMARY take) asks the copy authorisation at that moment, and a refusal

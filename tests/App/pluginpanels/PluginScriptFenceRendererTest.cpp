@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script fence renderer on a clock the test moves, with a render
 // function whose every call waits for the answer the test gives: what is
 // queued, when the plugin runs, which answers are kept, and what a reset or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plugin's tool view as widgets: the stack of items in section order with
 // the title only when shown, texts shown literally and selectable, tables
 // that scroll sideways, action buttons that hand back their own id, the

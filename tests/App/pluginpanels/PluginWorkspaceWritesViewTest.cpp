@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The review of proposed workspace writes: each row's parts in order (path,
 // "New file", the diff box, the two image columns), thumbnails fitted to
 // 256 × 144 and the column, plain paths, and buttons that each send one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface language: what the stored value reads as (only the first
 // entry counts, anything of another shape is the system's), what a choice
 // stores, the menu's titles, and the language a launch takes, in real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Appearance page on its own suites, offscreen: the scroll height for a
 // screen, the size row for stored sizes in and out of range, every menu's
 // cases in order, values written elsewhere shown at once, and the theme

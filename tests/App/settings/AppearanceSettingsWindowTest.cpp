@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Appearance page in the started application's settings window: the
 // theme chosen by pressing a swatch recolours the page and the window, a
 // body font chosen in the menu reaches an open editor at once, the slider

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The General page end to end, offscreen: the default folder's row and its
 // buttons (a chosen, a cancelled and a deleted folder, the file manager asked
 // without the page waiting), the language menu with its relaunch note, the

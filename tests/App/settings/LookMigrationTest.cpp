@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The launch move of the look keys from the standard suite into the
 // appearance suite: the appearance suite's own value wins, the old copy
 // goes, keys that never lived in the standard suite stay where they are,

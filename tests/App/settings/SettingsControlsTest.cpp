@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings pages' control kit, offscreen: group dividers and insets,
 // the pop-up menu's items, placement and choices, the chip's tint and
 // fading, the switch's knob with and without motion, and the slider's

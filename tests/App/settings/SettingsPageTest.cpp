@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings pages in tab order: titles in English, Simplified Chinese and
 // Japanese, and a drawing for every tab symbol and the menu's chevrons.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Editing and Files pages in the started application: their changes
 // reach an open folder window at once (hidden files, extensions, the order,
 // the word count) and are in the settings file after the next flush.

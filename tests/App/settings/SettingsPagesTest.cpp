@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Editing and Files pages over the standard suite: the switches start
 // as a fresh installation has them and store at once; the menus list their
 // options in order and show the default for a text that names none; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings vocabulary and the bindings made from it: the table's
 // defaults, strict reads, enumerations by case name, and changes followed
 // whoever makes them.

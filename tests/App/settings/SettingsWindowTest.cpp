@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window in the started application: Ctrl+, opens one window
 // on General, the window follows the selected page's height at a width of
 // 520, a new window starts on General again, the chosen theme recolours it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The updates section and "Check for Updates…": both disabled while the
 // updater cannot check, the status line for that and for a failed run,
 // "Check Now" clearing the mark, the switch going to the updater, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document controller end to end: new untitled documents in their
 // windows, saving through the save panel, opening a path once, failures
 // shown by the controller's own entry points, dropped files in order, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update controller: the feed chosen for the processor, the failure
 // mark, the prepared-update prompt and when it shows, the automatic-check
 // switch read back from the updater, a package-managed build that makes no

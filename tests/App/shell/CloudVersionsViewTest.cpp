@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The versions sheet on a conflict made by hand: the picker's items in the
 // order given, what each kind of version shows, the date, scrolling back to
 // the top, and what "Copy Version" leaves on the clipboard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synced-workspace list: loading from the settings, adding a folder
 // (once, through links too), the refusals with their alert, a revision
 // store that cannot be enabled, removing, and what observers hear.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default folder: first-run seeding into Documents, the recovery alert
 // (retry, choose another folder, cancel) with a folder that cannot be made,
 // re-entry while the alert is up, the seeded path on later runs, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application delegate over workspace windows on temporary folders: HOME
 // and the XDG folders point into the temporary folder, dialogs are scripted,

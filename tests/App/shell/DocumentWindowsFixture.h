@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Document windows as the application makes them: an AppDocumentController
 // installed as the shared controller over an in-memory recent list, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An updater for the update controller's tests: availability, the update
 // run and the automatic-check switch set by the test, the calls counted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move of the user's folders from the earlier identifier: a free new
 // place takes the whole folder, the suites named by the identifier are
 // renamed, the spelling words join the data folder; where the new place is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instance channel between real processes: the helper program plays the
 // later launch (or a second instance), this test process the instance.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application delegate: the start-up gate and its one deferred step,
 // what that step closes and whether it opens the default folder, files and
 // folders handed to the application, reopening, and the answers to a quit.

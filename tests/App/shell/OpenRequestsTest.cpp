@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open events from arguments, their delivery to the handler, and the reopen event.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Launch maintenance: only the release identifier removes the shared formula
 // cache and migrates; the migration flag is set first and stops later runs;
 // an empty or absent earlier suite sets the flag only; a filled one carries

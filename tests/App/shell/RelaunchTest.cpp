@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The relaunch: a real program that relaunches itself comes back as a new
 // process with the same arguments (none of them read by the shell) and
 // folder, only after the first one is gone; a request rides on the quit and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application shell on temporary folders: HOME and the XDG configuration
 // and data folders point into a temporary folder while a test runs (so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random editing sessions against the saved text: an editor pane over a
 // workspace document in a temporary folder receives seeded sequences of
 // typing (in bursts no event loop turn interrupts), input method commits,

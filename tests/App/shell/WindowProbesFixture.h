@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Workspace windows with probes: a window whose content carries a window tag
 // for a session of its own folder, a new-tab lookup probe whose reports and

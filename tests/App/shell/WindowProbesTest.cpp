@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace window probes on real sessions: the window tag registers its
 // window and hands it to tab restoration, the new-tab lookup finds the
 // folder of a neighbouring workspace window (retrying a bounded number of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Document windows across a relaunch: a window with a file comes back
 // through the document controller with its scene state; an untitled one
 // comes back by its draft when drafts are kept, and is not kept otherwise.

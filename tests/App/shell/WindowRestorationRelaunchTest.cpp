@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A relaunch end to end: two workspace windows grouped as tabs and a
 // document window are saved at quit, torn down, and recreated through the
 // workspace screen and the document controller; tab restoration, finished

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the open windows and recreating them through a factory of plain
 // scene windows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command table with the workspace items over workspace windows on
 // temporary folders; a window publishes what a workspace window publishes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command table and the workspace items of the File menu, on real
 // sessions in real frames: order, enabling from the key window, shortcuts,
 // the Open Folder panel and the registry's opener.

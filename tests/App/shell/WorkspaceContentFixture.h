@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Workspace content in scene windows on a temporary folder holding a.md,
 // b.md, img.png and sub/c.md: each content gets its own session and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace content of a window on a temporary folder: the empty
 // window, opening through the sidebar and quick open, back and forward, an
 // image preview over the kept editor, the scene state and the workspace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace document pane over a session of a synced workspace: the
 // error and conflict banners as the document and the pane's activity
 // change, "Retry", the versions sheet (which never touches the document or

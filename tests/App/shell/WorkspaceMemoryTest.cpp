@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workspace memory: what a stored record reads as (one table), the record's
 // written form, folder keys through links, and pruning past 40 folders,
 // where the folder just recorded always stays.

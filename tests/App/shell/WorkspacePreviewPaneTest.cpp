@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace preview pane over a display the test drives: the header,
 // each phase of an image and a video, the fitted picture's pixels, the real
 // video player kept across redraws and theme changes, and "Back to Note".

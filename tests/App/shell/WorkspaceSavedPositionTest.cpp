@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caret and scroll position a workspace window keeps with its scene
 // state: read back for its own note only, and anything unreadable or
 // another note's ignored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Workspace windows made through the workspace screen on temporary folders:
 // the in-memory settings, a synced-folder list of their own, a tab

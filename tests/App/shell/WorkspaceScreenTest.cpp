@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace screen: the choice of the document and folders a new
 // session starts with, windows opened for a folder, a tab, a restored state,
 // a new tab beside a workspace and no folder at all, changes of the root

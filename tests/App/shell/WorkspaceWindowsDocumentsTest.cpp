@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening documents from a workspace window: in the same window, in a new
 // tab or window of the same folder placed beside it, and what a document
 // that cannot be saved or a missing heading prevents.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Workspace windows on temporary folders: an opener that makes each window
 // in a frame of its own and registers it with its tab (as the workspace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace window registry: one window per folder, the tab opener and
 // its queue, registration, closing and expiry, on real sessions.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program on a note whose folder stops taking writes: a read-only
 // mount, a full 64 KiB tmpfs. The disk banner names the error, the save is
 // tried again until the disk takes it, and quitting or a signal leaves the

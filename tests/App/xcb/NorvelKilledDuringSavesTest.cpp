@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The norvel program killed while it saves a large note: typing reaches the
 // end of a 2 MB note in bursts, each followed by Ctrl+S and a pause longer
 // than the autosave delay, and SIGKILL lands at a random moment, often in

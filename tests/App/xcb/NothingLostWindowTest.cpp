@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built norvel program as a new user meets it, keys typed 30 ms apart
 // into a folder holding Notes.md, while another program writes, moves or
 // removes the note, a signal arrives or the last window closes. Afterwards

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program while another program saves the open note its own way:
 // an editor that renames the note to a backup and writes a new one, and the
 // outside changes and removals of the same tests with inotify switched off,

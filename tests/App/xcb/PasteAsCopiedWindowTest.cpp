@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program pasting plain text another program put on the X
 // clipboard (this test's process owns the clipboard and answers the paste),
 // Ctrl+V typed as a user types it: the note on disk holds the text exactly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The norvel program in a workspace window, typed into as a user types
 // (xdotool through the X server, keys 30 to 400 ms apart): what reaches
 // the note on disk after the autosave is exactly what was typed. Dashes at

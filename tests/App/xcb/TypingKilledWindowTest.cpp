@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kill -9 in the middle of ten seconds of typing without a pause: the note
 // holds all but the last few seconds of it, and the next start shows it.
 #include <QElapsedTimer>

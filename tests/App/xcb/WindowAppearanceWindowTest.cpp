@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chosen theme's light or dark on a real X server: the frames' theme
 // variant property that title bars follow, and the menu bar and an alert as
 // they are drawn on screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image service of plugin host requests: the type table, the bounded
 // decoder of untrusted bytes, and the JPEG and PNG encoders of compress and crop.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text recognition in plugin attachments: the limit, cancellation and
 // fallback paths through a scripted engine, and one real line through Tesseract.
 #include <gtest/gtest.h>

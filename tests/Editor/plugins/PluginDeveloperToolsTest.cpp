@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The developer tool run on real folders in a temporary directory: the
 // command line, every scaffold set end to end, the test loop against a
 // scripted executor, and the report's exact form.

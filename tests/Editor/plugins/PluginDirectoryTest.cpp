@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directory handle against real files in a temporary folder: what it
 // reads and refuses, files that change while they are read (changed from the
 // read probe, so no thread races the read), exclusive creation and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Requests performed against a real HTTPS server on 127.0.0.1 whose
 // certificate, for api.test.example, is signed by an authority made for the
 // test. The transport maps api.test.example:443 to the server, so the URL,

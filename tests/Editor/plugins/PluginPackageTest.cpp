@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Package folders written into a temporary folder, loaded, hashed and packed.
 #include <gtest/gtest.h>
 

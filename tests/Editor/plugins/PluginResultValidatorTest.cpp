@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Results against the snapshots they answer: every kind's rules, the edit
 // rules, text results as edits, the review threshold, authorisation and the
 // stale-text guard; and one whole run from a captured workspace.

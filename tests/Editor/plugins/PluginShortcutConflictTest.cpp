@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which plugin shortcuts are refused: the editor's own, and those an
 // earlier plugin in name order has claimed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's input: its own rules in order, its JSON form, and the checks
 // against the manifest of the plugin that runs it.
 #include <gtest/gtest.h>

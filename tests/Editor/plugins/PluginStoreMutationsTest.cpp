@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin store's writing side: install, replace, enable, disable and
 // uninstall under the store lock, with a second process holding it.
 #include <gtest/gtest.h>

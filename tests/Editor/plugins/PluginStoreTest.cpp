@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin store's reading side: creating the store, quarantining damaged
 // registries and records, listing and handing out packages.
 #include <gtest/gtest.h>

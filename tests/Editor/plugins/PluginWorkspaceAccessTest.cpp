@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workspace reads for plugins: descriptor-relative, never through a link,
 // refusing anything but a plain file that stays the same while it is read.
 #include <gtest/gtest.h>

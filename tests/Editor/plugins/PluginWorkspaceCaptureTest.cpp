@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture against real folders: what is listed and skipped, the order, the
 // bounds, refused roots and documents, and cancellation.
 #include <gtest/gtest.h>

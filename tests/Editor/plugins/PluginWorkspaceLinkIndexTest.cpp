@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link resolution from a fixed listing: path links against both forms of the
 // root, the URI rules, skipped entries, and wiki links with their ties.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preparing a plugin's workspace writes: the checks of a batch, and the
 // reviews the user sees (line diffs, image previews).
 #include <gtest/gtest.h>

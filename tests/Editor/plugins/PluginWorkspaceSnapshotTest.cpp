@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The snapshot as a value: its rules, its strict JSON form and the path
 // helpers capture is built on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A temporary workspace for the tests of plugin writes, which checks when a
 // test ends that no write temporary is left unless the test kept one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Staging and publishing a plugin's workspace writes: temporaries beside the
 // targets, the exchange and exclusive renames, rollback, and the checks that
 // refuse a workspace that changed since it was looked at.

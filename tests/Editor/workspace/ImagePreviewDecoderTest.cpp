@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image preview decoder over a temporary workspace: where images may be
 // read from, the size, pixel and bitmap limits at their edges, the bitmaps
 // it makes, cancellation, the coordinated read, and file fingerprints.

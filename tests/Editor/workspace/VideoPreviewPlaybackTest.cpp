@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video preview on Qt Multimedia's FFmpeg backend, end to end, with
 // movies made on the spot.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands of a workspace session over a temporary workspace and a
 // Trash under a temporary data home: what each command does on disk, how
 // the working document, preview, selection, identities, history and tree

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace session over a temporary workspace: what activation opens or
 // previews, the back and forward history, editor identities, the image
 // decode pipeline with a decoder the test finishes by hand, changes on disk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video preview's model over a scripted media backend: where a file may
 // be shown from, how load answers, item reports and playback failures move
 // the phase, what stop() ends, and when the file on disk counts as changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tab placement on scene windows: the placed window's page moves into its
 // anchor's frame, a tab the user drags reorders the group as a user action,
 // and a tab moved out gets its own frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sidebar's own file commands over a temporary workspace: the inset of
 // the outline's cells, its keyboard commands, Undo and Redo titled after the
 // session's steps, the context menu and its actions, the inline rename with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace sidebar over a temporary workspace and its session: rows
 // and labels, selection and activation, following the shown file, node
 // identity across reloads, expansion, drag and drop, rename requests and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Completion triggers before the caret, those offered while one is typed,
 // and text pasted into quotes.
 #include <gtest/gtest.h>

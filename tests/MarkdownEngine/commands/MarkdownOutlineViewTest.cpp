@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outline list shown in a window: rows and their looks, collapsing
 // branches, clicks, keys, the update rules and the click flash.
 #include <gtest/gtest.h>

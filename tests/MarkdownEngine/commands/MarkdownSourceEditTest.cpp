@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edits of the stored source prepared for the shown text: ordering and
 // overlap rules, range checks, and the way around wiki links stored with an
 // identifier that the view does not show.

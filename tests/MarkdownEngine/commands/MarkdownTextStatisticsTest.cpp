@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting words, characters and CJK characters, and the reading time.
 #include <gtest/gtest.h>
 

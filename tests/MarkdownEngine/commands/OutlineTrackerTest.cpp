@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outline carried over from parse to parse against one made afresh, under
 // edits of a corpus document that add, remove and retitle headings.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nesting level of a list line's leading white space.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor around its text: the placeholder of an empty editor, selection
 // ends kept off CR LF pairs, the centred selection overlay, spelling marks
 // kept out of code, math, links and tables, and toggled spelling options.

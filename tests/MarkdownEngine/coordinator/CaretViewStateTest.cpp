@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View state that follows the caret: spelling switches at code, math and
 // links, the caret's colour inside coloured spans, code block reports sent
 // once per key, and focus-mode paragraph tracking.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clicks, key equivalents and copy in a shown editor: a press on a task box
 // writes the other marker (and, when asked, moves done items down in the
 // same undo step), a press on the hidden marker text does not, Control+

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input-method composition in the editor's text view driven by its
 // coordinator: every preedit update restyles the marked paragraph once, a
 // cancel outside a table restyles nothing, the commit is one undo step, and

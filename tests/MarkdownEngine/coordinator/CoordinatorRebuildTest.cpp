@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document rebuild: one storage replacement styled off screen, a styled
 // prefix for long texts, the undo-history rule, the saved selection and raw
 // source mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full and incremental restyles through the coordinator: the shared parse,
 // the active tokens, the deferred ranges they take away, and no storage
 // write when nothing changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deferred styling: ranges follow edits, slices wait for the user to be
 // idle, are paced by the batch's time budget and widened to whole blocks, and
 // the viewport layout's hook styles what it is about to lay out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several documents shown one after another in one editor: each keeps its
 // scroll offset, selection and undo history; documents the host stops
 // retaining are forgotten; and steps typed in one document never run on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and replace over the visible text: matching across hidden markup,
 // case and diacritics, the current index, highlights that leave the text and
 // its undo alone, replacements of visible pieces as one undo step, the

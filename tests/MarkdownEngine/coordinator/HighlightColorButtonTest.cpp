@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pen at the end of a highlight: where it stands, when it hides, the
 // palette's current colour and a recolouring as one undo step.
 #include <gtest/gtest.h>

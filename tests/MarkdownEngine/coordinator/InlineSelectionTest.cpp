@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wiki link or image embed at the caret, the image embed that shows its
 // source, the anchor refresh of the completion preview, and completions
 // applied as one undo step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links handed to the host: the reference at a character, the context
 // menu's link items and what a chosen item does, link clicks, and the
 // refresh of a wiki link's shown name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor proxy: neutral answers without an editor, binding and its
 // generation, the find-results callback on every bound coordinator, and the
 // heading search by title.

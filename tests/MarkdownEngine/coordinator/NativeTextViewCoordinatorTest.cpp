@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The coordinator's own state: undo managers per document with the host's
 // winning, the binding generation per document change, the observers a
 // configuration installs, and its teardown.

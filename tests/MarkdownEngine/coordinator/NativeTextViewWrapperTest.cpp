@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embeddable editor built the way a host builds it: the view stack and
 // its wiring, typing back to the host's binding, wheel scrolling, the size
 // answer, reading widths, typography changes on a live editor and teardown.

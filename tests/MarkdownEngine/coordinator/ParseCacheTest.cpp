@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parse cache: one parse per text state (a moved generation with the
 // same length compares the content), the token lists by kind, and the memo
 // of active token indices.

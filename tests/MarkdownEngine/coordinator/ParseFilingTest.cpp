@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The token lists by kind of a parse that followed an edit, carried over
 // from the previous parse, are those a parse from scratch files.
 #include <gtest/gtest.h>

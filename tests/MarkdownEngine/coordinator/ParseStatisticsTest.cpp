@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The counts of a whole document: those of the text the reader sees.
 #include <gtest/gtest.h>
 

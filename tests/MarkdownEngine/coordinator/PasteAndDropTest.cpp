@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paste and drops in a shown editor built through the wrapper, with the
 // host's image and file callbacks set: Control+V of each clipboard form,
 // one undo step "Paste", the Paste command offered for images and copied

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clipboard image reader on clipboard contents made in the test: image
 // files told by name alone, PNG answered as it is, TIFF and other image
 // types converted, and nothing but image data handed to the decoders.

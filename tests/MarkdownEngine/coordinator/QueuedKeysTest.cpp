@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys that arrive together from the window system: the editor applies them
 // one by one and leaves the text change to the next turn, once for all of
 // them. The text, the host's copy, the undo steps and a composition in the

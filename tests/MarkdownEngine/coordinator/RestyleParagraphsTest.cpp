@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The paragraphs the coordinator restyles after an edit, a selection change
 // or a change of a host service.
 #include <gtest/gtest.h>

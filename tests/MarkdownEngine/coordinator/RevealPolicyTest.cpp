@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's reveal policy in a shown editor: one reveal swallowed after
 // suppressAutoRevealOnce, 24 pt margins at the visible band's edges,
 // centring in typewriter mode, and an editor that fits its content

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host's header above the text: installed, collapsed and expanded with
 // an animation whose time the tests set, following the header's natural
 // height, and taken out again; every height reaches the container.

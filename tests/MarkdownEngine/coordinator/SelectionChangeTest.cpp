@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a selection change restyles and reports, in an unshown view whose
 // delegate is the coordinator.
 #include <gtest/gtest.h>

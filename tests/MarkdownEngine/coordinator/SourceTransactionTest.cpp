@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Source transactions and rewrite runs on an editor built through the
 // wrapper: edits land as one named undo step that restores the exact
 // stored and shown text, identifiers and selection; refusals leave

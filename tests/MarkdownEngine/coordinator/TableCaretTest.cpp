@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables drawn as pictures in an editor built through its wrapper: the
 // lookups by index and point, caret spots and cell ranges, the input
 // method's rectangle, the keys that leave or extend a table, and the

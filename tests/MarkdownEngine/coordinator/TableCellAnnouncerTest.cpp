@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spoken table cells in an editor built through its wrapper, with its
 // tables drawn as pictures: what is said when the caret enters a table,
 // moves between cells, leaves and comes back; what stays silent; and when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table options button of an editor built through its wrapper: its
 // place on the right border of the cell under the pointer, kept while the
 // pointer is on it, the places where it never shows, its frame over a wide

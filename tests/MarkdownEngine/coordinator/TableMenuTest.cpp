@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table menu: its items, their enabling and check marks, when there is
 // none, and what choosing an item does, including items chosen after the
 // text changed or while an input method composes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selecting inside table pictures in an editor built through its wrapper:
 // a press handed to the table tracking selects by character, word or cell
 // and its drags extend the selection over cells and out into the text;

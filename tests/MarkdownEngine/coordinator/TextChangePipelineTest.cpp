@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text change pipeline with its edit hook: what one change parses,
 // restyles, writes back and reports, and the bookkeeping that tells it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text statistics in a shown editor built through the wrapper: when they
 // are counted, on which queue, what is counted, and what reaches the host.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typing rules as the edit hook applies them to typed changes, the
 // command hook's Shift-Tab and Tab completion, and the refusal of an input
 // method's echo of a removed marker. "^" marks the caret.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Width-change restyles: only tables and images standing alone in their
 // paragraphs are restyled, what deferred styling still owns is left to it,
 // and replaced parses are freed on their own queue.

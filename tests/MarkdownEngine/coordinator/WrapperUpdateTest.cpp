@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Host renders reaching a live editor through the wrapper's update: the
 // first one formats, unchanged ones are quiet, the host's new text and
 // settings apply in place, compositions are left alone, and a chosen

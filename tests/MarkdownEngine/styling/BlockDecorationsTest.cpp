@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block decorations: the parts of a fenced code block, its code look and
 // host colours, thematic breaks with rules or marks, shrunk blank lines and
 // the first-line indent of body paragraphs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block styling: heading fonts and metrics, extension blocks and their
 // fences, alone and written into a view by the incremental restyle.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block quotes and callouts: indents, line heights and spacing, muted text,
 // hidden markers, the depth and kind attributes, and the callout header.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fenced diagram blocks shown as their rendered picture.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unfinished link syntax in the restyled view: bracket pieces muted, the
 // text between them faded, and what must never be dimmed left alone.
 #include <gtest/gtest.h>

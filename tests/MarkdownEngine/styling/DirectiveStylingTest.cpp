@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directive spans: a body restyled by its directive, and a directive without
 // a body shown as a symbol, a text or a picture while the caret is away.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image embeds and image links shown as pictures, previewed below the
 // source while the caret is inside, or left as source with muted markers.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inline faces, syntax markers shown only near the caret, inline code
 // padding and highlight spans, as the incremental restyle writes them into a
 // shown view.

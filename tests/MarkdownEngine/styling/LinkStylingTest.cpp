@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Markdown links and bare web addresses, as the restyle writes them into a
 // shown view, and the chunks bare-address detection searches.
 #include <gtest/gtest.h>

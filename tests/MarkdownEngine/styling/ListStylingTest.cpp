@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // List items written into a view by the restyle: hanging indents by level,
 // renumbered and bullet markers, task boxes and struck-through done tasks,
 // and what stays as typed while the caret is on it.

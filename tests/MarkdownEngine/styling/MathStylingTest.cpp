@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display and inline math shown as rendered formulas.
 #include <gtest/gtest.h>
 

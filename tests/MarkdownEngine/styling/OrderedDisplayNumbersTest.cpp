@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display numbers of ordered list items: counting on from the first written
 // number, nesting, what breaks a count, and the count picked up from the
 // lines above when only part of a list is restyled.

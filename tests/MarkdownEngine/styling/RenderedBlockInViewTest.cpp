@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Base attributes and a hand-made run list written into a shown text view,
 // laid out and painted: what the styling attributes do on screen.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing into a shown view, with the parse kept up to date and the edited
 // paragraph restyled after each key: one editing batch, nothing outside the
 // paragraph touched, and the paragraph styled as a full restyle styles it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The incremental restyle in a shown text view: what it resets, where it
 // writes, and in how many editing batches.
 #include <gtest/gtest.h>

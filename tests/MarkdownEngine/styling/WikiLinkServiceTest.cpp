@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The storage and display forms of wiki links and embeds, the table that
 // joins them, and the incremental update after one edit.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wiki links in the restyled view: the stored identifier as "NodeLinkID",
 // a link to a target the resolver finds, the disabled colour otherwise.
 #include <gtest/gtest.h>

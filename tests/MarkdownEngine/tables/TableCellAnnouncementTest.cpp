@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words spoken for a table cell and the table menu's shortcuts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image Markdown put into a table's source keeps the table whole: it goes
 // into the cell holding the caret, or after the table when the caret holds
 // no single cell. "^" marks the caret, "[" and "]" a selection.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy chip over a code block: where it sits, what it shows, and one
 // call of onCopy per click.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The geometry of the foreground decorations: thematic break rules and
 // marks, and the task box beside its source.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's layout fragment as numbers: the delegate that makes it, the
 // code panel outline, highlight and inline-code boxes, callout edges and the
 // code-colour test.

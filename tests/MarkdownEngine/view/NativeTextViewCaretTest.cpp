@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caret is centred on the glyphs of its line, not on the line box that
 // a large line height makes taller than them; where a line has no glyphs to
 // centre on, the platform's caret stays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's paste and drop rules: normalisation, the HTML tests, table
 // rows, where image Markdown goes, copied text files (bounded, never a
 // FIFO), and which drops are images, documents or the platform's.

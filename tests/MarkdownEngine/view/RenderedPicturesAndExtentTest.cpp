@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures drawn in place of their source, the fragment's drawing extent,
 // focus dimming and the selection kept clear of backgrounds.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table anchor index follows edits by rescanning only the paragraphs
 // they touch; after every edit it must agree with a fresh scan.
 #include <gtest/gtest.h>

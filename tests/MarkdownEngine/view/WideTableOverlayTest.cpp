@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wide-table overlay on its own: where revealing a caret scrolls it,
 // that it never scrolls vertically, which wheel movement it keeps, and the
 // anchor answered for a click on a picture without a hit map.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor view holds the display form of wiki links while the storage
 // form is kept beside it: after every typed, deleted or pasted edit the
 // incremental update, whenever it answers, agrees with a whole conversion

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typeset formulas drawn by their on-demand images in a widget on a real X
 // server, in text and display style; a key switches them to light text on a
 // dark background, as a dark appearance renders them again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formulas from the LaTeX renderer in a real window: the left column typeset
 // by one renderer, the right column laid out by a second renderer from the
 // first one's disk records and typeset only when painted. A key switches the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Threads racing for one name, and coordinated accessors on one path.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store's file: what lasts across launches and kills,
 // unreadable files kept aside, outside edits followed and merged, failed
 // writes, links, coalescing and modes.

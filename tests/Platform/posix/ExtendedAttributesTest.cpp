@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying extended attributes: user attributes and POSIX ACLs go along,
 // attributes of privileged namespaces stay behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values handed to the releaser are destroyed on its own thread, in order,
 // whether it was asleep or still looking for more.
 #include <gtest/gtest.h>

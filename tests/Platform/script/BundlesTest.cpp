@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bundled scripts, each loaded from its resource folder into a context
 // of its own, the way the bridges load them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dates written from a skeleton in a given locale and time zone.
 #include <gtest/gtest.h>
 

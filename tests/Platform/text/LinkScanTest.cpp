@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-written address scans against the expressions they stand for:
 // on the corpus, on random texts of address pieces, and on every BMP
 // character next to each form's edges.

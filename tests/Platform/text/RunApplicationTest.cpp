@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The storage operations the styling pipeline writes attribute runs with:
 // a reset path (base attributes, link removed, runs added) and a diff path
 // (final attributes built on a scratch copy, written only where the storage

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edits of large shared texts: the same result as an edit in place, the
 // other holders keep what they had, and a buffer nobody holds any more
 // serves the next such edit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clipboard, context menu, drops and the accessible text interface.
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>

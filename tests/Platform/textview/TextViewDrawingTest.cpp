@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting (selection beneath fragment backgrounds, carets) and caret geometry.
 #include <QImage>
 #include <QPainter>

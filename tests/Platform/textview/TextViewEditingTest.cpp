@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing, keys, moves, commands and the change protocol's order.
 #include <QAction>
 #include <QApplication>

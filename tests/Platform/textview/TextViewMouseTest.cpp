@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse session: clicks, click counts, drags with autoscroll, links.
 #include <QMouseEvent>
 

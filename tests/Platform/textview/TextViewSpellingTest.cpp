@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Continuous spell checking in a shown text view, with the en_US dictionary
 // chosen explicitly and the personal word list in a temporary folder.
 #include <QAction>

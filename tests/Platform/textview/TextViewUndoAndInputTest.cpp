@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo records of typing and changes, and the input method's marked text.
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the update tests share: a key pair made at test time, items signed
 // with it, and feeds made of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widgets alert shows its texts as written: markup in a name from
 // outside (a plugin's, a file's) is neither drawn nor made a link.
 #include <gtest/gtest.h>

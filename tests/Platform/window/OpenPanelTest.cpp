@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widgets open panel offers only the files of the allowed MIME types,
 // all of them under one filter.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-window scene state: texts and Booleans by key, a signal per changed
 // key, bindings that fall back while a key is absent or of the other type.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key and main window and the focused values that follow the key window.
 // Runs offscreen, and once more on a real X server (tests/CMakeLists.txt),
 // where activation goes through the server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scene windows in frames that follow their tab groups, closing through
 // delegates and the frame, and the window-menu operations.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scene window's toolbar: the items of several contributors in column and
 // placement order, each contributor's list replaced on its own, what the
 // items show, and widgets that leave with their list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application style's toolbar chevron: drawn, not read from image files,
 // so that the first window's toolbar loads no image-format plugin.
 #include <gtest/gtest.h>

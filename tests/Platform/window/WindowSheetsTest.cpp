@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sheets on scene windows: one at a time per page, ended once by code, by
 // the dialog finishing or by the page closing, and alerts on the page seen
 // as its attached sheet.

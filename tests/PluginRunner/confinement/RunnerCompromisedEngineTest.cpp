@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner as the application starts it, with an engine that is taken
 // over: from the thread that runs plugin code it tries what such an engine
 // would. Under the whole confinement each attempt is refused or ends the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's confinement, shown by a probe that confines itself as the
 // runner does and makes one attempt: every way out is refused (EACCES) or
 // ends the probe (SIGSYS); the sentinel file, the folder and the parent stay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile plugins, each in a fresh confined runner: every endless loop,
 // memory bomb, deep recursion, regular-expression bomb and attempt at files
 // or the network ends with its code, and nothing outside the runner changes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The confinement's tests start a probe that confines itself as the runner
 # does and then makes one attempt.
 add_executable(runner-confinement-probe PluginRunner/confinement/helpers/RunnerConfinementProbe.cpp)

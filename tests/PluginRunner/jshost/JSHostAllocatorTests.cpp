@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JavaScript host's counting allocator, called directly with a budget,
 // and the engine's promise class that the host tests results against.
 #include <gtest/gtest.h>

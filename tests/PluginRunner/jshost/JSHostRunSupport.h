@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Calls the JavaScript host on the runner's stack and keeps what it answered.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JavaScript host end to end: what a plugin's source and input come back
 // as, with every failure a status number, no output and nothing left allocated.
 #include <gtest/gtest.h>

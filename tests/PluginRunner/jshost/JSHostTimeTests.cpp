@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JavaScript host's time limits: the deadline, the cancel token from
 // another thread, and their precedence at the end of a run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a confined process must leave as it was: a folder holding one
 // sentinel file (its bytes, times and inode stay, the folder gains and loses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A runner service in the test process: a listener over fake hosts with a
 // log that counts its records, and socket pairs offered to it; the service

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs work on a fresh thread with an 8 MiB stack, the stack the plugin
 // runner's compute thread has, and waits for it: the engines measure their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The WebAssembly host's module cases (compiled from
 // tests/PluginRunner/wasmhost/modules at build time) and the status each

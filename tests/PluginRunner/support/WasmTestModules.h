@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The sandbox's test modules (compiled from tests/PluginRunner/wasmbox/modules

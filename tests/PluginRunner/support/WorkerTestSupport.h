@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the worker's tests share: a log of the replies the worker called (in
 // the order it called them, with the calling thread), fake hosts whose

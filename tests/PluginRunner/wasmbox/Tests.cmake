@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sandbox's tests: its library, the test modules compiled with wat2wasm,
 # and the official WebAssembly test suite converted with wast2json, all at build time.
 # Included from tests/CMakeLists.txt, so the current source folder is tests/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The official WebAssembly test suite through the sandbox: every command of
 // the .wast files (converted to JSON and binaries by wast2json at build time)
 // runs against Instance with the runner's features and limits. Modules that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sandbox's limits: exact fuel, memory and table growth, call depth, the
 // value stack, module caps, host memory access, cancelling, deadlines, and
 // bytes of any kind going through without a crash.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The WebAssembly host's tests: its library and its check modules, compiled
 # with wat2wasm at build time (fixed-answer ones from one template). Included
 # from the sandbox's Tests.cmake, so the current source folder is tests/.

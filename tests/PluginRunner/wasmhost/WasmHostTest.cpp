@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Markdown check's host: its statuses for every way a module or a text
 // can be wrong, the report copied out exactly, and the configuration it runs
 // under.

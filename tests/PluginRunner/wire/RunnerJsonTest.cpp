@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's JSON: what the reader refuses, and how the writer escapes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner protocol's wire: frames, Base64 and the messages, each way.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // norvel-thumbnailer run as a file manager runs it: a child process with
 // its own configuration, data and cache folders.
 #include <gtest/gtest.h>

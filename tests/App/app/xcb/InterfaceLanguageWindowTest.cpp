@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // General > Language > 日本語 (or 简体中文) > Relaunch Now with real clicks
 // on an X server: the choice is stored, the quit ends by starting the
 // running program again, and that program (this test program started again

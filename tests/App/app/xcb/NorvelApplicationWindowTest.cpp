@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application started as the executable starts it, on an X server: the
 // first launch shows the default folder in a workspace window whose frame
 // is exposed and drawn, with the welcome documents in the sidebar and the

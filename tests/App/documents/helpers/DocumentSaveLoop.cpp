@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves two large texts into one note, alternately and without end, through
 // DocumentFile, so a test can kill it in the middle of a write.
 // Usage: DocumentSaveLoop NOTE; prints "saving" once the first save began

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document window's questions on a real X server: the alert opens over its
 // window with the first button as default and answers the button chosen by
 // keys; the save panel takes a typed name and answers the path, or nothing

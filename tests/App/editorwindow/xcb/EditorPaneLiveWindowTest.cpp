@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editor panes in real document windows, driven through the X server: the
 // menus act on the key window's pane only, the word count follows typed
 // words, the side column is dragged within its bounds and keeps its width,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor pane in a real document window: the styles bar, the find bar
 // and the word-count badge around the text, the badge readable in the dark
 // theme, the "[[" list typed with real keys, keys that leave the bars

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor pane in a document window on a real X server, typed into with
 // real key events: the text reaches the document, the heading, the bold run
 // and the wiki link to a document of the folder are styled, the markers hide

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document window on a real X server: a click reaches the editor through
 // the invisible widgets behind and over it; Open Quickly comes up on its
 // shortcut over the window, typing narrows it and Return opens the chosen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's diagram and image services in an editor built and
 // updated through the wrapper, as a host does: a "mermaid" fence drawn by the
 // diagram library, light then dark, and an image beside the document that

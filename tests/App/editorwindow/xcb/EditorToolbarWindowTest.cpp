@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor toolbar in a real document window, driven through the X
 // server: "Customize Toolbar…" adds Bold and Heading, the Bold toggle shows
 // and removes bold at the caret, the Heading menu sets a level, and the

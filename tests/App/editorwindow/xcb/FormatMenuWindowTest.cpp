@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Format menu over a real editor pane in a document window on a real X
 // server: text selected with real keys turns bold with Ctrl+B, and the
 // Format menu opened with real clicks makes the next selection italic.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A menu anchor over a floating bar in a real window: the pointer's window
 // point falls on it only where the anchor lies, while it is shown, and a
 // click there still reaches the bar beneath.

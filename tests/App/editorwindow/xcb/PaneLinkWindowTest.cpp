@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A wiki link clicked with the mouse in a shown document window: the pane
 // follows it, the linked note opens in a window of its own and, once its
 // editor shows the text, is scrolled to the heading the link names with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The side column of a document window driven through the X server: a
 // click on a heading moves the editor there, the arrow keys walk the
 // headings while the list keeps the keyboard, a backlink opens its note at

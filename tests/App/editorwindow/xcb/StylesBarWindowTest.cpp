@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The styles bar of an editor pane in a real window: Bold and the heading
 // menu clicked on the X server, the heading control following the caret
 // with its label drawn whole, and an image file pasted with a real Ctrl+V.

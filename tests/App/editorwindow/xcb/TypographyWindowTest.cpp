@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's typography in a shown editor: the settings read from the
 // appearance suite and applied with a theme make the configuration and font
 // an editor is built with; its text takes the size and the reading width,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export and print commands in a real document window: File ▸ Export ▸
 // HTML… chosen with mouse clicks opens the save panel over the window, a
 // name typed on the X server writes the page there; Ctrl+P opens the print

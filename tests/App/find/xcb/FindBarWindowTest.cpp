@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find bar over an editor in a real window, driven through the X server:
 // Ctrl+F opens it with the focus in the query, typed keys search, Return and
 // Shift+Return step, Escape closes it into the editor. And a bar menu opened

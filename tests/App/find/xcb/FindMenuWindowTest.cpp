@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and replace in a real document window with the Find menu: Ctrl+F
 // pressed on the X server opens the bar with its field focused, typing
 // counts once, Return and Shift+Return step around, and a replacement typed

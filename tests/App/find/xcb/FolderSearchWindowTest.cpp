@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder search on a real X server: the field over the result list in a
 // window over a temporary workspace, a word typed with real keys, the hits
 // grouped by document with the match marked, and a click on a hit opening

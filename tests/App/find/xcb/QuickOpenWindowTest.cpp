@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open Quickly on a real X server over a document window: the shortcut
 // brings up the panel with its field focused, typing narrows the list with
 // the hit letters in bold, Down and Up move the highlight, a query that

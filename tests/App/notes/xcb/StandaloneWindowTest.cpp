@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A note opened from a link on a real X server, with the mouse and keys
 // going through the X server: a click on the link opens the note in a window
 // of its own scrolled to the heading the link names; the link's menu opens it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the plugin runner that speaks its protocol on descriptor 3
 // and misbehaves as its own file name says (the tests hard-link it under
 // each name). It logs every request it reads as "<method> <id>" lines to

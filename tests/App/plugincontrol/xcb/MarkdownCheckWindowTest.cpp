@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Markdown check on a real X server: the check's own sheet taking the
 // focus keeps the check, and focusing another window closes it with the
 // document-changed message. The panel here is a plain window-modal dialog

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The official Quick Templates and Chinese Typography in the norvel program
 // on a real X server: installed as the built packages, each one's item of
 // the Plugins menu chosen with the keyboard, its form submitted with Return

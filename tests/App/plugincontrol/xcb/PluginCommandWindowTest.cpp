@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plugin command from a real click on an inline command in a document
 // window on a real X server: the installed plugin runs in the runner, its
 // error result is one alert sheet on that window offering "Run Again", and

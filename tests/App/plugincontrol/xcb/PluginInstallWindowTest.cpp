@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Installing a plugin on a real X server through the real open panel and
 // alert: the panel opens on the key window with its title and message, the
 // package folder typed into it and Return lead to "Install Plugin?" on the

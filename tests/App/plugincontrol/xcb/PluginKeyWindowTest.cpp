@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key-window rule on a real X server: a pending plugin command keeps
 // running while an alert on its own window takes the focus or a popup menu
 // opens, and is cancelled when another document window becomes key; two

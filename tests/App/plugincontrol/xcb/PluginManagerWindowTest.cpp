@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin manager and the Plugins menu on a real X server. In the
 // application started on a note with one plugin installed: the Plugins
 // menu of the document window lists the plugin with its shortcut, and

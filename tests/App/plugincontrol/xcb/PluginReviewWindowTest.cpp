@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document-scope plugin without a form on a real X server: the review
 // alert shows over the document with the change in its read-only box before
 // anything changes; a real click on "Apply Changes" applies it, and one

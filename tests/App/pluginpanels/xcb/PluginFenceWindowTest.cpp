@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plugin fence pictures and tool content in real windows: a bar-chart fence
 // of an installed plugin (with a table and a text fence) in an editor built through the wrapper, drawn in the theme's
 // link colour and drawn again in a new one after a theme change; a tool view whose action button is clicked and whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plugin's command span in a document window on a real X server: the
 // span "%%run:go%%" is styled as a link by the plugin's inline style, and a
 // real click on its content runs the plugin once. The screenshot shows the

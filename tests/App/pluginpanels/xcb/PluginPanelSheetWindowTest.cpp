@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin panel's sheet over a document window on a real X server, driven
 // by real keys: Return submits a valid form and does nothing while a value
 // is too long or while a network request shows; Escape cancels; closing the

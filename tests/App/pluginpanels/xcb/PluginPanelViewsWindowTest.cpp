@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace-write review and the network approval on a real X server:
 // a real click on each view's confirming button sends `apply` once, Return
 // sends nothing, Escape sends `cancel`. Screenshots show both views, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin panel's text box on a real X server, read back through xclip
 // as another program would: Control+C with an allowing authorisation puts
 // exactly the selection, as text/plain, on the clipboard even while the

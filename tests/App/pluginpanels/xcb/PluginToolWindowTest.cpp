@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plugin tools on an X server: a sidebar tool presented for a workspace
 // window whose sidebar is hidden shows the column with the tool's panel, and
 // a real click on its close button empties the panel and leaves the column

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Appearance page on a real X server: real clicks reach the page's tab,
 // a theme's swatch and the size slider; the workspace window behind turns
 // dark with the chosen theme at once. Screenshots of both windows.

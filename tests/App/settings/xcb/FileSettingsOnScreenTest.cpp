@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Files page on a real X server: real clicks choose "Custom Subfolder"
 // from the image-location menu and the mapped window grows by the new row;
 // typing a slash brings the warning line and the window grows again;

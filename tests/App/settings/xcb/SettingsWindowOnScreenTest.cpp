@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window on a real X server: a real click on the taller page's
 // tab makes the mapped window taller at the same width, the view inside
 // 520 wide; real clicks flip a switch and move a slider; a real Escape

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the instance channel as a later launch would, for the tests that
 // need real processes.
 // Usage:

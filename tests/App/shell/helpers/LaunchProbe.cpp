@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program the launch tests start, over the application's own start-up
 // pieces. NORVEL_PROBE_MODE chooses what it does:
 // - "relaunch": the first run (no "first" file in the folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default folder's recovery on a real X server, through the real alert
 // and folder panel: a first run whose folder cannot be made shows the
 // alert; a click on "Retry" shows it again, a click on "Choose Folder"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document window on a real X server: Ctrl+N in a frame opens the
 // "Untitled" window, typing reaches its editor and marks it edited, and
 // Ctrl+S saves it through the save panel under the file's name.

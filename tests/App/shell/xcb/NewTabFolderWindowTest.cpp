@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-tab button of a workspace window's frame, clicked on a real X
 // server: the new tab, placed right after the window, shows that window's
 // folder. The workspace window carries its tag and its toolbar items, with

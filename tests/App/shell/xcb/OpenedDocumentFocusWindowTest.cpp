@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document window opened with a file takes keys at once on a real X
 // server: no click, no focus given by the test. Keys typed through the X
 // server land at the start of the note, for a short note and for a long one

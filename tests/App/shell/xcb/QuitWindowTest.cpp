@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quitting on an X server. Ctrl+Q (bound here as the application's menu binds
 // "Quit Norvel") with a workspace window whose document cannot be saved
 // cancels the quit and brings that window forward with its problem alert.

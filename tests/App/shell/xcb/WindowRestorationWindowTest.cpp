@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows restored on a real X server: each frame comes back where it was,
 // the front one active; activating another through the X server changes the
 // order the next save keeps.

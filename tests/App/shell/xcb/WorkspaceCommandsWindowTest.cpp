@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace items of the File menu on a real X server: the frame's menu
 // bar opens its File menu with a click, and the New Document shortcut
 // pressed in the focused workspace frame creates a document in its folder.

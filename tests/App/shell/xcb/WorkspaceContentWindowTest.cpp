@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A workspace window on an X server: the sidebar lists the folder, a real
 // click on a row opens the document in the editor beside it, a picture
 // covers it until "Back to Note", and a real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace document pane and the preview pane in a real window on an X
 // server: a synced document with an error and a conflict shows both banners
 // above the editor, a real click on "Retry" with the store mended clears

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A workspace window opened from another one, on a real X server: it
 // becomes the tab right after its source in the source's frame, and closing
 // it with a click on its tab's close button shuts its session down.

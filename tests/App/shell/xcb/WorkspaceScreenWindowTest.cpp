@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workspace windows made through the workspace screen on an X server: a
 // window for a folder at its default size lists the folder, a real click
 // opens a note that then takes typed text, and a window without a folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workspace windows that are typed into at once, through the X server with
 // real keys: a window made again from a closed one's scene state (as at a
 // relaunch) puts the focus in its note at the kept caret, a note chosen in

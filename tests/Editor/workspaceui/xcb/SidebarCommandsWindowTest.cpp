@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sidebar's file commands in a real window: a right click opens the
 // context menu, its Rename item names the row in place by typing and
 // Return, Control+Backspace moves the item to the Trash and Escape cancels

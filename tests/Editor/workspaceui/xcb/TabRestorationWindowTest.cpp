@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows regrouped from stored tab-group texts on a real X server; a tab
 // moved while a real click is dispatched counts as the user's and ends
 // regrouping. Each window shows its group's order.

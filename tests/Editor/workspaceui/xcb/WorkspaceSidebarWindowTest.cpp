@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace sidebar in a real window over a temporary workspace: a click
 // opens a document and marks its row, a double click unfolds a folder, the
 // Right key unfolds the one below it; screenshots after each step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor around its text in a real window: the placeholder shows while
 // the document is empty, and the selection is painted by the centred
 // overlay only while the window is active.

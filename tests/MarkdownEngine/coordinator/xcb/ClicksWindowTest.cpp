@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clicks and the pointer in a shown editor, driven with real mouse events:
 // a click on a drawn task box checks it and strikes the item through; the
 // pointer is the arrow over the box, the I-beam over text, and the hand

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host showing two documents of its own model in one editor window: the
 // user types, scrolls and selects in one, looks at the other and comes back
 // to find the offset, the selection and the undo history of the first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and replace through the editor proxy in a shown editor: painted
 // highlights that leave the text alone, a replacement as one undo step, the
 // refresh after a burst of typing, unfolding and scrolling to the current

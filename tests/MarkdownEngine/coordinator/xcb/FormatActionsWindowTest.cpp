@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Format actions end to end in a shown editor built through its wrapper: a
 // format request along the focus chain, the host's bus requests, undo, and
 // the context menu a real right click builds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A formatting request sent to a shown, focused editor along the focus
 // chain, after real typing: one undo step of its own and one report.
 #include <QApplication>

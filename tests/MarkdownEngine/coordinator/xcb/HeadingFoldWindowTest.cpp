@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Heading folds end to end in a shown editor with its coordinator wired as
 // the embedding wires it: the outline report after typing, the chevrons
 // under the pointer, a click that folds a section, the caret and the delete

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The highlight pen in a real window: a click into a highlight shows it at
 // the closing marker, a click on it opens the palette, and a click on red
 // recolours the highlight while the text keeps the focus; one undo key

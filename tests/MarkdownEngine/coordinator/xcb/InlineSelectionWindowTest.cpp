@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selection changes end to end in a shown editor built through the wrapper:
 // arrow keys reveal and hide bold markers and post the bold state, a drag
 // restyles once on release, typing a wiki link reports it for completion

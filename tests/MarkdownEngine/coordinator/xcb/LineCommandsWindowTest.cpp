@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line and block commands sent to a shown editor built through its wrapper,
 // with the lines chosen by real keys: headings over two lines, numbers that
 // skip a blank line, a table splitting a line, a line moved down with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links end to end in a shown editor built through the wrapper: a click on
 // a Markdown link asks the host to navigate, a click on its outer edge
 // places the caret instead, the context menu heads with the link items and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outline list beside an editor built through the wrapper, wired the
 // way the application's outline panel wires them: the editor's outline and
 // current heading feed the list, and the list's choices reveal headings

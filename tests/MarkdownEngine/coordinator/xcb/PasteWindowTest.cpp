@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paste and an image drop in a shown editor built through the wrapper: HTML
 // on the system clipboard pasted with a real Control+V through the X server
 // becomes Markdown in one undo step, an image file dropped on the text

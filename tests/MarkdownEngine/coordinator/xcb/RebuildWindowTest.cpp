@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long document installed by the coordinator into a shown editor: one
 // storage replacement, a styled prefix, and the first screen laid out and
 // painted at once.

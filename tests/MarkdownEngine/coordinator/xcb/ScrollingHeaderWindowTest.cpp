@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host's header in a real window: an empty editor shows its placeholder
 // below the header, typing hides it, and collapsing the header (at set
 // animation times) moves the text up with it; expanding brings it back.

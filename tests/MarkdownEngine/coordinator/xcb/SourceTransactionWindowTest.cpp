@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host's source transaction in a shown editor built through the wrapper:
 // the edits appear around a wiki link that keeps its identifier, typing
 // after them and two Undo keystrokes take back the typing, then the edits.

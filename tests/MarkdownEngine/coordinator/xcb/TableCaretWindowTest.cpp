@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A shown editor built through its wrapper with tables drawn as pictures:
 // real keys move the caret from cell to cell, Tab in the last cell adds a
 // row, Backspace after a "<BR/>" removes the tag, and real clicks place the

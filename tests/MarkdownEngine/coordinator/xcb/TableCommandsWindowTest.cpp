@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A table command sent to a shown editor built through its wrapper, with the
 // table drawn as a picture: the table is rewritten with the caret in the new
 // cell, the picture gains the column, typing lands in the cell, and the keys

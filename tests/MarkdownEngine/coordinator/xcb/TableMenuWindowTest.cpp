@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Right clicks in a shown editor built through its wrapper: on a table
 // picture the menu starts with the table's commands for the clicked cell,
 // in a code block with "Copy Code"; a cell menu item chosen after typing does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table pictures in a shown editor built through its wrapper, driven with
 // real mouse events: a double click and a drag over cells selects words of
 // the source and tints them over the picture (multiplied, so the glyphs stay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typing rules with real keys in a shown editor: Return continues and
 // ends task items (each its own undo step), closes fences and keeps CR LF;
 // Tab and Shift-Tab indent and outdent; Tab expands a completion.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing into a shown editor whose coordinator is the text view's delegate:
 // each key restyles the caret's paragraph and its neighbours, a third
 // backtick restyles everything, and the stored form reaches the host's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A table wider than a shown editor built through its wrapper scrolls
 // sideways in an overlay over the text: horizontal wheel movement scrolls the
 // table, vertical movement the document; the offset survives scrolling away

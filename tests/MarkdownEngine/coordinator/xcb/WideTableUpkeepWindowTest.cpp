@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upkeep of wide-table overlays in a shown editor: the caret and a
 // selection painted over the picture where its hit map says, the overlay
 // spanning the container of a reading-width column, width changes that

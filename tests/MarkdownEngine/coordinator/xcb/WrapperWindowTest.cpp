@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor built through its wrapper in a real window: typed keys show
 // styled and reach the host's binding, and the wheel scrolls the styled
 // text with the viewport layout following.

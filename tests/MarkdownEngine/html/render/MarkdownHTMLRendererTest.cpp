@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTML of whole documents and single nodes, with and without host hooks.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An image inside a sentence, typed with real keys into an editor built
 // through its wrapper: with the caret in it and away from it, its source
 // shows whole with muted markers, never as alt text and location run

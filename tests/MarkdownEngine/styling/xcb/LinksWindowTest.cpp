@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links, bare addresses, unfinished link syntax, wiki links and directives
 // in the editor's view on a real X server: what the styling hides takes no
 // room, and a click into a directive shows its source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide cache of the last block parse.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block scanner: block rules in their order, line rules, front matter.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Incremental reparse against full parse under many random edits: every
 // reparse that answers must equal the full parse of the edited text.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text difference, the marker check and the incremental reparse.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How far a front matter at the start of a text reaches.
 #include <gtest/gtest.h>
 

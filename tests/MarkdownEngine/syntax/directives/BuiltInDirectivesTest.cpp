@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font and colour directives: syntax, styles, HTML, named colours and
 // the host's colour lookup.
 #include <gtest/gtest.h>

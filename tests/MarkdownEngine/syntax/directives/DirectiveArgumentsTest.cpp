@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a directive's argument list against its parameters.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Applying a directive's font transform.
 #include <gtest/gtest.h>
 

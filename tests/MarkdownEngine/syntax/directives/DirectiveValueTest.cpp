@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directive values: lengths, accessors, equality and raw values.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface defaults of a directive and the HTML escape.
 #include <gtest/gtest.h>
 

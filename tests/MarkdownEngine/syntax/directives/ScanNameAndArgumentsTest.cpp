@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the argument list of a directive occurrence.
 #include <gtest/gtest.h>
 

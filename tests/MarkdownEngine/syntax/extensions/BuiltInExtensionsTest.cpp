@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ids, syntaxes, attributes and HTML of the built-in extensions, the
 // highlight ids, and the front matter range.
 #include <gtest/gtest.h>

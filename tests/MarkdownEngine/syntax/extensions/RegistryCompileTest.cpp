@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiling extensions and directives into registries, and their fingerprints.
 #include <gtest/gtest.h>
 

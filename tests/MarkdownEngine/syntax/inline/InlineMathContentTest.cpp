@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which texts between two "$" count as math.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parse reads short texts from a stack buffer and long ones from the
 // heap, and may run on many threads at once.
 #include <gtest/gtest.h>

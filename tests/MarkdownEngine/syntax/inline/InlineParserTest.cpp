@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the inline parser makes of each construct and of its edge cases.
 #include <gtest/gtest.h>
 

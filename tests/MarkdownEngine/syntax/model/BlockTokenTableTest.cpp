@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared block-and-token table against a plain list kept beside it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inline node trees as values, including trees far deeper than the call stack.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parse state of one document: updates, invalidation and adoption.
 #include <gtest/gtest.h>
 

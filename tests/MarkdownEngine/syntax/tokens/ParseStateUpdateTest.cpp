@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parse-state update around code fences and display math, and on a text
 // of many blocks: it stays incremental where it can and always equals a
 // fresh parse.

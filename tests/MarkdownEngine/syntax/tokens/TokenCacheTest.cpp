@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-text and per-block token caches and the incremental token update.
 #include <gtest/gtest.h>
 

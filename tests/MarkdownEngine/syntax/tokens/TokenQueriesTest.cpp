@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Queries over token lists and the marker-visibility rule.
 #include <gtest/gtest.h>
 

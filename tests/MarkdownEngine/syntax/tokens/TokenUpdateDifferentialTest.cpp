@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's update path against full tokenization under many random
 // edits: after every edit the state must hold exactly the blocks and tokens
 // of a fresh parse of the new text.

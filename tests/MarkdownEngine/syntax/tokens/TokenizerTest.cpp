@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block-level scanners, the mapping of inline nodes to tokens, and the token
 // order of whole texts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree built after the tokens while a thread shares inline parses: the
 // same tree as built alone, with the parses of paragraphs and quotes taken.
 #include <gtest/gtest.h>

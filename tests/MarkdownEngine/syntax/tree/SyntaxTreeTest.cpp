@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The syntax tree built whole and for ranges, list items, extension blocks,
 // and the ordinary-paragraph test.
 #include <gtest/gtest.h>

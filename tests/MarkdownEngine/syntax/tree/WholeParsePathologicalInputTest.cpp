@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No text makes the parse slow: for each family of pathological input, eight
 // times the text takes about eight times as long, never the sixty-four times
 // of a quadratic parse. Times are compared, never judged on their own.

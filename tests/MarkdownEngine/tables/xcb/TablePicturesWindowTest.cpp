@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables styled by the restyle and drawn in a real window: the grid in place
 // of the hidden source, a quoted table left as text, a wide table left to its
 // scrollable overlay, and the caret moved into a table and out by keys.

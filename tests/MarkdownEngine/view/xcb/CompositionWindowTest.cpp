@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input-method composition in the editor shown in a real window on an X
 // server: typed keys and the input method's events reach the focused text
 // view, each preedit update restyles the marked paragraph once through the

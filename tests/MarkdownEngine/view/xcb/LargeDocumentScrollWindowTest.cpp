@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 50000-paragraph document in the editor's view stack on a real X server:
 // wheel and key scrolling keep only a few windows of it laid out, and what
 // is shown sits where the estimated coordinates put it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document of nested lists, a renumbered ordered list, tasks, a rule,
 // blank lines and a highlighted code block, styled by the restyle and drawn
 // in a real window: bullets, display numbers, task boxes, the strike-through,

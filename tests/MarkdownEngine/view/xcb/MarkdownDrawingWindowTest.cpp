@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's fragments drawing a styled document in a real window: code
 // panel, highlight and inline-code boxes, quote bars by depth, a callout's
 // tint, bars and icon. The fragments are also painted into an image at known

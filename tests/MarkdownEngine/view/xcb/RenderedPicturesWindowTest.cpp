@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A diagram, an image embed, display math and inline math, styled by the
 // restyle with test renderers of known sizes and drawn in a real window; the
 // caret on the embed shows its source with the picture below; focus mode

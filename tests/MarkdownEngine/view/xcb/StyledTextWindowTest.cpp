@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's text view in a window on a real X server, styled by the
 // incremental restyle: a click goes through the window to the view, and the
 // paragraph it lands in shows its markers once it is restyled.

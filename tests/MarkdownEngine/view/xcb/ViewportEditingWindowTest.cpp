@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's whole scrolling stack on a real X server: a clamped scroll
 // view over the container over the text view, with a 5000-paragraph
 // document scrolled to its middle. Edits far above keep the visible text

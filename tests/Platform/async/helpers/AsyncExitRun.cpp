@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that ends while its tasks still wait: one on a continuation that
 // nobody resumes, one asleep for an hour. Each task prints "destroyed NAME"
 // when its frame goes, which has to happen with the application object, so

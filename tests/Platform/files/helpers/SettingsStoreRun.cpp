@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One launch of a program that links the settings store only, for the tests
 // of what lasts across launches. The suite lives in $XDG_CONFIG_HOME.
 // Usage: SettingsStoreRun write|read|kill SUITE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spell checking in a text view in a real window: keys typed through the
 // window mark the misspelled words with red wavy underlines, and the context
 // menu opened with a right click replaces one with a guess.

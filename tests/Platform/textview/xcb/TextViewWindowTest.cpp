@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text view in a scroll view in a main window on a real X server, driven
 // through the window's platform event path: keys and clicks go where the
 // window sends them, not straight to the view.

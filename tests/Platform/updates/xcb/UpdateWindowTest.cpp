@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update window on a real X server: what it shows, a real click on
 // "Skip This Version", and Escape as "Remind Me Later".
 #include <gtest/gtest.h>

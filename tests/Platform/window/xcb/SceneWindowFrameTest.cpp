@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scene windows in frames on a real X server: a tab group shown as a tab bar
 // with an add-tab button, a tab dragged by a real press, moves and release,
 // a click on another tab, and a tab moved out into a frame of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin runner as built, with a JavaScript host that acts as a
 // compromised engine would: the script names one attempt ("read-file
 // PATH", "thread", …), made on the thread that runs plugin code, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Confines itself as the plugin runner does (or applies only the Landlock
 // layer, with --landlock-only), makes the one attempt named on its command
 // line and prints "ok" or "errno N". A probe the filter kills prints nothing.
