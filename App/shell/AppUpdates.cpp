@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "App/shell/DefaultFolder.h"
+#include "App/shell/PredecessorMigration.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/MainThread.h"
 #include "Platform/updates/FeedUpdater.h"
@@ -11,11 +12,6 @@
 namespace nv {
 
 namespace {
-
-const QString& releaseIdentifier() {
-  static const QString identifier = QStringLiteral("app.norvel.Norvel");
-  return identifier;
-}
 
 std::unique_ptr<platform::SoftwareUpdater> makeFeedUpdater(const AppInfo& info) {
   platform::FeedUpdaterConfiguration configuration;
