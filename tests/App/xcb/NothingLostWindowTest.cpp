@@ -97,6 +97,30 @@ class NothingLostTest : public ::testing::Test {
     ASSERT_TRUE(norvel_->key(QStringLiteral("ctrl+End")));
   }
 
+  // Types `text` and leaves the program stopped with the typing unsaved, so
+  // that an outside write can come before the autosave: when the autosave
+  // came first, more is typed and the check made again. Answers all that
+  // was typed; the caller resumes the program.
+  QByteArray typeAndHoldUnsaved(const QString& text) {
+    QByteArray typed;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+      const QString word = attempt == 1 ? text : QStringLiteral(" more");
+      if (!norvel_->type(word) || !norvel_->waitForInput()) {
+        ADD_FAILURE() << "the typed keys never arrived";
+        return typed;
+      }
+      typed += word.toUtf8();
+      if (!norvel_->pause()) {
+        ADD_FAILURE() << "the program did not stop";
+        return typed;
+      }
+      if (nothingLostRead(note()) != QByteArray(nothingLostNote) + typed) return typed;
+      norvel_->resume();
+    }
+    ADD_FAILURE() << "every attempt was saved before the outside write";
+    return typed;
+  }
+
   // A document window on the note.
   void openDocument() {
     norvel_ = std::make_unique<RunningNorvel>(*RunningNorvel::program(), freshHome());
@@ -191,16 +215,17 @@ TEST_F(NothingLostTest, OutsideChangeDuringTypingKeepsBothVersions) {
     QFile::remove(file(QStringLiteral("Notes 2.md")));
     openWorkspace();
     if (!watched_) GTEST_SKIP() << "no inotify instance is free for this user: the program runs without a watcher";
-    ASSERT_TRUE(norvel_->type(QStringLiteral("typed text")));
-    ASSERT_TRUE(norvel_->waitForInput()) << "the typed keys never arrived";
+    const QByteArray typed = typeAndHoldUnsaved(QStringLiteral("typed text"));
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(write(note()));
+    norvel_->resume();
     testwait::run(3000);
     EXPECT_EQ(nothingLostRead(note()), outside) << "the outside version is never overwritten";
     nothingLostScreenshot(QStringLiteral("nothing-lost-outside-change"));
     ASSERT_TRUE(norvel_->signalAndWait(SIGTERM, 8000));
     EXPECT_TRUE(norvel_->exitedCleanly());
     EXPECT_EQ(nothingLostRead(note()), outside);
-    EXPECT_EQ(nothingLostRead(file(QStringLiteral("Notes 2.md"))), QByteArray(nothingLostNote) + "typed text");
+    EXPECT_EQ(nothingLostRead(file(QStringLiteral("Notes 2.md"))), QByteArray(nothingLostNote) + typed);
   }
 }
 
@@ -275,21 +300,8 @@ TEST_F(NothingLostTest, SignalsAndTheLastWindowSaveTheTyping) {
 // later", the typed text goes to a numbered copy and the process ends.
 TEST_F(NothingLostTest, SignalBehindTheChangedFileAlertKeepsTheTyping) {
   openDocument();
-  // The outside write must find the typing unsaved, or there is nothing left
-  // to keep: the program is stopped once the keys landed, and when its
-  // one-second autosave came first, more is typed and the check made again.
-  QByteArray typed;
-  bool unsaved = false;
-  for (int attempt = 1; attempt <= 5 && !unsaved; ++attempt) {
-    const QString word = attempt == 1 ? QStringLiteral("one") : QStringLiteral(" more");
-    ASSERT_TRUE(norvel_->type(word));
-    ASSERT_TRUE(norvel_->waitForInput()) << "the typed keys never arrived";
-    typed += word.toUtf8();
-    ASSERT_TRUE(norvel_->pause());
-    unsaved = nothingLostRead(note()) != QByteArray(nothingLostNote) + typed;
-    if (!unsaved) norvel_->resume();
-  }
-  ASSERT_TRUE(unsaved) << "every attempt was saved before the outside write";
+  const QByteArray typed = typeAndHoldUnsaved(QStringLiteral("one"));
+  ASSERT_FALSE(HasFailure());
   const QByteArray outside = "# Outside\n\nwritten outside\n";
   const int windows = norvel_->visibleWindows();
   ASSERT_TRUE(nothingLostWrite(note(), outside));
