@@ -243,14 +243,15 @@ TEST_F(NothingLostTest, OutsideMoveIsFollowedAndRemovalIsNotUndone) {
     ASSERT_TRUE(nothingLostWrite(note(), nothingLostNote));
     openWorkspace();
     if (!watched_) GTEST_SKIP() << "no inotify instance is free for this user: the program runs without a watcher";
-    // Within the autosave delay: the note still holds unsaved text.
-    ASSERT_TRUE(norvel_->type(QStringLiteral("a1")));
-    ASSERT_TRUE(norvel_->waitForInput()) << "the typed keys never arrived";
+    // The note still holds unsaved text when it moves or goes.
+    const QByteArray typed = typeAndHoldUnsaved(QStringLiteral("a1"));
+    ASSERT_FALSE(HasFailure());
     if (c.moves) {
       ASSERT_TRUE(QFile::rename(note(), file(QStringLiteral("Renamed.md"))));
     } else {
       ASSERT_TRUE(QFile::remove(note()));
     }
+    norvel_->resume();
     // A followed move shows in the title; a removal leaves nothing to see.
     if (c.moves) {
       ASSERT_TRUE(norvel_->waitForTitleContaining(QStringLiteral("Renamed"), 30000)) << "the move was not followed";
@@ -264,7 +265,7 @@ TEST_F(NothingLostTest, OutsideMoveIsFollowedAndRemovalIsNotUndone) {
     nothingLostScreenshot(QStringLiteral("nothing-lost-move-%1").arg(c.moves));
     ASSERT_TRUE(norvel_->signalAndWait(SIGTERM, 8000));
     EXPECT_FALSE(QFile::exists(note()));
-    EXPECT_EQ(nothingLostRead(file(QLatin1String(c.kept))), QByteArray(nothingLostNote) + "a1 a2");
+    EXPECT_EQ(nothingLostRead(file(QLatin1String(c.kept))), QByteArray(nothingLostNote) + typed + " a2");
     EXPECT_EQ(QDir(folder_).entryList(QDir::Files).size(), 1)
         << QDir(folder_).entryList(QDir::Files).join(u' ').toStdString();
   }
