@@ -120,12 +120,7 @@ class RunningNorvel {
         QFile name(task + u'/' + id + QStringLiteral("/comm"));
         const bool main = id == QString::number(process_.processId());
         if (!main && !(name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QXcbEventQueue"))) continue;
-        QFile stat(task + u'/' + id + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly)) return false;
-        const QByteArray line = stat.readAll();
-        // "pid (name) S …": the state follows the name's closing parenthesis.
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0 || line.mid(close + 2, 1) != "S") return false;
+        if (threadState(task + u'/' + id) != 'S') return false;
         ++threads;
       }
       return threads == 2;
@@ -169,11 +164,8 @@ class RunningNorvel {
     return testwait::until(
         [&] {
           for (const QString& id : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile stat(task + u'/' + id + QStringLiteral("/stat"));
-            if (!stat.open(QIODevice::ReadOnly)) continue;  // a thread that ended
-            const QByteArray line = stat.readAll();
-            const qsizetype close = line.lastIndexOf(')');
-            if (close < 0 || line.mid(close + 2, 1) != "T") return false;
+            const char state = threadState(task + u'/' + id);
+            if (state != 'T' && state != 0) return false;  // 0: a thread that ended
           }
           return true;
         },
@@ -218,6 +210,16 @@ class RunningNorvel {
   }
 
   // Runs xdotool to its end, while the event loop runs.
+  // A thread's state letter from its /proc folder ("pid (name) S …": the
+  // state follows the name's closing parenthesis); 0 once it is gone.
+  static char threadState(const QString& folder) {
+    QFile stat(folder + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() ? 0 : line.at(close + 2);
+  }
+
   static bool xdotool(const QStringList& arguments, int timeoutMs = 30000) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
