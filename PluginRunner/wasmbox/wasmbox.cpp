@@ -15,6 +15,7 @@
 #include <wabt/opcode.h>
 
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace wi = wabt::interp;
@@ -64,7 +65,13 @@ template struct Reach<ThreadStep, &wi::Thread::StepInternal>;
 template struct Reach<ThreadPushCall, &wi::Thread::PushCall>;
 template struct Reach<ThreadPushValues, &wi::Thread::PushValues>;
 template struct Reach<ThreadPopValues, &wi::Thread::PopValues>;
+struct MemoryData {
+  using type = wi::Buffer wi::Memory::*;
+  friend type reach(MemoryData);
+};
+
 template struct Reach<IstreamData, &wi::Istream::data_>;
+template struct Reach<MemoryData, &wi::Memory::data_>;
 
 constexpr std::uint64_t pageBytes = 65536;
 
@@ -657,6 +664,21 @@ std::unique_ptr<Instance> Instance::create(const std::uint8_t* bytes, std::size_
   if (!impl->instance) {
     outcome = failure(Status::trap, trap ? trap->message() : "the module cannot be instantiated");
     return nullptr;
+  }
+  // A memory capped at a modest size has its bytes reserved up to the cap,
+  // so that growing it never moves them: growing page by page would
+  // otherwise copy the whole memory at each step. Untouched pages cost no
+  // resident memory; a reservation refused only leaves growth slower.
+  constexpr std::uint64_t reservedAtMost = 64ull << 20;
+  for (const auto& ref : impl->instance->memories()) {
+    wi::Memory::Ptr memory{impl->store, ref};
+    const std::uint64_t cap = memory->type().limits.max * pageBytes;
+    if (cap > reservedAtMost) continue;
+    wi::Buffer& bytes = (*memory.get()).*reach(MemoryData{});
+    try {
+      bytes.reserve(cap);
+    } catch (const std::bad_alloc&) {
+    }
   }
   for (const auto& start : starts) {
     wi::Func::Ptr func{impl->store, impl->instance->funcs()[start.func_index]};

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace nv::testing {
@@ -183,6 +186,22 @@ std::optional<RunnerReply> RunnerTestClient::executeMarkdownCheckWasm(const std:
 void RunnerTestClient::closeSocket() {
   if (socket_ >= 0) close(socket_);
   socket_ = -1;
+}
+
+std::optional<double> RunnerTestClient::processorSeconds() const {
+  if (pid_ <= 0 || reaped_) return std::nullopt;
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // The command name, in parentheses, may hold spaces: the fields after it
+  // start at the last ')'. utime and stime are the 14th and 15th fields.
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  for (int n = 3; n < 14; ++n) fields >> field;
+  long long user = 0, system = 0;
+  if (!(fields >> user >> system)) return std::nullopt;
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
 std::optional<int> RunnerTestClient::waitForExit(std::chrono::milliseconds timeout) {

@@ -34,6 +34,9 @@ class RunnerTestClient {
   pid_t pid() const { return pid_; }
   int pidfd() const { return pidfd_; }
   int socket() const { return socket_; }
+  // The processor time the runner has had so far, user and system, all its
+  // threads; nullopt once it is gone.
+  std::optional<double> processorSeconds() const;
 
   // Sends the request under a fresh call number, which it returns. An
   // execute sent before any handshake is preceded by one, whose reply is

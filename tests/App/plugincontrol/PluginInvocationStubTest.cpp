@@ -136,6 +136,8 @@ struct StubCase {
   double below;
   int cancelAfterMs = -1;
   bool cancelsWhileRunning = false;
+  // Under a standing clock only what the runner does can end the run.
+  bool clockStands = false;
 };
 
 TEST(PluginInvocationStub, EachMisbehaviourEndsTheRunOnceWithItsCodeAndLeavesNoProcess) {
@@ -156,8 +158,10 @@ TEST(PluginInvocationStub, EachMisbehaviourEndsTheRunOnceWithItsCodeAndLeavesNoP
       {"oversize-late", "worker-crashed", 0, 15},
       {"exit-mid-run", "worker-crashed", 0, 15},
       {"reply-then-exit", "bytes:14", 0, 15},
-      // Its memory is in before the handshake, so the first tick of the run finds it over.
-      {"memory-hog", "memory-limit", 0, 15},
+      // Its memory is in before the handshake, so the first tick of the run
+      // finds it over; a loaded machine may take longer than the start-up
+      // limit to fill it.
+      {"memory-hog", "memory-limit", 0, 15, -1, false, true},
       {"silent", "timeout", 3.0, 15},
       {"ignore-cancel", "cancelled", 3.0, 15, 300, true},
       {"cancellable", "cancelled", 0.3, 15, 300, true},
@@ -166,7 +170,8 @@ TEST(PluginInvocationStub, EachMisbehaviourEndsTheRunOnceWithItsCodeAndLeavesNoP
   for (const StubCase& c : cases) {
     SCOPED_TRACE(c.behaviour);
     const QString path = stubs.behaviour(QString::fromLatin1(c.behaviour));
-    const StubRunResult result = runAgainst(stubEnvironment(path), input, [&](PluginRun& run) {
+    const auto clock = c.clockStands ? std::make_shared<testing::StandingClock>() : nullptr;
+    const StubRunResult result = runAgainst(stubEnvironment(path, clock), input, [&](PluginRun& run) {
       const QString name = QString::fromLatin1(c.behaviour);
       const std::function<bool()> executing = [&] {
         return !stubs.log(name).filter(QStringLiteral("execute")).isEmpty();

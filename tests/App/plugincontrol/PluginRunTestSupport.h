@@ -29,6 +29,18 @@ class MovableUptimeClock final : public async::Clock {
   std::atomic<double> ahead_ = 0;
 };
 
+// A clock that stands still: a run under it ends by anything but its time
+// limits, however slowly a loaded machine runs it.
+class StandingClock final : public async::Clock {
+ public:
+  double now() const override { return at_; }
+  async::Task<void> sleepUntil(double instant) override { return uptime_.sleepUntil(instant); }
+
+ private:
+  async::UptimeClock uptime_;
+  double at_ = uptime_.now();
+};
+
 // Our children whose command name (cut to 15 bytes) starts as `name` does.
 inline std::vector<pid_t> childProcessesNamed(const QString& name) {
   std::vector<pid_t> found;

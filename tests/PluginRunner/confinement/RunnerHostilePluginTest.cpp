@@ -56,6 +56,11 @@ std::string describeHostileReply(const std::optional<RunnerReply>& reply) {
   return "output:" + reply->output;
 }
 
+// A run that had less processor time than its deadline's 2 s was starved
+// by a loaded machine, not ended by what it did; it gets a few more tries.
+bool starved(double processorSeconds) { return processorSeconds < 1.5; }
+constexpr int maxAttempts = 4;
+
 struct HostileRow {
   const char* name;
   bool wasm;
@@ -128,30 +133,39 @@ TEST(RunnerHostilePlugins, EachEndsWithItsCodeAndTouchesNothing) {
   ASSERT_GT(listener.port(), 0);
   for (const HostileRow& row : hostileRows()) {
     SCOPED_TRACE(row.name);
-    RunnerTestClient client(NORVEL_PLUGIN_RUNNER);
-    ASSERT_TRUE(client.handshake(hostileNonce));
-    RunnerRequest request;
-    request.method = row.wasm ? RunnerRequest::Method::executeMarkdownCheckWasm : RunnerRequest::Method::execute;
-    request.id = runnerExecutionId();
-    if (row.wasm) {
-      request.module = hostileModule(row.payload);
-      ASSERT_FALSE(request.module.empty());
-    } else {
-      request.script =
-          replaced(replaced(replaced(row.payload, "{SENTINEL}", witness.sentinel()), "{FOLDER}", witness.folder()),
-                   "{PORT}", std::to_string(listener.port()));
+    // A run the machine starved (less processor time than the run's
+    // deadline) may end "timeout" before its own limit: it is sent again.
+    for (int attempt = 1;; ++attempt) {
+      RunnerTestClient client(NORVEL_PLUGIN_RUNNER);
+      ASSERT_TRUE(client.handshake(hostileNonce));
+      RunnerRequest request;
+      request.method = row.wasm ? RunnerRequest::Method::executeMarkdownCheckWasm : RunnerRequest::Method::execute;
+      request.id = runnerExecutionId();
+      if (row.wasm) {
+        request.module = hostileModule(row.payload);
+        ASSERT_FALSE(request.module.empty());
+      } else {
+        request.script =
+            replaced(replaced(replaced(row.payload, "{SENTINEL}", witness.sentinel()), "{FOLDER}", witness.folder()),
+                     "{PORT}", std::to_string(listener.port()));
+      }
+      request.input = row.wasm ? R"({"text":"# Title\n"})" : "{}";
+      const auto sent = HostileClock::now();
+      const double processorBefore = client.processorSeconds().value_or(0);
+      const auto reply = client.replyTo(client.send(request));
+      const auto took = HostileClock::now() - sent;
+      const double processor = client.processorSeconds().value_or(0) - processorBefore;
+      const std::string answer = describeHostileReply(reply);
+      if (answer == "timeout" && row.answer != answer && starved(processor) && attempt < maxAttempts) continue;
+      EXPECT_EQ(answer, row.answer) << "after " << processor << " s of processor time";
+      EXPECT_GE(took, row.earliest);
+      EXPECT_LE(took, row.latest);
+      EXPECT_EQ(runnerChildren(client.pid()), "");
+      client.closeSocket();
+      EXPECT_EQ(client.waitForExit(std::chrono::seconds(3)), std::optional<int>(0));
+      witness.expectUntouched();
+      break;
     }
-    request.input = row.wasm ? R"({"text":"# Title\n"})" : "{}";
-    const auto sent = HostileClock::now();
-    const auto reply = client.replyTo(client.send(request));
-    const auto took = HostileClock::now() - sent;
-    EXPECT_EQ(describeHostileReply(reply), row.answer);
-    EXPECT_GE(took, row.earliest);
-    EXPECT_LE(took, row.latest);
-    EXPECT_EQ(runnerChildren(client.pid()), "");
-    client.closeSocket();
-    EXPECT_EQ(client.waitForExit(std::chrono::seconds(3)), std::optional<int>(0));
-    witness.expectUntouched();
   }
   EXPECT_FALSE(listener.sawConnection());
 
@@ -246,17 +260,29 @@ TEST(RunnerHostilePlugins, ARunawayModuleEndsAtItsDeadlineOrItsCancel) {
 
 // The largest legitimate runs fit the address-space limit.
 TEST(RunnerHostilePlugins, TheLargestLegitimateRunsFitTheLimits) {
-  RunnerTestClient client(NORVEL_PLUGIN_RUNNER);
-  ASSERT_TRUE(client.handshake(hostileNonce));
-  const auto script =
-      client.execute(runnerExecutionId(0),
-                     "function run(){ const b = new Uint8Array(30 << 20); b.fill(1); return {n: b.length}; }", "{}");
-  EXPECT_EQ(describeHostileReply(script), R"(output:{"n":31457280})");
-  const auto module =
-      client.executeMarkdownCheckWasm(runnerExecutionId(1), hostileModule("deep_at_cap"), R"({"text":"# Title\n"})");
-  EXPECT_EQ(describeHostileReply(module), R"(output:{"kind":"text","text":"ok"})");
-  client.closeSocket();
-  EXPECT_EQ(client.waitForExit(std::chrono::seconds(3)), std::optional<int>(0));
+  const std::vector<std::pair<bool, std::string>> runs = {
+      {false, "function run(){ const b = new Uint8Array(30 << 20); b.fill(1); return {n: b.length}; }"},
+      {true, "deep_at_cap"}};
+  const std::vector<std::string> answers = {R"(output:{"n":31457280})", R"(output:{"kind":"text","text":"ok"})"};
+  for (std::size_t n = 0; n < runs.size(); ++n) {
+    SCOPED_TRACE(runs[n].second);
+    for (int attempt = 1;; ++attempt) {
+      RunnerTestClient client(NORVEL_PLUGIN_RUNNER);
+      ASSERT_TRUE(client.handshake(hostileNonce));
+      const double processorBefore = client.processorSeconds().value_or(0);
+      const auto reply = runs[n].first
+                             ? client.executeMarkdownCheckWasm(runnerExecutionId(n), hostileModule(runs[n].second),
+                                                               R"({"text":"# Title\n"})")
+                             : client.execute(runnerExecutionId(n), runs[n].second, "{}");
+      const double processor = client.processorSeconds().value_or(0) - processorBefore;
+      const std::string answer = describeHostileReply(reply);
+      if (answer == "timeout" && starved(processor) && attempt < maxAttempts) continue;
+      EXPECT_EQ(answer, answers[n]) << "after " << processor << " s of processor time";
+      client.closeSocket();
+      EXPECT_EQ(client.waitForExit(std::chrono::seconds(3)), std::optional<int>(0));
+      break;
+    }
+  }
 }
 
 // Every module case of the host's own tests answers the same through one

@@ -25,9 +25,12 @@ Bytes hostModule(const std::string& stem) {
   return bytes;
 }
 
+// The host's configuration with small fuel and no deadline: a run here ends
+// by what the module does and its fuel, never by a loaded machine's clock.
 wasmbox::Config smallFuel(std::uint64_t fuel = 5000000) {
   wasmbox::Config config = wasmhost::wasmCheckConfig();
   config.fuel = fuel;
+  config.deadline.reset();
   return config;
 }
 
