@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
 
   quietEngineOutput();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  nv::platform::OffscreenWeb::prepareProcess();
+  const auto* thumbnail = std::get_if<ThumbnailRequest>(&parsed);
+  if (!thumbnail || !drawsWithStyledText(*thumbnail)) nv::platform::OffscreenWeb::prepareProcess();
   QApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("norvel-thumbnailer"));
   installSystemLanguage();
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     ::_exit(1);
   });
   const auto exit = [](int status) { QCoreApplication::exit(status); };
-  if (const auto* thumbnail = std::get_if<ThumbnailRequest>(&parsed)) {
+  if (thumbnail) {
     run(*thumbnail, exit);
   } else {
     run(std::get<PageRequest>(parsed), exit);

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Preview/thumbnailer/StyledSnapshot.h"
+
+#include <QPainter>
+
+#include "App/look/ExportLook.h"
+#include "App/look/MarkdownExtensions.h"
+#include "App/look/ThemeLook.h"
+#include "MarkdownEngine/styling/BaseStyle.h"
+#include "MarkdownEngine/styling/LayoutBridge.h"
+#include "MarkdownEngine/styling/RestyleRanges.h"
+#include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
+#include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "MarkdownEngine/view/MarkdownLayoutManagerDelegate.h"
+#include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/runtime/EffectiveAppearance.h"
+
+namespace nv::thumbnailer {
+
+namespace {
+
+// Where the exported page's text column starts: its margin above, and the
+// width beside the reading width split on both sides.
+constexpr double styledPageTop = 48;
+constexpr double styledPageSide = 76;
+
+}  // namespace
+
+QImage drawStyledPage(const QString& text, const ExportLook& look, QSize pageSize) {
+  const platform::Appearance scheme = colorScheme(look.theme).value_or(platform::Appearance::light);
+  const platform::EffectiveAppearance::Override appearance(scheme);
+
+  MarkdownEditorConfiguration configuration = look.config;
+  configuration.theme = editorTheme(look.theme);
+  configuration.extensions = markdownExtensions();
+  configuration.readingWidth.reset();
+  configuration.heightBehavior = MarkdownEditorConfiguration::HeightBehavior::fitsContent;
+
+  MarkdownLayoutManagerDelegate delegate;
+  NativeTextView view;
+  view.layoutManager().setDelegate(&delegate);
+  view.setConfiguration(configuration);
+  view.setEditable(false);
+  view.setTextContainerInset(QSizeF(styledPageSide, styledPageTop));
+  view.resize(pageSize);
+  // Shown, so that it lays out what it shows, but never on a screen.
+  view.setAttribute(Qt::WA_DontShowOnScreen);
+  view.show();
+  view.setString(text);
+
+  const auto [font, paragraphStyle] =
+      baseParagraphStyle(look.typography.bodyFamily(look.theme), look.typography.fontSize, configuration);
+  view.baseFont = font;
+  view.setTextFont(font);
+  const ExtensionRegistry registry(configuration.extensions,
+                                   DirectiveRegistry(configuration.directives, configuration.directiveSettings));
+  DocumentParseState state;
+  MarkdownTokenizer::update(state, text, std::nullopt, registry);
+  const auto parse = state.snapshot();
+  const auto bridge = std::make_shared<LayoutBridge>(&view.layoutManager());
+  view.layoutBridge = bridge;
+  restyleRanges(view, bridge, {platform::Range(0, text.size())}, font, paragraphStyle, -1, std::nullopt, {}, {},
+                &parse.tokens, nullptr, &parse.blocks, configuration);
+
+  QImage page(pageSize, QImage::Format_RGB32);
+  page.fill(look.pageBackground().resolved(scheme));
+  view.setBackgroundColor(platform::Color::clear());
+  QPainter painter(&page);
+  view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  return page;
+}
+
+}  // namespace nv::thumbnailer
