@@ -8,6 +8,7 @@
 #include "App/look/ThemeLook.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/LayoutBridge.h"
+#include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/styling/RestyleRanges.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
@@ -24,6 +25,31 @@ namespace {
 constexpr double styledPageTop = 48;
 constexpr double styledPageSide = 76;
 
+// Code as the editor shows it until its highlighter has loaded: plain, in
+// the look's code font, on the theme's code background. The highlighter
+// itself would load its scripts first.
+class PlainCodeOnPage final : public SyntaxHighlighter {
+ public:
+  PlainCodeOnPage(std::optional<QString> fontName, platform::Color background)
+      : fontName_(std::move(fontName)), background_(background) {}
+
+  QFont codeFont(double size) override {
+    if (fontName_) {
+      if (std::optional<QFont> font = MarkdownFont::font(*fontName_, size)) return *font;
+    }
+    return PlainTextSyntaxHighlighter().codeFont(size);
+  }
+  platform::Color backgroundColor() override { return background_; }
+  std::optional<platform::AttributedString> highlight(const QString&, const std::optional<QString>&) override {
+    return std::nullopt;
+  }
+  std::optional<QString> appearanceDidChangeNotification() const override { return std::nullopt; }
+
+ private:
+  std::optional<QString> fontName_;
+  platform::Color background_;
+};
+
 }  // namespace
 
 QImage drawStyledPage(const QString& text, const ExportLook& look, QSize pageSize) {
@@ -33,7 +59,12 @@ QImage drawStyledPage(const QString& text, const ExportLook& look, QSize pageSiz
   MarkdownEditorConfiguration configuration = look.config;
   configuration.theme = editorTheme(look.theme);
   configuration.extensions = markdownExtensions();
+  configuration.services.syntaxHighlighter =
+      std::make_shared<PlainCodeOnPage>(configuration.codeBlock.fontName, look.codeBackground());
   configuration.readingWidth.reset();
+  // Hidden markers take no room at any size; at a size the font database
+  // serves, finding their font does not open every installed font first.
+  configuration.markers.hiddenMarkerFontSize = 1;
   configuration.heightBehavior = MarkdownEditorConfiguration::HeightBehavior::fitsContent;
 
   MarkdownLayoutManagerDelegate delegate;

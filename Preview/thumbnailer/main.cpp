@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "Platform/web/OffscreenWeb.h"
 #include "Preview/thumbnailer/Thumbnailer.h"
 
 int main(int argc, char** argv) {
@@ -23,8 +22,6 @@ int main(int argc, char** argv) {
 
   quietEngineOutput();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const auto* thumbnail = std::get_if<ThumbnailRequest>(&parsed);
-  if (!thumbnail || !drawsWithStyledText(*thumbnail)) nv::platform::OffscreenWeb::prepareProcess();
   QApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("norvel-thumbnailer"));
   installSystemLanguage();
@@ -36,7 +33,7 @@ int main(int argc, char** argv) {
     ::_exit(1);
   });
   const auto exit = [](int status) { QCoreApplication::exit(status); };
-  if (thumbnail) {
+  if (const auto* thumbnail = std::get_if<ThumbnailRequest>(&parsed)) {
     run(*thumbnail, exit);
   } else {
     run(std::get<PageRequest>(parsed), exit);
