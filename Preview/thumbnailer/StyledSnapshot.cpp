@@ -2,6 +2,7 @@
 #include "Preview/thumbnailer/StyledSnapshot.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "App/look/ExportLook.h"
 #include "App/look/MarkdownExtensions.h"
@@ -15,6 +16,7 @@
 #include "MarkdownEngine/view/MarkdownLayoutManagerDelegate.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/runtime/EffectiveAppearance.h"
+#include "Preview/NoteText.h"
 
 namespace nv::thumbnailer {
 
@@ -24,6 +26,10 @@ namespace {
 // width beside the reading width split on both sides.
 constexpr double styledPageTop = 48;
 constexpr double styledPageSide = 76;
+
+// More than a page shows, in lines and in characters.
+constexpr qsizetype styledPageLines = 200;
+constexpr qsizetype styledPageCharacters = 8000;
 
 // Code as the editor shows it until its highlighter has loaded: plain, in
 // the look's code font, on the theme's code background. The highlighter
@@ -52,7 +58,17 @@ class PlainCodeOnPage final : public SyntaxHighlighter {
 
 }  // namespace
 
-QImage drawStyledPage(const QString& text, const ExportLook& look, QSize pageSize) {
+QString firstPageText(const QString& text) {
+  qsizetype end = std::min(text.size(), styledPageCharacters);
+  qsizetype lines = 0;
+  for (qsizetype at = 0; at < end; ++at) {
+    if (text[at] == u'\n' && ++lines == styledPageLines) end = at + 1;
+  }
+  return end == text.size() ? text : repairCutNote(text.left(end));
+}
+
+QImage drawStyledPage(const QString& note, const ExportLook& look, QSize pageSize) {
+  const QString text = firstPageText(note);
   const platform::Appearance scheme = colorScheme(look.theme).value_or(platform::Appearance::light);
   const platform::EffectiveAppearance::Override appearance(scheme);
 

@@ -16,9 +16,13 @@ struct ExportLook;
 
 namespace nv::thumbnailer {
 
-// The page of `text` in `look`, `pageSize` points large at one pixel per
+// The beginning of `text` that more than fills a page: at most 200 lines
+// and 8000 characters, with a fence or math block the cut left open closed.
+QString firstPageText(const QString& text);
+
+// The page of `note` (its first page text) in `look`, `pageSize` points large at one pixel per
 // point, on the look's page colour; the text column starts where the
 // exported page's does.
-QImage drawStyledPage(const QString& text, const ExportLook& look, QSize pageSize);
+QImage drawStyledPage(const QString& note, const ExportLook& look, QSize pageSize);
 
 }  // namespace nv::thumbnailer
