@@ -82,6 +82,7 @@ QImage drawStyledPage(const QString& note, const ExportLook& look, QSize pageSiz
   // serves, finding their font does not open every installed font first.
   configuration.markers.hiddenMarkerFontSize = 1;
   configuration.heightBehavior = MarkdownEditorConfiguration::HeightBehavior::fitsContent;
+  configuration.spellChecking.continuousSpellChecking = false;
 
   MarkdownLayoutManagerDelegate delegate;
   NativeTextView view;
