@@ -94,12 +94,12 @@ QImage drawStyledPage(const QString& note, const ExportLook& look, QSize pageSiz
   // Shown, so that it lays out what it shows, but never on a screen.
   view.setAttribute(Qt::WA_DontShowOnScreen);
   view.show();
-  view.setString(text);
-
   const auto [font, paragraphStyle] =
       baseParagraphStyle(look.typography.bodyFamily(look.theme), look.typography.fontSize, configuration);
   view.baseFont = font;
   view.setTextFont(font);
+  view.setString(text);
+
   const ExtensionRegistry registry(configuration.extensions,
                                    DirectiveRegistry(configuration.directives, configuration.directiveSettings));
   DocumentParseState state;

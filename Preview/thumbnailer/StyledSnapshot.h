@@ -20,8 +20,8 @@ namespace nv::thumbnailer {
 // and 8000 characters, with a fence or math block the cut left open closed.
 QString firstPageText(const QString& text);
 
-// The page of `note` (its first page text) in `look`, `pageSize` points large at one pixel per
-// point, on the look's page colour; the text column starts where the
+// The first page of `note` in `look`, `pageSize` points large at one pixel
+// per point, on the look's page colour; the text column starts where the
 // exported page's does.
 QImage drawStyledPage(const QString& note, const ExportLook& look, QSize pageSize);
 
