@@ -54,16 +54,23 @@ double previewContentWidth(const ExportLook& look) {
   return reading + previewWidthMargin;
 }
 
+platform::FileResult<PreviewNote> readPreviewNote(const QString& path) {
+  platform::FileResult<NoteHead> head = readHead(path, previewReadLimit);
+  if (!head) return head.error();
+  PreviewNote note{decodeNoteText(head.value().bytes, head.value().cut), head.value().cut};
+  if (note.cut) note.text = repairCutNote(note.text);
+  return note;
+}
+
 PreviewDataProducer makePreviewData(const QUrl& fileURL, const LookValues& values, const QString& title) {
   return [fileURL, values, title]() -> PreviewData {
     QElapsedTimer elapsed;
     elapsed.start();
     const QString path = fileURL.toLocalFile();
-    platform::FileResult<NoteHead> head = readHead(path, previewReadLimit);
-    if (!head) return head.error();
-    const bool cut = head.value().cut;
-    QString text = decodeNoteText(head.value().bytes, cut);
-    if (cut) text = repairCutNote(text);
+    platform::FileResult<PreviewNote> note = readPreviewNote(path);
+    if (!note) return note.error();
+    const QString& text = note.value().text;
+    const bool cut = note.value().cut;
     const QByteArray page = platform::performOnMain([&] {
       const ExportLook look = ExportLook::make(false, values);
       return ExportPage::html(text, title, path, look, true, cut).toUtf8();

@@ -62,8 +62,15 @@ QString previewTitle(const QUrl& fileURL);
 // The reading width plus the margin; for the window width, the medium
 // reading width at the look's font size plus the margin. Points.
 double previewContentWidth(const ExportLook& look);
-// The data producer of a reply: reads at most previewReadLimit bytes of the
-// note, decodes them, repairs a cut note, builds the page on the main
+// The text a preview shows of the note at `path`: at most previewReadLimit
+// bytes read, decoded, and repaired when the note held more; or the error
+// that opening or reading it gave.
+struct PreviewNote {
+  QString text;
+  bool cut = false;
+};
+platform::FileResult<PreviewNote> readPreviewNote(const QString& path);
+// The data producer of a reply: reads the note (readPreviewNote), builds the page on the main
 // thread from `values`, writes the log line and answers the page's UTF-8
 // bytes. An unreadable note fails with its file error and logs nothing.
 PreviewDataProducer makePreviewData(const QUrl& fileURL, const LookValues& values, const QString& title);

@@ -2,12 +2,10 @@
 #include "Preview/thumbnailer/PageSnapshot.h"
 
 #include <QTimer>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 #include <QWidget>
 #include <cmath>
 
-#include "Platform/web/OffscreenWebPage.h"
+#include "Platform/webloader/WebEngineLoader.h"
 
 namespace nv::thumbnailer {
 
@@ -35,32 +33,36 @@ bool isUnpainted(const QImage& image) {
 // the wait is over.
 class PageSnapshot::Run : public QObject {
  public:
-  Run() : page_(QSize(800, 900)) {
-    // A thumbnail shows the page, not the view's scroll bars.
-    if (auto* view = qobject_cast<QWebEngineView*>(page_.view())) {
-      view->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    }
+  Run() : page_(platform::WebEngineLoader::makePage(QSize(800, 900))) {
     tick_.setInterval(grabIntervalMilliseconds);
     connect(&tick_, &QTimer::timeout, this, [this] { grab(); });
   }
 
   void load(const QByteArray& html, QSize viewSize, std::function<void(std::optional<QImage>)> done) {
     done_ = std::move(done);
-    page_.view()->resize(viewSize);
-    page_.load(html, [this](const std::optional<platform::OffscreenWebPage::LoadFailure>& failure) {
+    if (!page_) {
+      finish(std::nullopt);
+      return;
+    }
+    page_->view()->resize(viewSize);
+    page_->load(html, [this](const std::optional<platform::WebPage::LoadFailure>& failure) {
       if (failure) {
         finish(std::nullopt);
         return;
       }
-      // Shown but never mapped: the compositor draws into the view.
-      page_.view()->show();
-      tick_.start();
+      // A thumbnail shows the page, not the view's scroll bars: the page
+      // does not scroll.
+      page_->evaluate(QStringLiteral("document.documentElement.style.overflow = 'hidden'"), [this](const QVariant&) {
+        // Shown but never mapped: the compositor draws into the view.
+        page_->view()->show();
+        tick_.start();
+      });
     });
   }
 
  private:
   void grab() {
-    QImage image = page_.view()->grab().toImage();
+    QImage image = page_->view()->grab().toImage();
     waited_ += grabIntervalMilliseconds;
     const bool settled = !isUnpainted(image) && image == last_;
     if (settled || waited_ >= paintWaitMilliseconds) {
@@ -75,7 +77,7 @@ class PageSnapshot::Run : public QObject {
     if (auto done = std::exchange(done_, nullptr)) done(std::move(image));
   }
 
-  platform::OffscreenWebPage page_;
+  std::unique_ptr<platform::WebPage> page_;  // none when the web engine could not be loaded
   QTimer tick_;
   QImage last_;
   int waited_ = 0;

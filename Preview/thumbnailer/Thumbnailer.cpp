@@ -7,15 +7,20 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QThreadPool>
 #include <cstdio>
 #include <memory>
 
+#include "App/look/ExportLook.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/runtime/Localization.h"
+#include "Preview/LookSuite.h"
+#include "Preview/PreviewLog.h"
 #include "Preview/PreviewProvider.h"
 #include "Preview/thumbnailer/PageSnapshot.h"
+#include "Preview/thumbnailer/StyledSnapshot.h"
 
 namespace nv::thumbnailer {
 
@@ -56,10 +61,51 @@ std::optional<QByteArray> pngBytes(const QImage& image) {
   return bytes;
 }
 
+// `picture` fitted to `size` and written to `output` as a PNG; the exit
+// status.
+int writeThumbnail(const QImage& picture, int size, const QString& output) {
+  const std::optional<QByteArray> png = pngBytes(fitThumbnail(picture, size));
+  if (!png) {
+    complain(QStringLiteral("the thumbnail could not be encoded"));
+    return 1;
+  }
+  if (const platform::FileResult<void> written = platform::writeAtomically(output, *png); !written) {
+    complain(written.error().localizedDescription());
+    return 1;
+  }
+  return 0;
+}
+
+// The note's page drawn with the editor's styled text, on this thread.
+int drawStyledThumbnail(const ThumbnailRequest& request, const QString& output) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  const platform::FileResult<PreviewNote> note = readPreviewNote(request.input.toLocalFile());
+  if (!note) {
+    complain(note.error().localizedDescription());
+    return 1;
+  }
+  const ExportLook look(false, lookSuite());
+  const QSize pageSize(qRound(previewContentWidth(look)), qRound(previewHeight));
+  const QImage page = drawStyledPage(note.value().text, look, pageSize);
+  PreviewLog::write(
+      PreviewLog::line(note.value().text.toUtf8().size(), note.value().cut, double(elapsed.nsecsElapsed()) / 1e9));
+  return writeThumbnail(page, request.size, output);
+}
+
 }  // namespace
+
+bool drawsWithStyledText(const ThumbnailRequest& request) { return request.size <= styledThumbnailLimit; }
 
 void run(const ThumbnailRequest& request, std::function<void(int)> exit) {
   const QString output = QDir::current().absoluteFilePath(request.output);
+  if (drawsWithStyledText(request)) {
+    // On the event loop's first turn: an exit before it runs would be lost.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [request, output, exit] { exit(drawStyledThumbnail(request, output)); },
+        Qt::QueuedConnection);
+    return;
+  }
   // The web engine starts while the page is made.
   auto snapshot = std::make_shared<PageSnapshot>();
   producePage(
@@ -70,16 +116,7 @@ void run(const ThumbnailRequest& request, std::function<void(int)> exit) {
             complain(QStringLiteral("the page could not be drawn"));
             return exit(1);
           }
-          const std::optional<QByteArray> png = pngBytes(fitThumbnail(*picture, size));
-          if (!png) {
-            complain(QStringLiteral("the thumbnail could not be encoded"));
-            return exit(1);
-          }
-          if (const platform::FileResult<void> written = platform::writeAtomically(output, *png); !written) {
-            complain(written.error().localizedDescription());
-            return exit(1);
-          }
-          exit(0);
+          exit(writeThumbnail(*picture, size, output));
         });
       });
 }

@@ -2,8 +2,10 @@
 #pragma once
 // One run of norvel-thumbnailer: the preview provider's reply for the note,
 // its page produced on a worker thread, then either written to standard
-// output or drawn off screen and written as a PNG thumbnail. Main thread
-// only; the event loop must run.
+// output or drawn off screen and written as a PNG thumbnail. A small
+// thumbnail is drawn with the editor's styled text instead, without the web
+// engine, whose start alone takes longer than a file manager should wait.
+// Main thread only; the event loop must run.
 #include <QString>
 #include <functional>
 
@@ -13,6 +15,13 @@ namespace nv::thumbnailer {
 
 // How long a whole run may take before it gives up and exits 1.
 inline constexpr int runLimitMilliseconds = 30'000;
+
+// The largest thumbnail drawn with the editor's styled text; a larger one
+// shows the page itself, with its formulas, diagrams and highlighted code.
+inline constexpr int styledThumbnailLimit = 512;
+
+// Whether `request` is drawn with the editor's styled text.
+bool drawsWithStyledText(const ThumbnailRequest& request);
 
 // Carries out `request` and calls `exit` once with the exit status: 0 when
 // the page or the thumbnail was written, 1 when the note could not be read

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "Platform/web/OffscreenWeb.h"
 #include "Preview/thumbnailer/Thumbnailer.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +22,6 @@ int main(int argc, char** argv) {
 
   quietEngineOutput();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  nv::platform::OffscreenWeb::prepareProcess();
   QApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("norvel-thumbnailer"));
   installSystemLanguage();

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 #include "App/look/ExportLook.h"
 #include "Platform/files/UserDefaults.h"
@@ -45,11 +47,13 @@ class ThumbnailerRun : public ::testing::Test {
     QByteArray output;
     QByteArray errors;
   };
-  // The thumbnailer with `arguments`, in this test's folders.
-  static Run run(const QStringList& arguments) {
+  // The thumbnailer with `arguments`, in this test's folders, with `extra`
+  // set in its environment.
+  static Run run(const QStringList& arguments, const QProcessEnvironment& extra = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // it picks the off-screen platform itself
+    environment.insert(extra);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(NORVEL_THUMBNAILER), arguments);
     if (!process.waitForFinished(120'000)) {
@@ -127,6 +131,73 @@ TEST_F(ThumbnailerRun, DrawsTheNoteInTheUsersLookAndChangesNoSetting) {
   QDirIterator cached(folder("cache"), QStringList{QStringLiteral("*MarkdownEngineLatex*")},
                       QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   EXPECT_FALSE(cached.hasNext()) << qPrintable(cached.next());
+}
+
+// The rows of `image` that hold anything but the colour of its top-left
+// corner, as bands of adjacent rows: [first, last].
+std::vector<std::pair<int, int>> inkedRowBands(const QImage& picture) {
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  const QColor background = image.pixelColor(0, 0);
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < image.height(); ++y) {
+    bool inked = false;
+    for (int x = 0; x < image.width() && !inked; ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      inked = std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+                  std::abs(pixel.blue() - background.blue()) >
+              60;
+    }
+    if (!inked) continue;
+    if (!bands.empty() && bands.back().second == y - 1) {
+      bands.back().second = y;
+    } else {
+      bands.emplace_back(y, y);
+    }
+  }
+  return bands;
+}
+
+TEST_F(ThumbnailerRun, ASmallThumbnailNeedsNoWebEngineAndShowsTheHeadingOnTop) {
+  QFile heading(note(QStringLiteral("Heading.md")));
+  ASSERT_TRUE(heading.open(QIODevice::WriteOnly));
+  heading.write("# Heading\n\nA line of body text.\n");
+  heading.close();
+  // A web engine that cannot start: the page route ends the process.
+  QProcessEnvironment broken;
+  broken.insert(QStringLiteral("QTWEBENGINEPROCESS_PATH"), folder("notes") + QStringLiteral("/no-engine"));
+  const QString large = note(QStringLiteral("large.png"));
+  EXPECT_NE(
+      run({QStringLiteral("-s"), QStringLiteral("1024"), note(QStringLiteral("Heading.md")), large}, broken).status, 0);
+  EXPECT_FALSE(QFile::exists(large));
+
+  const QString png = note(QStringLiteral("small.png"));
+  const Run drawn = run({QStringLiteral("-s"), QStringLiteral("512"), note(QStringLiteral("Heading.md")), png}, broken);
+  ASSERT_EQ(drawn.status, 0) << drawn.errors.constData();
+  EXPECT_EQ(drawn.errors, QByteArray());
+  const QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(462, 512));  // 812 × 900 scaled
+  // The heading, then the body line below it in smaller type; nothing
+  // else on the page.
+  const std::vector<std::pair<int, int>> bands = inkedRowBands(image);
+  ASSERT_EQ(bands.size(), 2u);
+  EXPECT_GT(bands[0].first, 0);
+  EXPECT_LT(bands[0].second, image.height() / 5);
+  EXPECT_GT(bands[0].second - bands[0].first, bands[1].second - bands[1].first);
+}
+
+TEST_F(ThumbnailerRun, ALargeThumbnailShowsThePage) {
+  QFile page(note(QStringLiteral("Page.md")));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write("# Page\n\nText with a formula $x^2$.\n");
+  page.close();
+  const QString png = note(QStringLiteral("page.png"));
+  const Run drawn = run({QStringLiteral("-s"), QStringLiteral("1024"), note(QStringLiteral("Page.md")), png});
+  ASSERT_EQ(drawn.status, 0) << drawn.errors.constData();
+  EXPECT_EQ(drawn.errors, QByteArray());
+  const QImage image(png);
+  EXPECT_EQ(image.size(), QSize(924, 1024));
+  EXPECT_GE(inkedRowBands(image).size(), 2u);
 }
 
 TEST_F(ThumbnailerRun, AMissingOrStrangeNoteExitsOneAndWritesNothing) {
