@@ -16,6 +16,7 @@
 #include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
+#include "Platform/layout/ParagraphTypesetter.h"
 #include "tests/support/ApplicationRegistry.h"
 #include "tests/support/PathologicalMarkdown.h"
 
@@ -85,6 +86,24 @@ void registerPathologicalBenchmarks() {
   for (const test::PathologicalFamily& family : test::pathologicalFamilies()) {
     benchmark::RegisterBenchmark((std::string("pathological/") + family.name).c_str(),
                                  [&family](benchmark::State& state) { sizesAndRatio(state, family.text, open); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  // A line of unclosed "(" and one of "[a](", each one paragraph with no
+  // place to break a line, laid out as the editor lays out a paragraph.
+  for (const char* unit : {"(", "[a]("}) {
+    benchmark::RegisterBenchmark((std::string("pathological/lay out a line of ") + unit).c_str(),
+                                 [unit](benchmark::State& state) {
+                                   sizesAndRatio(
+                                       state, [unit](int n) { return QString::fromLatin1(unit).repeated(n); },
+                                       [](const QString& line) {
+                                         platform::TypesetOptions options;
+                                         options.width = 600;
+                                         return platform::paragraphtypesetter::typeset(
+                                             platform::AttributedString(line, {}), options);
+                                       });
+                                 })
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);

@@ -5,6 +5,9 @@
 #include <QTextOption>
 #include <algorithm>
 #include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "Platform/text/TextUtil.h"
 
@@ -157,14 +160,62 @@ ParagraphParts partsOf(const AttributedString& paragraph) {
   return parts;
 }
 
+// The places where Qt's word wrap may end a line: the line break
+// opportunities and every whitespace character (Qt breaks after spaces
+// wherever they stand), asked for at ever later positions.
+class UnbreakableRuns {
+ public:
+  // Runs longer than this are broken anywhere first.
+  static constexpr qsizetype longRun = 256;
+
+  explicit UnbreakableRuns(QStringView text) : text_(text), breaks_(textutil::lineBreakOpportunities(text)) {}
+
+  // The first place at or after `from` where a word may end: a break
+  // opportunity after `from`, or a whitespace character; the text's length
+  // when there is none.
+  qsizetype nextCandidate(qsizetype from) {
+    while (nextBreak_ < breaks_.size() && breaks_[nextBreak_] <= from) ++nextBreak_;
+    if (space_ < from) {
+      space_ = from;
+      while (space_ < text_.size() && !text_[space_].isSpace()) ++space_;
+    }
+    const qsizetype lineBreak = nextBreak_ < breaks_.size() ? breaks_[nextBreak_] : text_.size();
+    return std::min(lineBreak, space_);
+  }
+
+ private:
+  QStringView text_;
+  QList<qsizetype> breaks_;
+  qsizetype nextBreak_ = 0;
+  qsizetype space_ = -1;  // the first whitespace at or after the last `from`
+};
+
 // The contents on a QTextLayout broken into lines at x; the attachments found on the way go to `attachments`.
 std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, const ParagraphParts& parts,
                                          const TypesetOptions& o, std::vector<TypesetAttachment>& attachments) {
   const QString& s = paragraph.string();
   const QFont terminatorFont = fontOf(parts.terminator);
   QList<QTextLayout::FormatRange> formats;
+  // Making a format is dear, and a long line of markup alternates between a
+  // few attribute sets: the last ones made are kept for the runs after them.
+  constexpr size_t keptFormats = 8;
+  std::vector<std::pair<AttributeDict, QTextCharFormat>> recent;
+  size_t oldest = 0;
+  const auto formatOf = [&](const AttributeDict& a) -> QTextCharFormat {
+    for (const auto& [attributes, format] : recent) {
+      if (attributes == a) return format;
+    }
+    QTextCharFormat format = charFormat(a, o.appearance);
+    if (recent.size() < keptFormats) {
+      recent.emplace_back(a, format);
+    } else {
+      recent[oldest] = {a, format};
+      oldest = (oldest + 1) % keptFormats;
+    }
+    return format;
+  };
   paragraph.enumerateAttributes(Range(0, parts.contents), {}, [&](const AttributeDict& a, Range r, bool&) {
-    const QTextCharFormat format = charFormat(a, o.appearance);
+    const QTextCharFormat format = formatOf(a);
     const auto attachment = a.get<TextAttachmentRef>(AttrKey::attachment);
     qsizetype from = r.location;
     if (attachment && *attachment) {
@@ -195,13 +246,35 @@ std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, cons
   // paragraph keeps its glyphs: its draws and caret queries stay cheap.
   constexpr qsizetype keepGlyphsFrom = 8192;
   layout->setCacheEnabled(parts.contents >= keepGlyphsFrom);
+  std::optional<UnbreakableRuns> runs;
+  if (parts.contents > UnbreakableRuns::longRun && parts.style.lineBreakMode == LineBreakMode::wordWrap) {
+    runs.emplace(QStringView(shaped));
+  }
+  const QTextOption wordWrap = layout->textOption();
+  QTextOption anywhere = wordWrap;
+  anywhere.setWrapMode(QTextOption::WrapAnywhere);
   layout->beginLayout();
+  qsizetype start = 0;
   for (int i = 0;; ++i) {
     QTextLine line = layout->createLine();
     if (!line.isValid()) break;
     const auto [left, right] = lineEdges(parts.style, o, i == 0);
-    line.setLineWidth(right - left);
+    // Qt looks for a word's end before it breaks a word that does not fit:
+    // in a long run without a place to break, every line would measure the
+    // whole rest of the run. Such a line is broken anywhere first, which is
+    // what the word wrap falls back to, and kept when it ends before the
+    // run does.
+    const qsizetype candidate = runs ? runs->nextCandidate(start) : start;
+    if (candidate - start > UnbreakableRuns::longRun) {
+      layout->setTextOption(anywhere);
+      line.setLineWidth(right - left);
+      layout->setTextOption(wordWrap);
+      if (line.textStart() + line.textLength() >= candidate) line.setLineWidth(right - left);
+    } else {
+      line.setLineWidth(right - left);
+    }
     line.setPosition(QPointF(left, 0));
+    start = line.textStart() + line.textLength();
   }
   layout->endLayout();
   return layout;

@@ -8,6 +8,7 @@
 #include "MarkdownEngine/syntax/inline/EmphasisPairing.h"
 #include "MarkdownEngine/syntax/inline/InlineSpanScan.h"
 #include "MarkdownEngine/syntax/scan/SmallStableSort.h"
+#include "Platform/runtime/HugePages.h"
 
 namespace nv {
 
@@ -40,10 +41,13 @@ void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std
   inlinescan::findEmphasis(text, claimed, spans, emphasis);
 
   std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
-  smallStableSort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+  const auto before = [](const Span& a, const Span& b) {
     return a.range.location < b.range.location ||
            (a.range.location == b.range.location && a.range.length > b.range.length);
-  });
+  };
+  // A list found in order (code spans alone, say) is left as it is: a
+  // stable sort of a long one takes a buffer half its size.
+  if (!std::is_sorted(spans.begin(), spans.end(), before)) smallStableSort(spans.begin(), spans.end(), before);
 }
 
 }  // namespace
@@ -178,6 +182,7 @@ class InlineTreeAssembly {
     // block's tree, and room reserved beyond it would leave the heap of a
     // long text full of partly used blocks, each a size of its own.
     frames.back().nodes.reserve(outermostNodeCount(spans, n));
+    platform::adviseHugePages(frames.back().nodes.data(), frames.back().nodes.capacity() * sizeof(InlineNode));
     size_t index = 0;
 
     const auto finishSpan = [&](Frame& frame, const Span& span) {

@@ -269,6 +269,8 @@ void findCodeSpans(const InlineText& text, std::vector<Span>& spans) {
     b = e;
   }
   if (runs.size() < 2) return;
+  // At most one span for every two runs: the list grows once.
+  reserveMore(spans, runs.size() / 2);
   QHash<qsizetype, size_t> laterOfLength;
   for (size_t k = runs.size(); k-- > 0;) {
     runs[k].next = laterOfLength.value(runs[k].length, runs.size());

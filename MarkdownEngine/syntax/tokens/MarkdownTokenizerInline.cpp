@@ -2,11 +2,13 @@
 // Inline tokens: each inline node maps to at most one token, emitted before
 // the tokens of its children. Trees may nest very deeply, so the walk keeps
 // its own stack.
+#include <algorithm>
 #include <utility>
 
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
 #include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "Platform/runtime/HugePages.h"
 
 namespace nv::MarkdownTokenizer {
 
@@ -104,7 +106,26 @@ void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
   // Pending sibling ranges, innermost last; kept per thread between calls.
   thread_local std::vector<std::pair<const InlineNode*, const InlineNode*>> threadStack;
   auto& stack = threadStack;  // each access to a thread's variable in a shared library is a call
+  // The tokens are counted first, so that a long line's list is made once
+  // rather than copied on each doubling.
+  qsizetype count = 0;
   stack.clear();
+  if (!nodes.empty()) stack.emplace_back(nodes.data(), nodes.data() + nodes.size());
+  while (!stack.empty()) {
+    auto& [next, end] = stack.back();
+    if (next == end) {
+      stack.pop_back();
+      continue;
+    }
+    const InlineNode& node = *next++;
+    if (node.tag() != NodeTag::text) ++count;
+    const auto& children = node.children();
+    if (!children.empty()) stack.emplace_back(children.data(), children.data() + children.size());
+  }
+  if (tokens.size() + count > tokens.capacity()) {
+    tokens.reserve(std::max(tokens.size() + count, 2 * tokens.capacity()));
+    platform::adviseHugePages(tokens.constData(), std::size_t(tokens.capacity()) * sizeof(MarkdownToken));
+  }
   if (!nodes.empty()) stack.emplace_back(nodes.data(), nodes.data() + nodes.size());
   while (!stack.empty()) {
     auto& [next, end] = stack.back();

@@ -244,3 +244,34 @@ TEST(ParagraphTypesetter, AReleasedQtLayoutIsMadeAgainWithTheSameLines) {
   }
   EXPECT_TRUE(paragraph->holdsLayout());
 }
+
+TEST(ParagraphTypesetter, LongRunsWithoutABreakWrapWhereTheWordWrapWould) {
+  // Lines broken anywhere in a long run end where Qt's own word wrap ends
+  // them, also where a run ends at a space that is no break opportunity
+  // ("( x") and where breaks are everywhere.
+  const QString run = QString(1000, u'(');
+  const QString texts[] = {
+      QString(3000, u'('),
+      run + QStringLiteral(" hello world ") + QString(700, u'x') + QStringLiteral(" end ") + run,
+      QStringLiteral("bw(bt((m(zk(jlso((( ldu((%1 x").arg(QString(600, u'm')).repeated(4),
+      QStringLiteral("日本語のテキスト").repeated(200),
+      QStringLiteral("e\u0301").repeated(1500),
+  };
+  for (const QString& text : texts) {
+    QTextLayout plain(text, sans());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    plain.setTextOption(option);
+    std::vector<qsizetype> expected;
+    plain.beginLayout();
+    for (QTextLine line = plain.createLine(); line.isValid(); line = plain.createLine()) {
+      line.setLineWidth(300);
+      expected.push_back(line.textStart());
+    }
+    plain.endLayout();
+    const auto paragraph = set(AttributedString(text, body()), wrappedAt(300));
+    std::vector<qsizetype> starts;
+    for (const TypesetLine& line : paragraph->lines) starts.push_back(line.characterRange.location);
+    EXPECT_EQ(starts, expected) << text.left(30).toStdString();
+  }
+}
