@@ -179,7 +179,7 @@ To install a changed version, pack it to a new name and install that; Norvel ask
 | `noop` | tells the user nothing changed | `noop` |
 | `error` | shows the message; the code is always `unsupported-input` | `error` |
 | `request` | answers the request and runs the command again with the answer in `responses` | `read-document-request`, `read-document-answer` |
-| `workspaceWrites` | shows the new and changed files for review, then writes them all | `write-note`, `write-attachment` |
+| `workspaceWrites` | shows the new and changed files for review, then writes them all; a changed file keeps its permissions, a new one is readable by you only | `write-note`, `write-attachment` |
 | `view` | shows a tool view in the window or its sidebar | `view` |
 
 Edits use UTF-16 offsets into `text`, ascending and not overlapping. A request carries an `id`; when the command runs again, find the answer with `snapshot.responses.find((response) => response.id === "…")` before asking anything else.
