@@ -335,6 +335,19 @@ TEST_F(PluginInstallTest, TheShippedCheckIsInstalledOnConsentAndRunForTheEditorS
   answerSheet(2, 0);
   EXPECT_EQ(installedIDs(), QStringList{"app.norvel.markdown-check"});
   EXPECT_EQ(runs.size(), 1u);
+
+  // Another window key when the answer comes: the check waits for its own
+  // window to be key again, which it asks for.
+  controller.uninstall(controller.installed().at(0), &window);
+  controller.offerMarkdownCheck(&proxy, source);
+  nextSheet(4);
+  platform::SceneWindow other(QStringLiteral("document"), QSize(320, 200));
+  other.makeKeyAndOrderFront();
+  ASSERT_TRUE(testwait::until([&] { return platform::WindowEnvironment::shared().keyWindow() == &other; }));
+  answerSheet(3, 0);
+  ASSERT_TRUE(testwait::until([&] { return runs.size() == 2; }));
+  EXPECT_EQ(platform::WindowEnvironment::shared().keyWindow(), &window);
+  EXPECT_EQ(runs[1].proxy, &proxy);
 }
 
 TEST_F(PluginInstallTest, ADamagedShippedCheckIsRefusedWithoutAsking) {
