@@ -16,10 +16,10 @@ namespace nv {
 
 namespace {
 
-void printLine(QByteArray out) {
+void printLine(QByteArray out, FILE* stream = stdout) {
   if (!out.endsWith('\n')) out.append('\n');
-  std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-  std::fflush(stdout);
+  std::fwrite(out.constData(), 1, size_t(out.size()), stream);
+  std::fflush(stream);
 }
 
 }  // namespace
@@ -38,6 +38,7 @@ void runPluginCommandLine(const QStringList& arguments) {
     const RuntimePluginExecutor executor(*runtime);
     auto response = std::make_shared<PluginCLIResponse>(PluginDeveloperTools::run(arguments, &executor));
     platform::Scheduler::mainAsync([response, runtime] {
+      if (!response->notes.isEmpty()) printLine(response->notes, stderr);
       printLine(response->json);
       QCoreApplication::exit(response->exitCode);
     });

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <map>
 
 #include "App/plugincontrol/MarkdownCheckController.h"
@@ -32,6 +33,9 @@ PluginCommands::PluginCommands(Inputs inputs) : inputs_(std::move(inputs)) {
   if (!inputs_.cancelMarkdownCheck) inputs_.cancelMarkdownCheck = [] { MarkdownCheckController::shared().cancel(); };
   if (!inputs_.cancelAutomation) {
     inputs_.cancelAutomation = [automations = inputs_.automations] { automations->cancelActive(); };
+  }
+  if (!inputs_.markdownCheckShipped) {
+    inputs_.markdownCheckShipped = [] { return PluginController::shippedMarkdownCheck().has_value(); };
   }
 }
 
@@ -79,7 +83,26 @@ void PluginCommands::build(platform::CommandItems& items) {
                                    focused ? focused->pluginSource : PluginController::Source());
             }));
   }
-  if (enabled.empty()) {
+  // Until a Markdown Check is installed (enabled or not), its command offers
+  // the shipped one; a disabled or damaged one is the user's to mend.
+  const QList<InstalledPlugin>& installed = plugins.installed();
+  const bool offersCheck = std::none_of(installed.begin(), installed.end(),
+                                        [](const InstalledPlugin& plugin) {
+                                          return plugin.manifest.id() == PluginManifest::markdownCheckId;
+                                        }) &&
+                           inputs_.markdownCheckShipped();
+  if (offersCheck) {
+    items.add(CommandPlace::plugins, CommandItem::action(
+                                         OfficialPlugin::forID(QString(PluginManifest::markdownCheckId))->menuTitle(),
+                                         {}, [this] { return mayRun(); },
+                                         [this] {
+                                           const std::optional<Document> focused = document();
+                                           inputs_.plugins->offerMarkdownCheck(
+                                               focused ? focused->proxy : nullptr,
+                                               focused ? focused->pluginSource : PluginController::Source());
+                                         }));
+  }
+  if (enabled.empty() && !offersCheck) {
     items.add(CommandPlace::plugins, CommandItem::action(
                                          QCoreApplication::translate("PluginCommands", "No Enabled Plugins"), {},
                                          [] { return false; }, [] {}));

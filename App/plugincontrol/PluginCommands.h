@@ -3,8 +3,9 @@
 // The "Plugins" menu, a pure view of the shared plugin state: one item per
 // enabled plugin (an approved official plugin by its menu title, any other
 // by its manifest name, verbatim) with the key equivalent its manifest
-// declares unless the editor or another plugin has it, "No Enabled Plugins"
-// when there is none; a separator; the read-only automations of the focused
+// declares unless the editor or another plugin has it; "Check Markdown…"
+// offering the shipped Markdown Check while no Markdown Check is installed;
+// "No Enabled Plugins" when there is none of these; a separator; the read-only automations of the focused
 // document's workspace; "Cancel Plugin Command" while a command holds the
 // gate; "Manage Plugins…". Built afresh at every evaluation from what it
 // reads, so a change of the installed plugins, the gate's owner or the
@@ -56,6 +57,9 @@ class PluginCommands : public platform::CommandGroup {
     // cancelActive. Tests record them.
     std::function<void()> cancelMarkdownCheck;
     std::function<void()> cancelAutomation;
+    // Whether the installation ships the Markdown Check package; empty:
+    // whether PluginController::shippedMarkdownCheck finds it.
+    std::function<bool()> markdownCheckShipped;
   };
 
   explicit PluginCommands(Inputs inputs);

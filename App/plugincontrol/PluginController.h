@@ -304,8 +304,18 @@ class PluginController : public platform::ObservableObject {
   // that finds the controller gone does nothing.
   void installPlugin();
   void loadPackage(const QUrl& folder, platform::SceneWindow* window);
-  void confirmInstall(const PluginPackage& package, platform::SceneWindow* window, bool replacing);
-  void install(const PluginPackage& package, bool replacing, platform::SceneWindow* window);
+  // `installed` runs once the package is in the store.
+  void confirmInstall(const PluginPackage& package, platform::SceneWindow* window, bool replacing,
+                      std::function<void()> installed = {});
+  void install(const PluginPackage& package, bool replacing, platform::SceneWindow* window,
+               std::function<void()> installed = {});
+  // The Markdown Check package shipped in the resource folder; none when
+  // the installation holds none.
+  static std::optional<QUrl> shippedMarkdownCheck();
+  // "Check Markdown…" before the check is installed: the install
+  // confirmation for the shipped package on the key window, then, once
+  // installed, the check for `proxy`'s editor if it is still there.
+  void offerMarkdownCheck(MarkdownEditorProxy* proxy, Source source);
   void setEnabled(const InstalledPlugin& plugin, bool enabled);
   void confirmUninstall(const InstalledPlugin& plugin);
   void uninstall(const InstalledPlugin& plugin, platform::SceneWindow* window);

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Installing a package chosen in an open panel, switching a plugin on or
-// off, and uninstalling it: the confirmations, the checks in their order and
-// the one outcome each reports. Every step holds the controller and the
-// window it started from weakly; the store keeps its own copy of what it
-// installs and never touches the chosen folder.
+// Installing a package chosen in an open panel or the shipped Markdown
+// Check on its first use, switching a plugin on or off, and uninstalling it: the confirmations, the checks in their
+// order and the one outcome each reports. Every step holds the controller and the window it started from weakly; the
+// store keeps its own copy of what it installs and never touches the chosen folder.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +17,9 @@
 #include "Editor/plugins/PluginKitError.h"
 #include "Editor/plugins/PluginPackage.h"
 #include "Editor/plugins/PluginStore.h"
+#include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/script/Resources.h"
 #include "Platform/window/Dialogs.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/WindowEnvironment.h"
@@ -130,7 +131,8 @@ void PluginController::loadPackage(const QUrl& folder, platform::SceneWindow* wi
   confirmInstall(*package, window, false);
 }
 
-void PluginController::confirmInstall(const PluginPackage& package, platform::SceneWindow* window, bool replacing) {
+void PluginController::confirmInstall(const PluginPackage& package, platform::SceneWindow* window, bool replacing,
+                                      std::function<void()> installed) {
   const PluginManifest& manifest = package.manifest();
   const std::optional<OfficialPlugin> official = OfficialPlugin::approved(manifest, package.contentHash());
   // Official ids and the WebAssembly runtime belong to approved releases alone.
@@ -166,12 +168,14 @@ void PluginController::confirmInstall(const PluginPackage& package, platform::Sc
                   QCoreApplication::translate("PluginInstall", "Cancel")};
   spec.escapeButton = 1;
   askInstallQuestion(window, spec,
-                     [controller = QPointer(this), window = QPointer(window), package, replaces](int button) {
-                       if (button == 0 && controller) controller->install(package, replaces, window.data());
+                     [controller = QPointer(this), window = QPointer(window), package, replaces,
+                      installed = std::move(installed)](int button) {
+                       if (button == 0 && controller) controller->install(package, replaces, window.data(), installed);
                      });
 }
 
-void PluginController::install(const PluginPackage& package, bool replacing, platform::SceneWindow* window) {
+void PluginController::install(const PluginPackage& package, bool replacing, platform::SceneWindow* window,
+                               std::function<void()> installed) {
   cancel();
   if (!store_) {
     showMessage(QCoreApplication::translate("PluginInstall", "Plugin storage is unavailable."), window);
@@ -182,7 +186,7 @@ void PluginController::install(const PluginPackage& package, bool replacing, pla
   } catch (const PluginKitError& error) {
     // The id is installed or held by a damaged record: ask to replace it.
     if (error.code() == plugincode::duplicateId && !replacing) {
-      confirmInstall(package, window, true);
+      confirmInstall(package, window, true, std::move(installed));
       return;
     }
     showError(std::current_exception(), window);
@@ -193,6 +197,65 @@ void PluginController::install(const PluginPackage& package, bool replacing, pla
   }
   setStatus(QCoreApplication::translate("PluginInstall", "Plugin installed."));
   pluginsDidChange();
+  if (installed) installed();
+}
+
+std::optional<QUrl> PluginController::shippedMarkdownCheck() {
+  const QString name = QStringLiteral("markdown-check.norvelplug");
+  const std::optional<QString> plugins =
+      platform::Resources::folderHolding(QStringLiteral("plugins"), name + QStringLiteral("/manifest.json"));
+  if (!plugins) return std::nullopt;
+  return QUrl::fromLocalFile(QDir(*plugins).filePath(name));
+}
+
+void PluginController::offerMarkdownCheck(MarkdownEditorProxy* proxy, Source source) {
+  platform::SceneWindow* key = platform::WindowEnvironment::shared().keyWindow();
+  std::optional<PluginPackage> package;
+  if (const std::optional<QUrl> folder = shippedMarkdownCheck()) {
+    try {
+      package = PluginPackage::load(*folder);
+    } catch (...) {
+    }
+  }
+  // A shipped package that cannot be read or is not the approved release
+  // is a damaged installation: the same answer as a damaged official plugin.
+  const std::optional<OfficialPlugin> official =
+      package ? OfficialPlugin::approved(package->manifest(), package->contentHash()) : std::nullopt;
+  if (!official || official->kind() != OfficialPlugin::Kind::markdownCheck) {
+    showError(installError(QLatin1StringView("unapproved-official-plugin")), key);
+    return;
+  }
+  std::weak_ptr<MarkdownEditorProxy* const> editor;
+  if (proxy) editor = proxy->weakReference();
+  const auto check = [controller = QPointer(this), editor, hadEditor = proxy != nullptr, source = std::move(source)] {
+    if (!controller) return;
+    const std::shared_ptr<MarkdownEditorProxy* const> held = editor.lock();
+    if (hadEditor && !held) return;
+    for (const InstalledPlugin& plugin : controller->installed()) {
+      if (plugin.manifest.id() != PluginManifest::markdownCheckId) continue;
+      controller->run(plugin, held ? *held : nullptr, source);
+      return;
+    }
+  };
+  confirmInstall(*package, key, false, [check, window = QPointer(key)] {
+    // The check starts only on the key window: wait for the window the
+    // confirmation was a sheet of to be key again, and ask for it; a
+    // change to any other window leaves the check to the user.
+    platform::WindowEnvironment& windows = platform::WindowEnvironment::shared();
+    const platform::KeyWindowChange now = windows.currentKeyWindowChange();
+    if (!window || (now.window == window.data() && !now.sheetParent)) {
+      check();
+      return;
+    }
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = QObject::connect(&windows, &platform::WindowEnvironment::windowBecameKey, window,
+                                [check, window, waiting](const platform::KeyWindowChange& change) {
+                                  if (!change.window || change.sheetParent == window) return;
+                                  QObject::disconnect(*waiting);
+                                  if (change.window == window.data()) check();
+                                });
+    window->makeKeyAndOrderFront();
+  });
 }
 
 void PluginController::setEnabled(const InstalledPlugin& plugin, bool enabled) {

@@ -76,17 +76,17 @@ namespace {
 
 Report validate(const CommandLine& line) {
   const PluginPackage package = loadPackage(line.positionals[0]);
-  return {0, {}, package.contentHash(), std::nullopt};
+  return {0, {}, package.contentHash(), std::nullopt, {}};
 }
 
 Report pack(const CommandLine& line) {
   const PluginPackage package = loadPackage(line.positionals[0]);
   checkFolder(splitLastComponent(line.positionals[1]).parent);
   package.pack(pathURL(line.positionals[1]));
-  return {0, {}, package.contentHash(), std::nullopt};
+  return {0, {}, package.contentHash(), std::nullopt, {}};
 }
 
-Report failure(const PluginDiagnostic& diagnostic) { return {exitCodeFor(diagnostic.code), {diagnostic}, {}, {}}; }
+Report failure(const PluginDiagnostic& diagnostic) { return {exitCodeFor(diagnostic.code), {diagnostic}, {}, {}, {}}; }
 
 QByteArray encode(const Report& report) {
   std::vector<JSONValue> diagnostics;
@@ -139,7 +139,9 @@ PluginCLIResponse run(const QStringList& arguments, const PluginExecutor* execut
     report = failure({QString(plugincode::invalidJson), QString(), QStringLiteral("Invalid package or test data.")});
   }
   try {
-    return {report.exitCode, encode(report)};
+    QByteArray notes;
+    for (const QString& note : report.notes) notes += note.toUtf8() + '\n';
+    return {report.exitCode, encode(report), notes};
   } catch (...) {
     return {report.exitCode, QByteArray(R"({"ok":false,"diagnostics":[{"code":"internal-error","path":"",)"
                                         R"("message":"Cannot encode report."}]})")};

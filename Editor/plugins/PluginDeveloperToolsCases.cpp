@@ -100,6 +100,8 @@ void runCase(const PluginPackage& package, const TestCase& testCase, const QStri
   manifest.authorize(actual, testCase.input.event);
   if (canonicalForm(actual.result) != canonicalForm(expected.result) ||
       !sameUtf8(actual.expectedText, expected.expectedText)) {
+    // The report's message is fixed; what the command did goes beside it.
+    report.notes.append(casePath + QStringLiteral(" returned: ") + QString::fromUtf8(canonicalForm(actual.result)));
     throw PluginKitError(plugincode::testMismatch, QStringLiteral("Result differs from the expected result or text."));
   }
 }
@@ -120,7 +122,7 @@ Report test(const CommandLine& line, const PluginExecutor* executor, std::stop_t
     throw PluginKitError(plugincode::invalidCases, QStringLiteral("Provide between 1 and 256 test cases."));
   }
 
-  Report report{0, {}, package.contentHash(), qint64(cases.size())};
+  Report report{0, {}, package.contentHash(), qint64(cases.size()), {}};
   for (size_t i = 0; i < cases.size(); ++i) {
     const QString casePath = QLatin1Char('/') + QString::number(i);
     PluginDiagnostic failure;

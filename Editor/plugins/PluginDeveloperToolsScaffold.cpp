@@ -177,7 +177,7 @@ Report scaffold(const CommandLine& line) {
   posix::syncFile(parent.fd());
 
   const PluginPackage package = PluginPackage::load(output);
-  return {0, {}, package.contentHash(), std::nullopt};
+  return {0, {}, package.contentHash(), std::nullopt, {}};
 }
 
 }  // namespace nv::plugintool

@@ -155,11 +155,14 @@ Run these commands from inside this folder (`@NORVEL@` is the Norvel program thi
 
 Each command prints one JSON report: `"ok"` and a list of `"diagnostics"`, each with a `"code"`, a `"message"` and a `"path"` (for a test case, `/` and its index, counted from 0). The exit status is 0 for success, 2 when the plugin or a test is rejected, and 3 for a file or runtime failure. `test` runs the command in Norvel's restricted runtime and compares its result with the case's `expectedResult` (and `expectedText`, the document after the result, when given). `pack` keeps only `manifest.json` and `command.js`.
 
+`tests/cases.json` is a list of cases, each `{"name": "…", "input": {…}, "expectedResult": {…}, "expectedText": "…"}`: `input` is the snapshot the command receives (below), `name` and `expectedText` may be left out. When a case fails with `test-mismatch`, `test` also writes to standard error what the command returned, as `/1 returned: {…}` for case 1, so you can compare it with `expectedResult`.
+
 ## Install and run it in Norvel
 
 1. Pack the plugin: `@NORVEL@ plugin pack . ../MyCommand.norvelplug --json`.
 2. In Norvel choose Plugins > Manage Plugins…, press Install Plugin… and choose the `MyCommand.norvelplug` folder. Norvel shows what the plugin may do before it installs it.
-3. Open a document inside a workspace folder and choose the plugin by its name in the Plugins menu. Before each run Norvel shows what the plugin may read, with an Allow and Run button.
+3. Open a document inside a workspace folder and choose the plugin by its name in the Plugins menu. Before each run Norvel shows what the plugin may read, with an Allow and Run button; a press of a tool view's button is a run too. Edits and workspace writes are shown for review, with Apply Changes, before anything changes.
+4. Completions, inline styles and fences work as soon as the plugin is installed and enabled, without a run.
 
 To install a changed version, pack it to a new name and install that; Norvel asks before it replaces the old one.
 
@@ -176,7 +179,7 @@ To install a changed version, pack it to a new name and install that; Norvel ask
 | `noop` | tells the user nothing changed | `noop` |
 | `error` | shows the message; the code is always `unsupported-input` | `error` |
 | `request` | answers the request and runs the command again with the answer in `responses` | `read-document-request`, `read-document-answer` |
-| `workspaceWrites` | shows the new and changed files for review, then writes them all | `write-note`, `write-attachment` |
+| `workspaceWrites` | shows the new and changed files for review, then writes them all; a changed file keeps its permissions, a new one is readable by you only | `write-note`, `write-attachment` |
 | `view` | shows a tool view in the window or its sidebar | `view` |
 
 Edits use UTF-16 offsets into `text`, ascending and not overlapping. A request carries an `id`; when the command runs again, find the answer with `snapshot.responses.find((response) => response.id === "…")` before asking anything else.
@@ -199,16 +202,17 @@ List them in `"permissions"` of `manifest.json`. A result that needs a permissio
 
 ## Editor contributions
 
-With `editor.extend`, `"contributions"` in `manifest.json` adds to the editor while the plugin is enabled (see `examples/manifest.json`):
+With `editor.extend`, `"contributions"` in `manifest.json` adds to the editor while the plugin is enabled (see `examples/manifest.json`). It holds at least one of the four below, and no two entries of a list share their trigger, name or language. A name here is 1 to 32 characters: lower-case ASCII letters and digits, starting with a letter, and hyphens; `validate` answers `invalid-contributions` at `/contributions`, without saying which entry, for any entry that breaks a rule of this section.
 
-- `"completions"`: `{"trigger": ";task", "insert": "- [ ] ", "label": "Task line"}`. Typing the trigger (`;` and a lower-case name) and then Tab replaces it with `insert`.
-- `"inline"`: `{"name": "due", "style": "badge"}`. Text written `%%due:Friday%%` shows `Friday` as a badge; the styles are `accent`, `badge`, `muted` and `command` (a link that runs the plugin when clicked).
-- `"blocks"`: `{"language": "norvel-steps", "renderer": "table"}`. A fenced block in that language is drawn instead of shown as code. The renderers and the body each takes:
+- `"completions"` (up to 16): `{"trigger": ";task", "insert": "- [ ] ", "label": "Task line"}`. The trigger is `;` and 1 to 32 lower-case letters, digits, `_` or `-`, starting with a letter; `insert` is at most 4096 bytes and may hold line breaks; `label` is at most 120 bytes on one line. Typing the trigger shows the label in the editor's completion list; Tab or Return replaces the trigger with `insert`.
+- `"inline"` (up to 8): `{"name": "due", "style": "badge"}`. Text written `%%due:Friday%%` shows `Friday` as a badge; the styles are `accent`, `badge`, `muted` and `command` (a link that runs the plugin when clicked).
+- `"shortcut"`: `{"key": "j", "modifiers": ["command", "option"]}`. One lower-case letter or digit; the modifiers are `command` (Ctrl), `option` (Alt), `control` (Meta) and `shift`, and must hold `command` with `option` or `control`. The plugin's item in the Plugins menu gets the shortcut unless the editor or another plugin has it; the Plugins window says why it was refused.
+- `"blocks"` (up to 8): `{"language": "norvel-steps", "renderer": "table"}`. The language is `norvel-` followed by a name (`norvel-steps`, not `steps`). A fenced block in that language is drawn instead of shown as code once the caret is outside it; with the caret inside, its text shows for editing. The renderers and the body each takes:
 
   - `text`: 1 to 16 lines of text, drawn as written.
   - `table`: 1 to 16 lines; cells are separated by tabs; the first line is the header with 1 to 8 cells and every line has as many; a cell has at most 80 bytes.
   - `barChart`: 1 to 16 lines, each a label of at most 80 bytes, one tab and a number not below zero.
-  - `script`: the command runs with `event` `{"kind": "render.block", "action": "<language>"}`, the block's body as `text` and no workspace, and answers a `text` result of at most 16 lines, which is drawn (example `fence`).
+  - `script`: the command runs with `event` `{"kind": "render.block", "action": "<language>"}`, the block's body as `text` and no workspace, and answers a `text` result of at most 16 lines, which is drawn (example `fence`). It runs in the background, without asking; until it answers, the block shows as code.
 
   A body of at most 4096 bytes is drawn; one the renderer cannot read shows the line at fault and what it should hold under the block. For example, with tabs between the cells:
 
@@ -225,7 +229,7 @@ Reviews	1.5
 
 ## Tool views
 
-A `view` result shows a small view: `{"title": "…", "placement": "sidebar" or "window", "sections": […]}`. A section is `{"kind": "text", "text": "…"}`, `{"kind": "table", "columns": […], "rows": [[…]]}` or `{"kind": "action", "id": "refresh", "label": "Refresh"}`. Pressing a button runs the command again with `event` `{"kind": "view.action", "action": "refresh"}` (example `view-refresh`); answer with a new view, edits or writes.
+A `view` result shows a small view: `{"title": "…", "placement": "sidebar" or "window", "sections": […]}`. A section is `{"kind": "text", "text": "…"}`, `{"kind": "table", "columns": […], "rows": [[…]]}` or `{"kind": "action", "id": "refresh", "label": "Refresh"}`. Pressing a button runs the command again, after the same Allow and Run as any run, with `event` `{"kind": "view.action", "action": "refresh"}` and the current document (example `view-refresh`); answer with a new view, edits or writes (which need their own permissions, such as `document.write`).
 )md";
 
 }  // namespace

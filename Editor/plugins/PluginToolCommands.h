@@ -32,6 +32,8 @@ struct Report {
   std::vector<PluginDiagnostic> diagnostics;
   std::optional<QString> digest;
   std::optional<qint64> cases;
+  // Lines for the author beside the report.
+  QStringList notes;
 };
 
 // Throws the "usage" error for any fault of the command line.

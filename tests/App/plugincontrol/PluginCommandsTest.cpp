@@ -41,6 +41,7 @@ class PluginCommandsTest : public testing::PluginTestHost {
       cancels.append(QStringLiteral("check after ") + PluginController::shared().status());
     };
     inputs.cancelAutomation = [this] { cancels.append(QStringLiteral("automation")); };
+    inputs.markdownCheckShipped = [this] { return shipped; };
     commands = std::make_unique<PluginCommands>(std::move(inputs));
   }
   void TearDown() override {
@@ -96,6 +97,7 @@ class PluginCommandsTest : public testing::PluginTestHost {
   std::optional<QString> root;
   QStringList opened;
   QStringList cancels;
+  bool shipped = false;
   std::unique_ptr<PluginCommands> commands;
 };
 
@@ -116,6 +118,38 @@ TEST_F(PluginCommandsTest, WithoutEnabledPluginsTheMenuSaysSoAndOffersOnlyTheWin
 
   item(QStringLiteral("Manage Plugins…")).perform();
   EXPECT_EQ(opened, QStringList{QStringLiteral("plugins")});
+}
+
+TEST_F(PluginCommandsTest, CheckMarkdownOffersTheShippedCheckUntilOneIsInstalled) {
+  shipped = true;
+  const QStringList tail{QStringLiteral("---"), QStringLiteral("Cancel Plugin Command off"),
+                         QStringLiteral("Manage Plugins… on")};
+  EXPECT_EQ(menu(), QStringList{QStringLiteral("Check Markdown… on")} + tail);
+  focused = PluginCommands::Document{nullptr, {}};
+  EXPECT_FALSE(item(QStringLiteral("Check Markdown…")).isEnabled()) << "no editor to check";
+  focused = PluginCommands::Document{&proxy, {}};
+
+  // After the other plugins; gone once any Markdown Check is installed,
+  // switched off or failing approval alike.
+  PluginController& controller = PluginController::shared();
+  const InstalledPlugin alpha = testing::shortcutPlugin(QStringLiteral("org.a"), QStringLiteral("Alpha"),
+                                                        QStringLiteral("j"), {Modifier::command, Modifier::option});
+  controller.setInstalled({alpha});
+  EXPECT_EQ(menu(), QStringList({QStringLiteral("Alpha Ctrl+Alt+J on"), QStringLiteral("Check Markdown… on")}) + tail);
+  InstalledPlugin off = testing::officialPlugin(QStringLiteral("app.norvel.markdown-check"), QStringLiteral("1.1.0"),
+                                                testing::approvedHash());
+  off.enabled = false;
+  const InstalledPlugin unapproved =
+      testing::officialPlugin(QStringLiteral("app.norvel.markdown-check"), QStringLiteral("1.1.0"), QString(64, u'c'));
+  for (const InstalledPlugin& check : {off, unapproved}) {
+    controller.setInstalled({check});
+    EXPECT_EQ(menu(), QStringList{QStringLiteral("No Enabled Plugins off")} + tail);
+  }
+
+  // An installation without the package offers nothing.
+  controller.setInstalled({});
+  shipped = false;
+  EXPECT_EQ(menu(), QStringList{QStringLiteral("No Enabled Plugins off")} + tail);
 }
 
 TEST_F(PluginCommandsTest, ItemsCarryTheirTitlesAndOnlyUnrefusedShortcuts) {

@@ -11,13 +11,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include "App/pluginpanels/PluginAutomations.h"
+#include "MarkdownEngine/coordinator/MarkdownEditorProxy.h"
 #include "Platform/window/WindowEnvironment.h"
 #include "tests/support/PluginTestHost.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace nv::plugininstalltest {
 namespace {
@@ -289,6 +292,85 @@ TEST_F(PluginInstallTest, WhatEachKindOfPackageIsSaidToDo) {
 
   controller.confirmUninstall(controller.installed().at(0));
   EXPECT_TRUE(nextSheet(++asked).informativeText.startsWith(QStringLiteral("Markdown Check\n\n")));
+}
+
+TEST_F(PluginInstallTest, TheShippedCheckIsInstalledOnConsentAndRunForTheEditorStillOpen) {
+  PluginController& controller = PluginController::shared();
+  const QString shipped = QStringLiteral(NORVEL_MARKDOWN_CHECK_PACKAGE);
+  testing::ScopedEnvironment environment;
+  environment.set("NORVEL_RESOURCES", QFile::encodeName(QFileInfo(shipped).dir().absolutePath() + "/.."));
+  ASSERT_EQ(PluginController::shippedMarkdownCheck(), QUrl::fromLocalFile(QFileInfo(shipped).absoluteFilePath()));
+  std::vector<PluginController::RunRequest> runs;
+  controller.setRunHook([&](const PluginController::RunRequest& request) { runs.push_back(request); });
+  MarkdownEditorProxy proxy;
+  const auto source = [] { return QStringLiteral("# Note\n"); };
+
+  // The one confirmation of any install, with the official title; refused, nothing changes.
+  controller.offerMarkdownCheck(&proxy, source);
+  const platform::AlertSpec& offer = nextSheet(1);
+  EXPECT_EQ(offer.messageText, QStringLiteral("Install Plugin?"));
+  EXPECT_TRUE(
+      offer.informativeText.startsWith(QStringLiteral("Markdown Check · 1.1.0\napp.norvel.markdown-check · Official")));
+  answerSheet(0, 1);
+  EXPECT_TRUE(installedIDs().isEmpty());
+  EXPECT_TRUE(runs.empty());
+
+  // Accepted: installed, then run for the editor it was chosen in.
+  controller.offerMarkdownCheck(&proxy, source);
+  nextSheet(2);
+  answerSheet(1, 0);
+  EXPECT_EQ(installedIDs(), QStringList{"app.norvel.markdown-check"});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].plugin.manifest.id(), QStringLiteral("app.norvel.markdown-check"));
+  EXPECT_EQ(runs[0].proxy, &proxy);
+  ASSERT_TRUE(runs[0].source);
+  EXPECT_EQ(runs[0].source(), QStringLiteral("# Note\n"));
+
+  // An editor closed while the question was open: installed, nothing run.
+  controller.uninstall(controller.installed().at(0), &window);
+  auto closing = std::make_unique<MarkdownEditorProxy>();
+  controller.offerMarkdownCheck(closing.get(), source);
+  nextSheet(3);
+  closing.reset();
+  answerSheet(2, 0);
+  EXPECT_EQ(installedIDs(), QStringList{"app.norvel.markdown-check"});
+  EXPECT_EQ(runs.size(), 1u);
+
+  // Another window key when the answer comes: the check waits for its own
+  // window to be key again, which it asks for.
+  controller.uninstall(controller.installed().at(0), &window);
+  controller.offerMarkdownCheck(&proxy, source);
+  nextSheet(4);
+  platform::SceneWindow other(QStringLiteral("document"), QSize(320, 200));
+  other.makeKeyAndOrderFront();
+  ASSERT_TRUE(testwait::until([&] { return platform::WindowEnvironment::shared().keyWindow() == &other; }));
+  answerSheet(3, 0);
+  ASSERT_TRUE(testwait::until([&] { return runs.size() == 2; }));
+  EXPECT_EQ(platform::WindowEnvironment::shared().keyWindow(), &window);
+  EXPECT_EQ(runs[1].proxy, &proxy);
+}
+
+TEST_F(PluginInstallTest, ADamagedShippedCheckIsRefusedWithoutAsking) {
+  // The shipped package with one byte of its manifest changed.
+  QTemporaryDir resources;
+  const QString damaged = resources.filePath(QStringLiteral("plugins/markdown-check.norvelplug"));
+  ASSERT_TRUE(QDir().mkpath(damaged));
+  const QString shipped = QStringLiteral(NORVEL_MARKDOWN_CHECK_PACKAGE);
+  for (const QString& name : QDir(shipped).entryList(QDir::Files)) {
+    QFile in(shipped + u'/' + name);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    if (name == QStringLiteral("manifest.json")) bytes.replace("Markdown", "Markdowm");
+    write(damaged + u'/' + name, bytes);
+  }
+  testing::ScopedEnvironment environment;
+  environment.set("NORVEL_RESOURCES", QFile::encodeName(resources.path()));
+  PluginController& controller = PluginController::shared();
+  controller.offerMarkdownCheck(nullptr, {});
+  const platform::AlertSpec& refusal = nextSheet(1);
+  EXPECT_EQ(refusal.informativeText, QStringLiteral("This package is not an approved Norvel official plugin."));
+  EXPECT_EQ(refusal.buttons.size(), 1);
+  EXPECT_TRUE(installedIDs().isEmpty());
 }
 
 TEST_F(PluginInstallTest, FailedStoreChangesRefreshAndReconcileNothing) {

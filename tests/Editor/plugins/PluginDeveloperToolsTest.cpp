@@ -398,11 +398,15 @@ TEST_F(PluginDeveloperToolsTest, EachCaseRunsAndFailsOnItsOwn) {
                                        R"("Restricted runtime failed this case.","path":"/0"},)"))
       << response.json.toStdString();
   EXPECT_TRUE(response.json.endsWith(R"("digest":")" + report.digest.value_or("").toUtf8() + R"(","ok":false})"));
+  // Beside the report, for the author: what the mismatching case returned.
+  EXPECT_EQ(response.notes, R"(/1 returned: {"code":"unsupported-input","kind":"error","message":"No."})"
+                            "\n");
 
   // The same results, written differently, pass.
   const ScriptedExecutor passing({returning(first), returning("  {\"kind\" : \"noop\"}\n")});
   const PluginCLIResponse passed = run({"test", "p"}, &passing);
   EXPECT_EQ(passed.exitCode, 0) << passed.json.toStdString();
+  EXPECT_TRUE(passed.notes.isEmpty());
   EXPECT_EQ(reportOf(passed).cases, 2);
   EXPECT_EQ(second, R"({"kind":"noop"})");
 }
