@@ -2,6 +2,7 @@
 #include "Platform/text/TextBufferPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -89,6 +90,16 @@ void textBufferReserve(qsizetype length) {
   textBufferKeep(std::move(buffer));
 }
 
+// textBufferReserve on a background thread, one at a time.
+void reserveSoon(qsizetype length) {
+  static std::atomic<bool> reserving = false;
+  if (reserving.exchange(true)) return;
+  workqueue::async(workqueue::QualityOfService::background, [length] {
+    textBufferReserve(length);
+    reserving = false;
+  });
+}
+
 // Copies of one text made ahead of its next edit, one after another, on a
 // thread of their own: the edit that needs one waits for a copy already
 // under way or asked for rather than making its own, so no pool job ahead
@@ -162,11 +173,12 @@ class CopyAhead {
       const bool more = !wanted_.isNull();
       guard.unlock();
       changed_.notify_all();
-      // The texts replaced are let go of here, and a free buffer is left
-      // for the next copy once no edit waits for one.
+      // The texts replaced are let go of here; a free buffer for the next
+      // copy is made elsewhere, since touching its pages can take longer
+      // than the next key takes to come.
       replaced[0] = QString();
       replaced[1] = QString();
-      if (!more) textBufferReserve(length);
+      if (!more) reserveSoon(length);
       guard.lock();
     }
   }
