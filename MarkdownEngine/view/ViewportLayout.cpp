@@ -143,6 +143,7 @@ void ViewportLayout::maintain() {
   const std::optional<VisibleWindow> window = visibleWindow();
   if (!window) return;
   const auto [t, b, h] = *window;
+  measureNearVisibleWindow(t, h);
   if (dirtyFrom) relayoutDirty(b - slide + h);
   const std::optional<qsizetype> above = index.paragraphAt(std::max<qreal>(0, t - h));
   const std::optional<qsizetype> top = index.paragraphAt(std::max<qreal>(0, t));
@@ -441,6 +442,7 @@ void ViewportLayout::restartAfterIndexChange() {
   pendingClipShift = 0;
   cachedElementsEnd = 0;
   measureCursor = 0;
+  measuredNearTop = -unlimitedY;
   buffered.clear();
 }
 

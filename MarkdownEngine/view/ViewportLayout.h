@@ -123,6 +123,11 @@ class ViewportLayout : public QObject {
   qsizetype measureCursor = 0;
   // Paragraphs per batch: each result costs the main thread a turn and a copy.
   qsizetype measureBatchParagraphs = 1000;
+  // Only paragraphs within this many units of the visible window are
+  // measured (as far as styling reaches ahead); the window's top when
+  // measuring last looked there.
+  qsizetype measureReachUnits = 32 * 1024;
+  qreal measuredNearTop = -unlimitedY;
   bool isLiveScrolling = false;
   HeightMeasurer measurer;
   // Results held back (during a live scroll, or until the next application
@@ -180,7 +185,13 @@ class ViewportLayout : public QObject {
 
   // Background measuring (ViewportLayoutMeasuring.cpp).
   void measureNextBatch();
+  // [first, end) of the paragraphs measured now: those within
+  // `measureReachUnits` of the visible window, or all when none is shown.
+  std::pair<qsizetype, qsizetype> paragraphsInMeasureReach() const;
   std::optional<qsizetype> firstUnmeasuredParagraph() const;
+  // Measures near a visible window whose top moved by half its height or
+  // more since measuring last looked.
+  void measureNearVisibleWindow(qreal top, qreal height);
   void handleMeasurement(HeightMeasurer::Result result);
   void applyMeasurement(const HeightMeasurer::Result& result, qsizetype shift);
   void applyMeasurements(const std::vector<std::pair<HeightMeasurer::Result, qsizetype>>& results);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Background measuring: batches of unmeasured paragraphs go to the
-// HeightMeasurer; results that still fit the text replace the estimates,
-// and the visible text is kept in place by moving `slide` and the clip
-// together. Results wait while the user scrolls live, and are otherwise
+// Background measuring: batches of unmeasured paragraphs near the visible
+// window go to the HeightMeasurer (the rest of a long note keeps its
+// estimates until the user comes near it); results that still fit the text
+// replace the estimates, and the visible text is kept in place by moving
+// `slide` and the clip together. Results wait while the user scrolls live, and are otherwise
 // applied together at most every `heldResultsSeconds`: each application
 // moves the frame and the scroll bar, which a whole note's worth of batches
 // would do hundreds of times on the main thread.
@@ -37,10 +38,24 @@ Range resultRange(const HeightMeasurer::Result& result, qsizetype shift) {
 
 }  // namespace
 
-std::optional<qsizetype> ViewportLayout::firstUnmeasuredParagraph() const {
+std::pair<qsizetype, qsizetype> ViewportLayout::paragraphsInMeasureReach() const {
   const qsizetype n = index.count();
-  if (n == 0) return std::nullopt;
-  const qsizetype cursor = std::clamp<qsizetype>(measureCursor, 0, n);
+  const std::optional<VisibleWindow> window = visibleWindow();
+  if (!window || n == 0) return {0, n};
+  const std::optional<qsizetype> top = index.paragraphAt(std::max<qreal>(0, window->top));
+  const std::optional<qsizetype> bottom = index.paragraphAt(std::max<qreal>(0, window->bottom));
+  if (!top || !bottom) return {0, n};
+  const qsizetype from = index.start(*top) - measureReachUnits;
+  const qsizetype to = index.start(*bottom + 1) + measureReachUnits;
+  const qsizetype first = from <= 0 ? 0 : index.paragraphContaining(from).value_or(0);
+  const qsizetype end = to >= index.totalLength() ? n : index.paragraphContaining(to).value_or(n - 1) + 1;
+  return {first, end};
+}
+
+std::optional<qsizetype> ViewportLayout::firstUnmeasuredParagraph() const {
+  const auto [first, end] = paragraphsInMeasureReach();
+  if (first >= end) return std::nullopt;
+  const qsizetype cursor = std::clamp<qsizetype>(measureCursor, first, end);
   // Paragraphs whose results are held count as measured.
   const auto search = [&](qsizetype from, qsizetype to) -> std::optional<qsizetype> {
     for (qsizetype k = from; k < to; ++k) {
@@ -56,8 +71,15 @@ std::optional<qsizetype> ViewportLayout::firstUnmeasuredParagraph() const {
     }
     return std::nullopt;
   };
-  if (const auto k = search(cursor, n)) return k;
-  return search(0, std::min(cursor, n));
+  if (const auto k = search(cursor, end)) return k;
+  return search(first, cursor);
+}
+
+void ViewportLayout::measureNearVisibleWindow(qreal top, qreal height) {
+  // Typing scrolls a line at most: its paragraph is measured once it pauses.
+  if (std::abs(top - measuredNearTop) < height / 2) return;
+  measuredNearTop = top;
+  if (!inFlight) measureNextBatch();
 }
 
 void ViewportLayout::measureNextBatch() {
@@ -66,7 +88,7 @@ void ViewportLayout::measureNextBatch() {
   const std::optional<qsizetype> f = firstUnmeasuredParagraph();
   if (!f) return;
   const qsizetype n = index.count();
-  qsizetype bound = n;
+  qsizetype bound = paragraphsInMeasureReach().second;
   const qsizetype s = index.start(*f);
   if (const auto fold = HeadingFolds::nextFold(s, view->headingFolds.visibleBoundaries))
     if (const auto k = index.paragraphContaining(fold->body.location)) bound = std::min(*k, n - 1);

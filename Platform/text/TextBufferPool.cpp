@@ -2,9 +2,12 @@
 #include "Platform/text/TextBufferPool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "Platform/runtime/FreePages.h"
@@ -87,68 +90,118 @@ void textBufferReserve(qsizetype length) {
   textBufferKeep(std::move(buffer));
 }
 
-// A copy of one text made ahead of its next edit. `source` holds the text
-// copied, so its buffer cannot be reused for another text while the copy is
-// kept: the same buffer and length mean the same characters.
-struct PreparedCopy {
-  QString source;
-  QString copy;
-  // The text to copy next, while a copy is being made.
-  QString wanted;
-  bool running = false;
+// textBufferReserve on a background thread, one at a time.
+void reserveSoon(qsizetype length) {
+  static std::atomic<bool> reserving = false;
+  if (reserving.exchange(true)) return;
+  workqueue::async(workqueue::QualityOfService::background, [length] {
+    textBufferReserve(length);
+    reserving = false;
+  });
+}
+
+// Copies of one text made ahead of its next edit, one after another, on a
+// thread of their own: the edit that needs one waits for a copy already
+// under way or asked for rather than making its own, so no pool job ahead
+// of it can hold it up. `source_` holds the text copied, so its buffer
+// cannot be reused for another text while the copy is kept: the same
+// buffer and length mean the same characters.
+class CopyAhead {
+ public:
+  CopyAhead() {
+    // The pool and the releasing thread, made first, outlive this thread,
+    // which takes buffers from the one and hands texts to the other.
+    textBufferPool();
+    releaser::releaseHeld([] {});
+    thread_ = std::thread([this] { run(); });
+  }
+  ~CopyAhead() {
+    {
+      const std::lock_guard guard(lock_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  void want(const QString& text) {
+    QString previous;  // let go of outside the lock
+    {
+      const std::lock_guard guard(lock_);
+      if (isReady(text) || isSame(copying_, text)) return;
+      previous = std::exchange(wanted_, text);
+    }
+    changed_.notify_all();
+  }
+
+  bool has(const QString& text) {
+    const std::lock_guard guard(lock_);
+    return isReady(text);
+  }
+
+  // The copy of `text`, taken once it is made when it is under way or
+  // asked for; none when there is none for it.
+  std::optional<QString> take(const QString& text) {
+    QString source;  // let go of outside the lock
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return stopping_ || !(isSame(copying_, text) || isSame(wanted_, text)); });
+    if (!isReady(text)) return std::nullopt;
+    source = std::exchange(source_, QString());
+    return std::exchange(copy_, QString());
+  }
+
+ private:
+  static bool isSame(const QString& held, const QString& text) {
+    return !held.isNull() && held.constData() == text.constData() && held.size() == text.size();
+  }
+  bool isReady(const QString& text) const { return !copy_.isNull() && isSame(source_, text); }
+
+  void run() {
+    std::unique_lock guard(lock_);
+    for (;;) {
+      changed_.wait(guard, [this] { return stopping_ || !wanted_.isNull(); });
+      if (stopping_) return;
+      copying_ = std::exchange(wanted_, QString());
+      const qsizetype length = copying_.size();
+      guard.unlock();
+      // A kept buffer when one is free: its pages are in use already.
+      QString copy = textBufferTake(length);
+      copy.append(copying_);
+      guard.lock();
+      QString replaced[2] = {std::exchange(source_, std::exchange(copying_, QString())),
+                             std::exchange(copy_, std::move(copy))};
+      const bool more = !wanted_.isNull();
+      guard.unlock();
+      changed_.notify_all();
+      // The texts replaced are let go of here; a free buffer for the next
+      // copy is made elsewhere, since touching its pages can take longer
+      // than the next key takes to come.
+      replaced[0] = QString();
+      replaced[1] = QString();
+      if (!more) reserveSoon(length);
+      guard.lock();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  QString source_, copy_;
+  QString wanted_;   // the text to copy next
+  QString copying_;  // the text being copied
+  bool stopping_ = false;
+  std::thread thread_;
 };
 
-std::mutex& preparedCopyLock() {
-  static std::mutex lock;
-  return lock;
+CopyAhead& copyAhead() {
+  static CopyAhead instance;
+  return instance;
 }
 
-PreparedCopy& preparedCopy() {
-  static PreparedCopy prepared;
-  return prepared;
-}
-
-bool preparedCopyMatches(const PreparedCopy& prepared, const QString& text) {
-  return !prepared.copy.isNull() && prepared.source.constData() == text.constData() &&
-         prepared.source.size() == text.size();
-}
-
-// The prepared copy of `text`, taken; none when there is none for it.
-std::optional<QString> takePreparedCopy(const QString& text) {
-  QString source;  // let go of outside the lock
-  const std::lock_guard guard(preparedCopyLock());
-  PreparedCopy& prepared = preparedCopy();
-  if (!preparedCopyMatches(prepared, text)) return std::nullopt;
-  source = std::exchange(prepared.source, QString());
-  return std::exchange(prepared.copy, QString());
-}
-
-// Copies the wanted texts one after another until none is left.
-void preparedCopyRun() {
-  for (;;) {
-    QString source, replaced[2];
-    {
-      const std::lock_guard guard(preparedCopyLock());
-      PreparedCopy& prepared = preparedCopy();
-      source = std::exchange(prepared.wanted, QString());
-      if (source.isNull()) {
-        prepared.running = false;
-        return;
-      }
-    }
-    // A kept buffer when one is free: its pages are in use already.
-    QString copy = textBufferTake(source.size());
-    copy.append(source);
-    textBufferReserve(source.size());
-    const std::lock_guard guard(preparedCopyLock());
-    PreparedCopy& prepared = preparedCopy();
-    // The texts replaced are let go of after the lock, on this thread.
-    replaced[0] = std::exchange(prepared.source, std::move(source));
-    replaced[1] = std::exchange(prepared.copy, std::move(copy));
-  }
-}
+// How many large texts this thread copied to edit them.
+thread_local qsizetype editCopiesOfThisThread = 0;
 
 QString textBufferBuild(QStringView source, Range range, QStringView replacement) {
+  ++editCopiesOfThisThread;
   QString result = textBufferTake(source.size() - range.length + replacement.size());
   result.append(source.first(range.location));
   result.append(replacement);
@@ -164,7 +217,7 @@ void replace(QString& text, Range range, QStringView replacement) {
     text.replace(range.location, range.length, replacement.data(), replacement.size());
     return;
   }
-  if (std::optional<QString> copy = takePreparedCopy(text)) {
+  if (std::optional<QString> copy = copyAhead().take(text)) {
     // The copy is nobody else's: the edit moves only what follows the range.
     copy->replace(range.location, range.length, replacement.data(), replacement.size());
     textBufferKeep(std::exchange(text, std::move(*copy)));
@@ -187,21 +240,12 @@ QString replaced(const QString& source, Range range, QStringView replacement) {
 
 void prepareCopy(const QString& text) {
   if (text.size() < pooledLength || text.isDetached()) return;
-  QString previous;  // let go of outside the lock
-  {
-    const std::lock_guard guard(preparedCopyLock());
-    PreparedCopy& prepared = preparedCopy();
-    if (preparedCopyMatches(prepared, text)) return;
-    previous = std::exchange(prepared.wanted, text);
-    if (std::exchange(prepared.running, true)) return;
-  }
-  workqueue::async(workqueue::QualityOfService::utility, preparedCopyRun);
+  copyAhead().want(text);
 }
 
-bool hasPreparedCopy(const QString& text) {
-  const std::lock_guard guard(preparedCopyLock());
-  return preparedCopyMatches(preparedCopy(), text);
-}
+bool hasPreparedCopy(const QString& text) { return copyAhead().has(text); }
+
+qsizetype editCopiesOnThisThread() { return editCopiesOfThisThread; }
 
 void releaseSpare(Reserve reserve) {
   std::deque<QString> spare;

@@ -27,15 +27,18 @@ QString replaced(const QString& source, Range range, QStringView replacement);
 
 // Starts a copy of `text` on a background thread, to serve the first edit
 // of it that has to copy: that edit then changes the copy in place instead
-// of copying the whole text on the editing thread. For a large text that is
-// shared now and will likely be edited next (an editor's text once a key's
-// work has shared it); only the last one asked for is kept. The pool is
-// then left with one free buffer for such a text (see `Reserve`), made
-// there when it has none.
+// of copying the whole text on the editing thread, waiting for the copy if
+// it is still being made. For a large text that is shared now and will
+// likely be edited next (an editor's text once a key's work has shared it);
+// only the last one asked for is kept. The pool is then left with one free
+// buffer for such a text (see `Reserve`), made there when it has none.
 void prepareCopy(const QString& text);
 // Whether a copy of exactly `text` (the same characters in the same buffer)
 // is ready.
 bool hasPreparedCopy(const QString& text);
+
+// How many large texts the calling thread has copied whole to edit them.
+qsizetype editCopiesOnThisThread();
 
 // What `releaseSpare` keeps: nothing, or one buffer nobody else holds, in
 // which the next burst of edits copies its text once the first of them are

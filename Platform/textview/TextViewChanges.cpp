@@ -71,9 +71,12 @@ void TextView::didChangeText() {
 
 void TextView::prepareTextCopySoon() {
   if (storage_->length() < textbuffers::pooledLength) return;
-  // Once this change's work has shared the text (the parse, the document's
-  // copy of it), a copy is made in the background for the next edit, which
-  // would otherwise copy the whole text before showing its key.
+  // This change's work has shared the text (the parse, the document's copy
+  // of it): a copy is made in the background for the next edit, which would
+  // otherwise copy the whole text before showing its key. It starts at once,
+  // since the next key of a burst comes right after this one's frame, and
+  // again a little later for the holders that take the text after this turn.
+  textbuffers::prepareCopy(storage_->string());
   Scheduler::instance().performAfter(this, QStringLiteral("prepareTextCopy"), 0.03, RunMode::common,
                                      [self = QPointer<TextView>(this)] {
                                        if (self && self->storage_) textbuffers::prepareCopy(self->storage_->string());

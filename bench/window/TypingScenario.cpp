@@ -81,10 +81,13 @@ void typingScenario(WindowBenchRun& run) {
   run.x.key("End", {"Control_L"});
   typingBurst(run, "end");
   typingGoToMiddle(run);
+  // Wherever each editor shows the found line, its keys are watched there.
+  run.watchAroundCaret();
   typingBurst(run, "middle");
   run.settle();
   run.record("rss/after-400-keys", run.editor.residentMegabytes() - openedRSS, "MB more");
   run.record("rss/peak-while-typing", run.editor.peakResidentMegabytes(), "MB");
+  run.watchAroundCaret();
   typingSingleKeys(run);
   run.settle(2000);
   const double before = run.editor.processorSeconds();

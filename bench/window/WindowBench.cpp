@@ -2,6 +2,7 @@
 #include "WindowBench.h"
 
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -85,14 +86,46 @@ double WindowBenchRun::untilFirstChange(int limitMs) {
 
 void WindowBenchRun::settle(int quietMs) { watchUntilQuiet(quietMs, 120000); }
 
-bool WindowBenchRun::untilDrawn(int limitMs) {
+double WindowBenchRun::untilTextShown(int limitMs) {
+  // A few lines of text; an empty page shows at most a caret.
+  constexpr int textRows = 60;
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < limitMs) {
-    if (x.grab() && !x.frameIsBlank()) return true;
-    QThread::msleep(20);
+    if (x.grab() && x.inkedRows() >= textRows) return double(clock.nsecsElapsed()) / 1e6;
+    QThread::msleep(10);
   }
-  return false;
+  return -1;
+}
+
+void WindowBenchRun::watchAroundCaret() {
+  // Below the window's top bars, down to its bottom: an editor may leave its
+  // caret on the lowest line of its text, under the area watched otherwise.
+  constexpr int topBars = 60;
+  constexpr int bandAbove = 200, bandBelow = 250;
+  Region probe{textArea.x, topBars, textArea.width, windowHeight - topBars};
+  x.watch(window, probe);
+  settle(500);
+  x.typeAtOnce("x");
+  FrameChange line;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 5000 && line.empty()) {
+    if (x.grab() && isContentChange(x.changeSincePrevious())) line = x.changeSincePrevious();
+    QThread::usleep(1000);
+  }
+  x.key("BackSpace");
+  // The topmost change is the caret's line; a status bar below it may change with it.
+  Region band = textArea;
+  if (!line.empty()) {
+    const int top = probe.y + line.top;
+    band.y = std::max(probe.y, top - bandAbove);
+    band.height = std::min(probe.y + probe.height, top + bandBelow) - band.y;
+  } else {
+    std::fprintf(stderr, "norvel-window-bench: a key showed nowhere; the text area is watched\n");
+  }
+  x.watch(window, band);
+  settle();
 }
 
 }  // namespace nv::windowbench

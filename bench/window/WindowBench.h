@@ -29,13 +29,14 @@ struct BenchNote {
 
 class WindowBenchRun {
  public:
-  WindowBenchRun(XDisplay& x, EditorProcess& editor, Window window, Region textArea, BenchNote note)
-      : x(x), editor(editor), window(window), textArea(textArea), note(std::move(note)) {}
+  WindowBenchRun(XDisplay& x, EditorProcess& editor, Window window, Region textArea, int windowHeight, BenchNote note)
+      : x(x), editor(editor), window(window), textArea(textArea), windowHeight(windowHeight), note(std::move(note)) {}
 
   XDisplay& x;
   EditorProcess& editor;
   Window window;
   Region textArea;  // in window coordinates
+  int windowHeight;
   BenchNote note;
   std::vector<Figure> figures;
   // Where `mark` writes, or null: lines of "<what> <seconds>" on the
@@ -58,9 +59,13 @@ class WindowBenchRun {
   // Waits for the text area to be quiet and the editor's processor use low
   // (two minutes at most).
   void settle(int quietMs = 1000);
-  // Waits until the text area shows something other than one colour
-  // (`limitMs` at most); whether it does.
-  bool untilDrawn(int limitMs);
+  // Milliseconds until the watched area shows text, not just an empty page
+  // (-1 after `limitMs`).
+  double untilTextShown(int limitMs);
+  // Watches a band around the caret's line from now on: found by a letter
+  // typed and taken back (keys every editor has), wherever the steps before
+  // left the caret on the screen.
+  void watchAroundCaret();
 };
 
 using Scenario = void (*)(WindowBenchRun& run);

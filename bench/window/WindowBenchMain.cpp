@@ -28,6 +28,7 @@ namespace {
 constexpr int windowWidth = 1400;
 constexpr int windowHeight = 900;
 constexpr double defaultNoteMegabytes = 10.5;
+constexpr int referenceAttempts = 3;
 
 // The scenarios, in the order they run on one opened note.
 constexpr Scenario scenarios[] = {jumpScenario, findFieldScenario, typingScenario};
@@ -99,12 +100,17 @@ std::optional<std::vector<Figure>> measure(const QString& program, const QString
   // format bars along the bottom, which change on their own timers.
   const Region area{0, 60, windowWidth, windowHeight - 140};
   if (!x.watch(*window, area)) return std::nullopt;
-  WindowBenchRun run(x, editor, *window, area, note);
+  WindowBenchRun run(x, editor, *window, area, windowHeight, note);
   run.trace = trace;
   run.mark(qPrintable(label));
-  // The text drawn, then nothing more to do: a large note may show an empty
-  // page for a while, and a still screen alone is no sign of an opened note.
-  if (!run.untilDrawn(120000)) std::fprintf(stderr, "norvel-window-bench: the text area stayed empty\n");
+  // Text on the screen, then nothing more to do: a large note may show an
+  // empty page for a while, and a still screen alone is no sign of an
+  // opened note.
+  if (run.untilTextShown(120000) < 0) {
+    std::fprintf(stderr, "norvel-window-bench: the text area showed no text\n");
+  } else {
+    run.record("open/text-shown", double(clock.elapsed()), "ms");
+  }
   run.settle(2000);
   run.record("open/settled", double(clock.elapsed()), "ms");
   run.record("rss/after-open", editor.residentMegabytes(), "MB");
@@ -171,9 +177,12 @@ int main(int argc, char** argv) {
   std::optional<std::vector<Figure>> theirs;
   if (!reference.isEmpty()) {
     const QString path = QStandardPaths::findExecutable(reference);
-    // A fresh instance of the reference editor, not one already running.
-    if (!path.isEmpty())
+    // A fresh instance of the reference editor, not one already running;
+    // started again when it showed no window.
+    for (int attempt = 0; attempt < referenceAttempts && !path.isEmpty() && !theirs; ++attempt) {
+      if (attempt > 0) std::fprintf(stderr, "norvel-window-bench: starting %s again\n", qPrintable(reference));
       theirs = measure(path, {QStringLiteral("-n")}, *note, screenshots, QFileInfo(path).baseName(), trace);
+    }
     if (!theirs)
       std::fprintf(stderr, "norvel-window-bench: the reference %s was not measured\n", qPrintable(reference));
   }

@@ -24,6 +24,7 @@ constexpr WindowTarget windowTargets[] = {
     {"idle-cpu/after-typing", 2, 14},    {"jump/end-after-page-down", 50, -1},
     {"jump/start-after-arrows", 50, -1}, {"rss/after-jumps", 50, -1},
     {"find-field/median", 16, -1},       {"find-field/max", 16, -1},
+    {"open/text-shown", 1000, -1},
 };
 
 const WindowTarget* windowTargetOf(const std::string& name) {

@@ -43,14 +43,19 @@ XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) {
 
 XDisplay::~XDisplay() {
   if (!display_) return;
-  if (image_) {
-    if (usesShm_) {
-      XShmDetach(display_, &shm_);
-      shmdt(shm_.shmaddr);
-    }
-    XDestroyImage(image_);
-  }
+  releaseImage();
   XCloseDisplay(display_);
+}
+
+void XDisplay::releaseImage() {
+  if (!image_) return;
+  if (usesShm_) {
+    XShmDetach(display_, &shm_);
+    shmdt(shm_.shmaddr);
+  }
+  XDestroyImage(image_);
+  image_ = nullptr;
+  usesShm_ = false;
 }
 
 std::optional<Window> XDisplay::windowOf(pid_t pid) {
@@ -123,6 +128,7 @@ void XDisplay::typeAtOnce(const std::string& text) {
 }
 
 bool XDisplay::watch(Window window, Region region) {
+  releaseImage();
   // The screen itself, where the window is: what any of its child windows show counts too.
   watched_ = DefaultRootWindow(display_);
   Window child = 0;
@@ -191,8 +197,30 @@ FrameChange XDisplay::changeSincePrevious() const {
   return change;
 }
 
-bool XDisplay::frameIsBlank() const {
-  return std::all_of(current_.begin(), current_.end(), [&](std::uint32_t pixel) { return pixel == current_.front(); });
+int XDisplay::inkedRows() const {
+  if (current_.empty()) return 0;
+  // The background: the commonest of a sample of the pixels.
+  std::vector<std::uint32_t> sample;
+  for (std::size_t i = 0; i < current_.size(); i += 97) sample.push_back(current_[i]);
+  std::sort(sample.begin(), sample.end());
+  std::uint32_t background = sample.front();
+  std::size_t longest = 0;
+  for (std::size_t i = 0, j = 0; i < sample.size(); i = j) {
+    for (j = i; j < sample.size() && sample[j] == sample[i]; ++j) {
+    }
+    if (j - i > longest) longest = j - i, background = sample[i];
+  }
+  // A caret or a scroll bar along the right edge is no text.
+  constexpr int inkPerRow = 6;
+  constexpr int scrollBarWidth = 40;
+  const int columns = std::max(0, region_.width - scrollBarWidth);
+  int rows = 0;
+  for (int row = 0; row < region_.height; ++row) {
+    const std::uint32_t* pixels = &current_[std::size_t(row) * std::size_t(region_.width)];
+    if (std::count_if(pixels, pixels + columns, [&](std::uint32_t pixel) { return pixel != background; }) >= inkPerRow)
+      ++rows;
+  }
+  return rows;
 }
 
 bool XDisplay::saveFrame(const std::string& path) const {

@@ -47,18 +47,21 @@ class XDisplay {
   // space), all sent at once without waiting.
   void typeAtOnce(const std::string& text);
 
-  // Starts grabbing `region` of `window` from the screen; grab() fills the current frame.
+  // Starts grabbing `region` of `window` from the screen (instead of what
+  // it grabbed before); grab() fills the current frame.
   bool watch(Window window, Region region);
   bool grab();
   // The change from the previous grab to this one.
   FrameChange changeSincePrevious() const;
-  // Whether the current frame is one colour throughout (nothing drawn yet).
-  bool frameIsBlank() const;
+  // How many rows of the current frame show something on its background
+  // (more than a caret, left of a scroll bar): text shows as many such rows.
+  int inkedRows() const;
   // Writes the current frame as a PPM image.
   bool saveFrame(const std::string& path) const;
 
  private:
   void fakeKey(unsigned keycode, bool press);
+  void releaseImage();
   unsigned keycodeOf(const std::string& keysym);
 
   Display* display_ = nullptr;

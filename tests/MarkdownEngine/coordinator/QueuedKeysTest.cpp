@@ -12,6 +12,7 @@
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "Platform/runtime/UndoManager.h"
+#include "Platform/text/TextBufferPool.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WrapperHost.h"
 
@@ -19,6 +20,7 @@ namespace nv {
 namespace {
 
 using platform::Range;
+namespace textbuffers = platform::textbuffers;
 
 // One key of a burst: a key code and the text it types.
 struct QueuedKey {
@@ -260,6 +262,30 @@ TEST(QueuedKeysTest, ARuleOnTheLastKeyOfABurstKeepsTheHostCopy) {
     EXPECT_TRUE(testwait::until([&] { return editor.host.hostText == editor.host.view().string(); }))
         << editor.host.hostText.toStdString();
   }
+}
+
+// A long note's text is shared by its parse and its host after every
+// change, so each edit that comes next has to start from a copy of it: the
+// single keys and the keys of a burst take copies made in the background
+// and make none on the main thread.
+TEST(QueuedKeysTest, KeysInALongNoteMakeNoCopyOfItOnTheMainThread) {
+  QString text;
+  while (text.size() <= textbuffers::pooledLength)
+    text += QStringLiteral("A paragraph with **bold** and `code` words.\n\n");
+  QueuedKeysEditor editor(text);
+  ASSERT_TRUE(editor.shown);
+  NativeTextView& view = editor.host.view();
+  // The host's first render, as an application gives it: the note is parsed.
+  editor.host.update();
+  view.setSelectedRange(Range(text.size(), 0));
+  ASSERT_TRUE(testwait::until([&] { return textbuffers::hasPreparedCopy(view.string()); }));
+  const qsizetype copies = textbuffers::editCopiesOnThisThread();
+  editor.oneByOne(queuedKeysOf(QStringLiteral("ab")));
+  editor.burst(queuedKeysOf(QStringLiteral(" cd ef")));
+  editor.oneByOne(queuedKeysOf(QStringLiteral("\b\bg")));
+  EXPECT_EQ(textbuffers::editCopiesOnThisThread(), copies);
+  EXPECT_EQ(view.string(), text + QStringLiteral("ab cd g"));
+  EXPECT_TRUE(testwait::until([&] { return editor.host.hostText == view.string(); }));
 }
 
 }  // namespace

@@ -22,9 +22,11 @@ class ClampedScrollViewTest : public ::testing::Test {
     view.setTypingAttributes(platform::AttributeDict{{platform::AttrKey::font, view.baseFont}});
     platform::testing::showFocused(*scroll, view, QSize(500, 600));
     stack.fitWidth();
+    // Measured throughout, not only near the window, so that scrolling
+    // corrects nothing by itself.
+    stack.layout().measureReachUnits = qsizetype(1) << 30;
     test::setMixedText(view, paragraphs);
     view.refreshViewportLayout();
-    // Measured throughout, so that scrolling corrects nothing by itself.
     ASSERT_TRUE(
         testwait::until([&] { return !stack.layout().firstUnmeasuredParagraph() && stack.layout().buffered.empty(); }));
     testwait::run(20);

@@ -7,6 +7,7 @@
 #include "Platform/graphics/Color.h"
 #include "Platform/layout/LayoutManager.h"
 #include "tests/support/EditorViewStack.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/TextViewFixture.h"
 
 namespace nv {
@@ -135,6 +136,34 @@ TEST_F(ViewportLayoutTest, AFarJumpAfterAnEditInTheRunLaysOutAndStylesOnlyTheTar
     EXPECT_LT(styled, 200'000);
     EXPECT_LT(manager().laidOutFragmentCount(), 800);
   }
+}
+
+// A long text's heights stay estimates but near the window, wherever the
+// window goes: opening it measures a few screens, not every paragraph.
+TEST_F(ViewportLayoutTest, OnlyParagraphsNearTheWindowAreMeasured) {
+  show(20'000);
+  const ParagraphHeightIndex& index = layout().index;
+  const auto settled = [&] {
+    return testwait::until(
+        [&] { return !layout().inFlight && !layout().firstUnmeasuredParagraph() && layout().buffered.empty(); },
+        20'000);
+  };
+  const auto measured = [&](qsizetype from, qsizetype to) {
+    return std::count(index.isMeasured.begin() + from, index.isMeasured.begin() + to, true);
+  };
+  const qsizetype n = index.count();
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(measured(0, 200), 200);
+  EXPECT_LT(measured(0, n), 1'000);
+
+  // Far down, the paragraphs around the new window are measured, and what
+  // lies between stays estimated.
+  stack.scroll->scrollToPoint(QPointF(0, index.totalHeight() * 3 / 4));
+  ASSERT_TRUE(settled());
+  const qsizetype top = *index.paragraphAt(clipY() - stack.container->headerHeight);
+  EXPECT_EQ(measured(top - 100, top + 100), 200);
+  EXPECT_EQ(measured(n / 4, n / 2), 0);
+  EXPECT_LT(measured(0, n), 2'000);
 }
 
 TEST_F(ViewportLayoutTest, FittingTheContentLaysOutEveryParagraph) {

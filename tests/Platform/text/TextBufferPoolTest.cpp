@@ -119,10 +119,13 @@ TEST(TextBufferPool, TheReserveServesTheFirstEditAfterSettling) {
   // Only held buffers left: none stays.
   textbuffers::releaseSpare(textbuffers::Reserve::one);
   EXPECT_EQ(textbuffers::pooledCount(), 0);
-  // The copy made ahead of the next edit leaves a free buffer behind.
+  // The copy made ahead of the next edit leaves a free buffer behind, once
+  // the copy is handed over.
   const QString again = text;
   textbuffers::prepareCopy(text);
   ASSERT_TRUE(textBufferPoolCopyReady(text));
+  for (int i = 0; i < 2000 && textbuffers::pooledCount() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(textbuffers::pooledCount(), 1);
 }
 
@@ -182,6 +185,25 @@ TEST(TextBufferPool, APreparedCopyServesTheNextEditOfItsTextOnly) {
   textbuffers::prepareCopy(text);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(textbuffers::hasPreparedCopy(text));
+}
+
+TEST(TextBufferPool, AnEditOfATextBeingCopiedAheadWaitsForThatCopy) {
+  QString text = textBufferPoolLarge(u'a');
+  const QString holder = text;
+  const qsizetype copies = textbuffers::editCopiesOnThisThread();
+  // Asked for just before the edit: the edit takes it once it is made.
+  textbuffers::prepareCopy(text);
+  textbuffers::replace(text, Range(0, 1), u"b");
+  EXPECT_EQ(textbuffers::editCopiesOnThisThread(), copies);
+  EXPECT_EQ(text.front(), u'b');
+  EXPECT_EQ(holder.front(), u'a');
+  EXPECT_EQ(text.size(), holder.size());
+  // A shared text with no copy asked for is copied by the edit itself.
+  const QString again = text;
+  textbuffers::replace(text, Range(0, 1), u"c");
+  EXPECT_EQ(textbuffers::editCopiesOnThisThread(), copies + 1);
+  EXPECT_EQ(again.front(), u'b');
+  EXPECT_EQ(text.front(), u'c');
 }
 
 }  // namespace
