@@ -6,14 +6,17 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QList>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
 #include "App/find/QuickOpenPanel.h"
+#include "App/notes/BacklinksList.h"
 #include "App/notes/BacklinksModel.h"
 #include "App/notes/BacklinksPanel.h"
 #include "App/notes/DocumentIndex.h"
@@ -400,6 +404,76 @@ void backlinksStall(benchmark::State& state, int notes) {
   state.counters["documents"] = double(index.files().size());
 }
 
+// A note with `linking` backlinks opened in a backlinks panel the size the
+// side column gives it, in a folder of only those notes: the longest
+// main-thread gap until every backlink has its rows, then while the list
+// is walked to its end from the keyboard and the column is made wider.
+void backlinksPanel(benchmark::State& state, int linking) {
+  QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/norvel-backlinks-XXXXXX"));
+  const QDir root(folder.path());
+  const auto write = [&](const QString& name, const QByteArray& text) {
+    QFile file(root.filePath(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(text);
+  };
+  write(QStringLiteral("Hub.md"), "# Hub\n");
+  for (int i = 0; i < linking; ++i) {
+    write(QStringLiteral("Note %1.md").arg(i, 5, 10, QLatin1Char('0')),
+          "A line that links to the [[Hub]] with words enough to wrap in the column (" + QByteArray::number(i) +
+              ").\n\nAnd [[Hub|back]] again.\n");
+  }
+  DocumentIndex index;
+  BacklinksModel backlinks;
+  const auto suite = platform::UserDefaults::inMemory();
+  CurrentTheme theme(suite.get());
+  BacklinksPanel panel(backlinks, {}, &theme);
+  panel.setMaximumHeight(280);
+  panel.resize(240, 280);
+  panel.show();
+  index.watch(folder.path(), DocumentIndex::workspaceLimit);
+  runUntil([&] { return index.generation() > 0 && !index.isRefreshing(); }, 120);
+  const QString hub = root.filePath(QStringLiteral("Hub.md"));
+  BacklinksList& list = *panel.list();
+  const auto shown = [&] { return !backlinks.isLoading() && panel.isComplete() && list.isLaidOut(); };
+  double opened = 0, walked = 0, widened = 0, openSeconds = 0;
+  for (auto _ : state) {
+    backlinks.load(std::nullopt, index);
+    panel.resize(240, 280);
+    runFor(0.3);
+    {
+      MainThreadStalls stalls;
+      EventLoopTrace trace;
+      QElapsedTimer clock;
+      clock.start();
+      backlinks.load(hub, index);
+      runUntil(shown, 60);
+      openSeconds = clock.nsecsElapsed() / 1e9;
+      runFor(0.1);
+      if (stalls.longestMilliseconds() >= opened)
+        heldEvents()["backlinks panel gap " + std::to_string(linking)] = trace.describeLongestGap(stalls.ticker(), 4);
+      opened = std::max(opened, stalls.longestMilliseconds());
+    }
+    {
+      MainThreadStalls stalls;
+      QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+      QCoreApplication::sendEvent(&list, &end);
+      runFor(0.1);
+      walked = std::max(walked, stalls.longestMilliseconds());
+    }
+    {
+      MainThreadStalls stalls;
+      panel.resize(320, 280);
+      runUntil([&] { return list.isLaidOut(); }, 10);
+      runFor(0.1);
+      widened = std::max(widened, stalls.longestMilliseconds());
+    }
+  }
+  state.counters["open_stall_ms"] = opened;
+  state.counters["end_stall_ms"] = walked;
+  state.counters["wider_stall_ms"] = widened;
+  state.counters["shown_s"] = openSeconds;
+  state.counters["backlinks"] = double(backlinks.results().size());
+}
+
 // Open Quickly over every note of the folder: a query typed a letter every
 // 50 ms into the shown panel, then the last ranking waited for; the longest
 // main-thread gap, and whether the note sorted last is found.
@@ -481,6 +555,13 @@ void registerWorkspaceBenchmarks() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(3);
+  for (const int linking : {1000, 5000}) {
+    benchmark::RegisterBenchmark(("workspace/backlinks-panel/" + std::to_string(linking)).c_str(), backlinksPanel,
+                                 linking)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+  }
   for (const int notes : {folderNotes, largeFolderNotes}) {
     const std::string size = std::to_string(notes);
     benchmark::RegisterBenchmark(("workspace/backlinks-stall/" + size).c_str(), backlinksStall, notes)
@@ -546,6 +627,21 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
 }
 
 void printWorkspaceTargets(const std::map<std::string, RunResult>& results) {
+  for (const int linking : {1000, 5000}) {
+    const std::string size = std::to_string(linking);
+    if (const auto panel = found(results, "workspace/backlinks-panel/" + size)) {
+      const double open = panel->counters.at("open_stall_ms");
+      const double end = panel->counters.at("end_stall_ms");
+      const double wider = panel->counters.at("wider_stall_ms");
+      std::printf(
+          "  backlinks panel with %.0f backlinks: shown in %.2f s, longest main thread gap %.1f ms opening, %.1f ms "
+          "walking to the end, %.1f ms widening; under 50 ms %s\n",
+          panel->counters.at("backlinks"), panel->counters.at("shown_s"), open, end, wider,
+          met(open < 50 && end < 50 && wider < 50));
+      if (const QString& gap = heldEvents()["backlinks panel gap " + size]; !gap.isEmpty())
+        std::printf("    longest stall: %s\n", qPrintable(gap));
+    }
+  }
   for (const int notes : {folderNotes, largeFolderNotes}) {
     const std::string size = std::to_string(notes);
     if (const auto backlinks = found(results, "workspace/backlinks-stall/" + size)) {

@@ -1,28 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The backlinks of the shown document in the side column: a "Backlinks"
-// header with the number of linking documents, then per document its name
-// and one button per linking line, or a line saying that links are being
-// looked for or that none were found. A hit button hands its document, the
-// hit and the list's generation (read when the list was built) to `open`.
-// Its natural height is its content's; the side column caps it. A long
-// list's rows are made a few at a time, one turn of the event loop after
-// another, in list order; the count shows the whole list at once. Main
-// thread only.
-#include <QList>
+// header with the number of linking documents, then the list of them, per
+// document its name and one row per linking line, or a line saying that
+// links are being looked for or that none were found. A hit opens through
+// `open` with its document, the hit and the list's generation (read when
+// the list was built). The list draws only the rows on screen; a long
+// list's rows are put in a few hundred at a time, one turn of the event
+// loop after another, in list order, while the count shows the whole list
+// at once. Its natural height is its content's, measured no further than
+// its maximum height; the side column caps it. Main thread only.
 #include <QWidget>
 #include <functional>
 
 #include "App/appearance/WindowStyle.h"
+#include "App/notes/BacklinksRows.h"
 #include "Editor/workspace/WorkspaceSearch.h"
 
-class QAbstractButton;
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace nv {
 
+class BacklinksList;
 class BacklinksModel;
 class CurrentTheme;
 
@@ -32,17 +31,18 @@ class BacklinksPanel : public QWidget {
 
   // `model` outlives the panel; `theme` null: the appearance suite's.
   BacklinksPanel(BacklinksModel& model, Open open, CurrentTheme* theme = nullptr, QWidget* parent = nullptr);
+  ~BacklinksPanel() override;
 
   QString headerText() const;
   // The number of documents shown; empty without results.
   QString countText() const;
   // "Looking for links…" or "No documents link here."; empty while the list shows.
   QString message() const;
-  // The hit buttons, in list order.
-  QList<QAbstractButton*> hitButtons() const;
+  // The list of linking documents and their hits; hidden without results.
+  BacklinksList* list() const { return list_; }
   // The generation the list was built for.
-  int shownGeneration() const { return shownGeneration_; }
-  // Every result of the model has its row.
+  int shownGeneration() const { return rows_.generation(); }
+  // Every result of the model has its rows.
   bool isComplete() const;
 
   QSize sizeHint() const override;
@@ -52,12 +52,13 @@ class BacklinksPanel : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void rebuild();
-  QWidget* makeRow(const WorkspaceSearch::FileResult& result, int generation);
+  void showResults();
+  // Puts the next few documents into the list; another turn follows while
+  // some are still missing.
+  void putInMore();
   void showState();
   void applyStyle();
-  void styleRows(const QList<QWidget*>& rows);
-  int listHeight(int width) const;
+  int listHeight(int limit) const;
 
   BacklinksModel& model_;
   Open open_;
@@ -65,18 +66,13 @@ class BacklinksPanel : public QWidget {
   WindowStyle style_;
   QLabel* title_;
   QLabel* count_;
-  QScrollArea* scroll_;
-  QWidget* list_;
-  QVBoxLayout* documents_;
+  BacklinksRows rows_;
+  BacklinksList* list_;
   QLabel* message_;
-  QList<QWidget*> rows_;
-  // What each row shows: a row whose document and hits are unchanged is
-  // kept when the same list is updated.
-  QList<WorkspaceSearch::FileResult> rowResults_;
-  int shownGeneration_ = 0;
-  // More rows than one turn makes are waiting for the next turn.
+  // A turn that puts in more rows is waiting.
   bool isStreaming_ = false;
-  static constexpr qsizetype rowsPerTurn = 40;
+  // Roughly the rows measured and put in per turn.
+  static constexpr qsizetype rowsPerTurn = 300;
 };
 
 }  // namespace nv
