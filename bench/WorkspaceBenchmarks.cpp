@@ -42,8 +42,13 @@
 #include "Editor/workspace/WorkspaceFileOperations.h"
 #include "Editor/workspace/WorkspaceSearch.h"
 #include "Editor/workspace/WorkspaceSession.h"
+#include "Editor/workspace/WorkspaceTree.h"
+#include "Editor/workspaceui/WorkspaceOutlineModel.h"
+#include "Editor/workspaceui/WorkspaceOutlineView.h"
+#include "Editor/workspaceui/WorkspaceSidebar.h"
 #include "EventLoopTrace.h"
 #include "NoteFolder.h"
+#include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
 
 namespace nv::bench {
@@ -404,6 +409,79 @@ void backlinksStall(benchmark::State& state, int notes) {
   state.counters["documents"] = double(index.files().size());
 }
 
+// One note made, then removed, by another program in an expanded folder of
+// `entries` notes shown in a watching session's sidebar: the main thread's
+// CPU from the change until the row has come (or gone), idle use taken
+// off, and the longest main-thread gap meanwhile.
+void sidebarOutsideChange(benchmark::State& state, int entries) {
+  QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/norvel-sidebar-XXXXXX"));
+  const QString root = platform::paths::canonical(folder.path());
+  const QString big = root + QStringLiteral("/Big");
+  QDir().mkpath(big);
+  for (int i = 0; i < entries; ++i) {
+    QFile file(big + QStringLiteral("/Note %1.md").arg(i, 5, 10, QLatin1Char('0')));
+    if (file.open(QIODevice::WriteOnly)) file.write("# A note\n");
+  }
+  WorkspaceSession session(root, WorkspaceFileOperations(), true);
+  WorkspaceSidebar sidebar(session, std::nullopt, nullptr);
+  sidebar.resize(260, 900);
+  sidebar.show();
+  WorkspaceSidebarController& controller = sidebar.controller();
+  controller.outlineView->expand(controller.rowOfURL(big).value_or(QModelIndex()));
+  const auto rows = [&] {
+    const auto at = controller.rowOfURL(big);
+    return at ? controller.model().rowCount(*at) : -1;
+  };
+  runUntil([&] { return rows() == entries; }, 10);
+  runFor(1.0);
+  const QString outside = big + QStringLiteral("/Outside.md");
+  // Makes or removes the note and waits for the sidebar and what follows.
+  const auto change = [&](bool make) {
+    if (make) {
+      QFile file(outside);
+      if (file.open(QIODevice::WriteOnly)) file.write("# Outside\n");
+    } else {
+      QFile::remove(outside);
+    }
+    runUntil([&] { return rows() == entries + (make ? 1 : 0); }, 10);
+    runFor(0.5);
+  };
+  double idleRate = 0;
+  {
+    const double start = threadCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    runFor(2.0);
+    idleRate = (threadCpuSeconds() - start) / (clock.nsecsElapsed() / 1e9);
+  }
+  std::vector<double> cpus;
+  double longest = 0;
+  for (auto _ : state) {
+    for (const bool make : {true, false}) {
+      QElapsedTimer clock;
+      clock.start();
+      const double start = threadCpuSeconds();
+      change(make);
+      cpus.push_back(threadCpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
+    }
+    for (const bool make : {true, false}) {
+      MainThreadStalls stalls;
+      EventLoopTrace trace;
+      change(make);
+      if (stalls.longestMilliseconds() >= longest) {
+        heldEvents()["sidebar change"] = trace.describe(4);
+        heldEvents()["sidebar change gap"] = trace.describeLongestGap(stalls.ticker(), 4);
+      }
+      longest = std::max(longest, stalls.longestMilliseconds());
+    }
+  }
+  std::sort(cpus.begin(), cpus.end());
+  state.counters["main_cpu_ms"] = cpus.empty() ? 0 : std::max(cpus[cpus.size() / 2], 0.0) * 1e3;
+  state.counters["worst_main_cpu_ms"] = cpus.empty() ? 0 : std::max(cpus.back(), 0.0) * 1e3;
+  state.counters["stall_ms"] = longest;
+  state.counters["entries"] = entries;
+}
+
 // A note with `linking` backlinks opened in a backlinks panel the size the
 // side column gives it, in a folder of only those notes: the longest
 // main-thread gap until every backlink has its rows, then while the list
@@ -555,6 +633,10 @@ void registerWorkspaceBenchmarks() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(3);
+  benchmark::RegisterBenchmark("workspace/sidebar-outside-change/2000", sidebarOutsideChange, 2000)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
   for (const int linking : {1000, 5000}) {
     benchmark::RegisterBenchmark(("workspace/backlinks-panel/" + std::to_string(linking)).c_str(), backlinksPanel,
                                  linking)
@@ -627,6 +709,18 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
 }
 
 void printWorkspaceTargets(const std::map<std::string, RunResult>& results) {
+  if (const auto sidebar = found(results, "workspace/sidebar-outside-change/2000")) {
+    const double cpu = sidebar->counters.at("main_cpu_ms");
+    std::printf(
+        "  one outside change in an expanded folder of %.0f entries: %.1f ms of main thread CPU (median, worst "
+        "%.1f ms), longest main thread gap %.1f ms; under 20 ms %s\n",
+        sidebar->counters.at("entries"), cpu, sidebar->counters.at("worst_main_cpu_ms"),
+        sidebar->counters.at("stall_ms"), met(cpu < 20));
+    if (const QString& held = heldEvents()["sidebar change"]; !held.isEmpty())
+      std::printf("    longest events: %s\n", qPrintable(held));
+    if (const QString& gap = heldEvents()["sidebar change gap"]; !gap.isEmpty())
+      std::printf("    longest stall: %s\n", qPrintable(gap));
+  }
   for (const int linking : {1000, 5000}) {
     const std::string size = std::to_string(linking);
     if (const auto panel = found(results, "workspace/backlinks-panel/" + size)) {
