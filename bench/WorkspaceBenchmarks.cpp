@@ -355,8 +355,8 @@ void outsideChange(benchmark::State& state) {
 
 // The hub's backlinks opened, then the hub saved as its autosave does, in
 // a workspace window's index of a folder past the listing limit: the
-// longest main-thread gap until every linking note has its row, and while
-// a save is followed.
+// longest main-thread gap until the first linking notes have their rows,
+// and while a save is followed.
 void backlinksStall(benchmark::State& state, int notes) {
   const NoteFolder& folder = noteFolder(notes);
   DocumentIndex index;
@@ -372,8 +372,8 @@ void backlinksStall(benchmark::State& state, int notes) {
   });
   index.watch(folder.root, DocumentIndex::workspaceLimit);
   runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 300);
-  runUntil([&] { return panel.isComplete(); }, 60);
-  const auto shown = [&] { return !backlinks.isLoading() && panel.isComplete(); };
+  runUntil([&] { return panel.isShowing(); }, 60);
+  const auto shown = [&] { return !backlinks.isLoading() && panel.isShowing(); };
   double opened = 0, saved = 0, openSeconds = 0;
   for (auto _ : state) {
     backlinks.load(std::nullopt, index);
@@ -484,8 +484,9 @@ void sidebarOutsideChange(benchmark::State& state, int entries) {
 
 // A note with `linking` backlinks opened in a backlinks panel the size the
 // side column gives it, in a folder of only those notes: the longest
-// main-thread gap until every backlink has its rows, then while the list
-// is walked to its end from the keyboard and the column is made wider.
+// main-thread gap until the first rows show, then while the list is walked
+// to its end from the keyboard (the rest of the rows coming as it goes)
+// and the column is made wider.
 void backlinksPanel(benchmark::State& state, int linking) {
   QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/norvel-backlinks-XXXXXX"));
   const QDir root(folder.path());
@@ -511,7 +512,7 @@ void backlinksPanel(benchmark::State& state, int linking) {
   runUntil([&] { return index.generation() > 0 && !index.isRefreshing(); }, 120);
   const QString hub = root.filePath(QStringLiteral("Hub.md"));
   BacklinksList& list = *panel.list();
-  const auto shown = [&] { return !backlinks.isLoading() && panel.isComplete() && list.isLaidOut(); };
+  const auto shown = [&] { return !backlinks.isLoading() && panel.isShowing() && list.isLaidOut(); };
   double opened = 0, walked = 0, widened = 0, openSeconds = 0;
   for (auto _ : state) {
     backlinks.load(std::nullopt, index);
@@ -532,8 +533,11 @@ void backlinksPanel(benchmark::State& state, int linking) {
     }
     {
       MainThreadStalls stalls;
-      QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
-      QCoreApplication::sendEvent(&list, &end);
+      for (int presses = 0; presses < 1000 && !panel.isComplete(); ++presses) {
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QCoreApplication::sendEvent(&list, &end);
+        runFor(0.02);
+      }
       runFor(0.1);
       walked = std::max(walked, stalls.longestMilliseconds());
     }
@@ -550,6 +554,7 @@ void backlinksPanel(benchmark::State& state, int linking) {
   state.counters["wider_stall_ms"] = widened;
   state.counters["shown_s"] = openSeconds;
   state.counters["backlinks"] = double(backlinks.results().size());
+  state.counters["complete"] = panel.isComplete() ? 1 : 0;
 }
 
 // Open Quickly over every note of the folder: a query typed a letter every
@@ -728,9 +733,10 @@ void printWorkspaceTargets(const std::map<std::string, RunResult>& results) {
       const double end = panel->counters.at("end_stall_ms");
       const double wider = panel->counters.at("wider_stall_ms");
       std::printf(
-          "  backlinks panel with %.0f backlinks: shown in %.2f s, longest main thread gap %.1f ms opening, %.1f ms "
-          "walking to the end, %.1f ms widening; under 50 ms %s\n",
-          panel->counters.at("backlinks"), panel->counters.at("shown_s"), open, end, wider,
+          "  backlinks panel with %.0f backlinks: first rows in %.2f s, longest main thread gap %.1f ms opening, "
+          "%.1f ms walking to the end (%s), %.1f ms widening; under 50 ms %s\n",
+          panel->counters.at("backlinks"), panel->counters.at("shown_s"), open, end,
+          panel->counters.at("complete") > 0 ? "every row reached" : "the end NOT reached", wider,
           met(open < 50 && end < 50 && wider < 50));
       if (const QString& gap = heldEvents()["backlinks panel gap " + size]; !gap.isEmpty())
         std::printf("    longest stall: %s\n", qPrintable(gap));

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -13,6 +12,7 @@
 #include "App/notes/BacklinksList.h"
 #include "App/notes/BacklinksModel.h"
 #include "App/notes/BacklinksRowDelegate.h"
+#include "App/notes/HitPreviewWidths.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 
 namespace nv {
@@ -81,6 +81,9 @@ BacklinksPanel::BacklinksPanel(BacklinksModel& model, Open open, CurrentTheme* t
   column->addWidget(message_);
 
   rows_.clear(model_.generation(), BacklinksRowDelegate::hitFont(*list_));
+  // The list asks for more when its last row comes into view.
+  rows_.hasMore = [this] { return rows_.generation() == model_.generation() && hasMore_; };
+  rows_.putInMore = [this] { putInMore(); };
   connect(&model_, &platform::ObservableObject::didChange, this, [this](const QString& property) {
     if (property == u"results") showResults();
     showState();
@@ -103,8 +106,12 @@ QString BacklinksPanel::headerText() const { return title_->text(); }
 QString BacklinksPanel::countText() const { return count_->isVisibleTo(this) ? count_->text() : QString(); }
 QString BacklinksPanel::message() const { return message_->isVisibleTo(this) ? message_->text() : QString(); }
 
+bool BacklinksPanel::isShowing() const {
+  return rows_.generation() == model_.generation() && (isComplete() || rows_.rowCount() >= rowsPerTurn);
+}
+
 bool BacklinksPanel::isComplete() const {
-  return !isStreaming_ && rows_.generation() == model_.generation() && rows_.files().size() == model_.results().size();
+  return rows_.generation() == model_.generation() && rows_.files().size() == model_.results().size();
 }
 
 void BacklinksPanel::showResults() {
@@ -118,24 +125,25 @@ void BacklinksPanel::showResults() {
     const QList<WorkspaceSearch::FileResult>& shown = rows_.files();
     const qsizetype prefix = backlinksSamePrefix(shown, results);
     qsizetype suffix = 0;
-    // Rows still coming in are a prefix of the list: they end nowhere yet.
-    if (!isStreaming_) {
+    // Rows that more still follow are a prefix of the list: they end nowhere yet.
+    if (!hasMore_) {
       const qsizetype most = std::min(shown.size(), results.size()) - prefix;
       while (suffix < most && shown[shown.size() - 1 - suffix] == results[results.size() - 1 - suffix]) ++suffix;
     }
     const QList<WorkspaceSearch::FileResult> middle = results.mid(prefix, results.size() - prefix - suffix);
     qsizetype middleRows = 0;
     for (const WorkspaceSearch::FileResult& file : middle) middleRows += 1 + file.hits.size();
-    if (!isStreaming_ && middleRows <= rowsPerTurn) {
+    if (!hasMore_ && middleRows <= rowsPerTurn) {
       std::vector<std::vector<qreal>> widths;
-      for (const WorkspaceSearch::FileResult& file : middle)
-        widths.push_back(BacklinksRows::previewWidths(file, rows_.font()));
+      for (const WorkspaceSearch::FileResult& file : middle) widths.push_back(hitPreviewWidths(file, rows_.font()));
       rows_.replace(prefix, shown.size() - prefix - suffix, middle, std::move(widths));
     } else {
       rows_.replace(prefix, shown.size() - prefix, {}, {});
     }
   }
-  putInMore();
+  // The first rows come at once, the rest as the list is scrolled to them.
+  if (rows_.rowCount() < rowsPerTurn) putInMore();
+  hasMore_ = rows_.files().size() < results.size();
 }
 
 void BacklinksPanel::putInMore() {
@@ -146,21 +154,13 @@ void BacklinksPanel::putInMore() {
   qsizetype measured = 0;
   for (qsizetype file = from; file < results.size() && measured < rowsPerTurn; ++file) {
     files.append(results[file]);
-    widths.push_back(BacklinksRows::previewWidths(results[file], rows_.font()));
+    widths.push_back(hitPreviewWidths(results[file], rows_.font()));
     measured += 1 + results[file].hits.size();
   }
   if (!files.isEmpty()) rows_.replace(from, 0, files, std::move(widths));
+  hasMore_ = rows_.files().size() < results.size();
   // Only the first rows set the natural height; later ones fall below the cap.
   updateGeometry();
-  if (rows_.files().size() < results.size() && !isStreaming_) {
-    // A long list comes in a few hundred rows a turn, each turn painted:
-    // the window never waits for thousands of rows at once.
-    isStreaming_ = true;
-    QTimer::singleShot(0, this, [this] {
-      isStreaming_ = false;
-      if (rows_.generation() == model_.generation()) putInMore();
-    });
-  }
 }
 
 void BacklinksPanel::showState() {

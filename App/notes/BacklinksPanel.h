@@ -6,9 +6,9 @@
 // links are being looked for or that none were found. A hit opens through
 // `open` with its document, the hit and the list's generation (read when
 // the list was built). The list draws only the rows on screen; a long
-// list's rows are put in a few hundred at a time, one turn of the event
-// loop after another, in list order, while the count shows the whole list
-// at once. Its natural height is its content's, measured no further than
+// list's rows are put in a few hundred at a time, in list order, the first
+// at once and the next as the list is scrolled to its last row, while the
+// count shows the whole list at once. Its natural height is its content's, measured no further than
 // its maximum height; the side column caps it. Main thread only.
 #include <QWidget>
 #include <functional>
@@ -42,6 +42,9 @@ class BacklinksPanel : public QWidget {
   BacklinksList* list() const { return list_; }
   // The generation the list was built for.
   int shownGeneration() const { return rows_.generation(); }
+  // The first rows are in: every result's, or a few hundred with more to
+  // come as the list scrolls.
+  bool isShowing() const;
   // Every result of the model has its rows.
   bool isComplete() const;
 
@@ -53,8 +56,7 @@ class BacklinksPanel : public QWidget {
 
  private:
   void showResults();
-  // Puts the next few documents into the list; another turn follows while
-  // some are still missing.
+  // Puts the next few documents into the list.
   void putInMore();
   void showState();
   void applyStyle();
@@ -69,8 +71,8 @@ class BacklinksPanel : public QWidget {
   BacklinksRows rows_;
   BacklinksList* list_;
   QLabel* message_;
-  // A turn that puts in more rows is waiting.
-  bool isStreaming_ = false;
+  // Results after the rows are still to be put in.
+  bool hasMore_ = false;
   // Roughly the rows measured and put in per turn.
   static constexpr qsizetype rowsPerTurn = 300;
 };

@@ -1,22 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/notes/BacklinksRows.h"
 
-#include <QFontMetricsF>
 #include <algorithm>
 
 namespace nv {
-
-std::vector<qreal> BacklinksRows::previewWidths(const WorkspaceSearch::FileResult& file, const QFont& font) {
-  const QFontMetricsF metrics(font);
-  std::vector<qreal> widths;
-  widths.reserve(size_t(file.hits.size()));
-  for (const WorkspaceSearch::Hit& hit : file.hits) {
-    qsizetype end = hit.preview.size();
-    while (end > 0 && hit.preview[end - 1].isSpace()) --end;
-    widths.push_back(metrics.horizontalAdvance(hit.preview, int(end)));
-  }
-  return widths;
-}
 
 void BacklinksRows::clear(int generation, const QFont& font) {
   beginResetModel();
@@ -77,6 +64,12 @@ int BacklinksRows::rowOf(Place place) const {
 }
 
 int BacklinksRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount_; }
+
+bool BacklinksRows::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && hasMore && hasMore(); }
+
+void BacklinksRows::fetchMore(const QModelIndex& parent) {
+  if (canFetchMore(parent) && putInMore) putInMore();
+}
 
 Qt::ItemFlags BacklinksRows::flags(const QModelIndex& index) const {
   const Place place = placeAt(index.row());

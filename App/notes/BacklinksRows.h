@@ -3,13 +3,14 @@
 // The rows of the backlinks list as an item model: one row per linking
 // document, then one per linking line of it. The documents shown are
 // replaced a run at a time, so a list that grows or changes by a few
-// documents costs only those rows. Each hit comes with its preview's width,
-// measured when its document is put in, so a row's height at any width
+// documents costs only those rows. Each hit comes with its preview's width
+// (`hitPreviewWidths`), measured when its document is put in, so a row's height at any width
 // needs no text layout. A document's own row is not enabled: the keyboard
 // walks the hits. Main thread only.
 #include <QAbstractListModel>
 #include <QFont>
 #include <QList>
+#include <functional>
 #include <vector>
 
 #include "Editor/workspace/WorkspaceSearch.h"
@@ -32,8 +33,6 @@ class BacklinksRows : public QAbstractListModel {
   // The backlinks generation the documents were shown for.
   int generation() const { return generation_; }
   qsizetype hitCount() const { return qsizetype(rowCount_) - files_.size(); }
-  // The widths of `file`'s hit previews in `font`, trailing spaces left out.
-  static std::vector<qreal> previewWidths(const WorkspaceSearch::FileResult& file, const QFont& font);
 
   // Drops every row; the documents that follow belong to `generation` and
   // their widths are measured in `font`.
@@ -50,7 +49,14 @@ class BacklinksRows : public QAbstractListModel {
   qreal previewWidth(Place place) const { return widths_[size_t(place.file)][size_t(place.hit)]; }
   const QFont& font() const { return font_; }
 
+  // Whether more documents wait to be put in, and what puts them in: the
+  // view asks when its last row shows.
+  std::function<bool()> hasMore;
+  std::function<void()> putInMore;
+
   int rowCount(const QModelIndex& parent = {}) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 

@@ -19,6 +19,7 @@
 #include "App/find/FolderSearchText.h"
 #include "App/look/ThemeStore.h"
 #include "App/notes/EditorReveals.h"
+#include "App/notes/HitPreviewWidths.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/EffectiveAppearance.h"
@@ -123,7 +124,7 @@ TEST(FolderSearchTextTest, ANarrowRowShowsTheWholeMatch) {
     const qsizetype at = cases[i].line.indexOf(word);
     file.hits.append(WorkspaceSearch::previewHit(i, cases[i].line, platform::Range(at, word.size())));
   }
-  rows.append(file, FolderSearchRows::previewWidths(file, rows.font()));
+  rows.append(file, hitPreviewWidths(file, rows.font()));
   for (qsizetype i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].line.toStdString());
     const QModelIndex hit = rows.index(rows.rowOf({0, i}));

@@ -210,14 +210,18 @@ TEST_F(BacklinksModelTest, AFolderPastTheLimitHidesNoDocument) {
   EXPECT_EQ(panel.countText(), QStringLiteral("3"));
 }
 
-// A long list shows its whole count at once and its rows a few hundred a
-// turn, in order, until every linking document has its rows.
+// A long list shows its whole count at once and its first few hundred
+// rows; more come, in order, each time the list is scrolled to its last
+// row, until every linking document has its rows.
 TEST_F(BacklinksModelTest, ALongListComesIntoThePanelInOrder) {
   const int linking = 400;
   for (int i = 0; i < linking; ++i) write(QStringLiteral("L%1.md").arg(i, 3, 10, QLatin1Char('0')), "[[Target]]\n");
   ASSERT_TRUE(testwait::until([&] { return index.files().size() == linking + 3 && !index.isRefreshing(); }));
   BacklinksPanel panel(model, {});
-  const BacklinksRows& rows = panel.list()->rows();
+  panel.resize(260, 300);
+  panel.show();
+  BacklinksList& list = *panel.list();
+  const BacklinksRows& rows = list.rows();
   // Told after the panel: what the panel made in the results' own turn.
   qsizetype firstTurn = -1;
   QObject::connect(&model, &platform::ObservableObject::didChange, &panel, [&](const QString& property) {
@@ -228,7 +232,14 @@ TEST_F(BacklinksModelTest, ALongListComesIntoThePanelInOrder) {
   EXPECT_EQ(panel.countText(), QString::number(linking + 1));
   EXPECT_GT(firstTurn, 0);
   EXPECT_LT(firstTurn, linking) << "the first turn makes only the first rows";
-  ASSERT_TRUE(testwait::until([&] { return panel.isComplete(); }));
+  EXPECT_TRUE(panel.isShowing());
+  testwait::run(100);
+  EXPECT_FALSE(panel.isComplete()) << "the rest waits for the list to scroll";
+  QScrollBar& bar = *list.verticalScrollBar();
+  ASSERT_TRUE(testwait::until([&] {
+    if (list.isLaidOut()) bar.setValue(bar.maximum());
+    return panel.isComplete();
+  }));
   EXPECT_EQ(rows.hitCount(), linking + 2);
   EXPECT_EQ(rows.files(), model.results());
   // A's row and its two hits come first.

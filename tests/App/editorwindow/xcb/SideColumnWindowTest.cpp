@@ -180,7 +180,8 @@ TEST_F(SideColumnWindowTest, HeadingsAreRevealedAndWalkedAndABacklinkOpensItsNot
 }
 
 // Hundreds of linking notes: the list shows the first of them, End walks
-// to the last and Return opens it at its link.
+// to the last (the rest coming as the list reaches its end) and Return
+// opens it at its link.
 TEST_F(SideColumnWindowTest, ALongBacklinkListIsWalkedToItsLastNote) {
   const int linking = 300;
   for (int i = 0; i < linking; ++i)
@@ -190,7 +191,7 @@ TEST_F(SideColumnWindowTest, ALongBacklinkListIsWalkedToItsLastNote) {
   ASSERT_TRUE(shown(linking + 1));
   BacklinksPanel& panel = *column().backlinksPanel();
   BacklinksList& list = *panel.list();
-  ASSERT_TRUE(testwait::until([&] { return panel.isComplete() && list.isLaidOut(); }));
+  ASSERT_TRUE(testwait::until([&] { return panel.isShowing() && list.isLaidOut(); }));
   EXPECT_EQ(panel.countText(), QString::number(linking + 1));
   EXPECT_EQ(panel.height(), SideColumn::backlinksMaximumHeight);
   EXPECT_TRUE(list.rectOf({1, 0}).intersects(list.viewport()->rect()));
@@ -198,6 +199,12 @@ TEST_F(SideColumnWindowTest, ALongBacklinkListIsWalkedToItsLastNote) {
 
   list.setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(testwait::until([&] { return list.hasFocus(); }));
+  for (int presses = 0; presses < 10 && !panel.isComplete(); ++presses) {
+    const int shown = list.rows().rowCount();
+    pressSideColumnKey(&list, QStringLiteral("End"), Qt::Key_End);
+    testwait::until([&] { return list.rows().rowCount() > shown || panel.isComplete(); });
+  }
+  ASSERT_TRUE(panel.isComplete());
   pressSideColumnKey(&list, QStringLiteral("End"), Qt::Key_End);
   const QModelIndex last = list.rows().index(list.rows().rowCount() - 1);
   ASSERT_TRUE(testwait::until([&] { return list.currentIndex() == last; }));
