@@ -6,14 +6,17 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QList>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
 #include "App/find/QuickOpenPanel.h"
+#include "App/notes/BacklinksList.h"
 #include "App/notes/BacklinksModel.h"
 #include "App/notes/BacklinksPanel.h"
 #include "App/notes/DocumentIndex.h"
@@ -38,8 +42,13 @@
 #include "Editor/workspace/WorkspaceFileOperations.h"
 #include "Editor/workspace/WorkspaceSearch.h"
 #include "Editor/workspace/WorkspaceSession.h"
+#include "Editor/workspace/WorkspaceTree.h"
+#include "Editor/workspaceui/WorkspaceOutlineModel.h"
+#include "Editor/workspaceui/WorkspaceOutlineView.h"
+#include "Editor/workspaceui/WorkspaceSidebar.h"
 #include "EventLoopTrace.h"
 #include "NoteFolder.h"
+#include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
 
 namespace nv::bench {
@@ -346,8 +355,8 @@ void outsideChange(benchmark::State& state) {
 
 // The hub's backlinks opened, then the hub saved as its autosave does, in
 // a workspace window's index of a folder past the listing limit: the
-// longest main-thread gap until every linking note has its row, and while
-// a save is followed.
+// longest main-thread gap until the first linking notes have their rows,
+// and while a save is followed.
 void backlinksStall(benchmark::State& state, int notes) {
   const NoteFolder& folder = noteFolder(notes);
   DocumentIndex index;
@@ -363,8 +372,8 @@ void backlinksStall(benchmark::State& state, int notes) {
   });
   index.watch(folder.root, DocumentIndex::workspaceLimit);
   runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 300);
-  runUntil([&] { return panel.isComplete(); }, 60);
-  const auto shown = [&] { return !backlinks.isLoading() && panel.isComplete(); };
+  runUntil([&] { return panel.isShowing(); }, 60);
+  const auto shown = [&] { return !backlinks.isLoading() && panel.isShowing(); };
   double opened = 0, saved = 0, openSeconds = 0;
   for (auto _ : state) {
     backlinks.load(std::nullopt, index);
@@ -398,6 +407,154 @@ void backlinksStall(benchmark::State& state, int notes) {
   state.counters["save_stall_ms"] = saved;
   state.counters["backlinks"] = double(backlinks.results().size());
   state.counters["documents"] = double(index.files().size());
+}
+
+// One note made, then removed, by another program in an expanded folder of
+// `entries` notes shown in a watching session's sidebar: the main thread's
+// CPU from the change until the row has come (or gone), idle use taken
+// off, and the longest main-thread gap meanwhile.
+void sidebarOutsideChange(benchmark::State& state, int entries) {
+  QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/norvel-sidebar-XXXXXX"));
+  const QString root = platform::paths::canonical(folder.path());
+  const QString big = root + QStringLiteral("/Big");
+  QDir().mkpath(big);
+  for (int i = 0; i < entries; ++i) {
+    QFile file(big + QStringLiteral("/Note %1.md").arg(i, 5, 10, QLatin1Char('0')));
+    if (file.open(QIODevice::WriteOnly)) file.write("# A note\n");
+  }
+  WorkspaceSession session(root, WorkspaceFileOperations(), true);
+  WorkspaceSidebar sidebar(session, std::nullopt, nullptr);
+  sidebar.resize(260, 900);
+  sidebar.show();
+  WorkspaceSidebarController& controller = sidebar.controller();
+  controller.outlineView->expand(controller.rowOfURL(big).value_or(QModelIndex()));
+  const auto rows = [&] {
+    const auto at = controller.rowOfURL(big);
+    return at ? controller.model().rowCount(*at) : -1;
+  };
+  runUntil([&] { return rows() == entries; }, 10);
+  runFor(1.0);
+  const QString outside = big + QStringLiteral("/Outside.md");
+  // Makes or removes the note and waits for the sidebar and what follows.
+  const auto change = [&](bool make) {
+    if (make) {
+      QFile file(outside);
+      if (file.open(QIODevice::WriteOnly)) file.write("# Outside\n");
+    } else {
+      QFile::remove(outside);
+    }
+    runUntil([&] { return rows() == entries + (make ? 1 : 0); }, 10);
+    runFor(0.5);
+  };
+  double idleRate = 0;
+  {
+    const double start = threadCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    runFor(2.0);
+    idleRate = (threadCpuSeconds() - start) / (clock.nsecsElapsed() / 1e9);
+  }
+  std::vector<double> cpus;
+  double longest = 0;
+  for (auto _ : state) {
+    for (const bool make : {true, false}) {
+      QElapsedTimer clock;
+      clock.start();
+      const double start = threadCpuSeconds();
+      change(make);
+      cpus.push_back(threadCpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
+    }
+    for (const bool make : {true, false}) {
+      MainThreadStalls stalls;
+      EventLoopTrace trace;
+      change(make);
+      if (stalls.longestMilliseconds() >= longest) {
+        heldEvents()["sidebar change"] = trace.describe(4);
+        heldEvents()["sidebar change gap"] = trace.describeLongestGap(stalls.ticker(), 4);
+      }
+      longest = std::max(longest, stalls.longestMilliseconds());
+    }
+  }
+  std::sort(cpus.begin(), cpus.end());
+  state.counters["main_cpu_ms"] = cpus.empty() ? 0 : std::max(cpus[cpus.size() / 2], 0.0) * 1e3;
+  state.counters["worst_main_cpu_ms"] = cpus.empty() ? 0 : std::max(cpus.back(), 0.0) * 1e3;
+  state.counters["stall_ms"] = longest;
+  state.counters["entries"] = entries;
+}
+
+// A note with `linking` backlinks opened in a backlinks panel the size the
+// side column gives it, in a folder of only those notes: the longest
+// main-thread gap until the first rows show, then while the list is walked
+// to its end from the keyboard (the rest of the rows coming as it goes)
+// and the column is made wider.
+void backlinksPanel(benchmark::State& state, int linking) {
+  QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/norvel-backlinks-XXXXXX"));
+  const QDir root(folder.path());
+  const auto write = [&](const QString& name, const QByteArray& text) {
+    QFile file(root.filePath(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(text);
+  };
+  write(QStringLiteral("Hub.md"), "# Hub\n");
+  for (int i = 0; i < linking; ++i) {
+    write(QStringLiteral("Note %1.md").arg(i, 5, 10, QLatin1Char('0')),
+          "A line that links to the [[Hub]] with words enough to wrap in the column (" + QByteArray::number(i) +
+              ").\n\nAnd [[Hub|back]] again.\n");
+  }
+  DocumentIndex index;
+  BacklinksModel backlinks;
+  const auto suite = platform::UserDefaults::inMemory();
+  CurrentTheme theme(suite.get());
+  BacklinksPanel panel(backlinks, {}, &theme);
+  panel.setMaximumHeight(280);
+  panel.resize(240, 280);
+  panel.show();
+  index.watch(folder.path(), DocumentIndex::workspaceLimit);
+  runUntil([&] { return index.generation() > 0 && !index.isRefreshing(); }, 120);
+  const QString hub = root.filePath(QStringLiteral("Hub.md"));
+  BacklinksList& list = *panel.list();
+  const auto shown = [&] { return !backlinks.isLoading() && panel.isShowing() && list.isLaidOut(); };
+  double opened = 0, walked = 0, widened = 0, openSeconds = 0;
+  for (auto _ : state) {
+    backlinks.load(std::nullopt, index);
+    panel.resize(240, 280);
+    runFor(0.3);
+    {
+      MainThreadStalls stalls;
+      EventLoopTrace trace;
+      QElapsedTimer clock;
+      clock.start();
+      backlinks.load(hub, index);
+      runUntil(shown, 60);
+      openSeconds = clock.nsecsElapsed() / 1e9;
+      runFor(0.1);
+      if (stalls.longestMilliseconds() >= opened)
+        heldEvents()["backlinks panel gap " + std::to_string(linking)] = trace.describeLongestGap(stalls.ticker(), 4);
+      opened = std::max(opened, stalls.longestMilliseconds());
+    }
+    {
+      MainThreadStalls stalls;
+      for (int presses = 0; presses < 1000 && !panel.isComplete(); ++presses) {
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QCoreApplication::sendEvent(&list, &end);
+        runFor(0.02);
+      }
+      runFor(0.1);
+      walked = std::max(walked, stalls.longestMilliseconds());
+    }
+    {
+      MainThreadStalls stalls;
+      panel.resize(320, 280);
+      runUntil([&] { return list.isLaidOut(); }, 10);
+      runFor(0.1);
+      widened = std::max(widened, stalls.longestMilliseconds());
+    }
+  }
+  state.counters["open_stall_ms"] = opened;
+  state.counters["end_stall_ms"] = walked;
+  state.counters["wider_stall_ms"] = widened;
+  state.counters["shown_s"] = openSeconds;
+  state.counters["backlinks"] = double(backlinks.results().size());
+  state.counters["complete"] = panel.isComplete() ? 1 : 0;
 }
 
 // Open Quickly over every note of the folder: a query typed a letter every
@@ -481,6 +638,17 @@ void registerWorkspaceBenchmarks() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(3);
+  benchmark::RegisterBenchmark("workspace/sidebar-outside-change/2000", sidebarOutsideChange, 2000)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
+  for (const int linking : {1000, 5000}) {
+    benchmark::RegisterBenchmark(("workspace/backlinks-panel/" + std::to_string(linking)).c_str(), backlinksPanel,
+                                 linking)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+  }
   for (const int notes : {folderNotes, largeFolderNotes}) {
     const std::string size = std::to_string(notes);
     benchmark::RegisterBenchmark(("workspace/backlinks-stall/" + size).c_str(), backlinksStall, notes)
@@ -546,6 +714,34 @@ void printWorkspaceSummary(const std::map<std::string, RunResult>& results) {
 }
 
 void printWorkspaceTargets(const std::map<std::string, RunResult>& results) {
+  if (const auto sidebar = found(results, "workspace/sidebar-outside-change/2000")) {
+    const double cpu = sidebar->counters.at("main_cpu_ms");
+    std::printf(
+        "  one outside change in an expanded folder of %.0f entries: %.1f ms of main thread CPU (median, worst "
+        "%.1f ms), longest main thread gap %.1f ms; under 20 ms %s\n",
+        sidebar->counters.at("entries"), cpu, sidebar->counters.at("worst_main_cpu_ms"),
+        sidebar->counters.at("stall_ms"), met(cpu < 20));
+    if (const QString& held = heldEvents()["sidebar change"]; !held.isEmpty())
+      std::printf("    longest events: %s\n", qPrintable(held));
+    if (const QString& gap = heldEvents()["sidebar change gap"]; !gap.isEmpty())
+      std::printf("    longest stall: %s\n", qPrintable(gap));
+  }
+  for (const int linking : {1000, 5000}) {
+    const std::string size = std::to_string(linking);
+    if (const auto panel = found(results, "workspace/backlinks-panel/" + size)) {
+      const double open = panel->counters.at("open_stall_ms");
+      const double end = panel->counters.at("end_stall_ms");
+      const double wider = panel->counters.at("wider_stall_ms");
+      std::printf(
+          "  backlinks panel with %.0f backlinks: first rows in %.2f s, longest main thread gap %.1f ms opening, "
+          "%.1f ms walking to the end (%s), %.1f ms widening; under 50 ms %s\n",
+          panel->counters.at("backlinks"), panel->counters.at("shown_s"), open, end,
+          panel->counters.at("complete") > 0 ? "every row reached" : "the end NOT reached", wider,
+          met(open < 50 && end < 50 && wider < 50));
+      if (const QString& gap = heldEvents()["backlinks panel gap " + size]; !gap.isEmpty())
+        std::printf("    longest stall: %s\n", qPrintable(gap));
+    }
+  }
   for (const int notes : {folderNotes, largeFolderNotes}) {
     const std::string size = std::to_string(notes);
     if (const auto backlinks = found(results, "workspace/backlinks-stall/" + size)) {

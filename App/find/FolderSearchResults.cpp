@@ -14,6 +14,7 @@
 #include "App/find/FolderSearchRowDelegate.h"
 #include "App/find/FolderSearchRows.h"
 #include "App/find/FolderSearchText.h"
+#include "App/notes/HitPreviewWidths.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/view/WrappingLabel.h"
 
@@ -122,8 +123,8 @@ void FolderSearchResults::appendPending() {
         return;
       }
       const qsizetype from = qsizetype(measuring_.size());
-      const std::vector<qreal> more = FolderSearchRows::previewWidths(
-          file, rows_->font(), from, std::min(from + folderResultsMeasuredAtOnce, file.hits.size()));
+      const std::vector<qreal> more =
+          hitPreviewWidths(file, rows_->font(), from, std::min(from + folderResultsMeasuredAtOnce, file.hits.size()));
       measuring_.insert(measuring_.end(), more.begin(), more.end());
     }
     rows_->append(file, std::move(measuring_));

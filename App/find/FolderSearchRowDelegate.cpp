@@ -30,6 +30,8 @@ constexpr int rowHitPadding = 3;
 constexpr int rowHitInsetRight = 4;
 constexpr int rowHitsBottom = 2;
 constexpr int rowSnippetsKept = 256;
+// The characters before a match that a snippet started at the match keeps.
+constexpr qsizetype rowMatchContext = 12;
 
 quint64 rowKey(FolderSearchRows::Place place) { return (quint64(place.file) << 32) | quint32(place.hit); }
 
@@ -56,12 +58,15 @@ QList<QTextLayout::FormatRange> rowSnippetFormats(const platform::AttributedStri
 }  // namespace
 
 // One hit's snippet laid out for a width: at most two lines, the last cut
-// for an ellipsis when the text goes on.
+// for an ellipsis when the text goes on. When the match would fall in the
+// cut, the text starts a little before the match instead, after an
+// ellipsis.
 struct FolderSearchRowDelegate::Snippet {
   struct Line {
     std::unique_ptr<QTextLayout> layout;
-    qsizetype offset = 0;  // in the snippet
-    bool cut = false;      // "…" follows
+    qsizetype offset = 0;     // in the snippet
+    bool cut = false;         // "…" follows
+    bool leadingCut = false;  // "…" comes first
   };
   std::vector<Line> lines;
   std::optional<std::pair<platform::Range, QColor>> highlight;
@@ -220,30 +225,58 @@ const FolderSearchRowDelegate::Snippet& FolderSearchRowDelegate::snippet(const Q
   const bool twoLines = lineCount(index) == hitMaxLines;
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  qsizetype offset = 0;
-  for (int lineIndex = 0; lineIndex < hitMaxLines && offset < string.size(); ++lineIndex) {
-    const QString rest = string.mid(offset);
-    // A last line that cannot hold the rest makes room for the ellipsis.
-    bool cut = false;
-    qreal lineWidth = width;
-    if (lineIndex == hitMaxLines - 1) {
-      cut = QFontMetricsF(hitFont_).horizontalAdvance(rest) > width;
-      if (cut) lineWidth = std::max<qreal>(width - ellipsisWidth, 1);
+  // Lays the lines out from `start` on; answers where the shown text ends.
+  const auto layOut = [&](qsizetype start) {
+    made->lines.clear();
+    qsizetype offset = start;
+    for (int lineIndex = 0; lineIndex < hitMaxLines && offset < string.size(); ++lineIndex) {
+      const QString rest = string.mid(offset);
+      const bool leadingCut = lineIndex == 0 && start > 0;
+      // A last line that cannot hold the rest makes room for the ellipsis.
+      bool cut = false;
+      qreal lineWidth = width - (leadingCut ? ellipsisWidth : 0);
+      if (lineIndex == hitMaxLines - 1) {
+        cut = QFontMetricsF(hitFont_).horizontalAdvance(rest) > lineWidth;
+        if (cut) lineWidth = std::max<qreal>(lineWidth - ellipsisWidth, 1);
+      }
+      auto layout = std::make_unique<QTextLayout>(rest, hitFont_);
+      layout->setTextOption(option);
+      layout->setFormats(rowSnippetFormats(text, offset, appearance));
+      layout->beginLayout();
+      QTextLine line = layout->createLine();
+      line.setLineWidth(std::max<qreal>(lineWidth, 1));
+      line.setPosition(QPointF(0, 0));
+      layout->endLayout();
+      const qsizetype length = line.textLength();
+      made->lines.push_back({std::move(layout), offset, cut, leadingCut});
+      offset += std::max<qsizetype>(length, 1);
+      if (!twoLines) break;
     }
-    auto layout = std::make_unique<QTextLayout>(rest, hitFont_);
-    layout->setTextOption(option);
-    layout->setFormats(rowSnippetFormats(text, offset, appearance));
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setLineWidth(lineWidth);
-    line.setPosition(QPointF(0, 0));
-    layout->endLayout();
-    const qsizetype length = line.textLength();
-    made->lines.push_back({std::move(layout), offset, cut});
-    offset += std::max<qsizetype>(length, 1);
-    if (!twoLines) break;
+    return std::min(offset, string.size());
+  };
+  const qsizetype shownEnd = layOut(0);
+  if (made->highlight && made->highlight->first.end() > shownEnd && twoLines) {
+    // The match starts the text, after the word before it where one fits.
+    const qsizetype match = made->highlight->first.location;
+    qsizetype start = match;
+    const qsizetype earliest = std::max<qsizetype>(match - rowMatchContext, 1);
+    while (start > earliest && !string[start - 1].isSpace()) --start;
+    if (!string[start - 1].isSpace()) start = match;
+    while (start > 0 && start < string.size() && string[start].isLowSurrogate()) --start;
+    if (start > 0) layOut(start);
   }
   return *snippets_.insert(key, std::move(made)).value();
+}
+
+QString FolderSearchRowDelegate::shownSnippet(const QModelIndex& index) const {
+  QStringList lines;
+  for (const Snippet::Line& shown : snippet(index, hitTextWidth()).lines) {
+    const QTextLine line = shown.layout->lineAt(0);
+    lines.append((shown.leadingCut ? QStringLiteral("…") : QString()) +
+                 shown.layout->text().mid(line.textStart(), line.textLength()) +
+                 (shown.cut ? QStringLiteral("…") : QString()));
+  }
+  return lines.join(u'\n');
 }
 
 void FolderSearchRowDelegate::paintHit(QPainter& painter, const QRect& row, const QModelIndex& index) const {
@@ -251,9 +284,15 @@ void FolderSearchRowDelegate::paintHit(QPainter& painter, const QRect& row, cons
   const Snippet& drawn = snippet(index, width);
   const qreal left = row.left() + marginLeft + hitIndent;
   qreal y = row.top() + rowHitPadding;
+  const qreal ellipsisWidth = QFontMetricsF(hitFont_).horizontalAdvance(QStringLiteral("…"));
   for (const Snippet::Line& shown : drawn.lines) {
     const QTextLine line = shown.layout->lineAt(0);
-    const QPointF origin(left, y);
+    if (shown.leadingCut) {
+      painter.setFont(hitFont_);
+      painter.setPen(drawn.ellipsisColor);
+      painter.drawText(QPointF(left, y + line.ascent()), QStringLiteral("…"));
+    }
+    const QPointF origin(left + (shown.leadingCut ? ellipsisWidth : 0), y);
     if (drawn.highlight) {
       const platform::Range part(shown.offset + line.textStart(), line.textLength());
       const platform::Range match = drawn.highlight->first.intersection(part);

@@ -4,7 +4,7 @@
 // document's row: a chevron, the document symbol, the name, the folder below
 // the root cut at its head and the hit count. A hit's row: its snippet on at
 // most two lines (the second cut with "…" when the text goes on), the match
-// marked. The row the keyboard is on shows the selected-row background while
+// marked and never cut off. The row the keyboard is on shows the selected-row background while
 // the list has the focus. A row's height comes from the measured preview
 // width alone, so laying out thousands of rows lays out no text; the
 // snippets drawn are laid out once per width and kept for the rows on
@@ -44,6 +44,9 @@ class FolderSearchRowDelegate : public QAbstractItemDelegate {
   QRect disclosureRect(const QRect& row) const;
   // The lines a hit's snippet takes at the current width, at most two.
   int lineCount(const QModelIndex& index) const;
+  // The text a hit's row shows at the current width, a line a line, with
+  // "…" where the snippet is cut.
+  QString shownSnippet(const QModelIndex& index) const;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -2,28 +2,12 @@
 #include "App/find/FolderSearchRows.h"
 
 #include <QCoreApplication>
-#include <QFontMetricsF>
 #include <algorithm>
 
 namespace nv {
 
 int FolderSearchRows::rowsOf(const FolderSearchFile& file) {
   return 1 + (file.isExpanded ? int(file.file.hits.size()) : 0);
-}
-
-std::vector<qreal> FolderSearchRows::previewWidths(const WorkspaceSearch::FileResult& file, const QFont& font,
-                                                   qsizetype from, qsizetype to) {
-  const QFontMetricsF metrics(font);
-  if (to < 0) to = file.hits.size();
-  std::vector<qreal> widths;
-  widths.reserve(size_t(std::max<qsizetype>(to - from, 0)));
-  for (qsizetype hit = from; hit < to; ++hit) {
-    const QString& preview = file.hits[hit].preview;
-    qsizetype end = preview.size();
-    while (end > 0 && preview[end - 1].isSpace()) --end;
-    widths.push_back(metrics.horizontalAdvance(preview, int(end)));
-  }
-  return widths;
 }
 
 void FolderSearchRows::clear(const QFont& font) {

@@ -3,8 +3,8 @@
 // The rows of the folder search's result list as an item model: one row per
 // document and, below an expanded document, one per line hit. Documents are
 // appended as the search finds them, so a grown result costs only its new
-// rows. Each hit comes with its preview's width, measured before it is
-// appended, so a row's height at any width needs no text layout. Main
+// rows. Each hit comes with its preview's width (`hitPreviewWidths`),
+// measured before it is appended, so a row's height at any width needs no text layout. Main
 // thread only.
 #include <QAbstractListModel>
 #include <QFont>
@@ -27,9 +27,6 @@ class FolderSearchRows : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
 
   const QList<FolderSearchFile>& files() const { return files_; }
-  // The width of each hit's preview in `font`, its trailing spaces left out.
-  static std::vector<qreal> previewWidths(const WorkspaceSearch::FileResult& file, const QFont& font,
-                                          qsizetype from = 0, qsizetype to = -1);
 
   // Drops every row; the widths that follow are in `font`.
   void clear(const QFont& font);

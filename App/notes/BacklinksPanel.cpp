@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/notes/BacklinksPanel.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
-#include <QPainter>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QSet>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
-#include <QTextLayout>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "App/appearance/CurrentTheme.h"
-#include "App/chrome/SymbolPixmap.h"
+#include "App/notes/BacklinksList.h"
 #include "App/notes/BacklinksModel.h"
+#include "App/notes/BacklinksRowDelegate.h"
+#include "App/notes/HitPreviewWidths.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 
 namespace nv {
@@ -26,21 +20,10 @@ namespace nv {
 namespace {
 
 constexpr qreal backlinksHeaderPoints = 11;
-constexpr qreal backlinksNamePoints = 12;
-constexpr qreal backlinksHitPoints = 11;
 constexpr qreal backlinksMessagePoints = 12;
-constexpr int backlinksInset = 12;
-constexpr int backlinksBottom = 10;
 constexpr int backlinksHeaderVertical = 6;
-constexpr int backlinksDocumentSpacing = 8;
-constexpr int backlinksHitSpacing = 3;
-constexpr int backlinksHitIndent = 20;
-constexpr int backlinksSymbolPoints = 13;
-constexpr int backlinksHitMaxLines = 2;
-
-QColor backlinksColor(const platform::Color& color, const QWidget* view) {
-  return color.resolved(platform::EffectiveAppearance::instance().of(view));
-}
+// No screen is taller: the natural height of an uncapped panel.
+constexpr int backlinksTallest = 8192;
 
 QFont backlinksFont(const QWidget* view, qreal points, QFont::Weight weight = QFont::Normal) {
   QFont font = view->font();
@@ -49,95 +32,14 @@ QFont backlinksFont(const QWidget* view, qreal points, QFont::Weight weight = QF
   return font;
 }
 
-void setBacklinksTextColor(QWidget* widget, const QColor& color) {
-  QPalette colours = widget->palette();
-  colours.setColor(QPalette::WindowText, color);
-  colours.setColor(QPalette::ButtonText, color);
-  widget->setPalette(colours);
+// The number of documents from the start on which `a` and `b` agree.
+qsizetype backlinksSamePrefix(const QList<WorkspaceSearch::FileResult>& a,
+                              const QList<WorkspaceSearch::FileResult>& b) {
+  const qsizetype most = std::min(a.size(), b.size());
+  qsizetype same = 0;
+  while (same < most && a[same] == b[same]) ++same;
+  return same;
 }
-
-// One linking line: its preview on at most two lines, the second cut with
-// "…" when the text goes on; a pointing hand over it.
-class BacklinkHitButton : public QAbstractButton {
- public:
-  BacklinkHitButton(const WorkspaceSearch::Hit& hit, QWidget* parent) : QAbstractButton(parent), hit_(hit) {
-    setObjectName(QStringLiteral("backlinkHit"));
-    setText(hit.preview);
-    setAccessibleName(hit.preview);
-    setFont(backlinksFont(this, backlinksHitPoints));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-  }
-
-  const WorkspaceSearch::Hit& hit() const { return hit_; }
-
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return lines(width).size() * fontMetrics().lineSpacing(); }
-  QSize sizeHint() const override { return {0, heightForWidth(std::max(width(), 100))}; }
-  QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::ButtonText));
-    painter.setFont(font());
-    int y = 0;
-    for (const QString& line : lines(width())) {
-      painter.drawText(QRect(0, y, width(), fontMetrics().lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
-      y += fontMetrics().lineSpacing();
-    }
-    if (hasFocus()) {
-      QStyleOptionFocusRect option;
-      option.initFrom(this);
-      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
-  }
-
-  void changeEvent(QEvent* event) override {
-    QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::FontChange) wrapped_.clear();
-  }
-
- private:
-  // The preview wrapped at `width`, at most two lines, the last one elided
-  // when text remains. Kept by width: every layout of a long list asks each
-  // row's height again.
-  QStringList lines(int width) const {
-    if (const auto known = wrapped_.constFind(width); known != wrapped_.constEnd()) return known.value();
-    // A resized column passes through many widths.
-    if (wrapped_.size() > 16) wrapped_.clear();
-    return wrapped_.insert(width, wrap(width)).value();
-  }
-
-  QStringList wrap(int width) const {
-    const QString& text = hit_.preview;
-    QStringList made;
-    if (text.isEmpty()) return {QString()};
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      line.setLineWidth(std::max(width, 1));
-      if (made.size() == backlinksHitMaxLines - 1) {
-        made.append(fontMetrics().elidedText(text.mid(line.textStart()), Qt::ElideRight, std::max(width, 1)));
-        break;
-      }
-      made.append(text.mid(line.textStart(), line.textLength()));
-    }
-    layout.endLayout();
-    return made;
-  }
-
-  WorkspaceSearch::Hit hit_;
-  mutable QHash<int, QStringList> wrapped_;
-};
 
 }  // namespace
 
@@ -149,9 +51,12 @@ BacklinksPanel::BacklinksPanel(BacklinksModel& model, Open open, CurrentTheme* t
       style_(theme_->style()),
       title_(new QLabel(QCoreApplication::translate("BacklinksPanel", "Backlinks"), this)),
       count_(new QLabel(this)),
-      scroll_(new QScrollArea(this)),
-      list_(new QWidget),
-      documents_(new QVBoxLayout(list_)),
+      list_(new BacklinksList(
+          rows_, style_,
+          [this](BacklinksRows::Place place) {
+            if (open_) open_(rows_.files()[place.file].file, rows_.hitAt(place), rows_.generation());
+          },
+          this)),
       message_(new QLabel(this)) {
   setObjectName(QStringLiteral("backlinksPanel"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -160,34 +65,27 @@ BacklinksPanel::BacklinksPanel(BacklinksModel& model, Open open, CurrentTheme* t
   column->setSpacing(0);
 
   auto* header = new QHBoxLayout;
-  header->setContentsMargins(backlinksInset, backlinksHeaderVertical, backlinksInset, backlinksHeaderVertical);
+  const int inset = BacklinksRowDelegate::inset;
+  header->setContentsMargins(inset, backlinksHeaderVertical, inset, backlinksHeaderVertical);
   title_->setFont(backlinksFont(this, backlinksHeaderPoints, QFont::DemiBold));
   count_->setFont(backlinksFont(this, backlinksHeaderPoints));
   header->addWidget(title_);
   header->addStretch(1);
   header->addWidget(count_);
   column->addLayout(header);
-
-  // The column's colour shows through.
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  list_->setAutoFillBackground(false);
-  documents_->setContentsMargins(backlinksInset, 0, backlinksInset, backlinksBottom);
-  documents_->setSpacing(backlinksDocumentSpacing);
-  documents_->addStretch(1);
-  scroll_->setWidget(list_);
-  column->addWidget(scroll_, 1);
+  column->addWidget(list_, 1);
 
   message_->setFont(backlinksFont(this, backlinksMessagePoints));
   message_->setWordWrap(true);
-  message_->setContentsMargins(backlinksInset, 0, backlinksInset, backlinksBottom);
+  message_->setContentsMargins(inset, 0, inset, BacklinksRowDelegate::bottom);
   column->addWidget(message_);
 
+  rows_.clear(model_.generation(), BacklinksRowDelegate::hitFont(*list_));
+  // The list asks for more when its last row comes into view.
+  rows_.hasMore = [this] { return rows_.generation() == model_.generation() && hasMore_; };
+  rows_.putInMore = [this] { putInMore(); };
   connect(&model_, &platform::ObservableObject::didChange, this, [this](const QString& property) {
-    if (property == u"results") rebuild();
+    if (property == u"results") showResults();
     showState();
   });
   connect(theme_, &CurrentTheme::changed, this, [this] {
@@ -196,115 +94,73 @@ BacklinksPanel::BacklinksPanel(BacklinksModel& model, Open open, CurrentTheme* t
   });
   connect(&platform::EffectiveAppearance::instance(), &platform::EffectiveAppearance::changed, this,
           &BacklinksPanel::applyStyle);
-  rebuild();
+  applyStyle();
+  showResults();
   showState();
 }
+
+// The list goes before the rows it shows.
+BacklinksPanel::~BacklinksPanel() { delete list_; }
 
 QString BacklinksPanel::headerText() const { return title_->text(); }
 QString BacklinksPanel::countText() const { return count_->isVisibleTo(this) ? count_->text() : QString(); }
 QString BacklinksPanel::message() const { return message_->isVisibleTo(this) ? message_->text() : QString(); }
 
-bool BacklinksPanel::isComplete() const { return !isStreaming_ && rows_.size() == model_.results().size(); }
-
-QList<QAbstractButton*> BacklinksPanel::hitButtons() const {
-  QList<QAbstractButton*> buttons;
-  for (QWidget* row : rows_)
-    for (QAbstractButton* button : row->findChildren<QAbstractButton*>(QStringLiteral("backlinkHit")))
-      buttons.append(button);
-  return buttons;
+bool BacklinksPanel::isShowing() const {
+  return rows_.generation() == model_.generation() && (isComplete() || rows_.rowCount() >= rowsPerTurn);
 }
 
-void BacklinksPanel::rebuild() {
-  // The same list, updated by a few documents, keeps its other rows: their
-  // clicks still name the list they were shown in.
-  const bool sameList = shownGeneration_ == model_.generation();
-  QHash<QString, qsizetype> kept;
-  if (sameList) {
-    for (qsizetype i = 0; i < rows_.size(); ++i) kept.insert(rowResults_[i].file.url, i);
-  }
-  shownGeneration_ = model_.generation();
-  QList<QWidget*> rows;
-  QList<WorkspaceSearch::FileResult> results;
-  QSet<QWidget*> reused;
-  QList<QWidget*> made;
-  bool rest = false;
-  for (const WorkspaceSearch::FileResult& result : model_.results()) {
-    const qsizetype old = kept.value(result.file.url, -1);
-    QWidget* row = old >= 0 && rowResults_[old] == result ? rows_[old] : nullptr;
-    if (row) {
-      reused.insert(row);
-    } else if (made.size() == rowsPerTurn) {
-      // A long list comes in a few rows a turn, each turn painted: the
-      // window never waits for thousands of rows at once.
-      rest = true;
-      break;
-    } else {
-      row = makeRow(result, shownGeneration_);
-      made.append(row);
+bool BacklinksPanel::isComplete() const {
+  return rows_.generation() == model_.generation() && rows_.files().size() == model_.results().size();
+}
+
+void BacklinksPanel::showResults() {
+  const QList<WorkspaceSearch::FileResult>& results = model_.results();
+  if (rows_.generation() != model_.generation()) {
+    rows_.clear(model_.generation(), rows_.font());
+  } else {
+    // The same list, changed by a few documents, keeps its other rows and
+    // where it is scrolled to: their clicks still name the list they were
+    // shown in.
+    const QList<WorkspaceSearch::FileResult>& shown = rows_.files();
+    const qsizetype prefix = backlinksSamePrefix(shown, results);
+    qsizetype suffix = 0;
+    // Rows that more still follow are a prefix of the list: they end nowhere yet.
+    if (!hasMore_) {
+      const qsizetype most = std::min(shown.size(), results.size()) - prefix;
+      while (suffix < most && shown[shown.size() - 1 - suffix] == results[results.size() - 1 - suffix]) ++suffix;
     }
-    rows.append(row);
-    results.append(result);
+    const QList<WorkspaceSearch::FileResult> middle = results.mid(prefix, results.size() - prefix - suffix);
+    qsizetype middleRows = 0;
+    for (const WorkspaceSearch::FileResult& file : middle) middleRows += 1 + file.hits.size();
+    if (!hasMore_ && middleRows <= rowsPerTurn) {
+      std::vector<std::vector<qreal>> widths;
+      for (const WorkspaceSearch::FileResult& file : middle) widths.push_back(hitPreviewWidths(file, rows_.font()));
+      rows_.replace(prefix, shown.size() - prefix - suffix, middle, std::move(widths));
+    } else {
+      rows_.replace(prefix, shown.size() - prefix, {}, {});
+    }
   }
-  for (QWidget* row : std::as_const(rows_)) {
-    if (reused.contains(row)) continue;
-    documents_->removeWidget(row);
-    row->hide();
-    row->deleteLater();
-  }
-  // Into their places, moving only rows that are out of place.
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    const QLayoutItem* item = documents_->itemAt(int(i));
-    if (item && item->widget() == rows[i]) continue;
-    documents_->removeWidget(rows[i]);
-    documents_->insertWidget(int(i), rows[i]);
-    rows[i]->show();
-  }
-  // Laying out a long list again costs a frame or more: only when it moved.
-  const bool moved = !made.isEmpty() || rows.size() != rows_.size() || reused.size() != rows_.size() || !sameList;
-  rows_ = std::move(rows);
-  rowResults_ = std::move(results);
-  styleRows(made);
-  if (moved) updateGeometry();
-  if (rest && !isStreaming_) {
-    isStreaming_ = true;
-    QTimer::singleShot(0, this, [this] {
-      isStreaming_ = false;
-      rebuild();
-    });
-  }
+  // The first rows come at once, the rest as the list is scrolled to them.
+  if (rows_.rowCount() < rowsPerTurn) putInMore();
+  hasMore_ = rows_.files().size() < results.size();
 }
 
-QWidget* BacklinksPanel::makeRow(const WorkspaceSearch::FileResult& result, int generation) {
-  auto* row = new QWidget(list_);
-  auto* rowColumn = new QVBoxLayout(row);
-  rowColumn->setContentsMargins(0, 0, 0, 0);
-  rowColumn->setSpacing(backlinksHitSpacing);
-  auto* label = new QWidget(row);
-  label->setObjectName(QStringLiteral("backlinkDocument"));
-  auto* labelRow = new QHBoxLayout(label);
-  labelRow->setContentsMargins(0, 0, 0, 0);
-  labelRow->setSpacing(5);
-  auto* symbol = new QLabel(label);
-  symbol->setObjectName(QStringLiteral("symbol"));
-  symbol->setFixedSize(backlinksSymbolPoints, backlinksSymbolPoints);
-  labelRow->addWidget(symbol);
-  auto* name = new QLabel(result.file.name(), label);
-  name->setObjectName(QStringLiteral("name"));
-  name->setTextFormat(Qt::PlainText);
-  name->setFont(backlinksFont(this, backlinksNamePoints, QFont::Medium));
-  labelRow->addWidget(name, 1);
-  rowColumn->addWidget(label);
-  for (const WorkspaceSearch::Hit& hit : result.hits) {
-    auto* button = new BacklinkHitButton(hit, row);
-    auto* indented = new QHBoxLayout;
-    indented->setContentsMargins(backlinksHitIndent, 0, 0, 0);
-    indented->addWidget(button);
-    rowColumn->addLayout(indented);
-    connect(button, &QAbstractButton::clicked, this, [this, file = result.file, hit, generation] {
-      if (open_) open_(file, hit, generation);
-    });
+void BacklinksPanel::putInMore() {
+  const QList<WorkspaceSearch::FileResult>& results = model_.results();
+  const qsizetype from = rows_.files().size();
+  QList<WorkspaceSearch::FileResult> files;
+  std::vector<std::vector<qreal>> widths;
+  qsizetype measured = 0;
+  for (qsizetype file = from; file < results.size() && measured < rowsPerTurn; ++file) {
+    files.append(results[file]);
+    widths.push_back(hitPreviewWidths(results[file], rows_.font()));
+    measured += 1 + results[file].hits.size();
   }
-  return row;
+  if (!files.isEmpty()) rows_.replace(from, 0, files, std::move(widths));
+  hasMore_ = rows_.files().size() < results.size();
+  // Only the first rows set the natural height; later ones fall below the cap.
+  updateGeometry();
 }
 
 void BacklinksPanel::showState() {
@@ -317,39 +173,35 @@ void BacklinksPanel::showState() {
                                              : QCoreApplication::translate("BacklinksPanel", "No documents link here.");
   // The panel's height follows the list or the message: asked again only
   // when either changes.
-  const bool moved = scroll_->isVisibleTo(this) != hasResults || message_->text() != message;
+  const bool moved = list_->isVisibleTo(this) != hasResults || message_->text() != message;
   count_->setVisible(hasResults);
-  scroll_->setVisible(hasResults);
+  list_->setVisible(hasResults);
   message_->setText(message);
   message_->setVisible(!hasResults);
   if (moved) updateGeometry();
 }
 
-void BacklinksPanel::applyStyle() { styleRows(rows_); }
-
-void BacklinksPanel::styleRows(const QList<QWidget*>& rows) {
-  const QColor text = backlinksColor(style_.text, this);
-  const QColor secondary = backlinksColor(style_.secondaryText, this);
-  for (QLabel* label : {title_, count_, message_}) setBacklinksTextColor(label, secondary);
-  // Drawn once for every row.
-  const QPixmap symbolDrawing = symbolPixmap(u"doc.text", text, backlinksSymbolPoints, devicePixelRatioF());
-  for (QWidget* row : rows) {
-    if (auto* name = row->findChild<QLabel*>(QStringLiteral("name"))) setBacklinksTextColor(name, text);
-    if (auto* symbol = row->findChild<QLabel*>(QStringLiteral("symbol"))) symbol->setPixmap(symbolDrawing);
-    for (QAbstractButton* button : row->findChildren<QAbstractButton*>(QStringLiteral("backlinkHit")))
-      setBacklinksTextColor(button, secondary);
+void BacklinksPanel::applyStyle() {
+  const QColor secondary = style_.secondaryText.resolved(platform::EffectiveAppearance::instance().of(this));
+  for (QLabel* label : {title_, count_, message_}) {
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, secondary);
+    label->setPalette(colours);
   }
+  list_->setStyle(style_);
 }
 
-int BacklinksPanel::listHeight(int width) const {
-  const int inner = std::max(width, 1);
-  return documents_->hasHeightForWidth() ? documents_->totalHeightForWidth(inner)
-                                         : documents_->totalSizeHint().height();
+int BacklinksPanel::listHeight(int limit) const {
+  const BacklinksRowDelegate& delegate = list_->rowDelegate();
+  int height = 0;
+  for (int row = 0; row < rows_.rowCount() && height < limit; ++row) height += delegate.rowHeight(row);
+  return std::min(height, limit);
 }
 
 QSize BacklinksPanel::sizeHint() const {
   const int header = std::max(title_->sizeHint().height(), count_->sizeHint().height()) + 2 * backlinksHeaderVertical;
-  const int body = model_.results().isEmpty() ? message_->heightForWidth(std::max(width(), 1)) : listHeight(width());
+  const int limit = std::max(std::min(maximumHeight(), backlinksTallest) - header, 0);
+  const int body = model_.results().isEmpty() ? message_->heightForWidth(std::max(width(), 1)) : listHeight(limit);
   return {QWidget::sizeHint().width(), header + body};
 }
 

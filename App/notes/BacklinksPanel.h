@@ -1,28 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The backlinks of the shown document in the side column: a "Backlinks"
-// header with the number of linking documents, then per document its name
-// and one button per linking line, or a line saying that links are being
-// looked for or that none were found. A hit button hands its document, the
-// hit and the list's generation (read when the list was built) to `open`.
-// Its natural height is its content's; the side column caps it. A long
-// list's rows are made a few at a time, one turn of the event loop after
-// another, in list order; the count shows the whole list at once. Main
-// thread only.
-#include <QList>
+// header with the number of linking documents, then the list of them, per
+// document its name and one row per linking line, or a line saying that
+// links are being looked for or that none were found. A hit opens through
+// `open` with its document, the hit and the list's generation (read when
+// the list was built). The list draws only the rows on screen; a long
+// list's rows are put in a few hundred at a time, in list order, the first
+// at once and the next as the list is scrolled to its last row, while the
+// count shows the whole list at once. Its natural height is its content's, measured no further than
+// its maximum height; the side column caps it. Main thread only.
 #include <QWidget>
 #include <functional>
 
 #include "App/appearance/WindowStyle.h"
+#include "App/notes/BacklinksRows.h"
 #include "Editor/workspace/WorkspaceSearch.h"
 
-class QAbstractButton;
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace nv {
 
+class BacklinksList;
 class BacklinksModel;
 class CurrentTheme;
 
@@ -32,17 +31,21 @@ class BacklinksPanel : public QWidget {
 
   // `model` outlives the panel; `theme` null: the appearance suite's.
   BacklinksPanel(BacklinksModel& model, Open open, CurrentTheme* theme = nullptr, QWidget* parent = nullptr);
+  ~BacklinksPanel() override;
 
   QString headerText() const;
   // The number of documents shown; empty without results.
   QString countText() const;
   // "Looking for links…" or "No documents link here."; empty while the list shows.
   QString message() const;
-  // The hit buttons, in list order.
-  QList<QAbstractButton*> hitButtons() const;
+  // The list of linking documents and their hits; hidden without results.
+  BacklinksList* list() const { return list_; }
   // The generation the list was built for.
-  int shownGeneration() const { return shownGeneration_; }
-  // Every result of the model has its row.
+  int shownGeneration() const { return rows_.generation(); }
+  // The first rows are in: every result's, or a few hundred with more to
+  // come as the list scrolls.
+  bool isShowing() const;
+  // Every result of the model has its rows.
   bool isComplete() const;
 
   QSize sizeHint() const override;
@@ -52,12 +55,12 @@ class BacklinksPanel : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void rebuild();
-  QWidget* makeRow(const WorkspaceSearch::FileResult& result, int generation);
+  void showResults();
+  // Puts the next few documents into the list.
+  void putInMore();
   void showState();
   void applyStyle();
-  void styleRows(const QList<QWidget*>& rows);
-  int listHeight(int width) const;
+  int listHeight(int limit) const;
 
   BacklinksModel& model_;
   Open open_;
@@ -65,18 +68,13 @@ class BacklinksPanel : public QWidget {
   WindowStyle style_;
   QLabel* title_;
   QLabel* count_;
-  QScrollArea* scroll_;
-  QWidget* list_;
-  QVBoxLayout* documents_;
+  BacklinksRows rows_;
+  BacklinksList* list_;
   QLabel* message_;
-  QList<QWidget*> rows_;
-  // What each row shows: a row whose document and hits are unchanged is
-  // kept when the same list is updated.
-  QList<WorkspaceSearch::FileResult> rowResults_;
-  int shownGeneration_ = 0;
-  // More rows than one turn makes are waiting for the next turn.
-  bool isStreaming_ = false;
-  static constexpr qsizetype rowsPerTurn = 40;
+  // Results after the rows are still to be put in.
+  bool hasMore_ = false;
+  // Roughly the rows measured and put in per turn.
+  static constexpr qsizetype rowsPerTurn = 300;
 };
 
 }  // namespace nv

@@ -71,10 +71,42 @@ struct DocumentIndex::Listing {
   bool sameNames = false;
 };
 
+// What a few changed paths make of the list, worked out off the main
+// thread from the list, the names and their counts as they were.
 struct DocumentIndex::Update {
   QList<WorkspaceFile> files;
-  QList<WorkspaceFile> removed;
-  QList<WorkspaceFile> added;
+  QHash<QString, int> nameCounts;
+  WikiNameSet names;
+  bool namesMoved = false;
+
+  // Names move only where a count leaves or reaches zero; a document that
+  // went and came back (saved text) leaves them as they were.
+  void count(const QList<WorkspaceFile>& removed, const QList<WorkspaceFile>& added) {
+    QHash<QString, bool> hadKey;
+    const auto step = [&](const WorkspaceFile& file, int by) {
+      for (const QString& key : documentIndexKeys(file)) {
+        if (!hadKey.contains(key)) hadKey.insert(key, nameCounts.contains(key));
+        const int now = nameCounts.value(key) + by;
+        if (now > 0) {
+          nameCounts.insert(key, now);
+        } else {
+          nameCounts.remove(key);
+        }
+      }
+    };
+    for (const WorkspaceFile& file : removed) step(file, -1);
+    for (const WorkspaceFile& file : added) step(file, 1);
+    for (auto at = hadKey.cbegin(); at != hadKey.cend(); ++at) {
+      const bool has = nameCounts.contains(at.key());
+      if (has == at.value()) continue;
+      namesMoved = true;
+      if (has) {
+        names.insert(at.key());
+      } else {
+        names.remove(at.key());
+      }
+    }
+  }
 };
 
 DocumentIndex::DocumentIndex() = default;
@@ -202,8 +234,10 @@ void DocumentIndex::runUpdate() {
   QPointer<DocumentIndex> self(this);
   platform::workqueue::async(
       platform::workqueue::QualityOfService::utility,
-      [self, request, generation, paths, files = files_.peek(), root = *root_]() mutable {
+      [self, request, generation, paths, files = files_.peek(), root = *root_, nameCounts = nameCounts_,
+       names = names_]() mutable {
         Update update;
+        QList<WorkspaceFile> removed, added;
         // Each entry is tested against every changed path: the cheap test
         // of the length and the path's last character first, since nearly
         // every entry of a large folder fails it.
@@ -220,7 +254,7 @@ void DocumentIndex::runUpdate() {
         if (std::any_of(files.cbegin(), files.cend(), isChanged)) {
           files.removeIf([&](const WorkspaceFile& file) {
             if (!isChanged(file)) return false;
-            update.removed.append(file);
+            removed.append(file);
             return true;
           });
         }
@@ -230,11 +264,14 @@ void DocumentIndex::runUpdate() {
             // comes in needs.
             const auto at = std::lower_bound(files.cbegin(), files.cend(), file, Workspace::listsBefore);
             if (at != files.cend() && at->url == file.url) continue;
-            update.added.append(file);
+            added.append(file);
             files.insert(at - files.cbegin(), std::move(file));
           }
         }
         update.files = std::move(files);
+        update.nameCounts = std::move(nameCounts);
+        update.names = std::move(names);
+        update.count(removed, added);
         platform::Scheduler::mainAsync([self, request, generation, paths, update = std::move(update)]() mutable {
           if (self) self->applyUpdate(request, generation, paths, std::move(update));
         });
@@ -249,34 +286,12 @@ void DocumentIndex::applyUpdate(quint64 request, int generation, const QSet<QStr
     update(paths);
     return;
   }
-  // Names move only where a count leaves or reaches zero; a document that
-  // went and came back (saved text) leaves them as they were.
-  QHash<QString, bool> hadKey;
-  const auto count = [&](const WorkspaceFile& file, int step) {
-    for (const QString& key : documentIndexKeys(file)) {
-      if (!hadKey.contains(key)) hadKey.insert(key, nameCounts_.contains(key));
-      const int now = nameCounts_.value(key) + step;
-      if (now > 0) {
-        nameCounts_.insert(key, now);
-      } else {
-        nameCounts_.remove(key);
-      }
-    }
-  };
-  for (const WorkspaceFile& file : change.removed) count(file, -1);
-  for (const WorkspaceFile& file : change.added) count(file, 1);
-  bool namesMoved = false;
-  for (auto at = hadKey.cbegin(); at != hadKey.cend(); ++at) {
-    const bool has = nameCounts_.contains(at.key());
-    if (has == at.value()) continue;
-    namesMoved = true;
-    if (has) {
-      names_.insert(at.key());
-    } else {
-      names_.remove(at.key());
-    }
+  // Counted from the names as they are: the generation has not moved since.
+  nameCounts_ = std::move(change.nameCounts);
+  if (change.namesMoved) {
+    names_ = std::move(change.names);
+    ++resolverGeneration_;
   }
-  if (namesMoved) ++resolverGeneration_;
   files_.setIfChanged(std::move(change.files));
   const int next = generation_.peek() + 1;
   changeLog_.append({next, paths});

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Editor/workspace/Workspace.h"
 
+#include <QCollatorSortKey>
 #include <QUrl>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "Editor/documents/ImageAssets.h"
 #include "Editor/workspace/CloudWorkspace.h"
@@ -21,6 +23,8 @@ struct Listed {
   QString name;
   qint64 created = std::numeric_limits<qint64>::min();
   qint64 modified = std::numeric_limits<qint64>::min();
+  // The name's collation key: a sort compares keys, not names.
+  std::optional<QCollatorSortKey> key;
 };
 
 int sign(int value) { return (value > 0) - (value < 0); }
@@ -34,7 +38,7 @@ int compareScalars(const QString& a, const QString& b) {
 }
 
 int compareNames(const Listed& a, const Listed& b) {
-  if (const int localized = sign(platform::localizedStandardCompare(a.name, b.name))) return localized;
+  if (const int localized = sign(a.key->compare(*b.key))) return localized;
   if (const int plain = compareScalars(a.name, b.name)) return plain;
   return compareScalars(a.item.url, b.item.url);
 }
@@ -94,6 +98,10 @@ QList<WorkspaceItem> listing(const QString& folder, const WorkspaceListingOption
   const auto entries = fileManager.contentsOfDirectory(folder);
   if (!entries) return {};
   QList<Listed> kept;
+  // An entry that is no link lies in the folder's own canonical path: one
+  // look-up for the folder, not one per entry.
+  const QString base = canonical(folder);
+  const QString prefix = base.endsWith(u'/') ? base : base + u'/';
   for (const platform::DirectoryEntry& entry : entries.value()) {
     // The revision store of an enabled root is never shown.
     if (entry.name == CloudWorkspace::recoveryDirectoryName() && CloudWorkspace(folder).isEnabled()) continue;
@@ -101,9 +109,14 @@ QList<WorkspaceItem> listing(const QString& folder, const WorkspaceListingOption
     // A link is never a folder here, whatever it points to.
     const bool isFolder = entry.attributes.isDirectory();
     if (!isFolder && !isDocument(entry.name) && !isImage(entry.name) && !isVideo(entry.name)) continue;
-    Listed listed{
-        {canonical(entry.path), isFolder}, {}, std::numeric_limits<qint64>::min(), entry.attributes.modificationTimeNs};
+    const bool isLink = entry.attributes.type == platform::FileType::symbolicLink;
+    Listed listed{{isLink ? canonical(entry.path) : prefix + entry.name, isFolder},
+                  {},
+                  std::numeric_limits<qint64>::min(),
+                  entry.attributes.modificationTimeNs,
+                  std::nullopt};
     listed.name = listed.item.name();
+    listed.key = platform::localizedStandardSortKey(listed.name);
     if (entry.attributes.creationTimeNs) listed.created = *entry.attributes.creationTimeNs;
     kept.append(std::move(listed));
   }

@@ -20,7 +20,9 @@ namespace {
 using Node = WorkspaceSidebarController::Node;
 
 QString iconName(const WorkspaceItem& item, const WorkspaceTree& tree) {
-  if (item.isFolder) return tree.isCloudRoot(item.url) ? QStringLiteral("icloud") : QStringLiteral("folder");
+  // Listed urls are canonical already.
+  if (item.isFolder)
+    return tree.cloudFolders().contains(item.url) ? QStringLiteral("icloud") : QStringLiteral("folder");
   if (Workspace::isImage(item.url)) return QStringLiteral("photo");
   if (Workspace::isVideo(item.url)) return QStringLiteral("video");
   return QStringLiteral("doc.text");
@@ -136,6 +138,20 @@ void WorkspaceOutlineModel::reset(const std::function<void()>& reload) {
   beginResetModel();
   reload();
   endResetModel();
+}
+
+void WorkspaceOutlineModel::removing(const QModelIndex& parent, int first, int last,
+                                     const std::function<void()>& change) {
+  beginRemoveRows(parent, first, last);
+  change();
+  endRemoveRows();
+}
+
+void WorkspaceOutlineModel::inserting(const QModelIndex& parent, int first, int last,
+                                      const std::function<void()>& change) {
+  beginInsertRows(parent, first, last);
+  change();
+  endInsertRows();
 }
 
 }  // namespace nv

@@ -36,6 +36,9 @@ class WorkspaceOutlineModel : public QAbstractItemModel {
   QModelIndex makeIndex(int row, const void* node) const { return createIndex(row, 0, node); }
   // A whole reload of the rows, around `reload`.
   void reset(const std::function<void()>& reload);
+  // Rows `first` to `last` of `parent` going, or coming, around `change`.
+  void removing(const QModelIndex& parent, int first, int last, const std::function<void()>& change);
+  void inserting(const QModelIndex& parent, int first, int last, const std::function<void()>& change);
   void refresh(const QModelIndex& index) { emit dataChanged(index, index); }
 
  private:

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <algorithm>
 
 #include "Editor/workspace/Workspace.h"
 #include "Editor/workspace/WorkspaceDocument.h"
@@ -83,15 +84,20 @@ std::optional<QString> WorkspaceSidebarController::folderURL(const Node* item) c
   return std::nullopt;
 }
 
-QList<WorkspaceSidebarController::NodePointer> WorkspaceSidebarController::childNodes(const QString& folder) {
-  const auto cached = childCache.constFind(folder);
-  if (cached != childCache.constEnd()) return *cached;
+QList<WorkspaceItem> WorkspaceSidebarController::listedItems(const QString& folder) {
   WorkspaceTree& tree = session.tree();
   QList<WorkspaceItem> items;
   if (folder == tree.root()) {
     for (const QString& cloud : tree.cloudFolders()) items.append({cloud, true});
   }
   items.append(tree.children(folder));
+  return items;
+}
+
+QList<WorkspaceSidebarController::NodePointer> WorkspaceSidebarController::childNodes(const QString& folder) {
+  const auto cached = childCache.constFind(folder);
+  if (cached != childCache.constEnd()) return *cached;
+  const QList<WorkspaceItem> items = listedItems(folder);
   QList<NodePointer> list;
   list.reserve(items.size());
   for (const WorkspaceItem& item : items) {
@@ -102,6 +108,117 @@ QList<WorkspaceSidebarController::NodePointer> WorkspaceSidebarController::child
   }
   childCache.insert(folder, list);
   return list;
+}
+
+void WorkspaceSidebarController::renumber(const QString& folder, qsizetype from) {
+  const QList<NodePointer>& list = childCache[folder];
+  for (qsizetype row = from; row < list.size(); ++row) places_.insert(list[row].get(), {folder, int(row)});
+}
+
+void WorkspaceSidebarController::dropRows(const QString& folder) {
+  for (auto it = childCache.begin(); it != childCache.end();) {
+    if (it.key() != folder && !paths::isStrictlyBelow(it.key(), folder)) {
+      ++it;
+      continue;
+    }
+    for (const NodePointer& node : std::as_const(*it)) {
+      places_.remove(node.get());
+      if (nodes.value(node->item.url) == node) nodes.remove(node->item.url);
+      retired_.append(node);
+    }
+    it = childCache.erase(it);
+  }
+}
+
+void WorkspaceSidebarController::followTree() {
+  Q_ASSERT(platform::isMainThread());
+  if (renaming) {
+    needsReload = true;
+    return;
+  }
+  retired_.clear();
+  isSyncing = true;
+  QList<QString> folders = childCache.keys();
+  // Parents first: a folder that went takes the folders listed below it along.
+  std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
+  for (const QString& folder : std::as_const(folders)) {
+    if (childCache.contains(folder)) followFolder(folder);
+  }
+  // Folders the tree opened or closed (a drop opens its folder) follow it.
+  for (const QString& folder : std::as_const(folders)) {
+    const NodePointer node = nodes.value(folder);
+    const QModelIndex index = node ? indexOf(node.get()) : QModelIndex();
+    if (index.isValid() && outlineView->isExpanded(index) && !session.tree().expanded().contains(folder))
+      outlineView->collapse(index);
+  }
+  QList<QString> expanded = session.tree().expanded().values();
+  std::sort(expanded.begin(), expanded.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
+  for (const QString& folder : std::as_const(expanded)) {
+    const NodePointer node = nodes.value(folder);
+    const QModelIndex index = node ? indexOf(node.get()) : QModelIndex();
+    if (!index.isValid() || outlineView->isExpanded(index)) continue;
+    if (index.parent().isValid() && !outlineView->isExpanded(index.parent())) continue;
+    outlineView->expand(index);
+    restoreExpansion(folder);
+  }
+  selectRow(session.selection ? session.selection : openURL, false);
+  isSyncing = false;
+}
+
+void WorkspaceSidebarController::followFolder(const QString& folder) {
+  const QList<NodePointer> old = childCache.value(folder);
+  const QList<WorkspaceItem> items = listedItems(folder);
+  // The rows before and after the change are kept; what lies between goes
+  // and comes: one row for one item made or removed.
+  const qsizetype most = std::min(old.size(), items.size());
+  qsizetype prefix = 0;
+  while (prefix < most && old[prefix]->item == items[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < most - prefix && old[old.size() - 1 - suffix]->item == items[items.size() - 1 - suffix]) ++suffix;
+  const int removed = int(old.size() - prefix - suffix);
+  const int added = int(items.size() - prefix - suffix);
+  if (removed == 0 && added == 0) return;
+  QModelIndex parent;
+  if (folder != session.tree().root()) {
+    const NodePointer owner = nodes.value(folder);
+    parent = owner ? indexOf(owner.get()) : QModelIndex();
+    // Listed once but shown nowhere now: listed again when asked for.
+    if (!parent.isValid()) {
+      dropRows(folder);
+      return;
+    }
+  }
+  if (removed > 0) {
+    model_->removing(parent, int(prefix), int(prefix) + removed - 1, [&] {
+      childCache[folder].remove(prefix, removed);
+      renumber(folder, prefix);
+      for (qsizetype row = prefix; row < prefix + removed; ++row) {
+        const NodePointer& node = old[row];
+        places_.remove(node.get());
+        if (nodes.value(node->item.url) == node) nodes.remove(node->item.url);
+        retired_.append(node);
+        if (node->item.isFolder) dropRows(node->item.url);
+      }
+    });
+  }
+  if (added == 0) return;
+  QList<NodePointer> made;
+  for (qsizetype row = prefix; row < prefix + added; ++row) {
+    NodePointer& stored = nodes[items[row].url];
+    if (!stored || !(stored->item == items[row])) stored = std::make_shared<Node>(items[row]);
+    made.append(stored);
+  }
+  model_->inserting(parent, int(prefix), int(prefix) + added - 1, [&] {
+    QList<NodePointer>& list = childCache[folder];
+    for (qsizetype i = 0; i < made.size(); ++i) list.insert(prefix + i, made[i]);
+    renumber(folder, prefix);
+  });
+  // A folder that came back, or moved here, opens as the tree keeps it.
+  for (const NodePointer& node : std::as_const(made)) {
+    if (!node->item.isFolder || !session.tree().expanded().contains(node->item.url)) continue;
+    outlineView->expand(indexOf(node.get()));
+    restoreExpansion(node->item.url);
+  }
 }
 
 QModelIndex WorkspaceSidebarController::indexOf(const Node* node) const {
@@ -124,6 +241,7 @@ void WorkspaceSidebarController::reloadOutline() {
     return;
   }
   needsReload = false;
+  retired_.clear();
   isSyncing = true;
   // The view forgets its rows, their expansion and selection; both come back below.
   model_->reset([this] {
@@ -267,7 +385,7 @@ void WorkspaceSidebarController::update(qint64 newRevision, const std::optional<
   openInNewTab = std::move(newOpenInNewTab);
   if (newRevision != revision) {
     revision = newRevision;
-    reloadOutline();
+    followTree();
   }
   if (newOpenURL != openURL) {
     const std::optional<QString> oldURL = openURL;

@@ -6,9 +6,10 @@
 // user's selection, double clicks, expansion and drags into session calls.
 //
 // Items of the outline are nodes, one object per path for as long as the
-// listing gives an equal item and its folder is listed again at every
-// reload; a reload of the view's data (a model reset) is followed by the
-// controller's own restoring of expansion and selection. Main thread only.
+// listing gives an equal item; a reload of the view's data (a model reset)
+// is followed by the controller's own restoring of expansion and
+// selection. A change of the tree moves only the rows that came or went,
+// whatever the folder's size. Main thread only.
 #include <QHash>
 #include <QList>
 #include <QModelIndex>
@@ -76,7 +77,7 @@ class WorkspaceSidebarController : public QObject {
   WorkspaceOutlineView* const outlineView;
   OpenInNewTab openInNewTab;
   QHash<QString, NodePointer> nodes;              // the live nodes by path
-  QHash<QString, QList<NodePointer>> childCache;  // children asked for since the last reload
+  QHash<QString, QList<NodePointer>> childCache;  // children asked for since the last reload, kept in step
   qint64 revision = -1;                           // the tree revision last taken over
   std::optional<QString> openURL;                 // the file shown in the editor area
   bool isSyncing = false;                         // the controller changes the view itself
@@ -91,6 +92,11 @@ class WorkspaceSidebarController : public QObject {
   void makeView();
 
   void reloadOutline();
+  // Brings the rows of every folder listed in the outline in step with the
+  // tree: the rows that went are removed and those that came inserted (a
+  // folder among them expanded as the tree has it); the others keep their
+  // nodes, expansion and selection.
+  void followTree();
   // The nodes of a folder's items, cloud roots first at the top level.
   QList<NodePointer> childNodes(const QString& folder);
   // The folder listed under an item: the top level (none) is the tree's
@@ -174,10 +180,20 @@ class WorkspaceSidebarController : public QObject {
   };
 
   QString dropFolder(const Node* target) const;
+  // The items of a folder as the outline lists them: cloud roots first at
+  // the top level.
+  QList<WorkspaceItem> listedItems(const QString& folder);
+  void followFolder(const QString& folder);
+  // Forgets the rows listed at or below `folder`.
+  void dropRows(const QString& folder);
+  // The places of a folder's nodes from `from` on.
+  void renumber(const QString& folder, qsizetype from);
   void applyPalette();
 
   WorkspaceOutlineModel* model_;
   QHash<const Node*, Place> places_;
+  // Nodes whose rows went, alive until the view has let go of them.
+  QList<NodePointer> retired_;
 };
 
 }  // namespace nv

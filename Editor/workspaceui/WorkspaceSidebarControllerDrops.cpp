@@ -15,7 +15,10 @@
 namespace nv {
 
 std::optional<QString> WorkspaceSidebarController::pasteboardWriter(const Node* item) const {
-  if (renaming || !item || session.tree().isCloudRoot(item->item.url)) return std::nullopt;
+  // A node's url is canonical already: no look-up on disk, which every row
+  // laid out asks for.
+  if (renaming || !item || (item->item.isFolder && session.tree().cloudFolders().contains(item->item.url)))
+    return std::nullopt;
   return item->item.url;
 }
 

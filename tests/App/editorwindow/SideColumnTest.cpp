@@ -6,7 +6,6 @@
 // toggle and reduce motion drive the column.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -18,6 +17,7 @@
 #include "App/editorwindow/SideColumn.h"
 #include "App/editorwindow/SideColumnInspector.h"
 #include "App/editorwindow/SideColumnToggle.h"
+#include "App/notes/BacklinksList.h"
 #include "App/notes/BacklinksModel.h"
 #include "App/notes/BacklinksPanel.h"
 #include "App/notes/OutlineModel.h"
@@ -123,18 +123,28 @@ TEST_F(SideColumnTest, ShowsTheOutlineAndBacklinksAndNavigatesFromThem) {
   EXPECT_EQ(backlinks.headerText(), QStringLiteral("Backlinks"));
   EXPECT_EQ(backlinks.countText(), QStringLiteral("1"));
   EXPECT_EQ(backlinks.message(), QString());
-  const QList<QAbstractButton*> hits = backlinks.hitButtons();
-  ASSERT_EQ(hits.size(), 2);
+  BacklinksList& hits = *backlinks.list();
+  ASSERT_EQ(hits.rows().hitCount(), 2);
   EXPECT_LE(backlinks.height(), SideColumn::backlinksMaximumHeight);
   EXPECT_GT(outline.height(), backlinks.height()) << "the outline takes the rest";
+  EXPECT_GE(hits.height(), hits.rectOf({0, 1}).bottom()) << "the whole short list shows";
 
-  // The aliased link opens A.md at its line, searching for the target.
+  // The aliased link opens A.md at its line, searching for the target; the
+  // document's own row opens nothing.
   recordNavigation();
-  QTest::mouseClick(hits[1], Qt::LeftButton, {}, hits[1]->rect().center());
+  QTest::mouseClick(hits.viewport(), Qt::LeftButton, {}, hits.rectOf({0, -1}).center());
+  QTest::mouseClick(hits.viewport(), Qt::LeftButton, {}, hits.rectOf({0, 1}).center());
   ASSERT_TRUE(testwait::until([&] { return !navigations.isEmpty(); }));
   EXPECT_EQ(navigations[0].url, pathOf(QStringLiteral("A.md")));
   EXPECT_EQ(navigations[0].reveal, EditorReveal::find(QStringLiteral("Target"), 4));
   EXPECT_EQ(navigations[0].target, MarkdownLinkOpenTarget::currentTab);
+
+  // From the keyboard: up to the first link, Return opens it.
+  hits.setFocus();
+  QTest::keyClick(&hits, Qt::Key_Up);
+  QTest::keyClick(&hits, Qt::Key_Return);
+  ASSERT_TRUE(testwait::until([&] { return navigations.size() == 2; }));
+  EXPECT_EQ(navigations[1].reveal, EditorReveal::find(QStringLiteral("Target"), 0));
 
   // A click on Goals reveals it and hands the keyboard to the editor.
   QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, rowPoint(1));
@@ -197,7 +207,7 @@ TEST_F(SideColumnTest, BacklinksPanelStatesAndItsHeight) {
   ASSERT_TRUE(testwait::until([&] { return panel.message() == QStringLiteral("Looking for links…"); }))
       << panel.message().toStdString();
   EXPECT_EQ(panel.countText(), QString());
-  EXPECT_TRUE(panel.hitButtons().isEmpty());
+  EXPECT_FALSE(panel.list()->isVisible());
   ASSERT_TRUE(testwait::until([&] { return panel.countText() == QStringLiteral("1"); }));
   const int shortHeight = panel.height();
   EXPECT_LT(shortHeight, SideColumn::backlinksMaximumHeight) << "no taller than its content";
@@ -212,7 +222,7 @@ TEST_F(SideColumnTest, BacklinksPanelStatesAndItsHeight) {
 
   host.side.backlinks().load(pathOf(QStringLiteral("B.md")), host.index);
   ASSERT_TRUE(testwait::until([&] { return panel.message() == QStringLiteral("No documents link here."); }));
-  EXPECT_TRUE(panel.hitButtons().isEmpty());
+  EXPECT_FALSE(panel.list()->isVisible());
 }
 
 // Without headings, or before the first report, the outline says so; the

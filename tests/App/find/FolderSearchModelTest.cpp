@@ -19,6 +19,7 @@
 #include "App/find/FolderSearchResults.h"
 #include "App/find/FolderSearchRows.h"
 #include "App/notes/EditorReveals.h"
+#include "App/notes/HitPreviewWidths.h"
 #include "Editor/workspace/Workspace.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceTree.h"
@@ -400,8 +401,7 @@ TEST(FolderSearchRowsTest, PlacesFollowAppendsAndFolds) {
   }
   FolderSearchRows rows;
   rows.clear(QFont());
-  for (const WorkspaceSearch::FileResult& file : files)
-    rows.append(file, FolderSearchRows::previewWidths(file, QFont()));
+  for (const WorkspaceSearch::FileResult& file : files) rows.append(file, hitPreviewWidths(file, QFont()));
   std::vector<bool> expanded(7, true);
   const auto check = [&] {
     QList<FolderSearchRows::Place> plain;

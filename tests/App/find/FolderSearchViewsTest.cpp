@@ -12,10 +12,14 @@
 #include "App/appearance/CurrentTheme.h"
 #include "App/chrome/SymbolPixmap.h"
 #include "App/find/FolderSearchField.h"
+#include "App/find/FolderSearchList.h"
 #include "App/find/FolderSearchModel.h"
+#include "App/find/FolderSearchRowDelegate.h"
+#include "App/find/FolderSearchRows.h"
 #include "App/find/FolderSearchText.h"
 #include "App/look/ThemeStore.h"
 #include "App/notes/EditorReveals.h"
+#include "App/notes/HitPreviewWidths.h"
 #include "Editor/documents/ThemeFile.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/EffectiveAppearance.h"
@@ -94,6 +98,40 @@ TEST(FolderSearchTextTest, SnippetMarksTheMatchInWholeCharacters) {
     if (at > 0) {
       EXPECT_EQ(snippet.attributeValue<platform::Color>(platform::AttrKey::foregroundColor, 0), style.secondaryText);
     }
+  }
+}
+
+// In a narrow list a hit's row never cuts its matched word: when the two
+// lines would end before the match, the text starts shortly before it.
+TEST(FolderSearchTextTest, ANarrowRowShowsTheWholeMatch) {
+  const WindowStyle style(ThemeStore::shared().theme(QStringLiteral("kinari")));
+  FolderSearchRows rows;
+  FolderSearchList list(rows, style);
+  list.rowDelegate().setWidth(120);
+  rows.clear(list.rowDelegate().hitFont());
+  const QString word = QStringLiteral("quokka");
+  struct Case {
+    QString line;
+    bool startsCut;
+  };
+  const QList<Case> cases{
+      {word + QStringLiteral(" leads a line that goes on and on well past two lines of the row"), false},
+      {QStringLiteral("words before it and more words before it %1 then the rest").arg(word), true},
+      {QString(28, QChar(0x4F1A)) + u' ' + word + QStringLiteral(" after"), true},
+  };
+  WorkspaceSearch::FileResult file{WorkspaceFile(QStringLiteral("/w/a.md"), QStringLiteral("a.md")), {}};
+  for (qsizetype i = 0; i < cases.size(); ++i) {
+    const qsizetype at = cases[i].line.indexOf(word);
+    file.hits.append(WorkspaceSearch::previewHit(i, cases[i].line, platform::Range(at, word.size())));
+  }
+  rows.append(file, hitPreviewWidths(file, rows.font()));
+  for (qsizetype i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].line.toStdString());
+    const QModelIndex hit = rows.index(rows.rowOf({0, i}));
+    ASSERT_EQ(list.rowDelegate().lineCount(hit), FolderSearchRowDelegate::hitMaxLines);
+    const QString shown = list.rowDelegate().shownSnippet(hit);
+    EXPECT_TRUE(shown.contains(word)) << shown.toStdString();
+    EXPECT_EQ(shown.startsWith(QStringLiteral("…")), cases[i].startsCut) << shown.toStdString();
   }
 }
 

@@ -4,11 +4,12 @@
 // clicks open their link and which are dropped.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "App/notes/BacklinksList.h"
 #include "App/notes/BacklinksModel.h"
 #include "App/notes/BacklinksPanel.h"
 #include "App/notes/DocumentIndex.h"
@@ -209,26 +210,82 @@ TEST_F(BacklinksModelTest, AFolderPastTheLimitHidesNoDocument) {
   EXPECT_EQ(panel.countText(), QStringLiteral("3"));
 }
 
-// A long list shows its whole count at once and its rows a few a turn, in
-// order, until every linking document has its row.
+// A long list shows its whole count at once and its first few hundred
+// rows; more come, in order, each time the list is scrolled to its last
+// row, until every linking document has its rows.
 TEST_F(BacklinksModelTest, ALongListComesIntoThePanelInOrder) {
-  const int linking = 150;
+  const int linking = 400;
   for (int i = 0; i < linking; ++i) write(QStringLiteral("L%1.md").arg(i, 3, 10, QLatin1Char('0')), "[[Target]]\n");
   ASSERT_TRUE(testwait::until([&] { return index.files().size() == linking + 3 && !index.isRefreshing(); }));
   BacklinksPanel panel(model, {});
+  panel.resize(260, 300);
+  panel.show();
+  BacklinksList& list = *panel.list();
+  const BacklinksRows& rows = list.rows();
   // Told after the panel: what the panel made in the results' own turn.
   qsizetype firstTurn = -1;
   QObject::connect(&model, &platform::ObservableObject::didChange, &panel, [&](const QString& property) {
-    if (property == u"results" && !model.results().isEmpty() && firstTurn < 0) firstTurn = panel.hitButtons().size();
+    if (property == u"results" && !model.results().isEmpty() && firstTurn < 0) firstTurn = rows.hitCount();
   });
   ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
   ASSERT_EQ(model.results().size(), linking + 1);
   EXPECT_EQ(panel.countText(), QString::number(linking + 1));
   EXPECT_GT(firstTurn, 0);
   EXPECT_LT(firstTurn, linking) << "the first turn makes only the first rows";
-  ASSERT_TRUE(testwait::until([&] { return panel.hitButtons().size() == linking + 2; }));
-  const QList<QAbstractButton*> buttons = panel.hitButtons();
-  EXPECT_EQ(buttons[2]->text(), QStringLiteral("[[Target]]")) << "A's two hits come first";
+  EXPECT_TRUE(panel.isShowing());
+  testwait::run(100);
+  EXPECT_FALSE(panel.isComplete()) << "the rest waits for the list to scroll";
+  QScrollBar& bar = *list.verticalScrollBar();
+  ASSERT_TRUE(testwait::until([&] {
+    if (list.isLaidOut()) bar.setValue(bar.maximum());
+    return panel.isComplete();
+  }));
+  EXPECT_EQ(rows.hitCount(), linking + 2);
+  EXPECT_EQ(rows.files(), model.results());
+  // A's row and its two hits come first.
+  EXPECT_EQ(rows.files()[0].file.url, pathOf(QStringLiteral("A.md")));
+  EXPECT_EQ(rows.rowOf({1, 0}), 4);
+  EXPECT_EQ(rows.placeAt(4), (BacklinksRows::Place{1, 0}));
+  EXPECT_EQ(rows.hitAt({1, 0}).preview, QStringLiteral("[[Target]]"));
+}
+
+// A linking document changed while a long list is shown scrolled down: its
+// rows are replaced, the others stay where they are, and so does the
+// scroll position.
+TEST_F(BacklinksModelTest, AChangedDocumentReplacesOnlyItsRows) {
+  for (int i = 0; i < 60; ++i) write(QStringLiteral("L%1.md").arg(i, 3, 10, QLatin1Char('0')), "[[Target]]\n");
+  ASSERT_TRUE(listed());
+  QObject::connect(&index, &platform::ObservableObject::didChange, &index, [this](const QString& property) {
+    if (property == QStringLiteral("generation")) model.load(pathOf(QStringLiteral("Target.md")), index);
+  });
+  BacklinksPanel panel(model, {});
+  panel.resize(260, 200);
+  panel.show();
+  BacklinksList& list = *panel.list();
+  ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
+  ASSERT_TRUE(testwait::until([&] { return panel.isComplete() && list.isLaidOut(); }));
+  list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+  const int scrolled = list.verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  int resets = 0, removed = 0;
+  QObject::connect(&list.rows(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(&list.rows(), &QAbstractItemModel::rowsRemoved,
+                   [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+  const int generation = panel.shownGeneration();
+  write(QStringLiteral("L030.md"), "[[Target]] twice\n\n[[Target]]\n");
+  const QString changed = pathOf(QStringLiteral("L030.md"));
+  const auto changedHits = [&] {
+    for (const WorkspaceSearch::FileResult& file : model.results())
+      if (file.file.url == changed) return file.hits.size();
+    return qsizetype(0);
+  };
+  ASSERT_TRUE(testwait::until([&] { return changedHits() == 2 && panel.isComplete(); }));
+  EXPECT_EQ(list.rows().files(), model.results());
+  EXPECT_EQ(panel.shownGeneration(), generation);
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(removed, 2) << "the changed document's two rows";
+  ASSERT_TRUE(list.isLaidOut());
+  EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
 }
 
 // The shown document's own saves leave its backlinks as they are: no new
@@ -239,18 +296,21 @@ TEST_F(BacklinksModelTest, SavingTheDocumentKeepsItsBacklinks) {
   });
   BacklinksPanel panel(model, {});
   ASSERT_TRUE(loaded(QStringLiteral("Target.md")));
-  const QList<QAbstractButton*> buttons = panel.hitButtons();
-  ASSERT_EQ(buttons.size(), 2);
+  ASSERT_EQ(panel.list()->rows().hitCount(), 2);
   const int generation = model.generation();
-  int changes = 0;
+  int changes = 0, rowChanges = 0;
   QObject::connect(&model, &platform::ObservableObject::didChange, &model, [&](const QString&) { ++changes; });
+  const BacklinksRows& rows = panel.list()->rows();
+  QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { ++rowChanges; });
+  QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, [&] { ++rowChanges; });
+  QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&] { ++rowChanges; });
   const int before = index.generation();
   write(QStringLiteral("Target.md"), "# Intro\n\nSaved again.\n");
   ASSERT_TRUE(testwait::until([&] { return index.generation() > before && !model.isLoading(); }));
   testwait::run(100);
   EXPECT_EQ(model.generation(), generation);
   EXPECT_EQ(changes, 0);
-  EXPECT_EQ(panel.hitButtons(), buttons);
+  EXPECT_EQ(rowChanges, 0);
 
   // Gone, it has no backlinks left.
   QFile::remove(pathOf(QStringLiteral("Target.md")));

@@ -218,18 +218,20 @@ TEST_F(WorkspaceSidebarTest, ExpansionAndNodeIdentityAcrossReloads) {
   EXPECT_TRUE(view().isExpanded(row(ws("Drafts/Inner"))));
   EXPECT_TRUE(session->tree().isExpanded(ws("Drafts/Inner")));
 
-  // A collapse by hand is recorded; the next reload drops the nodes inside.
+  // A collapse by hand is recorded and outlasts a reload; what changed in
+  // the collapsed folder shows when it opens again.
   view().collapse(row(ws("Drafts/Inner")));
   EXPECT_FALSE(session->tree().isExpanded(ws("Drafts/Inner")));
   write(ws("fresher.md"), "fresher\n");
+  write(ws("Drafts/Inner/deeper.md"), "deeper\n");
   session->tree().reloadAll();
   settle();
   EXPECT_EQ(node(ws("Drafts/Inner")), inner);
   EXPECT_EQ(node(ws("Drafts")), drafts);
-  EXPECT_FALSE(node(ws("Drafts/Inner/deep.md")));
+  EXPECT_FALSE(view().isExpanded(row(ws("Drafts/Inner"))));
   view().expand(row(ws("Drafts/Inner")));
-  ASSERT_TRUE(node(ws("Drafts/Inner/deep.md")));
-  EXPECT_NE(node(ws("Drafts/Inner/deep.md")), deep);
+  EXPECT_EQ(labels(row(ws("Drafts/Inner"))), (QStringList{QStringLiteral("deep"), QStringLiteral("deeper")}));
+  EXPECT_EQ(node(ws("Drafts/Inner/deep.md")), deep);
 
   // Double clicks fold a folder and open it again; a file does nothing more.
   const QModelIndex archive = row(ws("Archive"));
@@ -239,6 +241,56 @@ TEST_F(WorkspaceSidebarTest, ExpansionAndNodeIdentityAcrossReloads) {
   controller().doubleClicked(archive);
   EXPECT_FALSE(view().isExpanded(archive));
   EXPECT_FALSE(session->tree().isExpanded(ws("Archive")));
+}
+
+// A change of the tree moves only the rows that came or went: no reload of
+// the whole outline, the other rows keep their nodes, expansion and
+// selection; a folder that goes takes its rows along, and one renamed
+// opens under its new name as it was.
+TEST_F(WorkspaceSidebarTest, ATreeChangeMovesOnlyTheRowsThatCameOrWent) {
+  write(ws("Archive/kept.md"), "kept\n");
+  makeSidebar();
+  view().expand(row(ws("Drafts")));
+  view().expand(row(ws("Drafts/Inner")));
+  view().expand(row(ws("Archive")));
+  select(ws("notes.md"));
+  settle();
+  const auto notes = node(ws("notes.md"));
+  QSignalSpy resets(&model(), &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
+
+  write(ws("b.md"), "b\n");
+  write(ws("Drafts/Inner/deeper.md"), "deeper\n");
+  session->tree().reloadAll();
+  settle();
+  EXPECT_EQ(inserted.count(), 2) << "one row in each folder";
+  EXPECT_EQ(removed.count(), 0);
+  QStringList top{QStringLiteral("cloud")};
+  for (const WorkspaceItem& item : session->tree().children(ws())) top.append(item.displayName(false));
+  EXPECT_EQ(labels(), top);
+  EXPECT_TRUE(top.contains(u"b"));
+  EXPECT_EQ(labels(row(ws("Drafts/Inner"))), (QStringList{QStringLiteral("deep"), QStringLiteral("deeper")}));
+  EXPECT_EQ(node(ws("notes.md")), notes);
+  EXPECT_EQ(selectedURL(), ws("notes.md"));
+  EXPECT_TRUE(view().isExpanded(row(ws("Drafts/Inner"))));
+
+  ASSERT_TRUE(QDir(ws("Drafts")).removeRecursively());
+  session->tree().reloadAll();
+  settle();
+  EXPECT_EQ(removed.count(), 1);
+  EXPECT_FALSE(labels().contains(u"Drafts"));
+  EXPECT_FALSE(node(ws("Drafts/Inner/deep.md")));
+  EXPECT_FALSE(controller().childCache.contains(ws("Drafts/Inner")));
+
+  ASSERT_TRUE(session->rename(ws("Archive"), QStringLiteral("Attic")));
+  settle();
+  ASSERT_TRUE(row(ws("Attic")).isValid());
+  EXPECT_TRUE(view().isExpanded(row(ws("Attic"))));
+  EXPECT_EQ(labels(row(ws("Attic"))), QStringList{QStringLiteral("kept")});
+  EXPECT_FALSE(node(ws("Archive")));
+  EXPECT_EQ(selectedURL(), ws("notes.md"));
+  EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(WorkspaceSidebarTest, ARevisionDuringARenameWaitsForItsEnd) {

@@ -2,10 +2,10 @@
 // The side column of a document window driven through the X server: a
 // click on a heading moves the editor there, the arrow keys walk the
 // headings while the list keeps the keyboard, a backlink opens its note at
-// the link, and dragging the column to the edge closes it.
+// the link, a long backlink list is walked to its end from the keyboard,
+// and dragging the column to the edge closes it.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +17,7 @@
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/SideColumn.h"
 #include "App/editorwindow/SideColumnInspector.h"
+#include "App/notes/BacklinksList.h"
 #include "App/notes/BacklinksModel.h"
 #include "App/notes/BacklinksPanel.h"
 #include "App/notes/OutlineModel.h"
@@ -97,7 +98,7 @@ class SideColumnWindowTest : public ::testing::Test {
     pane->setInputs(inputsFor(name));
   }
 
-  bool shown() {
+  bool shown(qsizetype backlinks = 1) {
     window = new platform::SceneWindow(QStringLiteral("document"), QSize(960, 620));
     window->setTitle(QStringLiteral("Target.md"));
     pane = new MarkdownEditorPane(inputsFor(QStringLiteral("Target.md")), {host.standard.get(), host.look.get()});
@@ -113,7 +114,7 @@ class SideColumnWindowTest : public ::testing::Test {
     return testwait::until([&] {
       return platform::WindowEnvironment::shared().keyWindow() == window && pane->coordinator() &&
              pane->coordinator()->didInitialFormatting && host.side.outline().items().size() == 3 &&
-             host.side.backlinks().results().size() == 1 && !pane->sideColumn()->isAnimating() &&
+             host.side.backlinks().results().size() == backlinks && !pane->sideColumn()->isAnimating() &&
              column().width() == SideColumnInspector::defaultWidth && handleBesideColumn();
     });
   }
@@ -163,9 +164,9 @@ TEST_F(SideColumnWindowTest, HeadingsAreRevealedAndWalkedAndABacklinkOpensItsNot
   testshot::save(*window->frame(), QStringLiteral("side-column-walked-to-goals.png"));
 
   // The aliased link: A.md opens in the pane at that link, and has no headings.
-  const QList<QAbstractButton*> hits = column().backlinksPanel()->hitButtons();
-  ASSERT_EQ(hits.size(), 2);
-  clickSideColumn(hits[1], hits[1]->rect().center());
+  BacklinksList& hits = *column().backlinksPanel()->list();
+  ASSERT_EQ(hits.rows().hitCount(), 2);
+  clickSideColumn(hits.viewport(), hits.rectOf({0, 1}).center());
   ASSERT_TRUE(testwait::until([&] { return pane->inputs().fileURL == pathOf(QStringLiteral("A.md")); }));
   // The find bar searches for the link's target from the link's line: its second match.
   EXPECT_TRUE(testwait::until([&] {
@@ -176,6 +177,42 @@ TEST_F(SideColumnWindowTest, HeadingsAreRevealedAndWalkedAndABacklinkOpensItsNot
   EXPECT_TRUE(testwait::until([&] { return !host.side.backlinks().isLoading(); }));
   EXPECT_EQ(column().backlinksPanel()->message(), QStringLiteral("No documents link here."));
   testshot::save(*window->frame(), QStringLiteral("side-column-no-headings.png"));
+}
+
+// Hundreds of linking notes: the list shows the first of them, End walks
+// to the last (the rest coming as the list reaches its end) and Return
+// opens it at its link.
+TEST_F(SideColumnWindowTest, ALongBacklinkListIsWalkedToItsLastNote) {
+  const int linking = 300;
+  for (int i = 0; i < linking; ++i)
+    write(QStringLiteral("L%1.md").arg(i, 3, 10, QLatin1Char('0')),
+          "A line that links to [[Target]] from a long list, with words enough to wrap in the column.\n");
+  ASSERT_TRUE(host.listFolder());
+  ASSERT_TRUE(shown(linking + 1));
+  BacklinksPanel& panel = *column().backlinksPanel();
+  BacklinksList& list = *panel.list();
+  ASSERT_TRUE(testwait::until([&] { return panel.isShowing() && list.isLaidOut(); }));
+  EXPECT_EQ(panel.countText(), QString::number(linking + 1));
+  EXPECT_EQ(panel.height(), SideColumn::backlinksMaximumHeight);
+  EXPECT_TRUE(list.rectOf({1, 0}).intersects(list.viewport()->rect()));
+  testshot::save(*window->frame(), QStringLiteral("side-column-long-backlinks.png"));
+
+  list.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(testwait::until([&] { return list.hasFocus(); }));
+  for (int presses = 0; presses < 10 && !panel.isComplete(); ++presses) {
+    const int shown = list.rows().rowCount();
+    pressSideColumnKey(&list, QStringLiteral("End"), Qt::Key_End);
+    testwait::until([&] { return list.rows().rowCount() > shown || panel.isComplete(); });
+  }
+  ASSERT_TRUE(panel.isComplete());
+  pressSideColumnKey(&list, QStringLiteral("End"), Qt::Key_End);
+  const QModelIndex last = list.rows().index(list.rows().rowCount() - 1);
+  ASSERT_TRUE(testwait::until([&] { return list.currentIndex() == last; }));
+  EXPECT_TRUE(testwait::until([&] { return list.viewport()->rect().contains(list.visualRect(last)); }));
+  testshot::save(*window->frame(), QStringLiteral("side-column-long-backlinks-end.png"));
+  pressSideColumnKey(&list, QStringLiteral("Return"), Qt::Key_Return);
+  const QString lastNote = pathOf(QStringLiteral("L%1.md").arg(linking - 1, 3, 10, QLatin1Char('0')));
+  EXPECT_TRUE(testwait::until([&] { return pane->inputs().fileURL == lastNote; }));
 }
 
 // Dragged to the trailing edge, the column closes and the setting is off.
