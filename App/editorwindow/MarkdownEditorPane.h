@@ -168,6 +168,8 @@ class MarkdownEditorPane : public QWidget {
   void deliverPendingReveal();
   void cancelRevealTask();
   PendingRevealDelivery* revealTask() const { return revealTask_.get(); }
+  // The plain start of the text shown while the editor waits for its parse; null otherwise.
+  QWidget* plainPreview() const { return plainPreview_; }
   // While true the window shows the "unavailable" alert; closing the alert
   // sets it back to false.
   void setLinkedDocumentUnavailable(bool unavailable);
@@ -264,6 +266,8 @@ class MarkdownEditorPane : public QWidget {
   bool defersEditorToFirstFrame() const;
   void showChromeFirst();
   bool mayMakeDeferredEditor() const;
+  // The text's start, plain, in the page until the editor is made.
+  void showPlainPreview();
   void settleWindowLayout();
   void focusTextViewOnOpen();
 
@@ -361,6 +365,7 @@ class MarkdownEditorPane : public QWidget {
   bool evaluationScheduled_ = false;
   bool editorDeferred_ = false;
   bool firstFrameShown_ = false;
+  QPointer<QWidget> plainPreview_;  // while the deferred editor waits for the text's parse
   // Holds the keys typed into the window while the editor is deferred.
   std::unique_ptr<QObject> keyQueue_;
   std::function<bool()> pendingTextFocus_;  // a focusText() waiting for the editor

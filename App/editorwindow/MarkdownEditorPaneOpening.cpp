@@ -17,10 +17,16 @@
 #include "App/chrome/ThemedPage.h"
 #include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/editorwindow/PlainTextPreview.h"
+#include "App/look/ThemeLook.h"
 #include "App/look/ThemeStore.h"
+#include "Editor/documents/ThemeFile.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
+#include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/runtime/EffectiveAppearance.h"
 
 namespace nv {
 
@@ -110,6 +116,8 @@ void MarkdownEditorPane::showChromeFirst() {
   documentActions_->fileURL = inputs_.fileURL;
   documentActions_->pluginSource = inputs_.text.get;
   refreshOverlays();
+  // The words show in the first frame; their styling comes with the editor.
+  showPlainPreview();
   // A document window's keys wait for its editor.
   if (!inputs_.side) keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
   const auto makeEditor = [self = QPointer(this)] {
@@ -119,6 +127,23 @@ void MarkdownEditorPane::showChromeFirst() {
   };
   new PaneFirstPaintWatch(*page_, makeEditor);
   QTimer::singleShot(paneOpeningFallbackMilliseconds, this, makeEditor);
+}
+
+void MarkdownEditorPane::showPlainPreview() {
+  if (plainPreview_ || !inputs_.text.get || inputs_.textLoading) return;
+  const NativeTextViewWrapper wrapper = editorView();
+  const ThemeFile theme = ThemeStore::shared().theme(settings().theme);
+  const platform::Appearance scheme = colorScheme(theme).value_or(platform::EffectiveAppearance::instance().current());
+  PlainTextPreview::Look look;
+  look.font =
+      MarkdownFont::font(wrapper.fontName, wrapper.fontSize).value_or(MarkdownFont::systemFont(wrapper.fontSize));
+  look.color = wrapper.configuration.theme.bodyText.resolved(scheme);
+  look.horizontalInset = wrapper.configuration.textInsets.horizontal;
+  look.verticalInset = wrapper.configuration.textInsets.vertical;
+  look.readingWidth = wrapper.configuration.readingWidth;
+  auto* preview = new PlainTextPreview(inputs_.text(), std::move(look), page_);
+  plainPreview_ = preview;
+  page_->setContent(preview);
 }
 
 void MarkdownEditorPane::settleWindowLayout() {
