@@ -175,6 +175,7 @@ void MarkdownEditorPane::evaluate() {
     }
     editorDeferred_ = false;
   }
+  if (waitsForPreParse()) return;
   ++evaluationCount_;
   // Past reads schedule nothing from here on; the reactions run first, so
   // that the editor is built from what they leave.
@@ -209,7 +210,11 @@ void MarkdownEditorPane::evaluate() {
     page_->setContent(scrollView_);
   }
   wrapper->updateNSView(scrollView_, {coordinator_.get()});
-  if (made) focusTextViewOnOpen();
+  if (made) {
+    focusTextViewOnOpen();
+  } else {
+    deliverHeldKeys();
+  }
   refreshOverlays();
   publishFocusedValues();
   publishToolbar();

@@ -268,6 +268,12 @@ class MarkdownEditorPane : public QWidget {
   bool mayMakeDeferredEditor() const;
   // The text's start, plain, in the page until the editor is made.
   void showPlainPreview();
+  // A new text for the made editor (the note read anew) whose pre-parse
+  // still runs: true while the shown text stays, and the keys typed are
+  // held, until the parse lands and the update adopts it instead of
+  // waiting for it on the main thread. The held keys then go to the text.
+  bool waitsForPreParse();
+  void deliverHeldKeys();
   void settleWindowLayout();
   void focusTextViewOnOpen();
 
@@ -366,6 +372,7 @@ class MarkdownEditorPane : public QWidget {
   bool editorDeferred_ = false;
   bool firstFrameShown_ = false;
   QPointer<QWidget> plainPreview_;  // while the deferred editor waits for the text's parse
+  bool preParseLookScheduled_ = false;
   // Holds the keys typed into the window while the editor is deferred.
   std::unique_ptr<QObject> keyQueue_;
   std::function<bool()> pendingTextFocus_;  // a focusText() waiting for the editor

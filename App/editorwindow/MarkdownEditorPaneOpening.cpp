@@ -27,6 +27,7 @@
 #include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/runtime/EffectiveAppearance.h"
+#include "Platform/text/TextUtil.h"
 
 namespace nv {
 
@@ -144,6 +145,30 @@ void MarkdownEditorPane::showPlainPreview() {
   auto* preview = new PlainTextPreview(inputs_.text(), std::move(look), page_);
   plainPreview_ = preview;
   page_->setContent(preview);
+}
+
+bool MarkdownEditorPane::waitsForPreParse() {
+  if (!coordinator_ || !inputs_.text.get) return false;
+  const QString text = inputs_.text();
+  if (text.size() < ParsePrefetch::threshold || platform::textutil::sameContent(text, coordinator_->lastSyncedText) ||
+      !ParsePrefetch::isParsing(text))
+    return false;
+  if (!keyQueue_) keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
+  if (!preParseLookScheduled_) {
+    preParseLookScheduled_ = true;
+    QTimer::singleShot(preParseLookMs, this, [self = QPointer(this)] {
+      if (!self) return;
+      self->preParseLookScheduled_ = false;
+      self->evaluate();
+    });
+  }
+  return true;
+}
+
+void MarkdownEditorPane::deliverHeldKeys() {
+  const std::unique_ptr<QObject> queue = std::move(keyQueue_);
+  NativeTextView* view = coordinator_ ? coordinator_->textView() : nullptr;
+  if (queue && view) static_cast<PaneKeyQueue*>(queue.get())->deliver(*view);
 }
 
 void MarkdownEditorPane::settleWindowLayout() {
