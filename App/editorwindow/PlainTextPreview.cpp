@@ -29,7 +29,10 @@ void PlainTextPreview::paintEvent(QPaintEvent* /*event*/) {
     QTextLayout layout(text_.mid(start, end - start), look_.font);
     layout.setTextOption(option);
     layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid() && y < height(); line = layout.createLine()) {
+    // A line made is drawn: none is made below the widget's bottom.
+    while (y < height()) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
       line.setLineWidth(column);
       line.setPosition(QPointF(0, y));
       y += line.height();
