@@ -167,6 +167,7 @@ void MarkdownEditorPane::evaluate() {
     // it would hold this turn (and every paint) until it lands: the chrome
     // stays on screen and the editor is made on a later turn.
     if (inputs_.text.get && ParsePrefetch::isParsing(inputs_.text())) {
+      showPlainPreview();
       QTimer::singleShot(preParseLookMs, this, [self = QPointer(this)] {
         if (self && self->editorDeferred_) self->evaluate();
       });
@@ -174,6 +175,7 @@ void MarkdownEditorPane::evaluate() {
     }
     editorDeferred_ = false;
   }
+  if (waitsForPreParse()) return;
   ++evaluationCount_;
   // Past reads schedule nothing from here on; the reactions run first, so
   // that the editor is built from what they leave.
@@ -204,10 +206,15 @@ void MarkdownEditorPane::evaluate() {
     // A shown page has the size the editor fills.
     const std::optional<QSizeF> size = page_->isVisible() ? std::optional<QSizeF>(page_->size()) : std::nullopt;
     scrollView_ = wrapper->makeNSView({coordinator_.get()}, size);
+    delete plainPreview_.data();
     page_->setContent(scrollView_);
   }
   wrapper->updateNSView(scrollView_, {coordinator_.get()});
-  if (made) focusTextViewOnOpen();
+  if (made) {
+    focusTextViewOnOpen();
+  } else {
+    deliverHeldKeys();
+  }
   refreshOverlays();
   publishFocusedValues();
   publishToolbar();

@@ -168,6 +168,8 @@ class MarkdownEditorPane : public QWidget {
   void deliverPendingReveal();
   void cancelRevealTask();
   PendingRevealDelivery* revealTask() const { return revealTask_.get(); }
+  // The plain start of the text shown while the editor waits for its parse; null otherwise.
+  QWidget* plainPreview() const { return plainPreview_; }
   // While true the window shows the "unavailable" alert; closing the alert
   // sets it back to false.
   void setLinkedDocumentUnavailable(bool unavailable);
@@ -264,6 +266,14 @@ class MarkdownEditorPane : public QWidget {
   bool defersEditorToFirstFrame() const;
   void showChromeFirst();
   bool mayMakeDeferredEditor() const;
+  // The text's start, plain, in the page until the editor is made.
+  void showPlainPreview();
+  // A new text for the made editor (the note read anew) whose pre-parse
+  // still runs: true while the shown text stays, and the keys typed are
+  // held, until the parse lands and the update adopts it instead of
+  // waiting for it on the main thread. The held keys then go to the text.
+  bool waitsForPreParse();
+  void deliverHeldKeys();
   void settleWindowLayout();
   void focusTextViewOnOpen();
 
@@ -361,6 +371,8 @@ class MarkdownEditorPane : public QWidget {
   bool evaluationScheduled_ = false;
   bool editorDeferred_ = false;
   bool firstFrameShown_ = false;
+  QPointer<QWidget> plainPreview_;  // while the deferred editor waits for the text's parse
+  bool preParseLookScheduled_ = false;
   // Holds the keys typed into the window while the editor is deferred.
   std::unique_ptr<QObject> keyQueue_;
   std::function<bool()> pendingTextFocus_;  // a focusText() waiting for the editor

@@ -17,10 +17,17 @@
 #include "App/chrome/ThemedPage.h"
 #include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/editorwindow/PlainTextPreview.h"
+#include "App/look/ThemeLook.h"
 #include "App/look/ThemeStore.h"
+#include "Editor/documents/ThemeFile.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/coordinator/NativeTextViewWrapper.h"
+#include "MarkdownEngine/styling/MarkdownFont.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/runtime/EffectiveAppearance.h"
+#include "Platform/text/TextUtil.h"
 
 namespace nv {
 
@@ -110,6 +117,8 @@ void MarkdownEditorPane::showChromeFirst() {
   documentActions_->fileURL = inputs_.fileURL;
   documentActions_->pluginSource = inputs_.text.get;
   refreshOverlays();
+  // The words show in the first frame; their styling comes with the editor.
+  showPlainPreview();
   // A document window's keys wait for its editor.
   if (!inputs_.side) keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
   const auto makeEditor = [self = QPointer(this)] {
@@ -119,6 +128,47 @@ void MarkdownEditorPane::showChromeFirst() {
   };
   new PaneFirstPaintWatch(*page_, makeEditor);
   QTimer::singleShot(paneOpeningFallbackMilliseconds, this, makeEditor);
+}
+
+void MarkdownEditorPane::showPlainPreview() {
+  if (plainPreview_ || !inputs_.text.get || inputs_.textLoading) return;
+  const NativeTextViewWrapper wrapper = editorView();
+  const ThemeFile theme = ThemeStore::shared().theme(settings().theme);
+  const platform::Appearance scheme = colorScheme(theme).value_or(platform::EffectiveAppearance::instance().current());
+  PlainTextPreview::Look look;
+  look.font =
+      MarkdownFont::font(wrapper.fontName, wrapper.fontSize).value_or(MarkdownFont::systemFont(wrapper.fontSize));
+  look.color = wrapper.configuration.theme.bodyText.resolved(scheme);
+  look.horizontalInset = wrapper.configuration.textInsets.horizontal;
+  look.verticalInset = wrapper.configuration.textInsets.vertical;
+  look.readingWidth = wrapper.configuration.readingWidth;
+  auto* preview = new PlainTextPreview(inputs_.text(), std::move(look), page_);
+  plainPreview_ = preview;
+  page_->setContent(preview);
+}
+
+bool MarkdownEditorPane::waitsForPreParse() {
+  if (!coordinator_ || !inputs_.text.get) return false;
+  const QString text = inputs_.text();
+  if (text.size() < ParsePrefetch::threshold || platform::textutil::sameContent(text, coordinator_->lastSyncedText) ||
+      !ParsePrefetch::isParsing(text))
+    return false;
+  if (!keyQueue_) keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
+  if (!preParseLookScheduled_) {
+    preParseLookScheduled_ = true;
+    QTimer::singleShot(preParseLookMs, this, [self = QPointer(this)] {
+      if (!self) return;
+      self->preParseLookScheduled_ = false;
+      self->evaluate();
+    });
+  }
+  return true;
+}
+
+void MarkdownEditorPane::deliverHeldKeys() {
+  const std::unique_ptr<QObject> queue = std::move(keyQueue_);
+  NativeTextView* view = coordinator_ ? coordinator_->textView() : nullptr;
+  if (queue && view) static_cast<PaneKeyQueue*>(queue.get())->deliver(*view);
 }
 
 void MarkdownEditorPane::settleWindowLayout() {

@@ -16,6 +16,8 @@
 #include "App/editorwindow/EditorScreen.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/QuitController.h"
+#include "App/shell/WorkspaceWindows.h"
+#include "Editor/workspace/WorkspaceDocument.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
@@ -107,7 +109,9 @@ std::optional<QString> AppDocument::fileURL() const { return file_->fileURL(); }
 bool AppDocument::hasUnsavedChanges() const { return file_->isEdited(); }
 
 void AppDocument::save() {
-  if (fileURL()) {
+  if (shared_) {
+    (void)shared_->save();
+  } else if (fileURL()) {
     file_->save();
   } else {
     file_->runSavePanel();
@@ -478,6 +482,8 @@ void AppDocumentController::close(AppDocument& document) {
   Q_ASSERT(platform::isMainThread());
   if (!documents_.contains(&document)) return;
   documents_.removeAll(&document);
+  // The last holder of a shared document saves it before letting go.
+  if (document.shared_) (void)document.shared_->save();
   for (Reading& reading : reading_) {
     if (reading.shown == &document) reading.shown = nullptr;
   }
@@ -522,12 +528,24 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   window->setDelegate(new DocumentWindowDelegate(*this, *window));
   document.windows_.append(window);
 
-  const QPointer<DocumentFile> file = document.file_.get();
-  const Binding<QString> text{[file] { return file ? file->text() : QString(); },
-                              [file](const QString& value) {
-                                if (file && file->text() != value) file->setText(value);
-                              }};
-  auto* undo = new platform::UndoManager(window);
+  if (!document.shared_ && document.fileURL()) document.shared_ = WorkspaceWindows::sharedDocument(*document.fileURL());
+  Binding<QString> text;
+  platform::UndoManager* undo = nullptr;
+  if (const QPointer<WorkspaceDocument> shared = document.shared_.get()) {
+    // Only a different text is an edit, as in a workspace tab.
+    text = {[shared] { return shared ? shared->text() : QString(); },
+            [shared](const QString& value) {
+              if (shared && shared->text() != value) shared->setText(value);
+            }};
+    undo = &shared->undoManager();
+  } else {
+    const QPointer<DocumentFile> file = document.file_.get();
+    text = {[file] { return file ? file->text() : QString(); },
+            [file](const QString& value) {
+              if (file && file->text() != value) file->setText(value);
+            }};
+    undo = new platform::UndoManager(window);
+  }
   platform::SceneStorage& storage = window->sceneStorage();
   auto* screen = new EditorScreen(text, document.fileURL(), undo,
                                   storage.binding(QStringLiteral("document.tabIdentity"), QString()),
@@ -535,7 +553,7 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   screen->setSaveAction([this, held = &document] {
     if (documents_.contains(held)) held->save();
   });
-  screen->setTextLoading(document.file().isLoading());
+  screen->setTextLoading(!document.shared_ && document.file().isLoading());
   window->setContentWidget(screen);
 
   // The latest window asks the document's questions.
@@ -571,6 +589,9 @@ void AppDocumentController::updateTitles(AppDocument& document) {
 
 void AppDocumentController::reviewUnsavedDocuments(std::function<void(bool mayQuit)> completion, bool terminating) {
   Q_ASSERT(platform::isMainThread());
+  for (AppDocument* document : documents_) {
+    if (document->shared_) (void)document->shared_->save();
+  }
   if (!draftsFolder_.isEmpty()) {
     saveDraftsNow();
     keepingDrafts_ = true;

@@ -39,6 +39,7 @@ namespace nv {
 
 class DocumentFile;
 class DocumentPrompts;
+class WorkspaceDocument;
 struct DocumentFileRead;
 
 namespace platform {
@@ -76,6 +77,10 @@ class AppDocument final : public platform::DocumentController::Document {
 
   AppDocumentController& controller_;
   std::unique_ptr<DocumentFile> file_;
+  // The document of a file inside an open workspace, shared with the tabs
+  // showing it: the windows edit, undo and save through it, so that two
+  // copies of the text never take each other's saves for another program's.
+  std::shared_ptr<WorkspaceDocument> shared_;
   std::vector<std::unique_ptr<DocumentPrompts>> prompts_;  // the latest is the file's
   QList<QPointer<platform::SceneWindow>> windows_;
   int untitledNumber_ = 0;

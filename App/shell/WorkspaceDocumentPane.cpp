@@ -14,6 +14,7 @@
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Platform/runtime/Observation.h"
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/runtime/UndoManager.h"
 
 namespace nv {
 
@@ -90,7 +91,10 @@ MarkdownEditorPane::Inputs WorkspaceDocumentPane::editorInputs() const {
   in.text.set = [document](const QString& text) {
     if (document && document->text() != text) document->setText(text);
   };
-  if (document) in.fileURL = document->url();
+  if (document) {
+    in.fileURL = document->url();
+    in.undoManager = &document->undoManager();
+  }
   in.documentID = inputs_.editorID;
   in.isActive = inputs_.isActive;
   in.canEdit = inputs_.canEdit;

@@ -152,6 +152,14 @@ QList<QString> openDocumentURLs() {
   return urls;
 }
 
+std::shared_ptr<WorkspaceDocument> sharedDocument(const QString& path) {
+  Q_ASSERT(platform::isMainThread());
+  for (const std::shared_ptr<Entry>& entry : entriesInRegistrationOrder()) {
+    if (entry->session->contains(path)) return entry->session->sharedDocument(path);
+  }
+  return nullptr;
+}
+
 void expirePendingFolder(const QString& path, const QUuid& id) {
   Q_ASSERT(platform::isMainThread());
   const auto it = pendingFolders().constFind(path);

@@ -28,6 +28,7 @@ namespace nv {
 class CloseDelegate;
 class EditorSide;
 class NativeTabRestoration;
+class WorkspaceDocument;
 class WorkspaceSession;
 struct WorkspaceTab;
 enum class MarkdownLinkOpenTarget;
@@ -81,6 +82,9 @@ QList<std::shared_ptr<Entry>> entriesInRegistrationOrder();
 WorkspaceSession* activeSession();
 WorkspaceSession* session(const platform::SceneWindow* window);
 QList<QString> openDocumentURLs();
+// The shared document of a file inside an open workspace, which a document
+// window showing it edits too; null for a file in none.
+std::shared_ptr<WorkspaceDocument> sharedDocument(const QString& path);
 
 void registerWindow(platform::SceneWindow& window, std::shared_ptr<WorkspaceSession> session,
                     std::shared_ptr<EditorSide> side, const std::optional<WorkspaceTab>& tab);

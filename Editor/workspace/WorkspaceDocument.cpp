@@ -15,6 +15,7 @@
 #include "Platform/files/Paths.h"
 #include "Platform/files/RecoveryCopy.h"
 #include "Platform/runtime/NotificationCenter.h"
+#include "Platform/runtime/UndoManager.h"
 #include "Platform/text/CanonicalEquivalence.h"
 
 namespace nv {
@@ -26,7 +27,8 @@ WorkspaceDocument::WorkspaceDocument(const QString& url, const std::optional<Clo
     : url_(registrar_, QStringLiteral("url"), platform::paths::canonical(url)),
       cloud_(cloud),
       writer_(QUuid::createUuid()),
-      pendingSave_(std::make_unique<QTimer>()) {
+      pendingSave_(std::make_unique<QTimer>()),
+      undoManager_(std::make_unique<platform::UndoManager>()) {
   pendingSave_->setSingleShot(true);
   pendingSave_->setTimerType(Qt::PreciseTimer);
   // The timer belongs to the document: a document that is gone saves nothing.
@@ -112,6 +114,8 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::install(const QByteArray& by
   const auto decoded = MarkdownFile::decode(bytes);
   if (!decoded) return Error(decoded.error());
   if (cloud_) lastRead_ = bytes;
+  // The steps recorded so far are of a text that is no longer there.
+  if (decoded.value() != text()) undoManager_->removeAllActions();
   isLoading_ = true;
   setText(decoded.value());
   isLoading_ = false;

@@ -30,6 +30,10 @@
 
 class QTimer;
 
+namespace nv::platform {
+class UndoManager;
+}
+
 namespace nv {
 
 class NoteWriteInFlight;
@@ -88,6 +92,10 @@ class WorkspaceDocument : public platform::ObservableObject {
   // Every assignment is an edit: it counts, marks dirty and re-arms the autosave.
   void setText(const QString& text);
   quint64 textRevision() const { return textRevision_; }
+  // The text's one undo stack, which every editor showing it records on, so
+  // that an edit made in one tab or window is undone from any other. A text
+  // read anew from the disk starts it afresh.
+  platform::UndoManager& undoManager() const { return *undoManager_; }
   std::optional<qint64> diskDate() const;
   double saveDelay() const { return saveDelay_; }
   // Applies from the next edit on.
@@ -187,6 +195,7 @@ class WorkspaceDocument : public platform::ObservableObject {
   std::optional<QByteArray> lastRead_;
   const QUuid writer_;
   std::unique_ptr<QTimer> pendingSave_;
+  std::unique_ptr<platform::UndoManager> undoManager_;
   double saveDelay_ = 1.0;
   QElapsedTimer unsavedSince_;       // the first edit the file does not hold yet
   QElapsedTimer lastAutosaveStart_;  // when the last autosave's write started

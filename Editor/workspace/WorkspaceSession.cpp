@@ -107,6 +107,14 @@ bool WorkspaceSession::contains(const QString& url) const {
   return path && rootOf(paths::canonical(*path)).has_value();
 }
 
+std::shared_ptr<WorkspaceDocument> WorkspaceSession::sharedDocument(const QString& url) const {
+  const std::optional<QString> path = localPath(url);
+  const std::optional<QString> owner = path ? rootOf(paths::canonical(*path)) : std::nullopt;
+  if (!owner) return nullptr;
+  auto made = WorkspaceDocument::shared(*path, CloudWorkspace(*owner));
+  return made ? std::move(made).value() : nullptr;
+}
+
 std::optional<QString> WorkspaceSession::documentURL(const QString& url) const {
   const std::optional<QString> path = localPath(url);
   if (!path) return std::nullopt;

@@ -102,6 +102,10 @@ class WorkspaceSession : public platform::ObservableObject {
   bool activate(const QString& url);
   // Whether the url lies in the workspace folder or a cloud folder.
   bool contains(const QString& url) const;
+  // The one document of a file in this workspace that every tab and window
+  // showing it edits (opened as the tabs open it); null for a file outside
+  // the workspace or one that cannot be read.
+  std::shared_ptr<WorkspaceDocument> sharedDocument(const QString& url) const;
   // The root (workspace or cloud folder) holding the working document;
   // nothing without one.
   std::optional<QString> rootContainingDocument() const;

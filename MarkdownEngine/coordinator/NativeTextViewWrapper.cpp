@@ -21,6 +21,7 @@
 #include "MarkdownEngine/view/ViewportLayout.h"
 #include "Platform/runtime/NotificationCenter.h"
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextStorage.h"
 
 namespace nv {
@@ -298,6 +299,8 @@ void NativeTextViewWrapper::dismantleNSView(ClampedScrollView* scrollView, Nativ
     delete view->findChild<QObject*>(wrapperWindowKeyFilterName(), Qt::FindDirectChildrenOnly);
   }
   if (!coordinator) return;
+  // The host's stack outlives the view: its text's steps stay for the other views showing it.
+  if (view && coordinator->externalUndoManager) coordinator->externalUndoManager->keepActions(view);
   coordinator->clearHighlightSelectionUndoTarget();
   coordinator->removeViewObservers();
   if (coordinator->documentId() && !coordinator->pendingScrollRestoreDocumentId && coordinator->onPersistScrollOffset &&

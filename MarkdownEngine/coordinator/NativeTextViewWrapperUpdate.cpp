@@ -22,6 +22,7 @@
 #include "MarkdownEngine/view/NativeTextViewContainer.h"
 #include "Platform/layout/LayoutManager.h"
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextUtil.h"
 #include "Platform/view/HostedView.h"
 
@@ -93,6 +94,12 @@ void NativeTextViewWrapper::updateNSView(ClampedScrollView* scrollView, const Co
   coordinator->onCompletionOffer = onCompletionOffer;
   coordinator->onCaretRectChange = onCaretRectChange;
   coordinator->onPersistScrollOffset = onPersistScrollOffset;
+  // A host with a stack per text hands in another one with the next text:
+  // the steps made here stay with the text they were made in.
+  if (coordinator->externalUndoManager && coordinator->externalUndoManager != undoManager) {
+    coordinator->externalUndoManager->keepActions(view);
+    view->breakUndoCoalescing();
+  }
   coordinator->externalUndoManager = undoManager;
   coordinator->restoreScrollOffset = restoreScrollOffset;
   view->onOpenFiles = onOpenFiles;

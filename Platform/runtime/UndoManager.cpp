@@ -207,6 +207,19 @@ void UndoManager::removeAllActions(QObject* target) {
   strip(openGroup_);
 }
 
+void UndoManager::keepActions(QObject* target) {
+  if (!target) return;
+  auto release = [target](Step& step) {
+    for (Action& action : step.actions) {
+      if (action.hasTarget && action.target == target) action.hasTarget = false;
+    }
+  };
+  for (auto* stack : {&undoStack_, &redoStack_}) {
+    for (Step& step : *stack) release(step);
+  }
+  release(openGroup_);
+}
+
 void UndoManager::setLevelsOfUndo(int levels) {
   levelsOfUndo_ = std::max(0, levels);
   trim();

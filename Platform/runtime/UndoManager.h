@@ -72,6 +72,9 @@ class UndoManager : public QObject {
   // Empties both stacks and the open groups (the groups stay open).
   void removeAllActions();
   void removeAllActions(QObject* target);
+  // The target's actions stay when it goes and run as untargeted ones: the
+  // steps of a text that other views still show outlive the view that made them.
+  void keepActions(QObject* target);
 
   // The most steps kept on the undo stack; 0 keeps all.
   int levelsOfUndo() const { return levelsOfUndo_; }

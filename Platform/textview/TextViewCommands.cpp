@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keys, commands, moves and deletions.
 #include <QKeyEvent>
+#include <utility>
 
 #include "Platform/runtime/QueuedInput.h"
 #include "Platform/runtime/UndoManager.h"
@@ -256,7 +257,9 @@ void TextView::undo() {
   if (!manager) return;
   if (hasMarkedText()) unmarkText();
   breakUndoCoalescing();
+  const QPointer<TextView> outer = std::exchange(undoingTextView(), this);
   manager->undo();
+  undoingTextView() = outer;
 }
 
 void TextView::redo() {
@@ -264,7 +267,9 @@ void TextView::redo() {
   if (!manager) return;
   if (hasMarkedText()) unmarkText();
   breakUndoCoalescing();
+  const QPointer<TextView> outer = std::exchange(undoingTextView(), this);
   manager->redo();
+  undoingTextView() = outer;
 }
 
 // --- Moves

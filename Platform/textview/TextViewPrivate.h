@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal state types of TextView, shared by its source files.
+#include <QPointer>
 #include <optional>
 
 #include "Platform/text/AttributedString.h"
@@ -14,6 +15,9 @@ struct TextView::UndoRecord {
   Range affected;
   AttributedString original;
 };
+
+// The view whose undo or redo is running, for the time it runs (main thread).
+QPointer<TextView>& undoingTextView();
 
 // One press-drag-release of the primary button.
 struct TextView::MouseSession {

@@ -6,6 +6,26 @@
 
 namespace nv::platform {
 
+QPointer<TextView>& undoingTextView() {
+  static QPointer<TextView> view;
+  return view;
+}
+
+namespace {
+
+// Views showing one text may share its undo stack: a step runs in the view
+// undoing it, so that the caret follows, when its maker is gone, records on
+// another stack now (it shows another text) or shows the same text; else
+// (the undoing view has yet to take the maker's latest edit) in its maker.
+TextView* replayingView(const QPointer<TextView>& maker) {
+  TextView* undoing = undoingTextView();
+  if (!undoing || undoing == maker) return maker;
+  if (!maker || maker->undoManager() != undoing->undoManager() || undoing->string() == maker->string()) return undoing;
+  return maker;
+}
+
+}  // namespace
+
 void TextView::recordChange(Range range, qsizetype newLength, const AttributedString& oldText, bool typing) {
   UndoManager* manager = undoManager();
   if (!manager || !allowsUndo_ || suppressUndo_ || !manager->isUndoRegistrationEnabled()) return;
@@ -40,7 +60,7 @@ void TextView::recordChange(Range range, qsizetype newLength, const AttributedSt
   record->original = oldText;
   QPointer<TextView> self(this);
   manager->registerUndo(this, [self, record] {
-    if (self) self->replayUndo(record);
+    if (TextView* view = replayingView(self)) view->replayUndo(record);
   });
   if (typing && !replaying) {
     typingRecord_ = record;

@@ -276,3 +276,100 @@ TEST_F(TextViewTest, ARefusedCommitRestoresTheTextBeforeTheComposition) {
 
 }  // namespace
 }  // namespace nv::platform
+
+namespace nv::platform {
+namespace {
+
+// Two views of one text recording on one stack, each following the other's
+// edits the way the editors of one document do.
+class SharedUndoTest : public ::testing::Test {
+ protected:
+  struct SharedStack : TextViewDelegate {
+    UndoManager* manager = nullptr;
+    UndoManager* undoManagerForTextView(TextView*) override { return manager; }
+  };
+
+  void SetUp() override {
+    stack.manager = &manager;
+    for (auto* view : {&a, &b}) {
+      *view = std::make_unique<TextView>();
+      (*view)->setTypingAttributes(AttributeDict{{AttrKey::font, testing::testFont()}});
+      (*view)->setDelegate(&stack);
+      (*view)->resize(300, 200);
+    }
+  }
+  // One step inserted in `view` at `at`, then the text shown in the other view.
+  void insert(TextView& view, qsizetype at, const QString& text) {
+    view.setSelectedRange(Range(at, 0));
+    view.insertText(text);
+    manager.closeEventGroupNow();
+    follow(view);
+  }
+  void follow(TextView& changed) {
+    for (TextView* other : {a.get(), b.get()}) {
+      if (other && other != &changed) other->setString(changed.string());
+    }
+  }
+
+  UndoManager manager;
+  SharedStack stack;
+  std::unique_ptr<TextView> a, b;
+};
+
+TEST_F(SharedUndoTest, EitherViewUndoesTheTextsLastChangeWhoeverMadeIt) {
+  insert(*a, 0, "one");
+  insert(*b, 3, " two");
+  insert(*a, 0, ">");
+  // The last change was made in a, undone from b: b's text and caret move.
+  b->undo();
+  EXPECT_EQ(b->string(), "one two");
+  EXPECT_EQ(b->selectedRange(), Range(0, 0));
+  follow(*b);
+  b->undo();
+  EXPECT_EQ(b->string(), "one");
+  follow(*b);
+  a->undo();
+  EXPECT_EQ(a->string(), "");
+  follow(*a);
+  b->redo();
+  EXPECT_EQ(b->string(), "one");
+}
+
+TEST_F(SharedUndoTest, StepsOfAViewThatWentStayForTheOthersAndRunThere) {
+  insert(*b, 0, "base");
+  insert(*a, 4, "!");
+  insert(*a, 0, "#");
+  manager.keepActions(a.get());
+  a.reset();
+  b->undo();
+  EXPECT_EQ(b->string(), "base!");
+  b->undo();
+  EXPECT_EQ(b->string(), "base");
+  b->undo();
+  EXPECT_EQ(b->string(), "");
+  EXPECT_FALSE(manager.canUndo());
+}
+
+TEST_F(SharedUndoTest, AStepRunsWhereItsTextIs) {
+  // The undoing view has yet to take the maker's edit: the maker's text changes.
+  insert(*a, 0, "mine");
+  b->setString(QStringLiteral("behind"));
+  b->undo();
+  EXPECT_EQ(a->string(), "");
+  EXPECT_EQ(b->string(), "behind");
+
+  // The maker went on to another text with a stack of its own: the undoing view's text changes.
+  insert(*a, 0, "kept");
+  UndoManager elsewhere;
+  SharedStack other;
+  other.manager = &elsewhere;
+  a->setDelegate(&other);
+  a->setString(QStringLiteral("another text"));
+  b->undo();
+  EXPECT_EQ(b->string(), "");
+  EXPECT_EQ(a->string(), "another text");
+  a.reset();
+}
+
+}  // namespace
+}  // namespace nv::platform

@@ -5,16 +5,25 @@
 // whose editor is made after the window's first frame; the editor's page
 // stays where the first frame put it. Keys typed into a window whose file is
 // still being read wait for its text and then land at the start, in order.
+// A long note's words show, plain, while its parse is still running, and the
+// window keeps turning until the parse lands and the editor takes over; read
+// anew after another program changed it, the shown text stays, with the keys
+// typed held, until the new text's parse lands.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
+#include <atomic>
 
 #include "App/chrome/ThemedPage.h"
 #include "App/documents/DocumentFile.h"
 #include "App/editorwindow/EditorScreen.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/editorwindow/PlainTextPreview.h"
+#include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/WindowFrame.h"
@@ -139,6 +148,100 @@ TEST_F(OpenedDocumentFocusTest, KeysTypedBeforeTheTextArrivesWaitForIt) {
   EXPECT_EQ(pane->page()->mapTo(frame, QPoint(0, 0)), pageAtFirstFrame)
       << "first frame: " << firstFrame << "\nnow: " << ancestry(pane->page());
   testshot::save(*frame, QStringLiteral("opened-document-after-text.png"));
+  window->close();
+  testwait::run(100);
+}
+
+// Holds every pre-parse on its worker, once done, until release() or the end of the scope.
+class HeldPreParse {
+ public:
+  HeldPreParse() {
+    ParsePrefetch::setFollowUp([released = released_](const DocumentParseState&) {
+      for (int waited = 0; !*released && waited < 30000; waited += 5) QThread::msleep(5);
+      return std::shared_ptr<const void>();
+    });
+  }
+  ~HeldPreParse() {
+    release();
+    ParsePrefetch::setFollowUp({});
+  }
+  void release() { released_->store(true); }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> released_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+// Whether the main thread keeps turning: a timer's ticks counted while waiting for them.
+bool keepsTurning() {
+  int turns = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+  ticker.start(1);
+  return testwait::until([&] { return turns >= 50; });
+}
+
+TEST_F(OpenedDocumentFocusTest, ALongNotesWordsShowPlainWhileItsParseRuns) {
+  QByteArray note = "# A long note\n\n";
+  while (note.size() < 3'000'000) note += "A paragraph of a long note with *some* words in it.\n\n";
+  const QString file = write(QStringLiteral("long.md"), note);
+  HeldPreParse held;
+  AppDocument* document = nullptr;
+  controller->open(file, true, [&](AppDocument* opened, bool, const auto&) { document = opened; });
+  platform::SceneWindow* window = controller->appDocuments().first()->windows().first();
+  platform::WindowFrame* frame = window->frame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  MarkdownEditorPane* pane = dynamic_cast<EditorScreen*>(window->contentWidget())->pane();
+  ASSERT_TRUE(testwait::until([&] { return document != nullptr; }, 20000));
+
+  // The words are on screen and the main thread keeps turning: it never waits for the parse.
+  ASSERT_TRUE(testwait::until([&] {
+    const auto* preview = static_cast<const PlainTextPreview*>(pane->plainPreview());
+    return preview && preview->isVisible() && preview->paintedLines() > 3;
+  }));
+  EXPECT_TRUE(keepsTurning());
+  EXPECT_TRUE(ParsePrefetch::isParsing(document->file().text()));
+  EXPECT_EQ(pane->coordinator(), nullptr);
+  testshot::save(*frame, QStringLiteral("long-note-plain-while-parsing.png"));
+
+  held.release();
+  ASSERT_TRUE(testwait::until([&] { return pane->coordinator() && pane->coordinator()->textView(); }, 20000));
+  EXPECT_EQ(pane->plainPreview(), nullptr);
+  EXPECT_EQ(pane->coordinator()->textView()->string().size(), note.size());
+  testshot::save(*frame, QStringLiteral("long-note-styled.png"));
+  window->close();
+  testwait::run(100);
+}
+
+TEST_F(OpenedDocumentFocusTest, ALongNoteReadAnewKeepsItsTextAndTheKeysUntilTheNewParseLands) {
+  QByteArray body;
+  while (body.size() < 3'000'000) body += "A paragraph of a long note with *some* words in it.\n\n";
+  const QString file = write(QStringLiteral("long.md"), "# Before\n\n" + body);
+  AppDocument* document = nullptr;
+  controller->open(file, true, [&](AppDocument* opened, bool, const auto&) { document = opened; });
+  platform::SceneWindow* window = controller->appDocuments().first()->windows().first();
+  platform::WindowFrame* frame = window->frame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  MarkdownEditorPane* pane = dynamic_cast<EditorScreen*>(window->contentWidget())->pane();
+  ASSERT_TRUE(testwait::until([&] { return pane->coordinator() && pane->coordinator()->textView(); }, 20000));
+  NativeTextView* view = pane->coordinator()->textView();
+  ASSERT_TRUE(
+      testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(frame->winId())}));
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == view; }));
+
+  // Another program writes a new version; its parse is held once done.
+  HeldPreParse held;
+  write(QStringLiteral("long.md"), "# After\n\n" + body);
+  ASSERT_TRUE(testwait::until([&] { return document->file().text().startsWith(u"# After"); }, 20000));
+  ASSERT_TRUE(testing::xdotool(
+      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), "Z"}));
+  EXPECT_TRUE(keepsTurning());
+  EXPECT_TRUE(ParsePrefetch::isParsing(document->file().text()));
+  EXPECT_TRUE(view->string().startsWith(u"# Before"));
+
+  held.release();
+  EXPECT_TRUE(testwait::until([&] { return view->string().startsWith(u"Z# After"); }, 20000))
+      << view->string().left(20).toStdString();
+  EXPECT_TRUE(testwait::until([&] { return read(file).startsWith("Z# After"); }, 20000));
   window->close();
   testwait::run(100);
 }

@@ -4,7 +4,9 @@
 // relaunch) puts the focus in its note at the kept caret, a note chosen in
 // Open Quickly takes the keys that follow, the folder search keeps the
 // focus only when the user asked for it, and two windows on one note typed
-// into in turn write one file with both edits, no banner and no copy.
+// into in turn write one file with both edits, no banner and no copy; two
+// tabs, or a tab and a document window, on one note undo each other's
+// typing from one stack.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,9 +15,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "App/documents/DocumentFile.h"
+#include "App/editorwindow/EditorScreen.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/find/FolderSearchField.h"
 #include "App/find/FolderSearchModel.h"
+#include "App/shell/AppDocumentController.h"
 #include "App/shell/WorkspaceBanner.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
@@ -24,6 +29,8 @@
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/WindowFrame.h"
+#include "Platform/window/WindowTabGroup.h"
+#include "tests/App/shell/DocumentWindowsFixture.h"
 #include "tests/App/shell/WorkspaceScreenFixture.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tests/support/Xdotool.h"
@@ -61,6 +68,32 @@ class WorkspaceTypingWindowTest : public WorkspaceScreenTest {
   static QByteArray savedWith(const QString& path, const QByteArray& part) {
     testwait::until([&] { return contents(path).contains(part); }, 10000);
     return contents(path);
+  }
+
+  // One step of editing a note shown in several places: keys pressed (and
+  // words typed) in one of them, then the file and every view hold `file`.
+  struct Step {
+    platform::SceneWindow* window;
+    NativeTextView* view;
+    QString key;
+    QString words;
+    QByteArray file;
+  };
+  static void play(const QString& note, const QList<Step>& steps, const QList<NativeTextView*>& views) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.file.toStdString());
+      ASSERT_TRUE(activate(*step.window));
+      // As a click into the text would.
+      step.view->setFocus(Qt::MouseFocusReason);
+      ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == step.view; }));
+      if (!step.key.isEmpty()) key(step.key);
+      if (!step.words.isEmpty()) type(step.words);
+      EXPECT_TRUE(testwait::until([&] { return contents(note) == step.file; }, 10000)) << contents(note).toStdString();
+      for (NativeTextView* view : views) {
+        EXPECT_TRUE(testwait::until([&] { return view->string() == QString::fromUtf8(step.file); }))
+            << view->string().toStdString();
+      }
+    }
   }
 };
 
@@ -195,6 +228,77 @@ TEST_F(WorkspaceTypingWindowTest, TwoWindowsOnOneNoteTypedInTurnWriteOneFile) {
   EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{QStringLiteral("Trip plan.md")});
   testshot::save(*one->frame(), QStringLiteral("workspace-shared-note-one.png"));
   testshot::save(*two->frame(), QStringLiteral("workspace-shared-note-two.png"));
+}
+
+TEST_F(WorkspaceTypingWindowTest, TwoTabsOnOneNoteTypeAndUndoOnOneStack) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  const QHash<QString, QVariant> opening{{WorkspaceScreen::documentKey(), note},
+                                         {WorkspaceScreen::initializedKey(), true}};
+  platform::SceneWindow* one = made(WorkspaceScreen::folderScene(), std::any(root), opening);
+  platform::SceneWindow* two = made(WorkspaceScreen::folderScene(), std::any(root), opening);
+  platform::WindowTabGroup::addTabbedWindow(*one, *two, platform::WindowTabGroup::Ordering::above);
+  ASSERT_TRUE(activate(*one));
+  ASSERT_TRUE(activate(*two));
+  ASSERT_EQ(one->frame(), two->frame());
+  WorkspaceContent& first = contentOf(*one);
+  WorkspaceContent& second = contentOf(*two);
+  NativeTextView* a = textViewOf(first);
+  NativeTextView* b = textViewOf(second);
+
+  // Typed in turn, then each undo taken in the other tab than the change it undoes.
+  play(note,
+       {{one, a, QStringLiteral("ctrl+Home"), QStringLiteral("One."), "One.Start.\n"},
+        {two, b, QStringLiteral("ctrl+End"), QStringLiteral("Two."), "One.Start.\nTwo."},
+        {one, a, QString(), QStringLiteral(" Three"), "One. ThreeStart.\nTwo."},
+        {two, b, QStringLiteral("ctrl+z"), QString(), "One.Start.\nTwo."},
+        {one, a, QStringLiteral("ctrl+z"), QString(), "One.Start.\n"},
+        {two, b, QStringLiteral("ctrl+z"), QString(), "Start.\n"},
+        {one, a, QStringLiteral("ctrl+shift+z"), QString(), "One.Start.\n"}},
+       {a, b});
+  testwait::turn();
+  for (WorkspaceContent* content : {&first, &second}) {
+    EXPECT_FALSE(content->documentPane()->diskBanner()->isVisibleTo(content->documentPane()));
+  }
+  EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{QStringLiteral("Trip plan.md")});
+  testshot::save(*one->frame(), QStringLiteral("workspace-shared-note-tabs.png"));
+}
+
+TEST_F(WorkspaceTypingWindowTest, DocumentWindowOnANoteOpenInATabSharesItsDocument) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  platform::SceneWindow* tab =
+      made(WorkspaceScreen::folderScene(), std::any(root),
+           {{WorkspaceScreen::documentKey(), note}, {WorkspaceScreen::initializedKey(), true}});
+  ASSERT_TRUE(activate(*tab));
+  NativeTextView* a = textViewOf(contentOf(*tab));
+
+  // The note opened again as a document of its own, as `norvel note.md` or File > Open do.
+  ScriptedDocumentPrompts prompts;
+  AppDocumentController controller(standard.get());
+  controller.setPromptsFactory([&prompts](QWidget*) { return std::make_unique<SharedPrompts>(prompts); });
+  platform::DocumentController::setShared(&controller);
+  AppDocument* opened = nullptr;
+  controller.open(note, true, [&](AppDocument* document, bool, const auto&) { opened = document; });
+  ASSERT_TRUE(testwait::until([&] { return opened != nullptr; }));
+  platform::SceneWindow* window = opened->windows().first();
+  auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget());
+  ASSERT_TRUE(testwait::until([&] { return screen->pane() && screen->pane()->coordinator(); }));
+  NativeTextView* b = screen->pane()->coordinator()->textView();
+
+  play(note,
+       {{window, b, QStringLiteral("ctrl+Home"), QStringLiteral("Window."), "Window.Start.\n"},
+        {tab, a, QStringLiteral("ctrl+End"), QStringLiteral("Tab."), "Window.Start.\nTab."},
+        {window, b, QStringLiteral("ctrl+z"), QString(), "Window.Start.\n"},
+        {tab, a, QStringLiteral("ctrl+z"), QString(), "Start.\n"}},
+       {a, b});
+  testwait::turn();
+  EXPECT_TRUE(prompts.alerts.empty()) << prompts.alerts.front().alert.message.toStdString();
+  EXPECT_FALSE(contentOf(*tab).documentPane()->diskBanner()->isVisibleTo(contentOf(*tab).documentPane()));
+  EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{QStringLiteral("Trip plan.md")});
+  testshot::save(*window->frame(), QStringLiteral("document-window-shared-note.png"));
+  opened->close();
+  testwait::turn();
 }
 
 }  // namespace
