@@ -18,7 +18,8 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/dat
   XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" \
   QT_QPA_PLATFORM=xcb NORVEL_SMOKE="$norvel" NORVEL_SMOKE_FOLDER="$folder"
 
-exec "$(dirname "$0")/../scripts/run-under-xvfb" sh -c '
+# Not exec'd: the trap removes the folder once the run is over.
+"$(dirname "$0")/../scripts/run-under-xvfb" sh -c '
   "$NORVEL_SMOKE" "$NORVEL_SMOKE_FOLDER" >"$HOME/norvel.log" 2>&1 &
   pid=$!
   shown=no
