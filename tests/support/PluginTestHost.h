@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -106,6 +108,10 @@ class PluginTestHost : public ::testing::Test {
     });
   }
   void TearDown() override {
+    // Windows the test let go of later (a closed tool view's) go now, not
+    // inside the next test, where their going changes the key window under
+    // that test's run and cancels it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PluginNativePanel::setFactory({});
     OfficialPlugin::setApprovedReleasesForTesting(std::nullopt);
     PluginController::resetForTesting();
