@@ -5,10 +5,12 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <utility>
 
 #ifdef NORVEL_TESTS_LOAD_WEB_PAGES
 #include "Platform/web/OffscreenWeb.h"
@@ -57,10 +59,17 @@ int main(int argc, char** argv) {
   nv::platform::OffscreenWeb::prepareProcess();
 #endif
   QApplication app(argc, argv);
-  // The user's data (the plugin store, say) in a folder of the run's own,
-  // so no test reads or leaves anything in the real one.
-  QTemporaryDir dataHome;
-  if (dataHome.isValid()) qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+  // The user's data (the plugin store, say), settings, caches and state in
+  // folders of the run's own, so no test reads or leaves anything in the
+  // real ones, nor sees what another test program running beside it wrote.
+  QTemporaryDir userFolders;
+  if (userFolders.isValid()) {
+    for (const auto& [variable, name] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CONFIG_HOME", "config"},
+                                         std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_STATE_HOME", "state"}}) {
+      const QString folder = userFolders.filePath(QString::fromLatin1(name));
+      if (QDir().mkpath(folder)) qputenv(variable, QFile::encodeName(folder));
+    }
+  }
   for (const char* path :
        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
         "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
