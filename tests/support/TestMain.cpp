@@ -62,8 +62,11 @@ int main(int argc, char** argv) {
   // The user's data (the plugin store, say), settings, caches and state in
   // folders of the run's own, so no test reads or leaves anything in the
   // real ones, nor sees what another test program running beside it wrote.
+  // A test program another one started (a relaunch) keeps its parent's
+  // folders: it reads what the parent chose.
   QTemporaryDir userFolders;
-  if (userFolders.isValid()) {
+  if (userFolders.isValid() && !qEnvironmentVariableIsSet("NORVEL_TEST_USER_FOLDERS")) {
+    qputenv("NORVEL_TEST_USER_FOLDERS", "1");
     for (const auto& [variable, name] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CONFIG_HOME", "config"},
                                          std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_STATE_HOME", "state"}}) {
       const QString folder = userFolders.filePath(QString::fromLatin1(name));
