@@ -26,7 +26,10 @@ void PlainTextPreview::paintEvent(QPaintEvent* /*event*/) {
   for (qsizetype start = 0; start <= text_.size() && y < height();) {
     qsizetype end = text_.indexOf(QLatin1Char('\n'), start);
     if (end < 0) end = text_.size();
-    QTextLayout layout(text_.mid(start, end - start), look_.font);
+    // No screen shows more of one paragraph than this: a note of one long
+    // line is not copied and shaped whole.
+    constexpr qsizetype shownAtMost = 65536;
+    QTextLayout layout(text_.mid(start, std::min(end - start, shownAtMost)), look_.font);
     layout.setTextOption(option);
     layout.beginLayout();
     // A line made is drawn: none is made below the widget's bottom.
