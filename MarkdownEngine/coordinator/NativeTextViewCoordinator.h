@@ -407,6 +407,14 @@ class NativeTextViewCoordinator final : public QObject,
     std::shared_ptr<const FindText> text;
   };
   std::optional<FindTextCache> findTextCache;
+  // The last needle's hits in its visible text: a needle typed further is
+  // looked for only where the shorter one matched.
+  struct FindHits {
+    std::shared_ptr<const FindText> text;
+    QString needle;
+    std::vector<platform::Range> hits;
+  };
+  std::optional<FindHits> lastFindHits;
   // (match count, current index).
   using FindOutcome = std::pair<int, int>;
   // The visible text of `source`, rebuilt only when the content changed.

@@ -36,6 +36,24 @@ void redisplayFindHighlights(NativeTextView& view) {
   }
 }
 
+// Whether every match of `needle` starts where `shorter` matched: it
+// extends `shorter`, holds no line break, and `shorter` never overlaps
+// itself (no proper prefix is also a suffix), so the search that found
+// `shorter`'s matches one after another found every place it occurs.
+bool findNeedleNarrows(const QString& shorter, const QString& needle) {
+  if (shorter.isEmpty() || needle.size() <= shorter.size() || !needle.startsWith(shorter)) return false;
+  if (needle.contains(u'\n') || needle.contains(u'\r')) return false;
+  // The longest proper prefix that is also a suffix, as the prefix function finds it.
+  std::vector<qsizetype> border(std::size_t(shorter.size()), 0);
+  for (qsizetype i = 1; i < shorter.size(); ++i) {
+    qsizetype k = border[std::size_t(i - 1)];
+    while (k > 0 && shorter[i] != shorter[k]) k = border[std::size_t(k - 1)];
+    if (shorter[i] == shorter[k]) ++k;
+    border[std::size_t(i)] = k;
+  }
+  return border.back() == 0;
+}
+
 int wrappedFindIndex(int index, int count) { return count == 0 ? 0 : (index % count + count) % count; }
 
 // "allRanges": a list of [location, length] pairs.
@@ -101,6 +119,7 @@ std::shared_ptr<const NativeTextViewCoordinator::FindText> NativeTextViewCoordin
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(source);
   auto made = std::make_shared<const FindText>(FindText::make(source, hiddenMarkupRanges(parsed->tokens)));
   findTextCache = FindTextCache{source, made};
+  lastFindHits.reset();
   return made;
 }
 
@@ -111,13 +130,39 @@ QList<Range> NativeTextViewCoordinator::findMatches(const QString& query) {
   using platform::textutil::Folding;
   const QString needle = platform::textutil::folded(query, Folding::caseAndDiacritics);
   if (needle.isEmpty()) return {};
+  // Folded as it is searched: a query typed letter by letter never folds a
+  // copy of the whole note, and once it has a few letters only the places
+  // the shorter query matched are looked at again.
+  std::vector<Range> hits;
+  const std::optional<FindHits>& previous = lastFindHits;
+  if (previous && previous->text == found && findNeedleNarrows(previous->needle, needle)) {
+    const QStringView text(found->text);
+    qsizetype takenUpTo = 0;
+    for (const Range candidate : previous->hits) {
+      if (candidate.location < takenUpTo) continue;
+      const qsizetype feed = text.indexOf(u'\n', candidate.location);
+      const qsizetype lineEnd = feed < 0 ? text.size() : feed + 1;
+      platform::textutil::findEachFolded(text.sliced(candidate.location, lineEnd - candidate.location), needle,
+                                         Folding::caseAndDiacritics, [&](Range hit) {
+                                           if (hit.location == 0) {
+                                             hits.push_back(hit.shifted(candidate.location));
+                                             takenUpTo = hits.back().length > 0 ? hits.back().end() : takenUpTo;
+                                           }
+                                           return false;
+                                         });
+    }
+  } else {
+    platform::textutil::findEachFolded(found->text, needle, Folding::caseAndDiacritics, [&](Range hit) {
+      hits.push_back(hit);
+      return true;
+    });
+  }
   QList<Range> matches;
-  // Folded as it is searched: a query typed letter by letter never folds a copy of the whole note.
-  platform::textutil::findEachFolded(found->text, needle, Folding::caseAndDiacritics, [&](Range hit) {
+  for (const Range hit : hits) {
     if (hit.length > 0)
       matches.append(Range::fromBounds(found->sourcePosition(hit.location), found->sourcePosition(hit.end() - 1) + 1));
-    return true;
-  });
+  }
+  lastFindHits = FindHits{found, needle, std::move(hits)};
   return matches;
 }
 
@@ -302,6 +347,7 @@ bool NativeTextViewCoordinator::applyReplacements(const QList<Range>& ranges, co
 void NativeTextViewCoordinator::finishFind(std::optional<int> selectingMatch, bool focusEditor) {
   const QList<Range> previous = lastFindMatches;
   lastFindMatches.clear();
+  lastFindHits.reset();
   lastFindQuery.reset();
   platform::Scheduler::instance().cancel(this, findRefreshKey());
   NativeTextView* view = textView_;
@@ -316,6 +362,7 @@ void NativeTextViewCoordinator::finishFind(std::optional<int> selectingMatch, bo
 
 void NativeTextViewCoordinator::clearFindMatches() {
   lastFindMatches.clear();
+  lastFindHits.reset();
   if (!textView_) hasFindHighlights = false;
   removeFindHighlights(textView_, hasFindHighlights);
 }

@@ -364,14 +364,24 @@ void LayoutManager::processEditing(TextStorage& storage) {
     }
     rendering_.applyEdit(old, edited.length);
   } else if (table_.count() > 0) {
-    // A running location: restyling a whole text reaches every paragraph.
+    // Walked record by record: restyling a whole text, or two places far
+    // apart in one batch, reaches every paragraph in between.
     const qsizetype first = table_.indexAtLocation(edited.location);
-    for (qsizetype index = first, location = table_.locationOf(first); index < table_.count(); ++index) {
-      const Range r(location, table_.at(index).length);
-      if (index > first && r.location >= edited.end()) break;
-      if (edited.isEmpty() ? r.contains(edited.location) : r.intersects(edited)) dropLayout(index, false);
+    qsizetype location = table_.locationOf(first);
+    std::vector<qsizetype> shownAgain;
+    table_.visitFrom(first, [&](qsizetype index, ParagraphTable::Record& record) {
+      const Range r(location, record.length);
+      if (index > first && r.location >= edited.end()) return false;
+      if (edited.isEmpty() ? r.contains(edited.location) : r.intersects(edited)) {
+        // As dropLayout(index, false); a hidden paragraph's estimate is set after the walk.
+        forget(record);
+        if (record.hidden) shownAgain.push_back(index);
+        record.measured = record.hidden = false;
+      }
       location = r.end();
-    }
+      return true;
+    });
+    for (const qsizetype index : shownAgain) setHeight(index, estimateHeight(rangeOf(index)));
   }
   noteUsedHeight();
   emit layoutInvalidated(edited);

@@ -150,6 +150,17 @@ void ParagraphTable::forEach(const std::function<void(qsizetype index, Record& r
   }
 }
 
+void ParagraphTable::visitFrom(qsizetype first, const std::function<bool(qsizetype index, Record& record)>& visit) {
+  if (first < 0 || first >= count_) return;
+  const auto [chunk, offset] = locate(first);
+  qsizetype index = first;
+  for (size_t c = size_t(chunk); c < chunks_.size(); ++c) {
+    std::vector<Record>& records = chunks_[c].records;
+    for (size_t r = c == size_t(chunk) ? size_t(offset) : 0; r < records.size(); ++r)
+      if (!visit(index++, records[r])) return;
+  }
+}
+
 void ParagraphTable::updateHeights(const std::function<void(qsizetype location, Record& record)>& visit) {
   qsizetype location = 0;
   for (size_t c = 0; c < chunks_.size(); ++c) {

@@ -50,6 +50,9 @@ class ParagraphTable {
   qreal topOf(qsizetype index) const;
   // Visits the records in text order with their indices.
   void forEach(const std::function<void(qsizetype index, Record& record)>& visit);
+  // Visits the records from `first` on, in text order, while `visit`
+  // answers true; it may change anything but their lengths and heights.
+  void visitFrom(qsizetype first, const std::function<bool(qsizetype index, Record& record)>& visit);
   // Visits the records in text order with their locations; `visit` may change
   // their heights, and each chunk's sums follow once.
   void updateHeights(const std::function<void(qsizetype location, Record& record)>& visit);

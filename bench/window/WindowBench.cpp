@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 
 namespace nv::windowbench {
 
@@ -65,6 +66,24 @@ std::vector<double> WindowBenchRun::watchUntilQuiet(int quietMs, int limitMs) {
     if (spent < pollMicroseconds) QThread::usleep(unsigned(pollMicroseconds - spent));
   }
   return changes;
+}
+
+double WindowBenchRun::untilIdle(int quietMs, int limitMs) {
+  constexpr int sampleMs = 50;
+  QElapsedTimer clock;
+  clock.start();
+  // Processor seconds at each sample, oldest first, spanning `quietMs`.
+  std::deque<std::pair<double, double>> samples;
+  while (clock.elapsed() < limitMs) {
+    const double now = double(clock.nsecsElapsed()) / 1e6;
+    samples.emplace_back(now, editor.processorSeconds());
+    while (samples.size() > 1 && now - samples[1].first >= quietMs) samples.pop_front();
+    const auto& [since, processorThen] = samples.front();
+    if (now - since >= quietMs && (samples.back().second - processorThen) * 1e3 < busyShare * (now - since))
+      return since;
+    QThread::msleep(sampleMs);
+  }
+  return -1;
 }
 
 double WindowBenchRun::untilFirstChange(int limitMs) {

@@ -54,6 +54,10 @@ class WindowBenchRun {
   // times of the changes, in ms from the call. A change no wider than a
   // caret (its blinking) is not counted and does not break the quiet.
   std::vector<double> watchUntilQuiet(int quietMs, int limitMs);
+  // Milliseconds from now until the editor's threads together use less than
+  // a tenth of a core for `quietMs` (the start of that quiet stretch); -1 when
+  // it stays busy past `limitMs`.
+  double untilIdle(int quietMs, int limitMs);
   // Milliseconds until the first change of the text area, or -1 after `limitMs`.
   double untilFirstChange(int limitMs);
   // Waits for the text area to be quiet and the editor's processor use low

@@ -111,6 +111,11 @@ std::optional<std::vector<Figure>> measure(const QString& program, const QString
   } else {
     run.record("open/text-shown", double(clock.elapsed()), "ms");
   }
+  // The process at rest: what opening did in the background is over.
+  const double shownAt = double(clock.elapsed());
+  const double idleAfter = run.untilIdle(1000, 120000);
+  if (idleAfter >= 0) run.record("open/idle", shownAt + idleAfter, "ms");
+  run.record("open/processor", editor.processorSeconds(), "s");
   run.settle(2000);
   run.record("open/settled", double(clock.elapsed()), "ms");
   run.record("rss/after-open", editor.residentMegabytes(), "MB");

@@ -17,14 +17,22 @@ struct WindowTarget {
 };
 
 constexpr WindowTarget windowTargets[] = {
-    {"burst/end/ms-per-char", 2, 112},   {"burst/end/longest-without-repaint", 100, 22000},
-    {"burst/middle/ms-per-char", 2, 39}, {"burst/middle/longest-without-repaint", 100, -1},
-    {"single-key/median", 8, 43},        {"single-key/max", 16, 94},
-    {"rss/after-open", 300, 813},        {"rss/after-400-keys", 50, 4689},
-    {"idle-cpu/after-typing", 2, 14},    {"jump/end-after-page-down", 50, -1},
-    {"jump/start-after-arrows", 50, -1}, {"rss/after-jumps", 50, -1},
-    {"find-field/median", 16, -1},       {"find-field/max", 16, -1},
+    {"burst/end/ms-per-char", 2, 112},
+    {"burst/end/longest-without-repaint", 100, 22000},
+    {"burst/middle/ms-per-char", 2, 39},
+    {"burst/middle/longest-without-repaint", 100, -1},
+    {"single-key/median", 8, 43},
+    {"single-key/max", 16, 94},
+    {"rss/after-open", 300, 813},
+    {"rss/after-400-keys", 50, 4689},
+    {"idle-cpu/after-typing", 2, 14},
+    {"jump/end-after-page-down", 50, -1},
+    {"jump/start-after-arrows", 50, -1},
+    {"rss/after-jumps", 50, -1},
+    {"find-field/letter-shown/median", 16, -1},
+    {"find-field/letter-shown/max", 16, -1},
     {"open/text-shown", 1000, -1},
+    {"open/idle", 2000, -1},
 };
 
 const WindowTarget* windowTargetOf(const std::string& name) {

@@ -70,6 +70,33 @@ TEST_F(FindReplaceTest, MatchesTheVisibleTextAsSourceRanges) {
   }
 }
 
+// A query typed letter by letter looks again only where the shorter one
+// matched; each step must find what a search from scratch finds, also where
+// the shorter query overlaps itself and so skipped places.
+TEST_F(FindReplaceTest, AQueryTypedLetterByLetterFindsWhatAFreshSearchFinds) {
+  struct Case {
+    QString text;
+    QString query;
+  };
+  const std::vector<Case> cases{
+      {"aaab aab ab\n", "aab"},
+      {"abab abab aba\nababa\n", "ababa"},
+      {"Café, CAFE and cafe\u0301 caf\u00e9s\n", "cafes"},
+      {"the **theme** then th\ne there\n", "there"},
+      {"xyzxyz xyz\nx yz\n", "xyzx"},
+  };
+  for (const Case& c : cases) {
+    setText(c.text);
+    for (qsizetype typed = 1; typed <= c.query.size(); ++typed) {
+      const QString query = c.query.left(typed);
+      const QList<Range> narrowed = coordinator.findMatches(query);
+      coordinator.clearFindMatches();
+      EXPECT_EQ(narrowed, coordinator.findMatches(query)) << c.text.toStdString() << " / " << query.toStdString();
+    }
+    coordinator.clearFindMatches();
+  }
+}
+
 TEST_F(FindReplaceTest, FindTextIsRebuiltOnlyForNewContent) {
   setText("one **two**");
   const auto first = coordinator.findText(view.string());
