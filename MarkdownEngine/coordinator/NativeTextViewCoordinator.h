@@ -909,6 +909,10 @@ class NativeTextViewCoordinator final : public QObject,
   // --- Deferred styling (NativeTextViewCoordinatorDeferred.cpp)
   // Sets the deferred ranges: empty ones dropped, sorted by location.
   void replaceDeferredRanges(const QList<platform::Range>& ranges);
+  // Leaves in `ranges` what meets the viewport's laid-out run; the rest
+  // (the paragraph a far jump left, the formulas between it and the new
+  // caret) joins the deferred styling, done where the viewport comes.
+  void deferStylingOutsideRun(std::vector<platform::Range>& ranges);
   // Performs styleDeferredSlice after `delay` seconds, in the default run
   // mode only; nothing when no text is deferred or a slice is pending.
   void scheduleDeferredStyling(double delay);

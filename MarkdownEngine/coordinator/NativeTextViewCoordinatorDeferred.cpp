@@ -82,6 +82,25 @@ void NativeTextViewCoordinator::replaceDeferredRanges(const QList<Range>& ranges
                    [](const Range& a, const Range& b) { return a.location < b.location; });
 }
 
+void NativeTextViewCoordinator::deferStylingOutsideRun(std::vector<Range>& ranges) {
+  NativeTextView* view = textView();
+  if (!view || configuration_.rawSourceMode) return;
+  const ViewportLayout& viewport = view->viewportLayout();
+  // Nothing laid out yet: everything is styled as asked.
+  if (viewport.runEnd <= viewport.runStart) return;
+  const Range run = Range::fromBounds(viewport.runStart, viewport.runEnd);
+  QList<Range> deferred = deferredStyle.ranges;
+  const qsizetype before = deferred.size();
+  std::erase_if(ranges, [&](const Range& range) {
+    if (range.isNotFound() || range.length <= 0 || range.intersects(run)) return false;
+    deferred.append(range);
+    return true;
+  });
+  if (deferred.size() == before) return;
+  replaceDeferredRanges(deferred);
+  scheduleDeferredStyling(deferredIdleSeconds);
+}
+
 void NativeTextViewCoordinator::scheduleDeferredStyling(double delay) {
   if (deferredStyle.isEmpty() || isDeferredStylingScheduled) return;
   isDeferredStylingScheduled = true;

@@ -201,6 +201,7 @@ void NativeTextViewCoordinator::textViewDidChangeSelection(platform::TextView* v
                                                           activeTokenIndices, selection, true))
       ranges.push_back(range);
     recordRestyleRequest({QList<Range>(ranges.cbegin(), ranges.cend()), std::nullopt});
+    deferStylingOutsideRun(ranges);
     restyleIncrementally(*view, ranges, &parsed->tokens, &parsed->classified, &parsed->blocks, text, false);
   }
 

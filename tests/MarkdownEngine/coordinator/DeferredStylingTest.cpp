@@ -177,6 +177,44 @@ TEST_F(DeferredStylingTest, StyleBeforeLayoutStylesTheBlocksAboutToShow) {
   EXPECT_EQ(coordinator.styleDeferredRanges(Range(0, 10)), ViewportLayout::largestOffset);
 }
 
+// A caret moved far restyles at once only what the laid-out run shows; the
+// paragraphs it reaches beyond the run (the one it left, the formulas on the
+// way) are styled where the viewport comes.
+TEST_F(DeferredStylingTest, AFarCaretMoveLeavesWhatLiesBeyondTheRunToTheViewport) {
+  QString text;
+  const auto paragraph = [](int i) {
+    return QStringLiteral("Formula $x_{%1}$ in paragraph.\n\n").arg(i, 4, 10, QChar(u'0'));
+  };
+  for (int i = 0; i < 2000; ++i) text += paragraph(i);
+  const qsizetype size = paragraph(0).size();
+  install(text);
+  coordinator.replaceDeferredRanges({});
+  view.setDelegate(&coordinator);
+  // Into the first formula, then into the last one: every formula on the
+  // way is a paragraph the move restyles.
+  view.setSelectedRange(Range(10, 0));
+  ViewportLayout& viewport = view.viewportLayout();
+  viewport.runStart = 0;
+  viewport.runEnd = 20 * size;
+  coordinator.restyleRequests.clear();
+  view.setSelectedRange(Range(1999 * size + 10, 0));
+  view.setDelegate(nullptr);
+  ASSERT_EQ(coordinator.restyleRequests.size(), 1u);
+  EXPECT_GT(coordinator.restyleRequests.front().dirtyRanges.size(), 1000);
+  const auto deferred = [&](int i) {
+    return !coordinator.deferredStyle.intersections(Range(i * size + 10, 1)).isEmpty();
+  };
+  EXPECT_FALSE(deferred(0));
+  for (const int i : {100, 1000, 1999}) EXPECT_TRUE(deferred(i)) << i;
+
+  // The viewport comes to paragraph 1000: what it lays out is styled then.
+  coordinator.restyleRequests.clear();
+  coordinator.styleDeferredRanges(Range(1000 * size, size));
+  EXPECT_EQ(coordinator.restyleRequests.size(), 1u);
+  EXPECT_FALSE(deferred(1000));
+  EXPECT_TRUE(deferred(1999));
+}
+
 TEST_F(DeferredStylingTest, IdleSlicesStopShortOfFarTextUntilTheViewportComesNear) {
   const QString text = deferredTestText(10000);  // 400,000 units
   install(text);
