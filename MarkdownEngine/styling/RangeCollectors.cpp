@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
@@ -72,6 +73,14 @@ const std::vector<QRegularExpression>& dimmingPatterns() {
   }();
   return patterns;
 }
+
+// A line of unfinished link syntax is dimmed piece by piece, each bracket
+// and each stretch between them a run of its own, up to this many pieces;
+// the rest of the line is dimmed a stretch at a time in the faded colour,
+// so that a line of a hundred thousand "[a](" does not become as many runs
+// to store, lay out and draw.
+constexpr qsizetype piecesPerLine = 1024;
+constexpr size_t noStretch = std::numeric_limits<size_t>::max();
 
 bool isBracket(QStringView character) {
   return character.size() == 1 && QStringView(u"[]()").contains(character.front());
@@ -162,28 +171,56 @@ void dimIncompleteLinkSyntax(const Ctx& ctx, const std::vector<Range>& codeRange
   }
   if (scopes.empty()) return;
 
-  const QVariant bracketColor = QVariant::fromValue(ctx.config.theme.mutedText);
-  const QVariant textColor =
-      QVariant::fromValue(ctx.config.theme.incompleteLink.withAlphaComponent(ctx.config.link.incompleteLinkAlpha));
-  for (const QRegularExpression& pattern : dimmingPatterns()) {
-    for (const Range& scope : scopes) {
+  const platform::AttributeDict muted{{AttrKey::foregroundColor, QVariant::fromValue(ctx.config.theme.mutedText)}};
+  const platform::AttributeDict faded{
+      {AttrKey::foregroundColor,
+       QVariant::fromValue(ctx.config.theme.incompleteLink.withAlphaComponent(ctx.config.link.incompleteLinkAlpha))}};
+  for (const Range& scope : scopes) {
+    // The pieces each line of the scope has left before its unfinished
+    // syntax is dimmed a stretch at a time.
+    std::vector<qsizetype> lineEnds;
+    for (qsizetype i = scope.location; i < scope.end(); ++i)
+      if (text[i] == u'\n' || text[i] == u'\r') lineEnds.push_back(i);
+    std::vector<qsizetype> piecesLeft(lineEnds.size() + 1, piecesPerLine);
+    for (const QRegularExpression& pattern : dimmingPatterns()) {
       QRegularExpressionMatchIterator matches = pattern.globalMatch(text.mid(scope.location, scope.length));
+      // The position of the stretch this pattern dimmed last, if any.
+      size_t stretch = noStretch;
       while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         const Range range(scope.location + match.capturedStart(), match.capturedLength());
         if (meetsAny(range, codeRanges) || meetsAny(range, excludedRanges)) continue;
-        // Pieces of brackets and of other characters, whole characters each.
-        const QStringView matched = text.mid(range.location, range.length);
-        const std::vector<qsizetype> bounds = platform::textutil::graphemeBoundaries(matched);
+        qsizetype& left =
+            piecesLeft[size_t(std::upper_bound(lineEnds.begin(), lineEnds.end(), range.location) - lineEnds.begin())];
         qsizetype pieceStart = 0;
-        for (size_t b = 1; b < bounds.size(); ++b) {
-          const bool bracket = isBracket(matched.mid(bounds[b - 1], bounds[b] - bounds[b - 1]));
-          const bool last = b + 1 == bounds.size();
-          if (!last && bracket == isBracket(matched.mid(bounds[b], bounds[b + 1] - bounds[b]))) continue;
-          runs.push_back({Range(range.location + pieceStart, bounds[b] - pieceStart),
-                          {{AttrKey::foregroundColor, bracket ? bracketColor : textColor}}});
-          pieceStart = bounds[b];
+        if (left > 0) {
+          // Pieces of brackets and of other characters, whole characters each.
+          const QStringView matched = text.mid(range.location, range.length);
+          const std::vector<qsizetype> bounds = platform::textutil::graphemeBoundaries(matched);
+          for (size_t b = 1; b < bounds.size() && left > 0; ++b) {
+            const bool bracket = isBracket(matched.mid(bounds[b - 1], bounds[b] - bounds[b - 1]));
+            const bool last = b + 1 == bounds.size();
+            if (!last && bracket == isBracket(matched.mid(bounds[b], bounds[b + 1] - bounds[b]))) continue;
+            runs.push_back({Range(range.location + pieceStart, bounds[b] - pieceStart), bracket ? muted : faded});
+            pieceStart = bounds[b];
+            --left;
+          }
+          stretch = noStretch;
         }
+        if (pieceStart == range.length) continue;
+        // The rest in the faded colour, joined to the stretch before it
+        // across blanks, which look the same in any colour.
+        const Range rest(range.location + pieceStart, range.length - pieceStart);
+        if (stretch != noStretch && stretch + 1 == runs.size()) {
+          const Range before = runs.back().range;
+          const QStringView gap = text.mid(before.end(), std::max<qsizetype>(rest.location - before.end(), 0));
+          if (std::all_of(gap.begin(), gap.end(), [](QChar c) { return c == u' ' || c == u'\t'; })) {
+            runs.back().range = before.unionWith(rest);
+            continue;
+          }
+        }
+        runs.push_back({rest, faded});
+        stretch = runs.size() - 1;
       }
     }
   }

@@ -53,6 +53,33 @@ TEST_F(Dimming, UnfinishedLinksAreDimmedPieceByPiece) {
   }
 }
 
+TEST_F(Dimming, PastItsFirstThousandPiecesALineIsDimmedAStretchAtATime) {
+  const struct {
+    const char* unit;
+    const char16_t* piecewise;
+    const char16_t* end;
+  } cases[] = {{"[a](", u"mfmm", u"ffff"}, {"[a] ", u"mfm-", u"fff-"}};
+  for (const auto& c : cases) {
+    const QString line = QString::fromLatin1(c.unit).repeated(1000);
+    const QString shaded = shades(line);
+    EXPECT_TRUE(shaded.startsWith(QString::fromUtf16(c.piecewise).repeated(300))) << c.unit;
+    EXPECT_TRUE(shaded.endsWith(QString(1000, u'f') + QString::fromUtf16(c.end))) << c.unit;
+  }
+  // Each line has its own thousand pieces.
+  const QString twoLines =
+      shades(QStringLiteral("[a] ").repeated(1000) + u'\n' + QStringLiteral("[a] ").repeated(1000));
+  EXPECT_TRUE(twoLines.mid(4001).startsWith(QStringLiteral("mfm-").repeated(300)));
+
+  // A line of a hundred thousand is about a thousand runs.
+  for (const char* unit : {"[a](", "[a] "}) {
+    MarkdownASTStyler::Ctx ctx;
+    ctx.ns = QString::fromLatin1(unit).repeated(100000);
+    AttributeRuns runs;
+    MarkdownASTStyler::dimIncompleteLinkSyntax(ctx, {}, {}, runs);
+    EXPECT_LE(runs.size(), 1100u) << unit;
+  }
+}
+
 TEST_F(Dimming, LinksCodeBoxesCalloutsAndFrontMatterAreNeverDimmed) {
   for (const char16_t* text : {u"a [b](c) d", u"a [[wiki]] d", u"- [ ] task\n- [x] done", u"> [!NOTE] Title\n> body",
                                u"a `[code]` b", u"```\n[code]\n```\n", u"---\ntitle: [x]\n---\nbody"}) {
