@@ -86,9 +86,34 @@ bool isBracket(QStringView character) {
   return character.size() == 1 && QStringView(u"[]()").contains(character.front());
 }
 
-bool meetsAny(Range range, const std::vector<Range>& ranges) {
-  return std::any_of(ranges.begin(), ranges.end(), [&](const Range& other) { return range.intersects(other); });
-}
+// Ranges sorted by start, with the furthest end of each prefix: whether a
+// range meets any of them is one binary search, so checking every match of
+// a long line against every code span stays linear.
+class SortedRanges {
+ public:
+  explicit SortedRanges(const std::vector<Range>& ranges) {
+    for (const Range& range : ranges)
+      if (range.length > 0) sorted_.push_back(range);
+    std::sort(sorted_.begin(), sorted_.end(), [](const Range& a, const Range& b) { return a.location < b.location; });
+    furthestEnd_.reserve(sorted_.size());
+    for (const Range& range : sorted_)
+      furthestEnd_.push_back(furthestEnd_.empty() ? range.end() : std::max(furthestEnd_.back(), range.end()));
+  }
+
+  bool meets(Range range) const {
+    if (range.length <= 0) return false;
+    // The ranges starting before `range` ends; one of them meets it when
+    // the furthest end among them lies past its start.
+    const auto starting = std::lower_bound(sorted_.begin(), sorted_.end(), range.end(),
+                                           [](const Range& r, qsizetype end) { return r.location < end; });
+    const size_t count = size_t(starting - sorted_.begin());
+    return count > 0 && furthestEnd_[count - 1] > range.location;
+  }
+
+ private:
+  std::vector<Range> sorted_;
+  std::vector<qsizetype> furthestEnd_;
+};
 
 }  // namespace
 
@@ -171,6 +196,8 @@ void dimIncompleteLinkSyntax(const Ctx& ctx, const std::vector<Range>& codeRange
   }
   if (scopes.empty()) return;
 
+  const SortedRanges code(codeRanges);
+  const SortedRanges excluded(excludedRanges);
   const platform::AttributeDict muted{{AttrKey::foregroundColor, QVariant::fromValue(ctx.config.theme.mutedText)}};
   const platform::AttributeDict faded{
       {AttrKey::foregroundColor,
@@ -189,7 +216,7 @@ void dimIncompleteLinkSyntax(const Ctx& ctx, const std::vector<Range>& codeRange
       while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         const Range range(scope.location + match.capturedStart(), match.capturedLength());
-        if (meetsAny(range, codeRanges) || meetsAny(range, excludedRanges)) continue;
+        if (code.meets(range) || excluded.meets(range)) continue;
         qsizetype& left =
             piecesLeft[size_t(std::upper_bound(lineEnds.begin(), lineEnds.end(), range.location) - lineEnds.begin())];
         qsizetype pieceStart = 0;
