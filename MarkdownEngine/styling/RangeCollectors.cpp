@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
@@ -73,13 +74,46 @@ const std::vector<QRegularExpression>& dimmingPatterns() {
   return patterns;
 }
 
+// A line of unfinished link syntax is dimmed piece by piece, each bracket
+// and each stretch between them a run of its own, up to this many pieces;
+// the rest of the line is dimmed a stretch at a time in the faded colour,
+// so that a line of a hundred thousand "[a](" does not become as many runs
+// to store, lay out and draw.
+constexpr qsizetype piecesPerLine = 1024;
+constexpr size_t noStretch = std::numeric_limits<size_t>::max();
+
 bool isBracket(QStringView character) {
   return character.size() == 1 && QStringView(u"[]()").contains(character.front());
 }
 
-bool meetsAny(Range range, const std::vector<Range>& ranges) {
-  return std::any_of(ranges.begin(), ranges.end(), [&](const Range& other) { return range.intersects(other); });
-}
+// Ranges sorted by start, with the furthest end of each prefix: whether a
+// range meets any of them is one binary search, so checking every match of
+// a long line against every code span stays linear.
+class SortedRanges {
+ public:
+  explicit SortedRanges(const std::vector<Range>& ranges) {
+    for (const Range& range : ranges)
+      if (range.length > 0) sorted_.push_back(range);
+    std::sort(sorted_.begin(), sorted_.end(), [](const Range& a, const Range& b) { return a.location < b.location; });
+    furthestEnd_.reserve(sorted_.size());
+    for (const Range& range : sorted_)
+      furthestEnd_.push_back(furthestEnd_.empty() ? range.end() : std::max(furthestEnd_.back(), range.end()));
+  }
+
+  bool meets(Range range) const {
+    if (range.length <= 0) return false;
+    // The ranges starting before `range` ends; one of them meets it when
+    // the furthest end among them lies past its start.
+    const auto starting = std::lower_bound(sorted_.begin(), sorted_.end(), range.end(),
+                                           [](const Range& r, qsizetype end) { return r.location < end; });
+    const size_t count = size_t(starting - sorted_.begin());
+    return count > 0 && furthestEnd_[count - 1] > range.location;
+  }
+
+ private:
+  std::vector<Range> sorted_;
+  std::vector<qsizetype> furthestEnd_;
+};
 
 }  // namespace
 
@@ -162,28 +196,58 @@ void dimIncompleteLinkSyntax(const Ctx& ctx, const std::vector<Range>& codeRange
   }
   if (scopes.empty()) return;
 
-  const QVariant bracketColor = QVariant::fromValue(ctx.config.theme.mutedText);
-  const QVariant textColor =
-      QVariant::fromValue(ctx.config.theme.incompleteLink.withAlphaComponent(ctx.config.link.incompleteLinkAlpha));
-  for (const QRegularExpression& pattern : dimmingPatterns()) {
-    for (const Range& scope : scopes) {
+  const SortedRanges code(codeRanges);
+  const SortedRanges excluded(excludedRanges);
+  const platform::AttributeDict muted{{AttrKey::foregroundColor, QVariant::fromValue(ctx.config.theme.mutedText)}};
+  const platform::AttributeDict faded{
+      {AttrKey::foregroundColor,
+       QVariant::fromValue(ctx.config.theme.incompleteLink.withAlphaComponent(ctx.config.link.incompleteLinkAlpha))}};
+  for (const Range& scope : scopes) {
+    // The pieces each line of the scope has left before its unfinished
+    // syntax is dimmed a stretch at a time.
+    std::vector<qsizetype> lineEnds;
+    for (qsizetype i = scope.location; i < scope.end(); ++i)
+      if (text[i] == u'\n' || text[i] == u'\r') lineEnds.push_back(i);
+    std::vector<qsizetype> piecesLeft(lineEnds.size() + 1, piecesPerLine);
+    for (const QRegularExpression& pattern : dimmingPatterns()) {
       QRegularExpressionMatchIterator matches = pattern.globalMatch(text.mid(scope.location, scope.length));
+      // The position of the stretch this pattern dimmed last, if any.
+      size_t stretch = noStretch;
       while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         const Range range(scope.location + match.capturedStart(), match.capturedLength());
-        if (meetsAny(range, codeRanges) || meetsAny(range, excludedRanges)) continue;
-        // Pieces of brackets and of other characters, whole characters each.
-        const QStringView matched = text.mid(range.location, range.length);
-        const std::vector<qsizetype> bounds = platform::textutil::graphemeBoundaries(matched);
+        if (code.meets(range) || excluded.meets(range)) continue;
+        qsizetype& left =
+            piecesLeft[size_t(std::upper_bound(lineEnds.begin(), lineEnds.end(), range.location) - lineEnds.begin())];
         qsizetype pieceStart = 0;
-        for (size_t b = 1; b < bounds.size(); ++b) {
-          const bool bracket = isBracket(matched.mid(bounds[b - 1], bounds[b] - bounds[b - 1]));
-          const bool last = b + 1 == bounds.size();
-          if (!last && bracket == isBracket(matched.mid(bounds[b], bounds[b + 1] - bounds[b]))) continue;
-          runs.push_back({Range(range.location + pieceStart, bounds[b] - pieceStart),
-                          {{AttrKey::foregroundColor, bracket ? bracketColor : textColor}}});
-          pieceStart = bounds[b];
+        if (left > 0) {
+          // Pieces of brackets and of other characters, whole characters each.
+          const QStringView matched = text.mid(range.location, range.length);
+          const std::vector<qsizetype> bounds = platform::textutil::graphemeBoundaries(matched);
+          for (size_t b = 1; b < bounds.size() && left > 0; ++b) {
+            const bool bracket = isBracket(matched.mid(bounds[b - 1], bounds[b] - bounds[b - 1]));
+            const bool last = b + 1 == bounds.size();
+            if (!last && bracket == isBracket(matched.mid(bounds[b], bounds[b + 1] - bounds[b]))) continue;
+            runs.push_back({Range(range.location + pieceStart, bounds[b] - pieceStart), bracket ? muted : faded});
+            pieceStart = bounds[b];
+            --left;
+          }
+          stretch = noStretch;
         }
+        if (pieceStart == range.length) continue;
+        // The rest in the faded colour, joined to the stretch before it
+        // across blanks, which look the same in any colour.
+        const Range rest(range.location + pieceStart, range.length - pieceStart);
+        if (stretch != noStretch && stretch + 1 == runs.size()) {
+          const Range before = runs.back().range;
+          const QStringView gap = text.mid(before.end(), std::max<qsizetype>(rest.location - before.end(), 0));
+          if (std::all_of(gap.begin(), gap.end(), [](QChar c) { return c == u' ' || c == u'\t'; })) {
+            runs.back().range = before.unionWith(rest);
+            continue;
+          }
+        }
+        runs.push_back({rest, faded});
+        stretch = runs.size() - 1;
       }
     }
   }

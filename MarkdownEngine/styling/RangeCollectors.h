@@ -30,7 +30,8 @@ std::vector<platform::Range> linkRanges(const std::vector<BlockNode>& ast);
 
 // Bracketed text that is no link (yet) in the faded incomplete-link colour,
 // its brackets and parentheses muted; nothing that meets a code or an
-// excluded range.
+// excluded range. Past its first thousand pieces, the rest of a line's
+// unfinished syntax is faded a stretch at a time, brackets included.
 void dimIncompleteLinkSyntax(const Ctx& ctx, const std::vector<platform::Range>& codeRanges,
                              const std::vector<platform::Range>& excludedRanges, AttributeRuns& runs);
 

@@ -6,7 +6,10 @@
 // main thread's and the process's CPU time, and the memory held at the end.
 // Single-threaded; needs DISPLAY (run it under xvfb-run).
 //
-//   norvel-open-bench [--size BYTES] [--label NAME] [--shots FOLDER] [--changes] -- EDITOR [ARGS]
+//   norvel-open-bench [--size BYTES | --note FILE] [--label NAME] [--shots FOLDER] [--changes] -- EDITOR [ARGS]
+//
+// With --note, the editor opens a copy of FILE instead of a note made from
+// the corpus.
 //
 // With --shots, the first painted and the last picture are saved there; with
 // --changes too, every changed picture, named by its time after start.
@@ -200,6 +203,7 @@ int main(int argc, char** argv) {
   qsizetype size = 11'010'048;  // 10.5 MB
   std::string label = "norvel";
   QString shots;
+  QString source;
   bool changes = false;
   int commandAt = -1;
   for (int i = 1; i < argc; ++i) {
@@ -209,6 +213,8 @@ int main(int argc, char** argv) {
     }
     if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
       size = std::atoll(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--note") && i + 1 < argc) {
+      source = QString::fromLocal8Bit(argv[++i]);
     } else if (!std::strcmp(argv[i], "--label") && i + 1 < argc) {
       label = argv[++i];
     } else if (!std::strcmp(argv[i], "--shots") && i + 1 < argc) {
@@ -218,8 +224,9 @@ int main(int argc, char** argv) {
     }
   }
   if (commandAt < 0 || size <= 0) {
-    std::fprintf(stderr, "usage: %s [--size BYTES] [--label NAME] [--shots FOLDER] [--changes] -- EDITOR [ARGS]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr, "usage: %s [--size BYTES | --note FILE] [--label NAME] [--shots FOLDER] [--changes] -- EDITOR [ARGS]\n",
+        argv[0]);
     return 2;
   }
   Screen screen;
@@ -235,8 +242,20 @@ int main(int argc, char** argv) {
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QString notePath = home.filePath(QStringLiteral("Large note.md"));
   {
+    QByteArray text;
+    if (!source.isEmpty()) {
+      QFile given(source);
+      if (!given.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "norvel-open-bench: cannot read %s\n", qPrintable(source));
+        return 1;
+      }
+      text = given.readAll();
+      size = text.size();
+    } else {
+      text = largeNote(size);
+    }
     QFile note(notePath);
-    if (!note.open(QIODevice::WriteOnly) || note.write(largeNote(size)) < 0) {
+    if (!note.open(QIODevice::WriteOnly) || note.write(text) < 0) {
       std::fprintf(stderr, "norvel-open-bench: cannot write %s\n", qPrintable(notePath));
       return 1;
     }

@@ -7,6 +7,7 @@
 #include "MarkdownEngine/styling/RangeCollectors.h"
 #include "MarkdownEngine/syntax/model/BlockNode.h"
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
+#include "tests/support/GrowthRatio.h"
 #include "tests/support/RestyleFixture.h"
 
 namespace nv {
@@ -53,6 +54,33 @@ TEST_F(Dimming, UnfinishedLinksAreDimmedPieceByPiece) {
   }
 }
 
+TEST_F(Dimming, PastItsFirstThousandPiecesALineIsDimmedAStretchAtATime) {
+  const struct {
+    const char* unit;
+    const char16_t* piecewise;
+    const char16_t* end;
+  } cases[] = {{"[a](", u"mfmm", u"ffff"}, {"[a] ", u"mfm-", u"fff-"}};
+  for (const auto& c : cases) {
+    const QString line = QString::fromLatin1(c.unit).repeated(1000);
+    const QString shaded = shades(line);
+    EXPECT_TRUE(shaded.startsWith(QString::fromUtf16(c.piecewise).repeated(300))) << c.unit;
+    EXPECT_TRUE(shaded.endsWith(QString(1000, u'f') + QString::fromUtf16(c.end))) << c.unit;
+  }
+  // Each line has its own thousand pieces.
+  const QString twoLines =
+      shades(QStringLiteral("[a] ").repeated(1000) + u'\n' + QStringLiteral("[a] ").repeated(1000));
+  EXPECT_TRUE(twoLines.mid(4001).startsWith(QStringLiteral("mfm-").repeated(300)));
+
+  // A line of a hundred thousand is about a thousand runs.
+  for (const char* unit : {"[a](", "[a] "}) {
+    MarkdownASTStyler::Ctx ctx;
+    ctx.ns = QString::fromLatin1(unit).repeated(100000);
+    AttributeRuns runs;
+    MarkdownASTStyler::dimIncompleteLinkSyntax(ctx, {}, {}, runs);
+    EXPECT_LE(runs.size(), 1100u) << unit;
+  }
+}
+
 TEST_F(Dimming, LinksCodeBoxesCalloutsAndFrontMatterAreNeverDimmed) {
   for (const char16_t* text : {u"a [b](c) d", u"a [[wiki]] d", u"- [ ] task\n- [x] done", u"> [!NOTE] Title\n> body",
                                u"a `[code]` b", u"```\n[code]\n```\n", u"---\ntitle: [x]\n---\nbody"}) {
@@ -71,6 +99,34 @@ TEST_F(Dimming, ScopesWithoutAnOpeningBracketProduceNoRuns) {
   ctx.scopedRanges = std::vector<Range>{Range(17, 5)};
   MarkdownASTStyler::dimIncompleteLinkSyntax(ctx, {}, {}, runs);
   EXPECT_EQ(runs.size(), 2u);
+}
+
+// Every unfinished link of a note checked against every code span and link
+// would make eight times the line take sixty-four times as long.
+TEST(DimmingGrowth, EightTimesTheMatchesAndCodeSpansTakeAboutEightTimesAsLong) {
+  const auto dimmingOf = [](int repeats) {
+    MarkdownASTStyler::Ctx ctx;
+    ctx.ns = QStringLiteral("[a] `c` [l](u)\n").repeated(repeats);
+    std::vector<Range> code;
+    std::vector<Range> links;
+    for (int i = 0; i < repeats; ++i) {
+      code.emplace_back(i * 15 + 4, 3);
+      links.emplace_back(i * 15 + 8, 6);
+    }
+    return [ctx = std::move(ctx), code = std::move(code), links = std::move(links), repeats] {
+      AttributeRuns runs;
+      MarkdownASTStyler::dimIncompleteLinkSyntax(ctx, code, links, runs);
+      EXPECT_EQ(runs.size(), size_t(repeats) * 3);  // "[", "a", "]" of each
+    };
+  };
+  const auto smaller = dimmingOf(2000);
+  const auto larger = dimmingOf(16000);
+  // Linear is 8, quadratic 64; a ratio past half of quadratic is measured
+  // again, as a busy moment can slow one measure of linear work.
+  double ratio = 0;
+  for (int attempt = 0; attempt < 3 && !(ratio > 0 && ratio < 32.0); ++attempt)
+    ratio = test::growthRatio(smaller, larger, 5);
+  EXPECT_LT(ratio, 32.0);
 }
 
 TEST(RangeCollectors, CollectCodeLinksBoxesCalloutsAndFrontMatterInOrder) {
