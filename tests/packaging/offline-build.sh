@@ -5,7 +5,8 @@
 # (`unshare -n`, as root or with unprivileged user namespaces), configure and
 # build from the unpacked tarball. By default only what would otherwise
 # fetch (QuickJS, the npm packages and the bundles made from them) is built;
-# with --all, everything that ships (20 minutes and more).
+# with --all, everything that ships (20 minutes and more). JOBS (default 2)
+# sets the build's parallel jobs.
 # Exits 77 (skipped), saying so, where no network namespace can be made.
 # usage: offline-build.sh <source folder> [--all]
 set -eu
@@ -29,7 +30,7 @@ env -u http_proxy -u https_proxy HOME="$work/home" $cut \
   cmake -S "$unpacked" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORVEL_TESTS=OFF >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log" >&2; echo "FAIL: configure offline" >&2; exit 1; }
 env -u http_proxy -u https_proxy HOME="$work/home" $cut \
-  cmake --build "$work/build" -j 3 --target $targets >"$work/build.log" 2>&1 ||
+  cmake --build "$work/build" -j "${JOBS:-2}" --target $targets >"$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log" >&2; echo "FAIL: build offline" >&2; exit 1; }
 for bundle in MarkdownEngineCodeBlocks/highlight/highlight.min.js MarkdownEngineLatex/mathjax-tex-svg.js \
   MarkdownEngineLatex/mhchemParser.js Editor/Dravo/dravo.global.js; do
