@@ -43,9 +43,9 @@ QByteArray withWord(QByteArray text, const char* word) {
 
 }  // namespace
 
-const NoteFolder& noteFolder(int notes) {
-  static std::map<int, std::pair<std::unique_ptr<QTemporaryDir>, NoteFolder>> made;
-  auto& entry = made[notes];
+const NoteFolder& noteFolder(int notes, int gathered) {
+  static std::map<std::pair<int, int>, std::pair<std::unique_ptr<QTemporaryDir>, NoteFolder>> made;
+  auto& entry = made[{notes, gathered}];
   if (entry.first) return entry.second;
   entry.first = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/norvel-notes-XXXXXX"));
   NoteFolder& folder = entry.second;
@@ -53,6 +53,7 @@ const NoteFolder& noteFolder(int notes) {
   const QList<QByteArray> sections = corpusSections();
   QDir root(folder.root);
   for (int f = 0; f < 50; ++f) root.mkpath(QStringLiteral("folder %1").arg(f, 2, 10, QChar(u'0')));
+  if (gathered > 0) root.mkpath(QLatin1String(NoteFolder::gatheredFolderName));
   const auto write = [&](const QString& relative, const QByteArray& bytes) {
     QFile file(root.filePath(relative));
     if (file.open(QIODevice::WriteOnly)) file.write(bytes);
@@ -67,7 +68,9 @@ const NoteFolder& noteFolder(int notes) {
     text += "\nNext: [[Note " + QByteArray::number(i + 1) + "]]";
     if (i % 20 == 0) text += " and back to the [[" + QByteArray(NoteFolder::hubName) + "]]";
     text += "\n";
-    write(QStringLiteral("folder %1/Note %2.md").arg(i % 50, 2, 10, QChar(u'0')).arg(i), text);
+    const QString folderName = i < gathered ? QLatin1String(NoteFolder::gatheredFolderName)
+                                            : QStringLiteral("folder %1").arg(i % 50, 2, 10, QChar(u'0'));
+    write(folderName + QStringLiteral("/Note %1.md").arg(i), text);
   }
   return folder;
 }

@@ -16,9 +16,13 @@ struct NoteFolder {
   static constexpr const char* frequentWord = "marmalade";
   static constexpr const char* rareWord = "quokka";
   static constexpr const char* hubName = "Hub";
+  // Where the first `gathered` notes of a folder made with them lie.
+  static constexpr const char* gatheredFolderName = "Gathered";
 };
 
-// `notes` notes (the hub not counted); made on first use, removed at exit.
-const NoteFolder& noteFolder(int notes);
+// `notes` notes (the hub not counted), the first `gathered` of them in one
+// folder of their own and the rest spread over the 50; made on first use,
+// removed at exit.
+const NoteFolder& noteFolder(int notes, int gathered = 0);
 
 }  // namespace nv::bench

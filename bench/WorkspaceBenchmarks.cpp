@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QList>
 #include <QProcess>
 #include <QSet>
@@ -46,6 +48,7 @@
 #include "Editor/workspaceui/WorkspaceOutlineModel.h"
 #include "Editor/workspaceui/WorkspaceOutlineView.h"
 #include "Editor/workspaceui/WorkspaceSidebar.h"
+#include "Editor/workspaceui/WorkspaceSidebarController.h"
 #include "EventLoopTrace.h"
 #include "NoteFolder.h"
 #include "Platform/files/Paths.h"
@@ -482,6 +485,106 @@ void sidebarOutsideChange(benchmark::State& state, int entries) {
   state.counters["entries"] = entries;
 }
 
+// A folder of `gathered` notes in a folder of `notes` renamed from a
+// watching session's sidebar, where it is expanded, while a document index
+// follows the folder and the hub's backlinks are open, as in a workspace
+// window; then renamed back. From the Return that ends the rename: when
+// the new name shows, the longest main-thread gap and the main thread's
+// CPU (idle use taken off) until the index, the backlinks and the sidebar
+// have followed.
+void folderRename(benchmark::State& state, int notes, int gathered) {
+  const NoteFolder& folder = noteFolder(notes, gathered);
+  const QString root = platform::paths::canonical(folder.root);
+  WorkspaceSession session(root, WorkspaceFileOperations(), true);
+  WorkspaceSidebar sidebar(session, std::nullopt, nullptr);
+  sidebar.resize(260, 900);
+  sidebar.show();
+  WorkspaceSidebarController& controller = sidebar.controller();
+  DocumentIndex index;
+  BacklinksModel backlinks;
+  const QString hub = root + QStringLiteral("/%1.md").arg(QLatin1String(NoteFolder::hubName));
+  std::pair<WikiNameSet, int> wikiNames;
+  QObject::connect(&index, &platform::ObservableObject::didChange, &index, [&](const QString& property) {
+    if (property == u"generation" || (property == u"isRefreshing" && index.isRefreshing())) backlinks.load(hub, index);
+    if (property == u"generation") wikiNames = index.wikiResolver();
+  });
+  index.watch(root, DocumentIndex::workspaceLimit);
+  runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 300);
+  const QStringList names{QLatin1String(NoteFolder::gatheredFolderName), QStringLiteral("Gathered renamed")};
+  int current = 0;
+  const auto url = [&](int name) { return root + u'/' + names[name]; };
+  const auto rows = [&](int name) {
+    const auto at = controller.rowOfURL(url(name));
+    return at ? controller.model().rowCount(*at) : -1;
+  };
+  controller.outlineView->expand(controller.rowOfURL(url(current)).value_or(QModelIndex()));
+  runUntil([&] { return rows(current) == gathered; }, 30);
+  runFor(1.0);
+  double idleRate = 0;
+  {
+    const double start = threadCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    runFor(2.0);
+    idleRate = (threadCpuSeconds() - start) / (clock.nsecsElapsed() / 1e9);
+  }
+  // Starts the rename in place and types the other name.
+  const auto begin = [&]() -> QLineEdit* {
+    controller.beginRename(url(current), false);
+    const auto row = controller.rowOfURL(url(current));
+    auto* field = row ? qobject_cast<QLineEdit*>(controller.outlineView->indexWidget(*row)) : nullptr;
+    if (field) field->setText(names[1 - current]);
+    runFor(0.3);
+    return controller.renaming ? field : nullptr;
+  };
+  double shownSeconds = 0;
+  bool renamed = true;
+  std::vector<double> cpus;
+  double longest = 0;
+  for (auto _ : state) {
+    QLineEdit* field = begin();
+    if (!field) {
+      renamed = false;
+      break;
+    }
+    const int next = 1 - current;
+    const int generation = index.generation();
+    MainThreadStalls stalls;
+    EventLoopTrace trace;
+    QElapsedTimer clock;
+    clock.start();
+    const double start = threadCpuSeconds();
+    // Return, as an event; then everything that follows.
+    QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    runUntil([&] { return controller.rowOfURL(url(next)).has_value(); }, 30);
+    shownSeconds = std::max(shownSeconds, clock.nsecsElapsed() / 1e9);
+    runUntil(
+        [&] {
+          return index.generation() > generation && !index.isRefreshing() && !backlinks.isLoading() &&
+                 rows(next) == gathered;
+        },
+        60);
+    runFor(1.0);
+    // The stall timer's own ticks are in it, as in an idle second.
+    cpus.push_back(threadCpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
+    if (stalls.longestMilliseconds() >= longest) {
+      heldEvents()["folder rename"] = trace.describe(4);
+      heldEvents()["folder rename gap"] = trace.describeLongestGap(stalls.ticker(), 4);
+    }
+    longest = std::max(longest, stalls.longestMilliseconds());
+    renamed = renamed && rows(next) == gathered && QFileInfo(url(next)).isDir();
+    current = next;
+  }
+  // Leaves the folder as it was made for the other benchmarks.
+  if (current != 0) QDir(root).rename(names[current], names[0]);
+  std::sort(cpus.begin(), cpus.end());
+  state.counters["stall_ms"] = longest;
+  state.counters["main_cpu_ms"] = cpus.empty() ? 0 : std::max(cpus[cpus.size() / 2], 0.0) * 1e3;
+  state.counters["shown_s"] = shownSeconds;
+  state.counters["renamed"] = renamed ? 1 : 0;
+  state.counters["gathered"] = gathered;
+}
+
 // A note with `linking` backlinks opened in a backlinks panel the size the
 // side column gives it, in a folder of only those notes: the longest
 // main-thread gap until the first rows show, then while the list is walked
@@ -642,6 +745,10 @@ void registerWorkspaceBenchmarks() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(3);
+  benchmark::RegisterBenchmark("workspace/folder-rename/20000/5000", folderRename, folderNotes, 5000)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(4);
   for (const int linking : {1000, 5000}) {
     benchmark::RegisterBenchmark(("workspace/backlinks-panel/" + std::to_string(linking)).c_str(), backlinksPanel,
                                  linking)
@@ -724,6 +831,19 @@ void printWorkspaceTargets(const std::map<std::string, RunResult>& results) {
     if (const QString& held = heldEvents()["sidebar change"]; !held.isEmpty())
       std::printf("    longest events: %s\n", qPrintable(held));
     if (const QString& gap = heldEvents()["sidebar change gap"]; !gap.isEmpty())
+      std::printf("    longest stall: %s\n", qPrintable(gap));
+  }
+  if (const auto rename = found(results, "workspace/folder-rename/20000/5000")) {
+    const double stall = rename->counters.at("stall_ms");
+    std::printf(
+        "  a folder of %.0f notes renamed from the sidebar in %d: new name shown in %.2f s, %.0f ms of main thread "
+        "CPU (median), longest main thread gap %.1f ms (%s); under 50 ms %s\n",
+        rename->counters.at("gathered"), folderNotes + 1, rename->counters.at("shown_s"),
+        rename->counters.at("main_cpu_ms"), stall, rename->counters.at("renamed") > 0 ? "renamed" : "NOT renamed",
+        met(stall < 50));
+    if (const QString& held = heldEvents()["folder rename"]; !held.isEmpty())
+      std::printf("    longest events: %s\n", qPrintable(held));
+    if (const QString& gap = heldEvents()["folder rename gap"]; !gap.isEmpty())
       std::printf("    longest stall: %s\n", qPrintable(gap));
   }
   for (const int linking : {1000, 5000}) {

@@ -8,6 +8,8 @@
 #include "Editor/workspace/Workspace.h"
 #include "Platform/files/FileManager.h"
 #include "Platform/files/Paths.h"
+#include "Platform/runtime/Scheduler.h"
+#include "Platform/runtime/WorkQueue.h"
 
 namespace nv {
 
@@ -28,6 +30,21 @@ QString parentPath(const QString& path) {
   return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// The workspace folder when the path lies inside it, else the first cloud
+// folder holding it.
+std::optional<QString> rootAmong(const QString& path, const QString& root, const QList<QString>& clouds) {
+  if (isInside(path, root)) return root;
+  for (const QString& folder : clouds) {
+    if (isInside(path, folder)) return folder;
+  }
+  return std::nullopt;
+}
+
+// `path` as it reads once the item at `from` has moved to `to`.
+QString movedPath(const QString& path, const QString& from, const QString& to) {
+  return isInside(path, from) ? to + path.mid(from.size()) : path;
+}
+
 }  // namespace
 
 WorkspaceTree::WorkspaceTree(const QString& root, const WorkspaceListingOptions& options,
@@ -38,6 +55,7 @@ WorkspaceTree::WorkspaceTree(const QString& root, const WorkspaceListingOptions&
       watchesChanges_(watch) {
   Listings initial;
   initial.insert(root_, Workspace::listing(root_, options, fileManager_));
+  listedAt_.insert(root_, ++listingClock_);
   children_.setIfChanged(std::move(initial));
   startWatching(root_);
 }
@@ -52,11 +70,7 @@ std::optional<QString> WorkspaceTree::root(const QString& containing) const {
 
 std::optional<QString> WorkspaceTree::rootContainingPath(const QString& canonicalPath) const {
   const QList<QString>& clouds = cloudFolders();  // read even when the answer does not need it
-  if (isInside(canonicalPath, root_)) return root_;
-  for (const QString& folder : clouds) {
-    if (isInside(canonicalPath, folder)) return folder;
-  }
-  return std::nullopt;
+  return rootAmong(canonicalPath, root_, clouds);
 }
 
 QList<WorkspaceItem> WorkspaceTree::children(const QString& folder) {
@@ -65,7 +79,7 @@ QList<WorkspaceItem> WorkspaceTree::children(const QString& folder) {
   const auto cached = children().constFind(*path);
   if (cached != children().constEnd()) return *cached;
   const QList<WorkspaceItem> items = list(*path);
-  children_.modify([&](Listings& listings) { listings.insert(*path, items); });
+  store(*path, items);
   return items;
 }
 
@@ -86,18 +100,32 @@ bool WorkspaceTree::isCloudRoot(const QString& folder) const {
   return path && cloudFolders().contains(*path);
 }
 
-QList<WorkspaceItem> WorkspaceTree::list(const QString& folder) const {
-  const QList<WorkspaceItem> items = Workspace::listing(folder, options(), fileManager_);
-  if (cloudFolders().isEmpty()) return items;
-  const auto owner = rootContainingPath(folder);
+WorkspaceTree::ListingContext WorkspaceTree::listingContext() const {
+  return {options(), root_, cloudFolders(), &fileManager_};
+}
+
+QList<WorkspaceItem> WorkspaceTree::list(const QString& folder) const { return list(folder, listingContext()); }
+
+QList<WorkspaceItem> WorkspaceTree::list(const QString& folder, const ListingContext& context) {
+  const QList<WorkspaceItem> items = Workspace::listing(folder, context.options, *context.fileManager);
+  if (context.cloudFolders.isEmpty()) return items;
+  const auto owner = rootAmong(folder, context.root, context.cloudFolders);
   if (!owner) return items;
   // An entry whose link leads into another root is shown there only.
   QList<WorkspaceItem> result;
   for (const WorkspaceItem& item : items) {
-    const auto itemRoot = rootContainingPath(item.url);
-    if (itemRoot ? *itemRoot == *owner : *owner == root_) result.append(item);
+    const auto itemRoot = rootAmong(item.url, context.root, context.cloudFolders);
+    if (itemRoot ? *itemRoot == *owner : *owner == context.root) result.append(item);
   }
   return result;
+}
+
+bool WorkspaceTree::store(const QString& path, const QList<WorkspaceItem>& items) {
+  listedAt_.insert(path, ++listingClock_);
+  const Listings& listings = children_.peek();
+  if (const auto cached = listings.constFind(path); cached != listings.constEnd() && *cached == items) return false;
+  children_.modify([&](Listings& all) { all.insert(path, items); });
+  return true;
 }
 
 bool WorkspaceTree::isDirectory(const QString& path) const {
@@ -115,10 +143,7 @@ void WorkspaceTree::setExpanded(const QString& folder, bool expand) {
     return;
   }
   // Listed first so that the view finds the children at once.
-  if (!children_.peek().contains(*path)) {
-    const QList<WorkspaceItem> items = list(*path);
-    children_.modify([&](Listings& listings) { listings.insert(*path, items); });
-  }
+  if (!children_.peek().contains(*path)) store(*path, list(*path));
   if (!expanded_.peek().contains(*path)) expanded_.modify([&](QSet<QString>& set) { set.insert(*path); });
 }
 
@@ -152,7 +177,7 @@ void WorkspaceTree::reveal(const QString& item) {
   for (auto it = collected.crbegin(); it != collected.crend(); ++it) setExpanded(*it, true);
 }
 
-void WorkspaceTree::reload(const QList<QString>& folders) {
+QList<QString> WorkspaceTree::reloadPaths(const QList<QString>& folders) const {
   QList<QString> paths;
   for (const QString& folder : folders) {
     if (const auto path = canonicalPath(folder)) paths.append(*path);
@@ -162,17 +187,68 @@ void WorkspaceTree::reload(const QList<QString>& folders) {
     const qsizetype count = paths.size();
     for (qsizetype i = 0; i < count; ++i) paths.append(parentPath(paths[i]));
   }
-  for (const QString& path : std::as_const(paths)) {
+  return paths;
+}
+
+void WorkspaceTree::reload(const QList<QString>& folders) {
+  for (const QString& path : reloadPaths(folders)) {
     if (!children_.peek().contains(path)) continue;
     if (isDirectory(path)) {
-      const QList<WorkspaceItem> items = list(path);
-      if (items == children_.peek().value(path)) continue;
-      children_.modify([&](Listings& listings) { listings.insert(path, items); });
+      if (!store(path, list(path))) continue;
     } else {
       forget(path);
     }
     raiseRevision();
   }
+}
+
+void WorkspaceTree::reloadInBackground(const QString& root, const QList<QString>& folders) {
+  // A file manager of the owner's own may not be safe on another thread.
+  if (&fileManager_ != &platform::FileManager::defaultManager()) {
+    reload(folders);
+    if (onFoldersChanged) onFoldersChanged(folders);
+    return;
+  }
+  QList<QString> paths = reloadPaths(folders);
+  paths.removeIf([&](const QString& path) { return !children_.peek().contains(path); });
+  const quint64 started = ++listingClock_;
+  const ListingContext context{options_.peek(), root_, cloudFolders_.peek(), &fileManager_};
+  const QPointer<WorkspaceTree> self(this);
+  platform::workqueue::async(
+      platform::workqueue::QualityOfService::userInteractive, [self, root, started, folders, paths, context] {
+        QList<std::pair<QString, std::optional<QList<WorkspaceItem>>>> listed;
+        for (const QString& path : paths) {
+          const auto attributes = context.fileManager->attributes(path, true);
+          if (attributes && attributes.value().isDirectory()) {
+            listed.append({path, list(path, context)});
+          } else {
+            listed.append({path, std::nullopt});
+          }
+        }
+        platform::Scheduler::mainAsync([self, root, started, folders, listed = std::move(listed)] {
+          if (self) self->applyBackgroundListings(root, started, folders, listed);
+        });
+      });
+}
+
+void WorkspaceTree::applyBackgroundListings(
+    const QString& root, quint64 started, const QList<QString>& folders,
+    const QList<std::pair<QString, std::optional<QList<WorkspaceItem>>>>& listed) {
+  // Dropped after stopWatching() or for a cloud folder no longer watched.
+  if (watchers_.count(root) == 0) return;
+  for (const auto& [path, items] : listed) {
+    // Listed here since it started, or no longer cached.
+    if (!children_.peek().contains(path) || listedAt_.value(path) > started) continue;
+    if (items) {
+      listedAt_.insert(path, started);
+      if (*items == children_.peek().value(path)) continue;
+      children_.modify([&](Listings& all) { all.insert(path, *items); });
+    } else {
+      forget(path);
+    }
+    raiseRevision();
+  }
+  if (onFoldersChanged) onFoldersChanged(folders);
 }
 
 void WorkspaceTree::reloadAll() { reload(children_.peek().keys()); }
@@ -188,6 +264,7 @@ void WorkspaceTree::forget(const QString& path) {
       for (const QString& key : dropped) all.remove(key);
     });
   }
+  for (const QString& key : std::as_const(dropped)) listedAt_.remove(key);
   QSet<QString> kept;
   for (const QString& folder : expanded_.peek()) {
     if (!isInside(folder, path)) kept.insert(folder);
@@ -204,7 +281,22 @@ void WorkspaceTree::relocated(const QString& from, const QString& to) {
     if (isInside(folder, *oldPath)) moved.append(*newPath + folder.mid(oldPath->size()));
   }
   if (!moved.isEmpty()) {
+    // Within one root the listings below the item move with it: their
+    // entries are the same ones under new paths, so nothing is listed
+    // again here (the watcher's batch for the moved folders looks at them
+    // again off the main thread, links that now lead elsewhere included).
+    Listings carried;
+    if (rootContainingPath(*oldPath) == rootContainingPath(*newPath) && isDirectory(*newPath)) {
+      const Listings& listings = children_.peek();
+      for (auto it = listings.cbegin(); it != listings.cend(); ++it) {
+        if (!isInside(it.key(), *oldPath)) continue;
+        QList<WorkspaceItem> items = it.value();
+        for (WorkspaceItem& item : items) item.url = movedPath(item.url, *oldPath, *newPath);
+        carried.insert(movedPath(it.key(), *oldPath, *newPath), std::move(items));
+      }
+    }
     forget(*oldPath);
+    for (auto it = carried.cbegin(); it != carried.cend(); ++it) store(it.key(), it.value());
     restoreExpanded(moved);
   }
   reload({parentPath(*oldPath), parentPath(*newPath)});
@@ -254,8 +346,7 @@ void WorkspaceTree::startWatching(const QString& root) {
     // Batches for a freed tree, after stopWatching() or for a removed cloud
     // folder are dropped.
     if (!tree || tree->watchers_.count(root) == 0) return;
-    tree->reload(folders);
-    if (tree && tree->onFoldersChanged) tree->onFoldersChanged(folders);
+    tree->reloadInBackground(root, folders);
   });
 }
 

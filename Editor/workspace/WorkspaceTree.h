@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "Editor/workspace/WorkspaceItem.h"
 #include "Editor/workspace/WorkspaceSortOrder.h"
@@ -80,7 +81,25 @@ class WorkspaceTree : public platform::ObservableObject {
   void stopWatching();
 
  private:
+  // What a listing needs besides the folder, so that it can run off the main thread.
+  struct ListingContext {
+    WorkspaceListingOptions options;
+    QString root;
+    QList<QString> cloudFolders;
+    platform::FileManager* fileManager = nullptr;
+  };
+  static QList<WorkspaceItem> list(const QString& folder, const ListingContext& context);
   QList<WorkspaceItem> list(const QString& folder) const;
+  ListingContext listingContext() const;
+  // Caches a listing made now on the main thread; whether it changed the cache.
+  bool store(const QString& path, const QList<WorkspaceItem>& items);
+  // The canonical paths `reload` looks at for these folders, in order.
+  QList<QString> reloadPaths(const QList<QString>& folders) const;
+  // A watcher batch: the cached folders among `folders` listed on a pool
+  // thread, then applied as `reload` would, then `onFoldersChanged`.
+  void reloadInBackground(const QString& root, const QList<QString>& folders);
+  void applyBackgroundListings(const QString& root, quint64 started, const QList<QString>& folders,
+                               const QList<std::pair<QString, std::optional<QList<WorkspaceItem>>>>& listed);
   void forget(const QString& path);
   void startWatching(const QString& root);
   void raiseRevision();
@@ -96,6 +115,11 @@ class WorkspaceTree : public platform::ObservableObject {
   platform::FileManager& fileManager_;
   bool watchesChanges_;
   std::map<QString, std::unique_ptr<DirectoryWatcher>> watchers_;
+  // When each cached listing was made, on a clock that also counts the
+  // background listings started: one started before the cached listing
+  // was made is older than it and is dropped.
+  quint64 listingClock_ = 0;
+  QHash<QString, quint64> listedAt_;
 };
 
 }  // namespace nv

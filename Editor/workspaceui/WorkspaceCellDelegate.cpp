@@ -33,6 +33,16 @@ QRect WorkspaceCellDelegate::labelRect(const QRect& cell) {
   return {left, cell.top(), qMax(0, right - left + 1), cell.height()};
 }
 
+QString WorkspaceCellDelegate::elidedName(const QFontMetrics& metrics, const QString& name, int width) {
+  const QString middle = metrics.elidedText(name, Qt::ElideMiddle, width);
+  if (middle == name) return name;
+  // A narrow label keeps the name's start rather than a letter of each end.
+  constexpr qsizetype fewestAtEachEnd = 3;
+  const qsizetype ellipsis = middle.contains(QChar(0x2026)) ? 1 : 3;
+  if (middle.size() - ellipsis >= 2 * fewestAtEachEnd) return middle;
+  return metrics.elidedText(name, Qt::ElideRight, width);
+}
+
 void WorkspaceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
   QStyleOptionViewItem item = option;
@@ -67,8 +77,7 @@ void WorkspaceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   // The row being named shows its editor in place of the label.
   const auto* node = WorkspaceSidebarController::nodeAt(index);
   if (node && controller_.renaming && controller_.renaming->url == node->item.url) return;
-  const QString shown =
-      QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, label.width());
+  const QString shown = elidedName(QFontMetrics(font), index.data(Qt::DisplayRole).toString(), label.width());
   painter->save();
   painter->setFont(font);
   painter->setPen(text);

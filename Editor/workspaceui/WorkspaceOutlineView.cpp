@@ -9,9 +9,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
 #include <memory>
 
 #include "Editor/workspace/WorkspaceSession.h"
+#include "Editor/workspaceui/WorkspaceCellDelegate.h"
 #include "Editor/workspaceui/WorkspaceRowView.h"
 #include "Editor/workspaceui/WorkspaceSidebarController.h"
 #include "Platform/runtime/EffectiveAppearance.h"
@@ -79,6 +82,46 @@ QRect WorkspaceOutlineView::outlineCellFrame(const QRect& base) const {
 QRect WorkspaceOutlineView::cellFrame(const QRect& base) const {
   const int inset = qRound(leadingInset);
   return {base.x() + inset, base.y(), qMax(0, base.width() - 2 * inset), base.height()};
+}
+
+void WorkspaceOutlineView::setLevelIndentation(int points) {
+  Q_ASSERT(platform::isMainThread());
+  levelIndentation_ = points;
+  fitIndentation();
+}
+
+void WorkspaceOutlineView::setDeepestLevel(int level) {
+  Q_ASSERT(platform::isMainThread());
+  if (level == deepestLevel_) return;
+  deepestLevel_ = level;
+  fitIndentation();
+}
+
+void WorkspaceOutlineView::fitIndentation() {
+  if (levelIndentation_ <= 0) return;
+  int wanted = levelIndentation_;
+  const int levels = deepestLevel_ + (rootIsDecorated() ? 1 : 0);
+  if (isVisible() && levels > 0) {
+    // What a row takes besides its indentation and its name.
+    const QRect row = viewport()->rect();
+    const int fixed = row.width() - WorkspaceCellDelegate::labelRect(cellFrame(row)).width();
+    constexpr int fewCharacters = 8;
+    const int free = row.width() - fixed - fewCharacters * fontMetrics().averageCharWidth();
+    wanted = std::clamp(free / levels, levelIndentation_ / 2, levelIndentation_);
+  }
+  if (wanted != indentation()) setIndentation(wanted);
+}
+
+void WorkspaceOutlineView::resizeEvent(QResizeEvent* event) {
+  Q_ASSERT(platform::isMainThread());
+  QTreeView::resizeEvent(event);
+  fitIndentation();
+}
+
+void WorkspaceOutlineView::showEvent(QShowEvent* event) {
+  Q_ASSERT(platform::isMainThread());
+  QTreeView::showEvent(event);
+  fitIndentation();
 }
 
 QRect WorkspaceOutlineView::visualRect(const QModelIndex& index) const {

@@ -33,6 +33,14 @@ class WorkspaceOutlineView : public QTreeView {
   QRect outlineCellFrame(const QRect& base) const;
   QRect cellFrame(const QRect& base) const;
 
+  // The indentation per level the sidebar asks for, and how deep the
+  // deepest shown row lies (0 for the top level). While the view is shown,
+  // a level narrows from the asked indentation, down to half of it, as far
+  // as the deepest row needs to keep room for a few characters of its name.
+  void setLevelIndentation(int points);
+  void setDeepestLevel(int level);
+  int levelIndentation() const { return levelIndentation_; }
+
   // The session's undo manager while the controller lives, else the one of
   // the focused text view or its nearest text view ancestor.
   platform::UndoManager* undoManager() const;
@@ -55,8 +63,11 @@ class WorkspaceOutlineView : public QTreeView {
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void fitIndentation();
   // Whether the drag at the event's position may land; marks its folder row.
   bool validate(QDropEvent* event);
   void clearDropMark();
@@ -66,6 +77,8 @@ class WorkspaceOutlineView : public QTreeView {
   bool closingEditor_ = false;
   bool dropMarked_ = false;
   QPersistentModelIndex dropRow_;  // invalid with a mark: the whole folder
+  int levelIndentation_ = 0;
+  int deepestLevel_ = 0;
 };
 
 }  // namespace nv

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QStyle>
 #include <algorithm>
 
 #include "Editor/workspace/Workspace.h"
@@ -58,8 +59,14 @@ void WorkspaceSidebarController::makeView() {
   view.controller = this;
   connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionDidChange(); });
   connect(&view, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { doubleClicked(index); });
-  connect(&view, &QTreeView::expanded, this, [this](const QModelIndex& index) { itemWillExpand(index); });
-  connect(&view, &QTreeView::collapsed, this, [this](const QModelIndex& index) { itemDidCollapse(index); });
+  connect(&view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    itemWillExpand(index);
+    showDeepestLevel();
+  });
+  connect(&view, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+    itemDidCollapse(index);
+    showDeepestLevel();
+  });
 
   view.setDragEnabled(true);
   view.setAcceptDrops(true);
@@ -163,6 +170,7 @@ void WorkspaceSidebarController::followTree() {
   }
   selectRow(session.selection ? session.selection : openURL, false);
   isSyncing = false;
+  showDeepestLevel();
 }
 
 void WorkspaceSidebarController::followFolder(const QString& folder) {
@@ -256,6 +264,21 @@ void WorkspaceSidebarController::reloadOutline() {
   nodes.removeIf([&](const auto& entry) { return !listed.contains(entry.key()); });
   selectRow(session.selection ? session.selection : openURL, false);
   isSyncing = false;
+  showDeepestLevel();
+}
+
+void WorkspaceSidebarController::showDeepestLevel() {
+  // Rows lie one level below the deepest expanded folder whose folders
+  // above are expanded too.
+  int deepest = 0;
+  for (const QString& folder : session.tree().expanded()) {
+    const NodePointer node = nodes.value(folder);
+    QModelIndex index = node ? indexOf(node.get()) : QModelIndex();
+    int level = 0;
+    for (; index.isValid() && outlineView->isExpanded(index); index = index.parent()) ++level;
+    if (!index.isValid()) deepest = std::max(deepest, level);
+  }
+  outlineView->setDeepestLevel(deepest);
 }
 
 void WorkspaceSidebarController::restoreExpansion(const QString& folder) {
@@ -333,11 +356,7 @@ WorkspaceSidebarController::Node* WorkspaceSidebarController::selectedNode() con
 void WorkspaceSidebarController::applyOutlineStyle() {
   WorkspaceOutlineView& view = *outlineView;
   view.leadingInset = style ? 8 : 0;
-  if (style) {
-    view.setIndentation(14);
-  } else {
-    view.resetIndentation();
-  }
+  view.setLevelIndentation(style ? 14 : view.style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, &view));
   // Row heights come from the cell delegate, which reads the style.
   view.doItemsLayout();
 }

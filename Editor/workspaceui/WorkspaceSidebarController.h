@@ -189,6 +189,8 @@ class WorkspaceSidebarController : public QObject {
   // The places of a folder's nodes from `from` on.
   void renumber(const QString& folder, qsizetype from);
   void applyPalette();
+  // Tells the view how deep its deepest shown row lies, for its indentation.
+  void showDeepestLevel();
 
   WorkspaceOutlineModel* model_;
   QHash<const Node*, Place> places_;

@@ -128,6 +128,32 @@ TEST_F(WorkspaceTreeTest, FollowsAnotherProcessAndCarriesExpandedFoldersOverAMov
   EXPECT_GT(tree->revision(), before);
 }
 
+// A folder renamed or moved takes its listings along: its notes are not
+// listed again, however many, and the expanded folders below stay open.
+TEST_F(WorkspaceTreeTest, AMovedFolderKeepsItsListingsWithoutListingThemAgain) {
+  mkdirs({"a/b", "d"});
+  write(at("a/m.md"), "m");
+  write(at("a/b/n.md"), "n");
+  auto tree = make();
+  tree->setExpanded(at("a"), true);
+  tree->setExpanded(at("a/b"), true);
+  for (const auto& [from, to] : {std::pair{"a", "c"}, std::pair{"c", "d/c"}}) {
+    SCOPED_TRACE(to);
+    ASSERT_TRUE(QDir().rename(at(from), at(to)));
+    files.listed.clear();
+    tree->relocated(at(from), at(to));
+    const QString moved = at(to);
+    EXPECT_FALSE(files.listed.contains(moved) || files.listed.contains(moved + QStringLiteral("/b")))
+        << files.listed.join(u' ').toStdString();
+    EXPECT_EQ(tree->children().value(moved),
+              (QList<WorkspaceItem>{{moved + QStringLiteral("/b"), true}, {moved + QStringLiteral("/m.md"), false}}));
+    EXPECT_EQ(tree->children().value(moved + QStringLiteral("/b")),
+              (QList<WorkspaceItem>{{moved + QStringLiteral("/b/n.md"), false}}));
+    EXPECT_TRUE(tree->isExpanded(moved) && tree->isExpanded(moved + QStringLiteral("/b")));
+    EXPECT_FALSE(tree->children().contains(at(from)));
+  }
+}
+
 TEST_F(WorkspaceTreeTest, AfterStopWatchingQueuedBatchesAreDroppedAndNoWatcherIsMade) {
   mkdirs({"a"});
   const int served = DirectoryWatcher::servedWatchCount();

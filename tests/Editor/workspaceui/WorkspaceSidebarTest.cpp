@@ -14,6 +14,7 @@
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
+#include "Editor/workspaceui/WorkspaceCellDelegate.h"
 #include "Editor/workspaceui/WorkspaceOutlineModel.h"
 #include "Editor/workspaceui/WorkspaceOutlineView.h"
 #include "Editor/workspaceui/WorkspaceSidebar.h"
@@ -395,6 +396,21 @@ TEST_F(WorkspaceSidebarTest, StylesChangeTheLookAndColours) {
   sidebar->setStyle(std::nullopt);
   EXPECT_EQ(resets.count(), 2);
   EXPECT_EQ(view().leadingInset, 0);
+}
+
+// A label cuts a name in the middle while each end keeps a few letters,
+// and where it is narrower keeps the name's start.
+TEST(WorkspaceCellDelegateTest, NamesAreCutInTheMiddleOrAtTheirEnd) {
+  const QFontMetrics metrics{QFont()};
+  const QString name = QStringLiteral("Meeting notes from the deepest folder");
+  const int whole = metrics.horizontalAdvance(name) + 2;
+  EXPECT_EQ(WorkspaceCellDelegate::elidedName(metrics, name, whole), name);
+  const QString half = WorkspaceCellDelegate::elidedName(metrics, name, whole / 2);
+  EXPECT_TRUE(half.startsWith(QStringLiteral("Meet")) && half.endsWith(QStringLiteral("lder"))) << qPrintable(half);
+  const QString narrow =
+      WorkspaceCellDelegate::elidedName(metrics, name, metrics.horizontalAdvance(QStringLiteral("Meet...")));
+  EXPECT_TRUE(narrow.startsWith(QStringLiteral("Me"))) << qPrintable(narrow);
+  EXPECT_FALSE(narrow.endsWith(u'r')) << qPrintable(narrow);
 }
 
 }  // namespace

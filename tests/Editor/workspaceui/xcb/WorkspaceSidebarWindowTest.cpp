@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace sidebar in a real window over a temporary workspace: a click
 // opens a document and marks its row, a double click unfolds a folder, the
-// Right key unfolds the one below it; screenshots after each step.
+// Right key unfolds the one below it, a note ten folders deep keeps its
+// name readable; screenshots after each step.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspace/WorkspaceTree.h"
+#include "Editor/workspaceui/WorkspaceCellDelegate.h"
 #include "Editor/workspaceui/WorkspaceOutlineView.h"
 #include "Editor/workspaceui/WorkspaceSidebar.h"
 #include "tests/support/EventLoopWait.h"
@@ -39,13 +41,13 @@ class WorkspaceSidebarWindowTest : public testing::WorkspaceSessionSandbox {
     WorkspaceSessionSandbox::TearDown();
   }
 
-  void show(std::optional<SidebarStyle> style) {
+  void show(std::optional<SidebarStyle> style, int width = 260) {
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     sidebar = new WorkspaceSidebar(*session, std::move(style), nullptr, window.get());
     layout->addWidget(sidebar);
-    window->setGeometry(40, 40, 260, 300);
+    window->setGeometry(40, 40, width, 300);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
@@ -92,6 +94,50 @@ TEST_F(WorkspaceSidebarWindowTest, ClickDoubleClickAndKeys) {
   write(ws("Archive/new.md"), "new\n");
   ASSERT_TRUE(testwait::until([&] { return row(ws("Archive/new.md")).isValid(); }));
   testshot::save(*window, "sidebar-watched.png");
+}
+
+// In a sidebar as wide as a window gives it, a note ten folders deep shows
+// the start of its name: the levels narrow while it is shown, with a style
+// and without, and widen again once its folders close.
+TEST_F(WorkspaceSidebarWindowTest, ANoteTenFoldersDeepShowsItsName) {
+  QString deep;
+  for (int level = 1; level <= 10; ++level) deep += QStringLiteral("Level %1/").arg(level);
+  ASSERT_TRUE(QDir().mkpath(ws(deep)));
+  const QString note = ws(deep + QStringLiteral("Meeting notes from the deepest folder.md"));
+  write(note, "deep\n");
+  for (const bool styled : {true, false}) {
+    SCOPED_TRACE(styled ? "styled" : "plain");
+    std::optional<SidebarStyle> style;
+    if (styled) {
+      style = SidebarStyle{platform::Color::srgb(0.85, 0.88, 0.95), std::nullopt,
+                           platform::Color::srgb(0.15, 0.15, 0.2),  platform::Color::srgb(0.45, 0.45, 0.5),
+                           platform::Color::srgb(0.25, 0.5, 0.85),  8};
+    }
+    ASSERT_TRUE(session->open(ws("notes.md"), false));
+    show(style, 230);
+    const int levelIndentation = view().levelIndentation();
+    EXPECT_EQ(view().indentation(), levelIndentation) << "a shallow tree keeps its indentation";
+    if (styled) EXPECT_EQ(levelIndentation, 14);
+
+    ASSERT_TRUE(session->open(note, false));
+    ASSERT_TRUE(testwait::until([&] { return row(note).isValid(); }));
+    testwait::run(30);
+    testshot::save(*window, styled ? "sidebar-deep-styled.png" : "sidebar-deep-plain.png");
+    const QModelIndex index = row(note);
+    const QRect label = WorkspaceCellDelegate::labelRect(view().visualRect(index));
+    EXPECT_LE(label.right(), view().viewport()->width());
+    const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
+    const QString name = index.data().toString();
+    const QString shown = WorkspaceCellDelegate::elidedName(metrics, name, label.width());
+    EXPECT_GE(label.width(), metrics.horizontalAdvance(name.left(5) + QChar(0x2026))) << qPrintable(shown);
+    EXPECT_TRUE(shown.startsWith(name.left(3))) << qPrintable(shown);
+    EXPECT_LT(view().indentation(), levelIndentation);
+    EXPECT_GE(view().indentation(), levelIndentation / 2);
+
+    view().collapse(row(ws(QStringLiteral("Level 1"))));
+    EXPECT_EQ(view().indentation(), levelIndentation) << "the levels widen again";
+    window.reset();
+  }
 }
 
 TEST_F(WorkspaceSidebarWindowTest, PlainLookWithoutAStyle) {
