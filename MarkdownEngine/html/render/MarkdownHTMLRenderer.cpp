@@ -117,6 +117,8 @@ QString html(const QString& from, const std::vector<MarkdownExtensionRef>& exten
   // One block's tree at a time: the whole tree of a long text does not fit
   // the caches.
   for (const Block& source : env.blocks) {
+    // Blank lines write nothing: no node is made for them.
+    if (source.kind.tag() == BlockKind::Tag::blank) continue;
     // A quote renders from its source lines, so its inline nodes would go unused.
     const std::optional<BlockNode> node = source.kind.tag() == BlockKind::Tag::blockquote
                                               ? BlockNode::blockquote(source.range, {})
