@@ -2,8 +2,6 @@
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
 
 #include <algorithm>
-#include <array>
-#include <memory>
 
 #include "MarkdownEngine/syntax/inline/EmphasisPairing.h"
 #include "MarkdownEngine/syntax/inline/InlineSpanScan.h"
@@ -280,15 +278,8 @@ std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& r
 std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset) {
   const qsizetype n = text.size();
   if (n <= 0) return {};
-  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
-  if (n <= stackBufferLimit) {
-    std::array<char16_t, stackBufferLimit> buffer;
-    std::copy(units, units + n, buffer.begin());
-    return parse(InlineText{buffer.data(), n, text, 0}, registry, offset);
-  }
-  const auto buffer = std::make_unique_for_overwrite<char16_t[]>(size_t(n));
-  std::copy(units, units + n, buffer.get());
-  return parse(InlineText{buffer.get(), n, text, 0}, registry, offset);
+  // Read in place: nothing changes the string while the parse runs.
+  return parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), n, text, 0}, registry, offset);
 }
 
 }  // namespace InlineParser
