@@ -181,8 +181,10 @@ class Scanner {
     // A break repeats its first character; most lines that start with one
     // ("- item") do not, and are passed over before the full test.
     const QStringView line = lineText(i);
-    const qsizetype first = line.indexOf(QChar(char16_t(*c)));
-    return first + 1 < line.size() && line[first + 1] == QChar(char16_t(*c)) && isThematicBreakLine(line);
+    const char16_t unit = char16_t(*c);
+    qsizetype first = 0;
+    while (line[first] != unit) ++first;  // only whitespace comes before it
+    return first + 1 < line.size() && line[first + 1] == unit && isThematicBreakLine(line);
   }
   bool isHeading(qsizetype i) const { return shape(i).afterIndent == U'#' && isHeadingLine(lineText(i)); }
   bool isQuote(qsizetype i) const { return shape(i).afterIndent == U'>' && isQuoteLine(lineText(i)); }
