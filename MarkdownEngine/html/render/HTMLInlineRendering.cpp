@@ -121,16 +121,18 @@ class InlineWalk {
         return;
       case InlineNode::Tag::link: {
         // No automatic links inside a link's text.
-        QString destination = source(node.url());
+        std::optional<QString> replaced;
         if (hooks.linkDestination) {
-          std::optional<QString> replaced = hooks.linkDestination(destination);
+          replaced = hooks.linkDestination(source(node.url()));
           if (!replaced) {
             pushChildren(node, frame, false, QString());
             return;
           }
-          destination = std::move(*replaced);
         }
-        out(frame) += QStringLiteral("<a href=\"") + htmlEscape(destination) + QStringLiteral("\">");
+        QString& into = out(frame);
+        into += u"<a href=\"";
+        appendHTMLEscaped(into, replaced ? QStringView(*replaced) : slice(text_, node.url()));
+        into += u"\">";
         pushChildren(node, frame, false, QStringLiteral("</a>"));
         return;
       }

@@ -12,6 +12,7 @@
 #include "MarkdownEngine/html/render/HTMLTableRendering.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
+#include "Platform/runtime/HugePages.h"
 #include "Platform/text/HTMLEscape.h"
 #include "Platform/text/TextUtil.h"
 
@@ -113,10 +114,15 @@ QString html(const QString& from, const std::vector<MarkdownExtensionRef>& exten
   // HTML runs longer than its source; room that is never written costs no
   // memory, while growing the string copies all of it.
   out.reserve(from.size() * 2);
+  // A long text's HTML is tens of megabytes of fresh memory: first touched
+  // page by page, each touch costs more than writing the page.
+  platform::adviseHugePages(out.constData(), std::size_t(out.capacity()) * sizeof(QChar));
   bool first = true;
   // One block's tree at a time: the whole tree of a long text does not fit
   // the caches.
   for (const Block& source : env.blocks) {
+    // Blank lines write nothing: no node is made for them.
+    if (source.kind.tag() == BlockKind::Tag::blank) continue;
     // A quote renders from its source lines, so its inline nodes would go unused.
     const std::optional<BlockNode> node = source.kind.tag() == BlockKind::Tag::blockquote
                                               ? BlockNode::blockquote(source.range, {})

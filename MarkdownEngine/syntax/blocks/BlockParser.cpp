@@ -26,9 +26,11 @@ constexpr qsizetype longTextLines = 65536;
 
 LineShape shapeOf(QStringView line) {
   LineShape shape;
-  qsizetype length = 0;
+  qsizetype length = 1;
   for (qsizetype i = 0; i < line.size(); i += length) {
-    const char32_t c = scalarAt(line, i, length);
+    // Nearly every line starts with ASCII, which is its own scalar.
+    const char16_t unit = line[i].unicode();
+    const char32_t c = unit < 0x80 ? (length = 1, char32_t(unit)) : scalarAt(line, i, length);
     if (i == 0) shape.first = c;
     if (!shape.afterIndent && !charset::isSpaceOrTab(c)) shape.afterIndent = c;
     if (!charset::isWhitespaceOrNewline(c)) {
@@ -175,7 +177,14 @@ class Scanner {
 
   bool isThematicBreak(qsizetype i) const {
     const auto c = shape(i).afterWhitespace;
-    return (c == U'*' || c == U'-' || c == U'_') && isThematicBreakLine(lineText(i));
+    if (c != U'*' && c != U'-' && c != U'_') return false;
+    // A break repeats its first character; most lines that start with one
+    // ("- item") do not, and are passed over before the full test.
+    const QStringView line = lineText(i);
+    const char16_t unit = char16_t(*c);
+    qsizetype first = 0;
+    while (line[first] != unit) ++first;  // only whitespace comes before it
+    return first + 1 < line.size() && line[first + 1] == unit && isThematicBreakLine(line);
   }
   bool isHeading(qsizetype i) const { return shape(i).afterIndent == U'#' && isHeadingLine(lineText(i)); }
   bool isQuote(qsizetype i) const { return shape(i).afterIndent == U'>' && isQuoteLine(lineText(i)); }
@@ -183,7 +192,8 @@ class Scanner {
   bool isListItem(qsizetype i) const {
     const auto c = shape(i).afterIndent;
     if (!c) return false;
-    const bool candidate = *c == U'-' || *c == U'*' || *c == U'+' || charset::hasNumericValue(*c);
+    const bool candidate = *c == U'-' || *c == U'*' || *c == U'+' ||
+                           (*c < 0x80 ? charset::isAsciiDigit(*c) : charset::hasNumericValue(*c));
     return candidate && isListItemLine(lineText(i));
   }
 

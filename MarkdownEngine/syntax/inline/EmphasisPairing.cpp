@@ -122,6 +122,8 @@ void findEmphasis(const InlineText& text, std::vector<Range>& claimed, std::vect
   std::vector<DelimRun>& runs = lists.runs;
   runs.clear();
   findRuns(text, claimed, runs);
+  // Most texts hold no run; the opener lists are cleared before any is used.
+  if (runs.empty()) return;
   // About one pair for each run closed; longer runs may pair more often.
   reserveMore(into, runs.size());
   const auto clearOpeners = [&] {

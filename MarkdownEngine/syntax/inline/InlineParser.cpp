@@ -2,8 +2,6 @@
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
 
 #include <algorithm>
-#include <array>
-#include <memory>
 
 #include "MarkdownEngine/syntax/inline/EmphasisPairing.h"
 #include "MarkdownEngine/syntax/inline/InlineSpanScan.h"
@@ -25,12 +23,14 @@ void appendRanges(const std::vector<Span>& spans, size_t from, std::vector<Range
 // Every pass over one text, its spans sorted for assembly: by location, the
 // longer first where two start together. The passes append to one list in
 // their order (code, escapes, scanned spans, emphasis), which the stable
-// sort keeps among equal keys. `claimed` and `emphasis` are lists to work in.
+// sort keeps among equal keys. `claimed`, `backticks` and `emphasis` are
+// lists to work in.
 void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<Span>& spans,
-                  std::vector<Range>& claimed, inlinescan::EmphasisLists& emphasis) {
+                  std::vector<Range>& claimed, std::vector<inlinescan::BacktickRun>& backticks,
+                  inlinescan::EmphasisLists& emphasis) {
   spans.clear();
   claimed.clear();
-  inlinescan::findCodeSpans(text, spans);
+  inlinescan::findCodeSpans(text, spans, backticks);
   appendRanges(spans, 0, claimed);
   const size_t escapesStart = spans.size();
   if (text.count > 1) inlinescan::findEscapes(text, claimed, spans);
@@ -73,7 +73,7 @@ class InlineTreeAssembly {
     for (Job job{text, offset, &result, 0};; job = jobs.back(), jobs.pop_back()) {
       if (job.text.count > 0) {
         std::vector<Range> subTexts;
-        collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.emphasis);
+        collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.backticks, scratch.emphasis);
         *job.destination = assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
@@ -113,6 +113,7 @@ class InlineTreeAssembly {
   struct Scratch {
     std::vector<Span> spans;
     std::vector<Range> claimed;
+    std::vector<inlinescan::BacktickRun> backticks;
     std::vector<Frame> frames;
     inlinescan::EmphasisLists emphasis;
 
@@ -120,13 +121,16 @@ class InlineTreeAssembly {
       constexpr size_t keptCapacity = 4096;
       if (spans.capacity() > keptCapacity) std::vector<Span>().swap(spans);
       if (claimed.capacity() > keptCapacity) std::vector<Range>().swap(claimed);
+      if (backticks.capacity() > keptCapacity) std::vector<inlinescan::BacktickRun>().swap(backticks);
       if (frames.capacity() > keptCapacity) std::vector<Frame>().swap(frames);
     }
   };
 
   // Found once per parse: each access to a thread's variable in a shared
-  // library is a call.
-  static Scratch& threadScratch() {
+  // library is a call. Never inlined: where the compiler sees the variable
+  // itself, it finds its address again at every use inside the loops that
+  // work in these lists.
+  [[gnu::noinline]] static Scratch& threadScratch() {
     thread_local Scratch scratch;
     return scratch;
   }
@@ -274,15 +278,8 @@ std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& r
 std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset) {
   const qsizetype n = text.size();
   if (n <= 0) return {};
-  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
-  if (n <= stackBufferLimit) {
-    std::array<char16_t, stackBufferLimit> buffer;
-    std::copy(units, units + n, buffer.begin());
-    return parse(InlineText{buffer.data(), n, text, 0}, registry, offset);
-  }
-  const auto buffer = std::make_unique_for_overwrite<char16_t[]>(size_t(n));
-  std::copy(units, units + n, buffer.get());
-  return parse(InlineText{buffer.get(), n, text, 0}, registry, offset);
+  // Read in place: nothing changes the string while the parse runs.
+  return parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), n, text, 0}, registry, offset);
 }
 
 }  // namespace InlineParser

@@ -13,9 +13,6 @@
 
 namespace nv::InlineParser {
 
-// Texts up to this many units are copied into a buffer on the stack.
-inline constexpr qsizetype stackBufferLimit = 512;
-
 // How many links and extension spans may nest, each inside the one before,
 // with their contents parsed: each level parses its content again, so the
 // depth is bounded (as other Markdown parsers bound theirs). The content of

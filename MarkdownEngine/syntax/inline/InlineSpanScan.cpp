@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "MarkdownEngine/syntax/inline/DirectiveScanner.h"
 #include "MarkdownEngine/syntax/inline/InlineMathContent.h"
@@ -247,18 +248,13 @@ bool fitsClaimed(const Span& span, RangeCursor& cursor) {
 
 }  // namespace
 
-void findCodeSpans(const InlineText& text, std::vector<Span>& spans) {
+void findCodeSpans(const InlineText& text, std::vector<Span>& spans, std::vector<BacktickRun>& runs) {
   const qsizetype n = text.count;
   static constexpr platform::unitsearch::UnitSet backtick{u'`'};
   // The runs of backticks, a run's first backtick split off when it is
   // escaped, then for each run the next one of the same length: an opening
   // run finds its closer without walking the text after it again.
-  struct Run {
-    qsizetype start;
-    qsizetype length;
-    size_t next;  // the next run of this length; runs.size() when none
-  };
-  std::vector<Run> runs;
+  runs.clear();
   for (qsizetype b = backtick.find(text.chars, 0, n); b < n; b = backtick.find(text.chars, b, n)) {
     if (isEscapedByBackslashes(text, b)) {
       ++b;
@@ -271,13 +267,22 @@ void findCodeSpans(const InlineText& text, std::vector<Span>& spans) {
   if (runs.size() < 2) return;
   // At most one span for every two runs: the list grows once.
   reserveMore(spans, runs.size() / 2);
-  QHash<qsizetype, size_t> laterOfLength;
+  // The run after each of its length, found walking back: short runs by a
+  // table on the stack, the rare long ones by a hash.
+  std::array<size_t, 16> laterOfShortLength;
+  laterOfShortLength.fill(runs.size());
+  QHash<qsizetype, size_t> laterOfLongLength;
   for (size_t k = runs.size(); k-- > 0;) {
-    runs[k].next = laterOfLength.value(runs[k].length, runs.size());
-    laterOfLength.insert(runs[k].length, k);
+    const qsizetype length = runs[k].length;
+    if (length < qsizetype(laterOfShortLength.size())) {
+      runs[k].next = std::exchange(laterOfShortLength[size_t(length)], k);
+    } else {
+      runs[k].next = laterOfLongLength.value(length, runs.size());
+      laterOfLongLength.insert(length, k);
+    }
   }
   for (size_t k = 0; k < runs.size();) {
-    const Run& open = runs[k];
+    const BacktickRun& open = runs[k];
     if (open.next == runs.size()) {
       ++k;  // the opening run stays text
       continue;

@@ -11,9 +11,17 @@
 
 namespace nv::inlinescan {
 
+// A run of backticks, and the next run of the same length (the number of
+// runs when none): the code-span pass's work list.
+struct BacktickRun {
+  qsizetype start;
+  qsizetype length;
+  size_t next;
+};
+
 // Each pass appends what it finds to `into`; `claimed` lists are sorted in
-// place.
-void findCodeSpans(const InlineText& text, std::vector<Span>& into);
+// place. `runs` is a list to work in.
+void findCodeSpans(const InlineText& text, std::vector<Span>& into, std::vector<BacktickRun>& runs);
 // `codeRanges`: the ranges of the code spans.
 void findEscapes(const InlineText& text, std::vector<platform::Range>& codeRanges, std::vector<Span>& into);
 // `claimed`: the ranges of the code spans and escapes. The spans found never

@@ -71,6 +71,17 @@ std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
   return std::nullopt;
 }
 
+using NodeRanges = std::vector<std::pair<const InlineNode*, const InlineNode*>>;
+
+// Pending sibling ranges, innermost last; kept per thread between calls.
+// Found once per call, as each access to a thread's variable in a shared
+// library is a call; never inlined, or the compiler finds the variable's
+// address again at every use inside the walk's loops.
+[[gnu::noinline]] NodeRanges& threadStack() {
+  thread_local NodeRanges stack;
+  return stack;
+}
+
 void shiftInPlace(MarkdownToken& token, qsizetype delta) {
   token.range = token.range.shifted(delta);
   token.contentRange = token.contentRange.shifted(delta);
@@ -103,9 +114,7 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
 }  // namespace
 
 void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
-  // Pending sibling ranges, innermost last; kept per thread between calls.
-  thread_local std::vector<std::pair<const InlineNode*, const InlineNode*>> threadStack;
-  auto& stack = threadStack;  // each access to a thread's variable in a shared library is a call
+  auto& stack = threadStack();
   // The tokens are counted first, so that a long line's list is made once
   // rather than copied on each doubling.
   qsizetype count = 0;
@@ -138,7 +147,7 @@ void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
     const auto& children = node.children();
     if (!children.empty()) stack.emplace_back(children.data(), children.data() + children.size());
   }
-  if (stack.capacity() > 4096) std::vector<std::pair<const InlineNode*, const InlineNode*>>().swap(stack);
+  if (stack.capacity() > 4096) NodeRanges().swap(stack);
 }
 
 TokenList blockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {

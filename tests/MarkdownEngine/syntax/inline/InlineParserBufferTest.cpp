@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The parse reads short texts from a stack buffer and long ones from the
-// heap, and may run on many threads at once.
+// The parse of a string reads it in place, at any length, and may run on
+// many threads at once.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -13,16 +13,16 @@ namespace {
 
 using platform::Range;
 
-// Parses in place, without the copy that the string entry point makes.
+// Parses the units of the string, as the string entry point does.
 std::vector<InlineNode> parseInPlace(const QString& text, const ExtensionRegistry& registry) {
   return InlineParser::parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), text.size(), text, 0},
                              registry);
 }
 
-TEST(InlineParserBuffer, SameResultOnBothSidesOfTheStackLimit) {
+TEST(InlineParserBuffer, SameResultAsInPlaceAtSeveralLengths) {
   const auto registry = test::inlineTestRegistry();
   const QString tail = " [$x$ @icon](u) ==*m*== $a+b$";
-  for (qsizetype length = InlineParser::stackBufferLimit - 2; length <= InlineParser::stackBufferLimit + 2; ++length) {
+  for (qsizetype length = 510; length <= 514; ++length) {
     // Emphasis around the whole text, with markup that needs substrings cut at its end.
     const QString text = "*" + QString(length - tail.size() - 2, u'a') + tail + "*";
     ASSERT_EQ(text.size(), length);
