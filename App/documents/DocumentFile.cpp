@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "App/documents/DocumentPrompts.h"
 #include "Editor/workspace/DirectoryWatcher.h"
@@ -149,7 +150,8 @@ void DocumentFile::setText(const QString& text) {
 }
 
 void DocumentFile::scheduleAutosave() {
-  if (!fileURL_.peek() || autosaveSuspended_ || state_.peek().kind != DocumentFileState::Kind::normal) return;
+  if (!fileURL_.peek() || handedOver_ || autosaveSuspended_ || state_.peek().kind != DocumentFileState::Kind::normal)
+    return;
   // Typing that never pauses is still saved: an edit waits at most the
   // longest wait (or the delay, when longer) after the first unsaved one.
   if (!unsavedSince_.isValid()) unsavedSince_.start();
@@ -214,6 +216,11 @@ void DocumentFile::runSave(bool overwriteChanges, bool writeAgain, const std::op
   // An empty text must never replace a file that is still being read.
   if (loading_) {
     if (completion) completion(false);
+    return;
+  }
+  // The document the file was handed over to saves the text.
+  if (handedOver_ && !target) {
+    if (completion) completion(true);
     return;
   }
   const std::optional<QString> path = target ? target : fileURL_.peek();
@@ -290,6 +297,15 @@ void DocumentFile::runSave(bool overwriteChanges, bool writeAgain, const std::op
 void DocumentFile::finishSave(const DocumentSaveOutcome& outcome, qint64 savedCount,
                               const std::optional<QString>& target, Completion completion) {
   saving_ = false;
+  // Handed over meanwhile: the other document saves, and asks about the file.
+  if (handedOver_) {
+    if (outcome.kind == DocumentSaveOutcome::Kind::written) fingerprint_ = outcome.fingerprint;
+    saveAgain_ = false;
+    const std::vector<Completion> waiting = std::exchange(waiting_, {});
+    if (completion) completion(true);
+    for (const Completion& c : waiting) c(true);
+    return;
+  }
   if (outcome.kind == DocumentSaveOutcome::Kind::written) {
     fingerprint_ = outcome.fingerprint;
     writeAgain_ = false;
@@ -396,7 +412,7 @@ void DocumentFile::saveAs(const QString& path, Completion completion) {
 
 void DocumentFile::readFromDisk(std::function<void(bool installed)> done) {
   const auto& url = fileURL_.peek();
-  if (!url || reading_ || loading_) {
+  if (!url || reading_ || loading_ || handedOver_) {
     if (done) done(false);
     return;
   }
@@ -441,6 +457,10 @@ void DocumentFile::installFromDisk(const QString& text, const DiskFingerprint& f
 
 void DocumentFile::checkDisk() {
   const auto& url = fileURL_.peek();
+  if (handedOver_) {
+    if (url) emit diskChangedWhileHandedOver();
+    return;
+  }
   if (!url || saving_ || reading_ || loading_) return;
   const auto now = documentFingerprintOf(*url);
   if (!now) {
@@ -516,7 +536,7 @@ void DocumentFile::becomeMissing() {
                        .arg(displayName()));
 }
 
-void DocumentFile::revertToSaved(Completion completion) {
+void DocumentFile::revertToSaved(Completion completion, std::function<bool()> reread) {
   const auto kind = state_.peek().kind;
   if (!fileURL_.peek() || loading_ || kind == DocumentFileState::Kind::missing || !prompts_) {
     if (completion) completion(false);
@@ -526,13 +546,47 @@ void DocumentFile::revertToSaved(Completion completion) {
       QCoreApplication::translate("DocumentFile", "Revert to the last saved version of “%1”?").arg(displayName()),
       QCoreApplication::translate("DocumentFile", "Your current changes will be lost."),
       {QCoreApplication::translate("DocumentFile", "Revert"), QCoreApplication::translate("DocumentFile", "Cancel")}};
-  prompts_->alert(alert, [this, completion](int button) {
+  prompts_->alert(alert, [this, completion, reread](int button) {
     if (button != 0) {
       if (completion) completion(false);
-      return;
+    } else if (reread) {
+      const bool read = reread();
+      if (completion) completion(read);
+    } else {
+      readFromDisk(completion);
     }
-    readFromDisk(completion);
   });
+}
+
+QString DocumentFile::handOver() {
+  // The write lands before the other document reads or writes the file.
+  queue_->sync([] {});
+  handedOver_ = true;
+  autosave_->stop();
+  saveAgain_ = false;
+  isEdited_.setIfChanged(false);
+  unsavedSince_.invalidate();
+  askedAbout_.reset();
+  setState({});
+  return text_.peek();
+}
+
+void DocumentFile::takeBack(const QString& text) {
+  handedOver_ = false;
+  if (text != text_.peek()) text_.set(text);
+  const auto& url = fileURL_.peek();
+  fingerprint_ = url ? documentFingerprintOf(*url) : std::nullopt;
+  isEdited_.setIfChanged(false);
+  setState({});
+  checkWritable();
+}
+
+void DocumentFile::moved(const QString& path) {
+  const QString canonical = paths::canonical(path);
+  if (fileURL_.peek() == canonical) return;
+  fileURL_.set(canonical);
+  fingerprint_ = documentFingerprintOf(canonical);
+  if (!loading_) startWatching();
 }
 
 void DocumentFile::close(Completion completion) {

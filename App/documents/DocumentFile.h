@@ -112,8 +112,9 @@ class DocumentFile : public platform::ObservableObject {
   void runSavePanel(Completion completion = {});
   // Writes to `path` and makes it the document's file; the old file stays.
   void saveAs(const QString& path, Completion completion = {});
-  // Asks, then installs the file's text in place of the edits.
-  void revertToSaved(Completion completion = {});
+  // Asks, then installs the file's text in place of the edits; handed
+  // over, `reread` does the reading (true when it succeeded).
+  void revertToSaved(Completion completion = {}, std::function<bool()> reread = {});
   // Saves or asks as needed; completes with true when the document may close.
   void close(Completion completion);
   // Closing because the application is told to end: open alerts end as
@@ -127,9 +128,22 @@ class DocumentFile : public platform::ObservableObject {
   // when it becomes active; the folder's watcher and every save do too).
   void checkDisk();
 
+  // Another document, shared with the workspace tabs showing the file,
+  // edits and saves it from now on: a write of this one on its way lands
+  // first, then this one saves, reads and asks nothing more, and only tells
+  // of changes to the file (diskChangedWhileHandedOver). Answers the text
+  // with its unsaved edits, for that document to take over.
+  QString handOver();
+  // Edits and saves the file itself again, from `text` as the file holds it.
+  void takeBack(const QString& text);
+  // The file now lives at `path` (the shared document moved it).
+  void moved(const QString& path);
+
  signals:
   // The text was replaced by the file's: the editor shows it.
   void textReplacedFromDisk(const QString& text);
+  // The file changed on disk while another document edits it.
+  void diskChangedWhileHandedOver();
 
  private:
   void startWatching();
@@ -170,6 +184,7 @@ class DocumentFile : public platform::ObservableObject {
   bool writeAgain_ = false;  // the user chose to write a missing file again
   bool reading_ = false;
   bool loading_ = false;             // the text is not in yet: nothing is saved or asked
+  bool handedOver_ = false;          // another document edits the file
   bool autosaveSuspended_ = false;   // after a failed save, until one succeeds
   std::vector<Completion> waiting_;  // completions of the save that runs again
   bool alertShowing_ = false;

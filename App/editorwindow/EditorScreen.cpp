@@ -129,6 +129,12 @@ void EditorScreen::setFileURL(const std::optional<QString>& fileURL) {
   fileURLChanged();
 }
 
+void EditorScreen::setUndoManager(platform::UndoManager* undoManager) {
+  if (undoManager == undoManager_) return;
+  undoManager_ = undoManager;
+  if (isMade()) pane_->setInputs(paneInputs());
+}
+
 void EditorScreen::setTextLoading(bool loading) {
   if (loading == textLoading_) return;
   textLoading_ = loading;

@@ -53,6 +53,9 @@ class EditorScreen : public QWidget, public platform::ActionTarget {
   // The document was saved elsewhere (Save As) or for the first time.
   void setFileURL(const std::optional<QString>& fileURL);
 
+  // The text's undo stack changed (the file is now edited through another document).
+  void setUndoManager(platform::UndoManager* undoManager);
+
   // While the document's file is still being read, the pane shows its
   // chrome and makes the editor once the text is in.
   void setTextLoading(bool loading);

@@ -210,6 +210,8 @@ void MarkdownEditorPane::evaluate() {
     page_->setContent(scrollView_);
   }
   wrapper->updateNSView(scrollView_, {coordinator_.get()});
+  // Another note's words, shown plain over the editor while its parse ran.
+  delete plainPreview_.data();
   if (made) {
     focusTextViewOnOpen();
   } else {

@@ -266,12 +266,17 @@ class MarkdownEditorPane : public QWidget {
   bool defersEditorToFirstFrame() const;
   void showChromeFirst();
   bool mayMakeDeferredEditor() const;
-  // The text's start, plain, in the page until the editor is made.
+  // The text's start, plain, in the page until the editor is made (over
+  // the made editor, which keeps the focus, while another note's parse runs).
   void showPlainPreview();
-  // A new text for the made editor (the note read anew) whose pre-parse
-  // still runs: true while the shown text stays, and the keys typed are
-  // held, until the parse lands and the update adopts it instead of
-  // waiting for it on the main thread. The held keys then go to the text.
+  // A long text that nothing read off the main thread (a workspace note)
+  // is parsed off it, under this editor's own extensions, unless that runs.
+  void preParseText();
+  // A new text for the made editor whose pre-parse still runs: true while
+  // the keys typed are held, until the parse lands and the update adopts
+  // it instead of waiting for it on the main thread; the held keys then go
+  // to the text. The note read anew keeps its shown text meanwhile; another
+  // note (a workspace tab switching) shows its words plain.
   bool waitsForPreParse();
   void deliverHeldKeys();
   void settleWindowLayout();

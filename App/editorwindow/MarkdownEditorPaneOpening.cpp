@@ -3,9 +3,12 @@
 // toolbar laid out, the bars, the themed page). For a long note, and for a
 // note whose file is still being read, the editor is made once that frame
 // is painted and the text is in, so the window appears at once and nothing
-// moves when the text arrives. A document window's text view then takes
-// the keyboard focus, and the keys typed into the window meanwhile, held
-// until then, reach it in order.
+// moves when the text arrives. A long text that nothing parsed off the main
+// thread (a workspace note, read on it) has its pre-parse started here, so
+// that the editor adopts it instead of parsing on the main thread. A
+// document window's text view then takes the keyboard focus, and the keys
+// typed into the window meanwhile (in a workspace window, into the pane),
+// held until then, reach it in order.
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -67,6 +70,7 @@ class PaneKeyQueue : public QObject {
   PaneKeyQueue(QWidget& pane, QWidget& page) : pane_(&pane), page_(&page) { qApp->installEventFilter(this); }
   ~PaneKeyQueue() override { qApp->removeEventFilter(this); }
 
+  bool holdsKeys() const { return !events_.empty(); }
   // Hands the held keys to `target`, in the order typed.
   void deliver(QWidget& target) {
     qApp->removeEventFilter(this);
@@ -119,8 +123,9 @@ void MarkdownEditorPane::showChromeFirst() {
   refreshOverlays();
   // The words show in the first frame; their styling comes with the editor.
   showPlainPreview();
-  // A document window's keys wait for its editor.
-  if (!inputs_.side) keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
+  preParseText();
+  // The keys typed into the pane wait for its editor.
+  keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
   const auto makeEditor = [self = QPointer(this)] {
     if (!self || !self->editorDeferred_ || self->firstFrameShown_) return;
     self->firstFrameShown_ = true;
@@ -142,17 +147,39 @@ void MarkdownEditorPane::showPlainPreview() {
   look.horizontalInset = wrapper.configuration.textInsets.horizontal;
   look.verticalInset = wrapper.configuration.textInsets.vertical;
   look.readingWidth = wrapper.configuration.readingWidth;
+  // Over the made editor the page's background hides the other note.
+  if (scrollView_) look.background = page_->background().value_or(page_->palette().color(QPalette::Base));
   auto* preview = new PlainTextPreview(inputs_.text(), std::move(look), page_);
   plainPreview_ = preview;
-  page_->setContent(preview);
+  if (!scrollView_) {
+    page_->setContent(preview);
+    return;
+  }
+  // Over the editor, whose text view keeps the focus: the keys go to the queue.
+  preview->setGeometry(page_->rect());
+  preview->raise();
+  preview->show();
+}
+
+void MarkdownEditorPane::preParseText() {
+  if (!inputs_.text.get || inputs_.textLoading) return;
+  const QString text = inputs_.text();
+  if (text.size() >= ParsePrefetch::threshold) ParsePrefetch::startUnlessHeld(text, editorView().configuration);
 }
 
 bool MarkdownEditorPane::waitsForPreParse() {
   if (!coordinator_ || !inputs_.text.get) return false;
   const QString text = inputs_.text();
-  if (text.size() < ParsePrefetch::threshold || platform::textutil::sameContent(text, coordinator_->lastSyncedText) ||
-      !ParsePrefetch::isParsing(text))
+  if (text.size() < ParsePrefetch::threshold || platform::textutil::sameContent(text, coordinator_->lastSyncedText))
     return false;
+  const bool anotherNote = coordinator_->documentId().value_or(QString()) != inputs_.documentID;
+  bool parsing = ParsePrefetch::isParsing(text);
+  if (!parsing && anotherNote) {
+    preParseText();
+    parsing = ParsePrefetch::isParsing(text);
+  }
+  if (!parsing) return false;
+  if (anotherNote) showPlainPreview();
   if (!keyQueue_) keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
   if (!preParseLookScheduled_) {
     preParseLookScheduled_ = true;
@@ -184,6 +211,9 @@ void MarkdownEditorPane::focusText(std::function<bool()> stillWanted) {
   NativeTextView* view = coordinator_ ? coordinator_->textView() : nullptr;
   if (!view) {
     pendingTextFocus_ = stillWanted ? std::move(stillWanted) : [] { return true; };
+    // Until the editor is made the page holds the focus, so that the keys
+    // typed wait for the text instead of going to another field.
+    if (pendingTextFocus_()) page_->setFocus(Qt::OtherFocusReason);
     return;
   }
   pendingTextFocus_ = nullptr;
@@ -196,8 +226,16 @@ void MarkdownEditorPane::focusTextViewOnOpen() {
   if (view && onEditorMade) onEditorMade();
   if (const std::function<bool()> wanted = std::exchange(pendingTextFocus_, nullptr); view && wanted && wanted())
     view->setFocus(Qt::OtherFocusReason);
-  // A workspace window's focus otherwise belongs to its sidebar and gate.
-  if (inputs_.side || !view) return;
+  if (!view) return;
+  if (inputs_.side) {
+    // Keys typed into a workspace pane while its editor was made go to the
+    // text; its focus otherwise belongs to its sidebar and gate.
+    if (queue && static_cast<PaneKeyQueue*>(queue.get())->holdsKeys()) {
+      view->setFocus(Qt::OtherFocusReason);
+      static_cast<PaneKeyQueue*>(queue.get())->deliver(*view);
+    }
+    return;
+  }
   QWidget* top = window();
   if (!top->focusWidget() || top->focusWidget() == top) view->setFocus(Qt::OtherFocusReason);
   if (queue) static_cast<PaneKeyQueue*>(queue.get())->deliver(*view);

@@ -15,6 +15,7 @@ PlainTextPreview::PlainTextPreview(QString text, Look look, QWidget* parent)
 
 void PlainTextPreview::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
+  if (look_.background) painter.fillRect(rect(), *look_.background);
   painter.setPen(look_.color);
   double column = std::max(0.0, width() - 2 * look_.horizontalInset);
   if (look_.readingWidth) column = std::min(column, *look_.readingWidth);

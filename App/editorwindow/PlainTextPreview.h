@@ -20,6 +20,7 @@ class PlainTextPreview : public QWidget {
     double horizontalInset = 0;
     double verticalInset = 0;
     std::optional<double> readingWidth;  // the column's most width, centred
+    std::optional<QColor> background;    // painted first, when it covers another view
   };
 
   PlainTextPreview(QString text, Look look, QWidget* parent = nullptr);

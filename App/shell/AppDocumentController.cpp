@@ -89,8 +89,29 @@ class DocumentWindowDelegate final : public platform::WindowDelegate {
 
 // AppDocument
 
+struct AppDocument::Source {
+  QPointer<DocumentFile> file;
+  QPointer<WorkspaceDocument> shared;
+
+  QString text() const {
+    if (shared) return shared->text();
+    return file ? file->text() : QString();
+  }
+  // Only a different text is an edit, as in a workspace tab.
+  void setText(const QString& value) const {
+    if (shared) {
+      if (shared->text() != value) shared->setText(value);
+    } else if (file && file->text() != value) {
+      file->setText(value);
+    }
+  }
+};
+
 AppDocument::AppDocument(AppDocumentController& controller, std::unique_ptr<DocumentFile> file)
-    : controller_(controller), file_(std::move(file)) {}
+    : controller_(controller),
+      file_(std::move(file)),
+      source_(std::make_shared<Source>(Source{file_.get(), nullptr})),
+      ownUndo_(std::make_unique<platform::UndoManager>()) {}
 
 AppDocument::~AppDocument() = default;
 
@@ -106,7 +127,9 @@ QList<SceneWindow*> AppDocument::windows() const {
 
 std::optional<QString> AppDocument::fileURL() const { return file_->fileURL(); }
 
-bool AppDocument::hasUnsavedChanges() const { return file_->isEdited(); }
+bool AppDocument::hasUnsavedChanges() const { return shared_ ? shared_->isDirty() : file_->isEdited(); }
+
+platform::UndoManager* AppDocument::undoManager() const { return shared_ ? &shared_->undoManager() : ownUndo_.get(); }
 
 void AppDocument::save() {
   if (shared_) {
@@ -118,12 +141,43 @@ void AppDocument::save() {
   }
 }
 
+void AppDocument::saveAs() {
+  if (!shared_) {
+    file_->runSavePanel();
+    return;
+  }
+  // The note keeps what was typed; the file takes the text back for the panel's write.
+  (void)shared_->save();
+  file_->takeBack(shared_->text());
+  const QPointer<AppDocumentController> controller = &controller_;
+  file_->runSavePanel([controller, held = this](bool saved) {
+    if (controller && controller->documents_.contains(held)) controller->finishSaveAs(*held, saved);
+  });
+}
+
+void AppDocument::revertToSaved() {
+  if (!shared_) {
+    file_->revertToSaved();
+    return;
+  }
+  const std::weak_ptr<WorkspaceDocument> shared = shared_;
+  file_->revertToSaved({}, [shared] {
+    const std::shared_ptr<WorkspaceDocument> held = shared.lock();
+    return held && held->revertToSaved().ok();
+  });
+}
+
 void AppDocument::close() { controller_.close(*this); }
 
 // AppDocumentController
 
 AppDocumentController::AppDocumentController(platform::UserDefaults* defaults, QObject* parent)
-    : QObject(parent), defaults_(defaults ? *defaults : platform::UserDefaults::standard()) {}
+    : QObject(parent), defaults_(defaults ? *defaults : platform::UserDefaults::standard()) {
+  // A workspace that opens a file a window already edits takes the window's document over.
+  WorkspaceDocument::setAdopter([self = QPointer(this)](const std::shared_ptr<WorkspaceDocument>& made) {
+    if (self) self->adoptShared(made);
+  });
+}
 
 AppDocumentController::~AppDocumentController() {
   if (DocumentController::shared() == this) DocumentController::setShared(nullptr);
@@ -338,6 +392,18 @@ AppDocument* AppDocumentController::adopt(std::unique_ptr<DocumentFile> file) {
       document->draftId_.clear();
     }
   });
+  connect(held, &DocumentFile::diskChangedWhileHandedOver, this, [this, document] {
+    if (!documents_.contains(document) || !document->shared_) return;
+    WorkspaceDocument& shared = *document->shared_;
+    // Judged by the shared document against what it last read or wrote.
+    if (QFileInfo::exists(shared.url())) {
+      (void)shared.reloadIfChangedOnDisk();
+      return;
+    }
+    // Renamed in its folder, with no workspace tab on it to follow: found by device and inode.
+    if (const std::optional<QString> found = shared.movedFileIn({paths::deletingLastComponent(shared.url())}))
+      shared.moved(*found);
+  });
   connect(held, &DocumentFile::textReplacedFromDisk, this, [this, document] {
     if (!documents_.contains(document)) return;
     for (SceneWindow* window : document->windows()) {
@@ -482,8 +548,10 @@ void AppDocumentController::close(AppDocument& document) {
   Q_ASSERT(platform::isMainThread());
   if (!documents_.contains(&document)) return;
   documents_.removeAll(&document);
-  // The last holder of a shared document saves it before letting go.
-  if (document.shared_) (void)document.shared_->save();
+  // The last holder of a shared document saves it before letting go; text
+  // its file cannot take (changed or removed by another program) goes to a copy.
+  if (document.shared_ && !document.shared_->save() && document.shared_.use_count() == 1)
+    (void)document.shared_->keepTextInCopy();
   for (Reading& reading : reading_) {
     if (reading.shown == &document) reading.shown = nullptr;
   }
@@ -528,26 +596,15 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   window->setDelegate(new DocumentWindowDelegate(*this, *window));
   document.windows_.append(window);
 
-  if (!document.shared_ && document.fileURL()) document.shared_ = WorkspaceWindows::sharedDocument(*document.fileURL());
-  Binding<QString> text;
-  platform::UndoManager* undo = nullptr;
-  if (const QPointer<WorkspaceDocument> shared = document.shared_.get()) {
-    // Only a different text is an edit, as in a workspace tab.
-    text = {[shared] { return shared ? shared->text() : QString(); },
-            [shared](const QString& value) {
-              if (shared && shared->text() != value) shared->setText(value);
-            }};
-    undo = &shared->undoManager();
-  } else {
-    const QPointer<DocumentFile> file = document.file_.get();
-    text = {[file] { return file ? file->text() : QString(); },
-            [file](const QString& value) {
-              if (file && file->text() != value) file->setText(value);
-            }};
-    undo = new platform::UndoManager(window);
-  }
+  // A file inside an open workspace is edited through the workspace's
+  // document of it (one made now has been bound by the adopter already).
+  if (!document.shared_ && document.fileURL())
+    share(document, WorkspaceWindows::sharedDocument(*document.fileURL()), false);
+  const std::shared_ptr<AppDocument::Source> source = document.source_;
+  const Binding<QString> text{[source] { return source->text(); },
+                              [source](const QString& value) { source->setText(value); }};
   platform::SceneStorage& storage = window->sceneStorage();
-  auto* screen = new EditorScreen(text, document.fileURL(), undo,
+  auto* screen = new EditorScreen(text, document.fileURL(), document.undoManager(),
                                   storage.binding(QStringLiteral("document.tabIdentity"), QString()),
                                   storage.binding(QStringLiteral("document.tabGroup"), QString()));
   screen->setSaveAction([this, held = &document] {
@@ -564,6 +621,73 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   connect(window, &SceneWindow::aboutToClose, this, [this, held, window] { windowClosing(*held, window); });
   updateTitles(document);
   return window;
+}
+
+void AppDocumentController::adoptShared(const std::shared_ptr<WorkspaceDocument>& made) {
+  AppDocument* document = openDocumentAt(made->url());
+  if (document && !document->shared_) share(*document, made, true);
+}
+
+void AppDocumentController::share(AppDocument& document, const std::shared_ptr<WorkspaceDocument>& shared,
+                                  bool adopting) {
+  if (!shared || document.shared_ == shared) return;
+  const bool hasText = !document.file_->isLoading();
+  const QString text = document.file_->handOver();
+  if (adopting) {
+    // A write of the window's that landed after the shared document read the file.
+    (void)shared->reloadIfChangedOnDisk();
+    shared->adoptEdits(hasText ? std::optional<QString>(text) : std::nullopt, std::move(document.ownUndo_));
+  }
+  disconnect(document.sharedWatch_);
+  document.shared_ = shared;
+  document.source_->shared = shared.get();
+  const QPointer<WorkspaceDocument> watched = shared.get();
+  document.sharedWatch_ = connect(shared.get(), &platform::ObservableObject::didChange, this,
+                                  [this, held = &document, watched](const QString& property) {
+                                    if (!watched || !documents_.contains(held) || held->shared_.get() != watched)
+                                      return;
+                                    if (property == QLatin1String("isDirty")) {
+                                      updateTitles(*held);
+                                    } else if (property == QLatin1String("url")) {
+                                      // Renamed or moved in the workspace: the window follows.
+                                      held->file_->moved(watched->url());
+                                    }
+                                  });
+  refreshScreens(document);
+  updateTitles(document);
+}
+
+void AppDocumentController::unshare(AppDocument& document) {
+  if (!document.shared_) return;
+  disconnect(document.sharedWatch_);
+  document.source_->shared = nullptr;
+  document.shared_.reset();
+  document.ownUndo_ = std::make_unique<platform::UndoManager>();
+  refreshScreens(document);
+  updateTitles(document);
+}
+
+void AppDocumentController::finishSaveAs(AppDocument& document, bool saved) {
+  if (!document.shared_) return;
+  if (!saved) {
+    (void)document.file_->handOver();
+    return;
+  }
+  // What was typed while the panel was up goes to the new file too.
+  const QString text = document.shared_->text();
+  unshare(document);
+  document.file_->setText(text);
+  if (const std::optional<QString> url = document.fileURL())
+    share(document, WorkspaceWindows::sharedDocument(*url), false);
+}
+
+void AppDocumentController::refreshScreens(AppDocument& document) {
+  for (SceneWindow* window : document.windows()) {
+    auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget());
+    if (!screen) continue;
+    screen->setUndoManager(document.undoManager());
+    if (screen->pane()) screen->pane()->scheduleEvaluation();
+  }
 }
 
 void AppDocumentController::windowClosing(AppDocument& document, SceneWindow* window) {

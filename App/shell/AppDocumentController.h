@@ -44,6 +44,7 @@ struct DocumentFileRead;
 
 namespace platform {
 class SceneWindow;
+class UndoManager;
 class UserDefaults;
 }  // namespace platform
 
@@ -66,6 +67,15 @@ class AppDocument final : public platform::DocumentController::Document {
   bool hasUnsavedChanges() const override;
   // Saves its file, asking where first while it is untitled.
   void save();
+  // The save panel, then the text goes to the file chosen, which the
+  // windows edit from then on; the file shared with a workspace keeps the
+  // text as saved, and its tabs stay on it.
+  void saveAs();
+  // Asks, then reads the file again in place of the edits: into the
+  // document shared with the workspace tabs showing it, when there is one.
+  void revertToSaved();
+  // The one undo stack of its windows: the shared document's while there is one.
+  platform::UndoManager* undoManager() const;
   // Closes its windows and the document at once, asking nothing.
   void close() override;
   // The draft that keeps its text while it is untitled; empty when none.
@@ -73,14 +83,24 @@ class AppDocument final : public platform::DocumentController::Document {
 
  private:
   friend class AppDocumentController;
+  // What the windows' editors read and write: the shared document while
+  // there is one, else the file. Outlives the document while a window does.
+  struct Source;
+
   AppDocument(AppDocumentController& controller, std::unique_ptr<DocumentFile> file);
 
   AppDocumentController& controller_;
   std::unique_ptr<DocumentFile> file_;
   // The document of a file inside an open workspace, shared with the tabs
-  // showing it: the windows edit, undo and save through it, so that two
-  // copies of the text never take each other's saves for another program's.
+  // showing it, whether the window or the workspace opened the file first:
+  // the windows edit, undo and save through it, so that two copies of the
+  // text never take each other's saves for another program's.
   std::shared_ptr<WorkspaceDocument> shared_;
+  QMetaObject::Connection sharedWatch_;
+  std::shared_ptr<Source> source_;
+  // The windows' undo stack while the file is not shared; the shared
+  // document takes it over, steps and all.
+  std::unique_ptr<platform::UndoManager> ownUndo_;
   std::vector<std::unique_ptr<DocumentPrompts>> prompts_;  // the latest is the file's
   QList<QPointer<platform::SceneWindow>> windows_;
   int untitledNumber_ = 0;
@@ -172,6 +192,7 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   void recentDocumentsChanged();
 
  private:
+  friend class AppDocument;
   struct Waiting {
     bool display = false;
     OpenResult completion;
@@ -195,6 +216,15 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   void complete(const std::vector<Waiting>& waiting, AppDocument* document,
                 const std::optional<MarkdownDocumentError>& error);
   platform::SceneWindow* makeWindow(AppDocument& document);
+  // The windows edit the file through `shared` from now on; `adopting`, it
+  // was just made and takes their unsaved text and undo steps.
+  void share(AppDocument& document, const std::shared_ptr<WorkspaceDocument>& shared, bool adopting);
+  void adoptShared(const std::shared_ptr<WorkspaceDocument>& made);
+  // The windows edit the document's own file again, on a new undo stack.
+  void unshare(AppDocument& document);
+  void finishSaveAs(AppDocument& document, bool saved);
+  // The windows' editors take the text and the undo stack anew.
+  void refreshScreens(AppDocument& document);
   void windowClosing(AppDocument& document, platform::SceneWindow* window);
   void updateTitles(AppDocument& document);
   void noteRecent(const QString& path);

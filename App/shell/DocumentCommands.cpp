@@ -76,8 +76,7 @@ void DocumentCommands::build(platform::CommandItems& items) {
   items.add(CommandPlace::fileSave,
             CommandItem::action(QCoreApplication::translate("DocumentCommands", "Save As\u2026"),
                                 keySequence(DocumentShortcuts::saveAs), hasDocument, [controller] {
-                                  if (AppDocument* document = controller->keyDocument())
-                                    document->file().runSavePanel();
+                                  if (AppDocument* document = controller->keyDocument()) document->saveAs();
                                 }));
   items.add(CommandPlace::fileSave, CommandItem::action(
                                         QCoreApplication::translate("DocumentCommands", "Revert to Saved"), {},
@@ -87,7 +86,7 @@ void DocumentCommands::build(platform::CommandItems& items) {
                                         },
                                         [controller] {
                                           if (AppDocument* document = controller->keyDocument()) {
-                                            document->file().revertToSaved();
+                                            document->revertToSaved();
                                           }
                                         }));
 }

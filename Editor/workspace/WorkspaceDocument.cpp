@@ -330,6 +330,24 @@ WorkspaceDocument::Outcome<QString> WorkspaceDocument::takeTheirs() {
   return kept.value();
 }
 
+WorkspaceDocument::Outcome<void> WorkspaceDocument::revertToSaved() {
+  settleWrite();
+  pendingSave_->stop();
+  const auto loaded = load();
+  if (!loaded) {
+    // Nothing was read: the edits stay, and so does their save.
+    if (isDirty_.peek() && diskConflict_.peek() == DiskConflict::none) scheduleSave();
+    return loaded;
+  }
+  conflictDeferred_.setIfChanged(false);
+  return {};
+}
+
+void WorkspaceDocument::adoptEdits(const std::optional<QString>& text, std::unique_ptr<platform::UndoManager> undo) {
+  if (undo) undoManager_ = std::move(undo);
+  if (text && *text != text_.peek()) setText(*text);
+}
+
 WorkspaceDocument::Outcome<void> WorkspaceDocument::saveAgain() {
   settleWrite();
   diskConflict_.setIfChanged(DiskConflict::none);

@@ -74,6 +74,13 @@ class WorkspaceDocument : public platform::ObservableObject {
   // It lives while someone holds it; the last holder saves before letting go.
   static Outcome<std::shared_ptr<WorkspaceDocument>> shared(const QString& url,
                                                             const std::optional<CloudWorkspace>& cloud);
+  // Told of each document `shared` makes, before anyone else is handed it:
+  // an editor that already edits the file through a document of its own (a
+  // document window opened before any workspace showed the file) hands its
+  // text and undo steps over (adoptEdits) and edits through this one from
+  // then on, so that the file never has two documents. One at a time.
+  using Adopter = std::function<void(const std::shared_ptr<WorkspaceDocument>&)>;
+  static void setAdopter(Adopter adopter);
   ~WorkspaceDocument() override;
 
   // "Norvel.WorkspaceDocument.didSave", posted after every save with the
@@ -98,6 +105,14 @@ class WorkspaceDocument : public platform::ObservableObject {
   platform::UndoManager& undoManager() const { return *undoManager_; }
   std::optional<qint64> diskDate() const;
   double saveDelay() const { return saveDelay_; }
+  // Takes over the text and the undo steps of another editor of the file:
+  // a text that differs is an edit, saved as any; `undo`, when given,
+  // becomes the text's one stack with the steps it holds.
+  void adoptEdits(const std::optional<QString>& text, std::unique_ptr<platform::UndoManager> undo);
+  // Reads the file again in place of the unsaved edits (a write on its way
+  // lands first); a conflict held goes with them. A file that cannot be
+  // read leaves the edits and their save as they were.
+  Outcome<void> revertToSaved();
   // Applies from the next edit on.
   void setSaveDelay(double seconds) { saveDelay_ = seconds; }
   // An autosave is armed or its write is on its way to the disk.

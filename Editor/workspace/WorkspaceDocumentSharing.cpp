@@ -19,7 +19,17 @@ std::vector<std::weak_ptr<WorkspaceDocument>>& sharedWorkspaceDocuments() {
   return documents;
 }
 
+WorkspaceDocument::Adopter& sharedDocumentAdopter() {
+  static WorkspaceDocument::Adopter adopter;
+  return adopter;
+}
+
 }  // namespace
+
+void WorkspaceDocument::setAdopter(Adopter adopter) {
+  Q_ASSERT(platform::isMainThread());
+  sharedDocumentAdopter() = std::move(adopter);
+}
 
 WorkspaceDocument::Outcome<std::shared_ptr<WorkspaceDocument>> WorkspaceDocument::shared(
     const QString& url, const std::optional<CloudWorkspace>& cloud) {
@@ -34,6 +44,8 @@ WorkspaceDocument::Outcome<std::shared_ptr<WorkspaceDocument>> WorkspaceDocument
   if (!made) return made.error();
   std::shared_ptr<WorkspaceDocument> opened(std::move(made).value());
   documents.push_back(opened);
+  // A copy: the adopter may set another.
+  if (const Adopter adopter = sharedDocumentAdopter()) adopter(opened);
   return opened;
 }
 

@@ -58,7 +58,19 @@ QString tail(const QString& text) { return text.mid(std::max<qsizetype>(text.siz
 
 }  // namespace
 
-void start(const QString& text, const MarkdownEditorConfiguration& configuration) {
+namespace {
+
+// Whether an entry of exactly this text under this fingerprint is running or
+// waiting to be taken; the caller holds the lock.
+bool holds(const Pending& p, const QString& text, const QString& fingerprint) {
+  const QString h = head(text);
+  const QString t = tail(text);
+  return std::any_of(p.entries.begin(), p.entries.end(), [&](const std::shared_ptr<Entry>& e) {
+    return e->length == text.size() && e->fingerprint == fingerprint && e->head == h && e->tail == t && e->text == text;
+  });
+}
+
+void queue(const QString& text, const MarkdownEditorConfiguration& configuration, bool unlessHeld) {
   if (text.size() < threshold) return;
   auto registry = std::make_shared<const ExtensionRegistry>(
       configuration.extensions, DirectiveRegistry(configuration.directives, configuration.directiveSettings));
@@ -79,6 +91,7 @@ void start(const QString& text, const MarkdownEditorConfiguration& configuration
   {
     std::lock_guard guard(p.lock);
     purge(p);
+    if (unlessHeld && holds(p, text, entry->fingerprint)) return;
     entry->started = now(p);
     p.entries.push_back(entry);
     followUp = p.followUp;
@@ -107,6 +120,14 @@ void start(const QString& text, const MarkdownEditorConfiguration& configuration
     std::lock_guard guard(p.lock);
     purge(p);
   });
+}
+
+}  // namespace
+
+void start(const QString& text, const MarkdownEditorConfiguration& configuration) { queue(text, configuration, false); }
+
+void startUnlessHeld(const QString& text, const MarkdownEditorConfiguration& configuration) {
+  queue(text, configuration, true);
 }
 
 void setCompanion(FollowUp companion) {

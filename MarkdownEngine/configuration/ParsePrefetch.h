@@ -20,6 +20,10 @@ inline constexpr std::chrono::seconds lifetime{10};
 
 // Queues a background parse of `text` under the configuration's dialect.
 void start(const QString& text, const MarkdownEditorConfiguration& configuration);
+// The same, unless a pre-parse of exactly this text under the same registry
+// is running or waiting to be taken (an editor about to show a text that
+// nothing read off the main thread).
+void startUnlessHeld(const QString& text, const MarkdownEditorConfiguration& configuration);
 
 // What follows each pre-parse on its worker (the editor files the tokens by
 // kind there), handed out with it; none by default.

@@ -387,6 +387,40 @@ TEST_F(DocumentFileTest, RevertInstallsTheFile) {
   EXPECT_FALSE(file->isEdited());
 }
 
+// Handed over to another document, the file gives up its edits, writes,
+// reads and asks nothing, and only tells of outside changes; its revert
+// reads through the other document. Taken back, it saves as before.
+TEST_F(DocumentFileTest, AHandedOverFileOnlyTellsOfChangesUntilTakenBack) {
+  write(path("note.md"), "saved");
+  auto file = openDocument(path("note.md"));
+  ASSERT_TRUE(file);
+  file->setAutosaveDelay(10);
+  int told = 0;
+  QObject::connect(file.get(), &DocumentFile::diskChangedWhileHandedOver, [&] { ++told; });
+  file->setText(QStringLiteral("typed"));
+  EXPECT_EQ(file->handOver(), QStringLiteral("typed"));
+  EXPECT_FALSE(file->isEdited());
+  EXPECT_TRUE(saveAndWait(*file));
+  writeFromChild(path("note.md"), "theirs");
+  EXPECT_TRUE(testwait::until([&] { return told > 0; }));
+  testwait::run(200);
+  EXPECT_EQ(read(path("note.md")), QByteArray("theirs"));
+  EXPECT_EQ(file->text(), QStringLiteral("typed"));
+  EXPECT_TRUE(prompts.alerts.empty());
+
+  int reread = 0;
+  file->revertToSaved({}, [&] { return ++reread > 0; });
+  ASSERT_EQ(prompts.alerts.size(), 1u);
+  prompts.answer(QStringLiteral("Revert"));
+  EXPECT_EQ(reread, 1);
+  EXPECT_EQ(file->text(), QStringLiteral("typed"));
+
+  file->takeBack(QStringLiteral("theirs"));
+  file->setText(QStringLiteral("theirs, then mine"));
+  EXPECT_TRUE(testwait::until([&] { return read(path("note.md")) == "theirs, then mine"; }));
+  EXPECT_EQ(prompts.alerts.size(), 1u);
+}
+
 }  // namespace
 
 namespace {

@@ -9,6 +9,7 @@ namespace nv {
 namespace {
 
 using testing::noteFolderRead;
+using testing::RunningNorvel;
 
 using TypingKilledTest = testing::NoteFolderWindowTest;
 

@@ -18,6 +18,7 @@
 #include "Platform/files/RecoveryCopy.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/runtime/NotificationCenter.h"
+#include "Platform/runtime/UndoManager.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FileSandbox.h"
 
@@ -550,6 +551,85 @@ TEST_F(WorkspaceDocumentTest, AWriteRightAfterOurSaveIsAnOutsideChange) {
       EXPECT_FALSE(document->isDirty());
     }
   }
+}
+
+// Revert to Saved reads the file in place of the edits, a conflict held
+// included; a file that cannot be read leaves the edits and their save.
+TEST_F(WorkspaceDocumentTest, RevertToSavedReadsTheFileInPlaceOfTheEdits) {
+  struct Case {
+    const char* name;
+    QByteArray outside;  // written by another program after the edit
+    bool removed;
+    QString text;
+    bool dirty;
+  };
+  const Case cases[] = {
+      {"edited", {}, false, QStringLiteral("saved"), false},
+      {"changed elsewhere", "theirs", false, QStringLiteral("theirs"), false},
+      {"removed", {}, true, QStringLiteral("mine"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(note, "saved");
+    auto document = open(note);
+    ASSERT_TRUE(document);
+    document->setSaveDelay(3600);
+    document->setText(QStringLiteral("mine"));
+    if (!c.outside.isEmpty()) {
+      write(note, c.outside);
+      EXPECT_FALSE(document->reloadIfChangedOnDisk());
+      EXPECT_EQ(document->diskConflict(), DiskConflict::changedOnDisk);
+    }
+    if (c.removed) {
+      ASSERT_TRUE(QFile::remove(note));
+    }
+    EXPECT_EQ(document->revertToSaved().ok(), !c.removed);
+    EXPECT_EQ(document->text(), c.text);
+    EXPECT_EQ(document->isDirty(), c.dirty);
+    EXPECT_EQ(document->isSaveScheduled(), c.dirty);
+    if (!c.removed) {
+      EXPECT_EQ(document->diskConflict(), DiskConflict::none);
+      EXPECT_EQ(read(note), c.text.toUtf8());
+    }
+  }
+  EXPECT_FALSE(QFile::exists(root + QStringLiteral("/note 2.md")));
+}
+
+// The adopter hears of each shared document made, once: an editor of the
+// file hands over its unsaved text, saved as any edit, and its undo steps.
+TEST_F(WorkspaceDocumentTest, ASharedDocumentMadeTakesOverAnotherEditorsTextAndUndoSteps) {
+  write(note, "saved");
+  int undone = 0;
+  platform::UndoManager* handed = nullptr;
+  QList<WorkspaceDocument*> told;
+  WorkspaceDocument::setAdopter([&](const std::shared_ptr<WorkspaceDocument>& made) {
+    told.append(made.get());
+    auto undo = std::make_unique<platform::UndoManager>();
+    undo->setGroupsByEvent(false);
+    undo->registerUndo(nullptr, [&undone] { ++undone; });
+    handed = undo.get();
+    made->setSaveDelay(0.01);
+    made->adoptEdits(QStringLiteral("typed"), std::move(undo));
+  });
+  auto first = WorkspaceDocument::shared(note, std::nullopt);
+  auto second = WorkspaceDocument::shared(note, std::nullopt);
+  WorkspaceDocument::setAdopter({});
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first.value(), second.value());
+  EXPECT_EQ(told, QList<WorkspaceDocument*>{first.value().get()});
+
+  WorkspaceDocument& document = *first.value();
+  EXPECT_EQ(&document.undoManager(), handed);
+  EXPECT_EQ(document.text(), QStringLiteral("typed"));
+  EXPECT_TRUE(document.isDirty());
+  EXPECT_TRUE(testwait::until([&] { return read(note) == "typed"; }));
+  document.undoManager().undo();
+  EXPECT_EQ(undone, 1);
+  // The same text again is no edit.
+  const quint64 revision = document.textRevision();
+  document.adoptEdits(QStringLiteral("typed"), nullptr);
+  EXPECT_EQ(document.textRevision(), revision);
+  EXPECT_EQ(&document.undoManager(), handed);
 }
 
 }  // namespace

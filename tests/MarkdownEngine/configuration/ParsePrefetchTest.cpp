@@ -87,6 +87,25 @@ TEST(ParsePrefetch, FirstInFirstOutAndExpiry) {
   EXPECT_EQ(ParsePrefetch::pendingCount(), 0);
 }
 
+// An editor about to show a text starts its parse only when none of that
+// text under its registry runs or waits, done or not.
+TEST(ParsePrefetch, StartUnlessHeldStartsOnlyWhatIsNotHeld) {
+  ManualClock clock;
+  const auto config = MarkdownEditorConfiguration::defaults();
+  const QString big = document(120000);
+  ParsePrefetch::startUnlessHeld(big, config);
+  ParsePrefetch::startUnlessHeld(big, config);
+  EXPECT_EQ(ParsePrefetch::pendingCount(), 1);
+  ASSERT_NE(ParsePrefetch::take(big, fingerprintOf(config)), nullptr);
+  ParsePrefetch::startUnlessHeld(big, config);
+  EXPECT_EQ(ParsePrefetch::pendingCount(), 1);
+  // Another text is another parse.
+  ParsePrefetch::startUnlessHeld(big + QStringLiteral("x"), config);
+  EXPECT_EQ(ParsePrefetch::pendingCount(), 2);
+  clock.t += 10s;
+  EXPECT_EQ(ParsePrefetch::pendingCount(), 0);
+}
+
 TEST(ParsePrefetch, SameLengthAndEndsButAnotherTextIsNotAdopted) {
   ManualClock clock;
   const auto config = MarkdownEditorConfiguration::defaults();

@@ -13,10 +13,7 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
 #include <QToolBar>
-#include <atomic>
 
 #include "App/chrome/ThemedPage.h"
 #include "App/documents/DocumentFile.h"
@@ -28,13 +25,16 @@
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/App/shell/DocumentWindowsFixture.h"
+#include "tests/support/HeldPreParse.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tests/support/Xdotool.h"
 
 namespace nv {
 namespace {
 
+using testing::HeldPreParse;
 using testing::HeldReads;
+using testing::keepsTurning;
 
 // Where each widget from `widget` up to its window sits, for a failure's message.
 std::string ancestry(const QWidget* widget) {
@@ -150,34 +150,6 @@ TEST_F(OpenedDocumentFocusTest, KeysTypedBeforeTheTextArrivesWaitForIt) {
   testshot::save(*frame, QStringLiteral("opened-document-after-text.png"));
   window->close();
   testwait::run(100);
-}
-
-// Holds every pre-parse on its worker, once done, until release() or the end of the scope.
-class HeldPreParse {
- public:
-  HeldPreParse() {
-    ParsePrefetch::setFollowUp([released = released_](const DocumentParseState&) {
-      for (int waited = 0; !*released && waited < 30000; waited += 5) QThread::msleep(5);
-      return std::shared_ptr<const void>();
-    });
-  }
-  ~HeldPreParse() {
-    release();
-    ParsePrefetch::setFollowUp({});
-  }
-  void release() { released_->store(true); }
-
- private:
-  std::shared_ptr<std::atomic<bool>> released_ = std::make_shared<std::atomic<bool>>(false);
-};
-
-// Whether the main thread keeps turning: a timer's ticks counted while waiting for them.
-bool keepsTurning() {
-  int turns = 0;
-  QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
-  ticker.start(1);
-  return testwait::until([&] { return turns >= 50; });
 }
 
 TEST_F(OpenedDocumentFocusTest, ALongNotesWordsShowPlainWhileItsParseRuns) {

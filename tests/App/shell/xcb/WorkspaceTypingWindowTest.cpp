@@ -6,14 +6,20 @@
 // focus only when the user asked for it, and two windows on one note typed
 // into in turn write one file with both edits, no banner and no copy; two
 // tabs, or a tab and a document window, on one note undo each other's
-// typing from one stack.
+// typing from one stack. A document window opened on a note before its
+// workspace joins the workspace's document of it, typing and undo steps
+// kept, and its Revert, Save As and the note's rename or move in the
+// workspace act on that one document.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <functional>
 
 #include "App/documents/DocumentFile.h"
 #include "App/editorwindow/EditorScreen.h"
@@ -21,6 +27,7 @@
 #include "App/find/FolderSearchField.h"
 #include "App/find/FolderSearchModel.h"
 #include "App/shell/AppDocumentController.h"
+#include "App/shell/DocumentCommands.h"
 #include "App/shell/WorkspaceBanner.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
@@ -28,6 +35,9 @@
 #include "Editor/workspace/WorkspaceSession.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
+#include "Platform/files/Paths.h"
+#include "Platform/runtime/UndoManager.h"
+#include "Platform/window/CommandTable.h"
 #include "Platform/window/WindowFrame.h"
 #include "Platform/window/WindowTabGroup.h"
 #include "tests/App/shell/DocumentWindowsFixture.h"
@@ -45,6 +55,84 @@ class WorkspaceTypingWindowTest : public WorkspaceScreenTest {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
     WorkspaceScreenTest::SetUp();
   }
+  void TearDown() override {
+    menus.reset();
+    if (appDocuments) {
+      const QList<AppDocument*> open = appDocuments->appDocuments();
+      for (AppDocument* document : open) document->close();
+      testwait::turn();
+    }
+    appDocuments.reset();
+    WorkspaceScreenTest::TearDown();
+  }
+
+  // The document controller of document windows, installed as the shared one on first use.
+  AppDocumentController& documents() {
+    if (!appDocuments) {
+      appDocuments = std::make_unique<AppDocumentController>(standard.get());
+      appDocuments->setPromptsFactory([this](QWidget*) { return std::make_unique<SharedPrompts>(scripted); });
+      platform::DocumentController::setShared(appDocuments.get());
+    }
+    return *appDocuments;
+  }
+  // A document window on `note`, as `norvel note.md` or File > Open make it, once its editor is made.
+  struct DocumentWindow {
+    AppDocument* document = nullptr;
+    platform::SceneWindow* window = nullptr;
+    NativeTextView* view = nullptr;
+  };
+  DocumentWindow openDocumentWindow(const QString& note) {
+    auto opened = std::make_shared<AppDocument*>(nullptr);
+    documents().open(note, true, [opened](AppDocument* document, bool, const auto&) { *opened = document; });
+    EXPECT_TRUE(testwait::until([&] { return *opened != nullptr; }));
+    if (!*opened) return {};
+    platform::SceneWindow* window = (*opened)->windows().first();
+    auto* screen = dynamic_cast<EditorScreen*>(window->contentWidget());
+    EXPECT_TRUE(testwait::until([&] { return screen->pane() && screen->pane()->coordinator(); }));
+    if (!screen->pane() || !screen->pane()->coordinator()) return {};
+    return {*opened, window, screen->pane()->coordinator()->textView()};
+  }
+  // The File menu's item titled `title` in `window`, as the command table made it.
+  QAction* fileMenuItem(const platform::SceneWindow& window, const QString& title) {
+    if (!menus) {
+      menus = std::make_unique<platform::CommandTable>();
+      menus->add(std::make_unique<DocumentCommands>(documents()));
+    }
+    menus->evaluate();
+    QMenuBar* bar = menus->menuBar(window.frame());
+    if (!bar || bar->actions().isEmpty()) return nullptr;
+    for (QAction* action : bar->actions().first()->menu()->actions()) {
+      if (action->text() == title) return action;
+    }
+    return nullptr;
+  }
+  // A workspace window on `note` of `root` whose editor is made.
+  platform::SceneWindow* workspaceOn(const QString& root, const QString& note) {
+    platform::SceneWindow* tab =
+        made(WorkspaceScreen::folderScene(), std::any(root),
+             {{WorkspaceScreen::documentKey(), note}, {WorkspaceScreen::initializedKey(), true}});
+    EXPECT_TRUE(activate(*tab));
+    contentOf(*tab);
+    return tab;
+  }
+  // Nothing was asked or shown about the note's file, and the folder holds only `names`.
+  void expectNoConflict(platform::SceneWindow& tab, const QString& root, const QStringList& names,
+                        size_t questions = 0) {
+    testwait::turn();
+    EXPECT_EQ(scripted.alerts.size(), questions) << lastQuestion();
+    WorkspaceDocumentPane* pane = contentOf(tab).documentPane();
+    EXPECT_FALSE(pane->diskBanner()->isVisibleTo(pane));
+    EXPECT_FALSE(pane->errorBanner()->isVisibleTo(pane));
+    EXPECT_EQ(QDir(root).entryList(QDir::Files, QDir::Name), names);
+  }
+
+  std::string lastQuestion() const {
+    return scripted.alerts.empty() ? std::string() : scripted.alerts.back().alert.message.toStdString();
+  }
+
+  ScriptedDocumentPrompts scripted;
+  std::unique_ptr<AppDocumentController> appDocuments;
+  std::unique_ptr<platform::CommandTable> menus;
 
   // The window's content once its note's editor is made.
   static WorkspaceContent& contentOf(platform::SceneWindow& window) {
@@ -299,6 +387,166 @@ TEST_F(WorkspaceTypingWindowTest, DocumentWindowOnANoteOpenInATabSharesItsDocume
   testshot::save(*window->frame(), QStringLiteral("document-window-shared-note.png"));
   opened->close();
   testwait::turn();
+}
+
+TEST_F(WorkspaceTypingWindowTest, DocumentWindowOpenedBeforeItsWorkspaceJoinsTheWorkspacesDocument) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  const DocumentWindow opened = openDocumentWindow(note);
+  ASSERT_TRUE(opened.view);
+  NativeTextView* b = opened.view;
+
+  // Typed before any workspace shows the note, and not saved yet.
+  opened.document->file().setAutosaveDelay(3'600'000);
+  ASSERT_TRUE(activate(*opened.window));
+  b->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == b; }));
+  key(QStringLiteral("ctrl+Home"));
+  type(QStringLiteral("Window."));
+  ASSERT_TRUE(testwait::until([&] { return b->string() == QStringLiteral("Window.Start.\n"); }));
+  EXPECT_EQ(contents(note), QByteArray("Start.\n"));
+
+  // The folder opened as a workspace on the note: its tab shows the window's
+  // text, which the one document saves, and both undo on the window's stack.
+  platform::SceneWindow* tab = workspaceOn(root, note);
+  NativeTextView* a = textViewOf(contentOf(*tab));
+  EXPECT_TRUE(testwait::until([&] { return a->string() == QStringLiteral("Window.Start.\n"); }));
+  EXPECT_TRUE(testwait::until([&] { return contents(note) == "Window.Start.\n"; }, 10000));
+  EXPECT_EQ(opened.document->undoManager(), &contentOf(*tab).session().document()->undoManager());
+
+  play(note,
+       {{tab, a, QStringLiteral("ctrl+End"), QStringLiteral("Tab."), "Window.Start.\nTab."},
+        {opened.window, b, QStringLiteral("ctrl+End"), QStringLiteral(" More."), "Window.Start.\nTab. More."},
+        {tab, a, QStringLiteral("ctrl+z"), QString(), "Window.Start.\nTab."},
+        {opened.window, b, QStringLiteral("ctrl+z"), QString(), "Window.Start.\n"},
+        // The window's typing from before the workspace opened.
+        {tab, a, QStringLiteral("ctrl+z"), QString(), "Start.\n"},
+        {opened.window, b, QStringLiteral("ctrl+shift+z"), QString(), "Window.Start.\n"}},
+       {a, b});
+  expectNoConflict(*tab, root, {QStringLiteral("Trip plan.md")});
+  EXPECT_TRUE(testwait::until([&] { return !opened.document->hasUnsavedChanges(); }));
+  testshot::save(*opened.window->frame(), QStringLiteral("document-window-before-workspace.png"));
+  testshot::save(*tab->frame(), QStringLiteral("workspace-after-document-window.png"));
+}
+
+TEST_F(WorkspaceTypingWindowTest, RevertInADocumentWindowReadsTheSharedNoteAgainForEveryView) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  platform::SceneWindow* tab = workspaceOn(root, note);
+  NativeTextView* a = textViewOf(contentOf(*tab));
+  WorkspaceDocument* shared = contentOf(*tab).session().document();
+  const DocumentWindow opened = openDocumentWindow(note);
+  ASSERT_TRUE(opened.view);
+  ASSERT_EQ(opened.document->undoManager(), &shared->undoManager());
+
+  // Typed in the window and kept unsaved: the one document is edited.
+  shared->setSaveDelay(3600);
+  ASSERT_TRUE(activate(*opened.window));
+  opened.view->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == opened.view; }));
+  key(QStringLiteral("ctrl+Home"));
+  type(QStringLiteral("Unsaved."));
+  ASSERT_TRUE(testwait::until([&] { return a->string() == QStringLiteral("Unsaved.Start.\n"); }));
+  ASSERT_TRUE(shared->isDirty());
+
+  QAction* revert = fileMenuItem(*opened.window, QStringLiteral("Revert to Saved"));
+  ASSERT_TRUE(revert);
+  ASSERT_TRUE(revert->isEnabled());
+  revert->trigger();
+  ASSERT_EQ(scripted.alerts.size(), 1u);
+  scripted.answer(QStringLiteral("Revert"));
+  for (NativeTextView* view : {a, opened.view}) {
+    EXPECT_TRUE(testwait::until([&] { return view->string() == QStringLiteral("Start.\n"); }))
+        << view->string().toStdString();
+  }
+  EXPECT_FALSE(shared->isDirty());
+  EXPECT_FALSE(opened.document->hasUnsavedChanges());
+
+  // Typing after it is saved as before.
+  shared->setSaveDelay(0.05);
+  play(note, {{tab, a, QStringLiteral("ctrl+End"), QStringLiteral("After."), "Start.\nAfter."}}, {a, opened.view});
+  expectNoConflict(*tab, root, {QStringLiteral("Trip plan.md")}, 1);
+}
+
+TEST_F(WorkspaceTypingWindowTest, SaveAsInADocumentWindowLeavesTheSharedNoteToItsTab) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  platform::SceneWindow* tab = workspaceOn(root, note);
+  NativeTextView* a = textViewOf(contentOf(*tab));
+  const DocumentWindow opened = openDocumentWindow(note);
+  ASSERT_TRUE(opened.view);
+  NativeTextView* b = opened.view;
+  play(note, {{opened.window, b, QStringLiteral("ctrl+Home"), QStringLiteral("Typed."), "Typed.Start.\n"}}, {a, b});
+
+  // The note keeps what was typed; the window goes on in the new file.
+  const QString copy = root + QStringLiteral("/Copy.md");
+  scripted.panelAnswer = copy;
+  QAction* saveAs = fileMenuItem(*opened.window, QStringLiteral("Save As\u2026"));
+  ASSERT_TRUE(saveAs);
+  saveAs->trigger();
+  ASSERT_TRUE(testwait::until([&] { return contents(copy) == "Typed.Start.\n"; }));
+  EXPECT_TRUE(testwait::until([&] { return opened.window->title() == QStringLiteral("Copy.md"); }));
+  EXPECT_EQ(contents(note), QByteArray("Typed.Start.\n"));
+
+  play(copy, {{opened.window, b, QStringLiteral("ctrl+End"), QStringLiteral("Copied."), "Typed.Start.\nCopied."}}, {b});
+  play(note, {{tab, a, QStringLiteral("ctrl+End"), QStringLiteral("Tab."), "Typed.Start.\nTab."}}, {a});
+  EXPECT_EQ(b->string(), QStringLiteral("Typed.Start.\nCopied."));
+  EXPECT_EQ(contents(copy), QByteArray("Typed.Start.\nCopied."));
+  // Undo in the window undoes only what was typed in the new file.
+  play(copy,
+       {{opened.window, b, QStringLiteral("ctrl+z"), QString(), "Typed.Start.\n"},
+        {opened.window, b, QStringLiteral("ctrl+z"), QString(), "Typed.Start.\n"}},
+       {b});
+  EXPECT_EQ(contents(note), QByteArray("Typed.Start.\nTab."));
+  expectNoConflict(*tab, root, {QStringLiteral("Copy.md"), QStringLiteral("Trip plan.md")});
+  testshot::save(*opened.window->frame(), QStringLiteral("document-window-save-as-shared.png"));
+}
+
+TEST_F(WorkspaceTypingWindowTest, NoteRenamedOrMovedInItsWorkspaceTakesItsDocumentWindowAlong) {
+  struct Case {
+    const char* name;
+    // Renames or moves the note in `session`; its new path.
+    std::function<QString(WorkspaceSession& session, const QString& note, const QString& root)> relocate;
+  };
+  const QList<Case> cases{
+      {"rename", [](WorkspaceSession& session, const QString& note,
+                    const QString&) { return session.rename(note, QStringLiteral("Renamed")).value_or(QString()); }},
+      {"move",
+       [](WorkspaceSession& session, const QString& note, const QString& root) {
+         const QList<QString> moved = session.move({note}, root + QStringLiteral("/sub"));
+         return moved.isEmpty() ? QString() : moved.first();
+       }},
+  };
+  int round = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const QString base = QStringLiteral("ws%1").arg(++round);
+    const QString note = file(base + QStringLiteral("/Trip plan.md"), "Start.\n");
+    file(base + QStringLiteral("/sub/Other.md"), "Other\n");
+    const QString root = folder(base);
+    platform::SceneWindow* tab = workspaceOn(root, note);
+    NativeTextView* a = textViewOf(contentOf(*tab));
+    const DocumentWindow opened = openDocumentWindow(note);
+    ASSERT_TRUE(opened.view);
+
+    const QString moved = platform::paths::canonical(each.relocate(contentOf(*tab).session(), note, root));
+    ASSERT_FALSE(moved.isEmpty());
+    ASSERT_TRUE(QFile::exists(moved));
+    EXPECT_TRUE(testwait::until([&] { return opened.document->fileURL() == moved; }))
+        << opened.document->fileURL().value_or(QString()).toStdString();
+    EXPECT_EQ(opened.window->title(), platform::paths::lastComponent(moved));
+
+    play(moved, {{opened.window, opened.view, QStringLiteral("ctrl+End"), QStringLiteral("Moved."), "Start.\nMoved."}},
+         {a, opened.view});
+    EXPECT_FALSE(QFile::exists(note));
+    testwait::turn();
+    EXPECT_TRUE(scripted.alerts.empty()) << lastQuestion();
+    WorkspaceDocumentPane* pane = contentOf(*tab).documentPane();
+    EXPECT_FALSE(pane->diskBanner()->isVisibleTo(pane));
+    opened.document->close();
+    tab->close();
+    testwait::turn();
+  }
 }
 
 }  // namespace
