@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMetaEnum>
 #include <QThread>
 #include <algorithm>
@@ -161,6 +162,35 @@ QString EventLoopTrace::describe(std::size_t count) const {
   for (const Held& held : longest(count))
     parts.append(QStringLiteral("%1 ms %2").arg(held.milliseconds, 0, 'f', 1).arg(held.what));
   return parts.join(QStringLiteral("; "));
+}
+
+MainThreadStalls::MainThreadStalls() {
+  timer_.setInterval(1);
+  timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    longest_ = std::max(longest_, clock_.nsecsElapsed() / 1e6 - 1);
+    clock_.restart();
+  });
+  clock_.start();
+  timer_.start();
+}
+
+bool runEventsUntil(const std::function<bool()>& done, double seconds) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(2);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start();
+  QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+
+void runEventsFor(double seconds) {
+  runEventsUntil([] { return false; }, seconds);
 }
 
 }  // namespace nv::bench

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <vector>
 
 namespace nv::bench {
@@ -57,5 +59,24 @@ class EventLoopTrace {
   std::vector<Delivered> delivered_;
   QElapsedTimer clock_;
 };
+
+// The longest time the main thread went without turning its event loop,
+// measured by a 1 ms timer that ticks from construction on.
+class MainThreadStalls {
+ public:
+  MainThreadStalls();
+  double longestMilliseconds() const { return longest_ > 0 ? longest_ : 0; }
+  const QObject* ticker() const { return &timer_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  double longest_ = 0;
+};
+
+// Runs the main event loop until `done` holds or `seconds` pass; whether
+// it holds.
+bool runEventsUntil(const std::function<bool()>& done, double seconds);
+void runEventsFor(double seconds);
 
 }  // namespace nv::bench

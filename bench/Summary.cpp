@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "BenchTexts.h"
+#include "QuickOpenReturnBenchmarks.h"
 #include "WorkspaceBenchmarks.h"
 
 namespace nv::bench {
@@ -205,6 +206,7 @@ void printSummary(const std::map<std::string, RunResult>& results) {
                 verdict(ranking->seconds * 1e3 < rankingTargetMilliseconds));
   }
   printWorkspaceTargets(results);
+  printQuickOpenReturnTargets(results);
   if (const auto code = find(results, "highlight/keystroke/3000")) {
     std::printf("  keystroke in a 3000-unit code block: median %.0f us, p99 %.0f us, under %.0f us %s\n",
                 code->counters.at("median_us"), code->counters.at("p99_us"), codeKeystrokeTargetMicroseconds,

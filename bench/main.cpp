@@ -15,6 +15,7 @@
 #include "ParseBenchmarks.h"
 #include "PathologicalBenchmarks.h"
 #include "PdfExportBenchmarks.h"
+#include "QuickOpenReturnBenchmarks.h"
 #include "RichTextBenchmarks.h"
 #include "SpellingBenchmarks.h"
 #include "Summary.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   nv::bench::registerLayoutBenchmarks();
   nv::bench::registerViewportBenchmarks();
   nv::bench::registerWorkspaceBenchmarks();
+  nv::bench::registerQuickOpenReturnBenchmarks();
   nv::bench::registerCodeHighlightBenchmarks();
   nv::bench::registerRichTextBenchmarks();
   nv::bench::registerPaneBenchmarks();

@@ -85,6 +85,11 @@ namespace {
 
 // An edit up to this many units is laid out as soon as it is processed.
 constexpr qsizetype eagerLayoutLimit = 16 * 1024;
+// A replacement of the whole text longer than this (another note shown in
+// the view) is laid out as the viewport needs it, as a long edit is: its
+// paragraphs past the shown ones are estimated, and the turn that puts it
+// in stays short.
+constexpr qsizetype wholeTextEagerLimit = 2048;
 
 }  // namespace
 
@@ -92,7 +97,9 @@ void TextView::afterEditProcessed() {
   const Range edited = editedSinceLayout_;
   editedSinceLayout_ = Range::notFound();
   // Typing relays its paragraph at once, so that positions below it are measured, not estimated.
-  if (!edited.isNotFound() && edited.length <= eagerLayoutLimit) layout_->ensureLayout(edited);
+  const bool wholeText = edited.location == 0 && edited.length == storage_->length();
+  const qsizetype limit = wholeText ? wholeTextEagerLimit : eagerLayoutLimit;
+  if (!edited.isNotFound() && edited.length <= limit) layout_->ensureLayout(edited);
   displayEditedParagraphs();
   // After the shown paragraphs the edit touched are laid out: they may lie above the anchor.
   keepAnchorSteady();
