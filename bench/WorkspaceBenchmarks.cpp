@@ -111,48 +111,6 @@ void wikiNameInsert(benchmark::State& state) {
   }
 }
 
-// Runs the main event loop until `done` holds or `seconds` pass.
-bool runUntil(const std::function<bool()>& done, double seconds) {
-  if (done()) return true;
-  QEventLoop loop;
-  QTimer poll;
-  poll.setInterval(2);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start();
-  QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-  loop.exec();
-  return done();
-}
-
-void runFor(double seconds) {
-  runUntil([] { return false; }, seconds);
-}
-
-// The longest time the main thread went without turning its event loop,
-// measured by a 1 ms timer.
-class MainThreadStalls {
- public:
-  MainThreadStalls() {
-    timer_.setInterval(1);
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longest_ = std::max(longest_, clock_.nsecsElapsed() / 1e6 - 1);
-      clock_.restart();
-    });
-    clock_.start();
-    timer_.start();
-  }
-  double longestMilliseconds() const { return std::max(longest_, 0.0); }
-  const QObject* ticker() const { return &timer_; }
-
- private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  double longest_ = 0;
-};
-
 // What held the main thread longest in each benchmark, for the summary.
 std::map<std::string, QString>& heldEvents() {
   static std::map<std::string, QString> held;
@@ -248,24 +206,24 @@ void searchStall(benchmark::State& state) {
   // Once before timing: the first rows of a process load fonts and draw
   // the symbols, which a window has done long before its first search.
   model.setQuery(QString::fromLatin1(NoteFolder::rareWord));
-  runUntil([&] { return !model.isSearching() && list.isComplete(); }, 60);
+  runEventsUntil([&] { return !model.isSearching() && list.isComplete(); }, 60);
   for (auto _ : state) {
     model.setQuery(QString());
-    runFor(0.3);
+    runEventsFor(0.3);
     {
       // What the machine's load alone costs the main thread.
       MainThreadStalls stalls;
-      runFor(1.0);
+      runEventsFor(1.0);
       idle = std::max(idle, stalls.longestMilliseconds());
     }
-    runFor(0.05);
+    runEventsFor(0.05);
     MainThreadStalls stalls;
     EventLoopTrace trace;
     QElapsedTimer clock;
     clock.start();
     const double cpuStart = threadCpuSeconds();
     model.setQuery(QString::fromLatin1(NoteFolder::frequentWord));
-    runUntil([&] { return !model.isSearching() && list.isComplete(); }, 60);
+    runEventsUntil([&] { return !model.isSearching() && list.isComplete(); }, 60);
     seconds = clock.nsecsElapsed() / 1e9;
     // The stall timer's own ticks are in it: the same for any list.
     mainCpu = threadCpuSeconds() - cpuStart;
@@ -305,8 +263,8 @@ void outsideChange(benchmark::State& state) {
     if (property == u"generation") wikiNames = index.wikiResolver();
   });
   index.watch(folder.root, DocumentIndex::workspaceLimit);
-  runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 120);
-  runFor(1.0);
+  runEventsUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 120);
+  runEventsFor(1.0);
   const double settle = 1.5;
   // The process's own use while nothing changes, per second. The stall
   // timer ticks a thousand times a second, which on a loaded machine costs
@@ -315,7 +273,7 @@ void outsideChange(benchmark::State& state) {
   double idleRate = 0;
   {
     const double idleStart = cpuSeconds();
-    runFor(3 * settle);
+    runEventsFor(3 * settle);
     idleRate = (cpuSeconds() - idleStart) / (3 * settle);
   }
   int made = 0;
@@ -325,9 +283,9 @@ void outsideChange(benchmark::State& state) {
     QFile file(folder.root + QStringLiteral("/folder 07/Outside %1.md").arg(made++));
     if (file.open(QIODevice::WriteOnly)) file.write("# Outside\n\nWritten by another program.\n");
     file.close();
-    runUntil([&] { return index.generation() > generation && !index.isRefreshing() && !backlinks.isLoading(); }, 60);
+    runEventsUntil([&] { return index.generation() > generation && !index.isRefreshing() && !backlinks.isLoading(); }, 60);
     // Later work caused by the change counts too.
-    runFor(settle);
+    runEventsFor(settle);
   };
   std::vector<double> cpus;
   double longest = 0;
@@ -374,34 +332,34 @@ void backlinksStall(benchmark::State& state, int notes) {
     if (property == u"generation" || (property == u"isRefreshing" && index.isRefreshing())) backlinks.load(hub, index);
   });
   index.watch(folder.root, DocumentIndex::workspaceLimit);
-  runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 300);
-  runUntil([&] { return panel.isShowing(); }, 60);
+  runEventsUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 300);
+  runEventsUntil([&] { return panel.isShowing(); }, 60);
   const auto shown = [&] { return !backlinks.isLoading() && panel.isShowing(); };
   double opened = 0, saved = 0, openSeconds = 0;
   for (auto _ : state) {
     backlinks.load(std::nullopt, index);
-    runFor(0.3);
+    runEventsFor(0.3);
     {
       MainThreadStalls stalls;
       EventLoopTrace trace;
       QElapsedTimer clock;
       clock.start();
       backlinks.load(hub, index);
-      runUntil(shown, 120);
+      runEventsUntil(shown, 120);
       openSeconds = clock.nsecsElapsed() / 1e9;
       if (stalls.longestMilliseconds() >= opened)
         heldEvents()["backlinks gap " + std::to_string(notes)] = trace.describeLongestGap(stalls.ticker(), 4);
       opened = std::max(opened, stalls.longestMilliseconds());
     }
-    runFor(0.3);
+    runEventsFor(0.3);
     {
       MainThreadStalls stalls;
       const int generation = index.generation();
       QFile file(hub);
       if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write("# Hub\n\nWhere the notes meet.\n");
       file.close();
-      runUntil([&] { return index.generation() > generation && shown(); }, 60);
-      runFor(0.5);
+      runEventsUntil([&] { return index.generation() > generation && shown(); }, 60);
+      runEventsFor(0.5);
       saved = std::max(saved, stalls.longestMilliseconds());
     }
   }
@@ -435,8 +393,8 @@ void sidebarOutsideChange(benchmark::State& state, int entries) {
     const auto at = controller.rowOfURL(big);
     return at ? controller.model().rowCount(*at) : -1;
   };
-  runUntil([&] { return rows() == entries; }, 10);
-  runFor(1.0);
+  runEventsUntil([&] { return rows() == entries; }, 10);
+  runEventsFor(1.0);
   const QString outside = big + QStringLiteral("/Outside.md");
   // Makes or removes the note and waits for the sidebar and what follows.
   const auto change = [&](bool make) {
@@ -446,15 +404,15 @@ void sidebarOutsideChange(benchmark::State& state, int entries) {
     } else {
       QFile::remove(outside);
     }
-    runUntil([&] { return rows() == entries + (make ? 1 : 0); }, 10);
-    runFor(0.5);
+    runEventsUntil([&] { return rows() == entries + (make ? 1 : 0); }, 10);
+    runEventsFor(0.5);
   };
   double idleRate = 0;
   {
     const double start = threadCpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    runFor(2.0);
+    runEventsFor(2.0);
     idleRate = (threadCpuSeconds() - start) / (clock.nsecsElapsed() / 1e9);
   }
   std::vector<double> cpus;
@@ -509,7 +467,7 @@ void folderRename(benchmark::State& state, int notes, int gathered) {
     if (property == u"generation") wikiNames = index.wikiResolver();
   });
   index.watch(root, DocumentIndex::workspaceLimit);
-  runUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 300);
+  runEventsUntil([&] { return index.generation() > 0 && !index.isRefreshing() && !backlinks.isLoading(); }, 300);
   const QStringList names{QLatin1String(NoteFolder::gatheredFolderName), QStringLiteral("Gathered renamed")};
   int current = 0;
   const auto url = [&](int name) { return root + u'/' + names[name]; };
@@ -518,14 +476,14 @@ void folderRename(benchmark::State& state, int notes, int gathered) {
     return at ? controller.model().rowCount(*at) : -1;
   };
   controller.outlineView->expand(controller.rowOfURL(url(current)).value_or(QModelIndex()));
-  runUntil([&] { return rows(current) == gathered; }, 30);
-  runFor(1.0);
+  runEventsUntil([&] { return rows(current) == gathered; }, 30);
+  runEventsFor(1.0);
   double idleRate = 0;
   {
     const double start = threadCpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    runFor(2.0);
+    runEventsFor(2.0);
     idleRate = (threadCpuSeconds() - start) / (clock.nsecsElapsed() / 1e9);
   }
   // Starts the rename in place and types the other name.
@@ -534,7 +492,7 @@ void folderRename(benchmark::State& state, int notes, int gathered) {
     const auto row = controller.rowOfURL(url(current));
     auto* field = row ? qobject_cast<QLineEdit*>(controller.outlineView->indexWidget(*row)) : nullptr;
     if (field) field->setText(names[1 - current]);
-    runFor(0.3);
+    runEventsFor(0.3);
     return controller.renaming ? field : nullptr;
   };
   double shownSeconds = 0;
@@ -556,15 +514,15 @@ void folderRename(benchmark::State& state, int notes, int gathered) {
     const double start = threadCpuSeconds();
     // Return, as an event; then everything that follows.
     QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-    runUntil([&] { return controller.rowOfURL(url(next)).has_value(); }, 30);
+    runEventsUntil([&] { return controller.rowOfURL(url(next)).has_value(); }, 30);
     shownSeconds = std::max(shownSeconds, clock.nsecsElapsed() / 1e9);
-    runUntil(
+    runEventsUntil(
         [&] {
           return index.generation() > generation && !index.isRefreshing() && !backlinks.isLoading() &&
                  rows(next) == gathered;
         },
         60);
-    runFor(1.0);
+    runEventsFor(1.0);
     // The stall timer's own ticks are in it, as in an idle second.
     cpus.push_back(threadCpuSeconds() - start - idleRate * double(clock.nsecsElapsed()) / 1e9);
     if (stalls.longestMilliseconds() >= longest) {
@@ -612,7 +570,7 @@ void backlinksPanel(benchmark::State& state, int linking) {
   panel.resize(240, 280);
   panel.show();
   index.watch(folder.path(), DocumentIndex::workspaceLimit);
-  runUntil([&] { return index.generation() > 0 && !index.isRefreshing(); }, 120);
+  runEventsUntil([&] { return index.generation() > 0 && !index.isRefreshing(); }, 120);
   const QString hub = root.filePath(QStringLiteral("Hub.md"));
   BacklinksList& list = *panel.list();
   const auto shown = [&] { return !backlinks.isLoading() && panel.isShowing() && list.isLaidOut(); };
@@ -620,16 +578,16 @@ void backlinksPanel(benchmark::State& state, int linking) {
   for (auto _ : state) {
     backlinks.load(std::nullopt, index);
     panel.resize(240, 280);
-    runFor(0.3);
+    runEventsFor(0.3);
     {
       MainThreadStalls stalls;
       EventLoopTrace trace;
       QElapsedTimer clock;
       clock.start();
       backlinks.load(hub, index);
-      runUntil(shown, 60);
+      runEventsUntil(shown, 60);
       openSeconds = clock.nsecsElapsed() / 1e9;
-      runFor(0.1);
+      runEventsFor(0.1);
       if (stalls.longestMilliseconds() >= opened)
         heldEvents()["backlinks panel gap " + std::to_string(linking)] = trace.describeLongestGap(stalls.ticker(), 4);
       opened = std::max(opened, stalls.longestMilliseconds());
@@ -639,16 +597,16 @@ void backlinksPanel(benchmark::State& state, int linking) {
       for (int presses = 0; presses < 1000 && !panel.isComplete(); ++presses) {
         QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
         QCoreApplication::sendEvent(&list, &end);
-        runFor(0.02);
+        runEventsFor(0.02);
       }
-      runFor(0.1);
+      runEventsFor(0.1);
       walked = std::max(walked, stalls.longestMilliseconds());
     }
     {
       MainThreadStalls stalls;
       panel.resize(320, 280);
-      runUntil([&] { return list.isLaidOut(); }, 10);
-      runFor(0.1);
+      runEventsUntil([&] { return list.isLaidOut(); }, 10);
+      runEventsFor(0.1);
       widened = std::max(widened, stalls.longestMilliseconds());
     }
   }
@@ -677,16 +635,16 @@ void quickOpenTyping(benchmark::State& state, int notes) {
   for (auto _ : state) {
     model.close();
     model.show();
-    runUntil([&] { return !model.isLoading(); }, 120);
-    runFor(0.2);
+    runEventsUntil([&] { return !model.isLoading(); }, 120);
+    runEventsFor(0.2);
     MainThreadStalls stalls;
     EventLoopTrace trace;
     for (qsizetype typed = 1; typed <= query.size(); ++typed) {
       model.setQuery(query.left(typed));
-      runFor(0.05);
+      runEventsFor(0.05);
     }
-    runUntil([&] { return !model.isRanking(); }, 10);
-    runFor(0.05);
+    runEventsUntil([&] { return !model.isRanking(); }, 10);
+    runEventsFor(0.05);
     if (stalls.longestMilliseconds() >= longest)
       heldEvents()["quick open gap " + std::to_string(notes)] = trace.describeLongestGap(stalls.ticker(), 4);
     longest = std::max(longest, stalls.longestMilliseconds());
