@@ -283,7 +283,8 @@ void outsideChange(benchmark::State& state) {
     QFile file(folder.root + QStringLiteral("/folder 07/Outside %1.md").arg(made++));
     if (file.open(QIODevice::WriteOnly)) file.write("# Outside\n\nWritten by another program.\n");
     file.close();
-    runEventsUntil([&] { return index.generation() > generation && !index.isRefreshing() && !backlinks.isLoading(); }, 60);
+    runEventsUntil([&] { return index.generation() > generation && !index.isRefreshing() && !backlinks.isLoading(); },
+                   60);
     // Later work caused by the change counts too.
     runEventsFor(settle);
   };
