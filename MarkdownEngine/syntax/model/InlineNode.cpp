@@ -46,7 +46,10 @@ InlineNode InlineNode::image(Range range, Range alt, Range url, MarkerRanges mar
 InlineNode InlineNode::wikiLink(Range range, Range name, std::optional<Range> id, MarkerRanges markers) {
   InlineNode node(Tag::wikiLink, range);
   node.first_ = name;
-  node.id_ = id;
+  if (id) {
+    node.second_ = *id;
+    node.hasId_ = true;
+  }
   node.markers_ = std::move(markers);
   return node;
 }
@@ -74,26 +77,32 @@ InlineNode InlineNode::escape(Range range, Range character, Range marker) {
 
 InlineNode InlineNode::ext(ExtensionInlineNode extension) {
   InlineNode node(Tag::ext, extension.range);
-  node.extensionID_ = std::move(extension.extensionID);
+  if (!extension.extensionID.isEmpty()) node.extensionID_ = std::make_unique<QString>(std::move(extension.extensionID));
   node.first_ = extension.contentRange;
   node.markers_ = std::move(extension.markers);
   node.children_ = std::move(extension.children);
   return node;
 }
 
+const QString& InlineNode::extensionID() const {
+  if (extensionID_) return *extensionID_;
+  static const QString none;
+  return none;
+}
+
 ExtensionInlineNode InlineNode::extension() const {
-  return ExtensionInlineNode{extensionID_, range_, first_, markers_, children_};
+  return ExtensionInlineNode{extensionID(), range_, first_, markers_, children_};
 }
 
 InlineNode::InlineNode(const InlineNode& other, PayloadOnly)
     : tag_(other.tag_),
+      hasId_(other.hasId_),
       kind_(other.kind_),
       range_(other.range_),
       first_(other.first_),
       second_(other.second_),
-      id_(other.id_),
       markers_(other.markers_),
-      extensionID_(other.extensionID_) {}
+      extensionID_(other.extensionID_ ? std::make_unique<QString>(*other.extensionID_) : nullptr) {}
 
 InlineNode::InlineNode(const InlineNode& other) : InlineNode(other, PayloadOnly{}) {
   // Level by level: each copied vector is filled once and never grows again,
@@ -124,7 +133,7 @@ InlineNode& InlineNode::operator=(InlineNode&& other) noexcept {
   std::swap(range_, taken.range_);
   std::swap(first_, taken.first_);
   std::swap(second_, taken.second_);
-  std::swap(id_, taken.id_);
+  std::swap(hasId_, taken.hasId_);
   markers_.swap(taken.markers_);
   extensionID_.swap(taken.extensionID_);
   children_.swap(taken.children_);
@@ -146,8 +155,8 @@ InlineNode::~InlineNode() {
 
 bool InlineNode::samePayload(const InlineNode& other) const {
   return tag_ == other.tag_ && kind_ == other.kind_ && range_ == other.range_ && first_ == other.first_ &&
-         second_ == other.second_ && id_ == other.id_ && markers_ == other.markers_ &&
-         extensionID_ == other.extensionID_ && children_.size() == other.children_.size();
+         second_ == other.second_ && hasId_ == other.hasId_ && markers_ == other.markers_ &&
+         extensionID() == other.extensionID() && children_.size() == other.children_.size();
 }
 
 bool operator==(const InlineNode& a, const InlineNode& b) {
@@ -175,8 +184,9 @@ void InlineNode::shiftInPlace(qsizetype delta) {
     // equal nodes stay equal.
     const Tag tag = node->tag_;
     if (tag != Tag::text && tag != Tag::emphasis) node->first_ = node->first_.shifted(delta);
-    if (tag == Tag::link || tag == Tag::image || tag == Tag::escape) node->second_ = node->second_.shifted(delta);
-    if (node->id_) node->id_ = node->id_->shifted(delta);
+    if (tag == Tag::link || tag == Tag::image || tag == Tag::escape || node->hasId_) {
+      node->second_ = node->second_.shifted(delta);
+    }
     for (Range& marker : node->markers_) marker = marker.shifted(delta);
     for (InlineNode& child : node->children_) pending.push_back(&child);
   }

@@ -9,6 +9,8 @@
 // comparing, shifting and destroying a tree walk it with an explicit stack
 // instead of recursing.
 #include <QString>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,7 +24,7 @@ struct ExtensionInlineNode;
 
 class InlineNode {
  public:
-  enum class Tag { text, code, emphasis, link, image, wikiLink, imageEmbed, inlineLatex, escape, ext };
+  enum class Tag : uint8_t { text, code, emphasis, link, image, wikiLink, imageEmbed, inlineLatex, escape, ext };
 
   static InlineNode text(platform::Range range);
   // `range` covers the backtick runs, `content` the trimmed text between them.
@@ -66,10 +68,12 @@ class InlineNode {
   platform::Range target() const { return first_; }            // imageEmbed
   platform::Range character() const { return first_; }         // escape
   platform::Range contentRange() const { return first_; }      // ext
-  platform::Range url() const { return second_; }              // link, image
-  platform::Range marker() const { return second_; }           // escape
-  std::optional<platform::Range> id() const { return id_; }    // wikiLink
-  const QString& extensionID() const { return extensionID_; }  // ext
+  platform::Range url() const { return tag_ == Tag::wikiLink ? platform::Range() : second_; }     // link, image
+  platform::Range marker() const { return tag_ == Tag::wikiLink ? platform::Range() : second_; }  // escape
+  std::optional<platform::Range> id() const {  // wikiLink
+    return hasId_ ? std::optional(second_) : std::nullopt;
+  }
+  const QString& extensionID() const;  // ext
   const MarkerRanges& markers() const { return markers_; }
   // emphasis, link, ext
   const std::vector<InlineNode>& children() const { return children_; }
@@ -93,14 +97,18 @@ class InlineNode {
   void shiftInPlace(qsizetype delta);
   bool samePayload(const InlineNode& other) const;
 
+  // 160 bytes: a long line holds hundreds of thousands of nodes, so the
+  // payloads of the rarer cases share slots. A wiki link's id takes the
+  // second range (its flag beside the tag); an extension's id, the rarest
+  // payload, is kept apart.
   Tag tag_;
+  bool hasId_ = false;
   EmphasisKind kind_ = EmphasisKind::italic;
   platform::Range range_;
   platform::Range first_;
   platform::Range second_;
-  std::optional<platform::Range> id_;
   MarkerRanges markers_;
-  QString extensionID_;
+  std::unique_ptr<QString> extensionID_;
   std::vector<InlineNode> children_;
 };
 
