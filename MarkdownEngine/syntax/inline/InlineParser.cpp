@@ -57,8 +57,10 @@ void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std
 // parses of link texts and extension contents can nest as deeply.
 class InlineTreeAssembly {
  public:
-  static std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset) {
-    std::vector<InlineNode> result;
+  // `result` is empty; with `exact`, its list is made to the size the text
+  // needs (the nodes are kept), otherwise its room is used and grown.
+  static void parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset,
+                    std::vector<InlineNode>& result, bool exact) {
     // A text still to parse, where its nodes go, and how far they move.
     struct Job {
       InlineText text;
@@ -74,7 +76,9 @@ class InlineTreeAssembly {
       if (job.text.count > 0) {
         std::vector<Range> subTexts;
         collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.backticks, scratch.emphasis);
-        *job.destination = assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames);
+        // Only the outermost list can be one the caller reuses.
+        assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames, scratch.nested,
+                 *job.destination, exact || job.depth > 0);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
         if (!subTexts.empty()) {
@@ -93,7 +97,6 @@ class InlineTreeAssembly {
       if (jobs.empty()) break;
     }
     scratch.release();
-    return result;
   }
 
  private:
@@ -103,7 +106,7 @@ class InlineTreeAssembly {
     qsizetype end;
     qsizetype cursor;
     size_t owner;  // the emphasis span whose children these are
-    std::vector<InlineNode> nodes;
+    size_t base;   // where its nodes start in the list of nested nodes
   };
 
   // The span, range and frame lists, kept per thread between parses so that
@@ -115,6 +118,7 @@ class InlineTreeAssembly {
     std::vector<Range> claimed;
     std::vector<inlinescan::BacktickRun> backticks;
     std::vector<Frame> frames;
+    std::vector<InlineNode> nested;
     inlinescan::EmphasisLists emphasis;
 
     void release() {
@@ -123,6 +127,7 @@ class InlineTreeAssembly {
       if (claimed.capacity() > keptCapacity) std::vector<Range>().swap(claimed);
       if (backticks.capacity() > keptCapacity) std::vector<inlinescan::BacktickRun>().swap(backticks);
       if (frames.capacity() > keptCapacity) std::vector<Frame>().swap(frames);
+      if (nested.capacity() > keptCapacity) std::vector<InlineNode>().swap(nested);
     }
   };
 
@@ -177,16 +182,24 @@ class InlineTreeAssembly {
   // between its markers. Spans inside an emitted node that it does not take
   // as children are dropped. A span that starts inside a node and ends after
   // it (interleaved emphasis) becomes that node's next sibling.
-  // `frames` is a list to work in.
-  static std::vector<InlineNode> assemble(const std::vector<Span>& spans, qsizetype n, qsizetype shift,
-                                          std::vector<Range>& subTexts, std::vector<Frame>& frames) {
+  // They go to `nodes`, which is empty. The nodes of open emphasis wait on
+  // `nested`, each level's after its parent's, and move to a list of their
+  // exact size when it closes, so no list grows by copying its nodes.
+  // `frames` and `nested` are lists to work in.
+  static void assemble(const std::vector<Span>& spans, qsizetype n, qsizetype shift, std::vector<Range>& subTexts,
+                       std::vector<Frame>& frames, std::vector<InlineNode>& nested, std::vector<InlineNode>& nodes,
+                       bool exact) {
     frames.clear();
-    frames.push_back(Frame{0, n, 0, 0, {}});
-    // Exactly the outermost list's size: the list is kept as long as its
-    // block's tree, and room reserved beyond it would leave the heap of a
-    // long text full of partly used blocks, each a size of its own.
-    frames.back().nodes.reserve(outermostNodeCount(spans, n));
-    platform::adviseHugePages(frames.back().nodes.data(), frames.back().nodes.capacity() * sizeof(InlineNode));
+    nested.clear();
+    frames.push_back(Frame{0, n, 0, 0, 0});
+    // Exactly the outermost list's size where it is kept as long as its
+    // block's tree: room reserved beyond it would leave the heap of a long
+    // text full of partly used blocks, each a size of its own.
+    const size_t count = outermostNodeCount(spans, n, exact ? 0 : nodes.capacity());
+    if (count > nodes.capacity()) {
+      nodes.reserve(count);
+      platform::adviseHugePages(nodes.data(), nodes.capacity() * sizeof(InlineNode));
+    }
     size_t index = 0;
 
     const auto finishSpan = [&](Frame& frame, const Span& span) {
@@ -196,40 +209,44 @@ class InlineTreeAssembly {
 
     for (;;) {
       Frame& frame = frames.back();
+      std::vector<InlineNode>& list = frames.size() == 1 ? nodes : nested;
       if (index < spans.size() && spans[index].range.location >= frame.start && spans[index].range.end() <= frame.end) {
         const size_t spanIndex = index++;
         const Span& span = spans[spanIndex];
         if (frame.cursor < span.range.location) {
-          frame.nodes.push_back(InlineNode::text(Range::fromBounds(frame.cursor, span.range.location).shifted(shift)));
+          list.push_back(InlineNode::text(Range::fromBounds(frame.cursor, span.range.location).shifted(shift)));
         }
         if (span.kind == Span::Kind::emphasis) {
           const qsizetype inner = span.markers[0].end();
-          frames.push_back(Frame{inner, span.markers[1].location, inner, spanIndex, {}});
+          frames.push_back(Frame{inner, span.markers[1].location, inner, spanIndex, nested.size()});
           continue;
         }
         Range subText;
-        frame.nodes.push_back(leafNode(span, shift, subText));
+        list.push_back(leafNode(span, shift, subText));
         // One entry per node that forEachPendingNode visits, in its order.
-        const InlineNode::Tag tag = frame.nodes.back().tag_;
+        const InlineNode::Tag tag = list.back().tag_;
         if (tag == InlineNode::Tag::link || tag == InlineNode::Tag::ext) subTexts.push_back(subText);
         finishSpan(frame, span);
         continue;
       }
 
       if (frame.cursor < frame.end) {
-        frame.nodes.push_back(InlineNode::text(Range::fromBounds(frame.cursor, frame.end).shifted(shift)));
+        list.push_back(InlineNode::text(Range::fromBounds(frame.cursor, frame.end).shifted(shift)));
       }
       if (frames.size() == 1) {
-        Q_ASSERT(frame.nodes.size() == frame.nodes.capacity());
-        std::vector<InlineNode> nodes = std::move(frame.nodes);
+        Q_ASSERT(!exact || nodes.size() == nodes.capacity());
         frames.clear();
-        return nodes;
+        return;
       }
-      Frame done = std::move(frame);
+      const Frame done = frame;
       frames.pop_back();
+      const auto first = nested.begin() + std::ptrdiff_t(done.base);
+      std::vector<InlineNode> children(std::make_move_iterator(first), std::make_move_iterator(nested.end()));
+      nested.erase(first, nested.end());
       const Span& span = spans[done.owner];
-      frames.back().nodes.push_back(InlineNode::emphasis(span.emphasisKind, span.range.shifted(shift),
-                                                         shiftedMarkers(span, shift), std::move(done.nodes)));
+      (frames.size() == 1 ? nodes : nested)
+          .push_back(InlineNode::emphasis(span.emphasisKind, span.range.shifted(shift), shiftedMarkers(span, shift),
+                                          std::move(children)));
       finishSpan(frames.back(), span);
     }
   }
@@ -237,7 +254,9 @@ class InlineTreeAssembly {
   // How many nodes assemble puts in the outermost list: a span there takes
   // every span after it that it contains (its children, or dropped), and
   // text goes before each such span that leaves a gap and after the last.
-  static size_t outermostNodeCount(const std::vector<Span>& spans, qsizetype n) {
+  // Not counted when it cannot be more than `room`, two nodes a span and one.
+  static size_t outermostNodeCount(const std::vector<Span>& spans, qsizetype n, size_t room) {
+    if (2 * spans.size() + 1 <= room) return 0;
     size_t count = 0;
     qsizetype cursor = 0;
     for (size_t index = 0; index < spans.size();) {
@@ -271,8 +290,16 @@ class InlineTreeAssembly {
 namespace InlineParser {
 
 std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset) {
-  if (text.count <= 0) return {};
-  return InlineTreeAssembly::parse(text, registry, offset);
+  std::vector<InlineNode> nodes;
+  if (text.count > 0) InlineTreeAssembly::parse(text, registry, offset, nodes, true);
+  return nodes;
+}
+
+void parseInto(QStringView text, const ExtensionRegistry& registry, qsizetype offset, std::vector<InlineNode>& nodes) {
+  nodes.clear();
+  if (text.isEmpty()) return;
+  InlineTreeAssembly::parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), text.size(), text, 0},
+                            registry, offset, nodes, false);
 }
 
 std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset) {

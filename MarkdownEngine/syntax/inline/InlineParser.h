@@ -25,5 +25,9 @@ inline constexpr int maxNestedParses = 32;
 std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset = 0);
 // The same over a buffer the caller has filled, without a second copy.
 std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset = 0);
+// The same into `nodes`, emptied first, whose room is kept and grown as
+// needed: for callers that read the nodes at once and parse again, so that
+// each parse takes no new list from the heap.
+void parseInto(QStringView text, const ExtensionRegistry& registry, qsizetype offset, std::vector<InlineNode>& nodes);
 
 }  // namespace nv::InlineParser

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngine/syntax/model/InlineNode.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -141,15 +142,20 @@ InlineNode& InlineNode::operator=(InlineNode&& other) noexcept {
 }
 
 InlineNode::~InlineNode() {
-  if (children_.empty()) return;
-  // Detach every subtree before its node dies, so each destructor that runs
-  // below finds no children.
-  std::vector<InlineNode> pending = std::move(children_);
+  // Children without children of their own go with the list as it is.
+  const auto hasChildren = [](const InlineNode& child) { return !child.children_.empty(); };
+  if (std::none_of(children_.begin(), children_.end(), hasChildren)) return;
+  // Otherwise every list is detached from its node before the list dies, so
+  // each destructor that runs below finds no children. The lists move, not
+  // their nodes.
+  std::vector<std::vector<InlineNode>> pending;
+  pending.push_back(std::move(children_));
   while (!pending.empty()) {
-    std::vector<InlineNode> grandchildren = std::move(pending.back().children_);
+    std::vector<InlineNode> list = std::move(pending.back());
     pending.pop_back();
-    pending.insert(pending.end(), std::make_move_iterator(grandchildren.begin()),
-                   std::make_move_iterator(grandchildren.end()));
+    for (InlineNode& node : list) {
+      if (!node.children_.empty()) pending.push_back(std::move(node.children_));
+    }
   }
 }
 

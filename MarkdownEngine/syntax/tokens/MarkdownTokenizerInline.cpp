@@ -17,23 +17,24 @@ namespace {
 using platform::Range;
 using NodeTag = InlineNode::Tag;
 
-MarkdownToken token(MarkdownTokenKind kind, const InlineNode& node, Range content) {
-  return MarkdownToken{std::move(kind), node.range(), content, node.markers(), std::nullopt};
+void append(TokenList& tokens, MarkdownTokenKind kind, const InlineNode& node, Range content) {
+  tokens.emplaceBack(std::move(kind), node.range(), content, node.markers(), std::nullopt);
 }
 
-std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
+// Appends the token of `node`, made in its place in the list; plain text
+// has none.
+void appendTokenOf(const InlineNode& node, TokenList& tokens) {
   switch (node.tag()) {
     case NodeTag::text:
-      return std::nullopt;
+      return;
     case NodeTag::code: {
       const Range range = node.range();
       const Range content = node.content();
-      return MarkdownToken{
-          MarkdownTokenKind::inlineCode(),
-          range,
-          content,
-          {Range::fromBounds(range.location, content.location), Range::fromBounds(content.end(), range.end())},
-          std::nullopt};
+      tokens.emplaceBack(
+          MarkdownTokenKind::inlineCode(), range, content,
+          MarkerRanges{Range::fromBounds(range.location, content.location), Range::fromBounds(content.end(), range.end())},
+          std::nullopt);
+      return;
     }
     case NodeTag::emphasis: {
       const auto& markers = node.markers();
@@ -41,34 +42,32 @@ std::optional<MarkdownToken> tokenOf(const InlineNode& node) {
           markers.size() >= 2 ? Range::fromBounds(markers[0].end(), markers[1].location) : node.range();
       switch (node.kind()) {
         case EmphasisKind::italic:
-          return token(MarkdownTokenKind::italic(), node, content);
+          return append(tokens, MarkdownTokenKind::italic(), node, content);
         case EmphasisKind::bold:
-          return token(MarkdownTokenKind::bold(), node, content);
+          return append(tokens, MarkdownTokenKind::bold(), node, content);
         case EmphasisKind::boldItalic:
-          return token(MarkdownTokenKind::boldItalic(), node, content);
+          return append(tokens, MarkdownTokenKind::boldItalic(), node, content);
       }
-      return std::nullopt;
+      return;
     }
-    case NodeTag::link: {
-      MarkdownToken link = token(MarkdownTokenKind::link(), node, node.textRange());
-      link.linkDestinationRange = node.url();
-      return link;
-    }
+    case NodeTag::link:
+      tokens.emplaceBack(MarkdownTokenKind::link(), node.range(), node.textRange(), node.markers(), node.url());
+      return;
     case NodeTag::image:
-      return token(MarkdownTokenKind::imageLink(), node, node.alt());
+      return append(tokens, MarkdownTokenKind::imageLink(), node, node.alt());
     case NodeTag::wikiLink:
-      return token(MarkdownTokenKind::wikiLink(), node, node.name());
+      return append(tokens, MarkdownTokenKind::wikiLink(), node, node.name());
     case NodeTag::imageEmbed:
-      return token(MarkdownTokenKind::imageEmbed(), node, node.target());
+      return append(tokens, MarkdownTokenKind::imageEmbed(), node, node.target());
     case NodeTag::inlineLatex:
-      return token(MarkdownTokenKind::inlineLatex(), node, node.content());
+      return append(tokens, MarkdownTokenKind::inlineLatex(), node, node.content());
     case NodeTag::escape:
-      return MarkdownToken{
-          MarkdownTokenKind::backslashEscape(), node.range(), node.character(), {node.marker()}, std::nullopt};
+      tokens.emplaceBack(MarkdownTokenKind::backslashEscape(), node.range(), node.character(),
+                         MarkerRanges{node.marker()}, std::nullopt);
+      return;
     case NodeTag::ext:
-      return token(MarkdownTokenKind::extensionSpan(node.extensionID()), node, node.contentRange());
+      return append(tokens, MarkdownTokenKind::extensionSpan(node.extensionID()), node, node.contentRange());
   }
-  return std::nullopt;
 }
 
 using NodeRanges = std::vector<std::pair<const InlineNode*, const InlineNode*>>;
@@ -80,6 +79,13 @@ using NodeRanges = std::vector<std::pair<const InlineNode*, const InlineNode*>>;
 [[gnu::noinline]] NodeRanges& threadStack() {
   thread_local NodeRanges stack;
   return stack;
+}
+
+// The nodes of the last text tokenized without keeping them, whose list is
+// used again by the next; found as the stack is.
+[[gnu::noinline]] std::vector<InlineNode>& threadNodes() {
+  thread_local std::vector<InlineNode> nodes;
+  return nodes;
 }
 
 void shiftInPlace(MarkdownToken& token, qsizetype delta) {
@@ -97,7 +103,11 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
   if (text.isEmpty()) return;
   SharedInlineParse* shared = shareable ? SharedInlineParse::current() : nullptr;
   if (!shared) {
-    appendTokens(InlineParser::parse(text, registry, offset), tokens);
+    std::vector<InlineNode>& nodes = threadNodes();
+    InlineParser::parseInto(text, registry, offset, nodes);
+    appendTokens(nodes, tokens);
+    nodes.clear();
+    if (nodes.capacity() > 4096) std::vector<InlineNode>().swap(nodes);
     return;
   }
   // Parsed where the tree parses it, the tokens moved back to the block.
@@ -143,7 +153,7 @@ void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
       continue;
     }
     const InlineNode& node = *next++;
-    if (auto own = tokenOf(node)) tokens.append(std::move(*own));
+    appendTokenOf(node, tokens);
     const auto& children = node.children();
     if (!children.empty()) stack.emplace_back(children.data(), children.data() + children.size());
   }
