@@ -123,11 +123,12 @@ class InlineTreeAssembly {
 
     void release() {
       constexpr size_t keptCapacity = 4096;
+      constexpr size_t keptNodes = 1024;
       if (spans.capacity() > keptCapacity) std::vector<Span>().swap(spans);
       if (claimed.capacity() > keptCapacity) std::vector<Range>().swap(claimed);
       if (backticks.capacity() > keptCapacity) std::vector<inlinescan::BacktickRun>().swap(backticks);
       if (frames.capacity() > keptCapacity) std::vector<Frame>().swap(frames);
-      if (nested.capacity() > keptCapacity) std::vector<InlineNode>().swap(nested);
+      if (nested.capacity() > keptNodes) std::vector<InlineNode>().swap(nested);
     }
   };
 

@@ -141,7 +141,7 @@ InlineNode& InlineNode::operator=(InlineNode&& other) noexcept {
   return *this;  // `taken` now holds the old tree and takes it down iteratively
 }
 
-InlineNode::~InlineNode() {
+void InlineNode::releaseChildren() {
   // Children without children of their own go with the list as it is.
   const auto hasChildren = [](const InlineNode& child) { return !child.children_.empty(); };
   if (std::none_of(children_.begin(), children_.end(), hasChildren)) return;

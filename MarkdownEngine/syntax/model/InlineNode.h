@@ -52,7 +52,10 @@ class InlineNode {
   InlineNode(InlineNode&& other) noexcept = default;
   InlineNode& operator=(const InlineNode& other);
   InlineNode& operator=(InlineNode&& other) noexcept;
-  ~InlineNode();
+  // Inline: most nodes have no children, and lists of them are freed often.
+  ~InlineNode() {
+    if (!children_.empty()) releaseChildren();
+  }
 
   Tag tag() const { return tag_; }
   // The whole node, every case.
@@ -95,6 +98,8 @@ class InlineNode {
   // Copies everything but the children.
   InlineNode(const InlineNode& other, PayloadOnly);
   void shiftInPlace(qsizetype delta);
+  // Takes the tree below this node down without recursing.
+  void releaseChildren();
   bool samePayload(const InlineNode& other) const;
 
   // 160 bytes: a long line holds hundreds of thousands of nodes, so the

@@ -107,7 +107,7 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
     InlineParser::parseInto(text, registry, offset, nodes);
     appendTokens(nodes, tokens);
     nodes.clear();
-    if (nodes.capacity() > 4096) std::vector<InlineNode>().swap(nodes);
+    if (nodes.capacity() > 1024) std::vector<InlineNode>().swap(nodes);
     return;
   }
   // Parsed where the tree parses it, the tokens moved back to the block.
