@@ -33,7 +33,8 @@ LineShape shapeOf(QStringView line) {
     const char32_t c = unit < 0x80 ? (length = 1, char32_t(unit)) : scalarAt(line, i, length);
     if (i == 0) shape.first = c;
     if (!shape.afterIndent && !charset::isSpaceOrTab(c)) shape.afterIndent = c;
-    if (!charset::isWhitespaceOrNewline(c)) {
+    // ASCII whitespace (tab to carriage return, space) tested in place.
+    if (c < 0x80 ? !(c == U' ' || (c >= U'\t' && c <= U'\r')) : !charset::isWhitespaceOrNewline(c)) {
       shape.afterWhitespace = c;
       break;
     }
