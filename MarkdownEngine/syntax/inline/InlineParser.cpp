@@ -77,8 +77,8 @@ class InlineTreeAssembly {
         std::vector<Range> subTexts;
         collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.backticks, scratch.emphasis);
         // Only the outermost list can be one the caller reuses.
-        assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames, scratch.nested,
-                 *job.destination, exact || job.depth > 0);
+        assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames, scratch.nested, *job.destination,
+                 exact || job.depth > 0);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
         if (!subTexts.empty()) {
@@ -299,8 +299,8 @@ std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& r
 void parseInto(QStringView text, const ExtensionRegistry& registry, qsizetype offset, std::vector<InlineNode>& nodes) {
   nodes.clear();
   if (text.isEmpty()) return;
-  InlineTreeAssembly::parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), text.size(), text, 0},
-                            registry, offset, nodes, false);
+  InlineTreeAssembly::parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), text.size(), text, 0}, registry,
+                            offset, nodes, false);
 }
 
 std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset) {

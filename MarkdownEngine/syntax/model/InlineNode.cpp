@@ -85,6 +85,8 @@ InlineNode InlineNode::ext(ExtensionInlineNode extension) {
   return node;
 }
 
+std::optional<Range> InlineNode::id() const { return hasId_ ? std::optional(second_) : std::nullopt; }
+
 const QString& InlineNode::extensionID() const {
   if (extensionID_) return *extensionID_;
   static const QString none;

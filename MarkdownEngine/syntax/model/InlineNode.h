@@ -63,20 +63,18 @@ class InlineNode {
 
   // Each payload below belongs to the cases named with it; other cases
   // answer an empty range, no id, no markers or no children.
-  EmphasisKind kind() const { return kind_; }                  // emphasis
-  platform::Range content() const { return first_; }           // code, inlineLatex
-  platform::Range textRange() const { return first_; }         // link
-  platform::Range alt() const { return first_; }               // image
-  platform::Range name() const { return first_; }              // wikiLink
-  platform::Range target() const { return first_; }            // imageEmbed
-  platform::Range character() const { return first_; }         // escape
-  platform::Range contentRange() const { return first_; }      // ext
-  platform::Range url() const { return tag_ == Tag::wikiLink ? platform::Range() : second_; }     // link, image
-  platform::Range marker() const { return tag_ == Tag::wikiLink ? platform::Range() : second_; }  // escape
-  std::optional<platform::Range> id() const {  // wikiLink
-    return hasId_ ? std::optional(second_) : std::nullopt;
-  }
-  const QString& extensionID() const;  // ext
+  EmphasisKind kind() const { return kind_; }              // emphasis
+  platform::Range content() const { return first_; }       // code, inlineLatex
+  platform::Range textRange() const { return first_; }     // link
+  platform::Range alt() const { return first_; }           // image
+  platform::Range name() const { return first_; }          // wikiLink
+  platform::Range target() const { return first_; }        // imageEmbed
+  platform::Range character() const { return first_; }     // escape
+  platform::Range contentRange() const { return first_; }  // ext
+  platform::Range url() const { return second(); }         // link, image
+  platform::Range marker() const { return second(); }      // escape
+  std::optional<platform::Range> id() const;               // wikiLink
+  const QString& extensionID() const;                      // ext
   const MarkerRanges& markers() const { return markers_; }
   // emphasis, link, ext
   const std::vector<InlineNode>& children() const { return children_; }
@@ -97,6 +95,8 @@ class InlineNode {
   InlineNode(Tag tag, platform::Range range) : tag_(tag), range_(range) {}
   // Copies everything but the children.
   InlineNode(const InlineNode& other, PayloadOnly);
+  // The second range, which a wiki link fills with its id.
+  platform::Range second() const { return tag_ == Tag::wikiLink ? platform::Range() : second_; }
   void shiftInPlace(qsizetype delta);
   // Takes the tree below this node down without recursing.
   void releaseChildren();

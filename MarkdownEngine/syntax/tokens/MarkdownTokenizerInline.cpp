@@ -30,10 +30,10 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
     case NodeTag::code: {
       const Range range = node.range();
       const Range content = node.content();
-      tokens.emplaceBack(
-          MarkdownTokenKind::inlineCode(), range, content,
-          MarkerRanges{Range::fromBounds(range.location, content.location), Range::fromBounds(content.end(), range.end())},
-          std::nullopt);
+      tokens.emplaceBack(MarkdownTokenKind::inlineCode(), range, content,
+                         MarkerRanges{Range::fromBounds(range.location, content.location),
+                                      Range::fromBounds(content.end(), range.end())},
+                         std::nullopt);
       return;
     }
     case NodeTag::emphasis: {
