@@ -53,7 +53,7 @@ class DocumentWindowDelegate final : public platform::WindowDelegate {
     if (approved_) return true;
     AppDocument* document = controller_ ? controller_->document(&window) : nullptr;
     if (!document || document->windows().size() > 1) return true;
-    if (asking_) return false;
+    if (asking_ || document->asksAboutOutsideChange()) return false;
     asking_ = true;
     struct Call {
       bool returned = false;
@@ -168,6 +168,13 @@ void AppDocument::revertToSaved() {
 }
 
 void AppDocument::close() { controller_.close(*this); }
+
+bool AppDocument::asksAboutOutsideChange() {
+  // A tab still on the note keeps the question and the text.
+  if (!shared_ || shared_.use_count() > 1 || shared_->diskConflict() != DiskConflict::changedOnDisk) return false;
+  file_->askAboutSharedChange(true);
+  return true;
+}
 
 // AppDocumentController
 
@@ -403,6 +410,9 @@ AppDocument* AppDocumentController::adopt(std::unique_ptr<DocumentFile> file) {
     // Renamed in its folder, with no workspace tab on it to follow: found by device and inode.
     if (const std::optional<QString> found = shared.movedFileIn({paths::deletingLastComponent(shared.url())}))
       shared.moved(*found);
+  });
+  connect(held, &DocumentFile::outsideChangeAnswered, this, [this, document](int choice) {
+    if (documents_.contains(document)) answerOutsideChange(*document, choice);
   });
   connect(held, &DocumentFile::textReplacedFromDisk, this, [this, document] {
     if (!documents_.contains(document)) return;
@@ -642,19 +652,44 @@ void AppDocumentController::share(AppDocument& document, const std::shared_ptr<W
   document.shared_ = shared;
   document.source_->shared = shared.get();
   const QPointer<WorkspaceDocument> watched = shared.get();
-  document.sharedWatch_ = connect(shared.get(), &platform::ObservableObject::didChange, this,
-                                  [this, held = &document, watched](const QString& property) {
-                                    if (!watched || !documents_.contains(held) || held->shared_.get() != watched)
-                                      return;
-                                    if (property == QLatin1String("isDirty")) {
-                                      updateTitles(*held);
-                                    } else if (property == QLatin1String("url")) {
-                                      // Renamed or moved in the workspace: the window follows.
-                                      held->file_->moved(watched->url());
-                                    }
-                                  });
+  document.sharedWatch_ =
+      connect(shared.get(), &platform::ObservableObject::didChange, this,
+              [this, held = &document, watched](const QString& property) {
+                if (!watched || !documents_.contains(held) || held->shared_.get() != watched) return;
+                if (property == QLatin1String("isDirty")) {
+                  updateTitles(*held);
+                } else if (property == QLatin1String("diskConflict") || property == QLatin1String("conflictDeferred")) {
+                  followOutsideChange(*held);
+                } else if (property == QLatin1String("url")) {
+                  // Renamed or moved in the workspace: the window follows.
+                  held->file_->moved(watched->url());
+                }
+              });
   refreshScreens(document);
   updateTitles(document);
+  followOutsideChange(document);
+}
+
+void AppDocumentController::followOutsideChange(AppDocument& document) {
+  const WorkspaceDocument* shared = document.shared_.get();
+  if (!shared) return;
+  document.file_->askAboutSharedChange(shared->diskConflict() == DiskConflict::changedOnDisk &&
+                                       !shared->isConflictDeferred());
+}
+
+void AppDocumentController::answerOutsideChange(AppDocument& document, int choice) {
+  const std::shared_ptr<WorkspaceDocument> shared = document.shared_;
+  if (!shared || shared->diskConflict() != DiskConflict::changedOnDisk) return;
+  // As the workspace's banner answers: each keeps the other version in a numbered copy.
+  std::optional<WorkspaceDocument::Error> failure;
+  if (choice == 0) {
+    if (const auto kept = shared->keepMine(); !kept) failure = kept.error();
+  } else if (choice == 1) {
+    if (const auto kept = shared->takeTheirs(); !kept) failure = kept.error();
+  } else {
+    shared->deferConflict();
+  }
+  if (failure) document.file_->alertWithMessage(localizedDescription(*failure));
 }
 
 void AppDocumentController::unshare(AppDocument& document) {
@@ -737,6 +772,13 @@ void AppDocumentController::reviewNext(QList<AppDocument*> remaining, std::funct
   }
   AppDocument* document = remaining.takeFirst();
   const QPointer<AppDocumentController> self = this;
+  // As its window's close, the quit waits for the choice about another program's change.
+  if (!terminating && document->asksAboutOutsideChange()) {
+    keepingDrafts_ = false;
+    showWindows(*document);
+    completion(false);
+    return;
+  }
   if (terminating) {
     document->file().closeForTermination(DefaultFolder::url(defaults_), [self, remaining, completion](bool) {
       if (self) self->reviewNext(remaining, completion, true);

@@ -9,7 +9,9 @@
 // typing from one stack. A document window opened on a note before its
 // workspace joins the workspace's document of it, typing and undo steps
 // kept, and its Revert, Save As and the note's rename or move in the
-// workspace act on that one document.
+// workspace act on that one document. Another program's change of a note a
+// document window shares is asked about in the window, alone or beside the
+// tab's banner.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 
@@ -124,6 +127,27 @@ class WorkspaceTypingWindowTest : public WorkspaceScreenTest {
     EXPECT_FALSE(pane->diskBanner()->isVisibleTo(pane));
     EXPECT_FALSE(pane->errorBanner()->isVisibleTo(pane));
     EXPECT_EQ(QDir(root).entryList(QDir::Files, QDir::Name), names);
+  }
+
+  // Another program's version of `note`, written as an editor elsewhere would.
+  static void writeElsewhere(const QString& note, const QByteArray& bytes) {
+    QFile out(note);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+  }
+  static QString changedQuestion() { return QStringLiteral("“Trip plan.md” was changed by another application."); }
+  // The window asked about another program's change `count` times in all.
+  bool asked(size_t count) const {
+    return testwait::until(
+        [&] { return scripted.alerts.size() == count && scripted.alerts.back().alert.message == changedQuestion(); });
+  }
+  // Keys typed into the document window or tab `window`, into `view`, at `at`.
+  static void typeInto(platform::SceneWindow& window, NativeTextView* view, const QString& at, const QString& words) {
+    ASSERT_TRUE(activate(window));
+    view->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == view; }));
+    key(at);
+    type(words);
   }
 
   std::string lastQuestion() const {
@@ -546,6 +570,77 @@ TEST_F(WorkspaceTypingWindowTest, NoteRenamedOrMovedInItsWorkspaceTakesItsDocume
     opened.document->close();
     tab->close();
     testwait::turn();
+  }
+}
+
+TEST_F(WorkspaceTypingWindowTest, DocumentWindowLeftAloneOnASharedNoteAsksAboutAnotherProgramsChange) {
+  struct Case {
+    const char* answer;
+    QByteArray file;    // the note once answered
+    QString shown;      // the window's text once answered
+    QByteArray copied;  // the numbered copy beside the note, when one is made
+  };
+  const QList<Case> cases{
+      {"Keep My Version", "Mine.Start.\n", QStringLiteral("Mine.Start.\n"), "Theirs.\n"},
+      {"Revert to the File", "Theirs.\n", QStringLiteral("Theirs.\n"), "Mine.Start.\n"},
+      {"Decide Later", "Theirs.\n", QStringLiteral("Mine.Start.\n"), {}},
+  };
+  int round = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.answer);
+    scripted.alerts.clear();
+    const QString base = QStringLiteral("ws%1").arg(++round);
+    const QString note = file(base + QStringLiteral("/Trip plan.md"), "Start.\n");
+    const QString root = folder(base);
+    platform::SceneWindow* tab = workspaceOn(root, note);
+    const DocumentWindow opened = openDocumentWindow(note);
+    ASSERT_TRUE(opened.view);
+    WorkspaceDocument* shared = contentOf(*tab).session().document();
+    ASSERT_EQ(opened.document->undoManager(), &shared->undoManager());
+
+    // The tab closed: the window is the note's only view, and holds unsaved typing.
+    const QPointer<platform::SceneWindow> closing = tab;
+    tab->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(testwait::until([&] { return closing.isNull(); }));
+    shared->setSaveDelay(3600);
+    typeInto(*opened.window, opened.view, QStringLiteral("ctrl+Home"), QStringLiteral("Mine."));
+    ASSERT_TRUE(testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\n"); }));
+    EXPECT_EQ(contents(note), QByteArray("Start.\n"));
+
+    writeElsewhere(note, "Theirs.\n");
+    ASSERT_TRUE(asked(1)) << lastQuestion();
+    EXPECT_EQ(scripted.alerts.back().alert.buttons,
+              (QStringList{QStringLiteral("Keep My Version"), QStringLiteral("Revert to the File"),
+                           QStringLiteral("Decide Later")}));
+    EXPECT_EQ(contents(note), QByteArray("Theirs.\n"));
+    scripted.answer(QString::fromUtf8(each.answer));
+
+    EXPECT_TRUE(testwait::until([&] { return opened.view->string() == each.shown; }))
+        << opened.view->string().toStdString();
+    EXPECT_EQ(contents(note), each.file);
+    const QString copy = root + QStringLiteral("/Trip plan 2.md");
+    EXPECT_EQ(QFile::exists(copy), !each.copied.isEmpty());
+    if (!each.copied.isEmpty()) EXPECT_EQ(contents(copy), each.copied);
+    if (each.copied.isEmpty()) {
+      // Put off, the choice is asked again as the window closes, which waits for it.
+      opened.window->performClose();
+      ASSERT_TRUE(asked(2)) << lastQuestion();
+      EXPECT_TRUE(opened.document->hasUnsavedChanges());
+      EXPECT_EQ(opened.document->windows().size(), 1);
+      scripted.answer(QStringLiteral("Keep My Version"));
+      EXPECT_TRUE(testwait::until([&] { return contents(note) == "Mine.Start.\n"; }));
+      EXPECT_EQ(contents(copy), QByteArray("Theirs.\n"));
+    } else {
+      // Typing goes on into the chosen version, saved as before.
+      shared->setSaveDelay(0.05);
+      play(note, {{opened.window, opened.view, QStringLiteral("ctrl+End"), QStringLiteral("On."), each.file + "On."}},
+           {opened.view});
+    }
+    if (round == 1) testshot::save(*opened.window->frame(), QStringLiteral("document-window-alone-outside-change.png"));
+    opened.document->close();
+    testwait::turn();
+    EXPECT_EQ(QDir(root).entryList(QDir::Files).size(), 2);
   }
 }
 
