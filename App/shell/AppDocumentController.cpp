@@ -641,12 +641,19 @@ void AppDocumentController::adoptShared(const std::shared_ptr<WorkspaceDocument>
 void AppDocumentController::share(AppDocument& document, const std::shared_ptr<WorkspaceDocument>& shared,
                                   bool adopting) {
   if (!shared || document.shared_ == shared) return;
-  const bool hasText = !document.file_->isLoading();
-  const QString text = document.file_->handOver();
+  DocumentFile& file = *document.file_;
+  const bool hasText = !file.isLoading();
+  // Another program's change the window has not looked at yet counts as one it asked about.
+  if (adopting && hasText && file.isEdited()) file.checkDisk();
+  // Its question, open or put off, goes on as the shared document's.
+  const bool heldBack = adopting && file.holdsOutsideChange();
+  const bool putOff = heldBack && !file.asksAboutOutsideChange();
+  const QString text = file.handOver();
   if (adopting) {
     // A write of the window's that landed after the shared document read the file.
     (void)shared->reloadIfChangedOnDisk();
-    shared->adoptEdits(hasText ? std::optional<QString>(text) : std::nullopt, std::move(document.ownUndo_));
+    shared->adoptEdits(hasText ? std::optional<QString>(text) : std::nullopt, std::move(document.ownUndo_), heldBack);
+    if (putOff) shared->deferConflict();
   }
   disconnect(document.sharedWatch_);
   document.shared_ = shared;

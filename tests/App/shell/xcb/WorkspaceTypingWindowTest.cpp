@@ -11,7 +11,8 @@
 // kept, and its Revert, Save As and the note's rename or move in the
 // workspace act on that one document. Another program's change of a note a
 // document window shares is asked about in the window, alone or beside the
-// tab's banner.
+// tab's banner, and a question the window asked before it joined goes on as
+// the shared document's; whichever view answers, it is answered for all.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -641,6 +642,77 @@ TEST_F(WorkspaceTypingWindowTest, DocumentWindowLeftAloneOnASharedNoteAsksAboutA
     opened.document->close();
     testwait::turn();
     EXPECT_EQ(QDir(root).entryList(QDir::Files).size(), 2);
+  }
+}
+
+TEST_F(WorkspaceTypingWindowTest, QuestionAskedBeforeAWindowJoinsItsWorkspaceGoesOnForEveryView) {
+  struct Case {
+    const char* name;
+    bool answerInTab;  // the tab's banner answers, else the window's question
+    QByteArray file;
+    QString shown;
+    QByteArray copied;
+  };
+  const QList<Case> cases{
+      {"window keeps mine", false, "Mine.Start.\nTab.", QStringLiteral("Mine.Start.\nTab."), "Theirs.\n"},
+      {"tab reverts", true, "Theirs.\n", QStringLiteral("Theirs.\n"), "Mine.Start.\nTab."},
+  };
+  int round = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    scripted.alerts.clear();
+    scripted.dismissed.clear();
+    const QString base = QStringLiteral("ws%1").arg(++round);
+    const QString note = file(base + QStringLiteral("/Trip plan.md"), "Start.\n");
+    const QString root = folder(base);
+    const DocumentWindow opened = openDocumentWindow(note);
+    ASSERT_TRUE(opened.view);
+    opened.document->file().setAutosaveDelay(3'600'000);
+    typeInto(*opened.window, opened.view, QStringLiteral("ctrl+Home"), QStringLiteral("Mine."));
+    ASSERT_TRUE(testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\n"); }));
+
+    // Another program's version, asked about in the window and not answered yet.
+    writeElsewhere(note, "Theirs.\n");
+    ASSERT_TRUE(asked(1)) << lastQuestion();
+
+    // The workspace opens the note: the window joins its document with the
+    // question still open; nothing is written over the other version, and the
+    // tab shows the kept text under its banner.
+    platform::SceneWindow* tab = workspaceOn(root, note);
+    NativeTextView* a = textViewOf(contentOf(*tab));
+    WorkspaceDocumentPane* pane = contentOf(*tab).documentPane();
+    ASSERT_TRUE(testwait::until([&] { return a->string() == QStringLiteral("Mine.Start.\n"); }))
+        << a->string().toStdString();
+    EXPECT_TRUE(testwait::until([&] { return pane->diskBanner()->isVisibleTo(pane); }));
+    EXPECT_EQ(scripted.alerts.size(), 1u);
+    EXPECT_TRUE(scripted.dismissed.empty());
+
+    // Typed in the tab meanwhile: kept, and not saved over the other version either.
+    typeInto(*tab, a, QStringLiteral("ctrl+End"), QStringLiteral("Tab."));
+    ASSERT_TRUE(testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\nTab."); }));
+    testwait::turn();
+    EXPECT_EQ(contents(note), QByteArray("Theirs.\n"));
+    if (round == 1) testshot::save(*tab->frame(), QStringLiteral("workspace-banner-after-window-question.png"));
+
+    if (each.answerInTab) {
+      pane->takeTheirs();
+      // The window's question ends unanswered: it was answered for all.
+      EXPECT_TRUE(testwait::until([&] { return scripted.dismissed.size() == 1; }));
+      EXPECT_EQ(scripted.dismissed.front().message, changedQuestion());
+    } else {
+      scripted.answer(QStringLiteral("Keep My Version"));
+    }
+    for (NativeTextView* view : {a, opened.view}) {
+      EXPECT_TRUE(testwait::until([&] { return view->string() == each.shown; })) << view->string().toStdString();
+    }
+    EXPECT_EQ(contents(note), each.file);
+    EXPECT_EQ(contents(root + QStringLiteral("/Trip plan 2.md")), each.copied);
+    EXPECT_TRUE(testwait::until([&] { return !pane->diskBanner()->isVisibleTo(pane); }));
+    EXPECT_EQ(scripted.alerts.size(), 1u);
+    EXPECT_FALSE(opened.document->hasUnsavedChanges());
+    opened.document->close();
+    tab->close();
+    testwait::turn();
   }
 }
 
