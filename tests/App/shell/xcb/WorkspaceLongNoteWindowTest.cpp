@@ -22,6 +22,7 @@
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/WindowFrame.h"
+#include "Platform/window/WindowTabGroup.h"
 #include "tests/App/shell/WorkspaceScreenFixture.h"
 #include "tests/support/HeldPreParse.h"
 #include "tests/support/WindowScreenshot.h"
@@ -150,9 +151,11 @@ TEST_F(WorkspaceLongNoteWindowTest, ATabSwitchingBackToALongNoteAnotherTabShowsP
         },
         20000);
   };
-  WorkspaceContent& first = contentOf(*tabOn(path));
+  platform::SceneWindow* firstTab = tabOn(path);
+  WorkspaceContent& first = contentOf(*firstTab);
   ASSERT_TRUE(shows(first, path));
-  WorkspaceContent& second = contentOf(*tabOn(shortNote));
+  platform::SceneWindow* secondTab = tabOn(shortNote);
+  WorkspaceContent& second = contentOf(*secondTab);
   ASSERT_TRUE(shows(second, shortNote));
   const quint64 started = ParsePrefetch::startedCount();
 
@@ -167,6 +170,18 @@ TEST_F(WorkspaceLongNoteWindowTest, ATabSwitchingBackToALongNoteAnotherTabShowsP
     ASSERT_TRUE(second.session().open(shortNote, true));
     ASSERT_TRUE(shows(second, shortNote));
   }
+  EXPECT_EQ(ParsePrefetch::startedCount(), started);
+
+  // The two as tabs of one window, selected in turn: each shows what it holds.
+  platform::WindowTabGroup::addTabbedWindow(*firstTab, *secondTab, platform::WindowTabGroup::Ordering::above);
+  platform::WindowTabGroup* group = firstTab->tabGroup();
+  ASSERT_NE(group, nullptr);
+  for (platform::SceneWindow* tab : {secondTab, firstTab, secondTab, firstTab}) {
+    group->setSelectedWindow(tab);
+    ASSERT_TRUE(activate(*tab));
+  }
+  ASSERT_TRUE(shows(first, path));
+  ASSERT_TRUE(shows(second, shortNote));
   EXPECT_EQ(ParsePrefetch::startedCount(), started);
 
   // With no tab on it any more, the note read again is parsed once, off the main thread.
