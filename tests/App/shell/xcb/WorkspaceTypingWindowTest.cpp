@@ -624,9 +624,17 @@ TEST_F(WorkspaceTypingWindowTest, DocumentWindowLeftAloneOnASharedNoteAsksAboutA
     EXPECT_EQ(QFile::exists(copy), !each.copied.isEmpty());
     if (!each.copied.isEmpty()) EXPECT_EQ(contents(copy), each.copied);
     if (each.copied.isEmpty()) {
-      // Put off, the choice is asked again as the window closes, which waits for it.
-      opened.window->performClose();
+      // Put off, the choice is asked again as the application quits, and as
+      // the window closes, each of which waits for it.
+      std::optional<bool> mayQuit;
+      documents().reviewUnsavedDocuments([&](bool answer) { mayQuit = answer; });
+      ASSERT_TRUE(testwait::until([&] { return mayQuit.has_value(); }));
+      EXPECT_FALSE(*mayQuit);
       ASSERT_TRUE(asked(2)) << lastQuestion();
+      scripted.answer(QStringLiteral("Decide Later"));
+      EXPECT_EQ(contents(note), QByteArray("Theirs.\n"));
+      opened.window->performClose();
+      ASSERT_TRUE(asked(3)) << lastQuestion();
       EXPECT_TRUE(opened.document->hasUnsavedChanges());
       EXPECT_EQ(opened.document->windows().size(), 1);
       scripted.answer(QStringLiteral("Keep My Version"));
