@@ -12,7 +12,8 @@
 // workspace act on that one document. Another program's change of a note a
 // document window shares is asked about in the window, alone or beside the
 // tab's banner, and a question the window asked before it joined goes on as
-// the shared document's; whichever view answers, it is answered for all.
+// the shared document's (one put off stays put off until the next change);
+// whichever view answers, it is answered for all.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -722,6 +723,44 @@ TEST_F(WorkspaceTypingWindowTest, QuestionAskedBeforeAWindowJoinsItsWorkspaceGoe
     tab->close();
     testwait::turn();
   }
+}
+
+TEST_F(WorkspaceTypingWindowTest, QuestionPutOffBeforeAWindowJoinsItsWorkspaceStaysPutOffUntilTheNextChange) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  const DocumentWindow opened = openDocumentWindow(note);
+  ASSERT_TRUE(opened.view);
+  opened.document->file().setAutosaveDelay(3'600'000);
+  typeInto(*opened.window, opened.view, QStringLiteral("ctrl+Home"), QStringLiteral("Mine."));
+  ASSERT_TRUE(testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\n"); }));
+  writeElsewhere(note, "Theirs.\n");
+  ASSERT_TRUE(asked(1)) << lastQuestion();
+  scripted.answer(QStringLiteral("Decide Later"));
+
+  // Joined, the choice stays put off: no banner, no question, nothing written.
+  platform::SceneWindow* tab = workspaceOn(root, note);
+  NativeTextView* a = textViewOf(contentOf(*tab));
+  WorkspaceDocumentPane* pane = contentOf(*tab).documentPane();
+  ASSERT_TRUE(testwait::until([&] { return a->string() == QStringLiteral("Mine.Start.\n"); }));
+  typeInto(*tab, a, QStringLiteral("ctrl+End"), QStringLiteral("Tab."));
+  ASSERT_TRUE(testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\nTab."); }));
+  testwait::run(300);
+  EXPECT_FALSE(pane->diskBanner()->isVisibleTo(pane));
+  EXPECT_EQ(scripted.alerts.size(), 1u);
+  EXPECT_EQ(contents(note), QByteArray("Theirs.\n"));
+
+  // The next change is asked about in every view; the window's answer goes for all.
+  writeElsewhere(note, "Theirs again.\n");
+  ASSERT_TRUE(asked(2)) << lastQuestion();
+  EXPECT_TRUE(testwait::until([&] { return pane->diskBanner()->isVisibleTo(pane); }));
+  scripted.answer(QStringLiteral("Revert to the File"));
+  for (NativeTextView* view : {a, opened.view}) {
+    EXPECT_TRUE(testwait::until([&] { return view->string() == QStringLiteral("Theirs again.\n"); }))
+        << view->string().toStdString();
+  }
+  EXPECT_EQ(contents(note), QByteArray("Theirs again.\n"));
+  EXPECT_EQ(contents(root + QStringLiteral("/Trip plan 2.md")), QByteArray("Mine.Start.\nTab."));
+  EXPECT_TRUE(testwait::until([&] { return !pane->diskBanner()->isVisibleTo(pane); }));
 }
 
 }  // namespace
