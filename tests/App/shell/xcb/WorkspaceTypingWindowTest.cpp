@@ -152,6 +152,16 @@ class WorkspaceTypingWindowTest : public WorkspaceScreenTest {
     type(words);
   }
 
+  // A document window on `note` ("Start.\n") holding "Mine." typed at its start, not saved.
+  DocumentWindow windowTypedInto(const QString& note) {
+    const DocumentWindow opened = openDocumentWindow(note);
+    if (!opened.view) return {};
+    opened.document->file().setAutosaveDelay(3'600'000);
+    typeInto(*opened.window, opened.view, QStringLiteral("ctrl+Home"), QStringLiteral("Mine."));
+    if (!testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\n"); })) return {};
+    return opened;
+  }
+
   std::string lastQuestion() const {
     return scripted.alerts.empty() ? std::string() : scripted.alerts.back().alert.message.toStdString();
   }
@@ -674,11 +684,8 @@ TEST_F(WorkspaceTypingWindowTest, QuestionAskedBeforeAWindowJoinsItsWorkspaceGoe
     const QString base = QStringLiteral("ws%1").arg(++round);
     const QString note = file(base + QStringLiteral("/Trip plan.md"), "Start.\n");
     const QString root = folder(base);
-    const DocumentWindow opened = openDocumentWindow(note);
+    const DocumentWindow opened = windowTypedInto(note);
     ASSERT_TRUE(opened.view);
-    opened.document->file().setAutosaveDelay(3'600'000);
-    typeInto(*opened.window, opened.view, QStringLiteral("ctrl+Home"), QStringLiteral("Mine."));
-    ASSERT_TRUE(testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\n"); }));
 
     // Another program's version, asked about in the window and not answered yet.
     writeElsewhere(note, "Theirs.\n");
@@ -728,11 +735,8 @@ TEST_F(WorkspaceTypingWindowTest, QuestionAskedBeforeAWindowJoinsItsWorkspaceGoe
 TEST_F(WorkspaceTypingWindowTest, QuestionPutOffBeforeAWindowJoinsItsWorkspaceStaysPutOffUntilTheNextChange) {
   const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
   const QString root = folder(QStringLiteral("ws"));
-  const DocumentWindow opened = openDocumentWindow(note);
+  const DocumentWindow opened = windowTypedInto(note);
   ASSERT_TRUE(opened.view);
-  opened.document->file().setAutosaveDelay(3'600'000);
-  typeInto(*opened.window, opened.view, QStringLiteral("ctrl+Home"), QStringLiteral("Mine."));
-  ASSERT_TRUE(testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\n"); }));
   writeElsewhere(note, "Theirs.\n");
   ASSERT_TRUE(asked(1)) << lastQuestion();
   scripted.answer(QStringLiteral("Decide Later"));
