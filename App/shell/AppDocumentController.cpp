@@ -605,6 +605,9 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   window->setTabbingIdentifier(QStringLiteral("Norvel.document"));
   window->setDelegate(new DocumentWindowDelegate(*this, *window));
   document.windows_.append(window);
+  // The latest window asks the document's questions.
+  document.prompts_.push_back(makePrompts(window));
+  document.file_->setPrompts(document.prompts_.back().get());
 
   // A file inside an open workspace is edited through the workspace's
   // document of it (one made now has been bound by the adopter already).
@@ -622,10 +625,6 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   });
   screen->setTextLoading(!document.shared_ && document.file().isLoading());
   window->setContentWidget(screen);
-
-  // The latest window asks the document's questions.
-  document.prompts_.push_back(makePrompts(window));
-  document.file_->setPrompts(document.prompts_.back().get());
 
   AppDocument* held = &document;
   connect(window, &SceneWindow::aboutToClose, this, [this, held, window] { windowClosing(*held, window); });
@@ -674,7 +673,10 @@ void AppDocumentController::share(AppDocument& document, const std::shared_ptr<W
               });
   refreshScreens(document);
   updateTitles(document);
-  followOutsideChange(document);
+  // A change the tabs hold is asked about once the window shows.
+  QTimer::singleShot(0, this, [this, held = &document] {
+    if (documents_.contains(held)) followOutsideChange(*held);
+  });
 }
 
 void AppDocumentController::followOutsideChange(AppDocument& document) {

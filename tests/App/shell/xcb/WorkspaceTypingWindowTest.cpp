@@ -767,5 +767,28 @@ TEST_F(WorkspaceTypingWindowTest, QuestionPutOffBeforeAWindowJoinsItsWorkspaceSt
   EXPECT_TRUE(testwait::until([&] { return !pane->diskBanner()->isVisibleTo(pane); }));
 }
 
+TEST_F(WorkspaceTypingWindowTest, DocumentWindowOpenedOnANoteWhoseTabHoldsAnOutsideChangeAsksAboutIt) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  platform::SceneWindow* tab = workspaceOn(root, note);
+  NativeTextView* a = textViewOf(contentOf(*tab));
+  WorkspaceDocumentPane* pane = contentOf(*tab).documentPane();
+  contentOf(*tab).session().document()->setSaveDelay(3600);
+  typeInto(*tab, a, QStringLiteral("ctrl+End"), QStringLiteral("Tab."));
+  ASSERT_TRUE(testwait::until([&] { return a->string() == QStringLiteral("Start.\nTab."); }));
+  writeElsewhere(note, "Theirs.\n");
+  ASSERT_TRUE(testwait::until([&] { return pane->diskBanner()->isVisibleTo(pane); }));
+
+  const DocumentWindow opened = openDocumentWindow(note);
+  ASSERT_TRUE(opened.view);
+  ASSERT_TRUE(asked(1)) << lastQuestion();
+  EXPECT_TRUE(opened.window->isVisible());
+  EXPECT_EQ(opened.view->string(), QStringLiteral("Start.\nTab."));
+  scripted.answer(QStringLiteral("Keep My Version"));
+  EXPECT_TRUE(testwait::until([&] { return contents(note) == "Start.\nTab."; }));
+  EXPECT_EQ(contents(root + QStringLiteral("/Trip plan 2.md")), QByteArray("Theirs.\n"));
+  EXPECT_TRUE(testwait::until([&] { return !pane->diskBanner()->isVisibleTo(pane); }));
+}
+
 }  // namespace
 }  // namespace nv::testing
