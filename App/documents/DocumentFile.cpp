@@ -497,18 +497,27 @@ void DocumentFile::checkDisk() {
   askAboutOutsideChange();
 }
 
+DocumentAlert DocumentFile::outsideChangeAlert() const {
+  return {QCoreApplication::translate("DocumentFile", "“%1” was changed by another application.").arg(displayName()),
+          {},
+          {QCoreApplication::translate("DocumentFile", "Keep My Version"),
+           QCoreApplication::translate("DocumentFile", "Revert to the File"),
+           QCoreApplication::translate("DocumentFile", "Decide Later")}};
+}
+
 void DocumentFile::askAboutOutsideChange() {
   if (!prompts_ || alertShowing_ || terminating_) return;
   alertShowing_ = true;
+  const quint64 asked = ++outsideQuestion_;
   askedAbout_ = fileURL_.peek() ? documentFingerprintOf(*fileURL_.peek()) : std::nullopt;
-  const DocumentAlert alert{
-      QCoreApplication::translate("DocumentFile", "“%1” was changed by another application.").arg(displayName()),
-      {},
-      {QCoreApplication::translate("DocumentFile", "Keep My Version"),
-       QCoreApplication::translate("DocumentFile", "Revert to the File"),
-       QCoreApplication::translate("DocumentFile", "Decide Later")}};
-  prompts_->alert(alert, [this](int button) {
+  prompts_->alert(outsideChangeAlert(), [this, asked](int button) {
+    if (asked != outsideQuestion_) return;
     alertShowing_ = false;
+    // Asked before or after the hand-over, the answer is the shared document's now.
+    if (handedOver_) {
+      emit outsideChangeAnswered(button);
+      return;
+    }
     const auto& url = fileURL_.peek();
     if (button == 0) {
       // The other version stays on disk as a numbered copy beside the file.
@@ -524,6 +533,18 @@ void DocumentFile::askAboutOutsideChange() {
       readFromDisk({});
     }
   });
+}
+
+void DocumentFile::askAboutSharedChange(bool asking) {
+  if (!handedOver_) return;
+  if (asking) {
+    askAboutOutsideChange();
+    return;
+  }
+  if (!alertShowing_) return;
+  ++outsideQuestion_;
+  alertShowing_ = false;
+  if (prompts_) prompts_->dismiss(outsideChangeAlert());
 }
 
 void DocumentFile::becomeMissing() {

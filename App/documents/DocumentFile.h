@@ -27,6 +27,7 @@ namespace nv {
 
 class DirectoryWatcher;
 class DocumentPrompts;
+struct DocumentAlert;
 struct DocumentSaveOutcome;
 namespace platform::workqueue {
 class SerialQueue;
@@ -138,12 +139,25 @@ class DocumentFile : public platform::ObservableObject {
   void takeBack(const QString& text);
   // The file now lives at `path` (the shared document moved it).
   void moved(const QString& path);
+  // Whether the file holds another program's version that the edits were
+  // not weighed against: the question about it is open, or was put off.
+  bool holdsOutsideChange() const { return state_.get().kind == DocumentFileState::Kind::changedOnDisk; }
+  bool asksAboutOutsideChange() const { return alertShowing_; }
+  // While handed over: asks the question about the shared document's
+  // outside change (answered through outsideChangeAnswered), or, with
+  // `asking` false, ends it unanswered when it was settled elsewhere.
+  void askAboutSharedChange(bool asking);
+  // An alert with `message` and "OK".
+  void alertWithMessage(const QString& message);
 
  signals:
   // The text was replaced by the file's: the editor shows it.
   void textReplacedFromDisk(const QString& text);
   // The file changed on disk while another document edits it.
   void diskChangedWhileHandedOver();
+  // The question about another program's change, asked while handed over,
+  // answered: 0 keep my version, 1 revert to the file, 2 decide later.
+  void outsideChangeAnswered(int choice);
 
  private:
   void startWatching();
@@ -155,10 +169,10 @@ class DocumentFile : public platform::ObservableObject {
   void installFromDisk(const QString& text, const DiskFingerprint& fingerprint);
   void readFromDisk(std::function<void(bool installed)> done);
   void askAboutOutsideChange();
+  DocumentAlert outsideChangeAlert() const;
   void becomeMissing();
   void checkWritable();
   void setState(DocumentFileState state);
-  void alertWithMessage(const QString& message);
   bool keepInCopy(const QString& besidePath, const QByteArray& bytes);
   void keepTextForTermination(const QString& untitledFolder);
 
@@ -188,7 +202,8 @@ class DocumentFile : public platform::ObservableObject {
   bool autosaveSuspended_ = false;   // after a failed save, until one succeeds
   std::vector<Completion> waiting_;  // completions of the save that runs again
   bool alertShowing_ = false;
-  bool terminating_ = false;                   // asks nothing more
+  quint64 outsideQuestion_ = 0;  // counts the questions asked, so that one ended unanswered answers nothing
+  bool terminating_ = false;     // asks nothing more
   std::optional<DiskFingerprint> askedAbout_;  // the outside version already asked about
 };
 

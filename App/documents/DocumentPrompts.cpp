@@ -62,4 +62,12 @@ void WidgetDocumentPrompts::dismissAll() {
   }
 }
 
+void WidgetDocumentPrompts::dismiss(const DocumentAlert& alert) {
+  const QList<QPointer<QDialog>> open = open_;
+  for (const QPointer<QDialog>& dialog : open) {
+    auto* box = qobject_cast<QMessageBox*>(dialog.data());
+    if (box && box->isVisible() && box->text() == alert.message) box->reject();
+  }
+}
+
 }  // namespace nv

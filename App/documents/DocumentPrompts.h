@@ -34,6 +34,8 @@ class DocumentPrompts {
   // Ends every alert and panel still open as if the user dismissed it: an
   // alert answers its last button, a panel nothing.
   virtual void dismissAll() {}
+  // Ends the open alert asking `alert`, if any, as if the user dismissed it.
+  virtual void dismiss(const DocumentAlert& alert) { (void)alert; }
 };
 
 // QMessageBox and QFileDialog, sheet-like on `window` when there is one.
@@ -45,6 +47,7 @@ class WidgetDocumentPrompts : public DocumentPrompts {
   void alert(const DocumentAlert& alert, std::function<void(int button)> completion) override;
   void savePanel(const QString& suggestedPath, std::function<void(std::optional<QString>)> completion) override;
   void dismissAll() override;
+  void dismiss(const DocumentAlert& alert) override;
 
  private:
   QWidget* window_;

@@ -164,7 +164,11 @@ void MarkdownEditorPane::showPlainPreview() {
 void MarkdownEditorPane::preParseText() {
   if (!inputs_.text.get || inputs_.textLoading) return;
   const QString text = inputs_.text();
-  if (text.size() >= ParsePrefetch::threshold) ParsePrefetch::startUnlessHeld(text, editorView().configuration);
+  if (text.size() < ParsePrefetch::threshold) return;
+  // Another view of the note shows this text parsed: the editor takes that parse.
+  const MarkdownEditorConfiguration& configuration = editorView().configuration;
+  if (!NativeTextViewCoordinator::isShownParsed(text, configuration))
+    ParsePrefetch::startUnlessHeld(text, configuration);
 }
 
 bool MarkdownEditorPane::waitsForPreParse() {

@@ -53,7 +53,7 @@ class DocumentWindowDelegate final : public platform::WindowDelegate {
     if (approved_) return true;
     AppDocument* document = controller_ ? controller_->document(&window) : nullptr;
     if (!document || document->windows().size() > 1) return true;
-    if (asking_) return false;
+    if (asking_ || document->asksAboutOutsideChange()) return false;
     asking_ = true;
     struct Call {
       bool returned = false;
@@ -168,6 +168,13 @@ void AppDocument::revertToSaved() {
 }
 
 void AppDocument::close() { controller_.close(*this); }
+
+bool AppDocument::asksAboutOutsideChange() {
+  // A tab still on the note keeps the question and the text.
+  if (!shared_ || shared_.use_count() > 1 || shared_->diskConflict() != DiskConflict::changedOnDisk) return false;
+  file_->askAboutSharedChange(true);
+  return true;
+}
 
 // AppDocumentController
 
@@ -404,6 +411,9 @@ AppDocument* AppDocumentController::adopt(std::unique_ptr<DocumentFile> file) {
     if (const std::optional<QString> found = shared.movedFileIn({paths::deletingLastComponent(shared.url())}))
       shared.moved(*found);
   });
+  connect(held, &DocumentFile::outsideChangeAnswered, this, [this, document](int choice) {
+    if (documents_.contains(document)) answerOutsideChange(*document, choice);
+  });
   connect(held, &DocumentFile::textReplacedFromDisk, this, [this, document] {
     if (!documents_.contains(document)) return;
     for (SceneWindow* window : document->windows()) {
@@ -595,6 +605,9 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   window->setTabbingIdentifier(QStringLiteral("Norvel.document"));
   window->setDelegate(new DocumentWindowDelegate(*this, *window));
   document.windows_.append(window);
+  // The latest window asks the document's questions.
+  document.prompts_.push_back(makePrompts(window));
+  document.file_->setPrompts(document.prompts_.back().get());
 
   // A file inside an open workspace is edited through the workspace's
   // document of it (one made now has been bound by the adopter already).
@@ -613,10 +626,6 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   screen->setTextLoading(!document.shared_ && document.file().isLoading());
   window->setContentWidget(screen);
 
-  // The latest window asks the document's questions.
-  document.prompts_.push_back(makePrompts(window));
-  document.file_->setPrompts(document.prompts_.back().get());
-
   AppDocument* held = &document;
   connect(window, &SceneWindow::aboutToClose, this, [this, held, window] { windowClosing(*held, window); });
   updateTitles(document);
@@ -631,30 +640,65 @@ void AppDocumentController::adoptShared(const std::shared_ptr<WorkspaceDocument>
 void AppDocumentController::share(AppDocument& document, const std::shared_ptr<WorkspaceDocument>& shared,
                                   bool adopting) {
   if (!shared || document.shared_ == shared) return;
-  const bool hasText = !document.file_->isLoading();
-  const QString text = document.file_->handOver();
+  DocumentFile& file = *document.file_;
+  const bool hasText = !file.isLoading();
+  // Another program's change the window has not looked at yet counts as one it asked about.
+  if (adopting && hasText && file.isEdited()) file.checkDisk();
+  // Its question, open or put off, goes on as the shared document's.
+  const bool heldBack = adopting && file.holdsOutsideChange();
+  const bool putOff = heldBack && !file.asksAboutOutsideChange();
+  const QString text = file.handOver();
   if (adopting) {
     // A write of the window's that landed after the shared document read the file.
     (void)shared->reloadIfChangedOnDisk();
-    shared->adoptEdits(hasText ? std::optional<QString>(text) : std::nullopt, std::move(document.ownUndo_));
+    shared->adoptEdits(hasText ? std::optional<QString>(text) : std::nullopt, std::move(document.ownUndo_), heldBack);
+    if (putOff) shared->deferConflict();
   }
   disconnect(document.sharedWatch_);
   document.shared_ = shared;
   document.source_->shared = shared.get();
   const QPointer<WorkspaceDocument> watched = shared.get();
-  document.sharedWatch_ = connect(shared.get(), &platform::ObservableObject::didChange, this,
-                                  [this, held = &document, watched](const QString& property) {
-                                    if (!watched || !documents_.contains(held) || held->shared_.get() != watched)
-                                      return;
-                                    if (property == QLatin1String("isDirty")) {
-                                      updateTitles(*held);
-                                    } else if (property == QLatin1String("url")) {
-                                      // Renamed or moved in the workspace: the window follows.
-                                      held->file_->moved(watched->url());
-                                    }
-                                  });
+  document.sharedWatch_ =
+      connect(shared.get(), &platform::ObservableObject::didChange, this,
+              [this, held = &document, watched](const QString& property) {
+                if (!watched || !documents_.contains(held) || held->shared_.get() != watched) return;
+                if (property == QLatin1String("isDirty")) {
+                  updateTitles(*held);
+                } else if (property == QLatin1String("diskConflict") || property == QLatin1String("conflictDeferred")) {
+                  followOutsideChange(*held);
+                } else if (property == QLatin1String("url")) {
+                  // Renamed or moved in the workspace: the window follows.
+                  held->file_->moved(watched->url());
+                }
+              });
   refreshScreens(document);
   updateTitles(document);
+  // A change the tabs hold is asked about once the window shows.
+  QTimer::singleShot(0, this, [this, held = &document] {
+    if (documents_.contains(held)) followOutsideChange(*held);
+  });
+}
+
+void AppDocumentController::followOutsideChange(AppDocument& document) {
+  const WorkspaceDocument* shared = document.shared_.get();
+  if (!shared) return;
+  document.file_->askAboutSharedChange(shared->diskConflict() == DiskConflict::changedOnDisk &&
+                                       !shared->isConflictDeferred());
+}
+
+void AppDocumentController::answerOutsideChange(AppDocument& document, int choice) {
+  const std::shared_ptr<WorkspaceDocument> shared = document.shared_;
+  if (!shared || shared->diskConflict() != DiskConflict::changedOnDisk) return;
+  // As the workspace's banner answers: each keeps the other version in a numbered copy.
+  std::optional<WorkspaceDocument::Error> failure;
+  if (choice == 0) {
+    if (const auto kept = shared->keepMine(); !kept) failure = kept.error();
+  } else if (choice == 1) {
+    if (const auto kept = shared->takeTheirs(); !kept) failure = kept.error();
+  } else {
+    shared->deferConflict();
+  }
+  if (failure) document.file_->alertWithMessage(localizedDescription(*failure));
 }
 
 void AppDocumentController::unshare(AppDocument& document) {
@@ -737,6 +781,13 @@ void AppDocumentController::reviewNext(QList<AppDocument*> remaining, std::funct
   }
   AppDocument* document = remaining.takeFirst();
   const QPointer<AppDocumentController> self = this;
+  // As its window's close, the quit waits for the choice about another program's change.
+  if (!terminating && document->asksAboutOutsideChange()) {
+    keepingDrafts_ = false;
+    showWindows(*document);
+    completion(false);
+    return;
+  }
   if (terminating) {
     document->file().closeForTermination(DefaultFolder::url(defaults_), [self, remaining, completion](bool) {
       if (self) self->reviewNext(remaining, completion, true);

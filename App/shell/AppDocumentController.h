@@ -76,6 +76,10 @@ class AppDocument final : public platform::DocumentController::Document {
   void revertToSaved();
   // The one undo stack of its windows: the shared document's while there is one.
   platform::UndoManager* undoManager() const;
+  // When its windows are the last view of a shared note whose outside
+  // change waits for the user's choice (asked or put off): asks about it
+  // and answers true, so that the window stays until the user chooses.
+  bool asksAboutOutsideChange();
   // Closes its windows and the document at once, asking nothing.
   void close() override;
   // The draft that keeps its text while it is untitled; empty when none.
@@ -222,6 +226,11 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   void adoptShared(const std::shared_ptr<WorkspaceDocument>& made);
   // The windows edit the document's own file again, on a new undo stack.
   void unshare(AppDocument& document);
+  // The windows ask about the shared document's outside change while it
+  // waits for a choice, and stop asking once it was made anywhere.
+  void followOutsideChange(AppDocument& document);
+  // The choice made in a window, applied to the shared document.
+  void answerOutsideChange(AppDocument& document, int choice);
   void finishSaveAs(AppDocument& document, bool saved);
   // The windows' editors take the text and the undo stack anew.
   void refreshScreens(AppDocument& document);

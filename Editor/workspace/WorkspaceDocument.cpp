@@ -343,9 +343,12 @@ WorkspaceDocument::Outcome<void> WorkspaceDocument::revertToSaved() {
   return {};
 }
 
-void WorkspaceDocument::adoptEdits(const std::optional<QString>& text, std::unique_ptr<platform::UndoManager> undo) {
+void WorkspaceDocument::adoptEdits(const std::optional<QString>& text, std::unique_ptr<platform::UndoManager> undo,
+                                   bool heldBack) {
   if (undo) undoManager_ = std::move(undo);
-  if (text && *text != text_.peek()) setText(*text);
+  if (!text || *text == text_.peek()) return;
+  setText(*text);
+  if (heldBack && !usesRevisionStore()) raiseConflict(DiskConflict::changedOnDisk);
 }
 
 WorkspaceDocument::Outcome<void> WorkspaceDocument::saveAgain() {

@@ -107,8 +107,12 @@ class WorkspaceDocument : public platform::ObservableObject {
   double saveDelay() const { return saveDelay_; }
   // Takes over the text and the undo steps of another editor of the file:
   // a text that differs is an edit, saved as any; `undo`, when given,
-  // becomes the text's one stack with the steps it holds.
-  void adoptEdits(const std::optional<QString>& text, std::unique_ptr<platform::UndoManager> undo);
+  // becomes the text's one stack with the steps it holds. `heldBack`: that
+  // editor had seen another program change the file and not yet chosen a
+  // version, so a differing text holds a conflict over the file as read
+  // instead of being saved over it.
+  void adoptEdits(const std::optional<QString>& text, std::unique_ptr<platform::UndoManager> undo,
+                  bool heldBack = false);
   // Reads the file again in place of the unsaved edits (a write on its way
   // lands first); a conflict held goes with them. A file that cannot be
   // read leaves the edits and their save as they were.

@@ -38,6 +38,7 @@ struct Pending {
   std::function<TimePoint()> clock;
   FollowUp followUp;
   FollowUp companion;
+  quint64 started = 0;
 };
 
 Pending& pending() {
@@ -92,6 +93,7 @@ void queue(const QString& text, const MarkdownEditorConfiguration& configuration
     std::lock_guard guard(p.lock);
     purge(p);
     if (unlessHeld && holds(p, text, entry->fingerprint)) return;
+    ++p.started;
     entry->started = now(p);
     p.entries.push_back(entry);
     followUp = p.followUp;
@@ -188,6 +190,12 @@ qsizetype pendingCount() {
   std::lock_guard guard(p.lock);
   purge(p);
   return qsizetype(p.entries.size());
+}
+
+quint64 startedCount() {
+  Pending& p = pending();
+  std::lock_guard guard(p.lock);
+  return p.started;
 }
 
 void setClock(std::function<std::chrono::steady_clock::time_point()> clock) {

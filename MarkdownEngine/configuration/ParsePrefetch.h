@@ -51,6 +51,8 @@ bool isParsing(const QString& text);
 
 // The number of entries waiting to be taken (expired ones left out).
 qsizetype pendingCount();
+// The number of pre-parses started since the process began.
+quint64 startedCount();
 
 // Replaces the clock that times expiry (tests); an empty function restores
 // the steady clock.

@@ -28,9 +28,11 @@ NativeTextViewCoordinator::NativeTextViewCoordinator(
       parseState(std::make_unique<DocumentParseState>()) {
   lastSyncedText = this->text();
   tableAnnouncer = std::make_unique<TableCellAnnouncer>();
+  registerLive(true);
 }
 
 NativeTextViewCoordinator::~NativeTextViewCoordinator() {
+  registerLive(false);
   releaseRetiredParses();
   // The highlight actions may still be on an undo stack the user is walking:
   // they go on the next turn, with the managers kept alive until then.

@@ -273,6 +273,17 @@ class NativeTextViewCoordinator final : public QObject,
   void retireParse(std::shared_ptr<const ParsedDocument> parsed, bool batched = false);
   // Hands the parses retireParse keeps waiting to retiredParseQueue now.
   void releaseRetiredParses();
+  // A new number for a parse, unique in the process, so that a parse one
+  // editor takes from another never matches a memo of its own.
+  static quint64 newParseVersion();
+  // The parse of exactly `text` under the dialect `fingerprint` that an
+  // editor keeps for the text it shows (another view of the same note), or
+  // none: an editor about to show that text takes it instead of parsing.
+  static std::shared_ptr<const ParsedDocument> shownParse(const QString& text, const QString& fingerprint);
+  // Whether shownParse holds one for `text` under the configuration's dialect.
+  static bool isShownParsed(const QString& text, const MarkdownEditorConfiguration& configuration);
+  // Joins (or leaves) the editors whose parses shownParse offers.
+  void registerLive(bool live) const;
   std::vector<std::shared_ptr<const ParsedDocument>> retiredParses;
   bool retiredParseReleaseScheduled = false;
   // The process's serial utility queue "MarkdownEngine.retiredParses".

@@ -27,7 +27,7 @@ std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewC
   auto parsed = std::make_shared<ParsedDocument>();
   parsed->tokens = MarkdownTokenizer::update(*parseState, text, edit, cachedExtensionRegistry);
   parsed->blocks = parseState->snapshot().blocks;
-  parsed->version = ++parsedDocumentVersion;
+  parsed->version = parsedDocumentVersion = newParseVersion();
   const bool takingOver = cachedParsedDocument && cachedParsedDocument.use_count() == 1;
   if (takingOver) {
     // Nobody else reads the previous parse: its lists become this one's.

@@ -4,6 +4,7 @@
 // documents are styled up to a prefix; the rest waits for deferred styling.
 #include <QRegularExpression>
 
+#include "MarkdownEngine/commands/LineEndings.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
@@ -172,6 +173,17 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
   std::shared_ptr<const void> filed;
   ParsePrefetch::Companion counted;
   if (!raw) prefetched = ParsePrefetch::take(display, cachedExtensionRegistry.fingerprint(), &filed, &counted);
+  // Another view of the note keeps the parse of this very text: taken, not made again.
+  if (!raw && !prefetched && display.size() >= ParsePrefetch::threshold &&
+      !(cachedParsedText && isSameTextContent(*cachedParsedText, display))) {
+    if (auto shown = shownParse(display, cachedExtensionRegistry.fingerprint())) {
+      if (cachedParsedDocument) retireParse(std::move(cachedParsedDocument));
+      cachedParsedDocument = std::move(shown);
+      cachedParsedText = display;
+      cachedParsedLength = display.size();
+      cachedParseGeneration = parseGeneration;
+    }
+  }
   if (prefetched) {
     parseState->adopt(*prefetched);
     // Its tokens filed beside it become the parse of the shown text; made
@@ -179,7 +191,7 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
     if (filed) {
       if (cachedParsedDocument) retireParse(std::move(cachedParsedDocument));
       auto parsed = std::const_pointer_cast<ParsedDocument>(std::static_pointer_cast<const ParsedDocument>(filed));
-      parsed->version = ++parsedDocumentVersion;
+      parsed->version = parsedDocumentVersion = newParseVersion();
       cachedParsedDocument = std::move(parsed);
       cachedParsedText = display;
       cachedParsedLength = display.size();

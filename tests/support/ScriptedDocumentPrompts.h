@@ -36,6 +36,9 @@ class ScriptedDocumentPrompts : public DocumentPrompts {
       panels.push_back(std::move(completion));
     }
   }
+  // The alerts ended unanswered (their answers are not called).
+  std::vector<DocumentAlert> dismissed;
+  void dismiss(const DocumentAlert& alert) override { dismissed.push_back(alert); }
   // Clicks the button with this title on the latest alert.
   void answer(const QString& button) {
     Asked asked = alerts.back();

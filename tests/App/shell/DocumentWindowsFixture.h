@@ -39,6 +39,7 @@ class SharedPrompts final : public DocumentPrompts {
   void savePanel(const QString& name, std::function<void(std::optional<QString>)> completion) override {
     target_.savePanel(name, std::move(completion));
   }
+  void dismiss(const DocumentAlert& alert) override { target_.dismiss(alert); }
 
  private:
   ScriptedDocumentPrompts& target_;

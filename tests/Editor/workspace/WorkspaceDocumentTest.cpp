@@ -632,5 +632,40 @@ TEST_F(WorkspaceDocumentTest, ASharedDocumentMadeTakesOverAnotherEditorsTextAndU
   EXPECT_EQ(&document.undoManager(), handed);
 }
 
+// Edits taken over from an editor that had seen another program's version
+// and not chosen yet hold a conflict over that version: nothing is saved
+// over it until a choice is made, which keeps the other one in a copy.
+TEST_F(WorkspaceDocumentTest, EditsHeldBackByAnOutsideChangeAreTakenOverAsAConflict) {
+  write(note, "theirs");
+  auto made = WorkspaceDocument::make(note, std::nullopt);
+  ASSERT_TRUE(made);
+  WorkspaceDocument& document = *made.value();
+  document.setSaveDelay(0.01);
+  document.adoptEdits(QStringLiteral("mine"), nullptr, true);
+  EXPECT_EQ(document.text(), QStringLiteral("mine"));
+  EXPECT_TRUE(document.isDirty());
+  EXPECT_EQ(document.diskConflict(), DiskConflict::changedOnDisk);
+  EXPECT_FALSE(document.isSaveScheduled());
+  EXPECT_FALSE(document.save());
+  testwait::run(50);
+  EXPECT_EQ(read(note), QByteArray("theirs"));
+  // The file is not judged changed again: it is the version asked about.
+  EXPECT_FALSE(document.reloadIfChangedOnDisk());
+  EXPECT_FALSE(document.isConflictDeferred());
+
+  const auto kept = document.keepMine();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(read(note), QByteArray("mine"));
+  EXPECT_EQ(read(kept.value()), QByteArray("theirs"));
+
+  // The same text as the file's holds nothing back.
+  write(note, "same");
+  auto again = WorkspaceDocument::make(note, std::nullopt);
+  ASSERT_TRUE(again);
+  again.value()->adoptEdits(QStringLiteral("same"), nullptr, true);
+  EXPECT_EQ(again.value()->diskConflict(), DiskConflict::none);
+  EXPECT_FALSE(again.value()->isDirty());
+}
+
 }  // namespace
 }  // namespace nv

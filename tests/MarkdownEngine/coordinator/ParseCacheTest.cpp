@@ -39,14 +39,15 @@ TEST_F(ParseCacheTest, EmptyTextParsesToEmptyListsAndIsAHitTheSecondTime) {
   EXPECT_TRUE(first->highlightTokens.isEmpty());
   EXPECT_TRUE(first->classified.table.empty());
   ASSERT_NE(first->classified.tableOccurrences, nullptr);
-  EXPECT_EQ(first->version, 1u);
+  EXPECT_EQ(first->version, coordinator.parsedDocumentVersion);
   EXPECT_EQ(coordinator.parseDocument(QString(), std::nullopt), first);
-  EXPECT_EQ(coordinator.parsedDocumentVersion, 1u);
+  EXPECT_EQ(coordinator.parsedDocumentVersion, first->version);
 }
 
 TEST_F(ParseCacheTest, ReusesTheParseUntilTheContentChanges) {
   const QString text = QStringLiteral("# Title\n\nSome *text*.\n");
   const auto first = coordinator.parseDocument(text);
+  const quint64 firstVersion = first->version;
   EXPECT_FALSE(first->tokens.isEmpty());
   EXPECT_EQ(coordinator.cachedParsedLength, text.size());
 
@@ -73,7 +74,7 @@ TEST_F(ParseCacheTest, ReusesTheParseUntilTheContentChanges) {
   const auto third = coordinator.parseDocument(replaced + u'!');
   EXPECT_EQ(third->version, second->version + 1);
   // Callers may keep a replaced parse.
-  EXPECT_EQ(first->version, 1u);
+  EXPECT_EQ(first->version, firstVersion);
 }
 
 TEST_F(ParseCacheTest, FilesTokensByKindAndSortsHighlights) {

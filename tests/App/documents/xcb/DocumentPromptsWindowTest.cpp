@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A document window's questions on a real X server: the alert opens over its
 // window with the first button as default and answers the button chosen by
-// keys; the save panel takes a typed name and answers the path, or nothing
-// when cancelled. Screenshots of the whole screen show the sheet over the
-// window.
+// keys, and one settled elsewhere ends alone; the save panel takes a typed
+// name and answers the path, or nothing when cancelled. Screenshots of the
+// whole screen show the sheet over the window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -71,6 +71,39 @@ TEST_F(DocumentPromptsWindowTest, EscapeAnswersTheLastButton) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, 2);
+}
+
+// An alert settled elsewhere ends as if dismissed; another one stays open.
+TEST_F(DocumentPromptsWindowTest, DismissEndsOnlyTheAlertAskingThatQuestion) {
+  WidgetDocumentPrompts prompts(window.get());
+  const DocumentAlert changed{
+      QStringLiteral("“Notes” was changed by another application."),
+      {},
+      {QStringLiteral("Keep My Version"), QStringLiteral("Revert to the File"), QStringLiteral("Decide Later")}};
+  const DocumentAlert other{QStringLiteral("Revert to the last saved version of “Notes”?"),
+                            {},
+                            {QStringLiteral("Revert"), QStringLiteral("Cancel")}};
+  std::optional<int> changedAnswer;
+  std::optional<int> otherAnswer;
+  prompts.alert(other, [&](int button) { otherAnswer = button; });
+  prompts.alert(changed, [&](int button) { changedAnswer = button; });
+  const auto shown = [](const DocumentAlert& alert) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (box && box->isVisible() && box->text() == alert.message) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testwait::until([&] { return shown(changed) && shown(other); }));
+  prompts.dismiss(changed);
+  ASSERT_TRUE(testwait::until([&] { return changedAnswer.has_value(); }));
+  EXPECT_EQ(*changedAnswer, 2);
+  EXPECT_TRUE(testwait::until([&] { return !shown(changed); }));
+  EXPECT_TRUE(shown(other));
+  EXPECT_FALSE(otherAnswer.has_value());
+  prompts.dismissAll();
+  ASSERT_TRUE(testwait::until([&] { return otherAnswer.has_value(); }));
+  EXPECT_EQ(*otherAnswer, 1);
 }
 
 TEST_F(DocumentPromptsWindowTest, AlertOverTheWindowAnswersTheButtonChosenByKeys) {

@@ -3,7 +3,9 @@
 // plain, while its parse runs off the main thread, which keeps turning, and
 // the styled editor takes over once the parse lands, with the keys typed
 // meanwhile; a tab switching to a long note shows its words plain over the
-// editor meanwhile and keeps the keys typed for the new note.
+// editor meanwhile and keeps the keys typed for the new note; a tab
+// switching (back) to a long note another tab shows takes that tab's parse
+// instead of starting another.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,11 +16,13 @@
 #include "App/editorwindow/PlainTextPreview.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
+#include "Editor/workspace/WorkspaceDocument.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "MarkdownEngine/configuration/ParsePrefetch.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/window/WindowFrame.h"
+#include "Platform/window/WindowTabGroup.h"
 #include "tests/App/shell/WorkspaceScreenFixture.h"
 #include "tests/support/HeldPreParse.h"
 #include "tests/support/WindowScreenshot.h"
@@ -120,6 +124,72 @@ TEST_F(WorkspaceLongNoteWindowTest, ATabSwitchingToALongNoteKeepsTheKeysTypedWhi
   EXPECT_TRUE(testwait::until([&] { return contents(path).startsWith("Z# A long note"); }, 20000));
   EXPECT_EQ(contents(shortNote), QByteArray("# Short\n"));
   testshot::save(*window->frame(), QStringLiteral("workspace-long-note-switch-styled.png"));
+}
+
+TEST_F(WorkspaceLongNoteWindowTest, ATabSwitchingBackToALongNoteAnotherTabShowsParsesNothing) {
+  const QByteArray note = longNote();
+  const QString path = file(QStringLiteral("ws/Long.md"), note);
+  const QString shortNote = file(QStringLiteral("ws/Short.md"), "# Short\n");
+  const QString root = folder(QStringLiteral("ws"));
+  // A tab on `opened` whose editor shows its text, styled.
+  const auto tabOn = [&](const QString& opened) {
+    platform::SceneWindow* window =
+        made(WorkspaceScreen::folderScene(), std::any(root),
+             {{WorkspaceScreen::documentKey(), opened}, {WorkspaceScreen::initializedKey(), true}});
+    EXPECT_TRUE(activate(*window));
+    return window;
+  };
+  const auto shows = [](WorkspaceContent& content, const QString& opened) {
+    MarkdownEditorPane& pane = content.documentPane()->editor();
+    WorkspaceDocument* document = content.session().document();
+    return testwait::until(
+        [&] {
+          NativeTextViewCoordinator* coordinator = pane.coordinator();
+          return document && document->url() == opened && coordinator && !pane.plainPreview() &&
+                 coordinator->textView()->string() == document->text() && coordinator->cachedParsedText &&
+                 *coordinator->cachedParsedText == document->text();
+        },
+        20000);
+  };
+  platform::SceneWindow* firstTab = tabOn(path);
+  WorkspaceContent& first = contentOf(*firstTab);
+  ASSERT_TRUE(shows(first, path));
+  platform::SceneWindow* secondTab = tabOn(shortNote);
+  WorkspaceContent& second = contentOf(*secondTab);
+  ASSERT_TRUE(shows(second, shortNote));
+  const quint64 started = ParsePrefetch::startedCount();
+
+  // The second tab goes to the long note, back to the short one and to the
+  // long one again: each time it takes the parse the first tab shows.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(second.session().open(path, true));
+    ASSERT_TRUE(shows(second, path));
+    EXPECT_EQ(second.documentPane()->editor().coordinator()->cachedParsedDocument,
+              first.documentPane()->editor().coordinator()->cachedParsedDocument);
+    ASSERT_TRUE(second.session().open(shortNote, true));
+    ASSERT_TRUE(shows(second, shortNote));
+  }
+  EXPECT_EQ(ParsePrefetch::startedCount(), started);
+
+  // The two as tabs of one window, selected in turn: each shows what it holds.
+  platform::WindowTabGroup::addTabbedWindow(*firstTab, *secondTab, platform::WindowTabGroup::Ordering::above);
+  platform::WindowTabGroup* group = firstTab->tabGroup();
+  ASSERT_NE(group, nullptr);
+  for (platform::SceneWindow* tab : {secondTab, firstTab, secondTab, firstTab}) {
+    group->setSelectedWindow(tab);
+    ASSERT_TRUE(activate(*tab));
+  }
+  ASSERT_TRUE(shows(first, path));
+  ASSERT_TRUE(shows(second, shortNote));
+  EXPECT_EQ(ParsePrefetch::startedCount(), started);
+
+  // With no tab on it any more, the note read again is parsed once, off the main thread.
+  ASSERT_TRUE(first.session().open(shortNote, true));
+  ASSERT_TRUE(shows(first, shortNote));
+  ASSERT_TRUE(first.session().open(path, true));
+  ASSERT_TRUE(shows(first, path));
+  EXPECT_EQ(ParsePrefetch::startedCount(), started + 1);
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 // typing from one stack. A document window opened on a note before its
 // workspace joins the workspace's document of it, typing and undo steps
 // kept, and its Revert, Save As and the note's rename or move in the
-// workspace act on that one document.
+// workspace act on that one document. Another program's change of a note a
+// document window shares is asked about in the window, alone or beside the
+// tab's banner, and a question the window asked before it joined goes on as
+// the shared document's (one put off stays put off until the next change);
+// whichever view answers, it is answered for all.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 
@@ -124,6 +129,37 @@ class WorkspaceTypingWindowTest : public WorkspaceScreenTest {
     EXPECT_FALSE(pane->diskBanner()->isVisibleTo(pane));
     EXPECT_FALSE(pane->errorBanner()->isVisibleTo(pane));
     EXPECT_EQ(QDir(root).entryList(QDir::Files, QDir::Name), names);
+  }
+
+  // Another program's version of `note`, written as an editor elsewhere would.
+  static void writeElsewhere(const QString& note, const QByteArray& bytes) {
+    QFile out(note);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+  }
+  static QString changedQuestion() { return QStringLiteral("“Trip plan.md” was changed by another application."); }
+  // The window asked about another program's change `count` times in all.
+  bool asked(size_t count) const {
+    return testwait::until(
+        [&] { return scripted.alerts.size() == count && scripted.alerts.back().alert.message == changedQuestion(); });
+  }
+  // Keys typed into the document window or tab `window`, into `view`, at `at`.
+  static void typeInto(platform::SceneWindow& window, NativeTextView* view, const QString& at, const QString& words) {
+    ASSERT_TRUE(activate(window));
+    view->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == view; }));
+    key(at);
+    type(words);
+  }
+
+  // A document window on `note` ("Start.\n") holding "Mine." typed at its start, not saved.
+  DocumentWindow windowTypedInto(const QString& note) {
+    const DocumentWindow opened = openDocumentWindow(note);
+    if (!opened.view) return {};
+    opened.document->file().setAutosaveDelay(3'600'000);
+    typeInto(*opened.window, opened.view, QStringLiteral("ctrl+Home"), QStringLiteral("Mine."));
+    if (!testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\n"); })) return {};
+    return opened;
   }
 
   std::string lastQuestion() const {
@@ -547,6 +583,211 @@ TEST_F(WorkspaceTypingWindowTest, NoteRenamedOrMovedInItsWorkspaceTakesItsDocume
     tab->close();
     testwait::turn();
   }
+}
+
+TEST_F(WorkspaceTypingWindowTest, DocumentWindowLeftAloneOnASharedNoteAsksAboutAnotherProgramsChange) {
+  struct Case {
+    const char* answer;
+    QByteArray file;    // the note once answered
+    QString shown;      // the window's text once answered
+    QByteArray copied;  // the numbered copy beside the note, when one is made
+  };
+  const QList<Case> cases{
+      {"Keep My Version", "Mine.Start.\n", QStringLiteral("Mine.Start.\n"), "Theirs.\n"},
+      {"Revert to the File", "Theirs.\n", QStringLiteral("Theirs.\n"), "Mine.Start.\n"},
+      {"Decide Later", "Theirs.\n", QStringLiteral("Mine.Start.\n"), {}},
+  };
+  int round = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.answer);
+    scripted.alerts.clear();
+    const QString base = QStringLiteral("ws%1").arg(++round);
+    const QString note = file(base + QStringLiteral("/Trip plan.md"), "Start.\n");
+    const QString root = folder(base);
+    platform::SceneWindow* tab = workspaceOn(root, note);
+    const DocumentWindow opened = openDocumentWindow(note);
+    ASSERT_TRUE(opened.view);
+    WorkspaceDocument* shared = contentOf(*tab).session().document();
+    ASSERT_EQ(opened.document->undoManager(), &shared->undoManager());
+
+    // The tab closed: the window is the note's only view, and holds unsaved typing.
+    const QPointer<platform::SceneWindow> closing = tab;
+    tab->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(testwait::until([&] { return closing.isNull(); }));
+    shared->setSaveDelay(3600);
+    typeInto(*opened.window, opened.view, QStringLiteral("ctrl+Home"), QStringLiteral("Mine."));
+    ASSERT_TRUE(testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\n"); }));
+    EXPECT_EQ(contents(note), QByteArray("Start.\n"));
+
+    writeElsewhere(note, "Theirs.\n");
+    ASSERT_TRUE(asked(1)) << lastQuestion();
+    EXPECT_EQ(scripted.alerts.back().alert.buttons,
+              (QStringList{QStringLiteral("Keep My Version"), QStringLiteral("Revert to the File"),
+                           QStringLiteral("Decide Later")}));
+    EXPECT_EQ(contents(note), QByteArray("Theirs.\n"));
+    scripted.answer(QString::fromUtf8(each.answer));
+
+    EXPECT_TRUE(testwait::until([&] { return opened.view->string() == each.shown; }))
+        << opened.view->string().toStdString();
+    EXPECT_EQ(contents(note), each.file);
+    const QString copy = root + QStringLiteral("/Trip plan 2.md");
+    EXPECT_EQ(QFile::exists(copy), !each.copied.isEmpty());
+    if (!each.copied.isEmpty()) EXPECT_EQ(contents(copy), each.copied);
+    if (each.copied.isEmpty()) {
+      // Put off, the choice is asked again as the application quits, and as
+      // the window closes, each of which waits for it.
+      std::optional<bool> mayQuit;
+      documents().reviewUnsavedDocuments([&](bool answer) { mayQuit = answer; });
+      ASSERT_TRUE(testwait::until([&] { return mayQuit.has_value(); }));
+      EXPECT_FALSE(*mayQuit);
+      ASSERT_TRUE(asked(2)) << lastQuestion();
+      scripted.answer(QStringLiteral("Decide Later"));
+      EXPECT_EQ(contents(note), QByteArray("Theirs.\n"));
+      opened.window->performClose();
+      ASSERT_TRUE(asked(3)) << lastQuestion();
+      EXPECT_TRUE(opened.document->hasUnsavedChanges());
+      EXPECT_EQ(opened.document->windows().size(), 1);
+      scripted.answer(QStringLiteral("Keep My Version"));
+      EXPECT_TRUE(testwait::until([&] { return contents(note) == "Mine.Start.\n"; }));
+      EXPECT_EQ(contents(copy), QByteArray("Theirs.\n"));
+    } else {
+      // Typing goes on into the chosen version, saved as before.
+      shared->setSaveDelay(0.05);
+      play(note, {{opened.window, opened.view, QStringLiteral("ctrl+End"), QStringLiteral("On."), each.file + "On."}},
+           {opened.view});
+    }
+    if (round == 1) testshot::save(*opened.window->frame(), QStringLiteral("document-window-alone-outside-change.png"));
+    opened.document->close();
+    testwait::turn();
+    EXPECT_EQ(QDir(root).entryList(QDir::Files).size(), 2);
+  }
+}
+
+TEST_F(WorkspaceTypingWindowTest, QuestionAskedBeforeAWindowJoinsItsWorkspaceGoesOnForEveryView) {
+  struct Case {
+    const char* name;
+    bool answerInTab;  // the tab's banner answers, else the window's question
+    QByteArray file;
+    QString shown;
+    QByteArray copied;
+  };
+  const QList<Case> cases{
+      {"window keeps mine", false, "Mine.Start.\nTab.", QStringLiteral("Mine.Start.\nTab."), "Theirs.\n"},
+      {"tab reverts", true, "Theirs.\n", QStringLiteral("Theirs.\n"), "Mine.Start.\nTab."},
+  };
+  int round = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    scripted.alerts.clear();
+    scripted.dismissed.clear();
+    const QString base = QStringLiteral("ws%1").arg(++round);
+    const QString note = file(base + QStringLiteral("/Trip plan.md"), "Start.\n");
+    const QString root = folder(base);
+    const DocumentWindow opened = windowTypedInto(note);
+    ASSERT_TRUE(opened.view);
+
+    // Another program's version, asked about in the window and not answered yet.
+    writeElsewhere(note, "Theirs.\n");
+    ASSERT_TRUE(asked(1)) << lastQuestion();
+
+    // The workspace opens the note: the window joins its document with the
+    // question still open; nothing is written over the other version, and the
+    // tab shows the kept text under its banner.
+    platform::SceneWindow* tab = workspaceOn(root, note);
+    NativeTextView* a = textViewOf(contentOf(*tab));
+    WorkspaceDocumentPane* pane = contentOf(*tab).documentPane();
+    ASSERT_TRUE(testwait::until([&] { return a->string() == QStringLiteral("Mine.Start.\n"); }))
+        << a->string().toStdString();
+    EXPECT_TRUE(testwait::until([&] { return pane->diskBanner()->isVisibleTo(pane); }));
+    EXPECT_EQ(scripted.alerts.size(), 1u);
+    EXPECT_TRUE(scripted.dismissed.empty());
+
+    // Typed in the tab meanwhile: kept, and not saved over the other version either.
+    typeInto(*tab, a, QStringLiteral("ctrl+End"), QStringLiteral("Tab."));
+    ASSERT_TRUE(testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\nTab."); }));
+    testwait::turn();
+    EXPECT_EQ(contents(note), QByteArray("Theirs.\n"));
+    if (round == 1) testshot::save(*tab->frame(), QStringLiteral("workspace-banner-after-window-question.png"));
+
+    if (each.answerInTab) {
+      pane->takeTheirs();
+      // The window's question ends unanswered: it was answered for all.
+      EXPECT_TRUE(testwait::until([&] { return scripted.dismissed.size() == 1; }));
+      EXPECT_EQ(scripted.dismissed.front().message, changedQuestion());
+    } else {
+      scripted.answer(QStringLiteral("Keep My Version"));
+    }
+    for (NativeTextView* view : {a, opened.view}) {
+      EXPECT_TRUE(testwait::until([&] { return view->string() == each.shown; })) << view->string().toStdString();
+    }
+    EXPECT_EQ(contents(note), each.file);
+    EXPECT_EQ(contents(root + QStringLiteral("/Trip plan 2.md")), each.copied);
+    EXPECT_TRUE(testwait::until([&] { return !pane->diskBanner()->isVisibleTo(pane); }));
+    EXPECT_EQ(scripted.alerts.size(), 1u);
+    EXPECT_FALSE(opened.document->hasUnsavedChanges());
+    opened.document->close();
+    tab->close();
+    testwait::turn();
+  }
+}
+
+TEST_F(WorkspaceTypingWindowTest, QuestionPutOffBeforeAWindowJoinsItsWorkspaceStaysPutOffUntilTheNextChange) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  const DocumentWindow opened = windowTypedInto(note);
+  ASSERT_TRUE(opened.view);
+  writeElsewhere(note, "Theirs.\n");
+  ASSERT_TRUE(asked(1)) << lastQuestion();
+  scripted.answer(QStringLiteral("Decide Later"));
+
+  // Joined, the choice stays put off: no banner, no question, nothing written.
+  platform::SceneWindow* tab = workspaceOn(root, note);
+  NativeTextView* a = textViewOf(contentOf(*tab));
+  WorkspaceDocumentPane* pane = contentOf(*tab).documentPane();
+  ASSERT_TRUE(testwait::until([&] { return a->string() == QStringLiteral("Mine.Start.\n"); }));
+  typeInto(*tab, a, QStringLiteral("ctrl+End"), QStringLiteral("Tab."));
+  ASSERT_TRUE(testwait::until([&] { return opened.view->string() == QStringLiteral("Mine.Start.\nTab."); }));
+  testwait::run(300);
+  EXPECT_FALSE(pane->diskBanner()->isVisibleTo(pane));
+  EXPECT_EQ(scripted.alerts.size(), 1u);
+  EXPECT_EQ(contents(note), QByteArray("Theirs.\n"));
+
+  // The next change is asked about in every view; the window's answer goes for all.
+  writeElsewhere(note, "Theirs again.\n");
+  ASSERT_TRUE(asked(2)) << lastQuestion();
+  EXPECT_TRUE(testwait::until([&] { return pane->diskBanner()->isVisibleTo(pane); }));
+  scripted.answer(QStringLiteral("Revert to the File"));
+  for (NativeTextView* view : {a, opened.view}) {
+    EXPECT_TRUE(testwait::until([&] { return view->string() == QStringLiteral("Theirs again.\n"); }))
+        << view->string().toStdString();
+  }
+  EXPECT_EQ(contents(note), QByteArray("Theirs again.\n"));
+  EXPECT_EQ(contents(root + QStringLiteral("/Trip plan 2.md")), QByteArray("Mine.Start.\nTab."));
+  EXPECT_TRUE(testwait::until([&] { return !pane->diskBanner()->isVisibleTo(pane); }));
+}
+
+TEST_F(WorkspaceTypingWindowTest, DocumentWindowOpenedOnANoteWhoseTabHoldsAnOutsideChangeAsksAboutIt) {
+  const QString note = file(QStringLiteral("ws/Trip plan.md"), "Start.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  platform::SceneWindow* tab = workspaceOn(root, note);
+  NativeTextView* a = textViewOf(contentOf(*tab));
+  WorkspaceDocumentPane* pane = contentOf(*tab).documentPane();
+  contentOf(*tab).session().document()->setSaveDelay(3600);
+  typeInto(*tab, a, QStringLiteral("ctrl+End"), QStringLiteral("Tab."));
+  ASSERT_TRUE(testwait::until([&] { return a->string() == QStringLiteral("Start.\nTab."); }));
+  writeElsewhere(note, "Theirs.\n");
+  ASSERT_TRUE(testwait::until([&] { return pane->diskBanner()->isVisibleTo(pane); }));
+
+  const DocumentWindow opened = openDocumentWindow(note);
+  ASSERT_TRUE(opened.view);
+  ASSERT_TRUE(asked(1)) << lastQuestion();
+  EXPECT_TRUE(opened.window->isVisible());
+  EXPECT_EQ(opened.view->string(), QStringLiteral("Start.\nTab."));
+  scripted.answer(QStringLiteral("Keep My Version"));
+  EXPECT_TRUE(testwait::until([&] { return contents(note) == "Start.\nTab."; }));
+  EXPECT_EQ(contents(root + QStringLiteral("/Trip plan 2.md")), QByteArray("Theirs.\n"));
+  EXPECT_TRUE(testwait::until([&] { return !pane->diskBanner()->isVisibleTo(pane); }));
 }
 
 }  // namespace
