@@ -6,6 +6,7 @@
 #include <QSet>
 #include <deque>
 #include <latch>
+#include <mutex>
 
 #include "MarkdownEngineCodeBlocks/TokenHighlightRenderer.h"
 #include "Platform/graphics/FontFamilies.h"
@@ -26,6 +27,11 @@ namespace {
 
 constexpr qsizetype cacheCountLimit = 256;
 constexpr qint64 cacheCostLimit = 2'000'000;
+
+// A language name as the results are kept under it; empty for none.
+QString keyOfLanguage(const std::optional<QString>& language) {
+  return language ? platform::textutil::trimmedTabsAndSpaceSeparators(language->toLower()).toString() : QString();
+}
 
 class TokenRenderer final : public CodeHighlighterBridge::Renderer {
  public:
@@ -64,6 +70,9 @@ struct CodeHighlighterBridge::State {
   RendererFactory makeRenderer;
   std::unique_ptr<Renderer> madeHighlighter;  // written once, before highlighterReady opens
   std::latch highlighterReady{1};
+  // Held while madeHighlighter works: the main thread highlights with it,
+  // the pool sets languages up in it.
+  std::mutex highlighterLock;
   QString lightTheme;
   QString darkTheme;
   bool autoSwitchAppearance = false;
@@ -75,7 +84,8 @@ struct CodeHighlighterBridge::State {
   bool answeredBeforeLoading = false;
   QString currentTheme;
   QSet<QString> unsupportedLanguages;
-  std::deque<Recent> recent;  // most recent first
+  QSet<QString> preparedLanguages;  // handed to prepareLanguages
+  std::deque<Recent> recent;        // most recent first
   QSet<QString> inFlight;
   // Any thread.
   platform::BoundedCache<QString, AttributedString> highlightCache{cacheCountLimit, cacheCostLimit};
@@ -156,6 +166,31 @@ std::optional<AttributedString> CodeHighlighterBridge::highlight(const QString& 
   return request(code, language, false);
 }
 
+void CodeHighlighterBridge::prepareLanguages(const QStringList& languages) {
+  State& s = *state_;
+  QStringList fresh;
+  for (const QString& language : languages) {
+    const QString key = keyOfLanguage(language);
+    if (key.isEmpty() || s.preparedLanguages.contains(key) || s.unsupportedLanguages.contains(key)) continue;
+    s.preparedLanguages.insert(key);
+    fresh.append(key);
+  }
+  if (fresh.isEmpty()) return;
+  // A language's first highlight compiles its rules: tens of milliseconds
+  // that would otherwise fall on the turn that first shows its code.
+  platform::workqueue::async(platform::workqueue::QualityOfService::utility,
+                             [weakState = std::weak_ptr<State>(state_), fresh] {
+                               for (const QString& language : fresh) {
+                                 const std::shared_ptr<State> state = weakState.lock();
+                                 if (!state) return;
+                                 state->highlighterReady.wait();
+                                 if (!state->madeHighlighter) return;
+                                 const std::lock_guard guard(state->highlighterLock);
+                                 state->madeHighlighter->highlight(QStringLiteral("x\n"), language);
+                               }
+                             });
+}
+
 std::optional<AttributedString> CodeHighlighterBridge::highlightExactly(const QString& code,
                                                                         const std::optional<QString>& language) {
   return request(code, language, true);
@@ -193,7 +228,10 @@ void CodeHighlighterBridge::synchroniseTheme() {
   if (choice == s.currentTheme) return;
   s.currentTheme = choice;
   // A style sheet that cannot be read leaves the previous colours.
-  s.madeHighlighter->useTheme(choice);
+  {
+    const std::lock_guard guard(s.highlighterLock);
+    s.madeHighlighter->useTheme(choice);
+  }
   clearCache();
 }
 
@@ -215,8 +253,7 @@ std::optional<AttributedString> CodeHighlighterBridge::request(const QString& co
   s.highlighterReady.wait();
   if (!s.madeHighlighter) return std::nullopt;
 
-  const QString trimmed =
-      language ? platform::textutil::trimmedTabsAndSpaceSeparators(language->toLower()).toString() : QString();
+  const QString trimmed = keyOfLanguage(language);
   const bool hasLanguage = !trimmed.isEmpty();
   const QString languageKey = hasLanguage ? trimmed : QStringLiteral("auto");
   const QString recentKey = s.currentTheme + u'|' + languageKey;
@@ -246,13 +283,16 @@ std::optional<AttributedString> CodeHighlighterBridge::request(const QString& co
   }
 
   std::optional<AttributedString> result;
-  if (!hasLanguage || unsupported) {
-    result = s.madeHighlighter->highlight(code, std::nullopt);
-  } else {
-    result = s.madeHighlighter->highlight(code, languageKey);
-    if (!result) {
+  {
+    const std::lock_guard guard(s.highlighterLock);
+    if (!hasLanguage || unsupported) {
       result = s.madeHighlighter->highlight(code, std::nullopt);
-      s.unsupportedLanguages.insert(languageKey);
+    } else {
+      result = s.madeHighlighter->highlight(code, languageKey);
+      if (!result) {
+        result = s.madeHighlighter->highlight(code, std::nullopt);
+        s.unsupportedLanguages.insert(languageKey);
+      }
     }
   }
   if (!result) {

@@ -83,6 +83,10 @@ class CodeHighlighterBridge final : public QObject, public SyntaxHighlighter {
   // nothing before highlight.js has loaded when the bridge does not wait.
   std::optional<platform::AttributedString> highlight(const QString& code,
                                                       const std::optional<QString>& language) override;
+  // Sets each language not handed over before up on the pool (highlight.js
+  // compiles a language's rules on its first use), one at a time; a
+  // highlight asked meanwhile waits for the language being set up.
+  void prepareLanguages(const QStringList& languages) override;
   // Never approximates and never queues background work.
   std::optional<platform::AttributedString> highlightExactly(const QString& code,
                                                              const std::optional<QString>& language);

@@ -1,17 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The parse cache: one parse per text state, shared by every caller, and
 // the memo of the tokens whose markers a selection shows.
+#include <QSet>
 #include <QTimer>
 
 #include "MarkdownEngine/commands/LineEndings.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/coordinator/ParsedDocumentFiling.h"
+#include "MarkdownEngine/styling/FencedCodeParts.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "Platform/runtime/WorkQueue.h"
 
 namespace nv {
+
+void prepareCodeLanguages(const NativeTextViewCoordinator::ParsedDocument& parsed, QStringView text,
+                          SyntaxHighlighter& highlighter) {
+  QStringList languages;
+  QSet<QString> seen;
+  for (const auto& [index, token] : parsed.codeBlockTokensWithIndices) {
+    const std::optional<QString> language = fencedCodeParts(token.range, text).language;
+    if (language && !seen.contains(*language)) {
+      seen.insert(*language);
+      languages.append(*language);
+    }
+  }
+  if (!languages.isEmpty()) highlighter.prepareLanguages(languages);
+}
 
 std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewCoordinator::parseDocument(
     const QString& text, std::optional<TextEdit> edit) {
@@ -40,8 +56,13 @@ std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewC
   cachedParsedText = text;
   cachedParsedLength = length;
   cachedParseGeneration = parseGeneration;
+  const bool first = !cachedParsedDocument;
   if (cachedParsedDocument) retireParse(std::move(cachedParsedDocument), takingOver);
   cachedParsedDocument = std::move(parsed);
+  // The first parse of the text: its code's languages are set up while the
+  // user reads the top, not when a jump first shows their code.
+  if (first && configuration_.services.syntaxHighlighter)
+    prepareCodeLanguages(*cachedParsedDocument, text, *configuration_.services.syntaxHighlighter);
   return cachedParsedDocument;
 }
 

@@ -193,6 +193,8 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
       auto parsed = std::const_pointer_cast<ParsedDocument>(std::static_pointer_cast<const ParsedDocument>(filed));
       parsed->version = parsedDocumentVersion = newParseVersion();
       cachedParsedDocument = std::move(parsed);
+      if (configuration_.services.syntaxHighlighter)
+        prepareCodeLanguages(*cachedParsedDocument, display, *configuration_.services.syntaxHighlighter);
       cachedParsedText = display;
       cachedParsedLength = display.size();
       cachedParseGeneration = parseGeneration;

@@ -33,4 +33,9 @@ struct NativeTextViewCoordinator::ParsedDocument {
   quint64 version = 0;
 };
 
+// Hands the languages the fenced code blocks of `parsed` name, each once,
+// to `highlighter` ahead of their first highlight.
+void prepareCodeLanguages(const NativeTextViewCoordinator::ParsedDocument& parsed, QStringView text,
+                          SyntaxHighlighter& highlighter);
+
 }  // namespace nv

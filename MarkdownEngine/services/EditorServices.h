@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -77,6 +78,10 @@ class SyntaxHighlighter {
   virtual platform::Color backgroundColor() = 0;
   virtual std::optional<platform::AttributedString> highlight(const QString& code,
                                                               const std::optional<QString>& language) = 0;
+  // The languages a shown text's code blocks name, handed over ahead of
+  // their first highlight: a highlighter that sets a language up on first
+  // use may do it now, away from the main thread. By default nothing.
+  virtual void prepareLanguages(const QStringList& languages) { (void)languages; }
   // Posted when the highlighting has changed.
   virtual std::optional<QString> highlightDidUpdateNotification() const { return std::nullopt; }
   // Posted when the highlighter's appearance has changed.

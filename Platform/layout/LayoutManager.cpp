@@ -369,10 +369,15 @@ void LayoutManager::processEditing(TextStorage& storage) {
     const qsizetype first = table_.indexAtLocation(edited.location);
     qsizetype location = table_.locationOf(first);
     std::vector<qsizetype> shownAgain;
+    const bool written = storage.isAttributeWriteOnly();
     table_.visitFrom(first, [&](qsizetype index, ParagraphTable::Record& record) {
       const Range r(location, record.length);
       if (index > first && r.location >= edited.end()) return false;
-      if (edited.isEmpty() ? r.contains(edited.location) : r.intersects(edited)) {
+      const bool touched = edited.isEmpty() ? r.contains(edited.location) : r.intersects(edited);
+      // Attributes written back as a laid-out paragraph already had them (a
+      // key's restyle of its paragraph) leave its layout as it is.
+      if (touched &&
+          !(written && record.fragment && record.fragment->textElement().attributedString == storage.substring(r))) {
         // As dropLayout(index, false); a hidden paragraph's estimate is set after the walk.
         forget(record);
         if (record.hidden) shownAgain.push_back(index);

@@ -241,11 +241,11 @@ std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, cons
   layout->setTextOption(textOption(parts.style, terminatorFont));
   layout->setFormats(formats);
   // Without the glyph cache Qt frees the shaped glyphs once the lines are
-  // made and after each draw, and shapes again when asked. Each position
-  // asked of a freed layout analyses the whole paragraph again, so a very long
-  // paragraph keeps its glyphs: its draws and caret queries stay cheap.
-  constexpr qsizetype keepGlyphsFrom = 8192;
-  layout->setCacheEnabled(parts.contents >= keepGlyphsFrom);
+  // made and after each draw, and analyses and shapes the whole paragraph
+  // again for the next draw or position asked (the x of a caret, a
+  // background or a mark). The glyphs are kept instead: they live as long as
+  // the layout, which only the most recent paragraphs hold.
+  layout->setCacheEnabled(true);
   std::optional<UnbreakableRuns> runs;
   if (parts.contents > UnbreakableRuns::longRun && parts.style.lineBreakMode == LineBreakMode::wordWrap) {
     runs.emplace(QStringView(shaped));

@@ -29,31 +29,31 @@ bool TextStorage::validRange(Range range, const char* operation) const {
 void TextStorage::setAttributes(const AttributeDict& attributes, Range range) {
   if (!validRange(range, "setAttributes") || range.isEmpty()) return;
   AttributedString::setAttributes(attributes, range);
-  edited(EditedAttributes, range, 0);
+  record(EditedAttributes, range, 0, true);
 }
 
 void TextStorage::addAttribute(AttrKey key, const QVariant& value, Range range) {
   if (!validRange(range, "addAttribute") || range.isEmpty()) return;
   AttributedString::addAttribute(key, value, range);
-  edited(EditedAttributes, range, 0);
+  record(EditedAttributes, range, 0, true);
 }
 
 void TextStorage::addAttributes(const AttributeDict& attributes, Range range) {
   if (!validRange(range, "addAttributes") || range.isEmpty()) return;
   AttributedString::addAttributes(attributes, range);
-  edited(EditedAttributes, range, 0);
+  record(EditedAttributes, range, 0, true);
 }
 
 void TextStorage::removeAttribute(AttrKey key, Range range) {
   if (!validRange(range, "removeAttribute") || range.isEmpty()) return;
   AttributedString::removeAttribute(key, range);
-  edited(EditedAttributes, range, 0);
+  record(EditedAttributes, range, 0, true);
 }
 
 void TextStorage::replaceCharacters(Range range, const QString& text) {
   if (!validRange(range, "replaceCharacters") || (range.isEmpty() && text.isEmpty())) return;
   AttributedString::replaceCharacters(range, text);
-  edited(EditedCharacters, Range(range.location, text.size()), text.size() - range.length);
+  record(EditedCharacters, Range(range.location, text.size()), text.size() - range.length, false);
 }
 
 void TextStorage::replaceCharacters(Range range, const AttributedString& text) {
@@ -63,8 +63,8 @@ void TextStorage::replaceCharacters(Range range, const AttributedString& text) {
   // edits attributes only: paragraphs, selection and checked spelling stay.
   const bool sameCharacters = range.location == 0 && range.length == length() && text.string().isSharedWith(string());
   AttributedString::replaceCharacters(range, text);
-  edited(sameCharacters ? EditMask(EditedAttributes) : EditedCharacters | EditedAttributes,
-         Range(range.location, inserted), inserted - range.length);
+  record(sameCharacters ? EditMask(EditedAttributes) : EditedCharacters | EditedAttributes,
+         Range(range.location, inserted), inserted - range.length, sameCharacters);
 }
 
 void TextStorage::setAttributedString(const AttributedString& text) { replaceCharacters(Range(0, length()), text); }
@@ -79,7 +79,9 @@ void TextStorage::endEditing() {
   if (--editingLevel_ == 0) processEditing();
 }
 
-void TextStorage::edited(EditMask mask, Range range, qsizetype delta) {
+void TextStorage::edited(EditMask mask, Range range, qsizetype delta) { record(mask, range, delta, false); }
+
+void TextStorage::record(EditMask mask, Range range, qsizetype delta, bool attributeWrite) {
   Q_ASSERT(QThread::currentThread() == thread());
   mask &= EditedAttributes | EditedCharacters;
   if (mask == 0) return;
@@ -92,7 +94,7 @@ void TextStorage::edited(EditMask mask, Range range, qsizetype delta) {
     return;
   }
   if (!pending_.isPending()) {
-    pending_ = {range, delta, mask};
+    pending_ = {range, delta, mask, attributeWrite && mask == EditedAttributes};
   } else {
     // Carry the earlier range through this edit, then take the union.
     const qsizetype replacedEnd = range.location + range.length - delta;  // before this edit
@@ -105,6 +107,7 @@ void TextStorage::edited(EditMask mask, Range range, qsizetype delta) {
     pending_.range = carried.unionWith(range);
     pending_.delta += delta;
     pending_.mask |= mask;
+    pending_.attributeWriteOnly = pending_.attributeWriteOnly && attributeWrite && mask == EditedAttributes;
   }
   if (editingLevel_ == 0) processEditing();
 }

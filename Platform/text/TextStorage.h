@@ -75,14 +75,18 @@ class TextStorage : public QObject, private AttributedString {
   int editingLevel() const { return editingLevel_; }
 
   // Announces a change over `range` (final coordinates) whose length changed
-  // by `delta`; writers call it, and so can anyone who wants the layout over
-  // a range dropped without changing anything.
+  // by `delta`; anyone who wants the layout over a range dropped without
+  // changing anything calls it.
   void edited(EditMask mask, Range range, qsizetype delta);
 
   // The edit being processed; NotFound, 0 and 0 outside processing.
   Range editedRange() const { return current_.range; }
   qsizetype changeInLength() const { return current_.delta; }
   EditMask editedMask() const { return current_.mask; }
+  // Whether the edit being processed only wrote attributes through the
+  // writers above (no characters, no announcement of edited): a paragraph
+  // whose text and attributes came out as they were may keep its layout.
+  bool isAttributeWriteOnly() const { return current_.attributeWriteOnly; }
   bool isProcessingEditing() const { return processing_; }
 
   // Clients are called in the order they were added; a client is added once.
@@ -97,9 +101,11 @@ class TextStorage : public QObject, private AttributedString {
     Range range = Range::notFound();
     qsizetype delta = 0;
     EditMask mask = 0;
+    bool attributeWriteOnly = false;
     bool isPending() const { return mask != 0; }
   };
   bool validRange(Range range, const char* operation) const;
+  void record(EditMask mask, Range range, qsizetype delta, bool attributeWrite);
   void processEditing();
 
   int editingLevel_ = 0;

@@ -31,6 +31,7 @@ struct FakeEngine {
     QString code;
     std::optional<QString> language;
     QString theme;
+    bool onMainThread = true;
   };
 
   std::mutex mutex;
@@ -75,7 +76,8 @@ class FakeRenderer final : public CodeHighlighterBridge::Renderer {
   std::optional<AttributedString> highlight(const QString& code, const std::optional<QString>& language) override {
     FakeEngine& engine = *engine_;
     std::unique_lock lock(engine.mutex);
-    engine.calls.push_back({index_, code, language, theme_});
+    engine.calls.push_back(
+        {index_, code, language, theme_, QThread::currentThread() == QCoreApplication::instance()->thread()});
     const int number = int(engine.calls.size());
     engine.wake.wait(lock, [&] { return engine.heldCode != code; });
     ++engine.finished;
@@ -186,6 +188,38 @@ TEST_F(CodeHighlighterBridgeTest, LanguagesOfOneSpellingShareResultsAndBlankOnes
   EXPECT_EQ(engine->callsOf(0)[1].language, std::nullopt);
   for (const QString& blank : {QString(), QStringLiteral("  \u00a0 ")}) highlighter.highlight(code, blank);
   EXPECT_EQ(foregroundCalls(), 2u);
+}
+
+// Each language handed over is set up once, in the foreground renderer and
+// off the main thread, one after the other; unsupported and blank ones are
+// left out, and highlighting goes on as before.
+TEST_F(CodeHighlighterBridgeTest, PreparedLanguagesAreSetUpOnceEachOffTheMainThread) {
+  CodeHighlighterBridge& highlighter = bridge();
+  engine->unknownLanguages = {QStringLiteral("klingon")};
+  highlighter.highlight(QStringLiteral("qapla"), QStringLiteral("klingon"));
+  const std::size_t before = foregroundCalls();
+  engine->hold(QStringLiteral("x\n"));
+  highlighter.prepareLanguages(
+      {QStringLiteral(" C "), QStringLiteral("c"), QStringLiteral("Rust"), QString(), QStringLiteral("Klingon")});
+  ASSERT_TRUE(testwait::until([&] { return foregroundCalls() == before + 1; }));
+  engine->release();
+  ASSERT_TRUE(testwait::until([&] { return engine->finishedCalls() == int(before) + 2; }));
+  const std::vector<FakeEngine::Call> calls = engine->callsOf(0);
+  ASSERT_EQ(calls.size(), before + 2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(calls[before + i].language, i == 0 ? QStringLiteral("c") : QStringLiteral("rust"));
+    EXPECT_EQ(calls[before + i].code, QStringLiteral("x\n"));
+    EXPECT_FALSE(calls[before + i].onMainThread);
+  }
+
+  // Handed over again, they are not set up again.
+  highlighter.prepareLanguages({QStringLiteral("c"), QStringLiteral("RUST")});
+  const std::optional<AttributedString> code = highlighter.highlight(QStringLiteral("int a;"), QStringLiteral("C"));
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->string(), QStringLiteral("int a;"));
+  ASSERT_EQ(foregroundCalls(), before + 3);
+  EXPECT_TRUE(engine->callsOf(0).back().onMainThread);
+  EXPECT_EQ(engine->callsOf(0).back().code, QStringLiteral("int a;"));
 }
 
 TEST_F(CodeHighlighterBridgeTest, FailuresAreCachedUntilClearedButUnsupportedLanguagesStay) {

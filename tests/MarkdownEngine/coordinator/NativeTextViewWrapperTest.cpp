@@ -47,6 +47,20 @@ class WrapperHighlighter final : public SyntaxHighlighter {
   platform::Color background_;
 };
 
+// A highlighter that records the languages handed to it ahead of highlighting.
+class PreparingHighlighter final : public SyntaxHighlighter {
+ public:
+  QFont codeFont(double) override { return {}; }
+  platform::Color backgroundColor() override { return platform::Color::clear(); }
+  std::optional<platform::AttributedString> highlight(const QString&, const std::optional<QString>&) override {
+    return std::nullopt;
+  }
+  std::optional<QString> appearanceDidChangeNotification() const override { return std::nullopt; }
+  void prepareLanguages(const QStringList& languages) override { handed.append(languages); }
+
+  QList<QStringList> handed;
+};
+
 qreal wrapperFontSize(const QVariant& value) {
   const QFont font = value.value<QFont>();
   return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
@@ -408,6 +422,24 @@ TEST(NativeTextViewWrapperTest, ALongNotesFirstRebuildEstimatesOnlyItsStyledStar
   for (size_t k = 0; k < heights.size(); ++k) differing += !measured[k] && heights[k] != viewport.index.heights[k];
   EXPECT_EQ(differing, 0);
   EXPECT_DOUBLE_EQ(view.layoutManager().usedHeight(), used);
+}
+
+// The first parse of a note hands its fenced code's languages over, each
+// once, before any of that code is highlighted; later parses do not.
+TEST(NativeTextViewWrapperTest, TheFirstParseHandsTheCodeLanguagesToTheHighlighter) {
+  test::WrapperHost host(
+      QStringLiteral("Intro\n\n```c\nint a;\n```\n\n```Rust\nfn f() {}\n```\n\n```c\nint b;\n```\n\n"
+                     "```\nplain\n```\n\n    indented\n"));
+  const auto highlighter = std::make_shared<PreparingHighlighter>();
+  host.wrapper.configuration.services.syntaxHighlighter = highlighter;
+  host.make();
+  ASSERT_TRUE(host.show());
+  ASSERT_EQ(highlighter->handed.size(), 1);
+  EXPECT_EQ(highlighter->handed.front(), (QStringList{QStringLiteral("c"), QStringLiteral("Rust")}));
+  static_cast<platform::TextView&>(host.view()).insertText(QStringLiteral("x"), Range(0, 0));
+  testwait::turn();
+  host.update();
+  EXPECT_EQ(highlighter->handed.size(), 1);
 }
 
 TEST(NativeTextViewWrapperTest, DismantlingPersistsTheScrollOffsetOnlyWhenItShould) {

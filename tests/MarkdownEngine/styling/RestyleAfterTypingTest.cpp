@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Typing into a shown view, with the parse kept up to date and the edited
 // paragraph restyled after each key: one editing batch, nothing outside the
-// paragraph touched, and the paragraph styled as a full restyle styles it.
+// paragraph touched, the paragraph styled as a full restyle styles it and
+// laid out as a fresh layout lays it out.
 #include <gtest/gtest.h>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
@@ -9,6 +10,8 @@
 #include "MarkdownEngine/styling/RestyleRanges.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
+#include "Platform/layout/LayoutManager.h"
+#include "Platform/layout/ParagraphTypesetter.h"
 #include "Platform/text/TextStorage.h"
 #include "Platform/text/TextUtil.h"
 #include "tests/support/BuiltInTestSupport.h"
@@ -69,6 +72,45 @@ TEST_F(RestyleAfterTyping, OnlyTheTypedParagraphChangesInOneBatch) {
     const auto full = characterAttributes();
     for (qsizetype i = paragraph.location; i < paragraph.end(); ++i)
       ASSERT_EQ(incremental[size_t(i)], full[size_t(i)]) << line << " at " << i;
+  }
+}
+
+// The typed paragraph is laid out right after the key. A restyle that
+// writes back the attributes it already has keeps that layout; either way
+// the layout after the restyle is the one a fresh layout gives.
+TEST_F(RestyleAfterTyping, TheTypedParagraphsLayoutMatchesAFreshOne) {
+  platform::LayoutManager& layout = view->layoutManager();
+  struct Case {
+    int line;
+    QString before;  // the caret goes after this
+    bool kept;
+  };
+  const Case cases[] = {{5, QStringLiteral("Line 5 h"), true},
+                        {150, QStringLiteral("Line 150 has **bo"), false},
+                        {180, QStringLiteral("Line 180 has **bold**, `co"), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    view->setSelectedRange(Range(view->string().indexOf(c.before) + c.before.size(), 0));
+    // Styled with the caret on its line first, as moving the caret there does.
+    restyle({platform::textutil::paragraphRange(view->string(), view->selectedRange())});
+    type(QStringLiteral("x"));
+    const Range paragraph = platform::textutil::paragraphRange(view->string(), view->selectedRange());
+    const platform::LayoutFragment* typed = layout.fragmentForLocation(paragraph.location);
+    ASSERT_NE(typed, nullptr);
+    restyle({paragraph});
+    if (c.kept) EXPECT_EQ(layout.fragmentForLocation(paragraph.location), typed);
+    layout.ensureLayout(Range(paragraph.location, 0));
+    const platform::LayoutFragment* restyled = layout.fragmentForLocation(paragraph.location);
+    const std::vector<platform::TypesetLine> lines = restyled->typesetParagraph()->lines;
+    const QRectF glyphBounds = restyled->typesetParagraph()->glyphBounds;
+    const QRectF frame = restyled->layoutFragmentFrame();
+    EXPECT_EQ(restyled->typesetParagraph()->text, view->textStorage().substring(paragraph));
+    layout.invalidateLayout(Range(paragraph.location, 0));
+    layout.ensureLayout(Range(paragraph.location, 0));
+    const platform::LayoutFragment* fresh = layout.fragmentForLocation(paragraph.location);
+    EXPECT_EQ(fresh->typesetParagraph()->lines, lines);
+    EXPECT_EQ(fresh->typesetParagraph()->glyphBounds, glyphBounds);
+    EXPECT_EQ(fresh->layoutFragmentFrame(), frame);
   }
 }
 

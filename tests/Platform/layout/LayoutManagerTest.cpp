@@ -169,6 +169,54 @@ TEST(LayoutManager, EditsDropOnlyTheTouchedParagraphs) {
   EXPECT_EQ(s.manager.fragmentForLocation(last), nullptr);
 }
 
+// Writing back the attributes a laid-out paragraph has (a restyle's reset
+// and rewrite) keeps its layout, and that layout is the one a fresh layout
+// gives; any real change, or an announcement in the same batch, drops it.
+TEST(LayoutManager, AttributesWrittenBackUnchangedKeepTheLayout) {
+  Stack s(QStringLiteral("plain words here\nbold words here\nlast\n"));
+  QFont large = sans(30);
+  large.setBold(true);
+  const AttributeDict bold{{AttrKey::font, large}};
+  s.storage.addAttributes(bold, Range(17, 4));
+  s.manager.ensureLayout(s.manager.documentRange());
+  LayoutFragment* first = s.manager.fragmentForLocation(0);
+  LayoutFragment* second = s.manager.fragmentForLocation(17);
+  const qreal plainHeight = first->layoutFragmentFrame().height();
+  const auto rewrite = [&](Range range) {
+    s.storage.beginEditing();
+    s.storage.setAttributes(body(), range);
+    s.storage.removeAttribute(AttrKey::link, range);
+    s.storage.addAttributes(bold, Range(17, 4).intersection(range));
+    s.storage.endEditing();
+  };
+  int invalidated = 0;
+  QObject::connect(&s.manager, &LayoutManager::layoutInvalidated, [&](Range) { ++invalidated; });
+  rewrite(Range(0, 33));
+  EXPECT_EQ(invalidated, 1);  // still announced: the view repaints what it shows
+  ASSERT_EQ(s.manager.fragmentForLocation(0), first);
+  ASSERT_EQ(s.manager.fragmentForLocation(17), second);
+  const std::vector<TypesetLine> kept = second->typesetParagraph()->lines;
+  const QRectF keptFrame = second->layoutFragmentFrame();
+  s.manager.invalidateLayout(Range(17, 0));
+  EXPECT_EQ(s.laidOut(17).typesetParagraph()->lines, kept);
+  EXPECT_EQ(s.frame(17), keptFrame);
+
+  // A changed run drops only its paragraph.
+  s.storage.addAttributes(bold, Range(0, 5));
+  EXPECT_EQ(s.manager.fragmentForLocation(0), nullptr);
+  EXPECT_NE(s.manager.fragmentForLocation(17), nullptr);
+  EXPECT_GT(s.frame(0).height(), plainHeight);
+
+  // Written back together with an announcement, the layout goes as announced.
+  s.manager.ensureLayout(s.manager.documentRange());
+  s.storage.beginEditing();
+  s.storage.addAttributes(bold, Range(17, 4));
+  s.storage.edited(TextStorage::EditedAttributes, Range(33, 1), 0);
+  s.storage.endEditing();
+  EXPECT_EQ(s.manager.fragmentForLocation(17), nullptr);
+  EXPECT_EQ(s.manager.fragmentForLocation(33), nullptr);
+}
+
 TEST(LayoutManager, ARelaidParagraphMovesEverythingBelow) {
   QString text;
   for (int i = 0; i < 6; ++i) text += QStringLiteral("p\n");
