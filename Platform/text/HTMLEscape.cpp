@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Platform/text/StringAppend.h"
 #include "Platform/text/UnitSearch.h"
 
 namespace nv {
@@ -32,16 +33,14 @@ void appendHTMLEscaped(QString& out, QStringView text) {
   const qsizetype n = text.size();
   const qsizetype first = special.find(units, 0, n);
   if (first >= n) {
-    out.append(text);
+    platform::appendUnits(out, units, n);
     return;
   }
   // The escaped length first, so that the output grows once and the runs
   // between special characters are copied whole into it.
   qsizetype length = n;
   for (qsizetype i = first; i < n; i = special.find(units, i + 1, n)) length += entity(units[i]).size() - 1;
-  const qsizetype start = out.size();
-  out.resize(start + length);
-  char16_t* to = reinterpret_cast<char16_t*>(out.data()) + start;
+  char16_t* to = platform::appendRoom(out, length);
   qsizetype runStart = 0;
   for (qsizetype i = first; i < n; i = special.find(units, i + 1, n)) {
     to = std::copy(units + runStart, units + i, to);

@@ -3,6 +3,7 @@
 
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
 #include "Platform/text/HTMLEscape.h"
+#include "Platform/text/StringAppend.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv::htmlrendering {
@@ -41,17 +42,17 @@ void appendCodeBlockHTML(QString& out, QStringView source, const MarkdownHTMLHoo
     }
   }
   if (language) {
-    out += u"<pre><code class=\"language-";
+    platform::appendUnits(out, u"<pre><code class=\"language-");
     appendHTMLEscaped(out, *language);
-    out += u"\">";
+    platform::appendUnits(out, u"\">");
   } else {
-    out += u"<pre><code>";
+    platform::appendUnits(out, u"<pre><code>");
   }
   for (size_t i = first; i < end; ++i) {
-    if (i > first) out += u'\n';
+    if (i > first) platform::appendUnit(out, u'\n');
     appendHTMLEscaped(out, lines[i]);
   }
-  out += u"</code></pre>";
+  platform::appendUnits(out, u"</code></pre>");
 }
 
 QString codeBlockHTML(QStringView source, const MarkdownHTMLHooks& hooks) {

@@ -6,6 +6,7 @@
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
 #include "MarkdownEngine/syntax/tree/ImageEmbedReference.h"
 #include "Platform/text/HTMLEscape.h"
+#include "Platform/text/StringAppend.h"
 #include "Platform/text/LinkDetector.h"
 #include "Platform/text/NumberText.h"
 #include "Platform/text/Uuid.h"
@@ -35,11 +36,11 @@ void appendAutolinkedHTML(QString& html, QStringView text) {
     // A match without an address goes out with the plain text after it.
     if (!match.url || match.range.location < position || match.range.end() > text.size()) continue;
     appendHTMLEscaped(html, text.sliced(position, match.range.location - position));
-    html += u"<a href=\"";
+    platform::appendUnits(html, u"<a href=\"");
     appendHTMLEscaped(html, *match.url);
-    html += u"\">";
+    platform::appendUnits(html, u"\">");
     appendHTMLEscaped(html, text.sliced(match.range.location, match.range.length));
-    html += u"</a>";
+    platform::appendUnits(html, u"</a>");
     position = match.range.end();
   }
   appendHTMLEscaped(html, text.sliced(position));

@@ -7,6 +7,7 @@
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
 #include "Platform/text/HTMLEscape.h"
+#include "Platform/text/StringAppend.h"
 
 namespace nv::htmlrendering {
 
@@ -41,7 +42,11 @@ class InlineWalk {
         into = std::move(done.out);
         return;
       }
-      out(frames_.size() - 1) += done.owner ? finishOwner(done) : done.closing;
+      if (done.owner) {
+        out(frames_.size() - 1) += finishOwner(done);
+      } else {
+        platform::appendUnits(out(frames_.size() - 1), done.closing);
+      }
     }
   }
 
@@ -99,22 +104,22 @@ class InlineWalk {
         return;
       }
       case InlineNode::Tag::code:
-        out(frame) += u"<code>";
+        platform::appendUnits(out(frame), u"<code>");
         appendHTMLEscaped(out(frame), slice(text_, node.content()));
-        out(frame) += u"</code>";
+        platform::appendUnits(out(frame), u"</code>");
         return;
       case InlineNode::Tag::emphasis:
         switch (node.kind()) {
           case EmphasisKind::italic:
-            out(frame) += QStringLiteral("<em>");
+            platform::appendUnits(out(frame), u"<em>");
             pushChildren(node, frame, autolinks, QStringLiteral("</em>"));
             return;
           case EmphasisKind::bold:
-            out(frame) += QStringLiteral("<strong>");
+            platform::appendUnits(out(frame), u"<strong>");
             pushChildren(node, frame, autolinks, QStringLiteral("</strong>"));
             return;
           case EmphasisKind::boldItalic:
-            out(frame) += QStringLiteral("<strong><em>");
+            platform::appendUnits(out(frame), u"<strong><em>");
             pushChildren(node, frame, autolinks, QStringLiteral("</em></strong>"));
             return;
         }
@@ -130,9 +135,9 @@ class InlineWalk {
           }
         }
         QString& into = out(frame);
-        into += u"<a href=\"";
+        platform::appendUnits(into, u"<a href=\"");
         appendHTMLEscaped(into, replaced ? QStringView(*replaced) : slice(text_, node.url()));
-        into += u"\">";
+        platform::appendUnits(into, u"\">");
         pushChildren(node, frame, false, QStringLiteral("</a>"));
         return;
       }

@@ -14,6 +14,7 @@
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
 #include "Platform/runtime/HugePages.h"
 #include "Platform/text/HTMLEscape.h"
+#include "Platform/text/StringAppend.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv::MarkdownHTMLRenderer {
@@ -23,13 +24,13 @@ namespace {
 using htmlsource::slice;
 
 void appendParagraph(QString& out, const BlockNode& node, const QString& text, const Env& env) {
-  out += u"<p";
+  platform::appendUnits(out, u"<p");
   if (env.ordinaryParagraphClass && isOrdinaryParagraph(node, text, env.blocks)) {
-    out += u" class=\"";
+    platform::appendUnits(out, u" class=\"");
     appendHTMLEscaped(out, *env.ordinaryParagraphClass);
-    out += u'"';
+    platform::appendUnit(out, u'"');
   }
-  out += u'>';
+  platform::appendUnit(out, u'>');
   // The paragraph's own line end is not part of its content: "a\n" gives
   // "<p>a</p>", and copied rich text gets no trailing space.
   const qsizetype start = out.size();
@@ -40,18 +41,18 @@ void appendParagraph(QString& out, const BlockNode& node, const QString& text, c
   } else if (!inlines.isEmpty() && platform::textutil::isLineTerminator(inlines.back().unicode())) {
     out.chop(1);
   }
-  out += u"</p>";
+  platform::appendUnits(out, u"</p>");
 }
 
 void appendHeading(QString& out, const BlockNode& node, const QString& text, const Env& env) {
   const char16_t level = char16_t(u'0' + std::clamp<qint64>(node.level(), 1, 6));
-  out += u"<h";
-  out += QChar(level);
-  out += u'>';
+  platform::appendUnits(out, u"<h");
+  platform::appendUnit(out, level);
+  platform::appendUnit(out, u'>');
   htmlrendering::appendInlinesHTML(out, node.inlines().data(), node.inlines().size(), text, env, true);
-  out += u"</h";
-  out += QChar(level);
-  out += u'>';
+  platform::appendUnits(out, u"</h");
+  platform::appendUnit(out, level);
+  platform::appendUnit(out, u'>');
 }
 
 QString paragraphHTML(const BlockNode& node, const QString& text, const Env& env) {
@@ -70,7 +71,7 @@ QString headingHTML(const BlockNode& node, const QString& text, const Env& env) 
 // that renders to nothing (front matter) leaves no empty line.
 void appendBlock(QString& out, bool first, const BlockNode& node, const QString& text, const Env& env) {
   const qsizetype mark = out.size();
-  if (!first) out += u'\n';
+  if (!first) platform::appendUnit(out, u'\n');
   const qsizetype start = out.size();
   switch (node.tag()) {
     case BlockNode::Tag::paragraph:
