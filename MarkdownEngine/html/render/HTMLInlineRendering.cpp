@@ -24,7 +24,17 @@ constexpr QStringView directivePrefix = u"directive.";
 // frame collects it in a buffer of its own.
 class InlineWalk {
  public:
-  InlineWalk(QStringView text, const Env& env) : text_(text), env_(env) {}
+  InlineWalk(QStringView text, const Env& env) : text_(text), env_(env), frames_(std::move(spareFrames())) {}
+  // The stack's room goes back to the thread for the next walk; a walk
+  // started inside this one found none and made its own.
+  ~InlineWalk() {
+    constexpr size_t keptFrames = 64;
+    if (frames_.capacity() > keptFrames) return;
+    frames_.clear();
+    spareFrames() = std::move(frames_);
+  }
+  InlineWalk(const InlineWalk&) = delete;
+  InlineWalk& operator=(const InlineWalk&) = delete;
 
   // Appends to `into`, which the outermost frame holds meanwhile.
   void render(QString& into, const InlineNode* nodes, size_t count, bool autolinks) {
@@ -70,6 +80,13 @@ class InlineWalk {
   };
 
   QString& out(size_t frame) { return frames_[frames_[frame].outFrame].out; }
+
+  // One walk per paragraph or list item: its stack is not allocated anew each
+  // time. Never inlined, so that the thread's variable is found once per walk.
+  [[gnu::noinline]] static std::vector<Frame>& spareFrames() {
+    thread_local std::vector<Frame> spare;
+    return spare;
+  }
 
   void pushChildren(const InlineNode& node, size_t parent, bool autolinks, QString closing) {
     const size_t outFrame = frames_[parent].outFrame;
