@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngine/html/render/HTMLListRendering.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "MarkdownEngine/html/render/HTMLInlineRendering.h"
@@ -94,7 +95,8 @@ void appendListHTML(QString& out, const std::vector<ListItem>& items, QStringVie
              return a.indent < b.indent;
            })->indent;
   }
-  std::vector<Level> levels;
+  // Lists rarely nest deeper than a few levels: no allocation for those.
+  QVarLengthArray<Level, 8> levels;
   levels.push_back(Level{base});
   size_t position = 0;
   for (;;) {

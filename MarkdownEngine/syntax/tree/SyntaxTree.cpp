@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
@@ -121,8 +122,11 @@ ListItem listItem(QStringView text, ListLine listLine, const ExtensionRegistry& 
 }
 
 // The lines of a list block: all of them, or those the ranges touch, each once.
-std::vector<ListLine> listLines(QStringView text, Range block, const std::vector<Range>* ranges) {
-  std::vector<ListLine> lines;
+// Most lists have a few items: their lines are found without an allocation.
+using ListLines = QVarLengthArray<ListLine, 16>;
+
+ListLines listLines(QStringView text, Range block, const std::vector<Range>* ranges) {
+  ListLines lines;
   const auto addLinesIn = [&](qsizetype start, qsizetype end) {
     for (qsizetype at = start; at < end;) {
       const LineBounds bounds = lineStartEndContentsEnd(text, Range(at, 0));
@@ -144,7 +148,7 @@ std::vector<ListLine> listLines(QStringView text, Range block, const std::vector
 }
 
 BlockNode list(QStringView text, Range block, const std::vector<Range>* ranges, const ExtensionRegistry& registry) {
-  const std::vector<ListLine> lines = listLines(text, block, ranges);
+  const ListLines lines = listLines(text, block, ranges);
   std::vector<ListItem> items;
   items.reserve(lines.size());
   for (const ListLine& line : lines) items.push_back(listItem(text, line, registry));
