@@ -31,6 +31,11 @@ QString autolinkedHTML(QStringView text) {
 }
 
 void appendAutolinkedHTML(QString& html, QStringView text) {
+  // Most text between two spans is a few units: no address fits there.
+  if (text.size() < platform::linkdetector::shortestMatch) {
+    appendHTMLEscaped(html, text);
+    return;
+  }
   qsizetype position = 0;
   for (const platform::LinkMatch& match : platform::linkdetector::matches(text)) {
     // A match without an address goes out with the plain text after it.
