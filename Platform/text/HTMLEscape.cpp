@@ -10,7 +10,8 @@ namespace nv {
 
 namespace {
 
-QStringView entity(char16_t c) {
+// Inlined: it is asked twice for every special character of the text.
+[[gnu::always_inline]] inline QStringView entity(char16_t c) {
   switch (c) {
     case u'&':
       return u"&amp;";
