@@ -35,10 +35,11 @@ void appendParagraph(QString& out, const BlockNode& node, const QString& text, c
   // "<p>a</p>", and copied rich text gets no trailing space.
   const qsizetype start = out.size();
   htmlrendering::appendInlinesHTML(out, node.inlines().data(), node.inlines().size(), text, env, true);
-  const QStringView inlines = QStringView(out).sliced(start);
-  if (inlines.endsWith(u"\r\n")) {
+  const qsizetype written = out.size() - start;
+  const char16_t* end = reinterpret_cast<const char16_t*>(out.constData()) + out.size();
+  if (written >= 2 && end[-2] == u'\r' && end[-1] == u'\n') {
     out.chop(2);
-  } else if (!inlines.isEmpty() && platform::textutil::isLineTerminator(inlines.back().unicode())) {
+  } else if (written > 0 && platform::textutil::isLineTerminator(end[-1])) {
     out.chop(1);
   }
   platform::appendUnits(out, u"</p>");
