@@ -2,6 +2,7 @@
 #include "Platform/text/HTMLEscape.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Platform/text/StringAppend.h"
 #include "Platform/text/UnitSearch.h"
@@ -32,6 +33,25 @@ void appendHTMLEscaped(QString& out, QStringView text) {
   static constexpr platform::unitsearch::UnitSet special{u'&', u'<', u'>', u'"'};
   const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
   const qsizetype n = text.size();
+  // Most texts between two spans are short: each unit is looked at once and
+  // written as it is or as its entity, then the whole appended.
+  constexpr qsizetype shortText = 8;
+  if (n < shortText) {
+    constexpr std::uint64_t specialBits = (1ull << u'&') | (1ull << u'<') | (1ull << u'>') | (1ull << u'"');
+    char16_t escaped[shortText * 6];
+    char16_t* to = escaped;
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = units[i];
+      if (c < 64 && ((specialBits >> c) & 1)) {
+        const QStringView e = entity(c);
+        to = std::copy(e.utf16(), e.utf16() + e.size(), to);
+      } else {
+        *to++ = c;
+      }
+    }
+    platform::appendUnits(out, escaped, to - escaped);
+    return;
+  }
   const qsizetype first = special.find(units, 0, n);
   if (first >= n) {
     platform::appendUnits(out, units, n);
