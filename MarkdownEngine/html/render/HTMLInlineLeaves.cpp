@@ -6,9 +6,9 @@
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
 #include "MarkdownEngine/syntax/tree/ImageEmbedReference.h"
 #include "Platform/text/HTMLEscape.h"
-#include "Platform/text/StringAppend.h"
 #include "Platform/text/LinkDetector.h"
 #include "Platform/text/NumberText.h"
+#include "Platform/text/StringAppend.h"
 #include "Platform/text/Uuid.h"
 
 namespace nv::htmlrendering {

@@ -29,7 +29,9 @@ struct Level {
   // stand-alone nested list goes on a new line.
   bool written = false;
 
-  void closeItem(QString& out) const { platform::appendUnits(out, itemNests ? QStringView(u"\n</li>") : QStringView(u"</li>")); }
+  void closeItem(QString& out) const {
+    platform::appendUnits(out, itemNests ? QStringView(u"\n</li>") : QStringView(u"</li>"));
+  }
 
   void closeList(QString& out) {
     if (kind == Kind::none || !open) return;
@@ -81,7 +83,7 @@ struct Level {
 void appendItemContent(QString& out, const ListItem& item, QStringView text, const Env& env) {
   if (item.checkbox) {
     platform::appendUnits(out, item.checked ? QStringView(u"<input type=\"checkbox\" checked disabled> ")
-                        : QStringView(u"<input type=\"checkbox\" disabled> "));
+                                            : QStringView(u"<input type=\"checkbox\" disabled> "));
   }
   appendInlinesHTML(out, item.inlines.data(), item.inlines.size(), text, env, true);
 }

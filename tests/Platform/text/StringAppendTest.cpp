@@ -39,11 +39,16 @@ TEST(HTMLEscape, EveryLengthAndPlace) {
   const auto plain = [](QStringView text) {
     QString out;
     for (const QChar c : text) {
-      if (c == u'&') out += "&amp;";
-      else if (c == u'<') out += "&lt;";
-      else if (c == u'>') out += "&gt;";
-      else if (c == u'"') out += "&quot;";
-      else out += c;
+      const char* entity = c == u'&'   ? "&amp;"
+                           : c == u'<' ? "&lt;"
+                           : c == u'>' ? "&gt;"
+                           : c == u'"' ? "&quot;"
+                                       : nullptr;
+      if (entity) {
+        out += QLatin1String(entity);
+      } else {
+        out += c;
+      }
     }
     return out;
   };
