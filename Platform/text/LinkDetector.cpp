@@ -97,6 +97,7 @@ Markers markersIn(QStringView text) {
 }  // namespace
 
 std::vector<LinkMatch> matches(QStringView text) {
+  if (text.size() < shortestMatch) return {};
   const Markers markers = markersIn(text);
   if (!markers.scheme && !markers.www && !markers.email) return {};
   std::vector<Candidate> candidates;

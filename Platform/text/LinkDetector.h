@@ -21,6 +21,10 @@ struct LinkMatch {
 
 namespace linkdetector {
 
+// No match is shorter: "a://b" (an e-mail address takes "a@b.cd", a host
+// name "www.a.b").
+inline constexpr qsizetype shortestMatch = 5;
+
 std::vector<LinkMatch> matches(QStringView text);
 
 }  // namespace linkdetector

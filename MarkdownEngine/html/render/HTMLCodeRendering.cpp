@@ -3,13 +3,47 @@
 
 #include "MarkdownEngine/html/render/HTMLSourceText.h"
 #include "Platform/text/HTMLEscape.h"
+#include "Platform/text/StringAppend.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv::htmlrendering {
 
 namespace textutil = platform::textutil;
 
+namespace {
+
+// "<pre><code>", with the language of the fence line when it names one.
+void appendCodeOpening(QString& out, QStringView fence) {
+  qsizetype ticks = 0;
+  while (ticks < fence.size() && fence[ticks] == u'`') ++ticks;
+  const QStringView language = textutil::trimmedTabsAndSpaceSeparators(fence.sliced(ticks));
+  if (language.isEmpty()) {
+    platform::appendUnits(out, u"<pre><code>");
+    return;
+  }
+  platform::appendUnits(out, u"<pre><code class=\"language-");
+  appendHTMLEscaped(out, language);
+  platform::appendUnits(out, u"\">");
+}
+
+}  // namespace
+
 void appendCodeBlockHTML(QString& out, QStringView source, const MarkdownHTMLHooks& hooks) {
+  // Lines ended by LF alone, as most are: the code between the fence lines
+  // is escaped in one piece, its line ends as they stand.
+  if (!hooks.codeBlock && !source.isEmpty() && !source.contains(u'\r')) {
+    const QStringView lines = source.endsWith(u'\n') ? source.chopped(1) : source;
+    const qsizetype fenceEnd = lines.indexOf(u'\n');
+    appendCodeOpening(out, fenceEnd < 0 ? lines : lines.first(fenceEnd));
+    if (fenceEnd >= 0) {
+      QStringView code = lines.sliced(fenceEnd + 1);
+      const qsizetype lastStart = code.lastIndexOf(u'\n') + 1;
+      if (code.sliced(lastStart).startsWith(u"```")) code = code.first(std::max<qsizetype>(lastStart - 1, 0));
+      appendHTMLEscaped(out, code);
+    }
+    platform::appendUnits(out, u"</code></pre>");
+    return;
+  }
   std::vector<QStringView> lines = htmlsource::lines(source);
   if (lines.back().isEmpty()) lines.pop_back();
 
@@ -40,18 +74,12 @@ void appendCodeBlockHTML(QString& out, QStringView source, const MarkdownHTMLHoo
       return;
     }
   }
-  if (language) {
-    out += u"<pre><code class=\"language-";
-    appendHTMLEscaped(out, *language);
-    out += u"\">";
-  } else {
-    out += u"<pre><code>";
-  }
+  appendCodeOpening(out, lines.empty() ? QStringView() : lines.front());
   for (size_t i = first; i < end; ++i) {
-    if (i > first) out += u'\n';
+    if (i > first) platform::appendUnit(out, u'\n');
     appendHTMLEscaped(out, lines[i]);
   }
-  out += u"</code></pre>";
+  platform::appendUnits(out, u"</code></pre>");
 }
 
 QString codeBlockHTML(QStringView source, const MarkdownHTMLHooks& hooks) {

@@ -8,6 +8,7 @@
 #include "Platform/text/HTMLEscape.h"
 #include "Platform/text/LinkDetector.h"
 #include "Platform/text/NumberText.h"
+#include "Platform/text/StringAppend.h"
 #include "Platform/text/Uuid.h"
 
 namespace nv::htmlrendering {
@@ -30,16 +31,21 @@ QString autolinkedHTML(QStringView text) {
 }
 
 void appendAutolinkedHTML(QString& html, QStringView text) {
+  // Most text between two spans is a few units: no address fits there.
+  if (text.size() < platform::linkdetector::shortestMatch) {
+    appendHTMLEscaped(html, text);
+    return;
+  }
   qsizetype position = 0;
   for (const platform::LinkMatch& match : platform::linkdetector::matches(text)) {
     // A match without an address goes out with the plain text after it.
     if (!match.url || match.range.location < position || match.range.end() > text.size()) continue;
     appendHTMLEscaped(html, text.sliced(position, match.range.location - position));
-    html += u"<a href=\"";
+    platform::appendUnits(html, u"<a href=\"");
     appendHTMLEscaped(html, *match.url);
-    html += u"\">";
+    platform::appendUnits(html, u"\">");
     appendHTMLEscaped(html, text.sliced(match.range.location, match.range.length));
-    html += u"</a>";
+    platform::appendUnits(html, u"</a>");
     position = match.range.end();
   }
   appendHTMLEscaped(html, text.sliced(position));

@@ -7,6 +7,7 @@
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
 #include "Platform/text/HTMLEscape.h"
+#include "Platform/text/StringAppend.h"
 
 namespace nv::htmlrendering {
 
@@ -23,7 +24,17 @@ constexpr QStringView directivePrefix = u"directive.";
 // frame collects it in a buffer of its own.
 class InlineWalk {
  public:
-  InlineWalk(QStringView text, const Env& env) : text_(text), env_(env) {}
+  InlineWalk(QStringView text, const Env& env) : text_(text), env_(env), frames_(std::move(spareFrames())) {}
+  // The stack's room goes back to the thread for the next walk; a walk
+  // started inside this one found none and made its own.
+  ~InlineWalk() {
+    constexpr size_t keptFrames = 64;
+    if (frames_.capacity() > keptFrames) return;
+    frames_.clear();
+    spareFrames() = std::move(frames_);
+  }
+  InlineWalk(const InlineWalk&) = delete;
+  InlineWalk& operator=(const InlineWalk&) = delete;
 
   // Appends to `into`, which the outermost frame holds meanwhile.
   void render(QString& into, const InlineNode* nodes, size_t count, bool autolinks) {
@@ -41,7 +52,11 @@ class InlineWalk {
         into = std::move(done.out);
         return;
       }
-      out(frames_.size() - 1) += done.owner ? finishOwner(done) : done.closing;
+      if (done.owner) {
+        out(frames_.size() - 1) += finishOwner(done);
+      } else {
+        platform::appendUnits(out(frames_.size() - 1), done.closing);
+      }
     }
   }
 
@@ -65,6 +80,13 @@ class InlineWalk {
   };
 
   QString& out(size_t frame) { return frames_[frames_[frame].outFrame].out; }
+
+  // One walk per paragraph or list item: its stack is not allocated anew each
+  // time. Never inlined, so that the thread's variable is found once per walk.
+  [[gnu::noinline]] static std::vector<Frame>& spareFrames() {
+    thread_local std::vector<Frame> spare;
+    return spare;
+  }
 
   void pushChildren(const InlineNode& node, size_t parent, bool autolinks, QString closing) {
     const size_t outFrame = frames_[parent].outFrame;
@@ -99,22 +121,22 @@ class InlineWalk {
         return;
       }
       case InlineNode::Tag::code:
-        out(frame) += u"<code>";
+        platform::appendUnits(out(frame), u"<code>");
         appendHTMLEscaped(out(frame), slice(text_, node.content()));
-        out(frame) += u"</code>";
+        platform::appendUnits(out(frame), u"</code>");
         return;
       case InlineNode::Tag::emphasis:
         switch (node.kind()) {
           case EmphasisKind::italic:
-            out(frame) += QStringLiteral("<em>");
+            platform::appendUnits(out(frame), u"<em>");
             pushChildren(node, frame, autolinks, QStringLiteral("</em>"));
             return;
           case EmphasisKind::bold:
-            out(frame) += QStringLiteral("<strong>");
+            platform::appendUnits(out(frame), u"<strong>");
             pushChildren(node, frame, autolinks, QStringLiteral("</strong>"));
             return;
           case EmphasisKind::boldItalic:
-            out(frame) += QStringLiteral("<strong><em>");
+            platform::appendUnits(out(frame), u"<strong><em>");
             pushChildren(node, frame, autolinks, QStringLiteral("</em></strong>"));
             return;
         }
@@ -130,9 +152,9 @@ class InlineWalk {
           }
         }
         QString& into = out(frame);
-        into += u"<a href=\"";
+        platform::appendUnits(into, u"<a href=\"");
         appendHTMLEscaped(into, replaced ? QStringView(*replaced) : slice(text_, node.url()));
-        into += u"\">";
+        platform::appendUnits(into, u"\">");
         pushChildren(node, frame, false, QStringLiteral("</a>"));
         return;
       }

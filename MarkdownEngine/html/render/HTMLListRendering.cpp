@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngine/html/render/HTMLListRendering.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "MarkdownEngine/html/render/HTMLInlineRendering.h"
 #include "Platform/text/HTMLEscape.h"
+#include "Platform/text/StringAppend.h"
 
 namespace nv::htmlrendering {
 
@@ -27,12 +29,14 @@ struct Level {
   // stand-alone nested list goes on a new line.
   bool written = false;
 
-  void closeItem(QString& out) const { out += itemNests ? QStringView(u"\n</li>") : QStringView(u"</li>"); }
+  void closeItem(QString& out) const {
+    platform::appendUnits(out, itemNests ? QStringView(u"\n</li>") : QStringView(u"</li>"));
+  }
 
   void closeList(QString& out) {
     if (kind == Kind::none || !open) return;
     closeItem(out);
-    out += kind == Kind::ordered ? QStringView(u"\n</ol>") : QStringView(u"\n</ul>");
+    platform::appendUnits(out, kind == Kind::ordered ? QStringView(u"\n</ol>") : QStringView(u"\n</ul>"));
     open = false;
   }
 
@@ -45,20 +49,20 @@ struct Level {
     }
     if (open) {
       closeItem(out);
-      out += u'\n';
+      platform::appendUnit(out, u'\n');
     } else {
-      if (written) out += u'\n';
-      out += kind == Kind::ordered ? QStringView(u"<ol>\n") : QStringView(u"<ul>\n");
+      if (written) platform::appendUnit(out, u'\n');
+      platform::appendUnits(out, kind == Kind::ordered ? QStringView(u"<ol>\n") : QStringView(u"<ul>\n"));
       open = true;
       written = true;
     }
     itemNests = false;
     if (itemClass) {
-      out += u"<li class=\"";
+      platform::appendUnits(out, u"<li class=\"");
       appendHTMLEscaped(out, *itemClass);
-      out += u"\">";
+      platform::appendUnits(out, u"\">");
     } else {
-      out += u"<li>";
+      platform::appendUnits(out, u"<li>");
     }
   }
 
@@ -66,11 +70,11 @@ struct Level {
   // when this level has none.
   void openNested(QString& out) {
     if (open) {
-      if (itemNests) out += u'\n';
-      out += u'\n';
+      if (itemNests) platform::appendUnit(out, u'\n');
+      platform::appendUnit(out, u'\n');
       itemNests = true;
     } else {
-      if (written) out += u'\n';
+      if (written) platform::appendUnit(out, u'\n');
       written = true;
     }
   }
@@ -78,8 +82,8 @@ struct Level {
 
 void appendItemContent(QString& out, const ListItem& item, QStringView text, const Env& env) {
   if (item.checkbox) {
-    out += item.checked ? QStringView(u"<input type=\"checkbox\" checked disabled> ")
-                        : QStringView(u"<input type=\"checkbox\" disabled> ");
+    platform::appendUnits(out, item.checked ? QStringView(u"<input type=\"checkbox\" checked disabled> ")
+                                            : QStringView(u"<input type=\"checkbox\" disabled> "));
   }
   appendInlinesHTML(out, item.inlines.data(), item.inlines.size(), text, env, true);
 }
@@ -93,7 +97,8 @@ void appendListHTML(QString& out, const std::vector<ListItem>& items, QStringVie
              return a.indent < b.indent;
            })->indent;
   }
-  std::vector<Level> levels;
+  // Lists rarely nest deeper than a few levels: no allocation for those.
+  QVarLengthArray<Level, 8> levels;
   levels.push_back(Level{base});
   size_t position = 0;
   for (;;) {

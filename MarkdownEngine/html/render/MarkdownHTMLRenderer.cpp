@@ -14,6 +14,7 @@
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
 #include "Platform/runtime/HugePages.h"
 #include "Platform/text/HTMLEscape.h"
+#include "Platform/text/StringAppend.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv::MarkdownHTMLRenderer {
@@ -23,35 +24,36 @@ namespace {
 using htmlsource::slice;
 
 void appendParagraph(QString& out, const BlockNode& node, const QString& text, const Env& env) {
-  out += u"<p";
+  platform::appendUnits(out, u"<p");
   if (env.ordinaryParagraphClass && isOrdinaryParagraph(node, text, env.blocks)) {
-    out += u" class=\"";
+    platform::appendUnits(out, u" class=\"");
     appendHTMLEscaped(out, *env.ordinaryParagraphClass);
-    out += u'"';
+    platform::appendUnit(out, u'"');
   }
-  out += u'>';
+  platform::appendUnit(out, u'>');
   // The paragraph's own line end is not part of its content: "a\n" gives
   // "<p>a</p>", and copied rich text gets no trailing space.
   const qsizetype start = out.size();
   htmlrendering::appendInlinesHTML(out, node.inlines().data(), node.inlines().size(), text, env, true);
-  const QStringView inlines = QStringView(out).sliced(start);
-  if (inlines.endsWith(u"\r\n")) {
+  const qsizetype written = out.size() - start;
+  const char16_t* end = reinterpret_cast<const char16_t*>(out.constData()) + out.size();
+  if (written >= 2 && end[-2] == u'\r' && end[-1] == u'\n') {
     out.chop(2);
-  } else if (!inlines.isEmpty() && platform::textutil::isLineTerminator(inlines.back().unicode())) {
+  } else if (written > 0 && platform::textutil::isLineTerminator(end[-1])) {
     out.chop(1);
   }
-  out += u"</p>";
+  platform::appendUnits(out, u"</p>");
 }
 
 void appendHeading(QString& out, const BlockNode& node, const QString& text, const Env& env) {
   const char16_t level = char16_t(u'0' + std::clamp<qint64>(node.level(), 1, 6));
-  out += u"<h";
-  out += QChar(level);
-  out += u'>';
+  platform::appendUnits(out, u"<h");
+  platform::appendUnit(out, level);
+  platform::appendUnit(out, u'>');
   htmlrendering::appendInlinesHTML(out, node.inlines().data(), node.inlines().size(), text, env, true);
-  out += u"</h";
-  out += QChar(level);
-  out += u'>';
+  platform::appendUnits(out, u"</h");
+  platform::appendUnit(out, level);
+  platform::appendUnit(out, u'>');
 }
 
 QString paragraphHTML(const BlockNode& node, const QString& text, const Env& env) {
@@ -70,7 +72,7 @@ QString headingHTML(const BlockNode& node, const QString& text, const Env& env) 
 // that renders to nothing (front matter) leaves no empty line.
 void appendBlock(QString& out, bool first, const BlockNode& node, const QString& text, const Env& env) {
   const qsizetype mark = out.size();
-  if (!first) out += u'\n';
+  if (!first) platform::appendUnit(out, u'\n');
   const qsizetype start = out.size();
   switch (node.tag()) {
     case BlockNode::Tag::paragraph:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkdownEngine/syntax/tree/SyntaxTree.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
@@ -67,10 +68,17 @@ BlockNode heading(QStringView text, Range block, const ExtensionRegistry& regist
   return BlockNode::heading(level, block, {Range::fromBounds(hashes, i)}, parseInlines(text, content, registry));
 }
 
-ListItem listItem(QStringView text, Range line, const ExtensionRegistry& registry) {
+// A line of a list block and where its terminator starts.
+struct ListLine {
+  Range range;
+  qsizetype contentsEnd;
+};
+
+ListItem listItem(QStringView text, ListLine listLine, const ExtensionRegistry& registry) {
+  const Range line = listLine.range;
   const qsizetype e = line.end();
   // Markers, boxes and separators never reach into the line terminator.
-  const qsizetype contentsEnd = std::min(e, lineStartEndContentsEnd(text, Range(line.location, 0)).contentsEnd);
+  const qsizetype contentsEnd = std::min(e, listLine.contentsEnd);
   ListItem item;
   item.range = line;
   qsizetype i = line.location;
@@ -114,13 +122,17 @@ ListItem listItem(QStringView text, Range line, const ExtensionRegistry& registr
 }
 
 // The lines of a list block: all of them, or those the ranges touch, each once.
-std::vector<Range> listLines(QStringView text, Range block, const std::vector<Range>* ranges) {
-  std::vector<Range> lines;
+// Most lists have a few items: their lines are found without an allocation.
+using ListLines = QVarLengthArray<ListLine, 16>;
+
+ListLines listLines(QStringView text, Range block, const std::vector<Range>* ranges) {
+  ListLines lines;
   const auto addLinesIn = [&](qsizetype start, qsizetype end) {
     for (qsizetype at = start; at < end;) {
-      const Range line = lineRange(text, Range(at, 0)).intersection(block);
+      const LineBounds bounds = lineStartEndContentsEnd(text, Range(at, 0));
+      const Range line = Range::fromBounds(bounds.start, bounds.end).intersection(block);
       if (line.length <= 0) break;
-      if (lines.empty() || lines.back() != line) lines.push_back(line);
+      if (lines.empty() || lines.back().range != line) lines.push_back({line, bounds.contentsEnd});
       at = line.end();
     }
   };
@@ -136,10 +148,10 @@ std::vector<Range> listLines(QStringView text, Range block, const std::vector<Ra
 }
 
 BlockNode list(QStringView text, Range block, const std::vector<Range>* ranges, const ExtensionRegistry& registry) {
-  const std::vector<Range> lines = listLines(text, block, ranges);
+  const ListLines lines = listLines(text, block, ranges);
   std::vector<ListItem> items;
   items.reserve(lines.size());
-  for (const Range& line : lines) items.push_back(listItem(text, line, registry));
+  for (const ListLine& line : lines) items.push_back(listItem(text, line, registry));
   return BlockNode::list(block, std::move(items));
 }
 

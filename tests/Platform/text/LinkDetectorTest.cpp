@@ -30,6 +30,13 @@ TEST(LinkDetector, Cases) {
       {u"ab://cd", {{u"ab://cd", u"ab://cd"}}},
       {u"ends in :/ or ww", {}},
       {u"", {}},
+      // The shortest forms, and one unit less of each.
+      {u"a://b", {{u"a://b", u"a://b"}}},
+      {u"a@b.cd", {{u"a@b.cd", u"mailto:a@b.cd"}}},
+      {u"www.a.b", {{u"www.a.b", u"http://www.a.b"}}},
+      {u"a://", {}},
+      {u"a@b.c", {}},
+      {u"www.a.", {}},
   };
   for (const Case& c : cases) {
     const QString text = QString::fromUtf16(c.text);
@@ -38,6 +45,23 @@ TEST(LinkDetector, Cases) {
     for (size_t i = 0; i < found.size(); ++i) {
       EXPECT_EQ(text.mid(found[i].range.location, found[i].range.length), QString::fromUtf16(c.links[i].first));
       EXPECT_EQ(found[i].url, QString::fromUtf16(c.links[i].second));
+    }
+  }
+}
+
+// Texts shorter than `shortestMatch` are passed over unsearched: no match in
+// any text of six units built from the address pieces is shorter.
+TEST(LinkDetector, NoMatchIsShorterThanTheShortest) {
+  const char16_t pieces[] = u"a:/@.w ";
+  constexpr int kinds = 7;
+  constexpr int length = 6;
+  QString text(length, u' ');
+  int total = 1;
+  for (int k = 0; k < length; ++k) total *= kinds;
+  for (int n = 0; n < total; ++n) {
+    for (int k = 0, rest = n; k < length; ++k, rest /= kinds) text[k] = QChar(pieces[rest % kinds]);
+    for (const LinkMatch& match : linkdetector::matches(text)) {
+      ASSERT_GE(match.range.length, linkdetector::shortestMatch) << text.toStdString();
     }
   }
 }

@@ -252,6 +252,26 @@ TEST(MarkdownHTMLRenderer, CodeAndMath) {
             "<pre><code class=\"language-py\">a\nb</code></pre>");
 }
 
+// Code between the fences, whatever ends its lines: blank lines kept, the
+// block's own last line end and a closing fence left out.
+TEST(MarkdownHTMLRenderer, CodeBlockLines) {
+  const std::pair<QString, QString> cases[] = {
+      {"```", "<pre><code></code></pre>"},
+      {"```\n", "<pre><code></code></pre>"},
+      {"```\n```", "<pre><code></code></pre>"},
+      {"```\n\n\n```", "<pre><code>\n</code></pre>"},
+      {"```\na\n\n", "<pre><code>a\n</code></pre>"},
+      {"```c\nx\n````y\n", "<pre><code class=\"language-c\">x</code></pre>"},
+      {"```\n<a>\n&\n```\n", "<pre><code>&lt;a&gt;\n&amp;</code></pre>"},
+  };
+  for (const auto& [lf, html] : cases) {
+    for (const QString& source : {lf, QString(lf).replace("\n", "\r\n"), QString(lf).replace("\n", "\r")}) {
+      EXPECT_EQ(renderer::renderBlock(BlockNode::codeBlock(Range(0, source.size())), source, environment()), html)
+          << source.toStdString();
+    }
+  }
+}
+
 TEST(MarkdownHTMLRenderer, LinksImagesWikiLinksAndEmbedsWithoutHooks) {
   expectAll({
       {"[a *b*](http://x?a=1&b=\"2\")", "<p><a href=\"http://x?a=1&amp;b=&quot;2&quot;\">a <em>b</em></a></p>"},
