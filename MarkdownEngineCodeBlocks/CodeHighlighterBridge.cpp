@@ -2,10 +2,13 @@
 #include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QTimer>
 #include <deque>
 #include <latch>
+#include <utility>
 
 #include "MarkdownEngineCodeBlocks/TokenHighlightRenderer.h"
 #include "Platform/graphics/FontFamilies.h"
@@ -26,6 +29,9 @@ namespace {
 
 constexpr qsizetype cacheCountLimit = 256;
 constexpr qint64 cacheCostLimit = 2'000'000;
+// The most time one turn spends highlighting for the editor before the
+// rest of its code waits for later turns.
+constexpr qint64 turnBudgetNanoseconds = 4'000'000;
 
 class TokenRenderer final : public CodeHighlighterBridge::Renderer {
  public:
@@ -77,6 +83,11 @@ struct CodeHighlighterBridge::State {
   QSet<QString> unsupportedLanguages;
   std::deque<Recent> recent;  // most recent first
   QSet<QString> inFlight;
+  // Highlighting done on the main thread this turn, and the code left for
+  // later turns, in the order asked for.
+  qint64 turnNanoseconds = 0;
+  bool turnEndScheduled = false;
+  std::deque<BackgroundRequest> deferred;
   // Any thread.
   platform::BoundedCache<QString, AttributedString> highlightCache{cacheCountLimit, cacheCostLimit};
   platform::BoundedCache<QString, bool> failedCache{cacheCountLimit, cacheCostLimit};
@@ -245,16 +256,20 @@ std::optional<AttributedString> CodeHighlighterBridge::request(const QString& co
     }
   }
 
-  std::optional<AttributedString> result;
-  if (!hasLanguage || unsupported) {
-    result = s.madeHighlighter->highlight(code, std::nullopt);
-  } else {
-    result = s.madeHighlighter->highlight(code, languageKey);
-    if (!result) {
-      result = s.madeHighlighter->highlight(code, std::nullopt);
-      s.unsupportedLanguages.insert(languageKey);
-    }
+  // A turn that has highlighted its share already (a note with many code
+  // blocks coming in) leaves the rest plain until later turns colour it.
+  const std::optional<QString> jobLanguage =
+      hasLanguage && !unsupported ? std::optional<QString>(languageKey) : std::nullopt;
+  if (!exact && s.turnNanoseconds >= turnBudgetNanoseconds) {
+    defer({recentKey, code, s.currentTheme, jobLanguage, cacheKey});
+    return std::nullopt;
   }
+  bool fellBack = false;
+  QElapsedTimer clock;
+  clock.start();
+  std::optional<AttributedString> result = highlightWith(*s.madeHighlighter, code, jobLanguage, fellBack);
+  spend(clock.nsecsElapsed());
+  if (fellBack) s.unsupportedLanguages.insert(languageKey);
   if (!result) {
     s.failedCache.setObject(cacheKey, true, code.size());
     return std::nullopt;
@@ -263,6 +278,67 @@ std::optional<AttributedString> CodeHighlighterBridge::request(const QString& co
   s.failedCache.remove(cacheKey);
   remember(code, *result, recentKey);
   return result;
+}
+
+std::optional<AttributedString> CodeHighlighterBridge::highlightWith(Renderer& renderer, const QString& code,
+                                                                     const std::optional<QString>& language,
+                                                                     bool& fellBack) {
+  if (!language) return renderer.highlight(code, std::nullopt);
+  std::optional<AttributedString> result = renderer.highlight(code, language);
+  if (result) return result;
+  fellBack = true;
+  return renderer.highlight(code, std::nullopt);
+}
+
+void CodeHighlighterBridge::spend(qint64 nanoseconds) {
+  State& s = *state_;
+  s.turnNanoseconds += nanoseconds;
+  if (std::exchange(s.turnEndScheduled, true)) return;
+  platform::Scheduler::mainAsync([weakState = std::weak_ptr<State>(state_)] {
+    if (const std::shared_ptr<State> state = weakState.lock()) {
+      state->turnNanoseconds = 0;
+      state->turnEndScheduled = false;
+    }
+  });
+}
+
+void CodeHighlighterBridge::defer(BackgroundRequest job) {
+  State& s = *state_;
+  if (s.inFlight.contains(job.cacheKey)) return;
+  s.inFlight.insert(job.cacheKey);
+  s.deferred.push_back(std::move(job));
+  // A zero timer, which waits for the events pending (the paint, the keys),
+  // as a queued call would not.
+  if (!deferredTimer_) {
+    deferredTimer_ = new QTimer(this);
+    deferredTimer_->setSingleShot(true);
+    deferredTimer_->setInterval(0);
+    connect(deferredTimer_, &QTimer::timeout, this, [this] { highlightDeferred(); });
+  }
+  if (!deferredTimer_->isActive()) deferredTimer_->start();
+}
+
+void CodeHighlighterBridge::highlightDeferred() {
+  State& s = *state_;
+  // At least one block a turn, then as many as the turn's share allows;
+  // each is announced as it is done, so its editors colour it at once.
+  QElapsedTimer clock;
+  clock.start();
+  for (bool first = true; !s.deferred.empty() && (first || clock.nsecsElapsed() < turnBudgetNanoseconds);
+       first = false) {
+    const BackgroundRequest job = std::move(s.deferred.front());
+    s.deferred.pop_front();
+    // Code of another theme is asked for again, in the theme in force.
+    if (job.theme != s.currentTheme || !s.madeHighlighter) {
+      s.inFlight.remove(job.cacheKey);
+      continue;
+    }
+    bool fellBack = false;
+    const std::optional<AttributedString> result = highlightWith(*s.madeHighlighter, job.code, job.language, fellBack);
+    complete(job, true, result, fellBack);
+  }
+  spend(clock.nsecsElapsed());
+  if (!s.deferred.empty()) deferredTimer_->start();
 }
 
 void CodeHighlighterBridge::remember(const QString& code, const AttributedString& result, const QString& recentKey) {
@@ -338,15 +414,7 @@ void CodeHighlighterBridge::runInBackground(const std::weak_ptr<State>& weakStat
         renderer->useTheme(job.theme);
         state->backgroundTheme = job.theme;
       }
-      if (job.language) {
-        result = renderer->highlight(job.code, job.language);
-        if (!result) {
-          fellBack = true;
-          result = renderer->highlight(job.code, std::nullopt);
-        }
-      } else {
-        result = renderer->highlight(job.code, std::nullopt);
-      }
+      result = highlightWith(*renderer, job.code, job.language, fellBack);
     }
   }
   state.reset();

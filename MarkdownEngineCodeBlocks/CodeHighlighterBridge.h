@@ -11,6 +11,10 @@
 // background queue, cached and announced by a notification whose object is
 // the bridge and whose user info "code" holds the code.
 //
+// A turn that has spent its share (4 ms) highlighting for the editor
+// answers further uncached code with nothing and colours it on later turns,
+// a share a turn, each block announced like a background result.
+//
 // Every operation is called on the main thread. Loading highlight.js starts
 // with the bridge on the thread pool, and the first request waits for it;
 // a bridge made to answer at once (`waitsForLoading` false) answers
@@ -29,6 +33,8 @@
 #include "MarkdownEngine/services/EditorServices.h"
 #include "Platform/graphics/Color.h"
 #include "Platform/text/AttributedString.h"
+
+class QTimer;
 
 namespace nv {
 
@@ -111,8 +117,20 @@ class CodeHighlighterBridge final : public QObject, public SyntaxHighlighter {
                               const QPointer<CodeHighlighterBridge>& bridge);
   void complete(const BackgroundRequest& request, bool current, const std::optional<platform::AttributedString>& result,
                 bool fellBack);
+  // The code in `language`, else detected (`fellBack` then set); none when
+  // neither works.
+  static std::optional<platform::AttributedString> highlightWith(Renderer& renderer, const QString& code,
+                                                                 const std::optional<QString>& language,
+                                                                 bool& fellBack);
+  // Counts main-thread highlighting against the turn's share.
+  void spend(qint64 nanoseconds);
+  // Leaves the code for a later turn, which highlights it, caches it and
+  // announces it.
+  void defer(BackgroundRequest request);
+  void highlightDeferred();
 
   std::shared_ptr<State> state_;
+  QTimer* deferredTimer_ = nullptr;  // made with the first deferred code
 };
 
 }  // namespace nv
