@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <latch>
 #include <utility>
@@ -170,6 +171,10 @@ std::optional<AttributedString> CodeHighlighterBridge::highlight(const QString& 
 std::optional<AttributedString> CodeHighlighterBridge::highlightExactly(const QString& code,
                                                                         const std::optional<QString>& language) {
   return request(code, language, true);
+}
+
+void CodeHighlighterBridge::deferNewCodeThisTurn() {
+  spend(std::max<qint64>(turnBudgetNanoseconds - state_->turnNanoseconds, 0));
 }
 
 void CodeHighlighterBridge::clearCache() {

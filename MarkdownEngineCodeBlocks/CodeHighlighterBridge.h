@@ -11,9 +11,10 @@
 // background queue, cached and announced by a notification whose object is
 // the bridge and whose user info "code" holds the code.
 //
-// A turn that has spent its share (4 ms) highlighting for the editor
-// answers further uncached code with nothing and colours it on later turns,
-// a share a turn, each block announced like a background result.
+// A turn that has spent its share (4 ms) highlighting for the editor, or
+// that brings another note into an editor, answers further uncached code
+// with nothing and colours it on later turns, a share a turn, each block
+// announced like a background result.
 //
 // Every operation is called on the main thread. Loading highlight.js starts
 // with the bridge on the thread pool, and the first request waits for it;
@@ -89,6 +90,8 @@ class CodeHighlighterBridge final : public QObject, public SyntaxHighlighter {
   // nothing before highlight.js has loaded when the bridge does not wait.
   std::optional<platform::AttributedString> highlight(const QString& code,
                                                       const std::optional<QString>& language) override;
+  // Spends the turn's share: the rest of this turn's new code waits.
+  void deferNewCodeThisTurn() override;
   // Never approximates and never queues background work.
   std::optional<platform::AttributedString> highlightExactly(const QString& code,
                                                              const std::optional<QString>& language);

@@ -77,6 +77,10 @@ class SyntaxHighlighter {
   virtual platform::Color backgroundColor() = 0;
   virtual std::optional<platform::AttributedString> highlight(const QString& code,
                                                               const std::optional<QString>& language) = 0;
+  // Another note comes into an editor in this turn: code not highlighted
+  // before may be answered with nothing now and announced once coloured on
+  // a later turn, so that the note shows first. Nothing by default.
+  virtual void deferNewCodeThisTurn() {}
   // Posted when the highlighting has changed.
   virtual std::optional<QString> highlightDidUpdateNotification() const { return std::nullopt; }
   // Posted when the highlighter's appearance has changed.

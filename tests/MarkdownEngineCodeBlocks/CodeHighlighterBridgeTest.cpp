@@ -194,7 +194,8 @@ TEST_F(CodeHighlighterBridgeTest, LanguagesOfOneSpellingShareResultsAndBlankOnes
 
 // A turn highlights until it has spent its share; the code asked for after
 // that is answered plain at once and coloured on later turns, in the order
-// asked for, each result cached and announced. Exact requests never wait.
+// asked for, each result cached and announced. A turn that brings another
+// note in leaves all its new code to later turns. Exact requests never wait.
 TEST_F(CodeHighlighterBridgeTest, ATurnPastItsShareLeavesTheRestForLaterTurns) {
   CodeHighlighterBridge& highlighter = bridge();
   PostRecorder updates(notificationname::markdownEngineHighlighterDidUpdate);
@@ -223,6 +224,18 @@ TEST_F(CodeHighlighterBridgeTest, ATurnPastItsShareLeavesTheRestForLaterTurns) {
   for (const QString& code : codes) EXPECT_TRUE(highlighter.highlight(code, QStringLiteral("swift")));
   EXPECT_EQ(foregroundCalls(), 4u);
   EXPECT_EQ(backgroundCalls(), 0u);
+
+  // Another note coming in: even its first new code waits, cached code not.
+  testwait::turn();
+  highlighter.deferNewCodeThisTurn();
+  EXPECT_TRUE(highlighter.highlight(codes[0], QStringLiteral("swift")));
+  EXPECT_FALSE(highlighter.highlight(QStringLiteral("e5"), QStringLiteral("swift")));
+  ASSERT_TRUE(testwait::until([&] { return updates.codes.size() == 3; }));
+  EXPECT_EQ(updates.codes.last(), QStringLiteral("e5"));
+  EXPECT_EQ(foregroundCalls(), 5u);
+  // The turn after has its whole share again.
+  testwait::turn();
+  EXPECT_TRUE(highlighter.highlight(QStringLiteral("f6"), QStringLiteral("swift")));
 }
 
 TEST_F(CodeHighlighterBridgeTest, FailuresAreCachedUntilClearedButUnsupportedLanguagesStay) {
