@@ -2,11 +2,15 @@
 #include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <latch>
 #include <mutex>
+#include <utility>
 
 #include "MarkdownEngineCodeBlocks/TokenHighlightRenderer.h"
 #include "Platform/graphics/FontFamilies.h"
@@ -27,6 +31,9 @@ namespace {
 
 constexpr qsizetype cacheCountLimit = 256;
 constexpr qint64 cacheCostLimit = 2'000'000;
+// The most time one turn spends highlighting for the editor before the
+// rest of its code waits for later turns.
+constexpr qint64 turnBudgetNanoseconds = 4'000'000;
 
 // A language name as the results are kept under it; empty for none.
 QString keyOfLanguage(const std::optional<QString>& language) {
@@ -87,6 +94,11 @@ struct CodeHighlighterBridge::State {
   QSet<QString> preparedLanguages;  // handed to prepareLanguages
   std::deque<Recent> recent;        // most recent first
   QSet<QString> inFlight;
+  // Highlighting done on the main thread this turn, and the code left for
+  // later turns, in the order asked for.
+  qint64 turnNanoseconds = 0;
+  bool turnEndScheduled = false;
+  std::deque<BackgroundRequest> deferred;
   // Any thread.
   platform::BoundedCache<QString, AttributedString> highlightCache{cacheCountLimit, cacheCostLimit};
   platform::BoundedCache<QString, bool> failedCache{cacheCountLimit, cacheCostLimit};
@@ -196,6 +208,10 @@ std::optional<AttributedString> CodeHighlighterBridge::highlightExactly(const QS
   return request(code, language, true);
 }
 
+void CodeHighlighterBridge::deferNewCodeThisTurn() {
+  spend(std::max<qint64>(turnBudgetNanoseconds - state_->turnNanoseconds, 0));
+}
+
 void CodeHighlighterBridge::clearCache() {
   state_->highlightCache.removeAll();
   state_->failedCache.removeAll();
@@ -282,19 +298,24 @@ std::optional<AttributedString> CodeHighlighterBridge::request(const QString& co
     }
   }
 
-  std::optional<AttributedString> result;
-  {
-    const std::lock_guard guard(s.highlighterLock);
-    if (!hasLanguage || unsupported) {
-      result = s.madeHighlighter->highlight(code, std::nullopt);
-    } else {
-      result = s.madeHighlighter->highlight(code, languageKey);
-      if (!result) {
-        result = s.madeHighlighter->highlight(code, std::nullopt);
-        s.unsupportedLanguages.insert(languageKey);
-      }
-    }
+  // A turn that has highlighted its share already (a note with many code
+  // blocks coming in) leaves the rest plain until later turns colour it.
+  const std::optional<QString> jobLanguage =
+      hasLanguage && !unsupported ? std::optional<QString>(languageKey) : std::nullopt;
+  // So does one that finds the pool setting a language up: it would wait.
+  std::unique_lock guard(s.highlighterLock, std::defer_lock);
+  if (!exact && (s.turnNanoseconds >= turnBudgetNanoseconds || !guard.try_lock())) {
+    defer({recentKey, code, s.currentTheme, jobLanguage, cacheKey});
+    return std::nullopt;
   }
+  if (!guard.owns_lock()) guard.lock();
+  bool fellBack = false;
+  QElapsedTimer clock;
+  clock.start();
+  std::optional<AttributedString> result = highlightWith(*s.madeHighlighter, code, jobLanguage, fellBack);
+  guard.unlock();
+  spend(clock.nsecsElapsed());
+  if (fellBack) s.unsupportedLanguages.insert(languageKey);
   if (!result) {
     s.failedCache.setObject(cacheKey, true, code.size());
     return std::nullopt;
@@ -303,6 +324,77 @@ std::optional<AttributedString> CodeHighlighterBridge::request(const QString& co
   s.failedCache.remove(cacheKey);
   remember(code, *result, recentKey);
   return result;
+}
+
+std::optional<AttributedString> CodeHighlighterBridge::highlightWith(Renderer& renderer, const QString& code,
+                                                                     const std::optional<QString>& language,
+                                                                     bool& fellBack) {
+  if (!language) return renderer.highlight(code, std::nullopt);
+  std::optional<AttributedString> result = renderer.highlight(code, language);
+  if (result) return result;
+  fellBack = true;
+  return renderer.highlight(code, std::nullopt);
+}
+
+void CodeHighlighterBridge::spend(qint64 nanoseconds) {
+  State& s = *state_;
+  s.turnNanoseconds += nanoseconds;
+  if (std::exchange(s.turnEndScheduled, true)) return;
+  platform::Scheduler::mainAsync([weakState = std::weak_ptr<State>(state_)] {
+    if (const std::shared_ptr<State> state = weakState.lock()) {
+      state->turnNanoseconds = 0;
+      state->turnEndScheduled = false;
+    }
+  });
+}
+
+void CodeHighlighterBridge::defer(BackgroundRequest job) {
+  State& s = *state_;
+  if (s.inFlight.contains(job.cacheKey)) return;
+  s.inFlight.insert(job.cacheKey);
+  s.deferred.push_back(std::move(job));
+  // A zero timer, which waits for the events pending (the paint, the keys),
+  // as a queued call would not.
+  if (!deferredTimer_) {
+    deferredTimer_ = new QTimer(this);
+    deferredTimer_->setSingleShot(true);
+    deferredTimer_->setInterval(0);
+    connect(deferredTimer_, &QTimer::timeout, this, [this] { highlightDeferred(); });
+  }
+  if (!deferredTimer_->isActive()) deferredTimer_->start(0);
+}
+
+void CodeHighlighterBridge::highlightDeferred() {
+  State& s = *state_;
+  // At least one block a turn, then as many as the turn's share allows;
+  // each is announced as it is done, so its editors colour it at once.
+  QElapsedTimer clock;
+  clock.start();
+  bool busy = false;
+  for (bool first = true; !s.deferred.empty() && (first || clock.nsecsElapsed() < turnBudgetNanoseconds);
+       first = false) {
+    const BackgroundRequest job = std::move(s.deferred.front());
+    s.deferred.pop_front();
+    // Code of another theme is asked for again, in the theme in force.
+    if (job.theme != s.currentTheme || !s.madeHighlighter) {
+      s.inFlight.remove(job.cacheKey);
+      continue;
+    }
+    // The pool is setting a language up: the rest waits for a later turn.
+    std::unique_lock guard(s.highlighterLock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+      s.deferred.push_front(job);
+      busy = true;
+      break;
+    }
+    bool fellBack = false;
+    const std::optional<AttributedString> result = highlightWith(*s.madeHighlighter, job.code, job.language, fellBack);
+    guard.unlock();
+    complete(job, true, result, fellBack);
+  }
+  spend(clock.nsecsElapsed());
+  // While the pool holds the highlighter, look again a few milliseconds on.
+  if (!s.deferred.empty()) deferredTimer_->start(busy ? 4 : 0);
 }
 
 void CodeHighlighterBridge::remember(const QString& code, const AttributedString& result, const QString& recentKey) {
@@ -378,15 +470,7 @@ void CodeHighlighterBridge::runInBackground(const std::weak_ptr<State>& weakStat
         renderer->useTheme(job.theme);
         state->backgroundTheme = job.theme;
       }
-      if (job.language) {
-        result = renderer->highlight(job.code, job.language);
-        if (!result) {
-          fellBack = true;
-          result = renderer->highlight(job.code, std::nullopt);
-        }
-      } else {
-        result = renderer->highlight(job.code, std::nullopt);
-      }
+      result = highlightWith(*renderer, job.code, job.language, fellBack);
     }
   }
   state.reset();

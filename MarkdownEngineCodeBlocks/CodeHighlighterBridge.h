@@ -11,6 +11,11 @@
 // background queue, cached and announced by a notification whose object is
 // the bridge and whose user info "code" holds the code.
 //
+// A turn that has spent its share (4 ms) highlighting for the editor, or
+// that brings another note into an editor, answers further uncached code
+// with nothing and colours it on later turns, a share a turn, each block
+// announced like a background result.
+//
 // Every operation is called on the main thread. Loading highlight.js starts
 // with the bridge on the thread pool, and the first request waits for it;
 // a bridge made to answer at once (`waitsForLoading` false) answers
@@ -29,6 +34,8 @@
 #include "MarkdownEngine/services/EditorServices.h"
 #include "Platform/graphics/Color.h"
 #include "Platform/text/AttributedString.h"
+
+class QTimer;
 
 namespace nv {
 
@@ -87,6 +94,8 @@ class CodeHighlighterBridge final : public QObject, public SyntaxHighlighter {
   // compiles a language's rules on its first use), one at a time; a
   // highlight asked meanwhile waits for the language being set up.
   void prepareLanguages(const QStringList& languages) override;
+  // Spends the turn's share: the rest of this turn's new code waits.
+  void deferNewCodeThisTurn() override;
   // Never approximates and never queues background work.
   std::optional<platform::AttributedString> highlightExactly(const QString& code,
                                                              const std::optional<QString>& language);
@@ -115,8 +124,20 @@ class CodeHighlighterBridge final : public QObject, public SyntaxHighlighter {
                               const QPointer<CodeHighlighterBridge>& bridge);
   void complete(const BackgroundRequest& request, bool current, const std::optional<platform::AttributedString>& result,
                 bool fellBack);
+  // The code in `language`, else detected (`fellBack` then set); none when
+  // neither works.
+  static std::optional<platform::AttributedString> highlightWith(Renderer& renderer, const QString& code,
+                                                                 const std::optional<QString>& language,
+                                                                 bool& fellBack);
+  // Counts main-thread highlighting against the turn's share.
+  void spend(qint64 nanoseconds);
+  // Leaves the code for a later turn, which highlights it, caches it and
+  // announces it.
+  void defer(BackgroundRequest request);
+  void highlightDeferred();
 
   std::shared_ptr<State> state_;
+  QTimer* deferredTimer_ = nullptr;  // made with the first deferred code
 };
 
 }  // namespace nv

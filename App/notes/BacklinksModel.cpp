@@ -63,28 +63,32 @@ void BacklinksModel::startOver(const std::optional<QString>& target, DocumentInd
   index_ = &index;
   isLoading_.setIfChanged(target.has_value() && index.isRefreshing());
   // The pane loads again once the listing arrives.
-  if (index.isRefreshing() || !target) return;
+  if (index.isRefreshing() || !target || index.files().isEmpty()) return;
 
-  const QString url = platform::paths::resolvingSymlinks(*target);
-  const QList<WorkspaceFile>& files = index.files();
-  const auto found =
-      std::find_if(files.begin(), files.end(), [&](const WorkspaceFile& file) { return file.url == url; });
-  if (found == files.end()) return;
-  target_ = *found;
   isLoading_.setIfChanged(true);
-
   auto job = std::make_shared<std::atomic_bool>(false);
   running_ = job;
   QPointer<BacklinksModel> self(this);
   const int indexGeneration = index.generation();
   const bool partial = index.isTruncated();
-  platform::workqueue::async(
-      platform::workqueue::QualityOfService::utility, [self, job, indexGeneration, partial, to = *found, files] {
-        QList<WorkspaceSearch::FileResult> results = WikiLinks::backlinks(to, files, [&job] { return job->load(); });
-        platform::Scheduler::mainAsync([self, job, indexGeneration, partial, results = std::move(results)]() mutable {
-          if (self) self->applySearch(job, indexGeneration, partial, std::move(results));
+  // The document is looked up among the index's documents on the pool too:
+  // in a large folder that walk alone holds a turn for milliseconds.
+  platform::workqueue::async(platform::workqueue::QualityOfService::utility, [self, job, indexGeneration, partial,
+                                                                              target = *target, files = index.files()] {
+    const QString url = platform::paths::resolvingSymlinks(target);
+    const auto found =
+        std::find_if(files.begin(), files.end(), [&](const WorkspaceFile& file) { return file.url == url; });
+    std::optional<WorkspaceFile> to;
+    QList<WorkspaceSearch::FileResult> results;
+    if (found != files.end()) {
+      to = *found;
+      results = WikiLinks::backlinks(*to, files, [&job] { return job->load(); });
+    }
+    platform::Scheduler::mainAsync(
+        [self, job, indexGeneration, partial, to = std::move(to), results = std::move(results)]() mutable {
+          if (self) self->applySearch(job, indexGeneration, partial, std::move(results), std::move(to));
         });
-      });
+  });
 }
 
 bool BacklinksModel::loadChanges(const QSet<QString>& changed, DocumentIndex& index) {
@@ -117,58 +121,59 @@ bool BacklinksModel::loadChanges(const QSet<QString>& changed, DocumentIndex& in
   auto job = std::make_shared<std::atomic_bool>(false);
   running_ = job;
   QPointer<BacklinksModel> self(this);
-  platform::workqueue::async(
-      platform::workqueue::QualityOfService::utility,
-      [self, job, indexGeneration, partial, to, changed, files = index.files(), kept = results_.peek()] {
-        QList<WorkspaceFile> searched;
-        bool listed = false;
-        for (const WorkspaceFile& file : files) {
-          if (changed.contains(file.url)) searched.append(file);
-          listed = listed || file.url == to.url;
-        }
-        // The document itself is gone: the whole load tells what is left.
-        if (!listed) {
-          platform::Scheduler::mainAsync([self, job, indexGeneration] {
-            if (!self || job->load() || !self->index_ || self->index_->generation() != indexGeneration) return;
-            self->startOver(self->requestedTarget_, *self->index_);
-          });
-          return;
-        }
-        QList<WorkspaceSearch::FileResult> found =
-            WikiLinks::backlinks(to, files, searched, [&job] { return job->load(); });
-        if (job->load()) return;
-        // The unchanged documents' results and the new ones, in index order:
-        // the places of these few documents alone, found in one pass.
-        QList<WorkspaceSearch::FileResult> results;
-        for (const WorkspaceSearch::FileResult& result : kept)
-          if (!changed.contains(result.file.url)) results.append(result);
-        results.append(found);
-        QHash<QString, qsizetype> order;
-        order.reserve(results.size());
-        for (const WorkspaceSearch::FileResult& result : std::as_const(results)) order.insert(result.file.url, -1);
-        for (qsizetype i = 0; i < files.size(); ++i) {
-          const auto at = order.find(files[i].url);
-          if (at != order.end() && at.value() < 0) at.value() = i;
-        }
-        // A document no longer in the index links here no more.
-        results.removeIf([&](const WorkspaceSearch::FileResult& result) { return order.value(result.file.url) < 0; });
-        std::stable_sort(results.begin(), results.end(),
-                         [&](const WorkspaceSearch::FileResult& a, const WorkspaceSearch::FileResult& b) {
-                           return order.value(a.file.url) < order.value(b.file.url);
-                         });
-        platform::Scheduler::mainAsync([self, job, indexGeneration, partial, results = std::move(results)]() mutable {
-          if (self) self->applySearch(job, indexGeneration, partial, std::move(results));
-        });
+  platform::workqueue::async(platform::workqueue::QualityOfService::utility, [self, job, indexGeneration, partial, to,
+                                                                              changed, files = index.files(),
+                                                                              kept = results_.peek()] {
+    QList<WorkspaceFile> searched;
+    bool listed = false;
+    for (const WorkspaceFile& file : files) {
+      if (changed.contains(file.url)) searched.append(file);
+      listed = listed || file.url == to.url;
+    }
+    // The document itself is gone: the whole load tells what is left.
+    if (!listed) {
+      platform::Scheduler::mainAsync([self, job, indexGeneration] {
+        if (!self || job->load() || !self->index_ || self->index_->generation() != indexGeneration) return;
+        self->startOver(self->requestedTarget_, *self->index_);
       });
+      return;
+    }
+    QList<WorkspaceSearch::FileResult> found =
+        WikiLinks::backlinks(to, files, searched, [&job] { return job->load(); });
+    if (job->load()) return;
+    // The unchanged documents' results and the new ones, in index order:
+    // the places of these few documents alone, found in one pass.
+    QList<WorkspaceSearch::FileResult> results;
+    for (const WorkspaceSearch::FileResult& result : kept)
+      if (!changed.contains(result.file.url)) results.append(result);
+    results.append(found);
+    QHash<QString, qsizetype> order;
+    order.reserve(results.size());
+    for (const WorkspaceSearch::FileResult& result : std::as_const(results)) order.insert(result.file.url, -1);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+      const auto at = order.find(files[i].url);
+      if (at != order.end() && at.value() < 0) at.value() = i;
+    }
+    // A document no longer in the index links here no more.
+    results.removeIf([&](const WorkspaceSearch::FileResult& result) { return order.value(result.file.url) < 0; });
+    std::stable_sort(results.begin(), results.end(),
+                     [&](const WorkspaceSearch::FileResult& a, const WorkspaceSearch::FileResult& b) {
+                       return order.value(a.file.url) < order.value(b.file.url);
+                     });
+    platform::Scheduler::mainAsync([self, job, indexGeneration, partial, to, results = std::move(results)]() mutable {
+      if (self) self->applySearch(job, indexGeneration, partial, std::move(results), to);
+    });
+  });
   return true;
 }
 
 void BacklinksModel::applySearch(const Flag& job, int indexGeneration, bool partial,
-                                 QList<WorkspaceSearch::FileResult> results) {
+                                 QList<WorkspaceSearch::FileResult> results, std::optional<WorkspaceFile> target) {
   // A newer load owns the results now, or the index listed again and a new
   // load follows; `isLoading` stays on until then.
   if (job->load() || !index_ || index_->isRefreshing() || index_->generation() != indexGeneration) return;
   if (running_ == job) running_.reset();
+  target_ = std::move(target);
   resultsIndexGeneration_ = indexGeneration;
   // An outside change that leaves the list as it was redraws nothing.
   const bool same = partial == isPartial_ && !isLoading_.peek() && results == results_.peek();

@@ -57,7 +57,7 @@ class BacklinksModel : public platform::ObservableObject {
   int generation() const { return generation_.get(); }
 
   // The last load's document as asked for, and as the index lists it (none
-  // when the index does not hold it).
+  // when the index does not hold it, or until the load's results come).
   const std::optional<QString>& requestedTarget() const { return requestedTarget_; }
   const std::optional<WorkspaceFile>& target() const { return target_; }
   DocumentIndex* index() const { return index_; }
@@ -71,7 +71,10 @@ class BacklinksModel : public platform::ObservableObject {
   void startOver(const std::optional<QString>& target, DocumentIndex& index);
   // Searches the documents at `changed` again, keeping the rest.
   bool loadChanges(const QSet<QString>& changed, DocumentIndex& index);
-  void applySearch(const Flag& job, int indexGeneration, bool partial, QList<WorkspaceSearch::FileResult> results);
+  // The search's results for `target`, the document as the index lists it
+  // (none when the index does not hold it).
+  void applySearch(const Flag& job, int indexGeneration, bool partial, QList<WorkspaceSearch::FileResult> results,
+                   std::optional<WorkspaceFile> target);
   void finishOpening(const Flag& job, int generation, int indexGeneration, bool stillLinks, const WorkspaceFile& file,
                      const WorkspaceSearch::Hit& hit, const Navigate& navigate);
 

@@ -237,7 +237,12 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
     cachedCodeBlockTokens = parsed->codeBlockTokensWithIndices;
     lastCodeSelKey.reset();
     prefixEnd = rebuildPrefixEnd(parsed->blocks, display.size());
-    if (installsInOneStep) selection = saved ? saved->ranges.front() : Range(0, 0);
+    if (installsInOneStep) {
+      selection = saved ? saved->ranges.front() : Range(0, 0);
+      // Another note's code not coloured before comes on the turns after
+      // its first paint.
+      if (configuration_.services.syntaxHighlighter) configuration_.services.syntaxHighlighter->deferNewCodeThisTurn();
+    }
     const bool editable = view->isEditable();
     const std::set<qsizetype>& active = memoizedActiveTokenIndices(*parsed, selection, display, !editable);
     activeTokenIndices = QSet<qsizetype>(active.cbegin(), active.cend());

@@ -82,6 +82,10 @@ class SyntaxHighlighter {
   // their first highlight: a highlighter that sets a language up on first
   // use may do it now, away from the main thread. By default nothing.
   virtual void prepareLanguages(const QStringList& languages) { (void)languages; }
+  // Another note comes into an editor in this turn: code not highlighted
+  // before may be answered with nothing now and announced once coloured on
+  // a later turn, so that the note shows first. Nothing by default.
+  virtual void deferNewCodeThisTurn() {}
   // Posted when the highlighting has changed.
   virtual std::optional<QString> highlightDidUpdateNotification() const { return std::nullopt; }
   // Posted when the highlighter's appearance has changed.

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QThread>
+#include <chrono>
 #include <condition_variable>
 #include <latch>
 #include <mutex>
@@ -41,7 +42,8 @@ struct FakeEngine {
   bool canMake = true;
   QSet<QString> unknownLanguages;
   QSet<QString> failingCodes;
-  QString heldCode;  // a call for it waits until release()
+  QString heldCode;                   // a call for it waits until release()
+  std::chrono::milliseconds cost{0};  // the time each call takes
   int finished = 0;
 
   void hold(const QString& code) {
@@ -80,6 +82,8 @@ class FakeRenderer final : public CodeHighlighterBridge::Renderer {
         {index_, code, language, theme_, QThread::currentThread() == QCoreApplication::instance()->thread()});
     const int number = int(engine.calls.size());
     engine.wake.wait(lock, [&] { return engine.heldCode != code; });
+    // The work a slow highlighting engine does.
+    if (engine.cost.count() > 0) std::this_thread::sleep_for(engine.cost);
     ++engine.finished;
     if ((language && engine.unknownLanguages.contains(*language)) || engine.failingCodes.contains(code))
       return std::nullopt;
@@ -222,6 +226,52 @@ TEST_F(CodeHighlighterBridgeTest, PreparedLanguagesAreSetUpOnceEachOffTheMainThr
   EXPECT_EQ(engine->callsOf(0).back().code, QStringLiteral("int a;"));
 }
 
+// A turn highlights until it has spent its share; the code asked for after
+// that is answered plain at once and coloured on later turns, in the order
+// asked for, each result cached and announced. A turn that brings another
+// note in leaves all its new code to later turns. Exact requests never wait.
+TEST_F(CodeHighlighterBridgeTest, ATurnPastItsShareLeavesTheRestForLaterTurns) {
+  CodeHighlighterBridge& highlighter = bridge();
+  PostRecorder updates(notificationname::markdownEngineHighlighterDidUpdate);
+  engine->cost = std::chrono::milliseconds(5);
+  const QStringList codes = {QStringLiteral("a1"), QStringLiteral("b2"), QStringLiteral("c3")};
+  ASSERT_TRUE(highlighter.highlight(codes[0], QStringLiteral("swift")));
+  EXPECT_FALSE(highlighter.highlight(codes[1], QStringLiteral("swift")));
+  EXPECT_FALSE(highlighter.highlight(codes[2], QStringLiteral("swift")));
+  // Asked for again in the same turn, it is not queued twice.
+  EXPECT_FALSE(highlighter.highlight(codes[1], QStringLiteral("swift")));
+  ASSERT_TRUE(highlighter.highlightExactly(QStringLiteral("d4"), QStringLiteral("swift")));
+  EXPECT_EQ(foregroundCalls(), 2u);
+
+  ASSERT_TRUE(testwait::until([&] { return updates.codes.size() == 2; }));
+  EXPECT_EQ(updates.codes, codes.mid(1));
+  EXPECT_TRUE(updates.onMainThread);
+  const std::vector<FakeEngine::Call> calls = engine->callsOf(0);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[2].code, codes[1]);
+  EXPECT_EQ(calls[3].code, codes[2]);
+  EXPECT_EQ(calls[3].language, QStringLiteral("swift"));
+  testwait::run(50);
+  EXPECT_EQ(updates.codes.size(), 2);
+
+  // Later turns answer from the cache.
+  for (const QString& code : codes) EXPECT_TRUE(highlighter.highlight(code, QStringLiteral("swift")));
+  EXPECT_EQ(foregroundCalls(), 4u);
+  EXPECT_EQ(backgroundCalls(), 0u);
+
+  // Another note coming in: even its first new code waits, cached code not.
+  testwait::turn();
+  highlighter.deferNewCodeThisTurn();
+  EXPECT_TRUE(highlighter.highlight(codes[0], QStringLiteral("swift")));
+  EXPECT_FALSE(highlighter.highlight(QStringLiteral("e5"), QStringLiteral("swift")));
+  ASSERT_TRUE(testwait::until([&] { return updates.codes.size() == 3; }));
+  EXPECT_EQ(updates.codes.last(), QStringLiteral("e5"));
+  EXPECT_EQ(foregroundCalls(), 5u);
+  // The turn after has its whole share again.
+  testwait::turn();
+  EXPECT_TRUE(highlighter.highlight(QStringLiteral("f6"), QStringLiteral("swift")));
+}
+
 TEST_F(CodeHighlighterBridgeTest, FailuresAreCachedUntilClearedButUnsupportedLanguagesStay) {
   CodeHighlighterBridge& highlighter = bridge();
   engine->unknownLanguages = {QStringLiteral("klingon")};
@@ -252,11 +302,14 @@ TEST_F(CodeHighlighterBridgeTest, OnlyCodeOf1500UnitsIsRememberedAndPatched) {
   CodeHighlighterBridge& highlighter = bridge();
   const QString shortCode = longCode().left(1499);
   ASSERT_TRUE(highlighter.highlight(shortCode, std::nullopt));
-  // Even as long code now, nothing remembered is near it: highlighted at once.
+  // Even as long code now, nothing remembered is near it: highlighted at
+  // once (on a turn of its own, which has its whole share).
+  testwait::turn();
   ASSERT_TRUE(highlighter.highlight(inserted(shortCode, 700, QStringLiteral("Q")), std::nullopt));
   EXPECT_EQ(foregroundCalls(), 2u);
 
   const QString code = longCode().left(1500);
+  testwait::turn();
   ASSERT_TRUE(highlighter.highlight(code, std::nullopt));
   ASSERT_EQ(foregroundCalls(), 3u);
   const std::optional<AttributedString> patched = highlighter.highlight(inserted(code, 700, QStringLiteral("Q")), {});
@@ -272,6 +325,7 @@ TEST_F(CodeHighlighterBridgeTest, ChangedMiddlesUpTo512UnitsArePatched) {
     const QString base = QString(1600, u'a');
     ASSERT_TRUE(highlighter.highlight(base, std::nullopt));
     const std::size_t before = foregroundCalls();
+    testwait::turn();
     ASSERT_TRUE(highlighter.highlight(inserted(base, 800, QString(count, u'b')), std::nullopt));
     EXPECT_EQ(foregroundCalls() - before, count == 512 ? 0u : 1u);
   }
@@ -334,10 +388,15 @@ TEST_F(CodeHighlighterBridgeTest, EightRecentResultsAreKeptMostRecentlyUsedFirst
     return answered && foregroundCalls() == before;
   };
 
-  // A is used again (a cache hit) and remembered again (exactly) after B..H.
-  for (int i = 0; i < 8; ++i) ASSERT_TRUE(highlighter.highlight(codes[i], std::nullopt));
+  // A is used again (a cache hit) and remembered again (exactly) after B..H,
+  // each new code on a turn of its own.
+  for (int i = 0; i < 8; ++i) {
+    testwait::turn();
+    ASSERT_TRUE(highlighter.highlight(codes[i], std::nullopt));
+  }
   ASSERT_TRUE(highlighter.highlight(codes[0], std::nullopt));
   ASSERT_TRUE(highlighter.highlightExactly(codes[0], std::nullopt));
+  testwait::turn();
   ASSERT_TRUE(highlighter.highlight(codes[8], std::nullopt));
   EXPECT_EQ(foregroundCalls(), 9u);
   // The ninth pushed out B, the least recently used, and A was kept once.
@@ -412,6 +471,7 @@ TEST_F(CodeHighlighterBridgeTest, AThemeChangeWhileHighlightingDropsTheResult) {
   engine->unknownLanguages = {QStringLiteral("klingon")};
   ASSERT_TRUE(highlighter.highlight(QStringLiteral("qapla"), QStringLiteral("klingon")));
   const QString base = longCode();
+  testwait::turn();
   ASSERT_TRUE(highlighter.highlight(base, std::nullopt));
   const QString edited = inserted(base, 800, QStringLiteral("Q"));
   engine->hold(edited);
@@ -430,6 +490,7 @@ TEST_F(CodeHighlighterBridgeTest, AThemeChangeWhileHighlightingDropsTheResult) {
   // The new theme starts empty but still knows the unsupported language.
   const std::size_t before = foregroundCalls();
   ASSERT_TRUE(highlighter.highlight(base, std::nullopt));
+  testwait::turn();
   ASSERT_TRUE(highlighter.highlight(QStringLiteral("qapla"), QStringLiteral("klingon")));
   ASSERT_EQ(foregroundCalls(), before + 2);
   EXPECT_EQ(engine->callsOf(0).back().language, std::nullopt);

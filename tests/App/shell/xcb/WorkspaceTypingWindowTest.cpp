@@ -2,7 +2,8 @@
 // Workspace windows that are typed into at once, through the X server with
 // real keys: a window made again from a closed one's scene state (as at a
 // relaunch) puts the focus in its note at the kept caret, a note chosen in
-// Open Quickly takes the keys that follow, the folder search keeps the
+// Open Quickly takes the keys that follow (a note of many code blocks
+// coloured whole, a share a turn), the folder search keeps the
 // focus only when the user asked for it, and two windows on one note typed
 // into in turn write one file with both edits, no banner and no copy; two
 // tabs, or a tab and a document window, on one note undo each other's
@@ -282,6 +283,48 @@ TEST_F(WorkspaceTypingWindowTest, NoteChosenInOpenQuicklyTakesTheKeys) {
   EXPECT_EQ(savedWith(ideas, "Typed "), QByteArray("Typed Ideas\n"));
   EXPECT_TRUE(content.searchField()->textField()->text().isEmpty());
   testshot::save(*window->frame(), QStringLiteral("workspace-quick-open-typing.png"));
+}
+
+// A note of many code blocks chosen in Open Quickly: the keys typed right
+// after Return reach it in order, and every block ends up coloured, those
+// its first turn had no time for on the turns after.
+TEST_F(WorkspaceTypingWindowTest, NoteOfManyCodeBlocksChosenInOpenQuicklyColoursThemAllAndKeepsTheKeys) {
+  QByteArray text = "Examples\n";
+  for (int i = 0; i < 24; ++i)
+    text += "\n```js\nconst value" + QByteArray::number(i) + " = compute(" + QByteArray::number(i) + ");\n```\n";
+  file(QStringLiteral("ws/Plan.md"), "# Plan\n");
+  const QString examples = file(QStringLiteral("ws/Examples.md"), text);
+  const QString root = folder(QStringLiteral("ws"));
+  platform::SceneWindow* window = made(
+      WorkspaceScreen::folderScene(), std::any(root),
+      {{WorkspaceScreen::documentKey(), root + QStringLiteral("/Plan.md")}, {WorkspaceScreen::initializedKey(), true}});
+  ASSERT_TRUE(activate(*window));
+  WorkspaceContent& content = contentOf(*window);
+  content.quickOpen().show();
+  ASSERT_TRUE(testwait::until([&] { return content.quickOpen().isVisible() && !content.quickOpen().isLoading(); }));
+  type(QStringLiteral("Examples"));
+  ASSERT_TRUE(testwait::until([&] { return content.quickOpen().matches().size() == 1; }));
+  key(QStringLiteral("Return"));
+  type(QStringLiteral("Typed "));
+  EXPECT_EQ(savedWith(examples, "Typed "), "Typed " + text);
+
+  // Each block's keyword has the colour of the first block's, which is not
+  // the colour of the name beside it.
+  NativeTextView* view = textViewOf(content);
+  const auto colourAt = [&](qsizetype at) {
+    return view->textStorage().attributedString().attribute(platform::AttrKey::foregroundColor, at);
+  };
+  const auto allColoured = [&] {
+    const QString shown = view->string();
+    const qsizetype first = shown.indexOf(QStringLiteral("const "));
+    if (first < 0 || colourAt(first) == colourAt(first + 6)) return false;
+    int blocks = 0;
+    for (qsizetype at = first; at >= 0; at = shown.indexOf(QStringLiteral("const "), at + 1), ++blocks)
+      if (colourAt(at) != colourAt(first)) return false;
+    return blocks == 24;
+  };
+  EXPECT_TRUE(testwait::until(allColoured));
+  testshot::save(*window->frame(), QStringLiteral("workspace-quick-open-code-blocks.png"));
 }
 
 TEST_F(WorkspaceTypingWindowTest, SearchFieldKeepsOnlyAFocusTheUserAskedFor) {
