@@ -15,9 +15,11 @@ namespace nv {
 
 namespace {
 
+// Never destroyed: editors held by other statics leave it while the
+// process exits, after a static list of its own would have gone.
 std::vector<const NativeTextViewCoordinator*>& liveCoordinators() {
-  static std::vector<const NativeTextViewCoordinator*> coordinators;
-  return coordinators;
+  static auto* coordinators = new std::vector<const NativeTextViewCoordinator*>;
+  return *coordinators;
 }
 
 }  // namespace

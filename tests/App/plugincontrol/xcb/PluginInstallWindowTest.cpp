@@ -6,11 +6,14 @@
 // panel and the confirmation.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,6 +22,7 @@
 #include "App/plugincontrol/PluginController.h"
 #include "Platform/window/Dialogs.h"
 #include "Platform/window/SceneWindow.h"
+#include "Platform/window/WindowEnvironment.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -43,6 +47,8 @@ class PluginInstallWindowTest : public ::testing::Test {
     testing::xdotool(
         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->frame()->winId())});
     ASSERT_TRUE(QTest::qWaitForWindowActive(window->frame()));
+    // The panel and the alerts go on the key window: without one they would be application-modal.
+    ASSERT_TRUE(testwait::until([&] { return platform::WindowEnvironment::shared().keyWindow() == window; }));
   }
   void TearDown() override {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -101,7 +107,17 @@ TEST_F(PluginInstallWindowTest, TheTypedPackageFolderIsConfirmedAndInstalled) {
   EXPECT_EQ(message->text(), QStringLiteral("Choose a valid .norvelplug folder."));
   testshot::save(*panel, QStringLiteral("plugin-install-panel.png"));
 
-  testing::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), folder});
+  testing::xdotool(
+      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), QStringLiteral("--"), folder});
+  auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(testwait::until([&] { return name->text() == folder; }, 10000)) << name->text().toStdString();
+  // The completion list fills from a thread: whether it is up when Return
+  // comes, and what it would take, depends on the machine's load.
+  if (QCompleter* completer = name->completer()) {
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    completer->popup()->hide();
+  }
   testing::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
   QMessageBox* alert = nullptr;
   ASSERT_TRUE(testwait::until([&] { return (alert = shownAlert()) != nullptr; }, 10000));
