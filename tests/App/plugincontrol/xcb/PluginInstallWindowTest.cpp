@@ -114,10 +114,7 @@ TEST_F(PluginInstallWindowTest, TheTypedPackageFolderIsConfirmedAndInstalled) {
   ASSERT_TRUE(testwait::until([&] { return name->text() == folder; }, 10000)) << name->text().toStdString();
   // The completion list fills from a thread: whether it is up when Return
   // comes, and what it would take, depends on the machine's load.
-  if (QCompleter* completer = name->completer()) {
-    completer->setCompletionMode(QCompleter::InlineCompletion);
-    completer->popup()->hide();
-  }
+  if (QCompleter* completer = name->completer(); completer && completer->popup()) completer->popup()->hide();
   testing::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
   QMessageBox* alert = nullptr;
   ASSERT_TRUE(testwait::until([&] { return (alert = shownAlert()) != nullptr; }, 10000));
