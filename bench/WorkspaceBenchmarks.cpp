@@ -124,6 +124,16 @@ double threadCpuSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// The main thread's processor seconds per second while the loop idles for
+// two seconds: what the timed rows subtract as the background's share.
+double idleThreadCpuRate() {
+  const double start = threadCpuSeconds();
+  QElapsedTimer clock;
+  clock.start();
+  runEventsFor(2.0);
+  return (threadCpuSeconds() - start) / (clock.nsecsElapsed() / 1e9);
+}
+
 double cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -408,14 +418,7 @@ void sidebarOutsideChange(benchmark::State& state, int entries) {
     runEventsUntil([&] { return rows() == entries + (make ? 1 : 0); }, 10);
     runEventsFor(0.5);
   };
-  double idleRate = 0;
-  {
-    const double start = threadCpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    runEventsFor(2.0);
-    idleRate = (threadCpuSeconds() - start) / (clock.nsecsElapsed() / 1e9);
-  }
+  const double idleRate = idleThreadCpuRate();
   std::vector<double> cpus;
   double longest = 0;
   for (auto _ : state) {
@@ -479,14 +482,7 @@ void folderRename(benchmark::State& state, int notes, int gathered) {
   controller.outlineView->expand(controller.rowOfURL(url(current)).value_or(QModelIndex()));
   runEventsUntil([&] { return rows(current) == gathered; }, 30);
   runEventsFor(1.0);
-  double idleRate = 0;
-  {
-    const double start = threadCpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    runEventsFor(2.0);
-    idleRate = (threadCpuSeconds() - start) / (clock.nsecsElapsed() / 1e9);
-  }
+  const double idleRate = idleThreadCpuRate();
   // Starts the rename in place and types the other name.
   const auto begin = [&]() -> QLineEdit* {
     controller.beginRename(url(current), false);
