@@ -2,7 +2,6 @@
 #include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include "Platform/runtime/LockedValue.h"
 #include "Platform/runtime/NotificationCenter.h"
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/runtime/ThreadTime.h"
 #include "Platform/runtime/WorkQueue.h"
 #include "Platform/text/TextUtil.h"
 
@@ -31,8 +31,9 @@ namespace {
 
 constexpr qsizetype cacheCountLimit = 256;
 constexpr qint64 cacheCostLimit = 2'000'000;
-// The most time one turn spends highlighting for the editor before the
-// rest of its code waits for later turns.
+// The most processor time one turn spends highlighting for the editor
+// before the rest of its code waits for later turns (the main thread's own
+// time, so that a busy machine defers no more than a quiet one).
 constexpr qint64 turnBudgetNanoseconds = 4'000'000;
 
 // A language name as the results are kept under it; empty for none.
@@ -310,11 +311,10 @@ std::optional<AttributedString> CodeHighlighterBridge::request(const QString& co
   }
   if (!guard.owns_lock()) guard.lock();
   bool fellBack = false;
-  QElapsedTimer clock;
-  clock.start();
+  const qint64 started = platform::threadNanoseconds();
   std::optional<AttributedString> result = highlightWith(*s.madeHighlighter, code, jobLanguage, fellBack);
   guard.unlock();
-  spend(clock.nsecsElapsed());
+  spend(platform::threadNanoseconds() - started);
   if (fellBack) s.unsupportedLanguages.insert(languageKey);
   if (!result) {
     s.failedCache.setObject(cacheKey, true, code.size());
@@ -368,10 +368,10 @@ void CodeHighlighterBridge::highlightDeferred() {
   State& s = *state_;
   // At least one block a turn, then as many as the turn's share allows;
   // each is announced as it is done, so its editors colour it at once.
-  QElapsedTimer clock;
-  clock.start();
+  const qint64 started = platform::threadNanoseconds();
   bool busy = false;
-  for (bool first = true; !s.deferred.empty() && (first || clock.nsecsElapsed() < turnBudgetNanoseconds);
+  for (bool first = true;
+       !s.deferred.empty() && (first || platform::threadNanoseconds() - started < turnBudgetNanoseconds);
        first = false) {
     const BackgroundRequest job = std::move(s.deferred.front());
     s.deferred.pop_front();
@@ -392,7 +392,7 @@ void CodeHighlighterBridge::highlightDeferred() {
     guard.unlock();
     complete(job, true, result, fellBack);
   }
-  spend(clock.nsecsElapsed());
+  spend(platform::threadNanoseconds() - started);
   // While the pool holds the highlighter, look again a few milliseconds on.
   if (!s.deferred.empty()) deferredTimer_->start(busy ? 4 : 0);
 }

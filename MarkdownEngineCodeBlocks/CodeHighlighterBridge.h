@@ -11,7 +11,8 @@
 // background queue, cached and announced by a notification whose object is
 // the bridge and whose user info "code" holds the code.
 //
-// A turn that has spent its share (4 ms) highlighting for the editor, or
+// A turn that has spent its share (4 ms of the main thread's processor
+// time) highlighting for the editor, or
 // that brings another note into an editor, answers further uncached code
 // with nothing and colours it on later turns, a share a turn, each block
 // announced like a background result.

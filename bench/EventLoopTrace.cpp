@@ -2,7 +2,6 @@
 #include "EventLoopTrace.h"
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -12,6 +11,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+
+#include "Platform/runtime/ThreadTime.h"
 
 namespace nv::bench {
 
@@ -25,11 +26,7 @@ QString innerWhat;
 
 // This thread's own CPU time: what a handler cost, without the time the
 // machine's other work took the processor away.
-double threadMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+double threadMilliseconds() { return double(platform::threadNanoseconds()) / 1e6; }
 
 // This thread's switches away so far: waits of its own (voluntary) and
 // the processor taken away (involuntary).

@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "BenchTexts.h"
+#include "Platform/runtime/ThreadTime.h"
 #include "Platform/spelling/SpellChecker.h"
 #include "Platform/textview/TextView.h"
 
@@ -34,11 +33,7 @@ double percentile(std::vector<double> samples, double fraction) {
 
 // CPU time of the calling thread: what the main thread spent, whatever else
 // the machine is doing.
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
+double threadSeconds() { return double(platform::threadNanoseconds()) * 1e-9; }
 
 struct ShownView {
   QTemporaryDir personal;

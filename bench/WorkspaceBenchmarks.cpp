@@ -22,7 +22,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +52,7 @@
 #include "NoteFolder.h"
 #include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
+#include "Platform/runtime/ThreadTime.h"
 
 namespace nv::bench {
 
@@ -118,11 +118,7 @@ std::map<std::string, QString>& heldEvents() {
 }
 
 // The calling thread's own CPU time.
-double threadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
+double threadCpuSeconds() { return double(platform::threadNanoseconds()) / 1e9; }
 
 // The main thread's processor seconds per second while the loop idles for
 // two seconds: what the timed rows subtract as the background's share.

@@ -13,6 +13,7 @@
 #include "MarkdownEngineCodeBlocks/CodeHighlighterBridge.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/runtime/NotificationCenter.h"
+#include "Platform/runtime/ThreadTime.h"
 #include "tests/support/EventLoopWait.h"
 
 namespace nv {
@@ -43,7 +44,7 @@ struct FakeEngine {
   QSet<QString> unknownLanguages;
   QSet<QString> failingCodes;
   QString heldCode;                   // a call for it waits until release()
-  std::chrono::milliseconds cost{0};  // the time each call takes
+  std::chrono::milliseconds cost{0};  // the processor time each call takes
   int finished = 0;
 
   void hold(const QString& code) {
@@ -82,8 +83,12 @@ class FakeRenderer final : public CodeHighlighterBridge::Renderer {
         {index_, code, language, theme_, QThread::currentThread() == QCoreApplication::instance()->thread()});
     const int number = int(engine.calls.size());
     engine.wake.wait(lock, [&] { return engine.heldCode != code; });
-    // The work a slow highlighting engine does.
-    if (engine.cost.count() > 0) std::this_thread::sleep_for(engine.cost);
+    // The work a slow highlighting engine does, on the processor.
+    if (engine.cost.count() > 0) {
+      const qint64 until = platform::threadNanoseconds() + std::chrono::nanoseconds(engine.cost).count();
+      while (platform::threadNanoseconds() < until) {
+      }
+    }
     ++engine.finished;
     if ((language && engine.unknownLanguages.contains(*language)) || engine.failingCodes.contains(code))
       return std::nullopt;

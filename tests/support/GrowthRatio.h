@@ -4,19 +4,15 @@
 // tests that tell linear from quadratic time: the thread's processor time,
 // the best of several runs of each, taken in turns so that both meet the
 // same conditions. A busy machine slows a run down but never speeds one up.
-#include <time.h>
-
 #include <QtGlobal>
 #include <algorithm>
 #include <limits>
 
+#include "Platform/runtime/ThreadTime.h"
+
 namespace nv::test {
 
-inline qint64 threadNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+using platform::threadNanoseconds;
 
 template <typename Smaller, typename Larger>
 double growthRatio(Smaller smaller, Larger larger, int runs = 9) {
