@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "MarkdownEngine/syntax/inline/EmphasisPairing.h"
+#include "MarkdownEngine/syntax/inline/InlineSpanOrder.h"
 #include "MarkdownEngine/syntax/inline/InlineSpanScan.h"
-#include "MarkdownEngine/syntax/scan/SmallStableSort.h"
 #include "Platform/runtime/HugePages.h"
 
 namespace nv {
@@ -41,13 +41,7 @@ void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std
   inlinescan::findEmphasis(text, claimed, spans, emphasis);
 
   std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
-  const auto before = [](const Span& a, const Span& b) {
-    return a.range.location < b.range.location ||
-           (a.range.location == b.range.location && a.range.length > b.range.length);
-  };
-  // A list found in order (code spans alone, say) is left as it is: a
-  // stable sort of a long one takes a buffer half its size.
-  if (!std::is_sorted(spans.begin(), spans.end(), before)) smallStableSort(spans.begin(), spans.end(), before);
+  inlinescan::sortForAssembly(spans, text.count);
 }
 
 }  // namespace
