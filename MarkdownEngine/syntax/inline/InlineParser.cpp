@@ -53,8 +53,9 @@ class InlineTreeAssembly {
  public:
   // `result` is empty; with `exact`, its list is made to the size the text
   // needs (the nodes are kept), otherwise its room is used and grown.
-  static void parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset,
-                    std::vector<InlineNode>& result, bool exact) {
+  // Returns how many nodes, at any depth, are not plain text.
+  static size_t parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset,
+                      std::vector<InlineNode>& result, bool exact) {
     // A text still to parse, where its nodes go, and how far they move.
     struct Job {
       InlineText text;
@@ -65,14 +66,15 @@ class InlineTreeAssembly {
     // The jobs after the first; most texts hold no link or extension span
     // and need none.
     std::vector<Job> jobs;
+    size_t markupNodes = 0;
     Scratch& scratch = threadScratch();
     for (Job job{text, offset, &result, 0};; job = jobs.back(), jobs.pop_back()) {
       if (job.text.count > 0) {
         std::vector<Range> subTexts;
         collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.backticks, scratch.emphasis);
         // Only the outermost list can be one the caller reuses.
-        assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames, scratch.nested, *job.destination,
-                 exact || job.depth > 0);
+        markupNodes += assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames, scratch.nested,
+                                *job.destination, exact || job.depth > 0);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
         if (!subTexts.empty()) {
@@ -91,6 +93,7 @@ class InlineTreeAssembly {
       if (jobs.empty()) break;
     }
     scratch.release();
+    return markupNodes;
   }
 
  private:
@@ -180,10 +183,11 @@ class InlineTreeAssembly {
   // They go to `nodes`, which is empty. The nodes of open emphasis wait on
   // `nested`, each level's after its parent's, and move to a list of their
   // exact size when it closes, so no list grows by copying its nodes.
-  // `frames` and `nested` are lists to work in.
-  static void assemble(const std::vector<Span>& spans, qsizetype n, qsizetype shift, std::vector<Range>& subTexts,
-                       std::vector<Frame>& frames, std::vector<InlineNode>& nested, std::vector<InlineNode>& nodes,
-                       bool exact) {
+  // `frames` and `nested` are lists to work in. Returns how many of the
+  // nodes are not plain text.
+  static size_t assemble(const std::vector<Span>& spans, qsizetype n, qsizetype shift, std::vector<Range>& subTexts,
+                         std::vector<Frame>& frames, std::vector<InlineNode>& nested, std::vector<InlineNode>& nodes,
+                         bool exact) {
     frames.clear();
     nested.clear();
     frames.push_back(Frame{0, n, 0, 0, 0});
@@ -196,6 +200,7 @@ class InlineTreeAssembly {
       platform::adviseHugePages(nodes.data(), nodes.capacity() * sizeof(InlineNode));
     }
     size_t index = 0;
+    size_t markupNodes = 0;
 
     const auto finishSpan = [&](Frame& frame, const Span& span) {
       while (index < spans.size() && span.range.contains(spans[index].range)) ++index;
@@ -218,6 +223,7 @@ class InlineTreeAssembly {
         }
         Range subText;
         list.push_back(leafNode(span, shift, subText));
+        ++markupNodes;
         // One entry per node that forEachPendingNode visits, in its order.
         const InlineNode::Tag tag = list.back().tag_;
         if (tag == InlineNode::Tag::link || tag == InlineNode::Tag::ext) subTexts.push_back(subText);
@@ -231,7 +237,7 @@ class InlineTreeAssembly {
       if (frames.size() == 1) {
         Q_ASSERT(!exact || nodes.size() == nodes.capacity());
         frames.clear();
-        return;
+        return markupNodes;
       }
       const Frame done = frame;
       frames.pop_back();
@@ -242,6 +248,7 @@ class InlineTreeAssembly {
       (frames.size() == 1 ? nodes : nested)
           .push_back(InlineNode::emphasis(span.emphasisKind, span.range.shifted(shift), shiftedMarkers(span, shift),
                                           std::move(children)));
+      ++markupNodes;
       finishSpan(frames.back(), span);
     }
   }
@@ -290,18 +297,29 @@ std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& r
   return nodes;
 }
 
-void parseInto(QStringView text, const ExtensionRegistry& registry, qsizetype offset, std::vector<InlineNode>& nodes) {
+size_t parseInto(QStringView text, const ExtensionRegistry& registry, qsizetype offset,
+                 std::vector<InlineNode>& nodes) {
   nodes.clear();
-  if (text.isEmpty()) return;
-  InlineTreeAssembly::parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), text.size(), text, 0}, registry,
-                            offset, nodes, false);
+  if (text.isEmpty()) return 0;
+  return InlineTreeAssembly::parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), text.size(), text, 0},
+                                   registry, offset, nodes, false);
+}
+
+std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset,
+                              size_t& markupNodes) {
+  std::vector<InlineNode> nodes;
+  markupNodes = 0;
+  const qsizetype n = text.size();
+  if (n <= 0) return nodes;
+  // Read in place: nothing changes the string while the parse runs.
+  markupNodes = InlineTreeAssembly::parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), n, text, 0},
+                                          registry, offset, nodes, true);
+  return nodes;
 }
 
 std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset) {
-  const qsizetype n = text.size();
-  if (n <= 0) return {};
-  // Read in place: nothing changes the string while the parse runs.
-  return parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), n, text, 0}, registry, offset);
+  size_t markupNodes = 0;
+  return parse(text, registry, offset, markupNodes);
 }
 
 }  // namespace InlineParser

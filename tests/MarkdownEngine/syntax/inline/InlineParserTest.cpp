@@ -15,13 +15,25 @@ struct ParseCase {
   const char16_t* nodes;  // as test::describe writes them
 };
 
+// The nodes, at any depth, that are not plain text.
+size_t markupNodes(const std::vector<InlineNode>& nodes) {
+  size_t count = 0;
+  for (const InlineNode& node : nodes) count += (node.tag() != InlineNode::Tag::text) + markupNodes(node.children());
+  return count;
+}
+
 void expectCases(const std::vector<ParseCase>& cases, const ExtensionRegistry& registry) {
   for (const auto& c : cases) {
     const QString text = QString::fromUtf16(c.text);
-    const auto nodes = InlineParser::parse(text, registry);
+    size_t counted = 0;
+    const auto nodes = InlineParser::parse(text, registry, 0, counted);
     EXPECT_EQ(test::describe(nodes, text).toStdString(), QString::fromUtf16(c.nodes).toStdString());
     test::expectTiles(nodes, 0, text.size(), text);
     EXPECT_EQ(nodes.capacity(), nodes.size()) << QString::fromUtf16(c.text).toStdString();
+    // The parse's count, by which the tokens' list is made, is the tree's.
+    EXPECT_EQ(counted, markupNodes(nodes)) << QString::fromUtf16(c.text).toStdString();
+    std::vector<InlineNode> into;
+    EXPECT_EQ(InlineParser::parseInto(text, registry, 0, into), counted) << QString::fromUtf16(c.text).toStdString();
   }
 }
 
