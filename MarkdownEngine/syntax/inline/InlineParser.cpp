@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "MarkdownEngine/syntax/inline/EmphasisPairing.h"
+#include "MarkdownEngine/syntax/inline/InlineScratch.h"
 #include "MarkdownEngine/syntax/inline/InlineSpanOrder.h"
 #include "MarkdownEngine/syntax/inline/InlineSpanScan.h"
 #include "Platform/runtime/HugePages.h"
@@ -27,7 +28,7 @@ void appendRanges(const std::vector<Span>& spans, size_t from, std::vector<Range
 // lists to work in.
 void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<Span>& spans,
                   std::vector<Range>& claimed, std::vector<inlinescan::BacktickRun>& backticks,
-                  inlinescan::EmphasisLists& emphasis) {
+                  inlinescan::EmphasisLists& emphasis, std::vector<uint32_t>& order) {
   spans.clear();
   claimed.clear();
   inlinescan::findCodeSpans(text, spans, backticks);
@@ -41,7 +42,7 @@ void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std
   inlinescan::findEmphasis(text, claimed, spans, emphasis);
 
   std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
-  inlinescan::sortForAssembly(spans, text.count);
+  inlinescan::sortForAssembly(spans, text.count, order);
 }
 
 }  // namespace
@@ -71,7 +72,8 @@ class InlineTreeAssembly {
     for (Job job{text, offset, &result, 0};; job = jobs.back(), jobs.pop_back()) {
       if (job.text.count > 0) {
         std::vector<Range> subTexts;
-        collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.backticks, scratch.emphasis);
+        collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.backticks, scratch.emphasis,
+                     scratch.order);
         // Only the outermost list can be one the caller reuses.
         markupNodes += assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames, scratch.nested,
                                 *job.destination, exact || job.depth > 0);
@@ -107,25 +109,26 @@ class InlineTreeAssembly {
   };
 
   // The span, range and frame lists, kept per thread between parses so that
-  // a parse of a short text takes nothing from the heap for them; nothing
-  // parses again while they are in use. Lists grown past a long line's
-  // needs are let go.
+  // a parse of a short text takes nothing from the heap for them and a
+  // long one touches no fresh pages; nothing parses again while they are
+  // in use.
   struct Scratch {
     std::vector<Span> spans;
     std::vector<Range> claimed;
     std::vector<inlinescan::BacktickRun> backticks;
     std::vector<Frame> frames;
     std::vector<InlineNode> nested;
+    std::vector<uint32_t> order;
     inlinescan::EmphasisLists emphasis;
 
     void release() {
-      constexpr size_t keptCapacity = 4096;
-      constexpr size_t keptNodes = 1024;
-      if (spans.capacity() > keptCapacity) std::vector<Span>().swap(spans);
-      if (claimed.capacity() > keptCapacity) std::vector<Range>().swap(claimed);
-      if (backticks.capacity() > keptCapacity) std::vector<inlinescan::BacktickRun>().swap(backticks);
-      if (frames.capacity() > keptCapacity) std::vector<Frame>().swap(frames);
-      if (nested.capacity() > keptNodes) std::vector<InlineNode>().swap(nested);
+      inlinescan::settleScratch(spans);
+      inlinescan::settleScratch(claimed);
+      inlinescan::settleScratch(backticks);
+      inlinescan::settleScratch(frames);
+      inlinescan::settleScratch(nested);
+      inlinescan::settleScratch(order);
+      inlinescan::settleScratch(emphasis);
     }
   };
 
@@ -160,7 +163,7 @@ class InlineTreeAssembly {
       case Span::Kind::image:
         return InlineNode::image(range, first, second, shiftedMarkers(span, shift));
       case Span::Kind::wikiLink:
-        return InlineNode::wikiLink(range, first, span.id ? std::optional(span.id->shifted(shift)) : std::nullopt,
+        return InlineNode::wikiLink(range, first, span.hasId ? std::optional(span.second.shifted(shift)) : std::nullopt,
                                     shiftedMarkers(span, shift));
       case Span::Kind::imageEmbed:
         return InlineNode::imageEmbed(range, first, shiftedMarkers(span, shift));

@@ -56,7 +56,8 @@ TEST(InlineSpanOrder, SameOrderAsAStableSort) {
     std::vector<Span> spans = randomSpans(random, c.count, c.textLength, c.locations, c.lengths);
     std::vector<Span> expected = spans;
     std::stable_sort(expected.begin(), expected.end(), assembledBefore);
-    sortForAssembly(spans, c.textLength);
+    std::vector<uint32_t> work;
+    sortForAssembly(spans, c.textLength, work);
     EXPECT_EQ(ids(spans), ids(expected)) << c.name;
   }
 }
@@ -66,7 +67,8 @@ TEST(InlineSpanOrder, NestedSpansInReverseComeOutOutermostFirst) {
   constexpr qsizetype n = 1000;
   std::vector<Span> spans;
   for (qsizetype k = n - 1; k >= 0; --k) spans.emplace_back(Span::Kind::emphasis, Range::fromBounds(k, 2 * n - k));
-  sortForAssembly(spans, 2 * n);
+  std::vector<uint32_t> work{7, 7, 7};  // left over from an earlier sort
+  sortForAssembly(spans, 2 * n, work);
   for (qsizetype k = 0; k < n; ++k) ASSERT_EQ(spans[size_t(k)].range, Range::fromBounds(k, 2 * n - k)) << k;
 }
 

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What becomes of the lists an inline parse works in, which each thread
+// keeps between parses.
+#include <cstddef>
+#include <vector>
+
+namespace nv::inlinescan {
+
+// Called once a parse is done with `list`: kept up to 8 MiB, so that the
+// next parse of a long paragraph writes into pages already touched instead
+// of asking the system for fresh ones (blocks from 1 MiB on are mapped
+// afresh by the application's allocator, and each fresh page is cleared
+// first); a longer list, that of a line of hundreds of thousands of spans,
+// is let go.
+template <typename T>
+void settleScratch(std::vector<T>& list) {
+  constexpr std::size_t keptBytes = std::size_t(8) << 20;
+  if (list.capacity() * sizeof(T) > keptBytes) std::vector<T>().swap(list);
+}
+
+}  // namespace nv::inlinescan
