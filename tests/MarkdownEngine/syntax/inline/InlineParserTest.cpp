@@ -2,6 +2,8 @@
 // What the inline parser makes of each construct and of its edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
 #include "tests/support/InlineTestSupport.h"
 
@@ -22,6 +24,13 @@ size_t markupNodes(const std::vector<InlineNode>& nodes) {
   return count;
 }
 
+// Whether every list of children, at any depth, is made to its size.
+bool exactLists(const std::vector<InlineNode>& nodes) {
+  return std::all_of(nodes.begin(), nodes.end(), [](const InlineNode& node) {
+    return node.children().capacity() == node.children().size() && exactLists(node.children());
+  });
+}
+
 void expectCases(const std::vector<ParseCase>& cases, const ExtensionRegistry& registry) {
   for (const auto& c : cases) {
     const QString text = QString::fromUtf16(c.text);
@@ -30,6 +39,7 @@ void expectCases(const std::vector<ParseCase>& cases, const ExtensionRegistry& r
     EXPECT_EQ(test::describe(nodes, text).toStdString(), QString::fromUtf16(c.nodes).toStdString());
     test::expectTiles(nodes, 0, text.size(), text);
     EXPECT_EQ(nodes.capacity(), nodes.size()) << QString::fromUtf16(c.text).toStdString();
+    EXPECT_TRUE(exactLists(nodes)) << QString::fromUtf16(c.text).toStdString();
     // The parse's count, by which the tokens' list is made, is the tree's.
     EXPECT_EQ(counted, markupNodes(nodes)) << QString::fromUtf16(c.text).toStdString();
     std::vector<InlineNode> into;
