@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "MarkdownEngine/syntax/inline/InlineScratch.h"
 #include "MarkdownEngine/syntax/scan/InlineCharacters.h"
 #include "MarkdownEngine/syntax/scan/RangeCursor.h"
 #include "Platform/text/CharacterSets.h"
@@ -145,12 +146,12 @@ void findEmphasis(const InlineText& text, std::vector<Range>& claimed, std::vect
       classes[size_t(run.originalLength % 3) * 2 + (run.canClose ? 1 : 0)].push_back(r);
     }
   }
-  constexpr size_t keptCapacity = 4096;
-  if (runs.capacity() > keptCapacity) std::vector<DelimRun>().swap(runs);
+}
+
+void settleScratch(EmphasisLists& lists) {
+  settleScratch(lists.runs);
   for (auto& classes : lists.openers) {
-    for (auto& openers : classes) {
-      if (openers.capacity() > keptCapacity) std::vector<size_t>().swap(openers);
-    }
+    for (auto& openers : classes) settleScratch(openers);
   }
 }
 

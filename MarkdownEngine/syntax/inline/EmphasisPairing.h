@@ -26,8 +26,7 @@ struct DelimRun {
 
 // The lists the pass works in, kept by the caller between parses (most
 // texts are short, and their lists would otherwise be taken from the heap
-// and given back on every parse); lists grown past a long line's needs are
-// let go.
+// and given back on every parse); settleScratch once a parse is done.
 // Openers waiting for a closer, by class: length modulo 3 times two, plus
 // one for a run that can also close; each list in text order.
 inline constexpr size_t kOpenerClassCount = 6;
@@ -42,5 +41,7 @@ struct EmphasisLists {
 // found by the earlier passes, sorted here in place.
 void findEmphasis(const InlineText& text, std::vector<platform::Range>& claimed, std::vector<Span>& into,
                   EmphasisLists& lists);
+// Settles each of the lists (InlineScratch.h).
+void settleScratch(EmphasisLists& lists);
 
 }  // namespace nv::inlinescan

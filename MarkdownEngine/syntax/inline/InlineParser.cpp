@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "MarkdownEngine/syntax/inline/EmphasisPairing.h"
+#include "MarkdownEngine/syntax/inline/InlineScratch.h"
+#include "MarkdownEngine/syntax/inline/InlineSpanOrder.h"
 #include "MarkdownEngine/syntax/inline/InlineSpanScan.h"
-#include "MarkdownEngine/syntax/scan/SmallStableSort.h"
 #include "Platform/runtime/HugePages.h"
 
 namespace nv {
@@ -27,7 +28,7 @@ void appendRanges(const std::vector<Span>& spans, size_t from, std::vector<Range
 // lists to work in.
 void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std::vector<Span>& spans,
                   std::vector<Range>& claimed, std::vector<inlinescan::BacktickRun>& backticks,
-                  inlinescan::EmphasisLists& emphasis) {
+                  inlinescan::EmphasisLists& emphasis, std::vector<uint32_t>& order) {
   spans.clear();
   claimed.clear();
   inlinescan::findCodeSpans(text, spans, backticks);
@@ -41,13 +42,7 @@ void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std
   inlinescan::findEmphasis(text, claimed, spans, emphasis);
 
   std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
-  const auto before = [](const Span& a, const Span& b) {
-    return a.range.location < b.range.location ||
-           (a.range.location == b.range.location && a.range.length > b.range.length);
-  };
-  // A list found in order (code spans alone, say) is left as it is: a
-  // stable sort of a long one takes a buffer half its size.
-  if (!std::is_sorted(spans.begin(), spans.end(), before)) smallStableSort(spans.begin(), spans.end(), before);
+  inlinescan::sortForAssembly(spans, text.count, order);
 }
 
 }  // namespace
@@ -59,8 +54,9 @@ class InlineTreeAssembly {
  public:
   // `result` is empty; with `exact`, its list is made to the size the text
   // needs (the nodes are kept), otherwise its room is used and grown.
-  static void parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset,
-                    std::vector<InlineNode>& result, bool exact) {
+  // Returns how many nodes, at any depth, are not plain text.
+  static size_t parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset,
+                      std::vector<InlineNode>& result, bool exact) {
     // A text still to parse, where its nodes go, and how far they move.
     struct Job {
       InlineText text;
@@ -71,14 +67,16 @@ class InlineTreeAssembly {
     // The jobs after the first; most texts hold no link or extension span
     // and need none.
     std::vector<Job> jobs;
+    size_t markupNodes = 0;
     Scratch& scratch = threadScratch();
     for (Job job{text, offset, &result, 0};; job = jobs.back(), jobs.pop_back()) {
       if (job.text.count > 0) {
         std::vector<Range> subTexts;
-        collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.backticks, scratch.emphasis);
+        collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.backticks, scratch.emphasis,
+                     scratch.order);
         // Only the outermost list can be one the caller reuses.
-        assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames, scratch.nested, *job.destination,
-                 exact || job.depth > 0);
+        markupNodes += assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames, scratch.nested,
+                                *job.destination, exact || job.depth > 0);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
         if (!subTexts.empty()) {
@@ -97,6 +95,7 @@ class InlineTreeAssembly {
       if (jobs.empty()) break;
     }
     scratch.release();
+    return markupNodes;
   }
 
  private:
@@ -110,25 +109,26 @@ class InlineTreeAssembly {
   };
 
   // The span, range and frame lists, kept per thread between parses so that
-  // a parse of a short text takes nothing from the heap for them; nothing
-  // parses again while they are in use. Lists grown past a long line's
-  // needs are let go.
+  // a parse of a short text takes nothing from the heap for them and a
+  // long one touches no fresh pages; nothing parses again while they are
+  // in use.
   struct Scratch {
     std::vector<Span> spans;
     std::vector<Range> claimed;
     std::vector<inlinescan::BacktickRun> backticks;
     std::vector<Frame> frames;
     std::vector<InlineNode> nested;
+    std::vector<uint32_t> order;
     inlinescan::EmphasisLists emphasis;
 
     void release() {
-      constexpr size_t keptCapacity = 4096;
-      constexpr size_t keptNodes = 1024;
-      if (spans.capacity() > keptCapacity) std::vector<Span>().swap(spans);
-      if (claimed.capacity() > keptCapacity) std::vector<Range>().swap(claimed);
-      if (backticks.capacity() > keptCapacity) std::vector<inlinescan::BacktickRun>().swap(backticks);
-      if (frames.capacity() > keptCapacity) std::vector<Frame>().swap(frames);
-      if (nested.capacity() > keptNodes) std::vector<InlineNode>().swap(nested);
+      inlinescan::settleScratch(spans);
+      inlinescan::settleScratch(claimed);
+      inlinescan::settleScratch(backticks);
+      inlinescan::settleScratch(frames);
+      inlinescan::settleScratch(nested);
+      inlinescan::settleScratch(order);
+      inlinescan::settleScratch(emphasis);
     }
   };
 
@@ -163,7 +163,7 @@ class InlineTreeAssembly {
       case Span::Kind::image:
         return InlineNode::image(range, first, second, shiftedMarkers(span, shift));
       case Span::Kind::wikiLink:
-        return InlineNode::wikiLink(range, first, span.id ? std::optional(span.id->shifted(shift)) : std::nullopt,
+        return InlineNode::wikiLink(range, first, span.hasId ? std::optional(span.second.shifted(shift)) : std::nullopt,
                                     shiftedMarkers(span, shift));
       case Span::Kind::imageEmbed:
         return InlineNode::imageEmbed(range, first, shiftedMarkers(span, shift));
@@ -186,10 +186,11 @@ class InlineTreeAssembly {
   // They go to `nodes`, which is empty. The nodes of open emphasis wait on
   // `nested`, each level's after its parent's, and move to a list of their
   // exact size when it closes, so no list grows by copying its nodes.
-  // `frames` and `nested` are lists to work in.
-  static void assemble(const std::vector<Span>& spans, qsizetype n, qsizetype shift, std::vector<Range>& subTexts,
-                       std::vector<Frame>& frames, std::vector<InlineNode>& nested, std::vector<InlineNode>& nodes,
-                       bool exact) {
+  // `frames` and `nested` are lists to work in. Returns how many of the
+  // nodes are not plain text.
+  static size_t assemble(const std::vector<Span>& spans, qsizetype n, qsizetype shift, std::vector<Range>& subTexts,
+                         std::vector<Frame>& frames, std::vector<InlineNode>& nested, std::vector<InlineNode>& nodes,
+                         bool exact) {
     frames.clear();
     nested.clear();
     frames.push_back(Frame{0, n, 0, 0, 0});
@@ -202,6 +203,7 @@ class InlineTreeAssembly {
       platform::adviseHugePages(nodes.data(), nodes.capacity() * sizeof(InlineNode));
     }
     size_t index = 0;
+    size_t markupNodes = 0;
 
     const auto finishSpan = [&](Frame& frame, const Span& span) {
       while (index < spans.size() && span.range.contains(spans[index].range)) ++index;
@@ -224,6 +226,7 @@ class InlineTreeAssembly {
         }
         Range subText;
         list.push_back(leafNode(span, shift, subText));
+        ++markupNodes;
         // One entry per node that forEachPendingNode visits, in its order.
         const InlineNode::Tag tag = list.back().tag_;
         if (tag == InlineNode::Tag::link || tag == InlineNode::Tag::ext) subTexts.push_back(subText);
@@ -237,7 +240,7 @@ class InlineTreeAssembly {
       if (frames.size() == 1) {
         Q_ASSERT(!exact || nodes.size() == nodes.capacity());
         frames.clear();
-        return;
+        return markupNodes;
       }
       const Frame done = frame;
       frames.pop_back();
@@ -248,6 +251,7 @@ class InlineTreeAssembly {
       (frames.size() == 1 ? nodes : nested)
           .push_back(InlineNode::emphasis(span.emphasisKind, span.range.shifted(shift), shiftedMarkers(span, shift),
                                           std::move(children)));
+      ++markupNodes;
       finishSpan(frames.back(), span);
     }
   }
@@ -296,18 +300,29 @@ std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& r
   return nodes;
 }
 
-void parseInto(QStringView text, const ExtensionRegistry& registry, qsizetype offset, std::vector<InlineNode>& nodes) {
+size_t parseInto(QStringView text, const ExtensionRegistry& registry, qsizetype offset,
+                 std::vector<InlineNode>& nodes) {
   nodes.clear();
-  if (text.isEmpty()) return;
-  InlineTreeAssembly::parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), text.size(), text, 0}, registry,
-                            offset, nodes, false);
+  if (text.isEmpty()) return 0;
+  return InlineTreeAssembly::parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), text.size(), text, 0},
+                                   registry, offset, nodes, false);
+}
+
+std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset,
+                              size_t& markupNodes) {
+  std::vector<InlineNode> nodes;
+  markupNodes = 0;
+  const qsizetype n = text.size();
+  if (n <= 0) return nodes;
+  // Read in place: nothing changes the string while the parse runs.
+  markupNodes = InlineTreeAssembly::parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), n, text, 0},
+                                          registry, offset, nodes, true);
+  return nodes;
 }
 
 std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset) {
-  const qsizetype n = text.size();
-  if (n <= 0) return {};
-  // Read in place: nothing changes the string while the parse runs.
-  return parse(InlineText{reinterpret_cast<const char16_t*>(text.utf16()), n, text, 0}, registry, offset);
+  size_t markupNodes = 0;
+  return parse(text, registry, offset, markupNodes);
 }
 
 }  // namespace InlineParser

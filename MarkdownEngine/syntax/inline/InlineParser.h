@@ -23,11 +23,16 @@ inline constexpr int maxNestedParses = 32;
 // text's place in a document, so that no shifted copy is needed); an empty
 // text gives none.
 std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset = 0);
+// The same, and in `markupNodes` how many of the nodes, at any depth, are
+// not plain text: the number of tokens they give.
+std::vector<InlineNode> parse(QStringView text, const ExtensionRegistry& registry, qsizetype offset,
+                              size_t& markupNodes);
 // The same over a buffer the caller has filled, without a second copy.
 std::vector<InlineNode> parse(const InlineText& text, const ExtensionRegistry& registry, qsizetype offset = 0);
 // The same into `nodes`, emptied first, whose room is kept and grown as
 // needed: for callers that read the nodes at once and parse again, so that
-// each parse takes no new list from the heap.
-void parseInto(QStringView text, const ExtensionRegistry& registry, qsizetype offset, std::vector<InlineNode>& nodes);
+// each parse takes no new list from the heap. Returns how many of the
+// nodes, at any depth, are not plain text.
+size_t parseInto(QStringView text, const ExtensionRegistry& registry, qsizetype offset, std::vector<InlineNode>& nodes);
 
 }  // namespace nv::InlineParser

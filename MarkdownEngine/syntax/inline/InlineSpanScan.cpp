@@ -123,7 +123,7 @@ std::optional<Span> wikiLinkAt(LineSearch& lines, qsizetype p) {
   if (bar && *bar > *q) bar.reset();
   Span span = makeSpan(Span::Kind::wikiLink, Range::fromBounds(p, *q + 2), Range::fromBounds(p + 2, bar.value_or(*q)),
                        {}, {Range(p, 2), Range(*q, 2)});
-  if (bar) span.id = Range::fromBounds(*bar + 1, *q);
+  if (bar) span.setId(Range::fromBounds(*bar + 1, *q));
   return span;
 }
 

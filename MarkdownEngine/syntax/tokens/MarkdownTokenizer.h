@@ -62,7 +62,10 @@ BlockTokenTable tableConcurrently(const Blocks& blocks, QStringView text, const 
 // The block-level tokens of one block (no inline tokens).
 TokenList blockLevelTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry);
 // The tokens of inline nodes, each node's own before its children's.
-void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens);
+// `count`, how many nodes give one (those that are not plain text, at any
+// depth), comes from the parse, so the nodes are walked once and a long
+// line's list is made once.
+void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens, size_t count);
 
 struct Retokenize {
   // The new text's tokens.

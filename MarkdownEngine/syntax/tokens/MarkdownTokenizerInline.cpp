@@ -104,17 +104,18 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
   SharedInlineParse* shared = shareable ? SharedInlineParse::current() : nullptr;
   if (!shared) {
     std::vector<InlineNode>& nodes = threadNodes();
-    InlineParser::parseInto(text, registry, offset, nodes);
-    appendTokens(nodes, tokens);
+    const size_t count = InlineParser::parseInto(text, registry, offset, nodes);
+    appendTokens(nodes, tokens, count);
     nodes.clear();
     if (nodes.capacity() > 1024) std::vector<InlineNode>().swap(nodes);
     return;
   }
   // Parsed where the tree parses it, the tokens moved back to the block.
   const qsizetype block = shared->blockLocation();
-  std::vector<InlineNode> nodes = InlineParser::parse(text, registry, block + offset);
+  size_t count = 0;
+  std::vector<InlineNode> nodes = InlineParser::parse(text, registry, block + offset, count);
   const qsizetype first = tokens.size();
-  appendTokens(nodes, tokens);
+  appendTokens(nodes, tokens, count);
   if (block != 0) {
     for (qsizetype i = first; i < tokens.size(); ++i) shiftInPlace(tokens[i], -block);
   }
@@ -123,26 +124,14 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
 
 }  // namespace
 
-void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
+void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens, size_t count) {
   auto& stack = threadStack();
-  // The tokens are counted first, so that a long line's list is made once
-  // rather than copied on each doubling.
-  qsizetype count = 0;
   stack.clear();
-  if (!nodes.empty()) stack.emplace_back(nodes.data(), nodes.data() + nodes.size());
-  while (!stack.empty()) {
-    auto& [next, end] = stack.back();
-    if (next == end) {
-      stack.pop_back();
-      continue;
-    }
-    const InlineNode& node = *next++;
-    if (node.tag() != NodeTag::text) ++count;
-    const auto& children = node.children();
-    if (!children.empty()) stack.emplace_back(children.data(), children.data() + children.size());
-  }
-  if (tokens.size() + count > tokens.capacity()) {
-    tokens.reserve(std::max(tokens.size() + count, 2 * tokens.capacity()));
+  [[maybe_unused]] const qsizetype before = tokens.size();
+  // Room for every token at once, so that a long line's list is made once
+  // rather than copied on each doubling.
+  if (tokens.size() + qsizetype(count) > tokens.capacity()) {
+    tokens.reserve(std::max(tokens.size() + qsizetype(count), 2 * tokens.capacity()));
     platform::adviseHugePages(tokens.constData(), std::size_t(tokens.capacity()) * sizeof(MarkdownToken));
   }
   if (!nodes.empty()) stack.emplace_back(nodes.data(), nodes.data() + nodes.size());
@@ -157,6 +146,7 @@ void appendTokens(const std::vector<InlineNode>& nodes, TokenList& tokens) {
     const auto& children = node.children();
     if (!children.empty()) stack.emplace_back(children.data(), children.data() + children.size());
   }
+  Q_ASSERT(tokens.size() - before == qsizetype(count));
   if (stack.capacity() > 4096) NodeRanges().swap(stack);
 }
 

@@ -2,6 +2,8 @@
 // What the inline parser makes of each construct and of its edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
 #include "tests/support/InlineTestSupport.h"
 
@@ -15,13 +17,33 @@ struct ParseCase {
   const char16_t* nodes;  // as test::describe writes them
 };
 
+// The nodes, at any depth, that are not plain text.
+size_t markupNodes(const std::vector<InlineNode>& nodes) {
+  size_t count = 0;
+  for (const InlineNode& node : nodes) count += (node.tag() != InlineNode::Tag::text) + markupNodes(node.children());
+  return count;
+}
+
+// Whether every list of children, at any depth, is made to its size.
+bool exactLists(const std::vector<InlineNode>& nodes) {
+  return std::all_of(nodes.begin(), nodes.end(), [](const InlineNode& node) {
+    return node.children().capacity() == node.children().size() && exactLists(node.children());
+  });
+}
+
 void expectCases(const std::vector<ParseCase>& cases, const ExtensionRegistry& registry) {
   for (const auto& c : cases) {
     const QString text = QString::fromUtf16(c.text);
-    const auto nodes = InlineParser::parse(text, registry);
+    size_t counted = 0;
+    const auto nodes = InlineParser::parse(text, registry, 0, counted);
     EXPECT_EQ(test::describe(nodes, text).toStdString(), QString::fromUtf16(c.nodes).toStdString());
     test::expectTiles(nodes, 0, text.size(), text);
     EXPECT_EQ(nodes.capacity(), nodes.size()) << QString::fromUtf16(c.text).toStdString();
+    EXPECT_TRUE(exactLists(nodes)) << QString::fromUtf16(c.text).toStdString();
+    // The parse's count, by which the tokens' list is made, is the tree's.
+    EXPECT_EQ(counted, markupNodes(nodes)) << QString::fromUtf16(c.text).toStdString();
+    std::vector<InlineNode> into;
+    EXPECT_EQ(InlineParser::parseInto(text, registry, 0, into), counted) << QString::fromUtf16(c.text).toStdString();
   }
 }
 

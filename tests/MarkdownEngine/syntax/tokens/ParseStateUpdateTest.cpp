@@ -17,7 +17,7 @@ namespace {
 
 using test::describe;
 
-const ExtensionRegistry& registry() { return test::blockRegistry(); }
+const ExtensionRegistry& stateRegistry() { return test::blockRegistry(); }
 
 QString paragraphs(int count, const QString& word) {
   QString text;
@@ -31,7 +31,7 @@ QString codeBlock(int lines) {
   return text + "```\n\n";
 }
 
-struct Outcome {
+struct EditOutcome {
   // The incremental table update answered (no full parse needed).
   bool incremental = false;
   qsizetype tokenized = -1;
@@ -40,20 +40,20 @@ struct Outcome {
 };
 
 // Brings `state` from `oldText` to `newText` and compares it with a fresh parse.
-Outcome edit(DocumentParseState& state, const QString& oldText, const QString& newText) {
-  Outcome outcome;
+EditOutcome edit(DocumentParseState& state, const QString& oldText, const QString& newText) {
+  EditOutcome outcome;
   const auto difference = commonPrefixAndSuffix(oldText, newText);
   if (!difference) return outcome;
   const auto direct =
-      MarkdownTokenizer::updateTable(oldText, state.snapshot().tokens.table(), newText, *difference, registry());
+      MarkdownTokenizer::updateTable(oldText, state.snapshot().tokens.table(), newText, *difference, stateRegistry());
   outcome.incremental = direct.has_value();
   if (direct) outcome.tokenized = direct->tokenizedCount;
 
   const TextEdit reported{platform::Range::fromBounds(difference->start, difference->newEnd), difference->delta};
-  const MarkdownTokens tokens = MarkdownTokenizer::update(state, newText, reported, registry());
-  const MarkdownTokens full = test::fullTokens(newText, registry());
+  const MarkdownTokens tokens = MarkdownTokenizer::update(state, newText, reported, stateRegistry());
+  const MarkdownTokens full = test::fullTokens(newText, stateRegistry());
   const auto snapshot = state.snapshot();
-  if (snapshot.blocks != BlockParser::parse(newText, registry())) outcome.fault = "blocks differ";
+  if (snapshot.blocks != BlockParser::parse(newText, stateRegistry())) outcome.fault = "blocks differ";
   if (tokens != full || snapshot.tokens != full)
     outcome.fault = "tokens differ:\n" + describe(full) + "\nupdate:\n" + describe(tokens);
   if (direct && !(MarkdownTokens(direct->table) == full)) outcome.fault = "the table update differs";
@@ -61,7 +61,7 @@ Outcome edit(DocumentParseState& state, const QString& oldText, const QString& n
 }
 
 void parse(DocumentParseState& state, const QString& text) {
-  MarkdownTokenizer::update(state, text, std::nullopt, registry());
+  MarkdownTokenizer::update(state, text, std::nullopt, stateRegistry());
 }
 
 TEST(ParseStateUpdate, EditInsideACodeBodyStretchesTheBlock) {
@@ -70,7 +70,7 @@ TEST(ParseStateUpdate, EditInsideACodeBodyStretchesTheBlock) {
   parse(state, text);
   QString edited = text;
   edited.insert(text.indexOf("compute(15)") + 3, "XYZ\nmore");
-  const Outcome outcome = edit(state, text, edited);
+  const EditOutcome outcome = edit(state, text, edited);
   EXPECT_EQ(outcome.fault, "");
   EXPECT_TRUE(outcome.incremental);
   EXPECT_EQ(outcome.tokenized, 0);
@@ -103,7 +103,7 @@ TEST(ParseStateUpdate, EditsNearFencesAndMathEqualAFreshParse) {
     for (int i = 0; i <= c.occurrence; ++i) at = edited.indexOf(c.before, at + 1);
     ASSERT_GE(at, 0) << c.what;
     edited.replace(at, c.before.size(), c.after);
-    const Outcome outcome = edit(state, text, edited);
+    const EditOutcome outcome = edit(state, text, edited);
     EXPECT_EQ(outcome.fault, "") << c.what;
     EXPECT_EQ(outcome.incremental, c.incremental) << c.what;
     // And back again.
@@ -119,7 +119,7 @@ TEST(ParseStateUpdate, NewFenceBelowAnUnpartneredOneNeedsAFullParse) {
   parse(state, text);
   QString edited = text;
   edited.insert(text.indexOf("Body 30"), "```\n");
-  const Outcome outcome = edit(state, text, edited);
+  const EditOutcome outcome = edit(state, text, edited);
   EXPECT_EQ(outcome.fault, "");
   EXPECT_FALSE(outcome.incremental);
 
@@ -143,7 +143,7 @@ TEST(ParseStateUpdate, LargeDocumentUnderRandomEdits) {
   int incremental = 0;
   for (int step = 0; step < 40; ++step) {
     const QString edited = test::randomEdit(text, rng);
-    const Outcome outcome = edit(state, text, edited);
+    const EditOutcome outcome = edit(state, text, edited);
     ASSERT_EQ(outcome.fault, "") << "step " << step;
     incremental += outcome.incremental ? 1 : 0;
     text = edited;
