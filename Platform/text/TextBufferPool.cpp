@@ -231,6 +231,8 @@ class CopyAhead {
   bool isReady(const QString& text) const { return !copy_.isNull() && isSame(source_, text); }
 
   void run() {
+    // Copies made while a key is shown must not take a core from the interface.
+    workqueue::lowerThisThread();
     std::unique_lock guard(lock_);
     for (;;) {
       changed_.wait(guard, [this] { return stopping_ || !wanted_.isNull(); });
