@@ -4,7 +4,9 @@
 // serves the next such edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "Platform/text/TextBufferPool.h"
@@ -230,6 +232,35 @@ TEST(TextBufferPool, EditsOfACopyMadeAheadGiveTheResultOfAReplace) {
     EXPECT_EQ(text, expected) << c.next.location << " " << c.next.length << " " << c.next.replacement.size();
     EXPECT_NE(text.constData(), before.constData());
     EXPECT_EQ(before.size(), held.size() + c.last.replacement.size() - c.last.length);
+  }
+}
+
+// Typing, deleting and pasting at random places near and far from the
+// last edit, each edit of a shared text with its copy made ahead.
+TEST(TextBufferPool, RandomEditsOfCopiesMadeAheadGiveTheResultsOfReplaces) {
+  std::mt19937 random(204);
+  QString text(textbuffers::pooledLength + 10, Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) text[i] = QChar(char16_t(u'a' + i % 26));
+  QString expected = text;
+  expected.detach();
+  qsizetype caret = text.size() / 2;
+  for (int step = 0; step < 150; ++step) {
+    const QString held = text;
+    textbuffers::prepareCopy(text);
+    ASSERT_TRUE(textBufferPoolCopyReady(text));
+    const int kind = int(random() % 6);
+    // Mostly at the caret, sometimes a few units off, sometimes anywhere.
+    if (kind == 4) caret = qsizetype(random() % quint64(text.size()));
+    if (kind == 5) caret = std::clamp<qsizetype>(caret + qsizetype(random() % 9) - 4, 0, text.size());
+    const qsizetype removed = kind == 1 ? std::min<qsizetype>(1, caret) : kind == 2 ? qsizetype(random() % 4) : 0;
+    const qsizetype location = kind == 1 ? caret - removed : caret;
+    const qsizetype length = std::min(removed, text.size() - location);
+    const QString inserted = kind == 1 ? QString() : kind == 3 ? QStringLiteral("pasted") : QStringLiteral("k");
+    textbuffers::replace(text, Range(location, length), inserted);
+    expected.replace(location, length, inserted);
+    ASSERT_TRUE(text == expected) << "step " << step << " kind " << kind;
+    ASSERT_EQ(held.size(), expected.size() - inserted.size() + length);
+    caret = location + inserted.size();
   }
 }
 
