@@ -67,8 +67,8 @@ void NativeTextViewCoordinator::handleHighlightUpdate(const Notification& notifi
   const QString text = view->string();
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(text);
   QList<Range> blocks;
-  for (const MarkdownToken& token : parsed->tokens) {
-    if (token.kind.tag() != MarkdownTokenKind::Tag::codeBlock) continue;
+  // The code blocks alone: a long note has hundreds of thousands of tokens.
+  for (const auto& [index, token] : parsed->codeBlockTokensWithIndices) {
     if (everyBlock) {
       // Deferred text is highlighted when it is styled.
       qsizetype deferred = 0;
@@ -76,6 +76,7 @@ void NativeTextViewCoordinator::handleHighlightUpdate(const Notification& notifi
       if (deferred < token.range.length) blocks.append(token.range);
       continue;
     }
+    if (token.range.length < updated.size()) continue;
     const Range body = fencedCodeParts(token.range, text).body;
     if (body.length == updated.size() && QStringView(text).mid(body.location, body.length) == updated)
       blocks.append(token.range);

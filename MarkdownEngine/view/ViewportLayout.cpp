@@ -555,7 +555,9 @@ void ViewportLayout::invalidateLayout(qsizetype offset) {
     extendRun(*top - slide + h);
     if (runContains(target)) return;
   }
-  place(0, true, std::max<qreal>(0, *top - h), *top + 2 * h);
+  // Two windows above the target: a view scrolled to show it keeps a window
+  // above its top laid out, which would otherwise place the run again.
+  place(0, true, std::max<qreal>(0, *top - 2 * h), *top + 2 * h);
 }
 
 void ViewportLayout::reapplyFrame() {

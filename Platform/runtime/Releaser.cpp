@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/runtime/WorkQueue.h"
+
 namespace nv::platform::releaser {
 
 namespace {
@@ -16,9 +18,10 @@ using namespace std::chrono_literals;
 // After releasing, the thread looks for more every tick for a while before
 // it sleeps until woken: values come in bursts (one per keystroke), and
 // waking a sleeping thread costs the caller a system call that can take
-// tens of microseconds.
-constexpr auto tick = 100us;
-constexpr int lingerTicks = 500;
+// tens of microseconds. A tick much shorter than a millisecond would take
+// the processor from the interface thread thousands of times a second.
+constexpr auto tick = 1ms;
+constexpr int lingerTicks = 50;
 
 class Releaser {
  public:
@@ -44,6 +47,8 @@ class Releaser {
 
  private:
   void run() {
+    // Freeing is background work: the interface's threads go first.
+    workqueue::lowerThisThread();
     std::vector<std::function<void()>> taken;
     std::unique_lock guard(lock_);
     for (;;) {

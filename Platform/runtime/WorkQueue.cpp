@@ -36,6 +36,8 @@ QThreadPool& backgroundPool() {
   return pool;
 }
 
+}  // namespace
+
 void lowerThisThread() {
   thread_local bool lowered = false;
   if (lowered) return;
@@ -46,8 +48,6 @@ void lowerThisThread() {
   if (current == -1 && errno != 0) return;
   setpriority(PRIO_PROCESS, thread, std::min(current + backgroundNicenessStep, lowestNiceness));
 }
-
-}  // namespace
 
 void async(QualityOfService qos, std::function<void()> job) {
   if (qos == QualityOfService::background) {

@@ -21,6 +21,10 @@ void async(QualityOfService qos, std::function<void()> job);
 // the main event loop; without an application object the job runs at once.
 void asyncAfter(QualityOfService qos, std::chrono::milliseconds delay, std::function<void()> job);
 
+// Lets the system schedule the calling thread after the interface's, as the
+// background pool's threads are; for a thread of its own doing such work.
+void lowerThisThread();
+
 // Calls `body` once for each index below `iterations`, spread over pool
 // threads and the calling thread, and returns when every call has returned.
 // The caller takes part, so the loop finishes even when the pool is busy.

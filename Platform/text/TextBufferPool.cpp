@@ -100,12 +100,80 @@ void reserveSoon(qsizetype length) {
   });
 }
 
+// Where a copy made ahead leaves room for the edit expected next: the
+// `removed` units from `location` on left out and `added` units put in
+// their place, so that an edit of the same change in length near there
+// writes only the units around it instead of moving everything after it.
+struct CopyRoom {
+  qsizetype location = 0;
+  qsizetype removed = 0;
+  qsizetype added = 0;
+  qsizetype delta() const { return added - removed; }
+
+  // The room in a text of `length` units, clamped to it.
+  CopyRoom within(qsizetype length) const {
+    CopyRoom room = *this;
+    room.location = std::clamp(room.location, qsizetype(0), length);
+    room.removed = std::min(room.removed, length - room.location);
+    return room;
+  }
+};
+
+// The room for an edit like the one that changed `range` to `inserted`
+// units: one unit typed where it ended, or one deleted before it.
+CopyRoom copyRoomAfter(Range range, qsizetype inserted) {
+  const qsizetype end = range.location + inserted;
+  if (inserted < range.length && end > 0) return {end - 1, 1, 0};
+  return {end, 0, 1};
+}
+
+// `source` with its room made, in a buffer of the pool when one is free.
+QString copyWithRoom(const QString& source, CopyRoom room) {
+  QString copy = textBufferTake(source.size() + room.delta());
+  copy.append(QStringView(source).first(room.location));
+  for (qsizetype i = 0; i < room.added; ++i) copy.append(QChar(u' '));
+  copy.append(QStringView(source).sliced(room.location + room.removed));
+  return copy;
+}
+
+// Units [from, to) of `source` with `range` replaced by `replacement`,
+// written at `out + from`.
+void writeReplaced(QChar* out, QStringView source, Range range, QStringView replacement, qsizetype from, qsizetype to) {
+  const qsizetype replacementEnd = range.location + replacement.size();
+  const qsizetype delta = replacement.size() - range.length;
+  auto write = [&](QStringView piece, qsizetype begin, qsizetype end, qsizetype offset) {
+    begin = std::max(begin, from);
+    end = std::min(end, to);
+    if (begin < end) std::copy_n(piece.data() + begin - offset, end - begin, out + begin);
+  };
+  write(source, 0, range.location, 0);
+  write(replacement, range.location, replacementEnd, range.location);
+  write(source, replacementEnd, to, delta);
+}
+
+// Turns `copy`, a copy of `source` with `room` made, into `source` with
+// `range` replaced by `replacement`. When the edit changes the length as
+// the room did, only the units between the two differ; otherwise every
+// unit from the first difference on is written again from `source`.
+void editCopyWithRoom(QString& copy, CopyRoom room, const QString& source, Range range, QStringView replacement) {
+  const qsizetype length = source.size() - range.length + replacement.size();
+  const qsizetype from = std::min(range.location, room.location);
+  qsizetype to = length;
+  if (replacement.size() - range.length == room.delta()) {
+    to = std::max(range.location + replacement.size(), room.location + room.added);
+  } else {
+    copy.resize(length);
+  }
+  writeReplaced(copy.data(), source, range, replacement, from, to);
+}
+
 // Copies of one text made ahead of its next edit, one after another, on a
 // thread of their own: the edit that needs one waits for a copy already
 // under way or asked for rather than making its own, so no pool job ahead
 // of it can hold it up. `source_` holds the text copied, so its buffer
 // cannot be reused for another text while the copy is kept: the same
-// buffer and length mean the same characters.
+// buffer and length mean the same characters. Each copy leaves room for
+// an edit like the last one edited through the pool (`expect`).
 class CopyAhead {
  public:
   CopyAhead() {
@@ -139,15 +207,21 @@ class CopyAhead {
     return isReady(text);
   }
 
-  // The copy of `text`, taken once it is made when it is under way or
-  // asked for; none when there is none for it.
-  std::optional<QString> take(const QString& text) {
+  // The copy of `text` and the room it leaves, taken once it is made when
+  // it is under way or asked for; none when there is none for it.
+  std::optional<std::pair<QString, CopyRoom>> take(const QString& text) {
     QString source;  // let go of outside the lock
     std::unique_lock guard(lock_);
     changed_.wait(guard, [&] { return stopping_ || !(isSame(copying_, text) || isSame(wanted_, text)); });
     if (!isReady(text)) return std::nullopt;
     source = std::exchange(source_, QString());
-    return std::exchange(copy_, QString());
+    return std::pair(std::exchange(copy_, QString()), copyRoom_);
+  }
+
+  // The room the next copies leave.
+  void expect(CopyRoom room) {
+    const std::lock_guard guard(lock_);
+    expected_ = room;
   }
 
  private:
@@ -157,19 +231,21 @@ class CopyAhead {
   bool isReady(const QString& text) const { return !copy_.isNull() && isSame(source_, text); }
 
   void run() {
+    // Copies made while a key is shown must not take a core from the interface.
+    workqueue::lowerThisThread();
     std::unique_lock guard(lock_);
     for (;;) {
       changed_.wait(guard, [this] { return stopping_ || !wanted_.isNull(); });
       if (stopping_) return;
       copying_ = std::exchange(wanted_, QString());
       const qsizetype length = copying_.size();
+      const CopyRoom room = expected_.within(length);
       guard.unlock();
-      // A kept buffer when one is free: its pages are in use already.
-      QString copy = textBufferTake(length);
-      copy.append(copying_);
+      QString copy = copyWithRoom(copying_, room);
       guard.lock();
       QString replaced[2] = {std::exchange(source_, std::exchange(copying_, QString())),
                              std::exchange(copy_, std::move(copy))};
+      copyRoom_ = room;
       const bool more = !wanted_.isNull();
       guard.unlock();
       changed_.notify_all();
@@ -186,8 +262,10 @@ class CopyAhead {
   std::mutex lock_;
   std::condition_variable changed_;
   QString source_, copy_;
-  QString wanted_;   // the text to copy next
-  QString copying_;  // the text being copied
+  CopyRoom copyRoom_;  // the room `copy_` leaves
+  CopyRoom expected_;  // the room the next copy leaves
+  QString wanted_;     // the text to copy next
+  QString copying_;    // the text being copied
   bool stopping_ = false;
   std::thread thread_;
 };
@@ -213,14 +291,16 @@ QString textBufferBuild(QStringView source, Range range, QStringView replacement
 
 void replace(QString& text, Range range, QStringView replacement) {
   const qsizetype length = text.size() - range.length + replacement.size();
+  if (length >= pooledLength) copyAhead().expect(copyRoomAfter(range, replacement.size()));
   if (text.isDetached() || length < pooledLength) {
     text.replace(range.location, range.length, replacement.data(), replacement.size());
     return;
   }
-  if (std::optional<QString> copy = copyAhead().take(text)) {
-    // The copy is nobody else's: the edit moves only what follows the range.
-    copy->replace(range.location, range.length, replacement.data(), replacement.size());
-    textBufferKeep(std::exchange(text, std::move(*copy)));
+  if (std::optional<std::pair<QString, CopyRoom>> copy = copyAhead().take(text)) {
+    // The copy is nobody else's: the edit writes only the units it changes
+    // when it falls into the copy's room, else what follows it too.
+    editCopyWithRoom(copy->first, copy->second, text, range, replacement);
+    textBufferKeep(std::exchange(text, std::move(copy->first)));
     return;
   }
   QString result = textBufferBuild(text, range, replacement);

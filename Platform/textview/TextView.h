@@ -534,6 +534,9 @@ class TextView : public QWidget, public StorageClient, public ActionTarget {
   // The waiting change delivered and drawn now, inside a long run of queued keys.
   void showDeferredTextChange();
   static int deferredTextChangeEventType();
+  // Asks for the text's copy after the repaints asked for before it.
+  static int textCopyEventType();
+  bool textCopyPosted_ = false;
 
   Range marked_ = Range::notFound();
   AttributedString compositionOriginal_;

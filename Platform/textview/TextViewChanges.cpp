@@ -73,10 +73,17 @@ void TextView::prepareTextCopySoon() {
   if (storage_->length() < textbuffers::pooledLength) return;
   // This change's work has shared the text (the parse, the document's copy
   // of it): a copy is made in the background for the next edit, which would
-  // otherwise copy the whole text before showing its key. It starts at once,
-  // since the next key of a burst comes right after this one's frame, and
-  // again a little later for the holders that take the text after this turn.
-  textbuffers::prepareCopy(storage_->string());
+  // otherwise copy the whole text before showing its key. Amid queued keys
+  // it starts at once, since the next key comes right after this one's
+  // frame; otherwise once this change is painted, so that copying 20 MB does
+  // not compete with the paint; and again a little later for the holders
+  // that take the text after this turn.
+  if (isInputQueued()) {
+    textbuffers::prepareCopy(storage_->string());
+  } else if (!textCopyPosted_) {
+    textCopyPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(textCopyEventType())), Qt::LowEventPriority);
+  }
   Scheduler::instance().performAfter(this, QStringLiteral("prepareTextCopy"), 0.03, RunMode::common,
                                      [self = QPointer<TextView>(this)] {
                                        if (self && self->storage_) textbuffers::prepareCopy(self->storage_->string());
@@ -85,6 +92,11 @@ void TextView::prepareTextCopySoon() {
   // one: the next burst's first text shown before its end is copied into it.
   Scheduler::instance().performAfter(this, QStringLiteral("releaseSpareTextBuffers"), 0.5, RunMode::common,
                                      [] { textbuffers::releaseSpare(textbuffers::Reserve::one); });
+}
+
+int TextView::textCopyEventType() {
+  static const int type = QEvent::registerEventType();
+  return type;
 }
 
 int TextView::deferredTextChangeEventType() {

@@ -5,6 +5,7 @@
 
 #include "Platform/runtime/QueuedInput.h"
 #include "Platform/runtime/UndoManager.h"
+#include "Platform/text/TextBufferPool.h"
 #include "Platform/text/TextUtil.h"
 #include "Platform/textview/KeyBindings.h"
 #include "Platform/textview/TextView.h"
@@ -31,6 +32,11 @@ constexpr qint64 deferredTextChangeFrameMs = 40;
 bool TextView::event(QEvent* event) {
   // A view that is its own window lays out before its repaint as its window would.
   if (event->type() == QEvent::UpdateRequest) layoutShownBeforeRepaint();
+  if (event->type() == textCopyEventType()) {
+    textCopyPosted_ = false;
+    if (storage_) textbuffers::prepareCopy(storage_->string());
+    return true;
+  }
   if (event->type() == deferredTextChangeEventType()) {
     deferredTextChangePosted_ = false;
     keyBatchOpen_ = false;

@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
+#include <map>
 
 #include "Platform/graphics/Color.h"
 #include "Platform/layout/LayoutManager.h"
@@ -135,6 +136,38 @@ TEST_F(ViewportLayoutTest, AFarJumpAfterAnEditInTheRunLaysOutAndStylesOnlyTheTar
     EXPECT_LT(laidOut, 400);
     EXPECT_LT(styled, 200'000);
     EXPECT_LT(manager().laidOutFragmentCount(), 800);
+  }
+}
+
+// A jump to far text lays out the window it shows once: the run placed
+// for the target covers what the view keeps laid out around it after it
+// scrolls there.
+TEST_F(ViewportLayoutTest, AFarJumpLaysOutEachParagraphOfItsWindowOnce) {
+  for (const bool readingWidth : {false, true}) {
+    SCOPED_TRACE(readingWidth ? "reading width" : "full width");
+    show(0);
+    if (readingWidth) {
+      auto configuration = view().configuration();
+      configuration.readingWidth = 400;
+      view().setConfiguration(configuration);
+      stack.fitWidth();
+    }
+    test::setMixedText(view(), 20'000);
+    view().refreshViewportLayout();
+    ASSERT_TRUE(layout().isWrapWidthCurrent());
+    std::map<qsizetype, int> layouts;
+    const QMetaObject::Connection counting =
+        QObject::connect(&manager(), &LayoutManager::fragmentsLaidOut, [&](Range range) { ++layouts[range.location]; });
+    const qsizetype target = view().textStorage().length();
+    view().setSelectedRange(Range(target, 0));
+    view().scrollRangeToVisible(Range(target, 0));
+    testwait::run(50);
+    view().refreshViewportLayout();
+    QObject::disconnect(counting);
+    ASSERT_FALSE(layouts.empty());
+    const auto twice =
+        std::count_if(layouts.begin(), layouts.end(), [](const auto& entry) { return entry.second > 1; });
+    EXPECT_EQ(twice, 0) << layouts.size() << " paragraphs laid out";
   }
 }
 

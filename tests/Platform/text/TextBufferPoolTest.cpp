@@ -4,7 +4,9 @@
 // serves the next such edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "Platform/text/TextBufferPool.h"
@@ -132,6 +134,8 @@ TEST(TextBufferPool, TheReserveServesTheFirstEditAfterSettling) {
 TEST(TextBufferPool, TheCopyForTheNextEditReusesAKeptBuffer) {
   textbuffers::releaseSpare();
   QString text = textBufferPoolLarge(u'a');
+  // Room for the unit the copy leaves for the next key.
+  text.reserve(text.size() + 16);
   QString shared = text;
   textbuffers::replace(text, Range(0, 1), u"b");
   // The first buffer is now the pool's alone.
@@ -185,6 +189,79 @@ TEST(TextBufferPool, APreparedCopyServesTheNextEditOfItsTextOnly) {
   textbuffers::prepareCopy(text);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(textbuffers::hasPreparedCopy(text));
+}
+
+// A copy made ahead leaves room for an edit like the last one where it
+// ended; every next edit, in that room or not, gives a plain replace's result.
+TEST(TextBufferPool, EditsOfACopyMadeAheadGiveTheResultOfAReplace) {
+  struct Edit {
+    qsizetype location, length;
+    QString replacement;
+  };
+  struct Case {
+    Edit last, next;
+  };
+  constexpr qsizetype mid = textbuffers::pooledLength / 2;
+  const Case cases[] = {
+      {{mid, 0, "x"}, {mid + 1, 0, "y"}},    // the next key
+      {{mid, 0, "x"}, {mid + 40, 0, "y"}},   // a key a little further on
+      {{mid, 0, "x"}, {mid - 40, 0, "y"}},   // and a little before
+      {{mid, 0, "x"}, {3, 0, "y"}},          // far before
+      {{mid, 0, "x"}, {mid + 1, 0, ""}},     // no change at all
+      {{mid, 0, "x"}, {mid, 1, ""}},         // a backspace
+      {{mid, 0, "x"}, {mid + 1, 0, "two"}},  // a longer insertion
+      {{mid, 0, "x"}, {mid - 2, 5, "r"}},    // a replacement over the room
+      {{mid, 1, ""}, {mid - 1, 1, ""}},      // backspace after backspace
+      {{mid, 1, ""}, {mid, 1, ""}},          // a forward delete
+      {{mid, 1, ""}, {mid, 0, "y"}},         // a key after a backspace
+      {{0, 1, ""}, {0, 1, ""}},              // deletions at the start
+      {{mid, 0, "x"}, {mid + 1, 0, "é"}},    // a unit outside ASCII
+  };
+  for (const Case& c : cases) {
+    QString text(textbuffers::pooledLength + 10, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) text[i] = QChar(char16_t(u'a' + i % 26));
+    QString held = text;
+    textbuffers::replace(text, Range(c.last.location, c.last.length), c.last.replacement);
+    const QString before = text;
+    textbuffers::prepareCopy(text);
+    ASSERT_TRUE(textBufferPoolCopyReady(text));
+    QString expected = before;
+    expected.detach();
+    expected.replace(c.next.location, c.next.length, c.next.replacement);
+    textbuffers::replace(text, Range(c.next.location, c.next.length), c.next.replacement);
+    EXPECT_EQ(text, expected) << c.next.location << " " << c.next.length << " " << c.next.replacement.size();
+    EXPECT_NE(text.constData(), before.constData());
+    EXPECT_EQ(before.size(), held.size() + c.last.replacement.size() - c.last.length);
+  }
+}
+
+// Typing, deleting and pasting at random places near and far from the
+// last edit, each edit of a shared text with its copy made ahead.
+TEST(TextBufferPool, RandomEditsOfCopiesMadeAheadGiveTheResultsOfReplaces) {
+  std::mt19937 random(204);
+  QString text(textbuffers::pooledLength + 10, Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) text[i] = QChar(char16_t(u'a' + i % 26));
+  QString expected = text;
+  expected.detach();
+  qsizetype caret = text.size() / 2;
+  for (int step = 0; step < 150; ++step) {
+    const QString held = text;
+    textbuffers::prepareCopy(text);
+    ASSERT_TRUE(textBufferPoolCopyReady(text));
+    const int kind = int(random() % 6);
+    // Mostly at the caret, sometimes a few units off, sometimes anywhere.
+    if (kind == 4) caret = qsizetype(random() % quint64(text.size()));
+    if (kind == 5) caret = std::clamp<qsizetype>(caret + qsizetype(random() % 9) - 4, 0, text.size());
+    const qsizetype removed = kind == 1 ? std::min<qsizetype>(1, caret) : kind == 2 ? qsizetype(random() % 4) : 0;
+    const qsizetype location = kind == 1 ? caret - removed : caret;
+    const qsizetype length = std::min(removed, text.size() - location);
+    const QString inserted = kind == 1 ? QString() : kind == 3 ? QStringLiteral("pasted") : QStringLiteral("k");
+    textbuffers::replace(text, Range(location, length), inserted);
+    expected.replace(location, length, inserted);
+    ASSERT_TRUE(text == expected) << "step " << step << " kind " << kind;
+    ASSERT_EQ(held.size(), expected.size() - inserted.size() + length);
+    caret = location + inserted.size();
+  }
 }
 
 TEST(TextBufferPool, AnEditOfATextBeingCopiedAheadWaitsForThatCopy) {
