@@ -31,10 +31,6 @@ namespace {
 
 constexpr qsizetype cacheCountLimit = 256;
 constexpr qint64 cacheCostLimit = 2'000'000;
-// The most processor time one turn spends highlighting for the editor
-// before the rest of its code waits for later turns (the main thread's own
-// time, so that a busy machine defers no more than a quiet one).
-constexpr qint64 turnBudgetNanoseconds = 4'000'000;
 
 // A language name as the results are kept under it; empty for none.
 QString keyOfLanguage(const std::optional<QString>& language) {
@@ -98,6 +94,7 @@ struct CodeHighlighterBridge::State {
   // Highlighting done on the main thread this turn, and the code left for
   // later turns, in the order asked for.
   qint64 turnNanoseconds = 0;
+  qint64 turnShareNanoseconds = CodeHighlighterBridge::defaultTurnShare.count();
   bool turnEndScheduled = false;
   std::deque<BackgroundRequest> deferred;
   // Any thread.
@@ -210,7 +207,11 @@ std::optional<AttributedString> CodeHighlighterBridge::highlightExactly(const QS
 }
 
 void CodeHighlighterBridge::deferNewCodeThisTurn() {
-  spend(std::max<qint64>(turnBudgetNanoseconds - state_->turnNanoseconds, 0));
+  spend(std::max<qint64>(state_->turnShareNanoseconds - state_->turnNanoseconds, 0));
+}
+
+void CodeHighlighterBridge::setTurnShare(std::chrono::nanoseconds share) {
+  state_->turnShareNanoseconds = share.count();
 }
 
 void CodeHighlighterBridge::clearCache() {
@@ -305,7 +306,7 @@ std::optional<AttributedString> CodeHighlighterBridge::request(const QString& co
       hasLanguage && !unsupported ? std::optional<QString>(languageKey) : std::nullopt;
   // So does one that finds the pool setting a language up: it would wait.
   std::unique_lock guard(s.highlighterLock, std::defer_lock);
-  if (!exact && (s.turnNanoseconds >= turnBudgetNanoseconds || !guard.try_lock())) {
+  if (!exact && (s.turnNanoseconds >= s.turnShareNanoseconds || !guard.try_lock())) {
     defer({recentKey, code, s.currentTheme, jobLanguage, cacheKey});
     return std::nullopt;
   }
@@ -371,7 +372,7 @@ void CodeHighlighterBridge::highlightDeferred() {
   const qint64 started = platform::threadNanoseconds();
   bool busy = false;
   for (bool first = true;
-       !s.deferred.empty() && (first || platform::threadNanoseconds() - started < turnBudgetNanoseconds);
+       !s.deferred.empty() && (first || platform::threadNanoseconds() - started < s.turnShareNanoseconds);
        first = false) {
     const BackgroundRequest job = std::move(s.deferred.front());
     s.deferred.pop_front();

@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,6 +98,11 @@ class CodeHighlighterBridge final : public QObject, public SyntaxHighlighter {
   void prepareLanguages(const QStringList& languages) override;
   // Spends the turn's share: the rest of this turn's new code waits.
   void deferNewCodeThisTurn() override;
+  // The most processor time of the main thread one turn spends highlighting
+  // before the rest of its new code waits for later turns (its own time, so
+  // that a busy machine defers no more than a quiet one).
+  static constexpr std::chrono::nanoseconds defaultTurnShare = std::chrono::milliseconds(4);
+  void setTurnShare(std::chrono::nanoseconds share);
   // Never approximates and never queues background work.
   std::optional<platform::AttributedString> highlightExactly(const QString& code,
                                                              const std::optional<QString>& language);

@@ -167,6 +167,9 @@ class CodeHighlighterBridgeTest : public ::testing::Test {
                                 const QString& dark = QStringLiteral("night")) {
     bridges_.push_back(std::make_unique<CodeHighlighterBridge>(light, dark, autoSwitch, std::nullopt, std::nullopt,
                                                                QStringList(), fakeFactory(engine)));
+    // A turn's share is processor time, which a loaded machine can use up
+    // on one fake call: only the test of the share keeps it.
+    bridges_.back()->setTurnShare(std::chrono::hours(1));
     return *bridges_.back();
   }
   std::size_t foregroundCalls() { return engine->callsOf(0).size(); }
@@ -237,6 +240,7 @@ TEST_F(CodeHighlighterBridgeTest, PreparedLanguagesAreSetUpOnceEachOffTheMainThr
 // note in leaves all its new code to later turns. Exact requests never wait.
 TEST_F(CodeHighlighterBridgeTest, ATurnPastItsShareLeavesTheRestForLaterTurns) {
   CodeHighlighterBridge& highlighter = bridge();
+  highlighter.setTurnShare(CodeHighlighterBridge::defaultTurnShare);
   PostRecorder updates(notificationname::markdownEngineHighlighterDidUpdate);
   engine->cost = std::chrono::milliseconds(5);
   const QStringList codes = {QStringLiteral("a1"), QStringLiteral("b2"), QStringLiteral("c3")};
