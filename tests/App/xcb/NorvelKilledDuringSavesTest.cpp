@@ -45,11 +45,15 @@ QStringList killedNoteBursts() {
 }
 
 // A shell script typing the bursts into the focused window, each followed by
-// Ctrl+S and a pause longer than the one-second autosave delay.
-QString killedNoteTypingScript(const QStringList& bursts) {
+// Ctrl+S and a pause longer than the one-second autosave delay. It stops
+// between two commands once `stop` exists: an xdotool killed in the middle
+// of a key would leave the key held down for the next round.
+QString killedNoteTypingScript(const QStringList& bursts, const QString& stop) {
+  const QString stopped = QStringLiteral("test -e '%1' && exit 0; ").arg(stop);
   QString script;
   for (const QString& burst : bursts) {
-    script += QStringLiteral("xdotool type --delay 15 -- '%1' && xdotool key ctrl+s && sleep 1.3 && ").arg(burst);
+    script += stopped + QStringLiteral("xdotool type --delay 15 -- '%1'; ").arg(burst) + stopped +
+              QStringLiteral("xdotool key ctrl+s; ") + stopped + QStringLiteral("sleep 1.3; ");
   }
   return script + QStringLiteral("true");
 }
@@ -63,6 +67,7 @@ TEST(NorvelKilledDuringSaves, TheNoteIsAlwaysTheOriginalAndAPrefixOfTheTyping) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   const QString note = home.filePath(QStringLiteral("Note.md"));
+  const QString stop = home.filePath(QStringLiteral("stop-typing"));
   const QByteArray original = killedNoteOriginal();
   {
     QFile out(note);
@@ -83,8 +88,9 @@ TEST(NorvelKilledDuringSaves, TheNoteIsAlwaysTheOriginalAndAPrefixOfTheTyping) {
     ASSERT_TRUE(norvel.clickInWindow(200, 200));
     ASSERT_TRUE(norvel.key(QStringLiteral("ctrl+End")));
 
+    QFile::remove(stop);
     QProcess typing;
-    typing.start(QStringLiteral("sh"), {QStringLiteral("-c"), killedNoteTypingScript(bursts)});
+    typing.start(QStringLiteral("sh"), {QStringLiteral("-c"), killedNoteTypingScript(bursts, stop)});
     ASSERT_TRUE(typing.waitForStarted());
     if (round % 2 == 1) {
       // Every other round waits for a save of some typing first, however
@@ -97,8 +103,11 @@ TEST(NorvelKilledDuringSaves, TheNoteIsAlwaysTheOriginalAndAPrefixOfTheTyping) {
       testwait::run(int(random->bounded(500, 9000)));
     }
     norvel.kill();
-    typing.kill();
-    typing.waitForFinished();
+    // The typing ends its command first: what it still types goes to no
+    // window, never into the next round's.
+    QFile stopping(stop);
+    ASSERT_TRUE(stopping.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(typing.waitForFinished(60000)) << "the typing did not stop";
 
     // The original, then what this and earlier rounds typed: each round
     // types the same bursts again at the end of what the last one left.
