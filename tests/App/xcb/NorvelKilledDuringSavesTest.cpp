@@ -107,7 +107,7 @@ TEST(NorvelKilledDuringSaves, TheNoteIsAlwaysTheOriginalAndAPrefixOfTheTyping) {
     // window, never into the next round's.
     QFile stopping(stop);
     ASSERT_TRUE(stopping.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(typing.waitForFinished(60000)) << "the typing did not stop";
+    ASSERT_TRUE(typing.state() == QProcess::NotRunning || typing.waitForFinished(60000)) << "the typing did not stop";
 
     // The original, then what this and earlier rounds typed: each round
     // types the same bursts again at the end of what the last one left.
