@@ -38,7 +38,7 @@ bool caretStateIsLinkLike(Tag tag, bool withTables) {
 }  // namespace
 
 void NativeTextViewCoordinator::applyTextCheckingPolicy(qsizetype location, const MarkdownTokens* tokens,
-                                                        const BlockList* blocks, const TokenList* codeTokens,
+                                                        const BlockList* blocks, const ChunkedTokenList* codeTokens,
                                                         const TokenList* mathTokens) {
   NativeTextView* view = textView();
   if (!view) return;
@@ -47,7 +47,7 @@ void NativeTextViewCoordinator::applyTextCheckingPolicy(qsizetype location, cons
     off = locationIsInCodeOrLink(location, *tokens, *blocks);
   } else {
     const QString text = view->string();
-    const bool code = codeTokens ? caretStateInAny(location, *codeTokens)
+    const bool code = codeTokens ? codeTokens->meets(Range(location, 0))
                                  : rangeIsInCode(Range(location, 0), text, cachedExtensionRegistry);
     bool link = false;
     if (tokens) {

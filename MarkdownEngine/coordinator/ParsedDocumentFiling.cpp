@@ -51,10 +51,11 @@ FilingWindow filingWindowOf(const Parsed& parsed, const Parsed* previous) {
 }
 
 // The lists by kind of a parse, those without indices paired with theirs;
-// read-only when `Doc` is const.
+// read-only when `Doc` is const. The code list, which keeps its indices and
+// moves by chunks, is carried over on its own (filingCarryCode).
 template <typename Doc>
 struct FilingLists {
-  std::vector<std::pair<decltype(&std::declval<Doc&>().codeTokens), decltype(&std::declval<Doc&>().indices.code)>>
+  std::vector<std::pair<decltype(&std::declval<Doc&>().latexTokens), decltype(&std::declval<Doc&>().indices.latex)>>
       plain;
   std::vector<decltype(&std::declval<Doc&>().codeBlockTokensWithIndices)> indexed;
 };
@@ -63,8 +64,7 @@ template <typename Doc>
 FilingLists<Doc> filingListsOf(Doc& parsed) {
   auto& at = parsed.indices;
   auto& classified = parsed.classified;
-  return {{{&parsed.codeTokens, &at.code},
-           {&parsed.latexTokens, &at.latex},
+  return {{{&parsed.latexTokens, &at.latex},
            {&parsed.blockLatexTokens, &at.blockLatex},
            {&parsed.wikiLinkTokens, &at.wikiLink},
            {&parsed.imageEmbedTokens, &at.imageEmbed},
@@ -171,8 +171,6 @@ void filingReserveWindow(Parsed& parsed, const FilingWindow& window) {
   reserve(at.highlight, count(Tag::extensionSpan));
   reserve(parsed.wikiLinkTokens, count(Tag::wikiLink));
   reserve(at.wikiLink, count(Tag::wikiLink));
-  reserve(parsed.codeTokens, count(Tag::codeBlock) + count(Tag::inlineCode));
-  reserve(at.code, count(Tag::codeBlock) + count(Tag::inlineCode));
   reserve(parsed.codeBlockTokensWithIndices, count(Tag::codeBlock));
   reserve(classified.codeBlock, count(Tag::codeBlock));
   reserve(parsed.blockLatexTokens, count(Tag::blockLatex));
@@ -207,12 +205,12 @@ void filingFileWindow(Parsed& parsed, const FilingWindow& window) {
         filingAdd(parsed.wikiLinkTokens, at.wikiLink, i, value);
         break;
       case Tag::codeBlock:
-        filingAdd(parsed.codeTokens, at.code, i, value);
+        parsed.codeTokens.append(i, value);
         parsed.codeBlockTokensWithIndices.emplace_back(i, value);
         classified.codeBlock.emplace_back(i, value);
         break;
       case Tag::inlineCode:
-        filingAdd(parsed.codeTokens, at.code, i, value);
+        parsed.codeTokens.append(i, value);
         break;
       case Tag::blockLatex:
         filingAdd(parsed.blockLatexTokens, at.blockLatex, i, value);
@@ -285,6 +283,14 @@ void filingShift(MarkdownToken& token, qsizetype delta) {
   if (token.linkDestinationRange) token.linkDestinationRange = token.linkDestinationRange->shifted(delta);
 }
 
+// The code list of `parsed`, which holds the window's entries, made the
+// whole list from that of `previous`: only the chunks around the window are
+// rebuilt, the others shared and moved as a whole.
+void filingCarryCode(Parsed& parsed, const Parsed& previous, const FilingWindow& window) {
+  parsed.codeTokens =
+      previous.codeTokens.replacing(window.first, window.oldEnd, parsed.codeTokens, window.indexShift, window.shift);
+}
+
 // The lists by kind of `a` and `b` exchanged.
 void filingSwapLists(Parsed& a, Parsed& b) {
   const FilingTarget one = filingListsOf(a);
@@ -314,6 +320,7 @@ void fileTokens(Parsed& parsed, const Parsed* previous) {
     filingCarryLeading(from, to, window);
     filingFileWindow(parsed, window);
     filingCarryTrailing(from, to, window);
+    filingCarryCode(parsed, *previous, window);
   } else {
     filingReserveWindow(parsed, window);
     filingFileWindow(parsed, window);
@@ -327,8 +334,8 @@ void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
   filingFileWindow(parsed, window);
   Parsed fresh;
   filingSwapLists(parsed, fresh);
-  // The code list is also the classified one: one holder left, so that it changes in place.
-  previous.classified.code = TokenList();
+  filingCarryCode(parsed, previous, window);
+  previous.codeTokens = previous.classified.code = ChunkedTokenList();
   filingSwapLists(parsed, previous);
   const FilingTarget to = filingListsOf(parsed);
   const FilingSource entries = filingListsOf(std::as_const(fresh));
@@ -339,7 +346,9 @@ void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
     filingSplice(tokens, first, end, *entries.plain[l].first);
     filingSplice(indices, first, end, *entries.plain[l].second);
     const qsizetype moved = first + qsizetype(entries.plain[l].second->size());
-    for (qsizetype i = moved; i < qsizetype(indices.size()); ++i) indices[std::size_t(i)] += window.indexShift;
+    if (window.indexShift) {
+      for (qsizetype i = moved; i < qsizetype(indices.size()); ++i) indices[std::size_t(i)] += window.indexShift;
+    }
     if (window.shift) {
       for (qsizetype i = moved; i < tokens.size(); ++i) filingShift(tokens[i], window.shift);
     }
@@ -348,6 +357,7 @@ void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
     std::vector<IndexedToken>& list = *to.indexed[l];
     const auto [first, end] = filingSpan(list, window, [](const IndexedToken& t) { return t.first; });
     filingSplice(list, first, end, *entries.indexed[l]);
+    if (!window.indexShift && !window.shift) continue;
     for (auto it = list.begin() + first + qsizetype(entries.indexed[l]->size()); it != list.end(); ++it) {
       it->first += window.indexShift;
       if (window.shift) filingShift(it->second, window.shift);
