@@ -42,6 +42,7 @@
 #include "MarkdownEngine/coordinator/CompletionOffer.h"
 #include "MarkdownEngine/styling/WikiLinkService.h"
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/model/ChunkedTokenList.h"
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
 #include "MarkdownEngine/syntax/theme/MarkdownCallout.h"
 #include "MarkdownEngine/syntax/tree/MarkdownTableSource.h"
@@ -71,7 +72,6 @@ class SerialQueue;
 class CopiedImages;
 
 class BlockList;
-class ChunkedTokenList;
 class ClampedScrollView;
 class DocumentParseState;
 class MarkdownFormatCommand;
@@ -298,7 +298,7 @@ class NativeTextViewCoordinator final : public QObject,
     QList<platform::Range> ranges;
   };
   std::optional<TableParagraphMemo> tableParagraphMemo;
-  std::vector<std::pair<qsizetype, MarkdownToken>> cachedCodeBlockTokens;
+  ChunkedTokenList cachedCodeBlockTokens;
   struct CodeSelectionKey {
     quint64 version = 0;
     qreal top = 0;

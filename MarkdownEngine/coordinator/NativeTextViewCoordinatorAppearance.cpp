@@ -68,7 +68,7 @@ void NativeTextViewCoordinator::handleHighlightUpdate(const Notification& notifi
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(text);
   QList<Range> blocks;
   // The code blocks alone: a long note has hundreds of thousands of tokens.
-  for (const auto& [index, token] : parsed->codeBlockTokensWithIndices) {
+  for (const auto& [index, token] : parsed->codeBlockTokensWithIndices.indexed()) {
     if (everyBlock) {
       // Deferred text is highlighted when it is styled.
       qsizetype deferred = 0;

@@ -149,8 +149,15 @@ void NativeTextViewCoordinator::reportCodeBlockSelections(NativeTextView* view, 
   const qsizetype length = text.size();
   const QPointF origin = view->textContainerOrigin();
   QList<CodeBlockSelection> selections;
-  for (const auto& [index, token] : cachedCodeBlockTokens) {
+  // Code blocks are in text order and never overlap: those meeting the shown
+  // range start from the last one starting at or before it.
+  const ChunkedTokenList& blocks = cachedCodeBlockTokens;
+  const qsizetype first = shown ? std::max<qsizetype>(blocks.lastStartingAtOrBefore(shown->location), 0) : 0;
+  for (qsizetype b = first; b < blocks.size(); ++b) {
+    if (shown && blocks.rangeAt(b).location >= shown->end()) break;
+    const qsizetype index = blocks.indexAt(b);
     if (activeTokenIndices.contains(index)) continue;
+    const MarkdownToken token = blocks.at(b);
     if (token.range.end() > length || token.contentRange.end() > length) continue;
     if (shown && !shown->intersects(token.range)) continue;
     const qsizetype start = token.range.location;

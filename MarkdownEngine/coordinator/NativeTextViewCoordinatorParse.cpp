@@ -19,7 +19,7 @@ void prepareCodeLanguages(const NativeTextViewCoordinator::ParsedDocument& parse
                           SyntaxHighlighter& highlighter) {
   QStringList languages;
   QSet<QString> seen;
-  for (const auto& [index, token] : parsed.codeBlockTokensWithIndices) {
+  for (const auto& [index, token] : parsed.codeBlockTokensWithIndices.indexed()) {
     const std::optional<QString> language = fencedCodeParts(token.range, text).language;
     if (language && !seen.contains(*language)) {
       seen.insert(*language);

@@ -42,7 +42,7 @@ void NativeTextViewCoordinator::moveDoneTodosToBottom(platform::Range range) {
   const QString text = view->string();
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(text);
   std::vector<Range> codeBlocks;
-  for (const auto& [index, token] : parsed->codeBlockTokensWithIndices) codeBlocks.push_back(token.range);
+  for (const auto& [index, token] : parsed->codeBlockTokensWithIndices.indexed()) codeBlocks.push_back(token.range);
 
   std::vector<std::vector<Range>> collected;
   for (const LineMarker& line : lineMarkers(text, todoOrderClamped(range, text.size()))) {

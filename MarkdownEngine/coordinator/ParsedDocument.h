@@ -23,7 +23,7 @@ struct NativeTextViewCoordinator::ParsedDocument {
   TokenList imageEmbedTokens;
   TokenList tableTokens;
   TokenList highlightTokens;  // plain and coloured highlights, by start
-  std::vector<IndexedToken> codeBlockTokensWithIndices;
+  ChunkedTokenList codeBlockTokensWithIndices;
   MarkdownStyler::ClassifiedStyleTokens classified;
   // The index in `tokens` of each entry of the lists above without one, so
   // that the next parse can carry them over.

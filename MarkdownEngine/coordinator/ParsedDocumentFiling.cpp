@@ -51,13 +51,14 @@ FilingWindow filingWindowOf(const Parsed& parsed, const Parsed* previous) {
 }
 
 // The lists by kind of a parse, those without indices paired with theirs;
-// read-only when `Doc` is const. The code list, which keeps its indices and
-// moves by chunks, is carried over on its own (filingCarryCode).
+// read-only when `Doc` is const. The chunked lists of code, which keep their
+// indices and move by chunks, are carried over on their own
+// (filingCarryChunked).
 template <typename Doc>
 struct FilingLists {
   std::vector<std::pair<decltype(&std::declval<Doc&>().latexTokens), decltype(&std::declval<Doc&>().indices.latex)>>
       plain;
-  std::vector<decltype(&std::declval<Doc&>().codeBlockTokensWithIndices)> indexed;
+  std::vector<decltype(&std::declval<Doc&>().classified.codeBlock)> indexed;
 };
 
 template <typename Doc>
@@ -70,8 +71,8 @@ FilingLists<Doc> filingListsOf(Doc& parsed) {
            {&parsed.imageEmbedTokens, &at.imageEmbed},
            {&parsed.tableTokens, &at.table},
            {&parsed.highlightTokens, &at.highlight}},
-          {&parsed.codeBlockTokensWithIndices, &classified.codeBlock, &classified.blockLatex, &classified.inlineLatex,
-           &classified.imageEmbed, &classified.imageLink, &classified.table}};
+          {&classified.codeBlock, &classified.blockLatex, &classified.inlineLatex, &classified.imageEmbed,
+           &classified.imageLink, &classified.table}};
 }
 
 using FilingSource = FilingLists<const Parsed>;
@@ -171,7 +172,6 @@ void filingReserveWindow(Parsed& parsed, const FilingWindow& window) {
   reserve(at.highlight, count(Tag::extensionSpan));
   reserve(parsed.wikiLinkTokens, count(Tag::wikiLink));
   reserve(at.wikiLink, count(Tag::wikiLink));
-  reserve(parsed.codeBlockTokensWithIndices, count(Tag::codeBlock));
   reserve(classified.codeBlock, count(Tag::codeBlock));
   reserve(parsed.blockLatexTokens, count(Tag::blockLatex));
   reserve(at.blockLatex, count(Tag::blockLatex));
@@ -206,7 +206,7 @@ void filingFileWindow(Parsed& parsed, const FilingWindow& window) {
         break;
       case Tag::codeBlock:
         parsed.codeTokens.append(i, value);
-        parsed.codeBlockTokensWithIndices.emplace_back(i, value);
+        parsed.codeBlockTokensWithIndices.append(i, value);
         classified.codeBlock.emplace_back(i, value);
         break;
       case Tag::inlineCode:
@@ -283,12 +283,13 @@ void filingShift(MarkdownToken& token, qsizetype delta) {
   if (token.linkDestinationRange) token.linkDestinationRange = token.linkDestinationRange->shifted(delta);
 }
 
-// The code list of `parsed`, which holds the window's entries, made the
-// whole list from that of `previous`: only the chunks around the window are
-// rebuilt, the others shared and moved as a whole.
-void filingCarryCode(Parsed& parsed, const Parsed& previous, const FilingWindow& window) {
-  parsed.codeTokens =
-      previous.codeTokens.replacing(window.first, window.oldEnd, parsed.codeTokens, window.indexShift, window.shift);
+// The chunked lists of `parsed`, which hold the window's entries, made the
+// whole lists from those of `previous`: only the chunks around the window
+// are rebuilt, the others shared and moved as a whole.
+void filingCarryChunked(Parsed& parsed, const Parsed& previous, const FilingWindow& window) {
+  for (ChunkedTokenList Parsed::*list : {&Parsed::codeTokens, &Parsed::codeBlockTokensWithIndices})
+    parsed.*list =
+        (previous.*list).replacing(window.first, window.oldEnd, parsed.*list, window.indexShift, window.shift);
 }
 
 // The lists by kind of `a` and `b` exchanged.
@@ -320,7 +321,7 @@ void fileTokens(Parsed& parsed, const Parsed* previous) {
     filingCarryLeading(from, to, window);
     filingFileWindow(parsed, window);
     filingCarryTrailing(from, to, window);
-    filingCarryCode(parsed, *previous, window);
+    filingCarryChunked(parsed, *previous, window);
   } else {
     filingReserveWindow(parsed, window);
     filingFileWindow(parsed, window);
@@ -334,8 +335,8 @@ void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
   filingFileWindow(parsed, window);
   Parsed fresh;
   filingSwapLists(parsed, fresh);
-  filingCarryCode(parsed, previous, window);
-  previous.codeTokens = previous.classified.code = ChunkedTokenList();
+  filingCarryChunked(parsed, previous, window);
+  previous.codeTokens = previous.codeBlockTokensWithIndices = previous.classified.code = ChunkedTokenList();
   filingSwapLists(parsed, previous);
   const FilingTarget to = filingListsOf(parsed);
   const FilingSource entries = filingListsOf(std::as_const(fresh));

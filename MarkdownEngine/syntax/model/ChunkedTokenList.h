@@ -23,6 +23,7 @@ class ChunkedTokenList {
   static constexpr qsizetype chunkLimit = 128;
 
   class const_iterator;
+  class IndexedView;
   using value_type = MarkdownToken;
   using iterator = const_iterator;
 
@@ -42,6 +43,9 @@ class ChunkedTokenList {
   const_iterator end() const;
   const_iterator cbegin() const;
   const_iterator cend() const;
+
+  // The entries as pairs of their index and their token, in order.
+  IndexedView indexed() const;
 
   // Whether a non-empty `range` overlaps an entry, or an empty one lies in
   // one, both ends included; a binary search.
@@ -139,6 +143,38 @@ class ChunkedTokenList::const_iterator {
   qsizetype position_ = 0;
 };
 
+// The entries as (index, token) pairs: `for (const auto& [index, token] : list.indexed())`.
+class ChunkedTokenList::IndexedView {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::pair<qsizetype, MarkdownToken>;
+    using difference_type = qsizetype;
+    using pointer = void;
+    using reference = value_type;
+
+    iterator() = default;
+    iterator(const ChunkedTokenList* list, qsizetype position) : list_(list), position_(position) {}
+    value_type operator*() const { return {list_->indexAt(position_), list_->at(position_)}; }
+    iterator& operator++() { return ++position_, *this; }
+    iterator operator++(int) { return {list_, position_++}; }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.position_ == b.position_; }
+
+   private:
+    const ChunkedTokenList* list_ = nullptr;
+    qsizetype position_ = 0;
+  };
+
+  explicit IndexedView(const ChunkedTokenList* list) : list_(list) {}
+  iterator begin() const { return {list_, 0}; }
+  iterator end() const { return {list_, list_->size()}; }
+
+ private:
+  const ChunkedTokenList* list_;
+};
+
+inline ChunkedTokenList::IndexedView ChunkedTokenList::indexed() const { return IndexedView(this); }
 inline ChunkedTokenList::const_iterator ChunkedTokenList::begin() const { return {this, 0}; }
 inline ChunkedTokenList::const_iterator ChunkedTokenList::end() const { return {this, size()}; }
 inline ChunkedTokenList::const_iterator ChunkedTokenList::cbegin() const { return begin(); }
