@@ -14,10 +14,30 @@ qsizetype ChunkedTokenList::chunkOf(qsizetype i) const {
   return qsizetype(after - chunks.begin()) - 1;
 }
 
-MarkdownToken ChunkedTokenList::at(qsizetype i) const {
-  const ChunkRef& ref = data_->chunks[std::size_t(chunkOf(i))];
+qsizetype ChunkedTokenList::chunkOf(qsizetype i, qsizetype& hint) const {
+  const std::vector<ChunkRef>& chunks = data_->chunks;
+  const auto holds = [&](qsizetype c) {
+    return c >= 0 && c < qsizetype(chunks.size()) && chunks[std::size_t(c)].firstEntry <= i &&
+           i < chunks[std::size_t(c)].firstEntry + qsizetype(chunks[std::size_t(c)].chunk->tokens.size());
+  };
+  if (!holds(hint)) hint = holds(hint + 1) ? hint + 1 : chunkOf(i);
+  return hint;
+}
+
+MarkdownToken ChunkedTokenList::at(qsizetype i, qsizetype& hint) const {
+  const ChunkRef& ref = data_->chunks[std::size_t(chunkOf(i, hint))];
   const MarkdownToken& stored = ref.chunk->tokens[std::size_t(i - ref.firstEntry)];
   return ref.shift ? stored.shifted(ref.shift) : stored;
+}
+
+qsizetype ChunkedTokenList::indexAt(qsizetype i, qsizetype& hint) const {
+  const ChunkRef& ref = data_->chunks[std::size_t(chunkOf(i, hint))];
+  return ref.chunk->indices[std::size_t(i - ref.firstEntry)] + ref.indexShift;
+}
+
+MarkdownToken ChunkedTokenList::at(qsizetype i) const {
+  qsizetype hint = -1;
+  return at(i, hint);
 }
 
 Range ChunkedTokenList::rangeAt(qsizetype i) const {
@@ -26,8 +46,8 @@ Range ChunkedTokenList::rangeAt(qsizetype i) const {
 }
 
 qsizetype ChunkedTokenList::indexAt(qsizetype i) const {
-  const ChunkRef& ref = data_->chunks[std::size_t(chunkOf(i))];
-  return ref.chunk->indices[std::size_t(i - ref.firstEntry)] + ref.indexShift;
+  qsizetype hint = -1;
+  return indexAt(i, hint);
 }
 
 template <typename Key>

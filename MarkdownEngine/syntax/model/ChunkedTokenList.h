@@ -94,6 +94,11 @@ class ChunkedTokenList {
 
   // The chunk holding entry `i` (0 ≤ i < size).
   qsizetype chunkOf(qsizetype i) const;
+  // The same, tried first at `hint` and the chunk after it, as a walk in
+  // order finds it; `hint` is set to the chunk found.
+  qsizetype chunkOf(qsizetype i, qsizetype& hint) const;
+  MarkdownToken at(qsizetype i, qsizetype& hint) const;
+  qsizetype indexAt(qsizetype i, qsizetype& hint) const;
   // The first entry whose key is at least `value`; keys grow along the entries.
   template <typename Key>
   qsizetype firstAtLeast(qsizetype value, Key key) const;
@@ -119,16 +124,24 @@ class ChunkedTokenList::const_iterator {
   const_iterator() = default;
   const_iterator(const ChunkedTokenList* list, qsizetype position) : list_(list), position_(position) {}
 
-  MarkdownToken operator*() const { return list_->at(position_); }
-  MarkdownToken operator[](qsizetype n) const { return list_->at(position_ + n); }
+  MarkdownToken operator*() const { return list_->at(position_, chunk_); }
+  MarkdownToken operator[](qsizetype n) const { return list_->at(position_ + n, chunk_); }
   // The entry's place in the list and its index in the parse.
   qsizetype position() const { return position_; }
-  qsizetype index() const { return list_->indexAt(position_); }
+  qsizetype index() const { return list_->indexAt(position_, chunk_); }
 
   const_iterator& operator++() { return ++position_, *this; }
-  const_iterator operator++(int) { return {list_, position_++}; }
+  const_iterator operator++(int) {
+    const_iterator old = *this;
+    ++position_;
+    return old;
+  }
   const_iterator& operator--() { return --position_, *this; }
-  const_iterator operator--(int) { return {list_, position_--}; }
+  const_iterator operator--(int) {
+    const_iterator old = *this;
+    --position_;
+    return old;
+  }
   const_iterator& operator+=(qsizetype n) { return position_ += n, *this; }
   const_iterator& operator-=(qsizetype n) { return position_ -= n, *this; }
   friend const_iterator operator+(const_iterator it, qsizetype n) { return it += n; }
@@ -141,6 +154,8 @@ class ChunkedTokenList::const_iterator {
  private:
   const ChunkedTokenList* list_ = nullptr;
   qsizetype position_ = 0;
+  // The chunk of the last entry read.
+  mutable qsizetype chunk_ = -1;
 };
 
 // The entries as (index, token) pairs: `for (const auto& [index, token] : list.indexed())`.
@@ -156,14 +171,19 @@ class ChunkedTokenList::IndexedView {
 
     iterator() = default;
     iterator(const ChunkedTokenList* list, qsizetype position) : list_(list), position_(position) {}
-    value_type operator*() const { return {list_->indexAt(position_), list_->at(position_)}; }
+    value_type operator*() const { return {list_->indexAt(position_, chunk_), list_->at(position_, chunk_)}; }
     iterator& operator++() { return ++position_, *this; }
-    iterator operator++(int) { return {list_, position_++}; }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++position_;
+      return old;
+    }
     friend bool operator==(const iterator& a, const iterator& b) { return a.position_ == b.position_; }
 
    private:
     const ChunkedTokenList* list_ = nullptr;
     qsizetype position_ = 0;
+    mutable qsizetype chunk_ = -1;
   };
 
   explicit IndexedView(const ChunkedTokenList* list) : list_(list) {}

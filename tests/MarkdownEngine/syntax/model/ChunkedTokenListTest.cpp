@@ -94,6 +94,15 @@ TEST(ChunkedTokenList, ReadsAndSearchesGiveWhatWasAppended) {
       ASSERT_EQ(*it, model[std::size_t(i)].token);
       ASSERT_EQ(it.index(), model[std::size_t(i)].index);
     }
+    i = 0;
+    for (const auto& [index, token] : list.indexed()) {
+      ASSERT_EQ(index, model[std::size_t(i)].index);
+      ASSERT_EQ(token, model[std::size_t(i++)].token);
+    }
+    ASSERT_EQ(i, count);
+    // Stepping back and jumping ahead read the entries they land on.
+    for (qsizetype back = count - 1; back >= 0; back -= 37)
+      ASSERT_EQ(*(list.begin() + back), model[std::size_t(back)].token);
   }
 }
 
