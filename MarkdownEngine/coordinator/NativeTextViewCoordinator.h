@@ -42,6 +42,7 @@
 #include "MarkdownEngine/coordinator/CompletionOffer.h"
 #include "MarkdownEngine/styling/WikiLinkService.h"
 #include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
+#include "MarkdownEngine/syntax/model/ChunkedTokenList.h"
 #include "MarkdownEngine/syntax/model/MarkdownToken.h"
 #include "MarkdownEngine/syntax/theme/MarkdownCallout.h"
 #include "MarkdownEngine/syntax/tree/MarkdownTableSource.h"
@@ -297,7 +298,7 @@ class NativeTextViewCoordinator final : public QObject,
     QList<platform::Range> ranges;
   };
   std::optional<TableParagraphMemo> tableParagraphMemo;
-  std::vector<std::pair<qsizetype, MarkdownToken>> cachedCodeBlockTokens;
+  ChunkedTokenList cachedCodeBlockTokens;
   struct CodeSelectionKey {
     quint64 version = 0;
     qreal top = 0;
@@ -950,7 +951,7 @@ class NativeTextViewCoordinator final : public QObject,
   // and links, the user's own outside; dashes always off. Uses the parse
   // lists given, else tests the text.
   void applyTextCheckingPolicy(qsizetype location, const MarkdownTokens* tokens = nullptr,
-                               const BlockList* blocks = nullptr, const TokenList* codeTokens = nullptr,
+                               const BlockList* blocks = nullptr, const ChunkedTokenList* codeTokens = nullptr,
                                const TokenList* mathTokens = nullptr);
   // Whether a link, wiki link, image embed or table of the current parse meets `range`.
   bool rangeTouchesLinkLikeToken(platform::Range range, const QString& text);
@@ -971,7 +972,7 @@ class NativeTextViewCoordinator final : public QObject,
   // wiki link with the caret between its "[[" and "]]" (none when that link
   // lies in code).
   std::optional<InlineTokenContext> inlineTokenContext(qsizetype caret, const ParsedDocument& parsed,
-                                                       const TokenList& codeTokens, QStringView text);
+                                                       const ChunkedTokenList& codeTokens, QStringView text);
   // The first image embed holding the caret, or standing alone in the
   // caret's paragraph (the end of a text without a final line break
   // included), with its index in the parse's tokens.

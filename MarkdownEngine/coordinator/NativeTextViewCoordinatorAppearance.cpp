@@ -67,19 +67,22 @@ void NativeTextViewCoordinator::handleHighlightUpdate(const Notification& notifi
   const QString text = view->string();
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(text);
   QList<Range> blocks;
-  // The code blocks alone: a long note has hundreds of thousands of tokens.
-  for (const auto& [index, token] : parsed->codeBlockTokensWithIndices) {
+  // The code blocks alone, by their ranges: a long note has hundreds of
+  // thousands of tokens and thousands of code blocks.
+  const ChunkedTokenList& codeBlocks = parsed->codeBlockTokensWithIndices;
+  for (qsizetype b = 0; b < codeBlocks.size(); ++b) {
+    const Range range = codeBlocks.rangeAt(b);
     if (everyBlock) {
       // Deferred text is highlighted when it is styled.
       qsizetype deferred = 0;
-      for (const Range& part : deferredStyle.intersections(token.range)) deferred += part.length;
-      if (deferred < token.range.length) blocks.append(token.range);
+      for (const Range& part : deferredStyle.intersections(range)) deferred += part.length;
+      if (deferred < range.length) blocks.append(range);
       continue;
     }
-    if (token.range.length < updated.size()) continue;
-    const Range body = fencedCodeParts(token.range, text).body;
+    if (range.length < updated.size()) continue;
+    const Range body = fencedCodeParts(range, text).body;
     if (body.length == updated.size() && QStringView(text).mid(body.location, body.length) == updated)
-      blocks.append(token.range);
+      blocks.append(range);
   }
   if (!blocks.isEmpty()) restyleDocument(blocks, std::nullopt);
 }

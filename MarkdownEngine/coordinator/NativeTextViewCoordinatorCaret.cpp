@@ -38,7 +38,7 @@ bool caretStateIsLinkLike(Tag tag, bool withTables) {
 }  // namespace
 
 void NativeTextViewCoordinator::applyTextCheckingPolicy(qsizetype location, const MarkdownTokens* tokens,
-                                                        const BlockList* blocks, const TokenList* codeTokens,
+                                                        const BlockList* blocks, const ChunkedTokenList* codeTokens,
                                                         const TokenList* mathTokens) {
   NativeTextView* view = textView();
   if (!view) return;
@@ -47,7 +47,7 @@ void NativeTextViewCoordinator::applyTextCheckingPolicy(qsizetype location, cons
     off = locationIsInCodeOrLink(location, *tokens, *blocks);
   } else {
     const QString text = view->string();
-    const bool code = codeTokens ? caretStateInAny(location, *codeTokens)
+    const bool code = codeTokens ? codeTokens->meets(Range(location, 0))
                                  : rangeIsInCode(Range(location, 0), text, cachedExtensionRegistry);
     bool link = false;
     if (tokens) {
@@ -149,8 +149,15 @@ void NativeTextViewCoordinator::reportCodeBlockSelections(NativeTextView* view, 
   const qsizetype length = text.size();
   const QPointF origin = view->textContainerOrigin();
   QList<CodeBlockSelection> selections;
-  for (const auto& [index, token] : cachedCodeBlockTokens) {
+  // Code blocks are in text order and never overlap: those meeting the shown
+  // range start from the last one starting at or before it.
+  const ChunkedTokenList& blocks = cachedCodeBlockTokens;
+  const qsizetype first = shown ? std::max<qsizetype>(blocks.lastStartingAtOrBefore(shown->location), 0) : 0;
+  for (qsizetype b = first; b < blocks.size(); ++b) {
+    if (shown && blocks.rangeAt(b).location >= shown->end()) break;
+    const qsizetype index = blocks.indexAt(b);
     if (activeTokenIndices.contains(index)) continue;
+    const MarkdownToken token = blocks.at(b);
     if (token.range.end() > length || token.contentRange.end() > length) continue;
     if (shown && !shown->intersects(token.range)) continue;
     const qsizetype start = token.range.location;

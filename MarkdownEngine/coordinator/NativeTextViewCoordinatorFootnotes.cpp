@@ -19,7 +19,8 @@ using platform::Range;
 
 std::vector<Range> NativeTextViewCoordinator::footnoteCodeRanges(const QString& text) {
   std::vector<Range> ranges;
-  for (const MarkdownToken& token : parseDocument(text)->codeTokens) ranges.push_back(token.range);
+  const ChunkedTokenList& code = parseDocument(text)->codeTokens;
+  for (qsizetype i = 0; i < code.size(); ++i) ranges.push_back(code.rangeAt(i));
   return ranges;
 }
 

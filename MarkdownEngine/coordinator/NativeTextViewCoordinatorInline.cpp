@@ -13,21 +13,12 @@ using platform::Range;
 
 namespace {
 
-// A non-empty range overlaps a token; an empty one lies in it, both ends included.
-bool inlineRangeMeetsAny(Range range, const TokenList& tokens) {
-  for (const MarkdownToken& token : tokens) {
-    if (range.isEmpty() ? token.range.location <= range.location && range.location <= token.range.end()
-                        : token.range.intersects(range))
-      return true;
-  }
-  return false;
-}
-
 // The first wiki link with the caret between its "[[" and "]]"; none when that one lies in code.
-std::optional<MarkdownToken> inlineWikiLinkAt(qsizetype caret, const TokenList& wikiLinks, const TokenList& code) {
+std::optional<MarkdownToken> inlineWikiLinkAt(qsizetype caret, const TokenList& wikiLinks,
+                                              const ChunkedTokenList& code) {
   for (const MarkdownToken& token : wikiLinks) {
     if (token.range.location + 2 <= caret && caret <= token.range.end() - 2) {
-      if (inlineRangeMeetsAny(token.range, code)) return std::nullopt;
+      if (code.meets(token.range)) return std::nullopt;
       return token;
     }
   }
@@ -70,9 +61,8 @@ std::optional<std::pair<MarkdownToken, qsizetype>> NativeTextViewCoordinator::im
 }
 
 std::optional<NativeTextViewCoordinator::InlineTokenContext> NativeTextViewCoordinator::inlineTokenContext(
-    qsizetype caret, const ParsedDocument& parsed, const TokenList& codeTokens, QStringView text) {
-  if (const auto embed = imageEmbedToken(caret, parsed, text);
-      embed && !inlineRangeMeetsAny(embed->first.range, codeTokens))
+    qsizetype caret, const ParsedDocument& parsed, const ChunkedTokenList& codeTokens, QStringView text) {
+  if (const auto embed = imageEmbedToken(caret, parsed, text); embed && !codeTokens.meets(embed->first.range))
     return InlineTokenContext{InlineTokenContext::Kind::imageEmbed, embed->first};
   if (const std::optional<MarkdownToken> link = inlineWikiLinkAt(caret, parsed.wikiLinkTokens, codeTokens))
     return InlineTokenContext{InlineTokenContext::Kind::wikiLink, *link};

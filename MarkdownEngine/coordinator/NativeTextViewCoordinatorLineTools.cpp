@@ -123,7 +123,7 @@ std::optional<MarkdownToken> NativeTextViewCoordinator::codeBlockToken(qsizetype
   if (!view) return std::nullopt;
   const QString text = view->string();
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(text);
-  for (const auto& [index, token] : parsed->codeBlockTokensWithIndices) {
+  for (const auto& [index, token] : parsed->codeBlockTokensWithIndices.indexed()) {
     if (!lineToolsIsFenced(text, token)) continue;
     const Range range = token.range;
     if (range.contains(location)) return token;

@@ -19,8 +19,9 @@ void prepareCodeLanguages(const NativeTextViewCoordinator::ParsedDocument& parse
                           SyntaxHighlighter& highlighter) {
   QStringList languages;
   QSet<QString> seen;
-  for (const auto& [index, token] : parsed.codeBlockTokensWithIndices) {
-    const std::optional<QString> language = fencedCodeParts(token.range, text).language;
+  const ChunkedTokenList& codeBlocks = parsed.codeBlockTokensWithIndices;
+  for (qsizetype b = 0; b < codeBlocks.size(); ++b) {
+    const std::optional<QString> language = fencedCodeParts(codeBlocks.rangeAt(b), text).language;
     if (language && !seen.contains(*language)) {
       seen.insert(*language);
       languages.append(*language);

@@ -230,7 +230,7 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
   Range selection = view->selectedRange();
   if (raw) {
     activeTokenIndices.clear();
-    cachedCodeBlockTokens.clear();
+    cachedCodeBlockTokens = {};
     lastCodeSelKey.reset();
   } else {
     parsed = parseDocument(display);

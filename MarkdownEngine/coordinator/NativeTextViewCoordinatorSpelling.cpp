@@ -51,7 +51,7 @@ bool spellingLinkIntersects(Range range, const MarkdownTokens& tokens) {
 
 bool NativeTextViewCoordinator::refusesSpellingMark(Range range, const QString& text) {
   const std::shared_ptr<const ParsedDocument> parse = parseDocument(text);
-  if (spellingListTouches(range, parse->codeTokens)) return true;
+  if (parse->codeTokens.meets(range)) return true;
   if (spellingListHolds(range.location, parse->latexTokens) ||
       spellingListHolds(range.location, parse->blockLatexTokens))
     return true;

@@ -42,7 +42,8 @@ void NativeTextViewCoordinator::moveDoneTodosToBottom(platform::Range range) {
   const QString text = view->string();
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(text);
   std::vector<Range> codeBlocks;
-  for (const auto& [index, token] : parsed->codeBlockTokensWithIndices) codeBlocks.push_back(token.range);
+  const ChunkedTokenList& filed = parsed->codeBlockTokensWithIndices;
+  for (qsizetype b = 0; b < filed.size(); ++b) codeBlocks.push_back(filed.rangeAt(b));
 
   std::vector<std::vector<Range>> collected;
   for (const LineMarker& line : lineMarkers(text, todoOrderClamped(range, text.size()))) {

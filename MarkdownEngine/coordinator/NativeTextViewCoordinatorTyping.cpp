@@ -105,10 +105,8 @@ bool NativeTextViewCoordinator::applyTypingRules(platform::TextView& view, const
     return false;
   // Code tokens are in text order and never overlap: only the last one
   // starting at or before the caret can hold it.
-  const auto after =
-      std::upper_bound(parsed->codeTokens.cbegin(), parsed->codeTokens.cend(), range.location,
-                       [](qsizetype location, const MarkdownToken& token) { return location < token.range.location; });
-  const bool insideCode = after != parsed->codeTokens.cbegin() && range.location <= std::prev(after)->range.end();
+  const qsizetype before = parsed->codeTokens.lastStartingAtOrBefore(range.location);
+  const bool insideCode = before >= 0 && range.location <= parsed->codeTokens.rangeAt(before).end();
   if (!MarkdownListHandler::handleTextInput(view, edits, typingListStyle(view), range.location, range.length,
                                             replacement, insideCode))
     return false;

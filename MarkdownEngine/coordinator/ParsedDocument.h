@@ -8,6 +8,7 @@
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
+#include "MarkdownEngine/syntax/model/ChunkedTokenList.h"
 #include "MarkdownEngine/syntax/model/MarkdownTokens.h"
 
 namespace nv {
@@ -15,19 +16,19 @@ namespace nv {
 struct NativeTextViewCoordinator::ParsedDocument {
   MarkdownTokens tokens;
   BlockList blocks;
-  TokenList codeTokens;  // code blocks and inline code
+  ChunkedTokenList codeTokens;  // code blocks and inline code, with their indices
   TokenList latexTokens;
   TokenList blockLatexTokens;
   TokenList wikiLinkTokens;
   TokenList imageEmbedTokens;
   TokenList tableTokens;
   TokenList highlightTokens;  // plain and coloured highlights, by start
-  std::vector<IndexedToken> codeBlockTokensWithIndices;
+  ChunkedTokenList codeBlockTokensWithIndices;
   MarkdownStyler::ClassifiedStyleTokens classified;
   // The index in `tokens` of each entry of the lists above without one, so
   // that the next parse can carry them over.
   struct TokenIndices {
-    std::vector<qsizetype> code, latex, blockLatex, wikiLink, imageEmbed, table, highlight;
+    std::vector<qsizetype> latex, blockLatex, wikiLink, imageEmbed, table, highlight;
   };
   TokenIndices indices;
   quint64 version = 0;

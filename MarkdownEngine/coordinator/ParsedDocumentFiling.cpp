@@ -51,27 +51,28 @@ FilingWindow filingWindowOf(const Parsed& parsed, const Parsed* previous) {
 }
 
 // The lists by kind of a parse, those without indices paired with theirs;
-// read-only when `Doc` is const.
+// read-only when `Doc` is const. The chunked lists of code, which keep their
+// indices and move by chunks, are carried over on their own
+// (filingCarryChunked).
 template <typename Doc>
 struct FilingLists {
-  std::vector<std::pair<decltype(&std::declval<Doc&>().codeTokens), decltype(&std::declval<Doc&>().indices.code)>>
+  std::vector<std::pair<decltype(&std::declval<Doc&>().latexTokens), decltype(&std::declval<Doc&>().indices.latex)>>
       plain;
-  std::vector<decltype(&std::declval<Doc&>().codeBlockTokensWithIndices)> indexed;
+  std::vector<decltype(&std::declval<Doc&>().classified.codeBlock)> indexed;
 };
 
 template <typename Doc>
 FilingLists<Doc> filingListsOf(Doc& parsed) {
   auto& at = parsed.indices;
   auto& classified = parsed.classified;
-  return {{{&parsed.codeTokens, &at.code},
-           {&parsed.latexTokens, &at.latex},
+  return {{{&parsed.latexTokens, &at.latex},
            {&parsed.blockLatexTokens, &at.blockLatex},
            {&parsed.wikiLinkTokens, &at.wikiLink},
            {&parsed.imageEmbedTokens, &at.imageEmbed},
            {&parsed.tableTokens, &at.table},
            {&parsed.highlightTokens, &at.highlight}},
-          {&parsed.codeBlockTokensWithIndices, &classified.codeBlock, &classified.blockLatex, &classified.inlineLatex,
-           &classified.imageEmbed, &classified.imageLink, &classified.table}};
+          {&classified.codeBlock, &classified.blockLatex, &classified.inlineLatex, &classified.imageEmbed,
+           &classified.imageLink, &classified.table}};
 }
 
 using FilingSource = FilingLists<const Parsed>;
@@ -171,9 +172,6 @@ void filingReserveWindow(Parsed& parsed, const FilingWindow& window) {
   reserve(at.highlight, count(Tag::extensionSpan));
   reserve(parsed.wikiLinkTokens, count(Tag::wikiLink));
   reserve(at.wikiLink, count(Tag::wikiLink));
-  reserve(parsed.codeTokens, count(Tag::codeBlock) + count(Tag::inlineCode));
-  reserve(at.code, count(Tag::codeBlock) + count(Tag::inlineCode));
-  reserve(parsed.codeBlockTokensWithIndices, count(Tag::codeBlock));
   reserve(classified.codeBlock, count(Tag::codeBlock));
   reserve(parsed.blockLatexTokens, count(Tag::blockLatex));
   reserve(at.blockLatex, count(Tag::blockLatex));
@@ -207,12 +205,12 @@ void filingFileWindow(Parsed& parsed, const FilingWindow& window) {
         filingAdd(parsed.wikiLinkTokens, at.wikiLink, i, value);
         break;
       case Tag::codeBlock:
-        filingAdd(parsed.codeTokens, at.code, i, value);
-        parsed.codeBlockTokensWithIndices.emplace_back(i, value);
+        parsed.codeTokens.append(i, value);
+        parsed.codeBlockTokensWithIndices.append(i, value);
         classified.codeBlock.emplace_back(i, value);
         break;
       case Tag::inlineCode:
-        filingAdd(parsed.codeTokens, at.code, i, value);
+        parsed.codeTokens.append(i, value);
         break;
       case Tag::blockLatex:
         filingAdd(parsed.blockLatexTokens, at.blockLatex, i, value);
@@ -285,6 +283,15 @@ void filingShift(MarkdownToken& token, qsizetype delta) {
   if (token.linkDestinationRange) token.linkDestinationRange = token.linkDestinationRange->shifted(delta);
 }
 
+// The chunked lists of `parsed`, which hold the window's entries, made the
+// whole lists from those of `previous`: only the chunks around the window
+// are rebuilt, the others shared and moved as a whole.
+void filingCarryChunked(Parsed& parsed, const Parsed& previous, const FilingWindow& window) {
+  for (ChunkedTokenList Parsed::*list : {&Parsed::codeTokens, &Parsed::codeBlockTokensWithIndices})
+    parsed.*list =
+        (previous.*list).replacing(window.first, window.oldEnd, parsed.*list, window.indexShift, window.shift);
+}
+
 // The lists by kind of `a` and `b` exchanged.
 void filingSwapLists(Parsed& a, Parsed& b) {
   const FilingTarget one = filingListsOf(a);
@@ -314,6 +321,7 @@ void fileTokens(Parsed& parsed, const Parsed* previous) {
     filingCarryLeading(from, to, window);
     filingFileWindow(parsed, window);
     filingCarryTrailing(from, to, window);
+    filingCarryChunked(parsed, *previous, window);
   } else {
     filingReserveWindow(parsed, window);
     filingFileWindow(parsed, window);
@@ -327,8 +335,8 @@ void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
   filingFileWindow(parsed, window);
   Parsed fresh;
   filingSwapLists(parsed, fresh);
-  // The code list is also the classified one: one holder left, so that it changes in place.
-  previous.classified.code = TokenList();
+  filingCarryChunked(parsed, previous, window);
+  previous.codeTokens = previous.codeBlockTokensWithIndices = previous.classified.code = ChunkedTokenList();
   filingSwapLists(parsed, previous);
   const FilingTarget to = filingListsOf(parsed);
   const FilingSource entries = filingListsOf(std::as_const(fresh));
@@ -339,7 +347,9 @@ void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
     filingSplice(tokens, first, end, *entries.plain[l].first);
     filingSplice(indices, first, end, *entries.plain[l].second);
     const qsizetype moved = first + qsizetype(entries.plain[l].second->size());
-    for (qsizetype i = moved; i < qsizetype(indices.size()); ++i) indices[std::size_t(i)] += window.indexShift;
+    if (window.indexShift) {
+      for (qsizetype i = moved; i < qsizetype(indices.size()); ++i) indices[std::size_t(i)] += window.indexShift;
+    }
     if (window.shift) {
       for (qsizetype i = moved; i < tokens.size(); ++i) filingShift(tokens[i], window.shift);
     }
@@ -348,6 +358,7 @@ void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
     std::vector<IndexedToken>& list = *to.indexed[l];
     const auto [first, end] = filingSpan(list, window, [](const IndexedToken& t) { return t.first; });
     filingSplice(list, first, end, *entries.indexed[l]);
+    if (!window.indexShift && !window.shift) continue;
     for (auto it = list.begin() + first + qsizetype(entries.indexed[l]->size()); it != list.end(); ++it) {
       it->first += window.indexShift;
       if (window.shift) filingShift(it->second, window.shift);

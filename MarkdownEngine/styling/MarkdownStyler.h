@@ -20,6 +20,7 @@
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/styling/AttributeRun.h"
 #include "MarkdownEngine/styling/RestyleScope.h"
+#include "MarkdownEngine/syntax/model/ChunkedTokenList.h"
 #include "MarkdownEngine/syntax/model/MarkdownTokens.h"
 #include "Platform/graphics/Color.h"
 #include "Platform/graphics/Picture.h"
@@ -40,7 +41,7 @@ struct ClassifiedStyleTokens {
   std::vector<IndexedToken> imageEmbed;
   std::vector<IndexedToken> imageLink;
   std::vector<IndexedToken> table;
-  TokenList code;  // code blocks and inline code
+  ChunkedTokenList code;  // code blocks and inline code
   std::vector<IndexedToken> codeBlock;
   std::shared_ptr<TableOccurrences> tableOccurrences;  // numbers the tables of the parse
 };
@@ -49,7 +50,7 @@ struct ClassifiedStyleTokens {
 struct StylingContext {
   QString nsText;  // the whole text of the view
   MarkdownTokens tokens;
-  TokenList codeTokens;  // code blocks and inline code, in text order
+  ChunkedTokenList codeTokens;  // code blocks and inline code, in text order
   QSet<qsizetype> activeTokenIndices;
   QFont baseFont;
   std::shared_ptr<LayoutBridge> layoutBridge;  // the view's, when there is one

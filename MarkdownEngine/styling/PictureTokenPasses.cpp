@@ -20,12 +20,7 @@ std::vector<IndexedToken> tokensInScope(const std::vector<IndexedToken>& list, c
 }
 
 bool meetsCode(const MarkdownToken& token, const StylingContext& context) {
-  const Range range = token.range;
-  return std::any_of(context.codeTokens.begin(), context.codeTokens.end(), [&](const MarkdownToken& code) {
-    const Range c = code.range;
-    if (range.length >= 1) return range.location < c.end() && c.location < range.end();
-    return c.location <= range.location && range.location <= c.end();
-  });
+  return context.codeTokens.meets(token.range);
 }
 
 double availablePictureWidth(const StylingContext& context) {

@@ -80,10 +80,10 @@ AttributeRuns stylingRuns(const QString& string, const std::optional<std::vector
   if (classified) {
     context.codeTokens = classified->code;
   } else {
-    for (const MarkdownToken& token : context.tokens) {
-      const MarkdownTokenKind::Tag tag = token.kind.tag();
+    for (auto token = context.tokens.begin(); token != context.tokens.end(); ++token) {
+      const MarkdownTokenKind::Tag tag = token.kind().tag();
       if (tag == MarkdownTokenKind::Tag::codeBlock || tag == MarkdownTokenKind::Tag::inlineCode)
-        context.codeTokens.append(token);
+        context.codeTokens.append(token.index(), *token);
     }
   }
   context.activeTokenIndices = activeTokenIndices;

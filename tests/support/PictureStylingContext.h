@@ -19,10 +19,10 @@ inline MarkdownStyler::StylingContext pictureStylingContext(const QString& text)
   const ExtensionRegistry registry(configuration.extensions,
                                    DirectiveRegistry(configuration.directives, configuration.directiveSettings));
   context.tokens = MarkdownTokenizer::tokens(text, registry);
-  for (const MarkdownToken& token : context.tokens) {
-    const auto tag = token.kind.tag();
+  for (auto token = context.tokens.begin(); token != context.tokens.end(); ++token) {
+    const auto tag = token.kind().tag();
     if (tag == MarkdownTokenKind::Tag::codeBlock || tag == MarkdownTokenKind::Tag::inlineCode)
-      context.codeTokens.append(token);
+      context.codeTokens.append(token.index(), *token);
   }
   return context;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "MarkdownEngine/syntax/directives/MarkdownDirective.h"
+#include "MarkdownEngine/syntax/extensions/ExtensionRegistry.h"
 #include "MarkdownEngine/syntax/extensions/MarkdownExtension.h"
 
 namespace nv::test {
@@ -55,6 +56,12 @@ inline MarkdownDirectiveRef directive(QString name, DirectiveSyntax::Form form =
                                       std::optional<QString> id = std::nullopt) {
   return std::make_shared<FakeDirective>(DirectiveSyntax(std::move(name), form, std::move(marker), {}, parsesBody),
                                          std::move(id));
+}
+
+// A registry with one "==" inline extension named `id`, so that no other
+// test has filled the token caches for it.
+inline ExtensionRegistry registryNamed(const QString& id) {
+  return ExtensionRegistry({inlineExtension(id, "==", "==")}, DirectiveRegistry::empty());
 }
 
 }  // namespace nv::test

@@ -118,9 +118,9 @@ TEST_F(CaretViewStateTest, ACodeBlockReportWithAnUnchangedKeyIsNotSentAgain) {
   coordinator.reportCodeBlockSelections(&view, parsed.get());
   coordinator.reportCodeBlockSelections(&view, parsed.get());
   EXPECT_EQ(reports, 1);
-  ASSERT_EQ(coordinator.cachedCodeBlockTokens.size(), 1u);
+  ASSERT_EQ(coordinator.cachedCodeBlockTokens.size(), 1);
   // The caret entering the block changes the key.
-  coordinator.activeTokenIndices = {coordinator.cachedCodeBlockTokens.front().first};
+  coordinator.activeTokenIndices = {coordinator.cachedCodeBlockTokens.indexAt(0)};
   coordinator.reportCodeBlockSelections(&view, parsed.get());
   EXPECT_EQ(reports, 2);
   // Without a parse the cached blocks are always reported.

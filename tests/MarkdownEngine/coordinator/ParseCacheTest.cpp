@@ -104,10 +104,12 @@ TEST_F(ParseCacheTest, FilesTokensByKindAndSortsHighlights) {
 
   ASSERT_EQ(parsed->codeTokens.size(), 2);
   EXPECT_EQ(parsed->codeTokens[0].kind, MarkdownTokenKind::inlineCode());
-  ASSERT_EQ(parsed->codeBlockTokensWithIndices.size(), 1u);
-  EXPECT_EQ(parsed->codeBlockTokensWithIndices[0].first, 6);
+  ASSERT_EQ(parsed->codeBlockTokensWithIndices.size(), 1);
+  EXPECT_EQ(parsed->codeBlockTokensWithIndices.indexAt(0), 6);
   EXPECT_EQ(parsed->classified.code, parsed->codeTokens);
-  EXPECT_EQ(parsed->classified.codeBlock, parsed->codeBlockTokensWithIndices);
+  ASSERT_EQ(parsed->classified.codeBlock.size(), 1u);
+  EXPECT_EQ(parsed->classified.codeBlock[0].first, 6);
+  EXPECT_EQ(parsed->classified.codeBlock[0].second, parsed->codeBlockTokensWithIndices[0]);
 
   ASSERT_EQ(parsed->classified.table.size(), 1u);
   EXPECT_EQ(parsed->classified.table[0].first, 7);

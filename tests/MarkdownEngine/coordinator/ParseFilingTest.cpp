@@ -105,9 +105,9 @@ TEST_F(ParseFilingTest, ListsAfterEditsMatchAFreshParse) {
                  HighlightExtension::closingMarker(MarkdownHighlightColor::red) +
                  QStringLiteral(" ==one== ==two==\n\n- item `c`\n- item $z$\n");
   const auto first = coordinator.parseDocument(text);
-  for (const TokenList* list :
-       {&first->codeTokens, &first->latexTokens, &first->blockLatexTokens, &first->wikiLinkTokens,
-        &first->imageEmbedTokens, &first->tableTokens, &first->highlightTokens})
+  ASSERT_FALSE(first->codeTokens.isEmpty());
+  for (const TokenList* list : {&first->latexTokens, &first->blockLatexTokens, &first->wikiLinkTokens,
+                                &first->imageEmbedTokens, &first->tableTokens, &first->highlightTokens})
     ASSERT_FALSE(list->isEmpty());
   ASSERT_FALSE(first->classified.imageLink.empty());
   std::mt19937 random(7);

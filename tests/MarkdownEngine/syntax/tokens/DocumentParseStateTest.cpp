@@ -14,10 +14,7 @@ namespace nv {
 namespace {
 
 using test::describe;
-
-ExtensionRegistry registryNamed(const QString& id) {
-  return ExtensionRegistry({test::inlineExtension(id, "==", "==")}, DirectiveRegistry::empty());
-}
+using test::registryNamed;
 
 TEST(DocumentParseState, UpdateFillsTheStateAndSameTextLeavesItAlone) {
   const ExtensionRegistry registry = registryNamed("state-fill");

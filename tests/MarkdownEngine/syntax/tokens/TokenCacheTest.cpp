@@ -13,11 +13,7 @@ namespace nv {
 namespace {
 
 using test::describe;
-
-// A registry of its own, so no other test has filled the caches for it.
-ExtensionRegistry registryNamed(const QString& id) {
-  return ExtensionRegistry({test::inlineExtension(id, "==", "==")}, DirectiveRegistry::empty());
-}
+using test::registryNamed;
 
 TEST(TokenCache, SameTextTwiceReturnsTheStoredList) {
   const ExtensionRegistry registry = registryNamed("same-text");
