@@ -58,7 +58,7 @@ void findRuns(const InlineText& text, std::vector<Range>& claimed, std::vector<D
     while (end < text.count && text[end] == c) ++end;
     const Neighbour before = p > 0 ? Neighbour(text[p - 1]) : std::nullopt;
     const Neighbour after = end < text.count ? Neighbour(text[end]) : std::nullopt;
-    runs.push_back(classify(c, p, end, before, after, lineIdx));
+    append(runs, classify(c, p, end, before, after, lineIdx));
     p = end;
   }
 }
@@ -105,7 +105,7 @@ void close(std::vector<DelimRun>& runs, size_t closerIndex, OpenerClasses& class
     span.markers[1] = closing;
     span.markerCount = 2;
     span.emphasisKind = kindFor(m);
-    spans.push_back(span);
+    append(spans, span);
     opener.rightEdge -= m;
     closer.leftEdge += m;
     if (opener.remaining() == 0) classes[best][pos] = kRemoved;
