@@ -20,6 +20,7 @@ namespace {
 
 // Appends the ranges of spans[from, end) to `ranges`.
 void appendRanges(const std::vector<Span>& spans, size_t from, std::vector<Range>& ranges) {
+  if (from >= spans.size()) return;
   reserveMore(ranges, spans.size() - from);
   for (size_t k = from; k < spans.size(); ++k) ranges.push_back(spans[k].range);
 }

@@ -14,21 +14,22 @@ void InlineNode::makeWide(Range range) {
   box_->wide = std::make_unique<Wide>(Wide{range, {}, {}, {}});
 }
 
-void InlineNode::setPayload(Range first, Range second, const MarkerRanges& markers) {
+// Inline in each factory below, where the case and the markers' number are
+// known.
+[[gnu::always_inline]] inline void InlineNode::setPayload(Range range, Range first, Range second, const Range* markers,
+                                                          size_t count) {
   // Every slot's start and length in 32 bits, tested together.
   const qsizetype base = location_;
-  bool fits = !isWide() && markers.size() <= markers_.size();
-  const auto slot = [base, &fits](Range range) {
-    const qsizetype offset = range.location - base;
-    fits &= offset == int32_t(offset) && range.length == int32_t(range.length);
-    return Slot{int32_t(offset), int32_t(range.length)};
+  bool fits = length_ == range.length && count <= markers_.size();
+  const auto slot = [base, &fits](Range inner) {
+    const qsizetype offset = inner.location - base;
+    fits &= offset == int32_t(offset) && inner.length == int32_t(inner.length);
+    return Slot{int32_t(offset), int32_t(inner.length)};
   };
   const Slot firstSlot = usesFirst() ? slot(first) : Slot{};
   const Slot secondSlot = usesSecond() ? slot(second) : Slot{};
   std::array<Slot, 4> markerSlots{};
-  const Range* marker = markers.data();
-  const size_t count = fits ? markers.size() : 0;
-  for (size_t k = 0; k < count; ++k) markerSlots[k] = slot(marker[k]);
+  for (size_t k = 0; k < count && fits; ++k) markerSlots[k] = slot(markers[k]);
   if (fits) [[likely]] {
     first_ = firstSlot;
     second_ = secondSlot;
@@ -36,17 +37,22 @@ void InlineNode::setPayload(Range first, Range second, const MarkerRanges& marke
     markerCount_ = uint8_t(count);
     return;
   }
-  if (!isWide()) makeWide(Range(location_, length_));
+  makeWide(range);
   box_->wide->first = usesFirst() ? first : Range();
   box_->wide->second = usesSecond() ? second : Range();
-  box_->wide->markers = markers;
+  box_->wide->markers = MarkerRanges(markers, count);
 }
 
-InlineNode InlineNode::text(Range range) { return InlineNode(Tag::text, range); }
+InlineNode InlineNode::text(Range range) {
+  InlineNode node(Tag::text, range);
+  if (node.length_ != range.length) [[unlikely]]
+    node.makeWide(range);
+  return node;
+}
 
 InlineNode InlineNode::code(Range range, Range content) {
   InlineNode node(Tag::code, range);
-  node.setPayload(content, {}, {});
+  node.setPayload(range, content, {}, nullptr, 0);
   return node;
 }
 
@@ -54,7 +60,7 @@ InlineNode InlineNode::emphasis(EmphasisKind kind, Range range, MarkerRanges mar
                                 std::vector<InlineNode> children) {
   InlineNode node(Tag::emphasis, range);
   node.kind_ = kind;
-  node.setPayload({}, {}, markers);
+  node.setPayload(range, {}, {}, markers.data(), markers.size());
   node.children_ = std::move(children);
   return node;
 }
@@ -62,39 +68,39 @@ InlineNode InlineNode::emphasis(EmphasisKind kind, Range range, MarkerRanges mar
 InlineNode InlineNode::link(Range range, Range textRange, Range url, MarkerRanges markers,
                             std::vector<InlineNode> children) {
   InlineNode node(Tag::link, range);
-  node.setPayload(textRange, url, markers);
+  node.setPayload(range, textRange, url, markers.data(), markers.size());
   node.children_ = std::move(children);
   return node;
 }
 
 InlineNode InlineNode::image(Range range, Range alt, Range url, MarkerRanges markers) {
   InlineNode node(Tag::image, range);
-  node.setPayload(alt, url, markers);
+  node.setPayload(range, alt, url, markers.data(), markers.size());
   return node;
 }
 
 InlineNode InlineNode::wikiLink(Range range, Range name, std::optional<Range> id, MarkerRanges markers) {
   InlineNode node(Tag::wikiLink, range);
   node.hasId_ = id.has_value();
-  node.setPayload(name, id.value_or(Range()), markers);
+  node.setPayload(range, name, id.value_or(Range()), markers.data(), markers.size());
   return node;
 }
 
 InlineNode InlineNode::imageEmbed(Range range, Range target, MarkerRanges markers) {
   InlineNode node(Tag::imageEmbed, range);
-  node.setPayload(target, {}, markers);
+  node.setPayload(range, target, {}, markers.data(), markers.size());
   return node;
 }
 
 InlineNode InlineNode::inlineLatex(Range range, Range content, MarkerRanges markers) {
   InlineNode node(Tag::inlineLatex, range);
-  node.setPayload(content, {}, markers);
+  node.setPayload(range, content, {}, markers.data(), markers.size());
   return node;
 }
 
 InlineNode InlineNode::escape(Range range, Range character, Range marker) {
   InlineNode node(Tag::escape, range);
-  node.setPayload(character, marker, {});
+  node.setPayload(range, character, marker, nullptr, 0);
   return node;
 }
 
@@ -104,7 +110,7 @@ InlineNode InlineNode::ext(ExtensionInlineNode extension) {
     if (!node.box_) node.box_ = std::make_unique<Box>();
     node.box_->extensionID = std::move(extension.extensionID);
   }
-  node.setPayload(extension.contentRange, {}, extension.markers);
+  node.setPayload(extension.range, extension.contentRange, {}, extension.markers.data(), extension.markers.size());
   node.children_ = std::move(extension.children);
   return node;
 }

@@ -112,16 +112,17 @@ class InlineNode {
     std::unique_ptr<Wide> wide;
   };
 
-  InlineNode(Tag tag, platform::Range range) : tag_(tag), length_(int32_t(range.length)), location_(range.location) {
-    if (length_ != range.length) [[unlikely]]
-      makeWide(range);
-  }
-  // Moves the node's ranges into a box at full width.
+  // The range's length is cut to 32 bits: the factories keep a longer one
+  // at full width.
+  InlineNode(Tag tag, platform::Range range) : tag_(tag), length_(int32_t(range.length)), location_(range.location) {}
+  // Keeps the node's range, and from then on its other ranges, in a box at
+  // full width.
   void makeWide(platform::Range range);
   // Copies everything but the children.
   InlineNode(const InlineNode& other, PayloadOnly);
-  // The ranges the case uses; unused ones are empty.
-  void setPayload(platform::Range first, platform::Range second, const MarkerRanges& markers);
+  // The node's range and the ranges the case uses; unused ones are empty.
+  void setPayload(platform::Range range, platform::Range first, platform::Range second, const platform::Range* markers,
+                  size_t count);
   bool usesFirst() const { return tag_ != Tag::text && tag_ != Tag::emphasis; }
   // The second range; a wiki link fills it with its id.
   bool usesSecond() const { return tag_ == Tag::link || tag_ == Tag::image || tag_ == Tag::escape || hasId_; }
