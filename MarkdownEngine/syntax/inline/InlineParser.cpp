@@ -43,9 +43,15 @@ void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std
   const size_t scannedStart = spans.size();
   inlinescan::scanSpans(text, registry, claimed, spans);
   appendRanges(spans, scannedStart, claimed);
+  // Only the scanned spans can reach past the text (the other passes find
+  // theirs inside it); they still claim their ranges from emphasis. Left
+  // out here rather than after the emphasis pass, so that a long line's
+  // spans are not read once more.
+  spans.erase(
+      std::remove_if(spans.begin() + std::ptrdiff_t(scannedStart), spans.end(),
+                     [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; }),
+      spans.end());
   inlinescan::findEmphasis(text, claimed, spans, emphasis);
-
-  std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
   inlinescan::sortForAssembly(spans, text.count, order);
 }
 
