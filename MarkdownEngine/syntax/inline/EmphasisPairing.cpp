@@ -33,7 +33,7 @@ DelimRun classify(char16_t unit, qsizetype start, qsizetype end, Neighbour befor
   const bool afterPunct = isFlankPunctuation(after);
   const bool left = !afterSpace && (!afterPunct || beforeSpace || beforePunct);
   const bool right = !beforeSpace && (!beforePunct || afterSpace || afterPunct);
-  DelimRun run{unit, end - start, start, end, left, right, lineIdx};
+  DelimRun run{unit, left, right, end - start, start, end, lineIdx};
   if (unit == u'_') {
     run.canOpen = left && (!right || beforePunct);
     run.canClose = right && (!left || afterPunct);
