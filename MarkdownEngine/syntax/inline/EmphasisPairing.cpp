@@ -33,7 +33,7 @@ DelimRun classify(char16_t unit, qsizetype start, qsizetype end, Neighbour befor
   const bool afterPunct = isFlankPunctuation(after);
   const bool left = !afterSpace && (!afterPunct || beforeSpace || beforePunct);
   const bool right = !beforeSpace && (!beforePunct || afterSpace || afterPunct);
-  DelimRun run{unit, end - start, start, end, left, right, lineIdx};
+  DelimRun run{unit, left, right, end - start, start, end, lineIdx};
   if (unit == u'_') {
     run.canOpen = left && (!right || beforePunct);
     run.canClose = right && (!left || afterPunct);
@@ -58,7 +58,7 @@ void findRuns(const InlineText& text, std::vector<Range>& claimed, std::vector<D
     while (end < text.count && text[end] == c) ++end;
     const Neighbour before = p > 0 ? Neighbour(text[p - 1]) : std::nullopt;
     const Neighbour after = end < text.count ? Neighbour(text[end]) : std::nullopt;
-    runs.push_back(classify(c, p, end, before, after, lineIdx));
+    append(runs, classify(c, p, end, before, after, lineIdx));
     p = end;
   }
 }
@@ -105,7 +105,7 @@ void close(std::vector<DelimRun>& runs, size_t closerIndex, OpenerClasses& class
     span.markers[1] = closing;
     span.markerCount = 2;
     span.emphasisKind = kindFor(m);
-    spans.push_back(span);
+    append(spans, span);
     opener.rightEdge -= m;
     closer.leftEdge += m;
     if (opener.remaining() == 0) classes[best][pos] = kRemoved;

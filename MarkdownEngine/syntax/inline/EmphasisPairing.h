@@ -12,13 +12,14 @@ namespace nv::inlinescan {
 
 // One run of "*" or "_". Closing uses its units from the left, opening from
 // the right; what is left lies between leftEdge and rightEdge.
+// 40 bytes: the flags share a word with the unit.
 struct DelimRun {
   char16_t unit;
+  bool canOpen;
+  bool canClose;
   qsizetype originalLength;
   qsizetype leftEdge;
   qsizetype rightEdge;
-  bool canOpen;
-  bool canClose;
   qsizetype lineIdx;  // line feeds before the run
 
   qsizetype remaining() const { return rightEdge - leftEdge; }

@@ -11,6 +11,8 @@
 
 namespace nv {
 
+using inlinescan::append;
+using inlinescan::reserveMore;
 using inlinescan::Span;
 using platform::Range;
 
@@ -18,6 +20,8 @@ namespace {
 
 // Appends the ranges of spans[from, end) to `ranges`.
 void appendRanges(const std::vector<Span>& spans, size_t from, std::vector<Range>& ranges) {
+  if (from >= spans.size()) return;
+  reserveMore(ranges, spans.size() - from);
   for (size_t k = from; k < spans.size(); ++k) ranges.push_back(spans[k].range);
 }
 
@@ -39,9 +43,15 @@ void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std
   const size_t scannedStart = spans.size();
   inlinescan::scanSpans(text, registry, claimed, spans);
   appendRanges(spans, scannedStart, claimed);
+  // Only the scanned spans can reach past the text (the other passes find
+  // theirs inside it); they still claim their ranges from emphasis. Left
+  // out here rather than after the emphasis pass, so that a long line's
+  // spans are not read once more.
+  spans.erase(
+      std::remove_if(spans.begin() + std::ptrdiff_t(scannedStart), spans.end(),
+                     [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; }),
+      spans.end());
   inlinescan::findEmphasis(text, claimed, spans, emphasis);
-
-  std::erase_if(spans, [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; });
   inlinescan::sortForAssembly(spans, text.count, order);
 }
 
@@ -75,8 +85,8 @@ class InlineTreeAssembly {
         collectSpans(job.text, registry, scratch.spans, scratch.claimed, scratch.backticks, scratch.emphasis,
                      scratch.order);
         // Only the outermost list can be one the caller reuses.
-        markupNodes += assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames, scratch.nested,
-                                *job.destination, exact || job.depth > 0);
+        markupNodes += assemble(scratch.spans, job.text.count, job.shift, subTexts, scratch.frames, scratch.waiting,
+                                scratch.nested, *job.destination, exact || job.depth > 0);
         // The destination is final now, so its nodes stay where they are
         // while their own children are filled in.
         if (!subTexts.empty()) {
@@ -105,7 +115,16 @@ class InlineTreeAssembly {
     qsizetype end;
     qsizetype cursor;
     size_t owner;  // the emphasis span whose children these are
-    size_t base;   // where its nodes start in the list of nested nodes
+    size_t base;   // where its children start in the waiting list
+  };
+
+  // A child of open emphasis: the bounds of a text node, unshifted, or,
+  // with a negative start, the next of the level's nodes waiting in the
+  // list of nested nodes. Most children of a deep nest are text, which
+  // waits in these 16 bytes instead of a node's 160.
+  struct Waiting {
+    qsizetype start;
+    qsizetype end;
   };
 
   // The span, range and frame lists, kept per thread between parses so that
@@ -117,6 +136,7 @@ class InlineTreeAssembly {
     std::vector<Range> claimed;
     std::vector<inlinescan::BacktickRun> backticks;
     std::vector<Frame> frames;
+    std::vector<Waiting> waiting;
     std::vector<InlineNode> nested;
     std::vector<uint32_t> order;
     inlinescan::EmphasisLists emphasis;
@@ -126,6 +146,7 @@ class InlineTreeAssembly {
       inlinescan::settleScratch(claimed);
       inlinescan::settleScratch(backticks);
       inlinescan::settleScratch(frames);
+      inlinescan::settleScratch(waiting);
       inlinescan::settleScratch(nested);
       inlinescan::settleScratch(order);
       inlinescan::settleScratch(emphasis);
@@ -183,15 +204,16 @@ class InlineTreeAssembly {
   // between its markers. Spans inside an emitted node that it does not take
   // as children are dropped. A span that starts inside a node and ends after
   // it (interleaved emphasis) becomes that node's next sibling.
-  // They go to `nodes`, which is empty. The nodes of open emphasis wait on
-  // `nested`, each level's after its parent's, and move to a list of their
-  // exact size when it closes, so no list grows by copying its nodes.
-  // `frames` and `nested` are lists to work in. Returns how many of the
-  // nodes are not plain text.
+  // They go to `nodes`, which is empty. The children of open emphasis wait
+  // on `waiting` (their other nodes on `nested`), each level's after its
+  // parent's, and are made into a list of their exact size when it closes,
+  // so no list grows by copying its nodes. `frames`, `waiting` and `nested`
+  // are lists to work in. Returns how many of the nodes are not plain text.
   static size_t assemble(const std::vector<Span>& spans, qsizetype n, qsizetype shift, std::vector<Range>& subTexts,
-                         std::vector<Frame>& frames, std::vector<InlineNode>& nested, std::vector<InlineNode>& nodes,
-                         bool exact) {
+                         std::vector<Frame>& frames, std::vector<Waiting>& waiting, std::vector<InlineNode>& nested,
+                         std::vector<InlineNode>& nodes, bool exact) {
     frames.clear();
+    waiting.clear();
     nested.clear();
     frames.push_back(Frame{0, n, 0, 0, 0});
     // Exactly the outermost list's size where it is kept as long as its
@@ -210,33 +232,45 @@ class InlineTreeAssembly {
       frame.cursor = span.range.end();
     };
 
+    // A child of the innermost level: straight into `nodes` at the outermost.
+    const auto addText = [&](qsizetype start, qsizetype end) {
+      if (frames.size() == 1) {
+        append(nodes, InlineNode::text(Range::fromBounds(start, end).shifted(shift)));
+      } else {
+        append(waiting, Waiting{start, end});
+      }
+    };
+    const auto addNode = [&](InlineNode&& node) -> InlineNode& {
+      if (frames.size() == 1) {
+        append(nodes, std::move(node));
+        return nodes.back();
+      }
+      append(waiting, Waiting{-1, 0});
+      append(nested, std::move(node));
+      return nested.back();
+    };
+
     for (;;) {
       Frame& frame = frames.back();
-      std::vector<InlineNode>& list = frames.size() == 1 ? nodes : nested;
       if (index < spans.size() && spans[index].range.location >= frame.start && spans[index].range.end() <= frame.end) {
         const size_t spanIndex = index++;
         const Span& span = spans[spanIndex];
-        if (frame.cursor < span.range.location) {
-          list.push_back(InlineNode::text(Range::fromBounds(frame.cursor, span.range.location).shifted(shift)));
-        }
+        if (frame.cursor < span.range.location) addText(frame.cursor, span.range.location);
         if (span.kind == Span::Kind::emphasis) {
           const qsizetype inner = span.markers[0].end();
-          frames.push_back(Frame{inner, span.markers[1].location, inner, spanIndex, nested.size()});
+          append(frames, Frame{inner, span.markers[1].location, inner, spanIndex, waiting.size()});
           continue;
         }
         Range subText;
-        list.push_back(leafNode(span, shift, subText));
+        const InlineNode& node = addNode(leafNode(span, shift, subText));
         ++markupNodes;
         // One entry per node that forEachPendingNode visits, in its order.
-        const InlineNode::Tag tag = list.back().tag_;
-        if (tag == InlineNode::Tag::link || tag == InlineNode::Tag::ext) subTexts.push_back(subText);
+        if (node.tag_ == InlineNode::Tag::link || node.tag_ == InlineNode::Tag::ext) subTexts.push_back(subText);
         finishSpan(frame, span);
         continue;
       }
 
-      if (frame.cursor < frame.end) {
-        list.push_back(InlineNode::text(Range::fromBounds(frame.cursor, frame.end).shifted(shift)));
-      }
+      if (frame.cursor < frame.end) addText(frame.cursor, frame.end);
       if (frames.size() == 1) {
         Q_ASSERT(!exact || nodes.size() == nodes.capacity());
         frames.clear();
@@ -244,16 +278,36 @@ class InlineTreeAssembly {
       }
       const Frame done = frame;
       frames.pop_back();
-      const auto first = nested.begin() + std::ptrdiff_t(done.base);
-      std::vector<InlineNode> children(std::make_move_iterator(first), std::make_move_iterator(nested.end()));
-      nested.erase(first, nested.end());
+      std::vector<InlineNode> children = takeWaiting(waiting, done.base, nested, shift);
       const Span& span = spans[done.owner];
-      (frames.size() == 1 ? nodes : nested)
-          .push_back(InlineNode::emphasis(span.emphasisKind, span.range.shifted(shift), shiftedMarkers(span, shift),
-                                          std::move(children)));
+      addNode(InlineNode::emphasis(span.emphasisKind, span.range.shifted(shift), shiftedMarkers(span, shift),
+                                   std::move(children)));
       ++markupNodes;
       finishSpan(frames.back(), span);
     }
+  }
+
+  // The children waiting from `base` on, made into a list of their number;
+  // they leave `waiting` and `nested`.
+  static std::vector<InlineNode> takeWaiting(std::vector<Waiting>& waiting, size_t base,
+                                             std::vector<InlineNode>& nested, qsizetype shift) {
+    size_t fromNested = 0;
+    for (size_t k = base; k < waiting.size(); ++k) fromNested += waiting[k].start < 0 ? 1 : 0;
+    const size_t firstNested = nested.size() - fromNested;
+    std::vector<InlineNode> children;
+    children.reserve(waiting.size() - base);
+    size_t next = firstNested;
+    for (size_t k = base; k < waiting.size(); ++k) {
+      const Waiting child = waiting[k];
+      if (child.start < 0) {
+        children.push_back(std::move(nested[next++]));
+      } else {
+        children.push_back(InlineNode::text(Range::fromBounds(child.start, child.end).shifted(shift)));
+      }
+    }
+    nested.erase(nested.begin() + std::ptrdiff_t(firstNested), nested.end());
+    waiting.resize(base);
+    return children;
   }
 
   // How many nodes assemble puts in the outermost list: a span there takes

@@ -4,13 +4,11 @@
 // pieces are assembled into nodes. The payload slots mean what the
 // corresponding InlineNode case's payloads mean.
 #include <QString>
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "MarkdownEngine/syntax/model/EmphasisKind.h"
-#include "Platform/runtime/HugePages.h"
 #include "Platform/text/Range.h"
 
 namespace nv::inlinescan {
@@ -46,14 +44,5 @@ struct Span {
   std::array<platform::Range, 4> markers{};
   QString extensionID;  // ext
 };
-
-// Room for `more` spans after those in `spans`, growing by at least double
-// so that each pass over a text may ask without copying the list each time.
-inline void reserveMore(std::vector<Span>& spans, size_t more) {
-  const size_t wanted = spans.size() + more;
-  if (wanted <= spans.capacity()) return;
-  spans.reserve(std::max(wanted, 2 * spans.capacity()));
-  platform::adviseHugePages(spans.data(), spans.capacity() * sizeof(Span));
-}
 
 }  // namespace nv::inlinescan

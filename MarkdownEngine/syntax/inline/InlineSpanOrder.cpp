@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 
+#include "MarkdownEngine/syntax/inline/InlineScratch.h"
 #include "MarkdownEngine/syntax/scan/SmallStableSort.h"
 
 namespace nv::inlinescan {
@@ -76,7 +77,9 @@ void sortForAssembly(std::vector<Span>& spans, qsizetype textLength, std::vector
     return;
   }
   const size_t counts = size_t(textLength) + 2;
-  work.resize(counts + 2 * spans.size());
+  const size_t size = counts + 2 * spans.size();
+  if (size > work.size()) reserveMore(work, size - work.size());
+  work.resize(size);
   const std::span<uint32_t> locations(work.data() + counts, spans.size());
   const std::span<uint32_t> order(work.data() + counts + spans.size(), spans.size());
   assemblyOrder(spans, std::span(work.data(), counts), locations, order);

@@ -8,6 +8,7 @@
 
 #include "MarkdownEngine/syntax/inline/DirectiveScanner.h"
 #include "MarkdownEngine/syntax/inline/InlineMathContent.h"
+#include "MarkdownEngine/syntax/inline/InlineScratch.h"
 #include "MarkdownEngine/syntax/scan/InlineCharacters.h"
 #include "MarkdownEngine/syntax/scan/RangeCursor.h"
 #include "Platform/text/UnitSearch.h"
@@ -308,7 +309,7 @@ void findEscapes(const InlineText& text, std::vector<Range>& codeRanges, std::ve
     i = backslash.find(text.chars, i, text.count - 1);
     if (i + 1 >= text.count) break;
     if (!cursor.isOccupied(i) && isAsciiPunctuation(text[i + 1])) {
-      spans.push_back(makeSpan(Span::Kind::escape, Range(i, 2), Range(i + 1, 1), Range(i, 1), {}));
+      append(spans, makeSpan(Span::Kind::escape, Range(i, 2), Range(i + 1, 1), Range(i, 1), {}));
       i += 2;
     } else {
       ++i;
@@ -347,7 +348,7 @@ void scanSpans(const InlineText& text, const ExtensionRegistry& registry, std::v
       continue;
     }
     i = span->range.end();
-    spans.push_back(std::move(*span));
+    append(spans, std::move(*span));
   }
 }
 

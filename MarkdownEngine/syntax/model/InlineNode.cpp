@@ -9,11 +9,50 @@ namespace nv {
 
 using platform::Range;
 
-InlineNode InlineNode::text(Range range) { return InlineNode(Tag::text, range); }
+void InlineNode::makeWide(Range range) {
+  if (!box_) box_ = std::make_unique<Box>();
+  box_->wide = std::make_unique<Wide>(Wide{range, {}, {}, {}});
+}
+
+// Inline in each factory below, where the case and the markers' number are
+// known.
+[[gnu::always_inline]] inline void InlineNode::setPayload(Range range, Range first, Range second, const Range* markers,
+                                                          size_t count) {
+  // Every slot's start and length in 32 bits, tested together.
+  const qsizetype base = location_;
+  bool fits = length_ == range.length && count <= markers_.size();
+  const auto slot = [base, &fits](Range inner) {
+    const qsizetype offset = inner.location - base;
+    fits &= offset == int32_t(offset) && inner.length == int32_t(inner.length);
+    return Slot{int32_t(offset), int32_t(inner.length)};
+  };
+  const Slot firstSlot = usesFirst() ? slot(first) : Slot{};
+  const Slot secondSlot = usesSecond() ? slot(second) : Slot{};
+  std::array<Slot, 4> markerSlots{};
+  for (size_t k = 0; k < count && fits; ++k) markerSlots[k] = slot(markers[k]);
+  if (fits) [[likely]] {
+    first_ = firstSlot;
+    second_ = secondSlot;
+    markers_ = markerSlots;
+    markerCount_ = uint8_t(count);
+    return;
+  }
+  makeWide(range);
+  box_->wide->first = usesFirst() ? first : Range();
+  box_->wide->second = usesSecond() ? second : Range();
+  box_->wide->markers = MarkerRanges(markers, count);
+}
+
+InlineNode InlineNode::text(Range range) {
+  InlineNode node(Tag::text, range);
+  if (node.length_ != range.length) [[unlikely]]
+    node.makeWide(range);
+  return node;
+}
 
 InlineNode InlineNode::code(Range range, Range content) {
   InlineNode node(Tag::code, range);
-  node.first_ = content;
+  node.setPayload(range, content, {}, nullptr, 0);
   return node;
 }
 
@@ -21,7 +60,7 @@ InlineNode InlineNode::emphasis(EmphasisKind kind, Range range, MarkerRanges mar
                                 std::vector<InlineNode> children) {
   InlineNode node(Tag::emphasis, range);
   node.kind_ = kind;
-  node.markers_ = std::move(markers);
+  node.setPayload(range, {}, {}, markers.data(), markers.size());
   node.children_ = std::move(children);
   return node;
 }
@@ -29,83 +68,88 @@ InlineNode InlineNode::emphasis(EmphasisKind kind, Range range, MarkerRanges mar
 InlineNode InlineNode::link(Range range, Range textRange, Range url, MarkerRanges markers,
                             std::vector<InlineNode> children) {
   InlineNode node(Tag::link, range);
-  node.first_ = textRange;
-  node.second_ = url;
-  node.markers_ = std::move(markers);
+  node.setPayload(range, textRange, url, markers.data(), markers.size());
   node.children_ = std::move(children);
   return node;
 }
 
 InlineNode InlineNode::image(Range range, Range alt, Range url, MarkerRanges markers) {
   InlineNode node(Tag::image, range);
-  node.first_ = alt;
-  node.second_ = url;
-  node.markers_ = std::move(markers);
+  node.setPayload(range, alt, url, markers.data(), markers.size());
   return node;
 }
 
 InlineNode InlineNode::wikiLink(Range range, Range name, std::optional<Range> id, MarkerRanges markers) {
   InlineNode node(Tag::wikiLink, range);
-  node.first_ = name;
-  if (id) {
-    node.second_ = *id;
-    node.hasId_ = true;
-  }
-  node.markers_ = std::move(markers);
+  node.hasId_ = id.has_value();
+  node.setPayload(range, name, id.value_or(Range()), markers.data(), markers.size());
   return node;
 }
 
 InlineNode InlineNode::imageEmbed(Range range, Range target, MarkerRanges markers) {
   InlineNode node(Tag::imageEmbed, range);
-  node.first_ = target;
-  node.markers_ = std::move(markers);
+  node.setPayload(range, target, {}, markers.data(), markers.size());
   return node;
 }
 
 InlineNode InlineNode::inlineLatex(Range range, Range content, MarkerRanges markers) {
   InlineNode node(Tag::inlineLatex, range);
-  node.first_ = content;
-  node.markers_ = std::move(markers);
+  node.setPayload(range, content, {}, markers.data(), markers.size());
   return node;
 }
 
 InlineNode InlineNode::escape(Range range, Range character, Range marker) {
   InlineNode node(Tag::escape, range);
-  node.first_ = character;
-  node.second_ = marker;
+  node.setPayload(range, character, marker, nullptr, 0);
   return node;
 }
 
 InlineNode InlineNode::ext(ExtensionInlineNode extension) {
   InlineNode node(Tag::ext, extension.range);
-  if (!extension.extensionID.isEmpty()) node.extensionID_ = std::make_unique<QString>(std::move(extension.extensionID));
-  node.first_ = extension.contentRange;
-  node.markers_ = std::move(extension.markers);
+  if (!extension.extensionID.isEmpty()) {
+    if (!node.box_) node.box_ = std::make_unique<Box>();
+    node.box_->extensionID = std::move(extension.extensionID);
+  }
+  node.setPayload(extension.range, extension.contentRange, {}, extension.markers.data(), extension.markers.size());
   node.children_ = std::move(extension.children);
   return node;
 }
 
-std::optional<Range> InlineNode::id() const { return hasId_ ? std::optional(second_) : std::nullopt; }
+std::optional<Range> InlineNode::id() const { return hasId_ ? std::optional(storedSecond()) : std::nullopt; }
 
 const QString& InlineNode::extensionID() const {
-  if (extensionID_) return *extensionID_;
+  if (box_) return box_->extensionID;
   static const QString none;
   return none;
 }
 
+MarkerRanges InlineNode::markers() const {
+  if (isWide()) return box_->wide->markers;
+  std::array<Range, 4> ranges;
+  for (size_t k = 0; k < markerCount_; ++k) ranges[k] = at(markers_[k]);
+  return MarkerRanges(ranges.data(), markerCount_);
+}
+
 ExtensionInlineNode InlineNode::extension() const {
-  return ExtensionInlineNode{extensionID(), range_, first_, markers_, children_};
+  return ExtensionInlineNode{extensionID(), range(), first(), markers(), children_};
 }
 
 InlineNode::InlineNode(const InlineNode& other, PayloadOnly)
     : tag_(other.tag_),
       hasId_(other.hasId_),
       kind_(other.kind_),
-      range_(other.range_),
+      markerCount_(other.markerCount_),
+      length_(other.length_),
+      location_(other.location_),
       first_(other.first_),
       second_(other.second_),
-      markers_(other.markers_),
-      extensionID_(other.extensionID_ ? std::make_unique<QString>(*other.extensionID_) : nullptr) {}
+      markers_(other.markers_) {
+  if (other.box_) {
+    box_ = std::make_unique<Box>();
+    box_->extensionID = other.box_->extensionID;
+    if (other.box_->wide) box_->wide = std::make_unique<Wide>(*other.box_->wide);
+  }
+}
 
 InlineNode::InlineNode(const InlineNode& other) : InlineNode(other, PayloadOnly{}) {
   // Level by level: each copied vector is filled once and never grows again,
@@ -132,13 +176,15 @@ InlineNode& InlineNode::operator=(InlineNode&& other) noexcept {
   // Take `other` first: it may be one of this node's own descendants.
   InlineNode taken(std::move(other));
   std::swap(tag_, taken.tag_);
+  std::swap(hasId_, taken.hasId_);
   std::swap(kind_, taken.kind_);
-  std::swap(range_, taken.range_);
+  std::swap(markerCount_, taken.markerCount_);
+  std::swap(length_, taken.length_);
+  std::swap(location_, taken.location_);
   std::swap(first_, taken.first_);
   std::swap(second_, taken.second_);
-  std::swap(hasId_, taken.hasId_);
-  markers_.swap(taken.markers_);
-  extensionID_.swap(taken.extensionID_);
+  std::swap(markers_, taken.markers_);
+  box_.swap(taken.box_);
   children_.swap(taken.children_);
   return *this;  // `taken` now holds the old tree and takes it down iteratively
 }
@@ -162,8 +208,8 @@ void InlineNode::releaseChildren() {
 }
 
 bool InlineNode::samePayload(const InlineNode& other) const {
-  return tag_ == other.tag_ && kind_ == other.kind_ && range_ == other.range_ && first_ == other.first_ &&
-         second_ == other.second_ && hasId_ == other.hasId_ && markers_ == other.markers_ &&
+  return tag_ == other.tag_ && kind_ == other.kind_ && range() == other.range() && first() == other.first() &&
+         storedSecond() == other.storedSecond() && hasId_ == other.hasId_ && markers() == other.markers() &&
          extensionID() == other.extensionID() && children_.size() == other.children_.size();
 }
 
@@ -179,23 +225,24 @@ bool operator==(const InlineNode& a, const InlineNode& b) {
 }
 
 void InlineNode::shiftInPlace(qsizetype delta) {
-  if (tag_ == Tag::text) {  // the most common node: no other slot, no children
-    range_ = range_.shifted(delta);
+  if (children_.empty() && !isWide()) {  // most nodes: no children, no box to move
+    location_ += delta;
     return;
   }
   std::vector<InlineNode*> pending{this};
   while (!pending.empty()) {
     InlineNode* node = pending.back();
     pending.pop_back();
-    node->range_ = node->range_.shifted(delta);
-    // Only the slots the case uses: unused ones stay empty at 0 so that
-    // equal nodes stay equal.
-    const Tag tag = node->tag_;
-    if (tag != Tag::text && tag != Tag::emphasis) node->first_ = node->first_.shifted(delta);
-    if (tag == Tag::link || tag == Tag::image || tag == Tag::escape || node->hasId_) {
-      node->second_ = node->second_.shifted(delta);
+    // The slots are kept from the node's start, so they move with it.
+    node->location_ += delta;
+    if (node->isWide()) {
+      Wide& wide = *node->box_->wide;
+      wide.range = wide.range.shifted(delta);
+      // Only the ranges the case uses: unused ones stay empty at 0.
+      if (node->usesFirst()) wide.first = wide.first.shifted(delta);
+      if (node->usesSecond()) wide.second = wide.second.shifted(delta);
+      for (Range& marker : wide.markers) marker = marker.shifted(delta);
     }
-    for (Range& marker : node->markers_) marker = marker.shifted(delta);
     for (InlineNode& child : node->children_) pending.push_back(&child);
   }
 }

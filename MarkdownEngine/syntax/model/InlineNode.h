@@ -9,6 +9,7 @@
 // comparing, shifting and destroying a tree walk it with an explicit stack
 // instead of recursing.
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -59,23 +60,23 @@ class InlineNode {
 
   Tag tag() const { return tag_; }
   // The whole node, every case.
-  platform::Range range() const { return range_; }
+  platform::Range range() const { return box_ && box_->wide ? box_->wide->range : platform::Range(location_, length_); }
 
   // Each payload below belongs to the cases named with it; other cases
   // answer an empty range, no id, no markers or no children.
-  EmphasisKind kind() const { return kind_; }              // emphasis
-  platform::Range content() const { return first_; }       // code, inlineLatex
-  platform::Range textRange() const { return first_; }     // link
-  platform::Range alt() const { return first_; }           // image
-  platform::Range name() const { return first_; }          // wikiLink
-  platform::Range target() const { return first_; }        // imageEmbed
-  platform::Range character() const { return first_; }     // escape
-  platform::Range contentRange() const { return first_; }  // ext
-  platform::Range url() const { return second(); }         // link, image
-  platform::Range marker() const { return second(); }      // escape
-  std::optional<platform::Range> id() const;               // wikiLink
-  const QString& extensionID() const;                      // ext
-  const MarkerRanges& markers() const { return markers_; }
+  EmphasisKind kind() const { return kind_; }               // emphasis
+  platform::Range content() const { return first(); }       // code, inlineLatex
+  platform::Range textRange() const { return first(); }     // link
+  platform::Range alt() const { return first(); }           // image
+  platform::Range name() const { return first(); }          // wikiLink
+  platform::Range target() const { return first(); }        // imageEmbed
+  platform::Range character() const { return first(); }     // escape
+  platform::Range contentRange() const { return first(); }  // ext
+  platform::Range url() const { return second(); }          // link, image
+  platform::Range marker() const { return second(); }       // escape
+  std::optional<platform::Range> id() const;                // wikiLink
+  const QString& extensionID() const;                       // ext
+  MarkerRanges markers() const;
   // emphasis, link, ext
   const std::vector<InlineNode>& children() const { return children_; }
   // The ext payload as a value (its children copied).
@@ -92,29 +93,71 @@ class InlineNode {
   friend class InlineTreeAssembly;
   struct PayloadOnly {};
 
-  InlineNode(Tag tag, platform::Range range) : tag_(tag), range_(range) {}
+  // A range inside the node, from where the node starts.
+  struct Slot {
+    int32_t offset = 0;
+    int32_t length = 0;
+  };
+  // The payload of a node whose ranges do not fit the slots (a text past
+  // 2 GiB units, more than four markers), at full width.
+  struct Wide {
+    platform::Range range;
+    platform::Range first;
+    platform::Range second;
+    MarkerRanges markers;
+  };
+  // What few nodes carry: an extension's id, a payload at full width.
+  struct Box {
+    QString extensionID;
+    std::unique_ptr<Wide> wide;
+  };
+
+  // The range's length is cut to 32 bits: the factories keep a longer one
+  // at full width.
+  InlineNode(Tag tag, platform::Range range) : tag_(tag), length_(int32_t(range.length)), location_(range.location) {}
+  // Keeps the node's range, and from then on its other ranges, in a box at
+  // full width.
+  void makeWide(platform::Range range);
   // Copies everything but the children.
   InlineNode(const InlineNode& other, PayloadOnly);
-  // The second range, which a wiki link fills with its id.
-  platform::Range second() const { return tag_ == Tag::wikiLink ? platform::Range() : second_; }
+  // The node's range and the ranges the case uses; unused ones are empty.
+  void setPayload(platform::Range range, platform::Range first, platform::Range second, const platform::Range* markers,
+                  size_t count);
+  bool usesFirst() const { return tag_ != Tag::text && tag_ != Tag::emphasis; }
+  // The second range; a wiki link fills it with its id.
+  bool usesSecond() const { return tag_ == Tag::link || tag_ == Tag::image || tag_ == Tag::escape || hasId_; }
+  bool isWide() const { return box_ && box_->wide; }
+  platform::Range at(Slot slot) const { return platform::Range(location_ + slot.offset, slot.length); }
+  platform::Range first() const {
+    if (!usesFirst()) return {};
+    return isWide() ? box_->wide->first : at(first_);
+  }
+  platform::Range storedSecond() const {
+    if (!usesSecond()) return {};
+    return isWide() ? box_->wide->second : at(second_);
+  }
+  platform::Range second() const { return tag_ == Tag::wikiLink ? platform::Range() : storedSecond(); }
   void shiftInPlace(qsizetype delta);
   // Takes the tree below this node down without recursing.
   void releaseChildren();
   bool samePayload(const InlineNode& other) const;
 
-  // 160 bytes: a long line holds hundreds of thousands of nodes, so the
-  // payloads of the rarer cases share slots. A wiki link's id takes the
-  // second range (its flag beside the tag); an extension's id, the rarest
-  // payload, is kept apart.
+  // 96 bytes: a long line holds hundreds of thousands of nodes, each
+  // written once and read by every walk, so the ranges inside a node are
+  // kept from its start in 32 bits (moving a node moves them all), the
+  // fields every walk reads come first, and the rare payloads (an
+  // extension's id, ranges too far apart for the slots) live in a box.
   Tag tag_;
   bool hasId_ = false;
   EmphasisKind kind_ = EmphasisKind::italic;
-  platform::Range range_;
-  platform::Range first_;
-  platform::Range second_;
-  MarkerRanges markers_;
-  std::unique_ptr<QString> extensionID_;
+  uint8_t markerCount_ = 0;
+  int32_t length_ = 0;
+  qsizetype location_ = 0;
   std::vector<InlineNode> children_;
+  Slot first_;
+  Slot second_;
+  std::array<Slot, 4> markers_{};
+  std::unique_ptr<Box> box_;
 };
 
 // A span of a syntax extension or an inline directive.

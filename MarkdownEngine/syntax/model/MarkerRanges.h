@@ -27,6 +27,7 @@ class MarkerRanges {
   MarkerRanges(std::initializer_list<platform::Range> ranges) { assign(ranges.begin(), ranges.size()); }
   // Implicit: callers hand over marker lists as vectors.
   MarkerRanges(const std::vector<platform::Range>& ranges) { assign(ranges.data(), ranges.size()); }
+  MarkerRanges(const platform::Range* ranges, size_t count) { assign(ranges, count); }
   MarkerRanges(const MarkerRanges& other) { assign(other.data(), other.size_); }
   MarkerRanges(MarkerRanges&& other) noexcept { take(other); }
   MarkerRanges& operator=(const MarkerRanges& other) {

@@ -21,6 +21,10 @@ void append(TokenList& tokens, MarkdownTokenKind kind, const InlineNode& node, R
   tokens.emplaceBack(std::move(kind), node.range(), content, node.markers(), std::nullopt);
 }
 
+void append(TokenList& tokens, MarkdownTokenKind kind, const InlineNode& node, Range content, MarkerRanges&& markers) {
+  tokens.emplaceBack(std::move(kind), node.range(), content, std::move(markers), std::nullopt);
+}
+
 // Appends the token of `node`, made in its place in the list; plain text
 // has none.
 void appendTokenOf(const InlineNode& node, TokenList& tokens) {
@@ -37,16 +41,16 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
       return;
     }
     case NodeTag::emphasis: {
-      const auto& markers = node.markers();
+      MarkerRanges markers = node.markers();
       const Range content =
           markers.size() >= 2 ? Range::fromBounds(markers[0].end(), markers[1].location) : node.range();
       switch (node.kind()) {
         case EmphasisKind::italic:
-          return append(tokens, MarkdownTokenKind::italic(), node, content);
+          return append(tokens, MarkdownTokenKind::italic(), node, content, std::move(markers));
         case EmphasisKind::bold:
-          return append(tokens, MarkdownTokenKind::bold(), node, content);
+          return append(tokens, MarkdownTokenKind::bold(), node, content, std::move(markers));
         case EmphasisKind::boldItalic:
-          return append(tokens, MarkdownTokenKind::boldItalic(), node, content);
+          return append(tokens, MarkdownTokenKind::boldItalic(), node, content, std::move(markers));
       }
       return;
     }

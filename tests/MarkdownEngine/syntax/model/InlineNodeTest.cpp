@@ -98,5 +98,39 @@ TEST(InlineNode, ValueSemantics) {
                 "mark", Range(10, 5), Range(12, 1), {Range(10, 2), Range(13, 2)}, {InlineNode::text(Range(12, 1))}}));
 }
 
+// Nodes keep their inner ranges in 32 bits from their start; what does not
+// fit (a node past 2^31 units, an address far from its link, a fifth
+// marker) is kept at full width and reads, moves and compares the same.
+TEST(InlineNode, RangesPastThirtyTwoBits) {
+  constexpr qsizetype far = qsizetype(1) << 40;
+  const InlineNode text = InlineNode::text(Range(3, far));
+  EXPECT_EQ(text.range(), Range(3, far));
+  EXPECT_EQ(text.shifted(far), InlineNode::text(Range(far + 3, far)));
+
+  const MarkerRanges markers{Range(far, 1), Range(far + 2, 1), Range(far + 3, 1), Range(far + 9, 1)};
+  const InlineNode link = InlineNode::link(Range(far, 10), Range(far + 1, 1), Range(2, far), markers,
+                                           {InlineNode::text(Range(far + 1, 1))});
+  EXPECT_EQ(link.range(), Range(far, 10));
+  EXPECT_EQ(link.textRange(), Range(far + 1, 1));
+  EXPECT_EQ(link.url(), Range(2, far));
+  EXPECT_EQ(link.markers(), markers);
+  const InlineNode copy = link;
+  EXPECT_EQ(copy, link);
+  // Shifted back near the start, the address still lies 2^40 away.
+  EXPECT_EQ(link.shifted(-far),
+            InlineNode::link(Range(0, 10), Range(1, 1), Range(2 - far, far),
+                             {Range(0, 1), Range(2, 1), Range(3, 1), Range(9, 1)}, {InlineNode::text(Range(1, 1))}));
+  // The same ranges near the start fit: equal nodes either way.
+  EXPECT_EQ(InlineNode::code(Range(far, 4), Range(far + 1, 2)).shifted(-far),
+            InlineNode::code(Range(0, 4), Range(1, 2)));
+
+  const ExtensionInlineNode five{
+      "mark", Range(0, 9), Range(2, 1), {Range(0, 1), Range(1, 1), Range(3, 2), Range(5, 2), Range(8, 1)}, {}};
+  const InlineNode ext = InlineNode::ext(five);
+  EXPECT_EQ(ext.extension(), five);
+  EXPECT_EQ(ext.shifted(far).shifted(-far), ext);
+  EXPECT_NE(ext.shifted(1), ext);
+}
+
 }  // namespace
 }  // namespace nv
