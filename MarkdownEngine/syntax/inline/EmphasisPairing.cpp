@@ -100,12 +100,7 @@ void close(std::vector<DelimRun>& runs, size_t closerIndex, OpenerClasses& class
     const qsizetype m = std::min({opener.remaining(), closer.remaining(), qsizetype(3)});
     const Range open(opener.rightEdge - m, m);
     const Range closing(closer.leftEdge, m);
-    Span span{Span::Kind::emphasis, Range::fromBounds(open.location, closing.end())};
-    span.markers[0] = open;
-    span.markers[1] = closing;
-    span.markerCount = 2;
-    span.emphasisKind = kindFor(m);
-    append(spans, span);
+    append(spans, Span::emphasis(kindFor(m), open, closing));
     opener.rightEdge -= m;
     closer.leftEdge += m;
     if (opener.remaining() == 0) classes[best][pos] = kRemoved;

@@ -22,7 +22,7 @@ namespace {
 void appendRanges(const std::vector<Span>& spans, size_t from, std::vector<Range>& ranges) {
   if (from >= spans.size()) return;
   reserveMore(ranges, spans.size() - from);
-  for (size_t k = from; k < spans.size(); ++k) ranges.push_back(spans[k].range);
+  for (size_t k = from; k < spans.size(); ++k) ranges.push_back(spans[k].range());
 }
 
 // Every pass over one text, its spans sorted for assembly: by location, the
@@ -49,7 +49,7 @@ void collectSpans(const InlineText& text, const ExtensionRegistry& registry, std
   // spans are not read once more.
   spans.erase(
       std::remove_if(spans.begin() + std::ptrdiff_t(scannedStart), spans.end(),
-                     [&](const Span& span) { return span.range.location < 0 || span.range.end() > text.count; }),
+                     [&](const Span& span) { return span.range().location < 0 || span.range().end() > text.count; }),
       spans.end());
   inlinescan::findEmphasis(text, claimed, spans, emphasis);
   inlinescan::sortForAssembly(spans, text.count, order);
@@ -164,27 +164,28 @@ class InlineTreeAssembly {
 
   static MarkerRanges shiftedMarkers(const Span& span, qsizetype shift) {
     MarkerRanges markers;
-    for (int k = 0; k < span.markerCount; ++k) markers.push_back(span.markers[size_t(k)].shifted(shift));
+    for (int k = 0; k < span.markerCount(); ++k) markers.push_back(span.marker(k).shifted(shift));
     return markers;
   }
 
   // The node of a span other than emphasis. Links and extension spans get
   // their children later, from a parse of `subText` (not found: none).
   static InlineNode leafNode(const Span& span, qsizetype shift, Range& subText) {
-    const Range range = span.range.shifted(shift);
-    const Range first = span.first.shifted(shift);
-    const Range second = span.second.shifted(shift);
+    const Range range = span.range().shifted(shift);
+    const Range first = span.first().shifted(shift);
+    const Range second = span.second().shifted(shift);
     subText = Range::notFound();
-    switch (span.kind) {
+    switch (span.kind()) {
       case Span::Kind::code:
         return InlineNode::code(range, first);
       case Span::Kind::link:
-        subText = span.first;
+        subText = span.first();
         return InlineNode::link(range, first, second, shiftedMarkers(span, shift), {});
       case Span::Kind::image:
         return InlineNode::image(range, first, second, shiftedMarkers(span, shift));
       case Span::Kind::wikiLink:
-        return InlineNode::wikiLink(range, first, span.hasId ? std::optional(span.second.shifted(shift)) : std::nullopt,
+        return InlineNode::wikiLink(range, first,
+                                    span.hasId() ? std::optional(span.second().shifted(shift)) : std::nullopt,
                                     shiftedMarkers(span, shift));
       case Span::Kind::imageEmbed:
         return InlineNode::imageEmbed(range, first, shiftedMarkers(span, shift));
@@ -196,8 +197,8 @@ class InlineTreeAssembly {
       case Span::Kind::emphasis:
         break;
     }
-    if (span.parsesContent) subText = span.first;
-    return InlineNode::ext(ExtensionInlineNode{span.extensionID, range, first, shiftedMarkers(span, shift), {}});
+    if (span.parsesContent()) subText = span.first();
+    return InlineNode::ext(ExtensionInlineNode{span.extensionID(), range, first, shiftedMarkers(span, shift), {}});
   }
 
   // The nodes of [0, n): text between the spans, emphasis holding the nodes
@@ -228,8 +229,9 @@ class InlineTreeAssembly {
     size_t markupNodes = 0;
 
     const auto finishSpan = [&](Frame& frame, const Span& span) {
-      while (index < spans.size() && span.range.contains(spans[index].range)) ++index;
-      frame.cursor = span.range.end();
+      const Range range = span.range();
+      while (index < spans.size() && range.contains(spans[index].range())) ++index;
+      frame.cursor = range.end();
     };
 
     // A child of the innermost level: straight into `nodes` at the outermost.
@@ -252,13 +254,14 @@ class InlineTreeAssembly {
 
     for (;;) {
       Frame& frame = frames.back();
-      if (index < spans.size() && spans[index].range.location >= frame.start && spans[index].range.end() <= frame.end) {
+      const Range next = index < spans.size() ? spans[index].range() : Range::notFound();
+      if (next.location >= frame.start && next.end() <= frame.end) {
         const size_t spanIndex = index++;
         const Span& span = spans[spanIndex];
-        if (frame.cursor < span.range.location) addText(frame.cursor, span.range.location);
-        if (span.kind == Span::Kind::emphasis) {
-          const qsizetype inner = span.markers[0].end();
-          append(frames, Frame{inner, span.markers[1].location, inner, spanIndex, waiting.size()});
+        if (frame.cursor < next.location) addText(frame.cursor, next.location);
+        if (span.kind() == Span::Kind::emphasis) {
+          const qsizetype inner = span.marker(0).end();
+          append(frames, Frame{inner, span.marker(1).location, inner, spanIndex, waiting.size()});
           continue;
         }
         Range subText;
@@ -280,7 +283,7 @@ class InlineTreeAssembly {
       frames.pop_back();
       std::vector<InlineNode> children = takeWaiting(waiting, done.base, nested, shift);
       const Span& span = spans[done.owner];
-      addNode(InlineNode::emphasis(span.emphasisKind, span.range.shifted(shift), shiftedMarkers(span, shift),
+      addNode(InlineNode::emphasis(span.emphasisKind(), span.range().shifted(shift), shiftedMarkers(span, shift),
                                    std::move(children)));
       ++markupNodes;
       finishSpan(frames.back(), span);
@@ -319,10 +322,10 @@ class InlineTreeAssembly {
     size_t count = 0;
     qsizetype cursor = 0;
     for (size_t index = 0; index < spans.size();) {
-      const Range range = spans[index].range;
+      const Range range = spans[index].range();
       if (cursor < range.location) ++count;
       ++count;
-      for (++index; index < spans.size() && range.contains(spans[index].range);) ++index;
+      for (++index; index < spans.size() && range.contains(spans[index].range());) ++index;
       cursor = range.end();
     }
     return count + (cursor < n ? 1 : 0);

@@ -28,14 +28,14 @@ void assemblyOrder(const std::vector<Span>& spans, std::span<uint32_t> next, std
   std::fill(next.begin(), next.end(), 0);
   bool shared = false;  // two spans or more start together
   for (size_t k = 0; k < spans.size(); ++k) {
-    const auto location = uint32_t(spans[k].range.location);
+    const auto location = uint32_t(spans[k].range().location);
     locations[k] = location;
     shared |= ++next[location + 1] > 1;
   }
   for (size_t at = 1; at < next.size(); ++at) next[at] += next[at - 1];
   for (size_t k = 0; k < spans.size(); ++k) order[next[locations[k]]++] = uint32_t(k);
   if (!shared) return;
-  const auto longer = [&](uint32_t a, uint32_t b) { return spans[a].range.length > spans[b].range.length; };
+  const auto longer = [&](uint32_t a, uint32_t b) { return spans[a].range().length > spans[b].range().length; };
   for (size_t start = 0; start < order.size();) {
     size_t end = start + 1;
     while (end < order.size() && locations[order[end]] == locations[order[start]]) ++end;

@@ -11,8 +11,8 @@ namespace nv::inlinescan {
 // Whether `a` goes before `b`: by location, the longer first where two
 // start together.
 inline bool assembledBefore(const Span& a, const Span& b) {
-  return a.range.location < b.range.location ||
-         (a.range.location == b.range.location && a.range.length > b.range.length);
+  return a.range().location < b.range().location ||
+         (a.range().location == b.range().location && a.range().length > b.range().length);
 }
 
 // Sorts `spans`, which lie in [0, textLength], into assembly order, keeping

@@ -20,9 +20,7 @@ using platform::Range;
 namespace {
 
 Span makeSpan(Span::Kind kind, Range range, Range first, Range second, std::initializer_list<Range> markers) {
-  Span span{kind, range, first, second};
-  for (Range marker : markers) span.markers[span.markerCount++] = marker;
-  return span;
+  return Span(kind, range, first, second, markers);
 }
 
 qsizetype runEnd(const InlineText& text, qsizetype start, char16_t unit) {
@@ -193,9 +191,8 @@ std::optional<Span> directiveAt(const InlineText& text, qsizetype i, const Direc
   auto match = matchDirective(text, i, registry, groups);
   if (!match) return std::nullopt;
   Span span{Span::Kind::ext, match->range, match->contentRange};
-  for (Range marker : match->markers) span.markers[span.markerCount++] = marker;
-  span.extensionID = std::move(match->nodeID);
-  span.parsesContent = match->parsesContent;
+  for (Range marker : match->markers) span.addMarker(marker);
+  span.setExtension(std::move(match->nodeID), match->parsesContent);
   return span;
 }
 
@@ -226,25 +223,24 @@ std::optional<Span> extensionAt(LineSearch& lines, qsizetype i, const ExtensionR
   if (entry.syntax.rejectsCloserRun && j + lc < n && text[j + lc] == close[lc - 1]) return std::nullopt;
   Span span = makeSpan(Span::Kind::ext, Range::fromBounds(i, j + lc), Range::fromBounds(s, j), {},
                        {Range(i, lo), Range(j, lc)});
-  span.extensionID = entry.id;
-  span.parsesContent = entry.syntax.parsesContent;
+  span.setSharedExtension(entry.id, entry.syntax.parsesContent);
   return span;
 }
 
 // Earlier passes win: a code span or an escape may stand inside a link's
 // text, but nowhere else in a scanned span.
 bool fitsClaimed(const Span& span, RangeCursor& cursor) {
-  cursor.advance(span.range.location);
+  cursor.advance(span.range().location);
   const auto next = cursor.remaining();
-  if (span.kind == Span::Kind::link) {
+  if (span.kind() == Span::Kind::link) {
     // The claimed ranges are disjoint, so their ends are sorted too: those
     // in the link's text are passed over at once, whatever their number.
-    if (next != cursor.end() && next->location < span.first.location) return false;
+    if (next != cursor.end() && next->location < span.first().location) return false;
     const auto after = std::partition_point(next, cursor.end(),
-                                            [&](platform::Range range) { return range.end() <= span.first.end(); });
-    return after == cursor.end() || after->location >= span.range.end();
+                                            [&](platform::Range range) { return range.end() <= span.first().end(); });
+    return after == cursor.end() || after->location >= span.range().end();
   }
-  return next == cursor.end() || next->location >= span.range.end();
+  return next == cursor.end() || next->location >= span.range().end();
 }
 
 }  // namespace
@@ -347,7 +343,7 @@ void scanSpans(const InlineText& text, const ExtensionRegistry& registry, std::v
       ++i;
       continue;
     }
-    i = span->range.end();
+    i = span->range().end();
     append(spans, std::move(*span));
   }
 }

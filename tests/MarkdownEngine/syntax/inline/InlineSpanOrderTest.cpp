@@ -31,7 +31,7 @@ std::vector<Span> randomSpans(std::mt19937& random, size_t count, qsizetype text
 
 std::vector<qsizetype> ids(const std::vector<Span>& spans) {
   std::vector<qsizetype> result;
-  for (const Span& span : spans) result.push_back(span.second.location);
+  for (const Span& span : spans) result.push_back(span.second().location);
   return result;
 }
 
@@ -69,7 +69,7 @@ TEST(InlineSpanOrder, NestedSpansInReverseComeOutOutermostFirst) {
   for (qsizetype k = n - 1; k >= 0; --k) spans.emplace_back(Span::Kind::emphasis, Range::fromBounds(k, 2 * n - k));
   std::vector<uint32_t> work{7, 7, 7};  // left over from an earlier sort
   sortForAssembly(spans, 2 * n, work);
-  for (qsizetype k = 0; k < n; ++k) ASSERT_EQ(spans[size_t(k)].range, Range::fromBounds(k, 2 * n - k)) << k;
+  for (qsizetype k = 0; k < n; ++k) ASSERT_EQ(spans[size_t(k)].range(), Range::fromBounds(k, 2 * n - k)) << k;
 }
 
 }  // namespace
