@@ -110,9 +110,10 @@ class Span {
   [[gnu::noinline]] void setWide(size_t index, platform::Range inner);
   Rare& rare();
 
-  // 72 bytes (144 with every range at full width): a long line of emphasis
-  // makes hundreds of thousands of spans, each written, ordered and read
-  // once per parse.
+  // 72 bytes: a long line of emphasis makes hundreds of thousands of
+  // spans, each written, ordered and read once per parse, so the ranges
+  // inside a span are kept from its start in 32 bits and the rare payloads
+  // live out of line.
   qsizetype location_ = 0;
   int32_t length_ = 0;
   Kind kind_;
