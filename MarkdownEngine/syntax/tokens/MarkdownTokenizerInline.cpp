@@ -18,11 +18,11 @@ using platform::Range;
 using NodeTag = InlineNode::Tag;
 
 void append(TokenList& tokens, MarkdownTokenKind kind, const InlineNode& node, Range content) {
-  tokens.emplaceBack(std::move(kind), node.range(), content, node.markers(), std::nullopt);
+  tokens.append(MarkdownToken{std::move(kind), node.range(), content, node.markers(), std::nullopt});
 }
 
 void append(TokenList& tokens, MarkdownTokenKind kind, const InlineNode& node, Range content, MarkerRanges&& markers) {
-  tokens.emplaceBack(std::move(kind), node.range(), content, std::move(markers), std::nullopt);
+  tokens.append(MarkdownToken{std::move(kind), node.range(), content, std::move(markers), std::nullopt});
 }
 
 // Appends the token of `node`, made in its place in the list; plain text
@@ -34,10 +34,10 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
     case NodeTag::code: {
       const Range range = node.range();
       const Range content = node.content();
-      tokens.emplaceBack(MarkdownTokenKind::inlineCode(), range, content,
+      tokens.append(MarkdownToken{MarkdownTokenKind::inlineCode(), range, content,
                          MarkerRanges{Range::fromBounds(range.location, content.location),
                                       Range::fromBounds(content.end(), range.end())},
-                         std::nullopt);
+                         std::nullopt});
       return;
     }
     case NodeTag::emphasis: {
@@ -55,7 +55,7 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
       return;
     }
     case NodeTag::link:
-      tokens.emplaceBack(MarkdownTokenKind::link(), node.range(), node.textRange(), node.markers(), node.url());
+      tokens.append(MarkdownToken{MarkdownTokenKind::link(), node.range(), node.textRange(), node.markers(), node.url()});
       return;
     case NodeTag::image:
       return append(tokens, MarkdownTokenKind::imageLink(), node, node.alt());
@@ -66,8 +66,8 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
     case NodeTag::inlineLatex:
       return append(tokens, MarkdownTokenKind::inlineLatex(), node, node.content());
     case NodeTag::escape:
-      tokens.emplaceBack(MarkdownTokenKind::backslashEscape(), node.range(), node.character(),
-                         MarkerRanges{node.marker()}, std::nullopt);
+      tokens.append(MarkdownToken{MarkdownTokenKind::backslashEscape(), node.range(), node.character(),
+                         MarkerRanges{node.marker()}, std::nullopt});
       return;
     case NodeTag::ext:
       return append(tokens, MarkdownTokenKind::extensionSpan(node.extensionID()), node, node.contentRange());
