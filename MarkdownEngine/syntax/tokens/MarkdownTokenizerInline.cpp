@@ -35,9 +35,9 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
       const Range range = node.range();
       const Range content = node.content();
       tokens.append(MarkdownToken{MarkdownTokenKind::inlineCode(), range, content,
-                         MarkerRanges{Range::fromBounds(range.location, content.location),
-                                      Range::fromBounds(content.end(), range.end())},
-                         std::nullopt});
+                                  MarkerRanges{Range::fromBounds(range.location, content.location),
+                                               Range::fromBounds(content.end(), range.end())},
+                                  std::nullopt});
       return;
     }
     case NodeTag::emphasis: {
@@ -55,7 +55,8 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
       return;
     }
     case NodeTag::link:
-      tokens.append(MarkdownToken{MarkdownTokenKind::link(), node.range(), node.textRange(), node.markers(), node.url()});
+      tokens.append(
+          MarkdownToken{MarkdownTokenKind::link(), node.range(), node.textRange(), node.markers(), node.url()});
       return;
     case NodeTag::image:
       return append(tokens, MarkdownTokenKind::imageLink(), node, node.alt());
@@ -67,7 +68,7 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
       return append(tokens, MarkdownTokenKind::inlineLatex(), node, node.content());
     case NodeTag::escape:
       tokens.append(MarkdownToken{MarkdownTokenKind::backslashEscape(), node.range(), node.character(),
-                         MarkerRanges{node.marker()}, std::nullopt});
+                                  MarkerRanges{node.marker()}, std::nullopt});
       return;
     case NodeTag::ext:
       return append(tokens, MarkdownTokenKind::extensionSpan(node.extensionID()), node, node.contentRange());
