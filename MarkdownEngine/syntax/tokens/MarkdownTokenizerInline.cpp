@@ -35,9 +35,9 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
       const Range range = node.range();
       const Range content = node.content();
       tokens.append(MarkdownToken{MarkdownTokenKind::inlineCode(), range, content,
-                         MarkerRanges{Range::fromBounds(range.location, content.location),
-                                      Range::fromBounds(content.end(), range.end())},
-                         std::nullopt});
+                                  MarkerRanges{Range::fromBounds(range.location, content.location),
+                                               Range::fromBounds(content.end(), range.end())},
+                                  std::nullopt});
       return;
     }
     case NodeTag::emphasis: {
@@ -55,7 +55,8 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
       return;
     }
     case NodeTag::link:
-      tokens.append(MarkdownToken{MarkdownTokenKind::link(), node.range(), node.textRange(), node.markers(), node.url()});
+      tokens.append(
+          MarkdownToken{MarkdownTokenKind::link(), node.range(), node.textRange(), node.markers(), node.url()});
       return;
     case NodeTag::image:
       return append(tokens, MarkdownTokenKind::imageLink(), node, node.alt());
@@ -67,7 +68,7 @@ void appendTokenOf(const InlineNode& node, TokenList& tokens) {
       return append(tokens, MarkdownTokenKind::inlineLatex(), node, node.content());
     case NodeTag::escape:
       tokens.append(MarkdownToken{MarkdownTokenKind::backslashEscape(), node.range(), node.character(),
-                         MarkerRanges{node.marker()}, std::nullopt});
+                                  MarkerRanges{node.marker()}, std::nullopt});
       return;
     case NodeTag::ext:
       return append(tokens, MarkdownTokenKind::extensionSpan(node.extensionID()), node, node.contentRange());
@@ -92,13 +93,6 @@ using NodeRanges = std::vector<std::pair<const InlineNode*, const InlineNode*>>;
   return nodes;
 }
 
-void shiftInPlace(MarkdownToken& token, qsizetype delta) {
-  token.range = token.range.shifted(delta);
-  token.contentRange = token.contentRange.shifted(delta);
-  for (Range& marker : token.markerRanges) marker = marker.shifted(delta);
-  if (token.linkDestinationRange) token.linkDestinationRange = token.linkDestinationRange->shifted(delta);
-}
-
 // The inline tokens of `text`, moved by `offset`. With `shareable` (the
 // syntax tree parses the same text) the nodes are kept for the tree when
 // the thread shares inline parses.
@@ -121,7 +115,7 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
   const qsizetype first = tokens.size();
   appendTokens(nodes, tokens, count);
   if (block != 0) {
-    for (qsizetype i = first; i < tokens.size(); ++i) shiftInPlace(tokens[i], -block);
+    for (qsizetype i = first; i < tokens.size(); ++i) tokens[i].shift(-block);
   }
   shared->keep(text, block + offset, registry, std::move(nodes));
 }
