@@ -275,14 +275,6 @@ void filingSplice(List& list, qsizetype first, qsizetype end, const List& fresh)
   for (qsizetype i = common; i < count; ++i) list.insert(list.begin() + first + i, fresh[i]);
 }
 
-// Every range of `token` moved by `delta`, in place.
-void filingShift(MarkdownToken& token, qsizetype delta) {
-  token.range = token.range.shifted(delta);
-  token.contentRange = token.contentRange.shifted(delta);
-  for (platform::Range& marker : token.markerRanges) marker = marker.shifted(delta);
-  if (token.linkDestinationRange) token.linkDestinationRange = token.linkDestinationRange->shifted(delta);
-}
-
 // The chunked lists of `parsed`, which hold the window's entries, made the
 // whole lists from those of `previous`: only the chunks around the window
 // are rebuilt, the others shared and moved as a whole.
@@ -351,7 +343,7 @@ void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
       for (qsizetype i = moved; i < qsizetype(indices.size()); ++i) indices[std::size_t(i)] += window.indexShift;
     }
     if (window.shift) {
-      for (qsizetype i = moved; i < tokens.size(); ++i) filingShift(tokens[i], window.shift);
+      for (qsizetype i = moved; i < tokens.size(); ++i) tokens[i].shift(window.shift);
     }
   }
   for (std::size_t l = 0; l < to.indexed.size(); ++l) {
@@ -361,7 +353,7 @@ void fileTokensTakingOver(Parsed& parsed, Parsed& previous) {
     if (!window.indexShift && !window.shift) continue;
     for (auto it = list.begin() + first + qsizetype(entries.indexed[l]->size()); it != list.end(); ++it) {
       it->first += window.indexShift;
-      if (window.shift) filingShift(it->second, window.shift);
+      if (window.shift) it->second.shift(window.shift);
     }
   }
   filingFinish(parsed);

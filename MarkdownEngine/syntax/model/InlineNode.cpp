@@ -16,8 +16,9 @@ void InlineNode::makeWide(Range range) {
 
 // Inline in each factory below, where the case and the markers' number are
 // known.
-[[gnu::always_inline]] inline void InlineNode::setPayload(Range range, Range first, Range second, const Range* markers,
-                                                          size_t count) {
+[[gnu::always_inline]] inline void InlineNode::setPayload(Range range, Range first, Range second,
+                                                          const MarkerRanges& markers) {
+  const size_t count = markers.size();
   // Every slot's start and length in 32 bits, tested together.
   const qsizetype base = location_;
   bool fits = length_ == range.length && count <= markers_.size();
@@ -40,7 +41,7 @@ void InlineNode::makeWide(Range range) {
   makeWide(range);
   box_->wide->first = usesFirst() ? first : Range();
   box_->wide->second = usesSecond() ? second : Range();
-  box_->wide->markers = MarkerRanges(markers, count);
+  box_->wide->markers = markers;
 }
 
 InlineNode InlineNode::text(Range range) {
@@ -52,7 +53,7 @@ InlineNode InlineNode::text(Range range) {
 
 InlineNode InlineNode::code(Range range, Range content) {
   InlineNode node(Tag::code, range);
-  node.setPayload(range, content, {}, nullptr, 0);
+  node.setPayload(range, content, {}, {});
   return node;
 }
 
@@ -60,7 +61,7 @@ InlineNode InlineNode::emphasis(EmphasisKind kind, Range range, MarkerRanges mar
                                 std::vector<InlineNode> children) {
   InlineNode node(Tag::emphasis, range);
   node.kind_ = kind;
-  node.setPayload(range, {}, {}, markers.data(), markers.size());
+  node.setPayload(range, {}, {}, markers);
   node.children_ = std::move(children);
   return node;
 }
@@ -68,39 +69,39 @@ InlineNode InlineNode::emphasis(EmphasisKind kind, Range range, MarkerRanges mar
 InlineNode InlineNode::link(Range range, Range textRange, Range url, MarkerRanges markers,
                             std::vector<InlineNode> children) {
   InlineNode node(Tag::link, range);
-  node.setPayload(range, textRange, url, markers.data(), markers.size());
+  node.setPayload(range, textRange, url, markers);
   node.children_ = std::move(children);
   return node;
 }
 
 InlineNode InlineNode::image(Range range, Range alt, Range url, MarkerRanges markers) {
   InlineNode node(Tag::image, range);
-  node.setPayload(range, alt, url, markers.data(), markers.size());
+  node.setPayload(range, alt, url, markers);
   return node;
 }
 
 InlineNode InlineNode::wikiLink(Range range, Range name, std::optional<Range> id, MarkerRanges markers) {
   InlineNode node(Tag::wikiLink, range);
   node.hasId_ = id.has_value();
-  node.setPayload(range, name, id.value_or(Range()), markers.data(), markers.size());
+  node.setPayload(range, name, id.value_or(Range()), markers);
   return node;
 }
 
 InlineNode InlineNode::imageEmbed(Range range, Range target, MarkerRanges markers) {
   InlineNode node(Tag::imageEmbed, range);
-  node.setPayload(range, target, {}, markers.data(), markers.size());
+  node.setPayload(range, target, {}, markers);
   return node;
 }
 
 InlineNode InlineNode::inlineLatex(Range range, Range content, MarkerRanges markers) {
   InlineNode node(Tag::inlineLatex, range);
-  node.setPayload(range, content, {}, markers.data(), markers.size());
+  node.setPayload(range, content, {}, markers);
   return node;
 }
 
 InlineNode InlineNode::escape(Range range, Range character, Range marker) {
   InlineNode node(Tag::escape, range);
-  node.setPayload(range, character, marker, nullptr, 0);
+  node.setPayload(range, character, marker, {});
   return node;
 }
 
@@ -110,7 +111,7 @@ InlineNode InlineNode::ext(ExtensionInlineNode extension) {
     if (!node.box_) node.box_ = std::make_unique<Box>();
     node.box_->extensionID = std::move(extension.extensionID);
   }
-  node.setPayload(extension.range, extension.contentRange, {}, extension.markers.data(), extension.markers.size());
+  node.setPayload(extension.range, extension.contentRange, {}, extension.markers);
   node.children_ = std::move(extension.children);
   return node;
 }
@@ -241,7 +242,7 @@ void InlineNode::shiftInPlace(qsizetype delta) {
       // Only the ranges the case uses: unused ones stay empty at 0.
       if (node->usesFirst()) wide.first = wide.first.shifted(delta);
       if (node->usesSecond()) wide.second = wide.second.shifted(delta);
-      for (Range& marker : wide.markers) marker = marker.shifted(delta);
+      wide.markers.shift(delta);
     }
     for (InlineNode& child : node->children_) pending.push_back(&child);
   }

@@ -121,8 +121,7 @@ class InlineNode {
   // Copies everything but the children.
   InlineNode(const InlineNode& other, PayloadOnly);
   // The node's range and the ranges the case uses; unused ones are empty.
-  void setPayload(platform::Range range, platform::Range first, platform::Range second, const platform::Range* markers,
-                  size_t count);
+  void setPayload(platform::Range range, platform::Range first, platform::Range second, const MarkerRanges& markers);
   bool usesFirst() const { return tag_ != Tag::text && tag_ != Tag::emphasis; }
   // The second range; a wiki link fills it with its id.
   bool usesSecond() const { return tag_ == Tag::link || tag_ == Tag::image || tag_ == Tag::escape || hasId_; }

@@ -81,12 +81,15 @@ struct MarkdownToken {
   std::optional<platform::Range> linkDestinationRange;
 
   // Every range moved by `delta`.
+  void shift(qsizetype delta) {
+    range = range.shifted(delta);
+    contentRange = contentRange.shifted(delta);
+    markerRanges.shift(delta);
+    if (linkDestinationRange) linkDestinationRange = linkDestinationRange->shifted(delta);
+  }
   MarkdownToken shifted(qsizetype delta) const {
     MarkdownToken token = *this;
-    token.range = range.shifted(delta);
-    token.contentRange = contentRange.shifted(delta);
-    for (platform::Range& marker : token.markerRanges) marker = marker.shifted(delta);
-    if (linkDestinationRange) token.linkDestinationRange = linkDestinationRange->shifted(delta);
+    token.shift(delta);
     return token;
   }
 

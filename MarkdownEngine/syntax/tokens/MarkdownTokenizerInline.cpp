@@ -93,13 +93,6 @@ using NodeRanges = std::vector<std::pair<const InlineNode*, const InlineNode*>>;
   return nodes;
 }
 
-void shiftInPlace(MarkdownToken& token, qsizetype delta) {
-  token.range = token.range.shifted(delta);
-  token.contentRange = token.contentRange.shifted(delta);
-  for (Range& marker : token.markerRanges) marker = marker.shifted(delta);
-  if (token.linkDestinationRange) token.linkDestinationRange = token.linkDestinationRange->shifted(delta);
-}
-
 // The inline tokens of `text`, moved by `offset`. With `shareable` (the
 // syntax tree parses the same text) the nodes are kept for the tree when
 // the thread shares inline parses.
@@ -122,7 +115,7 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
   const qsizetype first = tokens.size();
   appendTokens(nodes, tokens, count);
   if (block != 0) {
-    for (qsizetype i = first; i < tokens.size(); ++i) shiftInPlace(tokens[i], -block);
+    for (qsizetype i = first; i < tokens.size(); ++i) tokens[i].shift(-block);
   }
   shared->keep(text, block + offset, registry, std::move(nodes));
 }

@@ -43,10 +43,12 @@ std::optional<TokenList> stretchedTokens(const TokenList& tokens, qsizetype star
     MarkdownToken stretched = token;
     stretched.range.length += delta;
     stretched.contentRange.length += delta;
-    for (Range& marker : stretched.markerRanges) {
+    MarkerRanges markers;
+    for (const Range marker : token.markerRanges) {
       if (marker.end() > start && marker.location < oldEnd) return std::nullopt;
-      marker = moved(marker);
+      markers.push_back(moved(marker));
     }
+    stretched.markerRanges = std::move(markers);
     if (token.linkDestinationRange) return std::nullopt;
     result.append(std::move(stretched));
   }
