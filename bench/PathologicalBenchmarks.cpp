@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Competitors.h"
 #include "MarkdownEngine/html/paste/HTMLToMarkdownConverter.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
@@ -49,8 +51,8 @@ Opened open(const QString& text) {
 // replaces, after two untimed calls: the heap then holds two results in
 // pages already touched, and the time is the work's, not the first touch
 // of fresh memory (tens of microseconds a page on some machines).
-template <typename Work>
-double bestSeconds(const Work& work, const QString& text, int runs) {
+template <typename Work, typename Text>
+double bestSeconds(const Work& work, const Text& text, int runs) {
   std::optional<decltype(work(text))> held;
   for (int settling = 0; settling < 2; ++settling) held.emplace(work(text));
   double best = 1e9;
@@ -80,12 +82,33 @@ void sizesAndRatio(benchmark::State& state, const std::function<QString(int)>& t
   state.counters["ratio"] = largeSeconds / std::max(smallSeconds, 1e-9);
 }
 
+// The same ratio of md4c's and of cmark-gfm's parse of the family's text,
+// beside ours: what growth the caches and fresh pages alone give a linear
+// parser at these sizes.
+void referenceRatios(benchmark::State& state, const std::function<QString(int)>& text) {
+  const std::string small = text(kSmall).toStdString();
+  const std::string large = text(kLarge).toStdString();
+  const auto ratio = [&](void (*parse)(std::string_view)) {
+    const auto work = [parse](const std::string& markdown) {
+      parse(markdown);
+      return 0;
+    };
+    const double smallSeconds = bestSeconds(work, small, 3);
+    return bestSeconds(work, large, 3) / std::max(smallSeconds, 1e-9);
+  };
+  state.counters["md4c_ratio"] = ratio(md4cParse);
+  state.counters["cmark_ratio"] = ratio(cmarkParse);
+}
+
 }  // namespace
 
 void registerPathologicalBenchmarks() {
   for (const test::PathologicalFamily& family : test::pathologicalFamilies()) {
     benchmark::RegisterBenchmark((std::string("pathological/") + family.name).c_str(),
-                                 [&family](benchmark::State& state) { sizesAndRatio(state, family.text, open); })
+                                 [&family](benchmark::State& state) {
+                                   sizesAndRatio(state, family.text, open);
+                                   referenceRatios(state, family.text);
+                                 })
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
