@@ -364,28 +364,34 @@ void LayoutManager::processEditing(TextStorage& storage) {
     }
     rendering_.applyEdit(old, edited.length);
   } else if (table_.count() > 0) {
-    // Walked record by record: restyling a whole text, or two places far
-    // apart in one batch, reaches every paragraph in between.
-    const qsizetype first = table_.indexAtLocation(edited.location);
-    qsizetype location = table_.locationOf(first);
     std::vector<qsizetype> shownAgain;
     const bool written = storage.isAttributeWriteOnly();
-    table_.visitFrom(first, [&](qsizetype index, ParagraphTable::Record& record) {
-      const Range r(location, record.length);
-      if (index > first && r.location >= edited.end()) return false;
-      const bool touched = edited.isEmpty() ? r.contains(edited.location) : r.intersects(edited);
-      // Attributes written back as a laid-out paragraph already had them (a
-      // key's restyle of its paragraph) leave its layout as it is.
-      if (touched &&
-          !(written && record.fragment && record.fragment->textElement().attributedString == storage.substring(r))) {
-        // As dropLayout(index, false); a hidden paragraph's estimate is set after the walk.
-        forget(record);
-        if (record.hidden) shownAgain.push_back(index);
-        record.measured = record.hidden = false;
-      }
-      location = r.end();
-      return true;
-    });
+    // Walked record by record from each edited place: restyling a whole
+    // text reaches every paragraph, two places far apart in one batch only
+    // their own.
+    const auto walk = [&](const Range part) {
+      const qsizetype first = table_.indexAtLocation(part.location);
+      qsizetype location = table_.locationOf(first);
+      table_.visitFrom(first, [&](qsizetype index, ParagraphTable::Record& record) {
+        const Range r(location, record.length);
+        if (index > first && r.location >= part.end()) return false;
+        const bool touched = part.isEmpty() ? r.contains(part.location) : r.intersects(part);
+        // Attributes written back as a laid-out paragraph already had them (a
+        // key's restyle of its paragraph) leave its layout as it is.
+        if (touched &&
+            !(written && record.fragment && record.fragment->textElement().attributedString == storage.substring(r))) {
+          // As dropLayout(index, false); a hidden paragraph's estimate is set after the walk.
+          forget(record);
+          if (record.hidden) shownAgain.push_back(index);
+          record.measured = record.hidden = false;
+        }
+        location = r.end();
+        return true;
+      });
+    };
+    const std::vector<Range> parts = storage.editedAttributeRanges();
+    if (parts.empty()) walk(edited);
+    for (const Range part : parts) walk(part);
     for (const qsizetype index : shownAgain) setHeight(index, estimateHeight(rangeOf(index)));
   }
   noteUsedHeight();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/runtime/WorkQueue.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -47,6 +48,12 @@ void lowerThisThread() {
   const int current = getpriority(PRIO_PROCESS, thread);
   if (current == -1 && errno != 0) return;
   setpriority(PRIO_PROCESS, thread, std::min(current + backgroundNicenessStep, lowestNiceness));
+  // A batch thread does not take the processor from the thread that wakes
+  // it: a copy or a release asked for in a key's turn waits for a free
+  // processor instead of stopping the interface before its paint is sent.
+  // The niceness stays, so its share of a busy processor is the same.
+  const sched_param none{};
+  sched_setscheduler(pid_t(thread), SCHED_BATCH, &none);
 }
 
 void async(QualityOfService qos, std::function<void()> job) {

@@ -5,10 +5,18 @@
 #include <QDebug>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 #include "Platform/runtime/NotificationCenter.h"
 
 namespace nv::platform {
+
+namespace {
+
+// Attribute edits of one batch kept apart: past this many, their union.
+constexpr std::size_t attributePartLimit = 16;
+
+}  // namespace
 
 TextStorage::TextStorage(QObject* parent) : QObject(parent) {}
 
@@ -94,8 +102,14 @@ void TextStorage::record(EditMask mask, Range range, qsizetype delta, bool attri
     return;
   }
   if (!pending_.isPending()) {
-    pending_ = {range, delta, mask, attributeWrite && mask == EditedAttributes};
+    pending_ = {range, delta, mask, attributeWrite && mask == EditedAttributes, {}};
+    if (mask == EditedAttributes) pending_.attributeParts.push_back(range);
   } else {
+    if (mask == EditedAttributes && pending_.mask == EditedAttributes &&
+        pending_.attributeParts.size() < attributePartLimit && !pending_.attributeParts.empty())
+      pending_.attributeParts.push_back(range);
+    else
+      pending_.attributeParts.clear();
     // Carry the earlier range through this edit, then take the union.
     const qsizetype replacedEnd = range.location + range.length - delta;  // before this edit
     auto map = [&](qsizetype p, bool isEnd) {
@@ -112,12 +126,24 @@ void TextStorage::record(EditMask mask, Range range, qsizetype delta, bool attri
   if (editingLevel_ == 0) processEditing();
 }
 
+std::vector<Range> TextStorage::editedAttributeRanges() const {
+  std::vector<Range> parts = current_.attributeParts;
+  std::sort(parts.begin(), parts.end(), [](Range a, Range b) { return a.location < b.location; });
+  std::vector<Range> merged;
+  for (const Range part : parts) {
+    if (!merged.empty() && part.location <= merged.back().end())
+      merged.back() = merged.back().unionWith(part);
+    else
+      merged.push_back(part);
+  }
+  return merged;
+}
+
 void TextStorage::processEditing() {
   if (processing_) return;  // the running pass picks the new edit up
   processing_ = true;
   while (pending_.isPending()) {
-    current_ = pending_;
-    pending_ = Edit();
+    current_ = std::exchange(pending_, Edit());
     const std::vector<StorageClient*> clients = clients_;
     for (StorageClient* client : clients) {
       if (std::find(clients_.begin(), clients_.end(), client) != clients_.end()) client->processEditing(*this);

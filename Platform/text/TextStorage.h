@@ -87,6 +87,10 @@ class TextStorage : public QObject, private AttributedString {
   // writers above (no characters, no announcement of edited): a paragraph
   // whose text and attributes came out as they were may keep its layout.
   bool isAttributeWriteOnly() const { return current_.attributeWriteOnly; }
+  // The ranges of an edit that changed attributes alone, in order and apart
+  // (two far places restyled in one batch); empty when characters changed
+  // or the pieces were too many, and editedRange() stands for them.
+  std::vector<Range> editedAttributeRanges() const;
   bool isProcessingEditing() const { return processing_; }
 
   // Clients are called in the order they were added; a client is added once.
@@ -102,6 +106,8 @@ class TextStorage : public QObject, private AttributedString {
     qsizetype delta = 0;
     EditMask mask = 0;
     bool attributeWriteOnly = false;
+    // Attribute edits' own ranges while every edit was one (up to a few).
+    std::vector<Range> attributeParts;
     bool isPending() const { return mask != 0; }
   };
   bool validRange(Range range, const char* operation) const;

@@ -37,7 +37,9 @@ void TextView::processEditing(TextStorage& storage) {
   if (storage.editedMask() & TextStorage::EditedCharacters) {
     for (Range& run : linkRuns_) run = mapRange(run, old, edited.length);
   }
-  refreshLinkAttributes(edited);
+  const std::vector<Range> parts = storage.editedAttributeRanges();
+  if (parts.empty()) refreshLinkAttributes(edited);
+  for (const Range part : parts) refreshLinkAttributes(part);
   if (!(storage.editedMask() & TextStorage::EditedCharacters)) return;
   if (spelling_) spelling_->textEdited(old, edited.length);
   editedSinceLayout_ =

@@ -217,6 +217,23 @@ TEST(LayoutManager, AttributesWrittenBackUnchangedKeepTheLayout) {
   EXPECT_EQ(s.manager.fragmentForLocation(33), nullptr);
 }
 
+// Two far paragraphs restyled in one batch drop their own layouts; the
+// laid-out paragraphs between them keep theirs.
+TEST(LayoutManager, FarAttributeEditsInOneBatchDropOnlyTheirParagraphs) {
+  QString text;
+  for (int i = 0; i < 40; ++i) text += QStringLiteral("p\n");
+  Stack s(text);
+  s.manager.ensureLayout(s.manager.documentRange());
+  const AttributeDict large{{AttrKey::font, sans(30)}};
+  s.storage.beginEditing();
+  s.storage.addAttributes(large, Range(2, 1));   // paragraph 1
+  s.storage.addAttributes(large, Range(76, 1));  // paragraph 38
+  s.storage.endEditing();
+  EXPECT_EQ(s.manager.fragmentForLocation(2), nullptr);
+  EXPECT_EQ(s.manager.fragmentForLocation(76), nullptr);
+  for (const qsizetype kept : {0, 4, 40, 74, 78}) EXPECT_NE(s.manager.fragmentForLocation(kept), nullptr) << kept;
+}
+
 TEST(LayoutManager, ARelaidParagraphMovesEverythingBelow) {
   QString text;
   for (int i = 0; i < 6; ++i) text += QStringLiteral("p\n");

@@ -137,6 +137,33 @@ TEST(TextStorage, EditedRangesAreCarriedThroughLaterEdits) {
   }
 }
 
+// A batch of attribute edits reports each place apart (overlapping ones as
+// one); a character edit in the batch, or too many places, leaves the union.
+TEST(TextStorage, AttributeEditsOfABatchAreReportedApart) {
+  TextStorage storage;
+  storage.replaceCharacters(Range(0, 0), QString(200, u'x'));
+  std::vector<std::vector<Range>> seen;
+  QObject::connect(&storage, &TextStorage::didProcessEditing,
+                   [&](TextStorage* s) { seen.push_back(s->editedAttributeRanges()); });
+  const AttributeDict a{{keyA(), 1}};
+  storage.beginEditing();
+  storage.addAttributes(a, Range(150, 5));
+  storage.addAttributes(a, Range(10, 5));
+  storage.addAttributes(a, Range(12, 6));
+  storage.endEditing();
+  storage.beginEditing();
+  storage.addAttributes(a, Range(150, 5));
+  storage.replaceCharacters(Range(0, 1), QStringLiteral("yy"));
+  storage.endEditing();
+  storage.beginEditing();
+  for (int i = 0; i < 40; ++i) storage.addAttributes(a, Range(i * 4, 1));
+  storage.endEditing();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], (std::vector<Range>{Range(10, 8), Range(150, 5)}));
+  EXPECT_TRUE(seen[1].empty());
+  EXPECT_TRUE(seen[2].empty());
+}
+
 TEST(TextStorage, AttributeEditsAndAnnouncementsReportNoChangeInLength) {
   TextStorage storage(AttributedString(QStringLiteral("abcdef")));
   Recorder recorder(storage);
