@@ -82,9 +82,9 @@ void sizesAndRatio(benchmark::State& state, const std::function<QString(int)>& t
   state.counters["ratio"] = largeSeconds / std::max(smallSeconds, 1e-9);
 }
 
-// The same ratio of md4c's and of cmark-gfm's parse of the family's text,
-// beside ours: what growth the caches and fresh pages alone give a linear
-// parser at these sizes.
+// The same ratio of md4c's and of cmark-gfm's parse of a family's text:
+// what growth the caches and fresh pages alone give a linear parser at
+// these sizes.
 void referenceRatios(benchmark::State& state, const std::function<QString(int)>& text) {
   const std::string small = text(kSmall).toStdString();
   const std::string large = text(kLarge).toStdString();
@@ -96,8 +96,14 @@ void referenceRatios(benchmark::State& state, const std::function<QString(int)>&
     const double smallSeconds = bestSeconds(work, small, 3);
     return bestSeconds(work, large, 3) / std::max(smallSeconds, 1e-9);
   };
-  state.counters["md4c_ratio"] = ratio(md4cParse);
-  state.counters["cmark_ratio"] = ratio(cmarkParse);
+  double md4c = 0;
+  double cmark = 0;
+  for (auto _ : state) {
+    md4c = ratio(md4cParse);
+    cmark = ratio(cmarkParse);
+  }
+  state.counters["md4c_ratio"] = md4c;
+  state.counters["cmark_ratio"] = cmark;
 }
 
 }  // namespace
@@ -105,10 +111,7 @@ void referenceRatios(benchmark::State& state, const std::function<QString(int)>&
 void registerPathologicalBenchmarks() {
   for (const test::PathologicalFamily& family : test::pathologicalFamilies()) {
     benchmark::RegisterBenchmark((std::string("pathological/") + family.name).c_str(),
-                                 [&family](benchmark::State& state) {
-                                   sizesAndRatio(state, family.text, open);
-                                   referenceRatios(state, family.text);
-                                 })
+                                 [&family](benchmark::State& state) { sizesAndRatio(state, family.text, open); })
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
@@ -145,6 +148,14 @@ void registerPathologicalBenchmarks() {
       ->UseManualTime()
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
+  // The reference parsers last, so that the heap their parses leave behind
+  // is not the one our rows start from.
+  for (const test::PathologicalFamily& family : test::pathologicalFamilies()) {
+    benchmark::RegisterBenchmark((std::string("pathological/reference parsers/") + family.name).c_str(),
+                                 [&family](benchmark::State& state) { referenceRatios(state, family.text); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
 }
 
 }  // namespace nv::bench
