@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Competitors.h"
@@ -28,6 +30,8 @@ namespace {
 
 constexpr int kSmall = 10000;
 constexpr int kLarge = 100000;
+// Timed calls of each size; the fastest counts.
+constexpr int kRuns = 5;
 
 // What opening a note makes of its text, kept as a whole.
 struct Opened {
@@ -46,24 +50,35 @@ Opened open(const QString& text) {
   return opened;
 }
 
-// The seconds of the fastest of `runs` calls of `work` on `text`. Each result
-// is kept until the next one is there, as an editor keeps the parse it
-// replaces, after two untimed calls: the heap then holds two results in
-// pages already touched, and the time is the work's, not the first touch
-// of fresh memory (tens of microseconds a page on some machines).
+// The seconds of the fastest of `runs` calls of `work` on each of `small`
+// and `large`, the two sizes taken in turn so that a slow spell of a shared
+// machine falls on both alike. Each result is kept until the next one of its
+// size is there, as an editor keeps the parse it replaces, after two untimed
+// calls of each: the heap then holds the results in pages already touched,
+// and the time is the work's, not the first touch of fresh memory (tens of
+// microseconds a page on some machines).
 template <typename Work, typename Text>
-double bestSeconds(const Work& work, const Text& text, int runs) {
-  std::optional<decltype(work(text))> held;
-  for (int settling = 0; settling < 2; ++settling) held.emplace(work(text));
-  double best = 1e9;
-  for (int run = 0; run < runs; ++run) {
+std::pair<double, double> bestSeconds(const Work& work, const Text& small, const Text& large, int runs) {
+  std::optional<decltype(work(small))> heldSmall;
+  std::optional<decltype(work(large))> heldLarge;
+  for (int settling = 0; settling < 2; ++settling) {
+    heldSmall.emplace(work(small));
+    heldLarge.emplace(work(large));
+  }
+  const auto timed = [&work](const Text& text, auto& held, double& best) {
     QElapsedTimer timer;
     timer.start();
     auto result = work(text);
     best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
     held.emplace(std::move(result));
+  };
+  double smallBest = 1e9;
+  double largeBest = 1e9;
+  for (int run = 0; run < runs; ++run) {
+    timed(small, heldSmall, smallBest);
+    timed(large, heldLarge, largeBest);
   }
-  return best;
+  return {smallBest, largeBest};
 }
 
 template <typename Work>
@@ -73,8 +88,7 @@ void sizesAndRatio(benchmark::State& state, const std::function<QString(int)>& t
   double smallSeconds = 0;
   double largeSeconds = 0;
   for (auto _ : state) {
-    smallSeconds = bestSeconds(work, small, 3);
-    largeSeconds = bestSeconds(work, large, 3);
+    std::tie(smallSeconds, largeSeconds) = bestSeconds(work, small, large, kRuns);
     state.SetIterationTime(largeSeconds);
   }
   state.counters["ms_10k"] = smallSeconds * 1e3;
@@ -93,8 +107,8 @@ void referenceRatios(benchmark::State& state, const std::function<QString(int)>&
       parse(markdown);
       return 0;
     };
-    const double smallSeconds = bestSeconds(work, small, 3);
-    return bestSeconds(work, large, 3) / std::max(smallSeconds, 1e-9);
+    const auto [smallSeconds, largeSeconds] = bestSeconds(work, small, large, kRuns);
+    return largeSeconds / std::max(smallSeconds, 1e-9);
   };
   double md4c = 0;
   double cmark = 0;
