@@ -54,8 +54,8 @@ void quitSignalHandler(int) {
   const int saved = errno;
   if (const int end = quitPipeWriteEnd().load(); end >= 0) {
     const char byte = 1;
-    // A full pipe already holds a request.
-    (void)::write(end, &byte, 1);
+    // A full pipe already holds a request, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(end, &byte, 1);
   }
   errno = saved;
 }

@@ -23,13 +23,13 @@ QByteArray icuEncodingName(QByteArray name) {
   return name.isEmpty() ? QByteArray("ISO-8859-1") : name;
 }
 
-struct ConverterDeleter {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-
 }  // namespace
 
 struct SpellingEngine::Dictionary {
+  struct ConverterDeleter {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+  };
+
   Hunhandle* handle = nullptr;
   std::unique_ptr<UConverter, ConverterDeleter> converter;
 
