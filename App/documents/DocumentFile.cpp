@@ -67,8 +67,11 @@ DocumentFile::DocumentFile(DocumentPrompts* prompts, QObject* parent)
       prompts_(prompts),
       writer_([](const QString& path, QByteArrayView bytes) { return platform::writeAtomically(path, bytes); }),
       autosave_(new QTimer(this)),
-      queue_(std::make_unique<platform::workqueue::SerialQueue>(
-          QStringLiteral("document file"), platform::workqueue::QualityOfService::userInteractive)) {
+      // Background threads: encoding and writing a 10 MB note takes a pool
+      // thread tens of milliseconds, which would otherwise share the
+      // processors evenly with the interface's next key.
+      queue_(std::make_unique<platform::workqueue::SerialQueue>(QStringLiteral("document file"),
+                                                                platform::workqueue::QualityOfService::background)) {
   autosave_->setSingleShot(true);
   connect(autosave_, &QTimer::timeout, this, [this] {
     if (fileURL_.peek() && state_.peek().kind == DocumentFileState::Kind::normal) save();

@@ -300,7 +300,9 @@ QList<RestorableWindow> WindowRestoration::openWindows() {
   return list;
 }
 
-void WindowRestoration::saveNow() {
+void WindowRestoration::saveNow() { save(true); }
+
+void WindowRestoration::save(bool waits) {
   Q_ASSERT(platform::isMainThread());
   platform::Scheduler::instance().cancel(this, restorationSaveKey());
   if (suspended_) return;
@@ -308,13 +310,21 @@ void WindowRestoration::saveNow() {
   // Quitting in the middle of a restoration keeps the windows not yet made, behind the others.
   for (auto it = queue_.crbegin(); it != queue_.crend(); ++it) windows.append(it->stored);
   const QJsonObject root{{QStringLiteral("version"), fileVersion}, {QStringLiteral("windows"), windows}};
-  const QString folder = QFileInfo(filePath_).absolutePath();
-  if (!QDir().mkpath(folder)) {
-    qWarning("Cannot create %s for the open windows", qPrintable(folder));
-    return;
+  // The write syncs the file and its folder: milliseconds of waiting for the
+  // disk that a key arriving meanwhile would wait for too.
+  auto write = [path = filePath_, bytes = QJsonDocument(root).toJson(QJsonDocument::Compact)] {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+      qWarning("Cannot create %s for the open windows", qPrintable(folder));
+      return;
+    }
+    if (!platform::writeAtomically(path, bytes)) qWarning("Cannot save the open windows to %s", qPrintable(path));
+  };
+  if (waits) {
+    writes_.sync(std::move(write));
+  } else {
+    writes_.async(std::move(write));
   }
-  const auto written = platform::writeAtomically(filePath_, QJsonDocument(root).toJson(QJsonDocument::Compact));
-  if (!written) qWarning("Cannot save the open windows to %s", qPrintable(filePath_));
 }
 
 void WindowRestoration::suspendForTermination() {
@@ -329,7 +339,7 @@ void WindowRestoration::scheduleSave() {
   // Coalesced: the first change of a burst sets the time of the write.
   if (scheduler.isPending(this, restorationSaveKey())) return;
   scheduler.performAfter(this, restorationSaveKey(), saveDelaySeconds, platform::RunMode::common,
-                         [this] { saveNow(); });
+                         [this] { save(false); });
 }
 
 void WindowRestoration::track() {

@@ -5,7 +5,9 @@
 // scene storage, its frame's geometry) is kept front to back in one JSON
 // file, $XDG_STATE_HOME/<application identifier>/windows.json
 // (~/.local/state when unset), written atomically one second after any
-// change (coalesced), when a window closes, and by saveNow(). An untitled
+// change (coalesced), when a window closes, and by saveNow(). The timed
+// writes go to a queue of their own, in order, since syncing the file waits
+// for the disk; saveNow() returns once its state is on disk. An untitled
 // document window is kept by its draft (AppDocumentController), and only
 // while it has one.
 //
@@ -25,6 +27,8 @@
 #include <any>
 #include <functional>
 #include <optional>
+
+#include "Platform/runtime/WorkQueue.h"
 
 namespace nv {
 
@@ -86,7 +90,8 @@ class WindowRestoration : public QObject {
   static void restoreDocumentWindow(AppDocumentController& controller, const RestorableWindow& entry, Made made);
   bool isRestoring() const { return restoring_; }
 
-  // Writes the file now with the open windows.
+  // Writes the file now with the open windows, after any write queued
+  // before, and returns once it is written.
   void saveNow();
   // Quitting: no further writes, so windows torn down now stay in the file.
   void suspendForTermination();
@@ -116,6 +121,8 @@ class WindowRestoration : public QObject {
   void track();
   void watch(platform::SceneWindow* window);
   void scheduleSave();
+  // Writes the open windows, on the write queue; waits for it when asked.
+  void save(bool waits);
   void restoreNext();
   void place(platform::SceneWindow* window, const RestorableWindow& entry);
   void finishRestoring();
@@ -135,6 +142,8 @@ class WindowRestoration : public QObject {
   QList<QPointer<platform::SceneWindow>> restored_;
   QSet<const platform::SceneWindow*> watched_;
   QSet<const QObject*> frames_;
+  platform::workqueue::SerialQueue writes_{QStringLiteral("WindowRestoration.writes"),
+                                           platform::workqueue::QualityOfService::utility};
 };
 
 }  // namespace nv

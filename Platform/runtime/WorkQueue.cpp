@@ -44,10 +44,12 @@ void lowerThisThread() {
   if (lowered) return;
   lowered = true;
   const id_t thread = id_t(::syscall(SYS_gettid));
+  // From the main thread's niceness: a pool thread made by a background
+  // thread starts with that thread's, already ten steps up.
   errno = 0;
-  const int current = getpriority(PRIO_PROCESS, thread);
-  if (current == -1 && errno != 0) return;
-  setpriority(PRIO_PROCESS, thread, std::min(current + backgroundNicenessStep, lowestNiceness));
+  const int process = getpriority(PRIO_PROCESS, id_t(::getpid()));
+  if (process == -1 && errno != 0) return;
+  setpriority(PRIO_PROCESS, thread, std::min(process + backgroundNicenessStep, lowestNiceness));
   // A batch thread does not take the processor from the thread that wakes
   // it: a copy or a release asked for in a key's turn waits for a free
   // processor instead of stopping the interface before its paint is sent.

@@ -13,8 +13,27 @@ namespace nv::platform {
 
 namespace {
 
-// Attribute edits of one batch kept apart: past this many, their union.
+// Attribute edits of one batch kept apart: past this many, an edit joins
+// the part nearest to it.
 constexpr std::size_t attributePartLimit = 16;
+
+// Adds `range` to `parts`, at most `attributePartLimit` of them. The runs a
+// restyle writes into one place (a code block's colours) join each other,
+// and a far place restyled in the same batch stays a part of its own,
+// where their union would reach every paragraph in between.
+void addAttributePart(std::vector<Range>& parts, Range range) {
+  if (parts.size() < attributePartLimit) {
+    parts.push_back(range);
+    return;
+  }
+  const auto gap = [&](Range part) {
+    return std::max<qsizetype>({part.location - range.end(), range.location - part.end(), 0});
+  };
+  Range* nearest = &parts.front();
+  for (Range& part : parts)
+    if (gap(part) < gap(*nearest)) nearest = &part;
+  *nearest = nearest->unionWith(range);
+}
 
 }  // namespace
 
@@ -105,9 +124,8 @@ void TextStorage::record(EditMask mask, Range range, qsizetype delta, bool attri
     pending_ = {range, delta, mask, attributeWrite && mask == EditedAttributes, {}};
     if (mask == EditedAttributes) pending_.attributeParts.push_back(range);
   } else {
-    if (mask == EditedAttributes && pending_.mask == EditedAttributes &&
-        pending_.attributeParts.size() < attributePartLimit && !pending_.attributeParts.empty())
-      pending_.attributeParts.push_back(range);
+    if (mask == EditedAttributes && pending_.mask == EditedAttributes && !pending_.attributeParts.empty())
+      addAttributePart(pending_.attributeParts, range);
     else
       pending_.attributeParts.clear();
     // Carry the earlier range through this edit, then take the union.

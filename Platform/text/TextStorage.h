@@ -88,8 +88,8 @@ class TextStorage : public QObject, private AttributedString {
   // whose text and attributes came out as they were may keep its layout.
   bool isAttributeWriteOnly() const { return current_.attributeWriteOnly; }
   // The ranges of an edit that changed attributes alone, in order and apart
-  // (two far places restyled in one batch); empty when characters changed
-  // or the pieces were too many, and editedRange() stands for them.
+  // (two far places restyled in one batch; past a few, the nearest ones
+  // joined); empty when characters changed, and editedRange() stands for them.
   std::vector<Range> editedAttributeRanges() const;
   bool isProcessingEditing() const { return processing_; }
 
@@ -106,7 +106,7 @@ class TextStorage : public QObject, private AttributedString {
     qsizetype delta = 0;
     EditMask mask = 0;
     bool attributeWriteOnly = false;
-    // Attribute edits' own ranges while every edit was one (up to a few).
+    // Attribute edits' own ranges while every edit was one (a few at most).
     std::vector<Range> attributeParts;
     bool isPending() const { return mask != 0; }
   };

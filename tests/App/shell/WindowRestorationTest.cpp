@@ -164,6 +164,24 @@ TEST_F(WindowRestorationTest, AClosedWindowLeavesTheFileWithinTheDebounce) {
   }));
 }
 
+// The timed write goes to a queue; a later saveNow() must not be overtaken by it.
+TEST_F(WindowRestorationTest, ATimedWriteStillQueuedNeverOvertakesSaveNow) {
+  const QString key = QStringLiteral("workspace.document");
+  platform::SceneWindow* window = makeWindow(QStringLiteral("workspace"), folderA, {});
+  window->makeKeyAndOrderFront();
+  restoration->saveNow();
+  for (int round = 0; round < 3; ++round) {
+    const QString older = QStringLiteral("/older-%1.md").arg(round);
+    const QString newer = QStringLiteral("/newer-%1.md").arg(round);
+    window->sceneStorage().setValue(key, older);
+    testwait::block(int(WindowRestoration::saveDelaySeconds * 1000) + 50);
+    testwait::turn();  // the timed write of `older` is handed to the queue
+    window->sceneStorage().setValue(key, newer);
+    restoration->saveNow();
+    EXPECT_EQ(WindowRestoration::read(file)->first().storage.value(key), QVariant(newer)) << round;
+  }
+}
+
 TEST_F(WindowRestorationTest, AMissingOrUnreadableFileRestoresNothingAndStillPostsOnce) {
   const struct {
     const char* name;

@@ -43,6 +43,19 @@ TEST(WorkQueue, BackgroundWorkRunsOnThreadsTheSystemSchedulesLast) {
   workqueue::SerialQueue queue(QStringLiteral("test.background"), workqueue::QualityOfService::background);
   queue.sync([&] { niceness = getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))); });
   EXPECT_EQ(niceness.load(), std::min(base + 10, 19));
+  // Work started by background work: the pool's new threads are made by a
+  // thread already ten steps up, and still end ten above the process.
+  constexpr int nestedJobs = 4;
+  std::atomic<int> nestedDone{0};
+  std::atomic<int> nestedOff{0};
+  queue.sync([&] {
+    for (int i = 0; i < nestedJobs; ++i) {
+      workqueue::async(workqueue::QualityOfService::background, [&] {
+        if (getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))) != std::min(base + 10, 19)) ++nestedOff;
+        ++nestedDone;
+      });
+    }
+  });
   // The interface's pool keeps its priority.
   std::atomic<bool> ran{false};
   workqueue::async(workqueue::QualityOfService::userInteractive, [&] {
@@ -51,7 +64,9 @@ TEST(WorkQueue, BackgroundWorkRunsOnThreadsTheSystemSchedulesLast) {
   });
   QElapsedTimer clock;
   clock.start();
-  while (!ran && clock.elapsed() < 10000) QThread::msleep(5);
+  while ((!ran || nestedDone < nestedJobs) && clock.elapsed() < 10000) QThread::msleep(5);
+  EXPECT_EQ(nestedDone.load(), nestedJobs);
+  EXPECT_EQ(nestedOff.load(), 0);
   EXPECT_EQ(interactiveNiceness.load(), base);
   if (base < 19) {
     EXPECT_LT(interactiveNiceness.load(), niceness.load());

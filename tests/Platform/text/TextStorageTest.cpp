@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -138,7 +139,8 @@ TEST(TextStorage, EditedRangesAreCarriedThroughLaterEdits) {
 }
 
 // A batch of attribute edits reports each place apart (overlapping ones as
-// one); a character edit in the batch, or too many places, leaves the union.
+// one, past a few the nearest together); a character edit in the batch
+// leaves the union.
 TEST(TextStorage, AttributeEditsOfABatchAreReportedApart) {
   TextStorage storage;
   storage.replaceCharacters(Range(0, 0), QString(200, u'x'));
@@ -155,13 +157,22 @@ TEST(TextStorage, AttributeEditsOfABatchAreReportedApart) {
   storage.addAttributes(a, Range(150, 5));
   storage.replaceCharacters(Range(0, 1), QStringLiteral("yy"));
   storage.endEditing();
+  // A far place and many runs in one place (a code block's colours): the
+  // runs join each other, the far place stays apart, every run is covered.
   storage.beginEditing();
-  for (int i = 0; i < 40; ++i) storage.addAttributes(a, Range(i * 4, 1));
+  storage.addAttributes(a, Range(190, 1));
+  for (int i = 0; i < 40; ++i) storage.addAttributes(a, Range(10 + i * 2, 1));
   storage.endEditing();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0], (std::vector<Range>{Range(10, 8), Range(150, 5)}));
   EXPECT_TRUE(seen[1].empty());
-  EXPECT_TRUE(seen[2].empty());
+  const std::vector<Range>& parts = seen[2];
+  ASSERT_GE(parts.size(), 2u);
+  EXPECT_LE(parts.size(), 16u);
+  EXPECT_EQ(parts.back(), Range(190, 1));
+  EXPECT_LE(parts[parts.size() - 2].end(), 89);
+  for (int i = 0; i < 40; ++i)
+    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](Range part) { return part.contains(10 + i * 2); })) << i;
 }
 
 TEST(TextStorage, AttributeEditsAndAnnouncementsReportNoChangeInLength) {
