@@ -31,23 +31,24 @@ run: build
 
 # Installs into PREFIX (under DESTDIR when set), the binaries stripped. The
 # prefix is configured first, since the plugin guides name the installed
-# program; only what ships is built (no tests or benchmarks). The list of
-# installed files goes to BUILD_DIR/install_manifest.txt, which `make
-# uninstall` reads.
-install: deps
+# program; only what ships is built (no tests or benchmarks), and nothing is
+# installed with apt (`make deps` does that). The list of installed files
+# is kept in BUILD_DIR/install-manifests/, one per DESTDIR and PREFIX, which
+# `make uninstall` reads.
+install:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DNORVEL_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --strip
+	scripts/install $(BUILD_DIR) "$(PREFIX)" "$(DESTDIR)"
 
-# Removes what `make install` installed (same DESTDIR), then the folders it
-# made that are left empty.
+# Removes what `make install` installed into the same DESTDIR and PREFIX,
+# then the folders it made that are left empty; never a file outside PREFIX.
 uninstall:
-	scripts/uninstall $(BUILD_DIR)/install_manifest.txt "$(DESTDIR)"
+	scripts/uninstall $(BUILD_DIR) "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian package (norvel_<version>_<architecture>.deb in BUILD_DIR, its
 # symbols in norvel-dbgsym_….ddeb), for /usr; install it with
 # `apt install ./build/norvel_*.deb`. Only what ships is built.
-package: deps
+package:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr -DNORVEL_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
