@@ -82,7 +82,8 @@ add_custom_target(norvel-icons ALL DEPENDS ${icon_files})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME norvel)
 set(CPACK_PACKAGE_VENDOR "Norvel")
-set(CPACK_PACKAGE_CONTACT "Norvel developers <developers@norvel.invalid>")
+set(CPACK_PACKAGE_CONTACT "Norvel developers <developers@norvel.app>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://norvel.app/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Markdown editor for notes kept as plain files in folders")
 set(CPACK_PACKAGE_DESCRIPTION "Norvel edits plain Markdown files in place, one document per window or a whole
 folder as a workspace with a file sidebar, tabs, quick open, wiki links,
@@ -95,11 +96,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 # The symbols go to norvel-dbgsym (a .ddeb beside the package), which CPack
 # splits off as it strips the binaries.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-# The spelling dictionary, Qt's extra image formats, Qt WebEngine's helper
-# process (PDF export) and the English text-recognition data.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "hunspell-en-us, qt6-image-formats-plugins, libqt6webenginecore6-bin, tesseract-ocr-eng")
-# The editor's styles draw italic and bold text: DejaVu's italic and bold
-# faces (fonts-dejavu-core has no italic ones).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, tesseract-ocr-chi-sim, tesseract-ocr-jpn, xdg-utils")
+# What the program loads without linking it: Qt's extra image formats, Qt
+# WebEngine's helper process (PDF export), and DejaVu's italic and bold
+# faces, which the editor's emphasis draws (fonts-dejavu-core has none).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, libqt6webenginecore6-bin, fonts-dejavu-extra")
+# Without these only one feature is lost, and the program says which is
+# missing: spelling (a Hunspell dictionary), text recognition (Tesseract's
+# language data), Chinese and Japanese text (a CJK font), Wayland sessions
+# (X11 through XWayland otherwise), and opening links (xdg-utils).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "hunspell-en-us | hunspell-dictionary, tesseract-ocr-eng, tesseract-ocr-chi-sim, tesseract-ocr-jpn, fonts-noto-cjk | fonts-wqy-microhei, qt6-wayland, xdg-utils")
 include(CPack)

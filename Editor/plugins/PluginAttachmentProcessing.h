@@ -77,8 +77,16 @@ class TextRecognizer {
   virtual std::optional<QStringList> perform(const QImage& image, TextRecognitionRequest& request) = 0;
 };
 
-// The Tesseract engine; a language pack missing at run time fails the attempt.
+// The Tesseract engine, with the language packs installed of those it asks
+// for; with none installed every attempt fails and the log says which
+// packages are missing.
 TextRecognizer& tesseractRecognizer();
+
+// The Tesseract languages an attempt asks for, of those whose
+// `<language>.traineddata` is in `dataFolder`: English, Simplified Chinese and
+// Japanese for the accurate level, English alone (else the first installed)
+// for the fast one; "" when none is installed.
+QString recognitionLanguages(RecognitionLevel level, const QString& dataFolder);
 
 // Cancels one recognition from any thread: idle, active while an attempt
 // runs, cancelled for good once cancel() was called.

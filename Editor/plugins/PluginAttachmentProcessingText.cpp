@@ -5,7 +5,10 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <memory>
+#include <mutex>
 
 #include "Editor/plugins/PluginAttachmentProcessing.h"
 #include "Editor/plugins/PluginErrorCodes.h"
@@ -19,6 +22,12 @@ namespace {
 constexpr qsizetype maximumTextBytes = 65536;
 constexpr int fastLongerSide = 2000;
 
+// Where Tesseract reads its language data: TESSDATA_PREFIX, else Debian's folder.
+QString tesseractDataFolder() {
+  const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+  return prefix.isEmpty() ? QStringLiteral("/usr/share/tesseract-ocr/5/tessdata") : prefix;
+}
+
 class TesseractRecognizer final : public TextRecognizer {
  public:
   std::optional<QStringList> perform(const QImage& image, TextRecognitionRequest& request) override {
@@ -31,7 +40,19 @@ class TesseractRecognizer final : public TextRecognizer {
     tesseract::TessBaseAPI api;
     // Nothing of the engine's chatter reaches the log.
     api.SetVariable("debug_file", "/dev/null");
-    if (api.Init(nullptr, accurate ? "eng+chi_sim+jpn" : "eng", tesseract::OEM_LSTM_ONLY) != 0) return std::nullopt;
+    const QString folder = tesseractDataFolder();
+    const QString languages = recognitionLanguages(request.level(), folder);
+    if (languages.isEmpty()) {
+      static std::once_flag told;
+      std::call_once(told, [&] {
+        qWarning(
+            "Text recognition is off: no Tesseract language data in %s (install tesseract-ocr-eng, "
+            "tesseract-ocr-chi-sim or tesseract-ocr-jpn)",
+            qPrintable(folder));
+      });
+      return std::nullopt;
+    }
+    if (api.Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0) return std::nullopt;
     api.SetImage(source.constBits(), source.width(), source.height(), 4, int(source.bytesPerLine()));
     api.SetSourceResolution(300);
     tesseract::ETEXT_DESC monitor;
@@ -54,6 +75,16 @@ class TesseractRecognizer final : public TextRecognizer {
 };
 
 }  // namespace
+
+QString recognitionLanguages(RecognitionLevel level, const QString& dataFolder) {
+  QStringList installed;
+  for (const char* language : {"eng", "chi_sim", "jpn"}) {
+    if (QFileInfo(QDir(dataFolder).filePath(QLatin1String(language) + u".traineddata")).isFile())
+      installed << QLatin1String(language);
+  }
+  if (level == RecognitionLevel::accurate || installed.isEmpty()) return installed.join(u'+');
+  return installed.first();
+}
 
 TextRecognizer& tesseractRecognizer() {
   static TesseractRecognizer recognizer;

@@ -93,8 +93,10 @@ bool SpellChecker::chooseLanguage(const QStringList& preferred) {
     if (setLanguage(tag)) return true;
   }
   if (setLanguage(QStringLiteral("en_US"))) return true;
-  qWarning("Spelling is off: no Hunspell dictionary for %s or en_US in %s", qPrintable(preferred.join(u", ")),
-           qPrintable(folders_.join(u", ")));
+  qWarning(
+      "Spelling is off: no Hunspell dictionary for %s or en_US in %s (install hunspell-en-us or another "
+      "hunspell dictionary package)",
+      qPrintable(preferred.join(u", ")), qPrintable(folders_.join(u", ")));
   return false;
 }
 

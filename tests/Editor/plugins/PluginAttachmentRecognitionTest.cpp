@@ -3,9 +3,11 @@
 // fallback paths through a scripted engine, and one real line through Tesseract.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -127,6 +129,32 @@ TEST(PluginAttachmentRecognition, TesseractReadsALargeEnglishLine) {
     painter.drawText(QRect(20, 15, 600, 80), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Quiet river 42"));
   }
   EXPECT_EQ(pap::recognizeText(image), QStringLiteral("Quiet river 42"));
+}
+
+// The language packs are recommended, not required: an attempt asks only for
+// those installed, and for none when there are none.
+TEST(PluginAttachmentRecognition, AsksOnlyForInstalledLanguages) {
+  struct Case {
+    QStringList installed;
+    QString accurate, fast;
+  };
+  const Case cases[] = {
+      {{"eng", "chi_sim", "jpn"}, "eng+chi_sim+jpn", "eng"},
+      {{"eng"}, "eng", "eng"},
+      {{"jpn", "chi_sim"}, "chi_sim+jpn", "chi_sim"},
+      {{"deu"}, "", ""},
+      {{}, "", ""},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir folder;
+    for (const QString& language : c.installed) {
+      QFile file(folder.filePath(language + u".traineddata"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(pap::recognitionLanguages(RecognitionLevel::accurate, folder.path()), c.accurate)
+        << c.installed.join(u',');
+    EXPECT_EQ(pap::recognitionLanguages(RecognitionLevel::fast, folder.path()), c.fast) << c.installed.join(u',');
+  }
 }
 
 }  // namespace
