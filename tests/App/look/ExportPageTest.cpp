@@ -18,7 +18,7 @@ namespace EP = ExportPage;
 namespace {
 
 QString exportPageExpected(const char* name) {
-  QFile file(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QString::fromLatin1(name)));
+  QFile file(QStringLiteral(NORVEL_TESTS_SOURCE_DIR "/App/look/") + QString::fromLatin1(name));
   if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("missing ") + file.fileName();
   return QString::fromUtf8(file.readAll());
 }
