@@ -9,12 +9,15 @@
 #             lib/<triplet>/norvel; every binary is stripped, and no
 #             installed file names the source or build folder.
 #   metadata: the icons, manual pages and copyright file are there, the
-#             desktop entry claims Markdown alone, and desktop-file-validate
-#             and appstreamcli validate --no-net pass on the desktop entry and
-#             the AppStream file.
-#   package:  cpack's Debian package passes lintian with no error (its
-#             warnings are printed), keeps its libraries out of the linker's
-#             cache, names no "macos", and its program prints its version.
+#             desktop entry claims Markdown alone and has its Japanese and
+#             Chinese name and comment, the AppStream file its home page,
+#             and desktop-file-validate and appstreamcli validate --no-net
+#             pass on both.
+#   package:  cpack's Debian package and its -dbgsym package pass lintian
+#             with no error and no warning, with a home page, a real
+#             maintainer address and each dependency named once; the package
+#             keeps its libraries out of the linker's cache, names no
+#             "macos", and its program prints its version.
 # A mode whose tools are missing is skipped (status 77), saying so.
 set -u
 mode=$1 build=$(cd "$2" && pwd) id=$3 source=$(cd "$4" && pwd)
@@ -91,6 +94,10 @@ metadata)
   metainfo="$prefix/share/metainfo/$id.metainfo.xml"
   grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
   grep -qx "MimeType=text/markdown;" "$desktop" || fail "the desktop entry claims more than Markdown: $(grep MimeType "$desktop")"
+  for key in "Name[ja]" "Comment[ja]" "Name[zh_CN]" "Comment[zh_CN]"; do
+    grep -qF "$key=" "$desktop" || fail "the desktop entry has no $key"
+  done
+  grep -qF '<url type="homepage">' "$metainfo" || fail "the AppStream file names no home page"
   grep -qF "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" || fail "the AppStream file names no licence"
   for page in norvel norvel-thumbnailer; do
     gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "no manual page for $page"
@@ -112,8 +119,21 @@ package)
     exit 1
   fi
   deb=$(ls "$work/out"/norvel_*.deb)
-  # Errors fail; warnings are printed, each listed with its reason in the README.
-  lintian --fail-on error --display-level ">=warning" "$deb" || fail "lintian reports errors"
+  ddeb=$(ls "$work/out"/norvel-dbgsym_*.ddeb)
+  lintian --fail-on error,warning --display-level ">=warning" "$deb" "$ddeb" || fail "lintian reports errors or warnings"
+  fields=$(dpkg-deb -f "$deb" Homepage Maintainer Depends Recommends)
+  printf '%s\n' "$fields" | grep -q '^Homepage: https://' || fail "no Homepage: $fields"
+  printf '%s\n' "$fields" | grep -q '^Maintainer: .*\.invalid>' && fail "the maintainer address is .invalid"
+  repeated=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ *(.*//' | sort | uniq -d)
+  [ -z "$repeated" ] || fail "Depends names twice: $repeated"
+  # Spelling, recognition and CJK text are recommended; a missing one costs
+  # only that feature.
+  for optional in hunspell-en-us tesseract-ocr-eng; do
+    dpkg-deb -f "$deb" Depends | grep -qw "$optional" && fail "$optional is a hard dependency"
+  done
+  dpkg-deb -f "$deb" Depends | grep -qw fonts-dejavu-extra || fail "the italic and bold faces are no dependency"
+  dpkg-deb -f "$deb" Recommends | grep -qw fonts-noto-cjk || fail "no CJK font recommended"
+  dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland || fail "qt6-wayland not recommended"
   dpkg-deb -x "$deb" "$work/root"
   dpkg-deb -e "$deb" "$work/control"
   ls "$work/control" | grep -qx -e triggers -e postinst -e postrm && fail "maintainer scripts or triggers: $(ls "$work/control")"

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -22,13 +23,22 @@ namespace {
 // (the test dependencies install them) left out, so fonts another package
 // adds change no metric and no family a generic design resolves to. (A glob
 // that matches a folder leaves out all below it, so the files are named by
-// their extensions.)
+// their extensions.) A test that checks CJK text is drawn is also given the
+// face file NORVEL_TEST_CJK_FONT names, when it exists; when not, the
+// variable is cleared, so the test knows to skip that check.
 void useOnlyDejaVu(const QTemporaryDir& folder) {
   if (!folder.isValid()) return;
   const QString path = folder.filePath(QStringLiteral("fonts.conf"));
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(R"(<?xml version="1.0"?>
+  QString cjk;
+  const QString cjkFace = qEnvironmentVariable("NORVEL_TEST_CJK_FONT");
+  if (!cjkFace.isEmpty() && QFileInfo(cjkFace).isFile()) {
+    cjk = QStringLiteral("\n    <acceptfont><glob>%1</glob></acceptfont>").arg(cjkFace.toHtmlEscaped());
+  } else {
+    qunsetenv("NORVEL_TEST_CJK_FONT");
+  }
+  file.write(QStringLiteral(R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
   <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
@@ -38,10 +48,12 @@ void useOnlyDejaVu(const QTemporaryDir& folder) {
       <glob>*.woff2</glob><glob>*.pfa</glob><glob>*.pfb</glob><glob>*.t1</glob><glob>*.pcf</glob>
       <glob>*.pcf.gz</glob><glob>*.bdf</glob><glob>*.ttf.gz</glob><glob>*.otf.gz</glob>
     </rejectfont>
-    <acceptfont><glob>/usr/share/fonts/truetype/dejavu/*</glob></acceptfont>
+    <acceptfont><glob>/usr/share/fonts/truetype/dejavu/*</glob></acceptfont>%1
   </selectfont>
 </fontconfig>
-)");
+)")
+                 .arg(cjk)
+                 .toUtf8());
   file.close();
   qputenv("FONTCONFIG_FILE", QFile::encodeName(path));
 }

@@ -4,20 +4,27 @@
 // running program again, and that program (this test program started again
 // with the same home, as the relaunched application) shows the menu bar's
 // titles, an item of each menu, the word-count badge and the sidebar's
-// search field in that language. Texts are compared, never pixels: the
-// tests' fonts have no CJK faces. The launch language is read once per
+// search field in that language. Texts are compared, never pixels; the menu
+// titles must also be drawn with real glyphs in the menu bar's font, not
+// the missing-glyph box, through the CJK face scripts/setup-deps installs
+// (these suites alone see it besides DejaVu; the glyph check is skipped,
+// saying so, where it is missing). The launch language is read once per
 // process, so each language is a suite of its own (ctest runs each alone),
 // and the relaunched half is a disabled suite that only the first half runs.
 #include <QApplication>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
+#include <iostream>
 
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/editorwindow/WordCountBadge.h"
@@ -45,6 +52,23 @@ struct InterfaceTexts {
   QString badge;
   QString searchField;
 };
+
+// The characters of `text` laid out in `font` that no installed face has a
+// glyph for (glyph 0, drawn as the missing-glyph box).
+QString missingGlyphs(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QString missing;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      if (glyphs[i] == 0) missing += text.mid(run.stringIndexes().value(i), 1);
+    }
+  }
+  return missing;
+}
 
 class InterfaceLanguageTest : public NorvelApplicationTest {
  protected:
@@ -152,6 +176,16 @@ class InterfaceLanguageTest : public NorvelApplicationTest {
 
     ASSERT_TRUE(testwait::until([&] { return menuTitles(launched, *entry->window) == expected.menuTitles; }))
         << menuTitles(launched, *entry->window).join(u',').toStdString();
+    if (!qEnvironmentVariableIsSet("NORVEL_TEST_CJK_FONT")) {
+      std::cout << "glyph check skipped: no CJK face (scripts/setup-deps installs fonts-wqy-microhei)\n";
+    } else if (QMenuBar* bar = launched.commands().menuBar(frame)) {
+      for (const QString& title : expected.menuTitles) {
+        EXPECT_EQ(missingGlyphs(title, bar->font()), QString()) << "drawn as boxes in " << title.toStdString();
+      }
+      WorkspaceContent* shown = workspaceContent(entry->window);
+      ASSERT_TRUE(shown && shown->searchField());
+      EXPECT_EQ(missingGlyphs(expected.searchField, shown->searchField()->textField()->font()), QString());
+    }
     for (qsizetype i = 0; i < expected.menuTitles.size(); ++i) {
       const QStringList shown = itemTitles(menu(launched, *entry->window, expected.menuTitles[i]));
       EXPECT_TRUE(shown.contains(expected.items[i]))
