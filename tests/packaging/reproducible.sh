@@ -35,18 +35,23 @@ for folder in "$work/a" "$work/a much longer folder name/b"; do
     fail "configure in $folder"
     continue
   fi
-  rcc=$(cd "$folder/build" && ninja -t targets all | sed -n 's/^\([^/][^:]*qrc_[^:]*\.cpp\): .*/\1/p')
-  if ! ninja -C "$folder/build" norvel-icon-png norvel-compressed-documents $rcc >"$folder/build.log" 2>&1; then
+  if ! ninja -C "$folder/build" norvel-icon-png norvel-compressed-documents >"$folder/build.log" 2>&1; then
     tail -20 "$folder/build.log" >&2
     fail "build in $folder"
     continue
   fi
+  # rcc's own command for the icons (the target would build the library's
+  # code generators first).
+  for name in norvel_app_icon norvel_sidebar_icons; do
+    (cd "$folder/build" && ninja -t commands ".rcc/qrc_$name.cpp" | tail -1 | sh) || fail "rcc $name in $folder"
+  done
   cp -R "$build/js/packages/node_modules" "$folder/node_modules"
   node "$folder/js/build-bundles.mjs" --modules "$folder/node_modules" --out "$folder/out/share" \
     --packages "$folder/out/bundled-packages.json" >"$folder/bundles.log" 2>&1 || { cat "$folder/bundles.log" >&2; fail "bundles in $folder"; }
   cp "$folder/build/tools/norvel-icon-png" "$folder/build/packaging/"*.gz "$folder/build/packaging/"*.desktop \
     "$folder/build/packaging/"*.xml "$folder/out/"
-  for file in $rcc; do cp "$folder/build/$file" "$folder/out/$(basename "$file")"; done
+  # rcc names each file's path in a comment, which the compiler drops.
+  for file in "$folder/build/.rcc/"qrc_*.cpp; do sed '/^ *\/\/ /d' "$file" >"$folder/out/$(basename "$file")"; done
 done
 [ $failed = 0 ] || exit 1
 first="$work/a/out" second="$work/a much longer folder name/b/out"
