@@ -93,9 +93,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
-# The symbols go to norvel-dbgsym (a .ddeb beside the package), which CPack
-# splits off as it strips the binaries.
-set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# In a build with debug information (RelWithDebInfo, Debug), it goes to
+# norvel-dbgsym (a .ddeb beside the package), which CPack splits off as it
+# strips the binaries and cmake/DebugPackage.cmake then mends; a Release
+# build has none to ship.
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+  set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebugPackage.cmake)
+  set(CPACK_NORVEL_FIX_DEBUG_PACKAGE ${CMAKE_SOURCE_DIR}/scripts/fix-debug-package)
+endif()
 # What the program loads without linking it: Qt's extra image formats, Qt
 # WebEngine's helper process (PDF export), and DejaVu's italic and bold
 # faces, which the editor's emphasis draws (fonts-dejavu-core has none).

@@ -119,8 +119,9 @@ package)
     exit 1
   fi
   deb=$(ls "$work/out"/norvel_*.deb)
-  ddeb=$(ls "$work/out"/norvel-dbgsym_*.ddeb)
-  lintian --fail-on error,warning --display-level ">=warning" "$deb" "$ddeb" || fail "lintian reports errors or warnings"
+  # The symbols' package, made by a build with debug information.
+  ddeb=$(ls "$work/out"/norvel-dbgsym_*.ddeb 2>/dev/null)
+  lintian --fail-on error,warning --display-level ">=warning" "$deb" $ddeb || fail "lintian reports errors or warnings"
   fields=$(dpkg-deb -f "$deb" Homepage Maintainer Depends Recommends)
   printf '%s\n' "$fields" | grep -q '^Homepage: https://' || fail "no Homepage: $fields"
   printf '%s\n' "$fields" | grep -q '^Maintainer: .*\.invalid>' && fail "the maintainer address is .invalid"
