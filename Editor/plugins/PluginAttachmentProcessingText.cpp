@@ -79,7 +79,7 @@ class TesseractRecognizer final : public TextRecognizer {
 QString recognitionLanguages(RecognitionLevel level, const QString& dataFolder) {
   QStringList installed;
   for (const char* language : {"eng", "chi_sim", "jpn"}) {
-    if (QFileInfo(QDir(dataFolder).filePath(QLatin1String(language) + u".traineddata")).isFile())
+    if (QFileInfo(QDir(dataFolder).filePath(QString::fromLatin1(language) + QStringLiteral(".traineddata"))).isFile())
       installed << QLatin1String(language);
   }
   if (level == RecognitionLevel::accurate || installed.isEmpty()) return installed.join(u'+');
