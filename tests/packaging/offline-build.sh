@@ -29,7 +29,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 tarball=$(echo "$work"/norvel-*.tar.gz)
 tar -xzf "$tarball" -C "$work"
 unpacked=$(echo "$work"/norvel-*/)
-prebuilt=$(tar -tzf "$tarball" | grep -e '\.node$' -e '/prebuilds/' -e '\.exe$' -e '\.dll$' -e '\.dylib$')
+prebuilt=$(tar -tzf "$tarball" | grep -e '\.node$' -e '/prebuilds/' -e '\.exe$' -e '\.dll$' -e '\.dylib$' || true)
 [ -z "$prebuilt" ] || { echo "FAIL: prebuilt programs in the tarball: $prebuilt" >&2; exit 1; }
 env -u http_proxy -u https_proxy HOME="$work/home" $cut "$unpacked/scripts/make-dist" "$work/again" >"$work/again.log" 2>&1 ||
   { cat "$work/again.log" >&2; echo "FAIL: make-dist from the unpacked tarball, offline" >&2; exit 1; }
