@@ -14,7 +14,11 @@ const fullWidth = "，。、；：！？（）「」『』《》〈〉【】〔�
 
 const halfToFull = { ",": "，", ".": "。", ";": "；", ":": "：", "!": "！", "?": "？" };
 const punctuationAfterHan = new RegExp("([" + han + "])([,.;:!?])(?=\\s|$|[" + han + "])", "gu");
-const parenthesesAroundHan = new RegExp("\\(([^()\\n]*[" + han + "][^()\\n]*)\\)", "gu");
+// Parentheses holding Han: found as any parenthesised stretch, then tested,
+// so that a long line of Han after an unclosed "(" is read once.
+const parenthesised = /\(([^()\n]*)\)/g;
+const hasHan = new RegExp("[" + han + "]", "u");
+const mayChange = new RegExp("[" + han + fullWidth + "]", "u");
 const spacesBeforeFullWidth = new RegExp("(\\S)[ \\t]+(?=[" + fullWidth + "])", "gu");
 const spacesAfterFullWidth = new RegExp("([" + fullWidth + "])[ \\t]+(?=\\S|$)", "gu");
 const hanThenLatin = new RegExp("([" + han + "])([A-Za-z0-9])", "gu");
@@ -30,10 +34,12 @@ const inlineStart = /[\\`$<\[\]]|(?<![A-Za-z0-9])(?:[A-Za-z][A-Za-z0-9+.-]*:\/\/
  * @returns {string}
  */
 function tidy(prose, params) {
+  // Every rule needs a Han character or full-width punctuation.
+  if (!mayChange.test(prose)) return prose;
   let text = prose;
   if (params.fullwidth_punctuation) {
     text = text.replace(punctuationAfterHan, (_, before, mark) => before + halfToFull[mark]);
-    text = text.replace(parenthesesAroundHan, "（$1）");
+    text = text.replace(parenthesised, (whole, inside) => (hasHan.test(inside) ? "（" + inside + "）" : whole));
   }
   if (params.no_space_punctuation) {
     text = text.replace(spacesBeforeFullWidth, "$1").replace(spacesAfterFullWidth, "$1");
@@ -136,16 +142,57 @@ function markBlocks(text, kept, labels) {
 }
 
 /**
- * Where the paragraph holding `from` ends: at the next blank line.
+ * A search for the first match of `pattern` (global) at or after a place,
+ * for places that only move forward: a match found stays the answer until
+ * the place passes it, so the text is read once however often it is asked.
  * @param {string} text
- * @param {number} from
- * @returns {number}
+ * @param {RegExp} pattern
+ * @returns {(at: number) => number} the match's index, or -1
  */
-function paragraphEnd(text, from) {
-  const blank = /\n[ \t]*\r?\n/g;
-  blank.lastIndex = from;
-  const found = blank.exec(text);
-  return found ? found.index : text.length;
+function forwardSearch(text, pattern) {
+  let from = -1;
+  let found = -1;
+  return (at) => {
+    if (from < 0 || at < from || (found >= 0 && found < at)) {
+      pattern.lastIndex = at;
+      const match = pattern.exec(text);
+      from = at;
+      found = match ? match.index : -1;
+    }
+    return found;
+  };
+}
+
+/**
+ * The searches of one document, each read forward once.
+ * @param {string} text
+ */
+function searchesOf(text) {
+  const blank = forwardSearch(text, /\n[ \t]*\r?\n/g);
+  const runs = new Map();
+  const rawCloses = new Map();
+  return {
+    // Where the paragraph holding `at` ends: at the next blank line.
+    paragraphEnd: (at) => {
+      const found = blank(at);
+      return found < 0 ? text.length : found;
+    },
+    lineEnd: forwardSearch(text, /\n/g),
+    wikiClose: forwardSearch(text, /\]\]/g),
+    mathClose: forwardSearch(text, /\$\$/g),
+    commentClose: forwardSearch(text, /-->/g),
+    // A run of exactly `length` backticks.
+    backticks: (length) => {
+      if (!runs.has(length)) runs.set(length, forwardSearch(text, new RegExp("(?<!`)`{" + length + "}(?!`)", "g")));
+      return runs.get(length);
+    },
+    // The closing tag of a raw HTML element, in any case.
+    rawClose: (tag) => {
+      const name = tag.toLowerCase();
+      if (!rawCloses.has(name)) rawCloses.set(name, forwardSearch(text, new RegExp("</" + name, "gi")));
+      return rawCloses.get(name);
+    },
+  };
 }
 
 /**
@@ -154,9 +201,10 @@ function paragraphEnd(text, from) {
  * @param {string} text
  * @param {number} at
  * @param {Set<string>} labels
+ * @param {ReturnType<typeof searchesOf>} searches
  * @returns {number}
  */
-function keptInlineEnd(text, at, labels) {
+function keptInlineEnd(text, at, labels, searches) {
   const c = text[at];
   const sticky = (pattern) => {
     pattern.lastIndex = at;
@@ -167,32 +215,26 @@ function keptInlineEnd(text, at, labels) {
   if (c === "`") {
     let run = 1;
     while (text[at + run] === "`") run += 1;
-    const limit = paragraphEnd(text, at);
-    for (let close = text.indexOf("`", at + run); close >= 0 && close < limit; close = text.indexOf("`", close)) {
-      let length = 1;
-      while (text[close + length] === "`") length += 1;
-      if (length === run) return close + length;
-      close += length;
-    }
-    return at + run;
+    const close = searches.backticks(run)(at + run);
+    return close >= 0 && close < searches.paragraphEnd(at) ? close + run : at + run;
   }
   if (c === "$") {
     if (text.startsWith("$$", at)) {
-      const close = text.indexOf("$$", at + 2);
-      return close >= 0 && close < paragraphEnd(text, at) ? close + 2 : at + 2;
+      const close = searches.mathClose(at + 2);
+      return close >= 0 && close < searches.paragraphEnd(at) ? close + 2 : at + 2;
     }
     return sticky(/\$(?![\s$])[^$\n]*?(?<![\s\\])\$/y);
   }
   if (c === "<") {
     if (text.startsWith("<!--", at)) {
-      const close = text.indexOf("-->", at + 4);
+      const close = searches.commentClose(at + 4);
       return close >= 0 ? close + 3 : text.length;
     }
     const raw = /<(pre|script|style|textarea)\b/iy;
     raw.lastIndex = at;
     const open = raw.exec(text);
     if (open) {
-      const close = text.toLowerCase().indexOf("</" + open[1].toLowerCase(), at);
+      const close = searches.rawClose(open[1])(at);
       const end = close >= 0 ? text.indexOf(">", close) : -1;
       return end >= 0 ? end + 1 : text.length;
     }
@@ -202,7 +244,7 @@ function keptInlineEnd(text, at, labels) {
     // A link's destination and title, or its reference label.
     const opening = text[at + 1];
     const closing = opening === "(" ? ")" : "]";
-    const limit = paragraphEnd(text, at);
+    const limit = searches.paragraphEnd(at);
     let depth = 0;
     for (let i = at + 1; i < limit; i++) {
       if (text[i] === "\\") {
@@ -217,8 +259,8 @@ function keptInlineEnd(text, at, labels) {
   }
   if (c === "[") {
     if (text[at + 1] === "[") {
-      const close = text.indexOf("]]", at + 2);
-      const newline = text.indexOf("\n", at);
+      const close = searches.wikiClose(at + 2);
+      const newline = searches.lineEnd(at);
       return close >= 0 && (newline < 0 || close < newline) ? close + 2 : -1;
     }
     // A shortcut or collapsed reference: its text is its label.
@@ -242,6 +284,7 @@ function run(snapshot) {
   const kept = new Uint8Array(text.length);
   const labels = new Set();
   markBlocks(text, kept, labels);
+  const searches = searchesOf(text);
   inlineStart.lastIndex = 0;
   for (let found = inlineStart.exec(text); found; found = inlineStart.exec(text)) {
     const at = found.index;
@@ -251,7 +294,7 @@ function run(snapshot) {
       inlineStart.lastIndex = prose;
       continue;
     }
-    const end = keptInlineEnd(text, at, labels);
+    const end = keptInlineEnd(text, at, labels, searches);
     if (end > at) {
       kept.fill(1, at, end);
       inlineStart.lastIndex = end;
