@@ -13,19 +13,22 @@ const han = "\\u2e80-\\u2fdf\\u3005\\u3007\\u3021-\\u3029\\u3038-\\u303b\\u3100-
 const fullWidth = "，。、；：！？（）「」『』《》〈〉【】〔〕";
 
 const halfToFull = { ",": "，", ".": "。", ";": "；", ":": "：", "!": "！", "?": "？" };
-const punctuationAfterHan = new RegExp("([" + han + "])([,.;:!?])(?=\\s|$|[" + han + "])", "gu");
+// Each pattern starts with what is rarest or quickest to refuse and looks
+// behind for the rest: a pattern is tried at every place of the prose.
+const punctuationAfterHan = new RegExp("[,.;:!?](?<=[" + han + "].)(?=\\s|$|[" + han + "])", "gu");
 // Parentheses holding Han: found as any parenthesised stretch, then tested,
 // so that a long line of Han after an unclosed "(" is read once.
 const parenthesised = /\(([^()\n]*)\)/g;
 const hasHan = new RegExp("[" + han + "]", "u");
 const mayChange = new RegExp("[" + han + fullWidth + "]", "u");
-const spacesBeforeFullWidth = new RegExp("(\\S)[ \\t]+(?=[" + fullWidth + "])", "gu");
-const spacesAfterFullWidth = new RegExp("([" + fullWidth + "])[ \\t]+(?=\\S|$)", "gu");
-const hanThenLatin = new RegExp("([" + han + "])([A-Za-z0-9])", "gu");
-const latinThenHan = new RegExp("([A-Za-z0-9])([" + han + "])", "gu");
+const spacesBeforeFullWidth = new RegExp("[ \\t](?<=\\S.)[ \\t]*(?=[" + fullWidth + "])", "gu");
+const spacesAfterFullWidth = new RegExp("[ \\t](?<=[" + fullWidth + "].)[ \\t]*(?=\\S|$)", "gu");
+const hanThenLatin = new RegExp("[A-Za-z0-9](?<=[" + han + "].)", "gu");
+const latinThenHan = new RegExp("(?<=[A-Za-z0-9])[" + han + "]", "gu");
 
-// Where an inline element that stays as it is may start.
-const inlineStart = /[\\`$<\[\]]|(?<![A-Za-z0-9])(?:[A-Za-z][A-Za-z0-9+.-]*:\/\/|www\.)/g;
+// Where an inline element that stays as it is may start: one of these
+// characters, or a URL (found from its "://" or "www.", see urlStarts).
+const inlineSpecial = /[\\`$<\[\]]/g;
 
 /**
  * The rules the form turned on, applied to one stretch of prose.
@@ -38,13 +41,13 @@ function tidy(prose, params) {
   if (!mayChange.test(prose)) return prose;
   let text = prose;
   if (params.fullwidth_punctuation) {
-    text = text.replace(punctuationAfterHan, (_, before, mark) => before + halfToFull[mark]);
+    text = text.replace(punctuationAfterHan, (mark) => halfToFull[mark]);
     text = text.replace(parenthesised, (whole, inside) => (hasHan.test(inside) ? "（" + inside + "）" : whole));
   }
   if (params.no_space_punctuation) {
-    text = text.replace(spacesBeforeFullWidth, "$1").replace(spacesAfterFullWidth, "$1");
+    text = text.replace(spacesBeforeFullWidth, "").replace(spacesAfterFullWidth, "");
   }
-  if (params.space_latin) text = text.replace(hanThenLatin, "$1 $2").replace(latinThenHan, "$1 $2");
+  if (params.space_latin) text = text.replace(hanThenLatin, " $&").replace(latinThenHan, " $&");
   return text;
 }
 
@@ -74,6 +77,24 @@ function normalizedLabel(label) {
   return label.trim().replace(/\s+/g, " ").toLowerCase();
 }
 
+const blankLine = /[ \t]*$/y;
+const fenceOpening = / {0,3}(`{3,}|~{3,})/y;
+const fenceClosing = / {0,3}(`{3,}|~{3,})[ \t]*$/y;
+const mathOpening = / {0,3}\$\$/y;
+const indented = / {4}|\t/y;
+const definitionLine = / {0,3}\[((?:[^\]\\]|\\.)+)\]:/y;
+
+/**
+ * The match of the sticky `pattern` at the start of `line`, or null. A
+ * pattern anchored with "^" alone would be tried at every place of the line.
+ * @param {RegExp} pattern
+ * @param {string} line
+ */
+function atStart(pattern, line) {
+  pattern.lastIndex = 0;
+  return pattern.exec(line);
+}
+
 /**
  * Marks the lines that are not prose, and collects the reference labels.
  * @param {string} text
@@ -83,14 +104,18 @@ function normalizedLabel(label) {
 function markBlocks(text, kept, labels) {
   const lines = linesOf(text);
   const keep = (first, last) => kept.fill(1, lines[first].start, lines[last].next);
-  const isBlank = (index) => /^[ \t]*$/.test(lines[index].body);
+  const isBlank = (index) => {
+    const body = lines[index].body;
+    const first = body.charCodeAt(0);
+    return body.length === 0 || ((first === 32 || first === 9) && atStart(blankLine, body) !== null);
+  };
   let index = 0;
 
-  const frontMatter = /^(---|\+\+\+)[ \t]*$/.exec(lines[0].body);
+  const frontMatter = atStart(/(---|\+\+\+)[ \t]*$/y, lines[0].body);
   if (frontMatter) {
-    const close = frontMatter[1] === "---" ? /^(---|\.\.\.)[ \t]*$/ : /^\+\+\+[ \t]*$/;
+    const close = frontMatter[1] === "---" ? /(---|\.\.\.)[ \t]*$/y : /\+\+\+[ \t]*$/y;
     for (let end = 1; end < lines.length; end++) {
-      if (close.test(lines[end].body)) {
+      if (atStart(close, lines[end].body)) {
         keep(0, end);
         index = end + 1;
         break;
@@ -101,12 +126,17 @@ function markBlocks(text, kept, labels) {
   let indentedCode = false;
   for (; index < lines.length; index++) {
     const body = lines[index].body;
-    const fence = /^ {0,3}(`{3,}|~{3,})/.exec(body);
+    // What the line starts with, after up to three spaces: most lines need
+    // no pattern tried.
+    let lead = 0;
+    while (lead < 3 && body.charCodeAt(lead) === 32) lead += 1;
+    const first = body[lead];
+    const fence = first === "`" || first === "~" ? atStart(fenceOpening, body) : null;
     if (fence && !(fence[1][0] === "`" && body.slice(fence[0].length).includes("`"))) {
       const marker = fence[1][0];
       let end = index + 1;
       for (; end < lines.length; end++) {
-        const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(lines[end].body);
+        const close = atStart(fenceClosing, lines[end].body);
         if (close && close[1][0] === marker && close[1].length >= fence[1].length) break;
       }
       end = Math.min(end, lines.length - 1);
@@ -115,7 +145,7 @@ function markBlocks(text, kept, labels) {
       indentedCode = false;
       continue;
     }
-    const math = /^ {0,3}\$\$/.exec(body);
+    const math = first === "$" ? atStart(mathOpening, body) : null;
     if (math) {
       let end = index;
       if (!body.slice(math[0].length).includes("$$")) {
@@ -127,13 +157,13 @@ function markBlocks(text, kept, labels) {
       indentedCode = false;
       continue;
     }
-    if (/^(?: {4}|\t)/.test(body) && !isBlank(index) && (indentedCode || index === 0 || isBlank(index - 1))) {
+    if ((first === " " || body[0] === "\t") && atStart(indented, body) && !isBlank(index) && (indentedCode || index === 0 || isBlank(index - 1))) {
       keep(index, index);
       indentedCode = true;
       continue;
     }
     if (!isBlank(index)) indentedCode = false;
-    const definition = /^ {0,3}\[((?:[^\]\\]|\\.)+)\]:/.exec(body);
+    const definition = first === "[" ? atStart(definitionLine, body) : null;
     if (definition && !definition[1].startsWith("^")) {
       labels.add(normalizedLabel(definition[1]));
       keep(index, index);
@@ -142,24 +172,70 @@ function markBlocks(text, kept, labels) {
 }
 
 /**
- * A search for the first match of `pattern` (global) at or after a place,
- * for places that only move forward: a match found stays the answer until
- * the place passes it, so the text is read once however often it is asked.
- * @param {string} text
- * @param {RegExp} pattern
- * @returns {(at: number) => number} the match's index, or -1
+ * A search for the first answer at or after a place, for places that only
+ * move forward: an answer found stays the answer until the place passes it,
+ * so the text is read once however often it is asked.
+ * @param {(at: number) => number} search the first answer at or after `at`, or -1
+ * @returns {(at: number) => number}
  */
-function forwardSearch(text, pattern) {
+function forwardOnly(search) {
   let from = -1;
   let found = -1;
   return (at) => {
     if (from < 0 || at < from || (found >= 0 && found < at)) {
-      pattern.lastIndex = at;
-      const match = pattern.exec(text);
       from = at;
-      found = match ? match.index : -1;
+      found = search(at);
     }
     return found;
+  };
+}
+
+/**
+ * The first match of `pattern` (global) at or after a place, read forward once.
+ * @param {string} text
+ * @param {RegExp} pattern
+ */
+function forwardSearch(text, pattern) {
+  return forwardOnly((at) => {
+    pattern.lastIndex = at;
+    const match = pattern.exec(text);
+    return match ? match.index : -1;
+  });
+}
+
+const isAlphanumeric = (code) => (code >= 48 && code <= 57) || (code >= 65 && code <= 90) || (code >= 97 && code <= 122);
+const isLetter = (code) => (code >= 65 && code <= 90) || (code >= 97 && code <= 122);
+const isSchemeCharacter = (code) => isAlphanumeric(code) || code === 43 || code === 45 || code === 46;
+
+/**
+ * Where URLs start at or after a place: a scheme ("x+y://", starting with a
+ * letter after no letter or digit) or "www." after no letter or digit. Found
+ * from the "://" and "www." the text holds, never tried at every letter.
+ * @param {string} text
+ */
+function urlStarts(text) {
+  const notAfterWord = (at) => at === 0 || !isAlphanumeric(text.charCodeAt(at - 1));
+  const www = forwardOnly((at) => text.indexOf("www.", at));
+  const scheme = forwardOnly((at) => text.indexOf("://", at));
+  const wwwStart = forwardOnly((from) => {
+    let mark = www(from);
+    while (mark >= 0 && !notAfterWord(mark)) mark = www(mark + 1);
+    return mark;
+  });
+  const schemeStart = forwardOnly((from) => {
+    for (let mark = scheme(from); mark >= 0; mark = scheme(mark + 1)) {
+      let start = mark;
+      while (start > from && isSchemeCharacter(text.charCodeAt(start - 1))) start -= 1;
+      for (; start < mark; start++) {
+        if (isLetter(text.charCodeAt(start)) && notAfterWord(start)) return start;
+      }
+    }
+    return -1;
+  });
+  return (from) => {
+    const a = wwwStart(from);
+    const b = schemeStart(from);
+    return a < 0 ? b : b < 0 ? a : Math.min(a, b);
   };
 }
 
@@ -285,21 +361,25 @@ function run(snapshot) {
   const labels = new Set();
   markBlocks(text, kept, labels);
   const searches = searchesOf(text);
-  inlineStart.lastIndex = 0;
-  for (let found = inlineStart.exec(text); found; found = inlineStart.exec(text)) {
-    const at = found.index;
+  const special = forwardSearch(text, inlineSpecial);
+  const url = urlStarts(text);
+  for (let from = 0; ; ) {
+    const nextSpecial = special(from);
+    const nextUrl = url(from);
+    const at = nextSpecial < 0 ? nextUrl : nextUrl < 0 ? nextSpecial : Math.min(nextSpecial, nextUrl);
+    if (at < 0) break;
     if (kept[at]) {
       const prose = kept.indexOf(0, at);
       if (prose < 0) break;
-      inlineStart.lastIndex = prose;
+      from = prose;
       continue;
     }
     const end = keptInlineEnd(text, at, labels, searches);
     if (end > at) {
       kept.fill(1, at, end);
-      inlineStart.lastIndex = end;
+      from = end;
     } else {
-      inlineStart.lastIndex = at + 1;
+      from = at + 1;
     }
   }
 
