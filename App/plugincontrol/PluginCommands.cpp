@@ -85,8 +85,8 @@ void PluginCommands::build(platform::CommandItems& items) {
     ++uses[titleKey(titles.back())];
   }
   if (offersCheck) ++uses[titleKey(OfficialPlugin::forID(QString(PluginManifest::markdownCheckId))->menuTitle())];
-  for (const char* own : {"No Enabled Plugins", "Cancel Plugin Command", "Manage Plugins…",
-                          "Read-Only Workspace Automations"})
+  for (const char* own :
+       {"No Enabled Plugins", "Cancel Plugin Command", "Manage Plugins…", "Read-Only Workspace Automations"})
     ++uses[titleKey(QCoreApplication::translate("PluginCommands", own))];
 
   for (std::size_t index = 0; index < enabled.size(); ++index) {
@@ -103,15 +103,14 @@ void PluginCommands::build(platform::CommandItems& items) {
         shortcut = platform::keySequence(*equivalent);
       }
     }
-    items.add(
-        CommandPlace::plugins,
-        CommandItem::action(
-            title, shortcut, [this] { return mayRun(); },
-            [this, plugin] {
-              const std::optional<Document> focused = document();
-              inputs_.plugins->run(plugin, focused ? focused->proxy : nullptr,
-                                   focused ? focused->pluginSource : PluginController::Source());
-            }));
+    items.add(CommandPlace::plugins, CommandItem::action(
+                                         title, shortcut, [this] { return mayRun(); },
+                                         [this, plugin] {
+                                           const std::optional<Document> focused = document();
+                                           inputs_.plugins->run(
+                                               plugin, focused ? focused->proxy : nullptr,
+                                               focused ? focused->pluginSource : PluginController::Source());
+                                         }));
   }
   if (offersCheck) {
     items.add(CommandPlace::plugins, CommandItem::action(

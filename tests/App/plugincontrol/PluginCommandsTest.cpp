@@ -197,16 +197,16 @@ TEST_F(PluginCommandsTest, APluginNamedAsAnotherCommandShowsItsId) {
   PluginController::shared().setInstalled({named("org.x", "Check Markdown…"), named("org.y", "manage plugins…"),
                                            named("org.t1", "Twin"), named("org.t2", "Twin"),
                                            named("org.solo", "Solo")});
-  EXPECT_EQ(menu(), (QStringList{QStringLiteral("Check Markdown… (org.x) on"),
-                                 QStringLiteral("manage plugins… (org.y) on"), QStringLiteral("Twin (org.t1) on"),
-                                 QStringLiteral("Twin (org.t2) on"), QStringLiteral("Solo on"),
-                                 QStringLiteral("Check Markdown… on"), QStringLiteral("---"),
-                                 QStringLiteral("Cancel Plugin Command off"), QStringLiteral("Manage Plugins… on")}));
+  EXPECT_EQ(menu(),
+            (QStringList{QStringLiteral("Check Markdown… (org.x) on"), QStringLiteral("manage plugins… (org.y) on"),
+                         QStringLiteral("Twin (org.t1) on"), QStringLiteral("Twin (org.t2) on"),
+                         QStringLiteral("Solo on"), QStringLiteral("Check Markdown… on"), QStringLiteral("---"),
+                         QStringLiteral("Cancel Plugin Command off"), QStringLiteral("Manage Plugins… on")}));
 
   // The official check keeps its title beside a user plugin of the same name.
   PluginController::shared().setInstalled(
       {named("org.x", "Check Markdown…"), testing::officialPlugin(QStringLiteral("app.norvel.markdown-check"),
-                                                                 QStringLiteral("1.1.0"), testing::approvedHash())});
+                                                                  QStringLiteral("1.1.0"), testing::approvedHash())});
   EXPECT_EQ(menu().mid(0, 2),
             (QStringList{QStringLiteral("Check Markdown… (org.x) on"), QStringLiteral("Check Markdown… on")}));
 }

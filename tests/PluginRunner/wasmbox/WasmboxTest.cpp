@@ -453,7 +453,10 @@ const HostileModule hostileModules[] = {
        return loopOver(builder, step);
      }},
     {"memory.fill of the whole memory", [] { return fullMemoryOperation(0x0b, {0x00}); }},
-    {"memory.copy of the whole memory", [] { return fullMemoryOperation(0x0a, {0x00, 0x00}); }},
+    {"memory.copy of the whole memory",
+     [] {
+       return fullMemoryOperation(0x0a, {0x00, 0x00});
+     }},
 };
 
 TEST(WasmboxFuel, DearInstructionsEndAtTheDeadlineAndSpendTheirFuel) {
