@@ -15,6 +15,7 @@
 #include "ParseBenchmarks.h"
 #include "PathologicalBenchmarks.h"
 #include "PdfExportBenchmarks.h"
+#include "PluginBenchmarks.h"
 #include "QuickOpenReturnBenchmarks.h"
 #include "RichTextBenchmarks.h"
 #include "SpellingBenchmarks.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   nv::bench::registerExportPageBenchmarks();
   nv::bench::registerPdfExportBenchmarks();
   nv::bench::registerThumbnailerBenchmarks();
+  nv::bench::registerPluginBenchmarks();
   nv::bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   nv::bench::printSummary(reporter.results());

@@ -24,6 +24,9 @@ using platform::CommandPlace;
 // mark of a mnemonic.
 QString literalMenuTitle(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
+// Titles compared as a reader would tell them apart.
+QString titleKey(const QString& title) { return title.normalized(QString::NormalizationForm_KC).toCaseFolded(); }
+
 }  // namespace
 
 PluginCommands::PluginCommands(Inputs inputs) : inputs_(std::move(inputs)) {
@@ -63,26 +66,6 @@ void PluginCommands::build(platform::CommandItems& items) {
   }
   const std::map<QString, PluginShortcutConflict> conflicts = PluginShortcutConflict::resolve(enabled);
 
-  for (const InstalledPlugin& plugin : enabled) {
-    const PluginManifest& manifest = plugin.manifest;
-    const std::optional<OfficialPlugin> official = OfficialPlugin::approved(manifest, plugin.contentHash);
-    QKeySequence shortcut;
-    const std::optional<PluginContributions>& contributions = manifest.contributions();
-    if (!conflicts.contains(manifest.id()) && contributions && contributions->shortcut()) {
-      if (const auto equivalent = keyEquivalent(*contributions->shortcut())) {
-        shortcut = platform::keySequence(*equivalent);
-      }
-    }
-    items.add(
-        CommandPlace::plugins,
-        CommandItem::action(
-            official ? official->menuTitle() : literalMenuTitle(manifest.name()), shortcut, [this] { return mayRun(); },
-            [this, plugin] {
-              const std::optional<Document> focused = document();
-              inputs_.plugins->run(plugin, focused ? focused->proxy : nullptr,
-                                   focused ? focused->pluginSource : PluginController::Source());
-            }));
-  }
   // Until a Markdown Check is installed (enabled or not), its command offers
   // the shipped one; a disabled or damaged one is the user's to mend.
   const QList<InstalledPlugin>& installed = plugins.installed();
@@ -91,6 +74,44 @@ void PluginCommands::build(platform::CommandItems& items) {
                                           return plugin.manifest.id() == PluginManifest::markdownCheckId;
                                         }) &&
                            inputs_.markdownCheckShipped();
+
+  // No two commands look alike: a plugin that is not official whose name is
+  // another command's is shown with its id.
+  std::vector<QString> titles;
+  std::map<QString, int> uses;
+  for (const InstalledPlugin& plugin : enabled) {
+    const std::optional<OfficialPlugin> official = OfficialPlugin::approved(plugin.manifest, plugin.contentHash);
+    titles.push_back(official ? official->menuTitle() : literalMenuTitle(plugin.manifest.name()));
+    ++uses[titleKey(titles.back())];
+  }
+  if (offersCheck) ++uses[titleKey(OfficialPlugin::forID(QString(PluginManifest::markdownCheckId))->menuTitle())];
+  for (const char* own :
+       {"No Enabled Plugins", "Cancel Plugin Command", "Manage Plugins…", "Read-Only Workspace Automations"})
+    ++uses[titleKey(QCoreApplication::translate("PluginCommands", own))];
+
+  for (std::size_t index = 0; index < enabled.size(); ++index) {
+    const InstalledPlugin& plugin = enabled[index];
+    const PluginManifest& manifest = plugin.manifest;
+    const std::optional<OfficialPlugin> official = OfficialPlugin::approved(manifest, plugin.contentHash);
+    QString title = titles[index];
+    if (!official && uses[titleKey(title)] > 1)
+      title = QCoreApplication::translate("PluginCommands", "%1 (%2)").arg(title, manifest.id());
+    QKeySequence shortcut;
+    const std::optional<PluginContributions>& contributions = manifest.contributions();
+    if (!conflicts.contains(manifest.id()) && contributions && contributions->shortcut()) {
+      if (const auto equivalent = keyEquivalent(*contributions->shortcut())) {
+        shortcut = platform::keySequence(*equivalent);
+      }
+    }
+    items.add(CommandPlace::plugins, CommandItem::action(
+                                         title, shortcut, [this] { return mayRun(); },
+                                         [this, plugin] {
+                                           const std::optional<Document> focused = document();
+                                           inputs_.plugins->run(
+                                               plugin, focused ? focused->proxy : nullptr,
+                                               focused ? focused->pluginSource : PluginController::Source());
+                                         }));
+  }
   if (offersCheck) {
     items.add(CommandPlace::plugins, CommandItem::action(
                                          OfficialPlugin::forID(QString(PluginManifest::markdownCheckId))->menuTitle(),

@@ -99,11 +99,12 @@ QString refusedPathOf(const std::exception_ptr& error) {
 QString PluginController::message(std::exception_ptr error) const {
   if (const std::optional<QString> code = codeOf(error)) {
     if (const QString path = refusedPathOf(error); !path.isEmpty()) {
-      // Written with its controls as codes, so the sentence shows the path as it is.
+      // Written with its controls, line feeds included, as codes, so the
+      // sentence shows the path as it is and the plugin adds no line of its own.
       return messageText(
                  "The plugin asked for \u201C%1\u201D, which is not a workspace file it may use. Your "
                  "document was not changed.")
-          .arg(shownWithEscapes(path));
+          .arg(shownWithEscapes(path, false));
     }
     for (const auto& [listed, sentence] : sentences) {
       if (*code == QLatin1StringView(listed)) return messageText(sentence);

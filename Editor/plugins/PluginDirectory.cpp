@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <QUuid>
@@ -61,7 +62,9 @@ PluginPathParts splitLastComponent(QString path) {
 PluginDirectory PluginDirectory::open(const QUrl& url) {
   if (!url.isLocalFile()) fail(plugincode::invalidPath, QStringLiteral("A local directory is required."));
   int error = 0;
-  posix::UniqueFd fd = posix::openFile(url.toLocalFile(), directoryFlags, 0, error);
+  // Cleaned first: a trailing slash or "/." after a link's name would have
+  // the system follow the link despite O_NOFOLLOW.
+  posix::UniqueFd fd = posix::openFile(QDir::cleanPath(url.toLocalFile()), directoryFlags, 0, error);
   if (!fd) fail(plugincode::ioFailure, QStringLiteral("Cannot open directory without following a symbolic link."));
   return PluginDirectory(std::make_shared<const posix::UniqueFd>(std::move(fd)));
 }

@@ -60,7 +60,7 @@ bool isShownAsEscape(char32_t scalar) {
   }
 }
 
-QString shownWithEscapes(QStringView text) {
+QString shownWithEscapes(QStringView text, bool keepLineFeeds) {
   QString shown;
   shown.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -70,7 +70,7 @@ QString shownWithEscapes(QStringView text) {
       scalar = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
       length = 2;
     }
-    if (scalar != U'\n' && isShownAsEscape(scalar)) {
+    if ((scalar != U'\n' || !keepLineFeeds) && isShownAsEscape(scalar)) {
       shown += QStringLiteral("\\u{") + QString::number(uint(scalar), 16).toUpper().rightJustified(4, u'0') + u'}';
     } else {
       shown += text.sliced(i, length);

@@ -37,9 +37,10 @@ bool isAcceptableText(QStringView text, qsizetype byteLimit, bool lineBreaks, bo
 // characters (bidirectional controls, zero-width characters) and the line
 // and paragraph separators.
 bool isShownAsEscape(char32_t scalar);
-// `text` with each such scalar but the line feed written as "\u{XXXX}"
-// (upper-case hexadecimal, at least four digits); unpaired surrogates are
-// written the same way.
-QString shownWithEscapes(QStringView text);
+// `text` with each such scalar written as "\u{XXXX}" (upper-case
+// hexadecimal, at least four digits), the line feed too unless
+// `keepLineFeeds`; unpaired surrogates are written the same way. A text
+// shown on one line (an alert's sentence, a status, a menu) keeps none.
+QString shownWithEscapes(QStringView text, bool keepLineFeeds = true);
 
 }  // namespace nv

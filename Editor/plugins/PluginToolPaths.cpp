@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <cerrno>
@@ -20,10 +21,13 @@ namespace {
 
 [[noreturn]] void pathFault(const QString& message) { throw PluginKitError(plugincode::ioFailure, message); }
 
-// The entry at `path` as lstat sees it; a missing one is the "missing" fault.
+// The entry at `path` as lstat sees it, the path cleaned first: lstat follows
+// a link named with a trailing slash or "/.". A missing one is the
+// "missing" fault.
 struct stat statusOf(const QString& path, const QString& missing) {
   struct stat status {};
-  if (::lstat(QFile::encodeName(pathURL(path).toLocalFile()).constData(), &status) == 0) return status;
+  if (::lstat(QFile::encodeName(QDir::cleanPath(pathURL(path).toLocalFile())).constData(), &status) == 0)
+    return status;
   if (errno == ENOENT || errno == ENOTDIR) pathFault(missing + path);
   if (errno == EACCES) pathFault(QStringLiteral("Permission denied: ") + path);
   pathFault(QStringLiteral("Cannot look at: ") + path);

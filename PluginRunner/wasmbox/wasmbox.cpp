@@ -331,7 +331,7 @@ struct Instance::Impl {
   Outcome checkModule(const wi::ModuleDesc& desc, const std::uint8_t* bytes, std::size_t size) const;
   Outcome run(const wi::DefinedFunc& func, const std::vector<Value>& args);
   Outcome precheck(wi::Thread& thread, const wi::Frame& frame) const;
-  std::uint64_t bulkCost(std::uint32_t op, const std::vector<wi::Value>& values) const;
+  std::uint64_t bulkCost(std::uint32_t op, std::uint32_t immediate, const std::vector<wi::Value>& values) const;
   wi::Ref exportRef(std::string_view name, wabt::ExternalKind kind) const;
 
   Config config;
@@ -470,20 +470,28 @@ Outcome Instance::Impl::precheck(wi::Thread& thread, const wi::Frame& frame) con
   return {};
 }
 
-// What a bulk instruction costs over its one unit: its count, the operand
-// on top of the stack, in bytes or elements, at most what the limits let a
-// memory or a table hold (a count past its end traps before touching any).
-std::uint64_t Instance::Impl::bulkCost(std::uint32_t op, const std::vector<wi::Value>& values) const {
+// What an instruction whose work grows with its operands costs over its one
+// unit: a bulk instruction its count, the operand on top of the stack, in
+// bytes or elements, at most what the limits let a memory or a table hold (a
+// count past its end traps before touching any); a function's entry the
+// locals it zeroes; a growth the pages or elements it adds.
+std::uint64_t Instance::Impl::bulkCost(std::uint32_t op, std::uint32_t immediate,
+                                       const std::vector<wi::Value>& values) const {
+  const std::uint64_t perFuel = std::max<std::uint32_t>(config.bytesPerFuel, 1);
+  if (op == wabt::Opcode::InterpAlloca) return std::uint64_t(immediate) * sizeof(wi::Value) / perFuel;
   if (values.empty()) return 0;
   const std::uint64_t count = values.back().Get<std::uint32_t>();
   switch (op) {
     case wabt::Opcode::MemoryFill:
     case wabt::Opcode::MemoryCopy:
     case wabt::Opcode::MemoryInit:
-      return std::min(count, config.memoryBytes) / std::max<std::uint32_t>(config.bytesPerFuel, 1);
+      return std::min(count, config.memoryBytes) / perFuel;
+    case wabt::Opcode::MemoryGrow:
+      return std::min(count, config.memoryBytes / pageBytes) * (pageBytes / perFuel);
     case wabt::Opcode::TableFill:
     case wabt::Opcode::TableCopy:
     case wabt::Opcode::TableInit:
+    case wabt::Opcode::TableGrow:
       return std::min<std::uint64_t>(count, config.tableElements);
     default:
       return 0;
@@ -523,12 +531,34 @@ Outcome Instance::Impl::run(const wi::DefinedFunc& func, const std::vector<Value
     }
     const wi::Frame& frame = frames.back();
     const auto& code = frame.mod->desc().istream.*reach(IstreamData{});
-    std::uint32_t op = 0;
+    std::uint32_t op = 0, immediate = 0;
     if (std::size_t(frame.offset) + 4 <= code.size()) std::memcpy(&op, code.data() + frame.offset, 4);
-    const std::uint64_t cost = 1 + bulkCost(op, values);
+    // Most instructions cost one unit and pass no cap: only the few that
+    // may are looked at further.
+    std::uint64_t cost = 1;
+    bool checked = false;
+    switch (op) {
+      case wabt::Opcode::InterpAlloca:
+        if (std::size_t(frame.offset) + 8 <= code.size()) std::memcpy(&immediate, code.data() + frame.offset + 4, 4);
+        [[fallthrough]];
+      case wabt::Opcode::MemoryGrow:
+      case wabt::Opcode::TableGrow:
+        checked = true;
+        [[fallthrough]];
+      case wabt::Opcode::MemoryFill:
+      case wabt::Opcode::MemoryCopy:
+      case wabt::Opcode::MemoryInit:
+      case wabt::Opcode::TableFill:
+      case wabt::Opcode::TableCopy:
+      case wabt::Opcode::TableInit:
+        cost += bulkCost(op, immediate, values);
+        break;
+      default:
+        break;
+    }
     if (fuelLeft < cost)
       return failure(Status::outOfFuel, "out of fuel after " + std::to_string(fuelUsed) + " instructions");
-    if (op == wabt::Opcode::InterpAlloca || op == wabt::Opcode::MemoryGrow || op == wabt::Opcode::TableGrow) {
+    if (checked) {
       Outcome refused = precheck(thread, frame);
       if (!refused.ok()) return refused;
     }

@@ -103,9 +103,11 @@ struct Config {
   std::function<bool()> cancelled;
   std::optional<std::chrono::steady_clock::time_point> deadline;
   std::uint32_t sliceSize = 100000;  // fuel between cancel and deadline checks
-  // A bulk instruction (memory.fill, memory.copy, memory.init, table.fill,
-  // table.copy, table.init) costs one unit, plus one per this many bytes,
-  // plus one per element: its fuel follows the time it takes.
+  // An instruction whose work grows with its operands costs one unit plus
+  // one per this many bytes (memory.fill, memory.copy, memory.init, the pages
+  // memory.grow adds, the value slots of a function's locals) or one per
+  // element (table.fill, table.copy, table.init, table.grow): its fuel
+  // follows the time it takes.
   std::uint32_t bytesPerFuel = 64;
 };
 

@@ -13,15 +13,22 @@ const han = "\\u2e80-\\u2fdf\\u3005\\u3007\\u3021-\\u3029\\u3038-\\u303b\\u3100-
 const fullWidth = "，。、；：！？（）「」『』《》〈〉【】〔〕";
 
 const halfToFull = { ",": "，", ".": "。", ";": "；", ":": "：", "!": "！", "?": "？" };
-const punctuationAfterHan = new RegExp("([" + han + "])([,.;:!?])(?=\\s|$|[" + han + "])", "gu");
-const parenthesesAroundHan = new RegExp("\\(([^()\\n]*[" + han + "][^()\\n]*)\\)", "gu");
-const spacesBeforeFullWidth = new RegExp("(\\S)[ \\t]+(?=[" + fullWidth + "])", "gu");
-const spacesAfterFullWidth = new RegExp("([" + fullWidth + "])[ \\t]+(?=\\S|$)", "gu");
-const hanThenLatin = new RegExp("([" + han + "])([A-Za-z0-9])", "gu");
-const latinThenHan = new RegExp("([A-Za-z0-9])([" + han + "])", "gu");
+// Each pattern starts with what is rarest or quickest to refuse and looks
+// behind for the rest: a pattern is tried at every place of the prose.
+const punctuationAfterHan = new RegExp("[,.;:!?](?<=[" + han + "].)(?=\\s|$|[" + han + "])", "gu");
+// Parentheses holding Han: found as any parenthesised stretch, then tested,
+// so that a long line of Han after an unclosed "(" is read once.
+const parenthesised = /\(([^()\n]*)\)/g;
+const hasHan = new RegExp("[" + han + "]", "u");
+const mayChange = new RegExp("[" + han + fullWidth + "]", "u");
+const spacesBeforeFullWidth = new RegExp("[ \\t](?<=\\S.)[ \\t]*(?=[" + fullWidth + "])", "gu");
+const spacesAfterFullWidth = new RegExp("[ \\t](?<=[" + fullWidth + "].)[ \\t]*(?=\\S|$)", "gu");
+const hanThenLatin = new RegExp("[A-Za-z0-9](?<=[" + han + "].)", "gu");
+const latinThenHan = new RegExp("(?<=[A-Za-z0-9])[" + han + "]", "gu");
 
-// Where an inline element that stays as it is may start.
-const inlineStart = /[\\`$<\[\]]|(?<![A-Za-z0-9])(?:[A-Za-z][A-Za-z0-9+.-]*:\/\/|www\.)/g;
+// Where an inline element that stays as it is may start: one of these
+// characters, or a URL (found from its "://" or "www.", see urlStarts).
+const inlineSpecial = /[\\`$<\[\]]/g;
 
 /**
  * The rules the form turned on, applied to one stretch of prose.
@@ -30,15 +37,17 @@ const inlineStart = /[\\`$<\[\]]|(?<![A-Za-z0-9])(?:[A-Za-z][A-Za-z0-9+.-]*:\/\/
  * @returns {string}
  */
 function tidy(prose, params) {
+  // Every rule needs a Han character or full-width punctuation.
+  if (!mayChange.test(prose)) return prose;
   let text = prose;
   if (params.fullwidth_punctuation) {
-    text = text.replace(punctuationAfterHan, (_, before, mark) => before + halfToFull[mark]);
-    text = text.replace(parenthesesAroundHan, "（$1）");
+    text = text.replace(punctuationAfterHan, (mark) => halfToFull[mark]);
+    text = text.replace(parenthesised, (whole, inside) => (hasHan.test(inside) ? "（" + inside + "）" : whole));
   }
   if (params.no_space_punctuation) {
-    text = text.replace(spacesBeforeFullWidth, "$1").replace(spacesAfterFullWidth, "$1");
+    text = text.replace(spacesBeforeFullWidth, "").replace(spacesAfterFullWidth, "");
   }
-  if (params.space_latin) text = text.replace(hanThenLatin, "$1 $2").replace(latinThenHan, "$1 $2");
+  if (params.space_latin) text = text.replace(hanThenLatin, " $&").replace(latinThenHan, " $&");
   return text;
 }
 
@@ -68,6 +77,24 @@ function normalizedLabel(label) {
   return label.trim().replace(/\s+/g, " ").toLowerCase();
 }
 
+const blankLine = /[ \t]*$/y;
+const fenceOpening = / {0,3}(`{3,}|~{3,})/y;
+const fenceClosing = / {0,3}(`{3,}|~{3,})[ \t]*$/y;
+const mathOpening = / {0,3}\$\$/y;
+const indented = / {4}|\t/y;
+const definitionLine = / {0,3}\[((?:[^\]\\]|\\.)+)\]:/y;
+
+/**
+ * The match of the sticky `pattern` at the start of `line`, or null. A
+ * pattern anchored with "^" alone would be tried at every place of the line.
+ * @param {RegExp} pattern
+ * @param {string} line
+ */
+function atStart(pattern, line) {
+  pattern.lastIndex = 0;
+  return pattern.exec(line);
+}
+
 /**
  * Marks the lines that are not prose, and collects the reference labels.
  * @param {string} text
@@ -77,14 +104,18 @@ function normalizedLabel(label) {
 function markBlocks(text, kept, labels) {
   const lines = linesOf(text);
   const keep = (first, last) => kept.fill(1, lines[first].start, lines[last].next);
-  const isBlank = (index) => /^[ \t]*$/.test(lines[index].body);
+  const isBlank = (index) => {
+    const body = lines[index].body;
+    const first = body.charCodeAt(0);
+    return body.length === 0 || ((first === 32 || first === 9) && atStart(blankLine, body) !== null);
+  };
   let index = 0;
 
-  const frontMatter = /^(---|\+\+\+)[ \t]*$/.exec(lines[0].body);
+  const frontMatter = atStart(/(---|\+\+\+)[ \t]*$/y, lines[0].body);
   if (frontMatter) {
-    const close = frontMatter[1] === "---" ? /^(---|\.\.\.)[ \t]*$/ : /^\+\+\+[ \t]*$/;
+    const close = frontMatter[1] === "---" ? /(---|\.\.\.)[ \t]*$/y : /\+\+\+[ \t]*$/y;
     for (let end = 1; end < lines.length; end++) {
-      if (close.test(lines[end].body)) {
+      if (atStart(close, lines[end].body)) {
         keep(0, end);
         index = end + 1;
         break;
@@ -95,12 +126,17 @@ function markBlocks(text, kept, labels) {
   let indentedCode = false;
   for (; index < lines.length; index++) {
     const body = lines[index].body;
-    const fence = /^ {0,3}(`{3,}|~{3,})/.exec(body);
+    // What the line starts with, after up to three spaces: most lines need
+    // no pattern tried.
+    let lead = 0;
+    while (lead < 3 && body.charCodeAt(lead) === 32) lead += 1;
+    const first = body[lead];
+    const fence = first === "`" || first === "~" ? atStart(fenceOpening, body) : null;
     if (fence && !(fence[1][0] === "`" && body.slice(fence[0].length).includes("`"))) {
       const marker = fence[1][0];
       let end = index + 1;
       for (; end < lines.length; end++) {
-        const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(lines[end].body);
+        const close = atStart(fenceClosing, lines[end].body);
         if (close && close[1][0] === marker && close[1].length >= fence[1].length) break;
       }
       end = Math.min(end, lines.length - 1);
@@ -109,7 +145,7 @@ function markBlocks(text, kept, labels) {
       indentedCode = false;
       continue;
     }
-    const math = /^ {0,3}\$\$/.exec(body);
+    const math = first === "$" ? atStart(mathOpening, body) : null;
     if (math) {
       let end = index;
       if (!body.slice(math[0].length).includes("$$")) {
@@ -121,13 +157,13 @@ function markBlocks(text, kept, labels) {
       indentedCode = false;
       continue;
     }
-    if (/^(?: {4}|\t)/.test(body) && !isBlank(index) && (indentedCode || index === 0 || isBlank(index - 1))) {
+    if ((first === " " || body[0] === "\t") && atStart(indented, body) && !isBlank(index) && (indentedCode || index === 0 || isBlank(index - 1))) {
       keep(index, index);
       indentedCode = true;
       continue;
     }
     if (!isBlank(index)) indentedCode = false;
-    const definition = /^ {0,3}\[((?:[^\]\\]|\\.)+)\]:/.exec(body);
+    const definition = first === "[" ? atStart(definitionLine, body) : null;
     if (definition && !definition[1].startsWith("^")) {
       labels.add(normalizedLabel(definition[1]));
       keep(index, index);
@@ -136,16 +172,103 @@ function markBlocks(text, kept, labels) {
 }
 
 /**
- * Where the paragraph holding `from` ends: at the next blank line.
- * @param {string} text
- * @param {number} from
- * @returns {number}
+ * A search for the first answer at or after a place, for places that only
+ * move forward: an answer found stays the answer until the place passes it,
+ * so the text is read once however often it is asked.
+ * @param {(at: number) => number} search the first answer at or after `at`, or -1
+ * @returns {(at: number) => number}
  */
-function paragraphEnd(text, from) {
-  const blank = /\n[ \t]*\r?\n/g;
-  blank.lastIndex = from;
-  const found = blank.exec(text);
-  return found ? found.index : text.length;
+function forwardOnly(search) {
+  let from = -1;
+  let found = -1;
+  return (at) => {
+    if (from < 0 || at < from || (found >= 0 && found < at)) {
+      from = at;
+      found = search(at);
+    }
+    return found;
+  };
+}
+
+/**
+ * The first match of `pattern` (global) at or after a place, read forward once.
+ * @param {string} text
+ * @param {RegExp} pattern
+ */
+function forwardSearch(text, pattern) {
+  return forwardOnly((at) => {
+    pattern.lastIndex = at;
+    const match = pattern.exec(text);
+    return match ? match.index : -1;
+  });
+}
+
+const isAlphanumeric = (code) => (code >= 48 && code <= 57) || (code >= 65 && code <= 90) || (code >= 97 && code <= 122);
+const isLetter = (code) => (code >= 65 && code <= 90) || (code >= 97 && code <= 122);
+const isSchemeCharacter = (code) => isAlphanumeric(code) || code === 43 || code === 45 || code === 46;
+
+/**
+ * Where URLs start at or after a place: a scheme ("x+y://", starting with a
+ * letter after no letter or digit) or "www." after no letter or digit. Found
+ * from the "://" and "www." the text holds, never tried at every letter.
+ * @param {string} text
+ */
+function urlStarts(text) {
+  const notAfterWord = (at) => at === 0 || !isAlphanumeric(text.charCodeAt(at - 1));
+  const www = forwardOnly((at) => text.indexOf("www.", at));
+  const scheme = forwardOnly((at) => text.indexOf("://", at));
+  const wwwStart = forwardOnly((from) => {
+    let mark = www(from);
+    while (mark >= 0 && !notAfterWord(mark)) mark = www(mark + 1);
+    return mark;
+  });
+  const schemeStart = forwardOnly((from) => {
+    for (let mark = scheme(from); mark >= 0; mark = scheme(mark + 1)) {
+      let start = mark;
+      while (start > from && isSchemeCharacter(text.charCodeAt(start - 1))) start -= 1;
+      for (; start < mark; start++) {
+        if (isLetter(text.charCodeAt(start)) && notAfterWord(start)) return start;
+      }
+    }
+    return -1;
+  });
+  return (from) => {
+    const a = wwwStart(from);
+    const b = schemeStart(from);
+    return a < 0 ? b : b < 0 ? a : Math.min(a, b);
+  };
+}
+
+/**
+ * The searches of one document, each read forward once.
+ * @param {string} text
+ */
+function searchesOf(text) {
+  const blank = forwardSearch(text, /\n[ \t]*\r?\n/g);
+  const runs = new Map();
+  const rawCloses = new Map();
+  return {
+    // Where the paragraph holding `at` ends: at the next blank line.
+    paragraphEnd: (at) => {
+      const found = blank(at);
+      return found < 0 ? text.length : found;
+    },
+    lineEnd: forwardSearch(text, /\n/g),
+    wikiClose: forwardSearch(text, /\]\]/g),
+    mathClose: forwardSearch(text, /\$\$/g),
+    commentClose: forwardSearch(text, /-->/g),
+    // A run of exactly `length` backticks.
+    backticks: (length) => {
+      if (!runs.has(length)) runs.set(length, forwardSearch(text, new RegExp("(?<!`)`{" + length + "}(?!`)", "g")));
+      return runs.get(length);
+    },
+    // The closing tag of a raw HTML element, in any case.
+    rawClose: (tag) => {
+      const name = tag.toLowerCase();
+      if (!rawCloses.has(name)) rawCloses.set(name, forwardSearch(text, new RegExp("</" + name, "gi")));
+      return rawCloses.get(name);
+    },
+  };
 }
 
 /**
@@ -154,9 +277,10 @@ function paragraphEnd(text, from) {
  * @param {string} text
  * @param {number} at
  * @param {Set<string>} labels
+ * @param {ReturnType<typeof searchesOf>} searches
  * @returns {number}
  */
-function keptInlineEnd(text, at, labels) {
+function keptInlineEnd(text, at, labels, searches) {
   const c = text[at];
   const sticky = (pattern) => {
     pattern.lastIndex = at;
@@ -167,32 +291,26 @@ function keptInlineEnd(text, at, labels) {
   if (c === "`") {
     let run = 1;
     while (text[at + run] === "`") run += 1;
-    const limit = paragraphEnd(text, at);
-    for (let close = text.indexOf("`", at + run); close >= 0 && close < limit; close = text.indexOf("`", close)) {
-      let length = 1;
-      while (text[close + length] === "`") length += 1;
-      if (length === run) return close + length;
-      close += length;
-    }
-    return at + run;
+    const close = searches.backticks(run)(at + run);
+    return close >= 0 && close < searches.paragraphEnd(at) ? close + run : at + run;
   }
   if (c === "$") {
     if (text.startsWith("$$", at)) {
-      const close = text.indexOf("$$", at + 2);
-      return close >= 0 && close < paragraphEnd(text, at) ? close + 2 : at + 2;
+      const close = searches.mathClose(at + 2);
+      return close >= 0 && close < searches.paragraphEnd(at) ? close + 2 : at + 2;
     }
     return sticky(/\$(?![\s$])[^$\n]*?(?<![\s\\])\$/y);
   }
   if (c === "<") {
     if (text.startsWith("<!--", at)) {
-      const close = text.indexOf("-->", at + 4);
+      const close = searches.commentClose(at + 4);
       return close >= 0 ? close + 3 : text.length;
     }
     const raw = /<(pre|script|style|textarea)\b/iy;
     raw.lastIndex = at;
     const open = raw.exec(text);
     if (open) {
-      const close = text.toLowerCase().indexOf("</" + open[1].toLowerCase(), at);
+      const close = searches.rawClose(open[1])(at);
       const end = close >= 0 ? text.indexOf(">", close) : -1;
       return end >= 0 ? end + 1 : text.length;
     }
@@ -202,7 +320,7 @@ function keptInlineEnd(text, at, labels) {
     // A link's destination and title, or its reference label.
     const opening = text[at + 1];
     const closing = opening === "(" ? ")" : "]";
-    const limit = paragraphEnd(text, at);
+    const limit = searches.paragraphEnd(at);
     let depth = 0;
     for (let i = at + 1; i < limit; i++) {
       if (text[i] === "\\") {
@@ -217,8 +335,8 @@ function keptInlineEnd(text, at, labels) {
   }
   if (c === "[") {
     if (text[at + 1] === "[") {
-      const close = text.indexOf("]]", at + 2);
-      const newline = text.indexOf("\n", at);
+      const close = searches.wikiClose(at + 2);
+      const newline = searches.lineEnd(at);
       return close >= 0 && (newline < 0 || close < newline) ? close + 2 : -1;
     }
     // A shortcut or collapsed reference: its text is its label.
@@ -242,21 +360,26 @@ function run(snapshot) {
   const kept = new Uint8Array(text.length);
   const labels = new Set();
   markBlocks(text, kept, labels);
-  inlineStart.lastIndex = 0;
-  for (let found = inlineStart.exec(text); found; found = inlineStart.exec(text)) {
-    const at = found.index;
+  const searches = searchesOf(text);
+  const special = forwardSearch(text, inlineSpecial);
+  const url = urlStarts(text);
+  for (let from = 0; ; ) {
+    const nextSpecial = special(from);
+    const nextUrl = url(from);
+    const at = nextSpecial < 0 ? nextUrl : nextUrl < 0 ? nextSpecial : Math.min(nextSpecial, nextUrl);
+    if (at < 0) break;
     if (kept[at]) {
       const prose = kept.indexOf(0, at);
       if (prose < 0) break;
-      inlineStart.lastIndex = prose;
+      from = prose;
       continue;
     }
-    const end = keptInlineEnd(text, at, labels);
+    const end = keptInlineEnd(text, at, labels, searches);
     if (end > at) {
       kept.fill(1, at, end);
-      inlineStart.lastIndex = end;
+      from = end;
     } else {
-      inlineStart.lastIndex = at + 1;
+      from = at + 1;
     }
   }
 

@@ -49,54 +49,139 @@ static void* mdc_alloc(size_t size) {
   mdc_top = end;
   return (void*)start;
 }
+/* Built with bulk memory: both are one instruction. */
 void* memcpy(void* to, const void* from, size_t count) {
-  unsigned char* t = to;
-  const unsigned char* f = from;
-  while (count--) *t++ = *f++;
+  __builtin_memcpy(to, from, count);
   return to;
 }
 void* memset(void* to, int value, size_t count) {
-  unsigned char* t = to;
-  while (count--) *t++ = (unsigned char)value;
+  __builtin_memset(to, value, count);
   return to;
 }
 #endif
 
 static void* mdc_zalloc(size_t size) {
   unsigned char* block = mdc_alloc(size);
-  if (block)
-    for (size_t i = 0; i < size; ++i) block[i] = 0;
+  if (block) __builtin_memset(block, 0, size);
   return block;
 }
 
 /* The text. */
 
+/* Where a byte offset is in UTF-16 units and lines, without walking the
+ * text again: the UTF-8 check keeps, after each character of more than one
+ * byte, how many bytes more than UTF-16 units the text has so far, and the
+ * block scan keeps where each line starts. */
+typedef struct {
+  uint32_t* after; /* the offset after a multi-byte character */
+  uint32_t* surplus;
+  uint32_t count, capacity;
+} Widths;
+
 typedef struct {
   const unsigned char* bytes;
   uint32_t length;
+  Widths widths;
+  uint32_t* lineStarts;
+  uint32_t lineCount, lineCapacity;
 } Source;
 
-/* Four bytes at `s`, in any alignment. */
-static uint32_t mdc_word(const unsigned char* s) {
-  uint32_t word;
-  __builtin_memcpy(&word, s, 4);
-  return word;
+/* Whether the sixteen bytes at `s` are all ASCII. */
+static int mdc_is_ascii16(const unsigned char* s) {
+  uint64_t a, b;
+  __builtin_memcpy(&a, s, 8);
+  __builtin_memcpy(&b, s + 8, 8);
+  return ((a | b) & 0x8080808080808080ull) == 0;
 }
 
-/* Whether any byte of `word` is zero. */
-static uint32_t mdc_has_zero(uint32_t word) { return (word - 0x01010101u) & ~word & 0x80808080u; }
-
-/* Whether any of the four bytes is a CR or an LF. */
-static uint32_t mdc_has_line_end(uint32_t word) {
-  return mdc_has_zero(word ^ 0x0A0A0A0Au) | mdc_has_zero(word ^ 0x0D0D0D0Du);
+/* Eight bytes at a time: the high bit of each byte of `word` that equals
+ * `c` (times 0x0101010101010101), exact for the lowest one. */
+#define MDC_ONES 0x0101010101010101ull
+static uint64_t mdc_equal_bytes(uint64_t word, uint64_t c) {
+  const uint64_t x = word ^ c;
+  return (x - MDC_ONES) & ~x & 0x8080808080808080ull;
 }
 
-/* Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF. */
-static int mdc_is_utf8(const unsigned char* s, uint32_t n) {
-  uint32_t i = 0;
+/* The first CR or LF in [at, end), or `end`. */
+static uint32_t mdc_line_end(const unsigned char* s, uint32_t at, uint32_t end) {
+  while (end - at >= 8) {
+    uint64_t word;
+    __builtin_memcpy(&word, s + at, 8);
+    const uint64_t hit = mdc_equal_bytes(word, MDC_ONES * '\n') | mdc_equal_bytes(word, MDC_ONES * '\r');
+    if (hit) return at + (uint32_t)(__builtin_ctzll(hit) >> 3);
+    at += 8;
+  }
+  while (at < end && s[at] != '\n' && s[at] != '\r') ++at;
+  return at;
+}
+
+/* The first `c` in [at, end), or `end`. */
+static uint32_t mdc_find_byte(const unsigned char* s, uint32_t at, uint32_t end, unsigned char c) {
+  while (end - at >= 8) {
+    uint64_t word;
+    __builtin_memcpy(&word, s + at, 8);
+    const uint64_t hit = mdc_equal_bytes(word, MDC_ONES * c);
+    if (hit) return at + (uint32_t)(__builtin_ctzll(hit) >> 3);
+    at += 8;
+  }
+  while (at < end && s[at] != c) ++at;
+  return at;
+}
+
+/* The bytes the scans stop at, looked up two at a time: the table holds,
+ * for every pair of bytes read as a little-endian 16-bit number, the flags
+ * of either byte. A pair (c, 0) holds the flags of c alone. Sixteen bytes
+ * cost eight look-ups, where a byte at a time would cost sixteen loops. */
+#define MDC_INLINE_SPECIAL 1u
+static unsigned char mdc_pairs[65536];
+typedef uint16_t __attribute__((aligned(1))) mdc_unaligned16;
+
+static void mdc_mark(unsigned char* table, const char* bytes, unsigned char flag) {
+  for (; *bytes; ++bytes) {
+    uint32_t b = (unsigned char)*bytes;
+    for (uint32_t other = 0; other < 256; ++other) {
+      table[b | other << 8] |= flag;
+      table[other | b << 8] |= flag;
+    }
+  }
+}
+
+static void mdc_make_pairs(void) {
+  if (mdc_pairs['[']) return;
+  mdc_mark(mdc_pairs, "\\`<[!]", MDC_INLINE_SPECIAL);
+}
+
+/* The flags of the pair of bytes `index` pairs on from `p`. */
+#define MDC_PAIR(p, index) mdc_pairs[((const mdc_unaligned16*)(p))[index]]
+
+/* The first byte in [at, end) with `flag`, or `end`. */
+static uint32_t mdc_find(const unsigned char* s, uint32_t at, uint32_t end, uint32_t flag) {
+  while (end - at >= 16) {
+    const unsigned char* p = s + at;
+    uint32_t any = MDC_PAIR(p, 0) | MDC_PAIR(p, 1) | MDC_PAIR(p, 2) | MDC_PAIR(p, 3) | MDC_PAIR(p, 4) |
+                   MDC_PAIR(p, 5) | MDC_PAIR(p, 6) | MDC_PAIR(p, 7);
+    if (any & flag) {
+      /* Which half, then which quarter. */
+      if (!((MDC_PAIR(p, 0) | MDC_PAIR(p, 1) | MDC_PAIR(p, 2) | MDC_PAIR(p, 3)) & flag)) at += 8, p += 8;
+      if (!((MDC_PAIR(p, 0) | MDC_PAIR(p, 1)) & flag)) at += 4;
+      break;
+    }
+    at += 16;
+  }
+  while (end - at >= 2 && !(MDC_PAIR(s + at, 0) & flag)) at += 2;
+  while (at < end && !(mdc_pairs[s[at]] & flag)) ++at;
+  return at;
+}
+
+static int mdc_add_width(Widths* widths, uint32_t after, uint32_t surplus);
+
+/* Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+ * Answers 1, 0 (not UTF-8) or -1 (out of memory). */
+static int mdc_is_utf8(const unsigned char* s, uint32_t n, Widths* widths) {
+  uint32_t i = 0, surplus = 0;
   while (i < n) {
-    if (n - i >= 4 && (mdc_word(s + i) & 0x80808080u) == 0) {
-      i += 4;
+    if (n - i >= 16 && mdc_is_ascii16(s + i)) {
+      i += 16;
       continue;
     }
     unsigned char c = s[i];
@@ -123,6 +208,8 @@ static int mdc_is_utf8(const unsigned char* s, uint32_t n) {
     }
     if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
     i += need + 1;
+    surplus += need == 3 ? 2 : need;
+    if (!mdc_add_width(widths, i, surplus)) return -1;
   }
   return 1;
 }
@@ -325,6 +412,29 @@ typedef struct {
     }                                                                     \
   } while (0)
 
+static int mdc_add_width(Widths* widths, uint32_t after, uint32_t surplus) {
+  if (widths->count == widths->capacity) {
+    uint32_t* afters = widths->after;
+    uint32_t* surpluses = widths->surplus;
+    uint32_t capacity = widths->capacity;
+    MDC_GROW(afters, widths->count, capacity, uint32_t);
+    capacity = widths->capacity;
+    MDC_GROW(surpluses, widths->count, capacity, uint32_t);
+    widths->after = afters;
+    widths->surplus = surpluses;
+    widths->capacity = capacity;
+  }
+  widths->after[widths->count] = after;
+  widths->surplus[widths->count++] = surplus;
+  return 1;
+}
+
+static int mdc_add_line(Source* source, uint32_t start) {
+  MDC_GROW(source->lineStarts, source->lineCount, source->lineCapacity, uint32_t);
+  source->lineStarts[source->lineCount++] = start;
+  return 1;
+}
+
 static int mdc_add_piece(Blocks* blocks, uint32_t start, uint32_t end) {
   MDC_GROW(blocks->pieces, blocks->pieceCount, blocks->pieceCapacity, Piece);
   Piece piece = {start, end};
@@ -367,8 +477,11 @@ static uint32_t mdc_indent(const unsigned char* s, uint32_t at, uint32_t end, ui
 static int mdc_contains(const unsigned char* s, uint32_t at, uint32_t end, const char* needle) {
   uint32_t n = 0;
   while (needle[n]) ++n;
-  for (; at + n <= end; ++at) {
-    uint32_t k = 0;
+  if (end < n) return 0;
+  for (const uint32_t last = end - n; at <= last; ++at) {
+    at = mdc_find_byte(s, at, last + 1, (unsigned char)needle[0]);
+    if (at > last) return 0;
+    uint32_t k = 1;
     while (k < n && s[at + k] == (unsigned char)needle[k]) ++k;
     if (k == n) return 1;
   }
@@ -409,7 +522,7 @@ static int mdc_definition(Blocks* blocks, const unsigned char* s, uint32_t at, u
   return 1;
 }
 
-static int mdc_scan_blocks(const Source* source, Blocks* blocks) {
+static int mdc_scan_blocks(Source* source, Blocks* blocks) {
   const unsigned char* s = source->bytes;
   enum { none, frontMatter, fence, math, comment, html } state = none;
   unsigned char fenceChar = 0;
@@ -425,9 +538,8 @@ static int mdc_scan_blocks(const Source* source, Blocks* blocks) {
   for (uint32_t line = 0; next <= source->length; ++line) {
     /* Lines end at CR LF, CR or LF. */
     uint32_t lineStart = next;
-    uint32_t end = lineStart;
-    while (source->length - end >= 4 && !mdc_has_line_end(mdc_word(s + end))) end += 4;
-    while (end < source->length && s[end] != '\n' && s[end] != '\r') ++end;
+    if (!mdc_add_line(source, lineStart)) return 0;
+    uint32_t end = mdc_line_end(s, lineStart, source->length);
     next = end + 1;
     if (end + 1 < source->length && s[end] == '\r' && s[end + 1] == '\n') ++next;
 
@@ -443,16 +555,18 @@ static int mdc_scan_blocks(const Source* source, Blocks* blocks) {
       continue;
     }
 
-    /* Quote markers come off. */
+    /* Quote markers come off. Most lines start with neither. */
     uint32_t at = lineStart;
-    for (;;) {
-      uint32_t first;
-      if (mdc_indent(s, at, end, &first) > 3 || first >= end || s[first] != '>') break;
-      at = first + 1;
-      if (at < end && s[at] == ' ') ++at;
+    uint32_t first = lineStart;
+    uint32_t indent = 0;
+    if (lineStart < end && (s[lineStart] == ' ' || s[lineStart] == '\t' || s[lineStart] == '>')) {
+      for (;;) {
+        if (mdc_indent(s, at, end, &first) > 3 || first >= end || s[first] != '>') break;
+        at = first + 1;
+        if (at < end && s[at] == ' ') ++at;
+      }
+      indent = mdc_indent(s, at, end, &first);
     }
-    uint32_t first;
-    uint32_t indent = mdc_indent(s, at, end, &first);
 
     if (state == fence) {
       if (indent <= 3 && first < end && s[first] == fenceChar) {
@@ -631,7 +745,6 @@ typedef struct {
   uint32_t* pieceOffsets;  /* where each piece of a region starts in its text */
   Opener* openers;
   unsigned char* scratch;
-  unsigned char special[256]; /* bytes the inline scan stops at */
 } InlineBuffers;
 
 /* The source offset of byte `index` of a region's text (never a line end
@@ -654,6 +767,11 @@ static int mdc_scan_inline(const Source* source, const Blocks* blocks, const Reg
   uint32_t n = 0;
   uint32_t* offsets = buffers->pieceOffsets;
   const Piece* firstPiece = &blocks->pieces[region->firstPiece];
+  /* Every rule here starts at a "[": a region without one is done. */
+  uint32_t bracket = 0;
+  for (uint32_t p = 0; p < region->pieceCount && !bracket; ++p)
+    bracket = mdc_find_byte(source->bytes, firstPiece[p].start, firstPiece[p].end, '[') < firstPiece[p].end;
+  if (!bracket) return 1;
   if (region->pieceCount == 1) {
     t = source->bytes + firstPiece->start;
     n = firstPiece->end - firstPiece->start;
@@ -671,16 +789,13 @@ static int mdc_scan_inline(const Source* source, const Blocks* blocks, const Reg
   }
 #define MDC_AT(index) mdc_origin(blocks, region, offsets, (index))
 #define MDC_AFTER(index) (mdc_origin(blocks, region, offsets, (index)) + 1)
-  const unsigned char* special = buffers->special;
 
   Opener* openers = buffers->openers;
   uint32_t depth = 0;
   uint32_t i = 0;
-  while (i < n) {
-    if (!special[t[i]]) {
-      ++i;
-      continue;
-    }
+  for (;;) {
+    i = mdc_find(t, i, n, MDC_INLINE_SPECIAL);
+    if (i >= n) break;
     unsigned char c = t[i];
     if (c == '\\' && i + 1 < n && mdc_is_punctuation(t[i + 1])) {
       i += 2;
@@ -692,11 +807,7 @@ static int mdc_scan_inline(const Source* source, const Blocks* blocks, const Reg
       uint32_t length = run - i;
       uint32_t k = run;
       uint32_t closing = 0;
-      while (k < n) {
-        if (t[k] != '`') {
-          ++k;
-          continue;
-        }
+      while ((k = mdc_find_byte(t, k, n, '`')) < n) {
         uint32_t other = k;
         while (other < n && t[other] == '`') ++other;
         if (other - k == length) {
@@ -825,86 +936,43 @@ static void mdc_put_number(Writer* w, uint32_t value) {
   mdc_put(w, text);
 }
 
-/* Where a byte offset is in UTF-16 units, and its line and column. */
-typedef struct {
-  uint32_t at;
-  uint32_t units;
-  uint32_t line;
-  uint32_t column;
-} Position;
-
-/* The positions of `count` byte offsets (sorted in place), from one pass over
- * the source up to the last of them. Lines end at CR LF, CR and LF. */
-static void mdc_locate(const Source* source, Position* positions, uint32_t count) {
-  for (uint32_t k = 1; k < count; ++k) {
-    Position moving = positions[k];
-    uint32_t j = k;
-    while (j > 0 && positions[j - 1].at > moving.at) {
-      positions[j] = positions[j - 1];
-      --j;
-    }
-    positions[j] = moving;
-  }
-  const unsigned char* s = source->bytes;
-  uint32_t units = 0, line = 1, lineUnits = 0, i = 0;
-  for (uint32_t k = 0; k < count; ++k) {
-    for (; i < positions[k].at; ++i) {
-      /* Four plain ASCII characters at a time. */
-      while (positions[k].at - i >= 4) {
-        uint32_t word = mdc_word(s + i);
-        if ((word & 0x80808080u) || mdc_has_line_end(word)) break;
-        units += 4;
-        i += 4;
-      }
-      if (i >= positions[k].at) break;
-      unsigned char c = s[i];
-      if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
-      if (c == '\n' || (c == '\r' && (i + 1 >= source->length || s[i + 1] != '\n'))) {
-        ++line;
-        lineUnits = units;
-      }
-    }
-    positions[k].units = units;
-    positions[k].line = line;
-    positions[k].column = units - lineUnits + 1;
-  }
-}
-
-static const Position* mdc_position(const Position* positions, uint32_t count, uint32_t at) {
+/* The last of `count` ascending numbers at most `at`, or `count` when none is. */
+static uint32_t mdc_last_at_most(const uint32_t* numbers, uint32_t count, uint32_t at) {
   uint32_t low = 0, high = count;
-  while (high - low > 1) {
+  while (low < high) {
     uint32_t middle = low + (high - low) / 2;
-    if (positions[middle].at <= at)
-      low = middle;
+    if (numbers[middle] <= at)
+      low = middle + 1;
     else
       high = middle;
   }
-  return &positions[low];
+  return low ? low - 1 : count;
+}
+
+/* A byte offset (at the start of a character) in UTF-16 units. */
+static uint32_t mdc_units(const Source* source, uint32_t at) {
+  const Widths* widths = &source->widths;
+  uint32_t k = mdc_last_at_most(widths->after, widths->count, at);
+  return k == widths->count ? at : at - widths->surplus[k];
 }
 
 static int32_t mdc_write_report(const Source* source, Diagnostics* list, Writer* w) {
   uint32_t shown = list->count < MDC_DIAGNOSTIC_LIMIT ? list->count : MDC_DIAGNOSTIC_LIMIT;
-  Position positions[2 * MDC_DIAGNOSTIC_LIMIT];
-  for (uint32_t k = 0; k < shown; ++k) {
-    positions[2 * k].at = list->items[k].start;
-    positions[2 * k + 1].at = list->items[k].end;
-  }
-  mdc_locate(source, positions, 2 * shown);
   mdc_put(w, "{\"schema\":1,\"diagnostics\":[");
   for (uint32_t k = 0; k < shown; ++k) {
     const Diagnostic* d = &list->items[k];
-    const Position* start = mdc_position(positions, 2 * shown, d->start);
-    const Position* end = mdc_position(positions, 2 * shown, d->end);
+    const uint32_t line = mdc_last_at_most(source->lineStarts, source->lineCount, d->start);
+    const uint32_t units = mdc_units(source, d->start);
     mdc_put(w, k ? ",{\"rule\":\"" : "{\"rule\":\"");
     mdc_put(w, mdc_rule_names[d->rule]);
     mdc_put(w, "\",\"start\":");
-    mdc_put_number(w, start->units);
+    mdc_put_number(w, units);
     mdc_put(w, ",\"end\":");
-    mdc_put_number(w, end->units);
+    mdc_put_number(w, mdc_units(source, d->end));
     mdc_put(w, ",\"line\":");
-    mdc_put_number(w, start->line);
+    mdc_put_number(w, line + 1);
     mdc_put(w, ",\"column\":");
-    mdc_put_number(w, start->column);
+    mdc_put_number(w, units - mdc_units(source, source->lineStarts[line]) + 1);
     mdc_put(w, "}");
   }
   mdc_put(w, list->count > MDC_DIAGNOSTIC_LIMIT ? "],\"truncated\":true}" : "],\"truncated\":false}");
@@ -914,8 +982,10 @@ static int32_t mdc_write_report(const Source* source, Diagnostics* list, Writer*
 int32_t mdc_run(const unsigned char* input, uint32_t length, const unsigned char** report) {
   *report = NULL;
   if (length > MDC_INPUT_LIMIT) return -2;
-  if (!mdc_is_utf8(input, length)) return -1;
-  Source source = {input, length};
+  Source source = {input, length, {NULL, NULL, 0, 0}, NULL, 0, 0};
+  int utf8 = mdc_is_utf8(input, length, &source.widths);
+  if (utf8 <= 0) return utf8 ? -3 : -1;
+  mdc_make_pairs();
 
   Blocks blocks = {0};
   if (!mdc_scan_blocks(&source, &blocks)) return -3;
@@ -935,7 +1005,6 @@ int32_t mdc_run(const unsigned char* input, uint32_t length, const unsigned char
   buffers.openers = mdc_alloc((size_t)room * sizeof(Opener));
   buffers.scratch = mdc_alloc(room);
   if (!buffers.text || !buffers.pieceOffsets || !buffers.openers || !buffers.scratch) return -3;
-  for (int c = 0; c < 256; ++c) buffers.special[c] = c == '\\' || c == '`' || c == '<' || c == '[' || c == '!' || c == ']';
   for (uint32_t r = 0; r < blocks.regionCount; ++r)
     if (!mdc_scan_inline(&source, &blocks, &blocks.regions[r], &buffers, &list)) return -3;
   if (!mdc_sort(&list)) return -3;

@@ -244,7 +244,9 @@ TEST_F(MarkdownCheck, AMebibyteChecksWithinItsFuel) {
     std::cout << "fuel for " << corpus.size() << " bytes of the corpus: " << corpusSpent << " ("
               << double(corpusSpent) / double(corpus.size()) << " a byte)\n";
     EXPECT_GT(corpusSpent, 0u);
-    EXPECT_LE(corpusSpent, 100000000u);
+    // Ordinary notes take about 28 units a byte (64 before the scans read
+    // eight and sixteen bytes at a time); the run deadline allows some 60.
+    EXPECT_LE(corpusSpent, 32u * std::uint64_t(corpus.size()));
   }
 }
 

@@ -184,6 +184,33 @@ TEST_F(PluginCommandsTest, ItemsCarryTheirTitlesAndOnlyUnrefusedShortcuts) {
   EXPECT_FALSE(menu().join(u'|').contains(QStringLiteral("Alpha")));
 }
 
+// A plugin named as another command would be a second entry no one can tell
+// from the first: every such plugin that is not official shows its id.
+TEST_F(PluginCommandsTest, APluginNamedAsAnotherCommandShowsItsId) {
+  const auto named = [](const char* id, const char* name) {
+    return testing::managedPlugin({.id = QString::fromLatin1(id),
+                                   .version = QStringLiteral("1.0.0"),
+                                   .name = QString::fromUtf8(name),
+                                   .ui = PluginForm::make({})});
+  };
+  shipped = true;
+  PluginController::shared().setInstalled({named("org.x", "Check Markdown…"), named("org.y", "manage plugins…"),
+                                           named("org.t1", "Twin"), named("org.t2", "Twin"),
+                                           named("org.solo", "Solo")});
+  EXPECT_EQ(menu(),
+            (QStringList{QStringLiteral("Check Markdown… (org.x) on"), QStringLiteral("manage plugins… (org.y) on"),
+                         QStringLiteral("Twin (org.t1) on"), QStringLiteral("Twin (org.t2) on"),
+                         QStringLiteral("Solo on"), QStringLiteral("Check Markdown… on"), QStringLiteral("---"),
+                         QStringLiteral("Cancel Plugin Command off"), QStringLiteral("Manage Plugins… on")}));
+
+  // The official check keeps its title beside a user plugin of the same name.
+  PluginController::shared().setInstalled(
+      {named("org.x", "Check Markdown…"), testing::officialPlugin(QStringLiteral("app.norvel.markdown-check"),
+                                                                  QStringLiteral("1.1.0"), testing::approvedHash())});
+  EXPECT_EQ(menu().mid(0, 2),
+            (QStringList{QStringLiteral("Check Markdown… (org.x) on"), QStringLiteral("Check Markdown… on")}));
+}
+
 TEST_F(PluginCommandsTest, PluginItemsRunOnlyOnAnEditableFocusedDocumentWhileNoCommandRuns) {
   const InstalledPlugin alpha = testing::shortcutPlugin(QStringLiteral("org.a"), QStringLiteral("Alpha"),
                                                         QStringLiteral("j"), {Modifier::command, Modifier::option});

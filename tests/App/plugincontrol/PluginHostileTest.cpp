@@ -183,6 +183,12 @@ TEST_F(PluginHostileTest, EveryFailureIsOneSentenceAndChangesNothing) {
        writesTo(QStringLiteral("linked/x.md")),
        {},
        refusedPath(QStringLiteral("linked/x.md"))},
+      // The path's line feed would start a line of the plugin's own in the alert.
+      {"a refused path with a line of its own",
+       writer("lines"),
+       writesTo(QStringLiteral("../x.md\\nYour document was saved.")),
+       {},
+       refusedPath(QStringLiteral("../x.md\\u{000A}Your document was saved."))},
   };
   const InstalledPlugin good = installed(QStringLiteral("good"), manifest(QStringLiteral("good"), "document"),
                                          R"(function run(s){ return {kind: "noop"}; })");

@@ -202,6 +202,8 @@ TEST_F(PluginDeveloperToolsTest, PathFaultsNameThePathAndTheCause) {
       {{"validate", "file"}, "Not a folder: file"},
       {{"validate", "file/p"}, "No such folder: file/p"},
       {{"validate", "link"}, "A symbolic link, not a folder (give the folder's own path): link"},
+      {{"test", "link/"}, "A symbolic link, not a folder (give the folder's own path): link/"},
+      {{"validate", "link//."}, "A symbolic link, not a folder (give the folder's own path): link//."},
       {{"validate", "empty"}, "No manifest.json in the plugin folder: empty"},
       {{"pack", "p", "missing/out.norvelplug"}, "No such folder: missing"},
       {{"test", "p", "--cases", "absent.json"}, "No such file: absent.json"},

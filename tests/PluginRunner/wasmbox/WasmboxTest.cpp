@@ -413,6 +413,78 @@ TEST(WasmboxRun, CancelDeadlineAndIndependentThreads) {
   EXPECT_EQ(correct, 4);
 }
 
+// Modules whose every instruction is cheap to count but dear to run: each
+// loops for ever over one instruction whose work grows with its operands.
+// Fuel and the deadline must both see that work, so the run ends near its
+// deadline rather than after minutes between two checks.
+struct HostileModule {
+  const char* name;
+  WasmModuleBuilder::Bytes (*build)();
+};
+
+WasmModuleBuilder::Bytes loopOver(WasmModuleBuilder& builder, const WasmModuleBuilder::Bytes& step) {
+  WasmModuleBuilder::Bytes body{0x00, 0x03, 0x40};
+  body.insert(body.end(), step.begin(), step.end());
+  body.insert(body.end(), {0x0c, 0x00, 0x0b, 0x0b});
+  builder.exportFunction("run", builder.function(builder.type({}, {}), body));
+  return builder.bytes();
+}
+
+WasmModuleBuilder::Bytes fullMemoryOperation(std::uint8_t opcode, const WasmModuleBuilder::Bytes& immediates) {
+  WasmModuleBuilder builder;
+  builder.memory(512, 512);
+  WasmModuleBuilder::Bytes step{0x41, 0x00, 0x41, 0x00, 0x41};
+  WasmModuleBuilder::sleb(step, 512 * 65536);
+  step.insert(step.end(), {0xfc, opcode});
+  step.insert(step.end(), immediates.begin(), immediates.end());
+  return loopOver(builder, step);
+}
+
+const HostileModule hostileModules[] = {
+    {"a call to a function of 990,000 locals",
+     [] {
+       WasmModuleBuilder builder;
+       WasmModuleBuilder::Bytes locals{0x01};
+       WasmModuleBuilder::leb(locals, 990000);
+       locals.insert(locals.end(), {WasmModuleBuilder::i64, 0x0b});
+       const auto callee = builder.function(builder.type({}, {}), locals);
+       WasmModuleBuilder::Bytes step{0x10};
+       WasmModuleBuilder::leb(step, callee);
+       return loopOver(builder, step);
+     }},
+    {"memory.fill of the whole memory", [] { return fullMemoryOperation(0x0b, {0x00}); }},
+    {"memory.copy of the whole memory",
+     [] {
+       return fullMemoryOperation(0x0a, {0x00, 0x00});
+     }},
+};
+
+TEST(WasmboxFuel, DearInstructionsEndAtTheDeadlineAndSpendTheirFuel) {
+  for (const auto& hostile : hostileModules) {
+    SCOPED_TRACE(hostile.name);
+    auto config = runnerSandboxConfig();
+    const auto started = std::chrono::steady_clock::now();
+    config.deadline = started + std::chrono::milliseconds(200);
+    wasmbox::Outcome outcome;
+    auto instance = sandbox(hostile.build(), config, outcome);
+    ASSERT_TRUE(instance) << outcome.message;
+    auto result = instance->call("run", noneToNone, {});
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.status, Status::timeout) << result.message;
+    // Checked between slices of fuel: a slice is milliseconds, not minutes.
+    EXPECT_LT(took, std::chrono::milliseconds(1200));
+
+    // Without a deadline the same work runs out of a budget that plain
+    // instructions would take far longer to spend.
+    auto budget = runnerSandboxConfig(2000000);
+    auto counted = sandbox(hostile.build(), budget, outcome);
+    ASSERT_TRUE(counted);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(counted->call("run", noneToNone, {}).status, Status::outOfFuel);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1200));
+  }
+}
+
 TEST(WasmboxMutation, RandomBytesNeverCrash) {
   const std::vector<Bytes> modules{wasmTestModule("limits"), wasmTestModule("start_count"), withSegments(true, 3, 2)};
   for (unsigned seed = 1; seed <= 16; ++seed) {
