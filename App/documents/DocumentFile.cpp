@@ -150,6 +150,37 @@ void DocumentFile::setText(const QString& text) {
   isEdited_.setIfChanged(true);
   changeCount_.set(changeCount_.peek() + 1);
   scheduleAutosave();
+  if (state_.peek().kind == DocumentFileState::Kind::notWritable) tellRefused();
+}
+
+bool DocumentFile::refusesSaves() const {
+  return fileURL_.peek() && !handedOver_ && (saveFailed_ || state_.peek().kind == DocumentFileState::Kind::notWritable);
+}
+
+void DocumentFile::tellRefused() {
+  if (refusalTold_ || !prompts_ || terminating_ || handedOver_) return;
+  refusalTold_ = true;
+  prompts_->alert(
+      {state_.peek().detail,
+       QCoreApplication::translate("DocumentFile",
+                                   "Your changes stay in this window. When it closes, they are kept in "
+                                   "“%1”, and offered the next time Norvel starts.")
+           .arg(platform::recoveryFolder()),
+       {QCoreApplication::translate("DocumentFile", "Save As…"), QCoreApplication::translate("DocumentFile", "OK")}},
+      [this](int button) {
+        if (button == 0) runSavePanel();
+      });
+}
+
+platform::FileResult<QString> DocumentFile::keepInRecoveryCopy() {
+  const auto& url = fileURL_.peek();
+  const QString name = url ? *url : QCoreApplication::translate("DocumentFile", "Untitled.md");
+  auto kept = platform::writeRecoveryCopy(name, MarkdownFile::encode(text_.peek()));
+  if (!kept) return kept;
+  autosave_->stop();
+  isEdited_.setIfChanged(false);
+  unsavedSince_.invalidate();
+  return kept;
 }
 
 void DocumentFile::scheduleAutosave() {
@@ -185,11 +216,15 @@ void DocumentFile::checkWritable() {
   const QByteArray file = QFile::encodeName(*url);
   const QByteArray folder = QFile::encodeName(paths::deletingLastComponent(*url));
   if (::access(file.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK) != 0) {
+    const bool told = state_.peek().kind == DocumentFileState::Kind::notWritable;
     setState(
         {DocumentFileState::Kind::notWritable,
          QCoreApplication::translate("DocumentFile", "You don’t have permission to save “%1”.").arg(displayName())});
+    // Edits the disk now refuses are told of at once.
+    if (!told && isEdited_.peek()) tellRefused();
   } else if (state_.peek().kind == DocumentFileState::Kind::notWritable) {
     setState({});
+    refusalTold_ = false;
   }
 }
 
@@ -313,6 +348,8 @@ void DocumentFile::finishSave(const DocumentSaveOutcome& outcome, qint64 savedCo
     fingerprint_ = outcome.fingerprint;
     writeAgain_ = false;
     autosaveSuspended_ = false;
+    saveFailed_ = false;
+    refusalTold_ = false;
     askedAbout_.reset();
     if (target) {
       fileURL_.set(paths::canonical(*target));
@@ -360,12 +397,18 @@ void DocumentFile::reportFailure(const DocumentSaveOutcome& outcome, Completion 
       const FileError& error = *outcome.error;
       // No retry loop: autosave waits for a save that succeeds.
       autosaveSuspended_ = true;
+      saveFailed_ = true;
+      refusalTold_ = !terminating_ && prompts_ != nullptr;
       autosave_->stop();
+      // A closing that asks about the refused text says it there.
+      const bool quiet = std::exchange(quietFailures_, false);
       if (documentIsPermissionError(error)) {
         setState({DocumentFileState::Kind::notWritable,
                   QCoreApplication::translate("DocumentFile", "You don’t have permission to save “%1”.")
                       .arg(displayName())});
-        runSave(false, false, std::nullopt, {});  // shows the permission alert
+        if (!quiet) runSave(false, false, std::nullopt, {});  // shows the permission alert
+      } else if (quiet) {
+        // Said by the closing's question.
       } else if (error.isNoSuchFile() && prompts_ && !terminating_) {
         prompts_->alert({error.localizedDescription(),
                          {},
@@ -651,7 +694,74 @@ void DocumentFile::close(Completion completion) {
     completion(true);
     return;
   }
+  if (refusesSaves() && prompts_) {
+    if (state_.peek().kind == DocumentFileState::Kind::notWritable) {
+      askAboutRefusedText(std::move(completion));
+      return;
+    }
+    // After a failed save, tried once more; refused again, the same question.
+    saveOrKeep(false, std::move(completion));
+    return;
+  }
   save(completion);
+}
+
+void DocumentFile::closeForQuit(Completion completion) {
+  const auto kind = state_.peek().kind;
+  if (!fileURL_.peek() || handedOver_ || kind == DocumentFileState::Kind::changedOnDisk ||
+      kind == DocumentFileState::Kind::missing) {
+    close(std::move(completion));
+    return;
+  }
+  if (!isEdited_.peek()) {
+    completion(true);
+    return;
+  }
+  saveOrKeep(true, std::move(completion));
+}
+
+void DocumentFile::saveOrKeep(bool keepsWithoutAsking, Completion completion) {
+  const auto keep = [this, keepsWithoutAsking, completion] {
+    if (keepsWithoutAsking && keepInRecoveryCopy()) return completion(true);
+    if (!prompts_) return completion(false);
+    askAboutRefusedText(completion);
+  };
+  if (state_.peek().kind == DocumentFileState::Kind::notWritable) return keep();
+  quietFailures_ = true;
+  const QPointer<DocumentFile> self(this);
+  save([self, keep, completion](bool saved) {
+    if (!self) return;
+    self->quietFailures_ = false;
+    if (saved) return completion(true);
+    if (self->refusesSaves()) return keep();
+    completion(false);
+  });
+}
+
+void DocumentFile::askAboutRefusedText(Completion completion) {
+  const QString message =
+      state_.peek().kind == DocumentFileState::Kind::notWritable
+          ? state_.peek().detail
+          : QCoreApplication::translate("DocumentFile", "The document “%1” could not be saved.").arg(displayName());
+  const DocumentAlert alert{
+      message,
+      QCoreApplication::translate("DocumentFile",
+                                  "Keep your changes in a copy in “%1”, offered the next time Norvel starts, or save "
+                                  "them somewhere else.")
+          .arg(platform::recoveryFolder()),
+      {QCoreApplication::translate("DocumentFile", "Keep a Copy and Close"),
+       QCoreApplication::translate("DocumentFile", "Save As…"), QCoreApplication::translate("DocumentFile", "Cancel")}};
+  prompts_->alert(alert, [this, completion](int button) {
+    if (button == 0) {
+      const auto kept = keepInRecoveryCopy();
+      if (!kept) alertWithMessage(kept.error().localizedDescription());
+      completion(kept.ok());
+    } else if (button == 1) {
+      runSavePanel(completion);
+    } else {
+      completion(false);
+    }
+  });
 }
 
 void DocumentFile::closeForTermination(const QString& untitledFolder, Completion completion) {
@@ -680,6 +790,8 @@ void DocumentFile::closeForTermination(const QString& untitledFolder, Completion
 }
 
 void DocumentFile::keepTextForTermination(const QString& untitledFolder) {
+  // A folder that refuses the note refuses a copy beside it too.
+  if (refusesSaves() && keepInRecoveryCopy()) return;
   const auto& url = fileURL_.peek();
   const QString beside =
       url ? *url : QDir(untitledFolder).filePath(QCoreApplication::translate("DocumentFile", "Untitled.md"));

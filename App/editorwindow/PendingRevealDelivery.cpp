@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/editorwindow/PendingRevealDelivery.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 #include "App/find/FindModel.h"
@@ -26,6 +28,11 @@ void PendingRevealDelivery::start() {
   platform::Scheduler::instance().performNextTurn(platform::RunMode::common, [self = QPointer(this)] {
     if (self) self->attempt();
   });
+}
+
+void PendingRevealDelivery::finish() {
+  running_ = false;
+  if (std::function<void()> finished = std::exchange(context_.finished, {})) finished();
 }
 
 bool PendingRevealDelivery::shouldStop() const {
@@ -71,7 +78,9 @@ void PendingRevealDelivery::deliver() {
 }
 
 void PendingRevealDelivery::takeAndPerform() {
-  finish();
+  running_ = false;
+  // The keys held for the place go to the text once it is set.
+  const auto finishing = qScopeGuard([this] { finish(); });
   const std::optional<EditorReveal> reveal = context_.reveals->take(context_.fileURL, context_.generation);
   if (!reveal) return;
   delivered_ = true;

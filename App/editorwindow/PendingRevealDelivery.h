@@ -32,6 +32,9 @@ class PendingRevealDelivery : public QObject {
     QPointer<FindModel> find;
     QString text;
     std::optional<QString> documentID;
+    // Called once when the task stops looking, delivered or not (not when
+    // it is destroyed first).
+    std::function<void()> finished;
   };
 
   explicit PendingRevealDelivery(Context context, QObject* parent = nullptr);
@@ -51,7 +54,7 @@ class PendingRevealDelivery : public QObject {
   void attempt();
   void deliver();
   void takeAndPerform();
-  void finish() { running_ = false; }
+  void finish();
 
   Context context_;
   QTimer retry_;

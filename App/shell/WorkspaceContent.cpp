@@ -224,6 +224,12 @@ void WorkspaceContent::searchFocusFired() {
   setPendingSearchFocus(false);
 }
 
+void WorkspaceContent::focusTextOfShownNote() {
+  if (!pane_ || !inputs_.session->isShowingWorkingDocument()) return;
+  searchChosen_ = false;
+  pane_->editor().focusText();
+}
+
 void WorkspaceContent::focusTextWhenShown() {
   textFocusWanted_ = false;
   const qint64 request = search_->focusRequest();
@@ -264,7 +270,11 @@ bool WorkspaceContent::eventFilter(QObject* watched, QEvent* event) {
 
 void WorkspaceContent::followEditor() {
   const MarkdownEditorPane& editor = pane_->editor();
-  const auto restart = [timer = positionTimer_] { timer->start(); };
+  // The first move of a burst sets the time: typing that never pauses
+  // still has its caret kept close behind the text the note saves.
+  const auto restart = [timer = positionTimer_] {
+    if (!timer->isActive()) timer->start();
+  };
   if (NativeTextViewCoordinator* coordinator = editor.coordinator(); coordinator && coordinator->textView())
     connect(coordinator->textView(), &platform::TextView::selectionDidChange, positionTimer_, restart);
   if (ClampedScrollView* scroll = editor.scrollView())
