@@ -166,9 +166,9 @@ void DocumentFile::tellRefused() {
                                    "Your changes stay in this window. When it closes, they are kept in "
                                    "“%1”, and offered the next time Norvel starts.")
            .arg(platform::recoveryFolder()),
-       {QCoreApplication::translate("DocumentFile", "Save As…"), QCoreApplication::translate("DocumentFile", "OK")}},
+       {QCoreApplication::translate("DocumentFile", "OK"), QCoreApplication::translate("DocumentFile", "Save As…")}},
       [this](int button) {
-        if (button == 0) runSavePanel();
+        if (button == 1) runSavePanel();
       });
 }
 

@@ -96,8 +96,11 @@ void PendingRevealDelivery::takeAndPerform() {
       const std::optional<QString> text = find.proxy().text();
       if (!now || !text) return;
       position.textHash = qint64(now->textHash);
+      // The note saved after (or before) its place was kept: the keys
+      // between went in at the caret, which moves by what they added.
+      const qsizetype shift = position.textLength >= 0 ? text->size() - qsizetype(position.textLength) : 0;
       for (platform::Range& range : position.selectedRanges) {
-        const qsizetype start = std::clamp<qsizetype>(range.location, 0, text->size());
+        const qsizetype start = std::clamp<qsizetype>(range.location + shift, 0, text->size());
         range = platform::Range(start, std::clamp<qsizetype>(range.length, 0, text->size() - start));
       }
     }

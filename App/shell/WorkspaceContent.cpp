@@ -28,6 +28,7 @@
 #include "App/notes/EditorSide.h"
 #include "App/pluginpanels/PluginToolHost.h"
 #include "App/pluginpanels/PluginToolSidebar.h"
+#include "App/shell/QuitController.h"
 #include "App/shell/SidebarToggleFocus.h"
 #include "App/shell/WindowStyleSource.h"
 #include "App/shell/WorkspaceDocumentPane.h"
@@ -106,6 +107,13 @@ WorkspaceContent::WorkspaceContent(Inputs inputs, Suites suites, QWidget* parent
   positionTimer_->setSingleShot(true);
   positionTimer_->setInterval(positionSaveDelayMs);
   connect(positionTimer_, &QTimer::timeout, this, &WorkspaceContent::savePosition);
+  // A quit keeps the place of the last keys too, before the windows are written.
+  connect(&QuitController::shared(), &QuitController::quitRequested, this, [this] {
+    if (positionTimer_->isActive()) {
+      positionTimer_->stop();
+      savePosition();
+    }
+  });
   // A window that opens on a note (launched, restored, a new tab) is for
   // typing into it: the folder search takes the keys only when asked.
   textFocusWanted_ = session.document() != nullptr;
@@ -287,9 +295,9 @@ void WorkspaceContent::savePosition() {
   if (!document || !inputs_.savedPosition.set || side_->proxy().boundDocumentID() != session.editorID()) return;
   // A place still to be restored is not overwritten by the opening's.
   if (side_->reveals().pending(document->url())) return;
-  const std::optional<WorkspaceNavigationPosition> position =
-      workspacePosition(side_->proxy().captureNavigationPosition());
+  std::optional<WorkspaceNavigationPosition> position = workspacePosition(side_->proxy().captureNavigationPosition());
   if (!position) return;
+  if (const std::optional<QString> text = side_->proxy().text()) position->textLength = text->size();
   const QString text = savedPositionText(document->url(), *position);
   if (inputs_.savedPosition.get && inputs_.savedPosition() == text) return;
   inputs_.savedPosition(text);
