@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTest>
 #include <QUuid>
+#include <cerrno>
 
 #include "App/documents/DocumentFile.h"
 #include "App/editorwindow/EditorScreen.h"
@@ -20,6 +21,7 @@
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/files/FileError.h"
 #include "Platform/files/FileWriting.h"
+#include "Platform/files/RecoveryCopy.h"
 #include "Platform/window/WindowDelegate.h"
 #include "Platform/window/WindowEnvironment.h"
 #include "Platform/window/WindowFrame.h"
@@ -334,6 +336,44 @@ TEST_F(DocumentWindowsTest, ReviewBeforeQuittingSavesFilesAndAsksAboutUntitledDo
   ASSERT_TRUE(testwait::until([&] { return prompts.alerts.size() == 2u; })) << "asked once more, the file saved";
   prompts.answer(QStringLiteral("Don’t Save"));
   EXPECT_EQ(answer, true);
+}
+
+// A note whose disk refuses it (a full disk here) never dead-ends: closing
+// its window offers a recovery copy beside Save As… and Cancel, and a quit
+// keeps the text in that copy without a question. The note stays as it was.
+TEST_F(DocumentWindowsTest, ANoteTheDiskRefusesIsKeptInARecoveryCopyOnCloseAndQuit) {
+  environment.set("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))));
+  const QString note = write(QStringLiteral("note.md"), "old\n");
+  AppDocument* document = open(note).document;
+  ASSERT_TRUE(document);
+  document->file().setWriter([](const QString& file, QByteArrayView) -> platform::FileResult<void> {
+    return platform::FileError::posix(ENOSPC, file);
+  });
+  document->file().setText(QStringLiteral("kept\n"));
+  ASSERT_TRUE(testwait::until([&] { return !prompts.alerts.empty(); })) << "the refused autosave says so";
+  EXPECT_TRUE(document->file().refusesSaves());
+
+  platform::SceneWindow* window = document->windows().first();
+  EXPECT_FALSE(window->performClose());
+  ASSERT_TRUE(testwait::until([&] { return prompts.alerts.size() == 2u; }));
+  EXPECT_EQ(prompts.alerts.back().alert.buttons, (QStringList{QStringLiteral("Keep a Copy and Close"),
+                                                              QStringLiteral("Save As…"), QStringLiteral("Cancel")}));
+  EXPECT_TRUE(prompts.alerts.back().alert.informativeText.contains(platform::recoveryFolder()))
+      << "the alert says where the copy goes";
+  prompts.answer(QStringLiteral("Cancel"));
+  testwait::turn();
+  EXPECT_EQ(document->windows(), QList<platform::SceneWindow*>{window});
+
+  std::optional<bool> answer;
+  controller->reviewUnsavedDocuments([&](bool mayQuit) { answer = mayQuit; });
+  ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
+  EXPECT_EQ(answer, true);
+  EXPECT_EQ(prompts.alerts.size(), 2u) << "the quit asked";
+  EXPECT_EQ(read(note), "old\n");
+  const QStringList copies = platform::recoveryCopies();
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(read(copies.first()), "kept\n");
+  EXPECT_FALSE(document->hasUnsavedChanges());
 }
 
 // With a drafts folder, an untitled document's text is kept a second after
