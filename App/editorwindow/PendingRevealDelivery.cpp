@@ -44,9 +44,15 @@ void PendingRevealDelivery::attempt() {
   if (!running_) return;
   if (shouldStop()) return finish();
   if (context_.find->proxy().isShowingSource(context_.text, context_.documentID) && canPlace()) return deliver();
-  if (retries_ >= maximumRetries) return finish();
+  if (retries_ >= (placesEarlierRun() ? earlierRunRetries : maximumRetries)) return finish();
   ++retries_;
   retry_.start();
+}
+
+bool PendingRevealDelivery::placesEarlierRun() const {
+  const std::optional<EditorReveal> pending = context_.reveals->pending(context_.fileURL);
+  const auto* history = pending ? std::get_if<EditorReveal::History>(&pending->value) : nullptr;
+  return history && history->position && history->position->fromEarlierRun;
 }
 
 bool PendingRevealDelivery::canPlace() const {
