@@ -2,8 +2,10 @@
 // Keys typed the moment a window shows land where the caret belongs: after
 // Ctrl+Q and a relaunch, at the caret the note kept, never before the text;
 // after a kill during continuous typing, where the saved text's last edit
-// ends. Each case reads the note back from the disk.
+// ends; and keys the window took before a SIGTERM are in the saved note.
+// Each case reads the note back from the disk.
 #include <QElapsedTimer>
+#include <csignal>
 
 #include "tests/App/NoteFolderWindow.h"
 
@@ -73,6 +75,20 @@ TEST_F(RelaunchTypingTest, AKeyAfterAKillDuringContinuousTypingFollowsTheSavedTe
   relaunchAndType(QStringLiteral("Z"));
   quit();
   EXPECT_EQ(noteFolderRead(note()), saved + "Z");
+}
+
+// Keys that reach a program too busy to handle them (stopped here) before a
+// SIGTERM does are typed first, and saved with the note.
+TEST_F(RelaunchTypingTest, KeysTakenBeforeASigtermAreSaved) {
+  openWorkspace();
+  ASSERT_TRUE(norvel_->waitForInput());
+  ASSERT_TRUE(norvel_->pause());
+  ASSERT_TRUE(norvel_->type(QStringLiteral("typed while busy")));
+  testwait::run(300);
+  norvel_->signal(SIGTERM);
+  norvel_->resume();
+  ASSERT_TRUE(norvel_->waitForExit(10000));
+  EXPECT_EQ(noteFolderRead(note()), QByteArray(initialNote) + "typed while busy");
 }
 
 }  // namespace
