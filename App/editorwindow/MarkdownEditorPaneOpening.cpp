@@ -119,7 +119,7 @@ void MarkdownEditorPane::holdKeys() {
   if (keyQueue_) return;
   keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
   holdingPanes().removeAll(nullptr);
-  holdingPanes().append(this);
+  if (!holdingPanes().contains(this)) holdingPanes().append(this);
 }
 
 void MarkdownEditorPane::releaseHeldKeysLater() {
