@@ -150,26 +150,24 @@ void DocumentFile::setText(const QString& text) {
   isEdited_.setIfChanged(true);
   changeCount_.set(changeCount_.peek() + 1);
   scheduleAutosave();
-  if (state_.peek().kind == DocumentFileState::Kind::notWritable) tellRefused();
+  if (state_.peek().kind == DocumentFileState::Kind::notWritable) tellRefused(state_.peek().detail);
 }
 
 bool DocumentFile::refusesSaves() const {
   return fileURL_.peek() && !handedOver_ && (saveFailed_ || state_.peek().kind == DocumentFileState::Kind::notWritable);
 }
 
-void DocumentFile::tellRefused() {
-  if (refusalTold_ || !prompts_ || terminating_ || handedOver_) return;
+void DocumentFile::tellRefused(const QString& message) {
+  if (terminating_ || handedOver_ || (refusalTold_ && refusal_ == message)) return;
   refusalTold_ = true;
-  prompts_->alert(
-      {state_.peek().detail,
-       QCoreApplication::translate("DocumentFile",
-                                   "Your changes stay in this window. When it closes, they are kept in "
-                                   "“%1”, and offered the next time Norvel starts.")
-           .arg(platform::recoveryFolder()),
-       {QCoreApplication::translate("DocumentFile", "OK"), QCoreApplication::translate("DocumentFile", "Save As…")}},
-      [this](int button) {
-        if (button == 1) runSavePanel();
-      });
+  refusal_ = message;
+  emit refusalChanged();
+}
+
+void DocumentFile::clearRefusal() {
+  if (!std::exchange(refusalTold_, false)) return;
+  refusal_.clear();
+  emit refusalChanged();
 }
 
 platform::FileResult<QString> DocumentFile::keepInRecoveryCopy() {
@@ -221,10 +219,10 @@ void DocumentFile::checkWritable() {
         {DocumentFileState::Kind::notWritable,
          QCoreApplication::translate("DocumentFile", "You don’t have permission to save “%1”.").arg(displayName())});
     // Edits the disk now refuses are told of at once.
-    if (!told && isEdited_.peek()) tellRefused();
+    if (!told && isEdited_.peek()) tellRefused(state_.peek().detail);
   } else if (state_.peek().kind == DocumentFileState::Kind::notWritable) {
     setState({});
-    refusalTold_ = false;
+    if (!saveFailed_) clearRefusal();
   }
 }
 
@@ -349,7 +347,7 @@ void DocumentFile::finishSave(const DocumentSaveOutcome& outcome, qint64 savedCo
     writeAgain_ = false;
     autosaveSuspended_ = false;
     saveFailed_ = false;
-    refusalTold_ = false;
+    clearRefusal();
     askedAbout_.reset();
     if (target) {
       fileURL_.set(paths::canonical(*target));
@@ -398,27 +396,31 @@ void DocumentFile::reportFailure(const DocumentSaveOutcome& outcome, Completion 
       // No retry loop: autosave waits for a save that succeeds.
       autosaveSuspended_ = true;
       saveFailed_ = true;
-      refusalTold_ = !terminating_ && prompts_ != nullptr;
       autosave_->stop();
-      // A closing that asks about the refused text says it there.
+      // The window's notice says it at once, without taking the keys of
+      // the typing; a save the user asked for is answered by an alert too,
+      // unless the closing that asked says it in its own question.
       const bool quiet = std::exchange(quietFailures_, false);
+      const bool asked = completion && !quiet;
       if (documentIsPermissionError(error)) {
         setState({DocumentFileState::Kind::notWritable,
                   QCoreApplication::translate("DocumentFile", "You don’t have permission to save “%1”.")
                       .arg(displayName())});
-        if (!quiet) runSave(false, false, std::nullopt, {});  // shows the permission alert
-      } else if (quiet) {
-        // Said by the closing's question.
-      } else if (error.isNoSuchFile() && prompts_ && !terminating_) {
-        prompts_->alert({error.localizedDescription(),
-                         {},
-                         {QCoreApplication::translate("DocumentFile", "Save As…"),
-                          QCoreApplication::translate("DocumentFile", "Cancel")}},
-                        [this](int button) {
-                          if (button == 0) runSavePanel();
-                        });
+        tellRefused(state_.peek().detail);
+        if (asked) runSave(false, false, std::nullopt, {});  // shows the permission alert
       } else {
-        alertWithMessage(error.localizedDescription());
+        tellRefused(error.localizedDescription());
+        if (asked && error.isNoSuchFile() && prompts_ && !terminating_) {
+          prompts_->alert({error.localizedDescription(),
+                           {},
+                           {QCoreApplication::translate("DocumentFile", "Save As…"),
+                            QCoreApplication::translate("DocumentFile", "Cancel")}},
+                          [this](int button) {
+                            if (button == 0) runSavePanel();
+                          });
+        } else if (asked) {
+          alertWithMessage(error.localizedDescription());
+        }
       }
       break;
     }

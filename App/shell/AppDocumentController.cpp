@@ -17,10 +17,13 @@
 #include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/QuitController.h"
+#include "App/shell/WindowStyleSource.h"
+#include "App/shell/WorkspaceBanner.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/files/Paths.h"
+#include "Platform/files/RecoveryCopy.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/runtime/MainThread.h"
@@ -136,7 +139,8 @@ void AppDocument::save() {
   if (shared_) {
     (void)shared_->save();
   } else if (fileURL()) {
-    file_->save();
+    // Asked for: a failure is answered by an alert too.
+    file_->save([](bool) {});
   } else {
     file_->runSavePanel();
   }
@@ -604,6 +608,33 @@ void AppDocumentController::makeWindows(Document& document) {
   makeWindow(*held);
 }
 
+void AppDocumentController::addRefusalNotice(AppDocument& document, EditorScreen& screen) {
+  // What the workspace's banner says of a note the disk refuses, said in the
+  // window at once, without taking the keys of the typing.
+  auto* notice =
+      new WorkspaceBanner(QStringLiteral("exclamationmark.triangle"),
+                          QCoreApplication::translate("AppDocumentController", "Save As…"), [this, held = &document] {
+                            if (documents_.contains(held)) held->saveAs();
+                          });
+  notice->setObjectName(QStringLiteral("documentRefusalBanner"));
+  auto* styles = new WindowStyleSource(nullptr, notice);
+  const auto update = [notice, styles, file = &document.file()] {
+    notice->applyStyle(styles->style());
+    const QString& refusal = file->refusal();
+    if (!refusal.isEmpty())
+      notice->setText(refusal + u' ' +
+                      QCoreApplication::translate("AppDocumentController",
+                                                  "Your text stays in this window; closing it keeps a copy in “%1”, "
+                                                  "offered the next time Norvel starts.")
+                          .arg(platform::recoveryFolder()));
+    notice->setVisible(!refusal.isEmpty());
+  };
+  connect(&document.file(), &DocumentFile::refusalChanged, notice, update);
+  connect(styles, &WindowStyleSource::changed, notice, update);
+  update();
+  screen.addNotice(notice);
+}
+
 SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   auto* window = new SceneWindow(QStringLiteral("document"), QSize(960, 720));
   window->setTabbingIdentifier(QStringLiteral("Norvel.document"));
@@ -632,6 +663,7 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   });
   screen->setTextLoading(!document.shared_ && document.file().isLoading());
   window->setContentWidget(screen);
+  addRefusalNotice(document, *screen);
   window->setTabSelectionFocus([held = QPointer(screen)] {
     if (MarkdownEditorPane* pane = held ? held->pane() : nullptr) pane->focusText();
   });

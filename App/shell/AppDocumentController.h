@@ -39,6 +39,7 @@ namespace nv {
 
 class DocumentFile;
 class DocumentPrompts;
+class EditorScreen;
 class WorkspaceDocument;
 struct DocumentFileRead;
 
@@ -224,6 +225,8 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   void complete(const std::vector<Waiting>& waiting, AppDocument* document,
                 const std::optional<MarkdownDocumentError>& error);
   platform::SceneWindow* makeWindow(AppDocument& document);
+  // The window's notice of edits the disk refuses.
+  void addRefusalNotice(AppDocument& document, EditorScreen& screen);
   // The windows edit the file through `shared` from now on; `adopting`, it
   // was just made and takes their unsaved text and undo steps.
   void share(AppDocument& document, const std::shared_ptr<WorkspaceDocument>& shared, bool adopting);

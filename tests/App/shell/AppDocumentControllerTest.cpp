@@ -350,12 +350,16 @@ TEST_F(DocumentWindowsTest, ANoteTheDiskRefusesIsKeptInARecoveryCopyOnCloseAndQu
     return platform::FileError::posix(ENOSPC, file);
   });
   document->file().setText(QStringLiteral("kept\n"));
-  ASSERT_TRUE(testwait::until([&] { return !prompts.alerts.empty(); })) << "the refused autosave says so";
+  ASSERT_TRUE(testwait::until([&] { return !document->file().refusal().isEmpty(); })) << "the refused autosave says so";
   EXPECT_TRUE(document->file().refusesSaves());
+  EXPECT_TRUE(prompts.alerts.empty()) << "an alert over the typing would take its keys";
+  auto* notice = document->windows().first()->findChild<QWidget*>(QStringLiteral("documentRefusalBanner"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisibleTo(document->windows().first()));
 
   platform::SceneWindow* window = document->windows().first();
   EXPECT_FALSE(window->performClose());
-  ASSERT_TRUE(testwait::until([&] { return prompts.alerts.size() == 2u; }));
+  ASSERT_TRUE(testwait::until([&] { return prompts.alerts.size() == 1u; }));
   EXPECT_EQ(prompts.alerts.back().alert.buttons, (QStringList{QStringLiteral("Keep a Copy and Close"),
                                                               QStringLiteral("Save As…"), QStringLiteral("Cancel")}));
   EXPECT_TRUE(prompts.alerts.back().alert.informativeText.contains(platform::recoveryFolder()))
@@ -368,7 +372,7 @@ TEST_F(DocumentWindowsTest, ANoteTheDiskRefusesIsKeptInARecoveryCopyOnCloseAndQu
   controller->reviewUnsavedDocuments([&](bool mayQuit) { answer = mayQuit; });
   ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
   EXPECT_EQ(answer, true);
-  EXPECT_EQ(prompts.alerts.size(), 2u) << "the quit asked";
+  EXPECT_EQ(prompts.alerts.size(), 1u) << "the quit asked";
   EXPECT_EQ(read(note), "old\n");
   const QStringList copies = platform::recoveryCopies();
   ASSERT_EQ(copies.size(), 1);
