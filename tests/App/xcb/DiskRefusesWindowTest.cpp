@@ -140,9 +140,10 @@ TEST_F(DiskRefusesTest, FullDiskRetriesAndQuitKeepsTheRest) {
             QByteArray(initialNote) + "first burst and a second");
 }
 
-// A document window on a read-only mount: the first key says the disk
-// refuses the note; Ctrl+W offers the recovery copy (the default) beside
-// Save As…, and Ctrl+Q quits at once, keeping the text in a recovery copy.
+// A document window on a read-only mount: the first key shows the notice
+// that the disk refuses the note (no alert, which would take the keys typed
+// next); Ctrl+W offers the recovery copy (the default) beside Save As…, and
+// Ctrl+Q quits at once, keeping the text in a recovery copy.
 TEST_F(DiskRefusesTest, DocumentWindowOnAReadOnlyMountNeverStopsAClose) {
   for (const bool quits : {true, false}) {
     SCOPED_TRACE(quits ? "Ctrl+Q" : "Ctrl+W");
@@ -153,10 +154,9 @@ TEST_F(DiskRefusesTest, DocumentWindowOnAReadOnlyMountNeverStopsAClose) {
     setReadOnly(true);
     openDocument();
     ASSERT_TRUE(norvel_->type(QStringLiteral("typed")));
-    EXPECT_TRUE(alertShows(3000)) << "the refused note says nothing";
+    testwait::run(1500);
+    EXPECT_FALSE(alertShows(0)) << "an alert over the typing";
     noteFolderScreenshot(quits ? QStringLiteral("document-read-only") : QStringLiteral("document-read-only-close"));
-    ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));  // OK
-    testwait::run(300);
     ASSERT_TRUE(norvel_->type(QStringLiteral(" more")));
     ASSERT_TRUE(norvel_->waitForInput());
     if (quits) {
@@ -185,7 +185,8 @@ TEST_F(DiskRefusesTest, DocumentWindowOnAFullDiskLeavesNoPartialCopy) {
   ASSERT_TRUE(noteFolderWrite(note(), text));
   openDocument();
   ASSERT_TRUE(norvel_->type(QStringLiteral("end")));
-  EXPECT_TRUE(alertShows(4000)) << "the failed save says nothing";
+  testwait::run(2500);
+  EXPECT_FALSE(alertShows(0)) << "an alert over the typing";
   noteFolderScreenshot(QStringLiteral("document-full-disk"));
   ASSERT_TRUE(norvel_->signalAndWait(SIGTERM, 10000)) << "the process ends";
   EXPECT_EQ(noteFolderRead(note()), text);
