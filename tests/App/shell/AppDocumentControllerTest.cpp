@@ -440,6 +440,35 @@ TEST_F(DocumentWindowsTest, UntitledDocumentsAreKeptAsDraftsThroughAQuitAndComeB
   EXPECT_FALSE(QFile::exists(otherDraft));
 }
 
+// Restored back to front, untitled windows keep the names they had.
+TEST_F(DocumentWindowsTest, UntitledDraftsComeBackUnderTheirOwnNames) {
+  controller->setDraftsFolder(path(QStringLiteral("drafts")));
+  AppDocument* first = controller->newDocument();
+  AppDocument* second = controller->newDocument();
+  ASSERT_EQ(second->displayName(), QStringLiteral("Untitled 2"));
+  const QString storedNumber =
+      second->windows().first()->sceneStorage().value(AppDocumentController::untitledNumberKey()).toString();
+  EXPECT_EQ(storedNumber, QStringLiteral("2"));
+  first->file().setText(QStringLiteral("one"));
+  second->file().setText(QStringLiteral("two"));
+  const QString firstId = first->draftId();
+  const QString secondId = second->draftId();
+  std::optional<bool> answer;
+  controller->reviewUnsavedDocuments([&](bool mayQuit) { answer = mayQuit; });
+  ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
+  controller.reset();
+
+  controller = makeController();
+  controller->setDraftsFolder(path(QStringLiteral("drafts")));
+  AppDocument* back = controller->restoreDraft(secondId, storedNumber.toInt());
+  AppDocument* front = controller->restoreDraft(firstId, 1);
+  ASSERT_TRUE(back && front);
+  EXPECT_EQ(back->displayName(), QStringLiteral("Untitled 2"));
+  EXPECT_EQ(front->displayName(), QStringLiteral("Untitled"));
+  EXPECT_EQ(controller->newDocument()->displayName(), QStringLiteral("Untitled 3"))
+      << "a taken number is not given twice";
+}
+
 TEST_F(DocumentWindowsTest, SaveAsWritesOnlyOnceThePanelConfirms) {
   const QString existing = write(QStringLiteral("existing.md"), "keep\n");
   makeTable();
