@@ -150,6 +150,35 @@ void DocumentFile::setText(const QString& text) {
   isEdited_.setIfChanged(true);
   changeCount_.set(changeCount_.peek() + 1);
   scheduleAutosave();
+  if (state_.peek().kind == DocumentFileState::Kind::notWritable) tellRefused(state_.peek().detail);
+}
+
+bool DocumentFile::refusesSaves() const {
+  return fileURL_.peek() && !handedOver_ && (saveFailed_ || state_.peek().kind == DocumentFileState::Kind::notWritable);
+}
+
+void DocumentFile::tellRefused(const QString& message) {
+  if (terminating_ || handedOver_ || (refusalTold_ && refusal_ == message)) return;
+  refusalTold_ = true;
+  refusal_ = message;
+  emit refusalChanged();
+}
+
+void DocumentFile::clearRefusal() {
+  if (!std::exchange(refusalTold_, false)) return;
+  refusal_.clear();
+  emit refusalChanged();
+}
+
+platform::FileResult<QString> DocumentFile::keepInRecoveryCopy() {
+  const auto& url = fileURL_.peek();
+  const QString name = url ? *url : QCoreApplication::translate("DocumentFile", "Untitled.md");
+  auto kept = platform::writeRecoveryCopy(name, MarkdownFile::encode(text_.peek()));
+  if (!kept) return kept;
+  autosave_->stop();
+  isEdited_.setIfChanged(false);
+  unsavedSince_.invalidate();
+  return kept;
 }
 
 void DocumentFile::scheduleAutosave() {
@@ -185,11 +214,15 @@ void DocumentFile::checkWritable() {
   const QByteArray file = QFile::encodeName(*url);
   const QByteArray folder = QFile::encodeName(paths::deletingLastComponent(*url));
   if (::access(file.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK) != 0) {
+    const bool told = state_.peek().kind == DocumentFileState::Kind::notWritable;
     setState(
         {DocumentFileState::Kind::notWritable,
          QCoreApplication::translate("DocumentFile", "You don’t have permission to save “%1”.").arg(displayName())});
+    // Edits the disk now refuses are told of at once.
+    if (!told && isEdited_.peek()) tellRefused(state_.peek().detail);
   } else if (state_.peek().kind == DocumentFileState::Kind::notWritable) {
     setState({});
+    if (!saveFailed_) clearRefusal();
   }
 }
 
@@ -313,6 +346,8 @@ void DocumentFile::finishSave(const DocumentSaveOutcome& outcome, qint64 savedCo
     fingerprint_ = outcome.fingerprint;
     writeAgain_ = false;
     autosaveSuspended_ = false;
+    saveFailed_ = false;
+    clearRefusal();
     askedAbout_.reset();
     if (target) {
       fileURL_.set(paths::canonical(*target));
@@ -360,22 +395,32 @@ void DocumentFile::reportFailure(const DocumentSaveOutcome& outcome, Completion 
       const FileError& error = *outcome.error;
       // No retry loop: autosave waits for a save that succeeds.
       autosaveSuspended_ = true;
+      saveFailed_ = true;
       autosave_->stop();
+      // The window's notice says it at once, without taking the keys of
+      // the typing; a save the user asked for is answered by an alert too,
+      // unless the closing that asked says it in its own question.
+      const bool quiet = std::exchange(quietFailures_, false);
+      const bool asked = completion && !quiet;
       if (documentIsPermissionError(error)) {
         setState({DocumentFileState::Kind::notWritable,
                   QCoreApplication::translate("DocumentFile", "You don’t have permission to save “%1”.")
                       .arg(displayName())});
-        runSave(false, false, std::nullopt, {});  // shows the permission alert
-      } else if (error.isNoSuchFile() && prompts_ && !terminating_) {
-        prompts_->alert({error.localizedDescription(),
-                         {},
-                         {QCoreApplication::translate("DocumentFile", "Save As…"),
-                          QCoreApplication::translate("DocumentFile", "Cancel")}},
-                        [this](int button) {
-                          if (button == 0) runSavePanel();
-                        });
+        tellRefused(state_.peek().detail);
+        if (asked) runSave(false, false, std::nullopt, {});  // shows the permission alert
       } else {
-        alertWithMessage(error.localizedDescription());
+        tellRefused(error.localizedDescription());
+        if (asked && error.isNoSuchFile() && prompts_ && !terminating_) {
+          prompts_->alert({error.localizedDescription(),
+                           {},
+                           {QCoreApplication::translate("DocumentFile", "Save As…"),
+                            QCoreApplication::translate("DocumentFile", "Cancel")}},
+                          [this](int button) {
+                            if (button == 0) runSavePanel();
+                          });
+        } else if (asked) {
+          alertWithMessage(error.localizedDescription());
+        }
       }
       break;
     }
@@ -651,7 +696,74 @@ void DocumentFile::close(Completion completion) {
     completion(true);
     return;
   }
+  if (refusesSaves() && prompts_) {
+    if (state_.peek().kind == DocumentFileState::Kind::notWritable) {
+      askAboutRefusedText(std::move(completion));
+      return;
+    }
+    // After a failed save, tried once more; refused again, the same question.
+    saveOrKeep(false, std::move(completion));
+    return;
+  }
   save(completion);
+}
+
+void DocumentFile::closeForQuit(Completion completion) {
+  const auto kind = state_.peek().kind;
+  if (!fileURL_.peek() || handedOver_ || kind == DocumentFileState::Kind::changedOnDisk ||
+      kind == DocumentFileState::Kind::missing) {
+    close(std::move(completion));
+    return;
+  }
+  if (!isEdited_.peek()) {
+    completion(true);
+    return;
+  }
+  saveOrKeep(true, std::move(completion));
+}
+
+void DocumentFile::saveOrKeep(bool keepsWithoutAsking, Completion completion) {
+  const auto keep = [this, keepsWithoutAsking, completion] {
+    if (keepsWithoutAsking && keepInRecoveryCopy()) return completion(true);
+    if (!prompts_) return completion(false);
+    askAboutRefusedText(completion);
+  };
+  if (state_.peek().kind == DocumentFileState::Kind::notWritable) return keep();
+  quietFailures_ = true;
+  const QPointer<DocumentFile> self(this);
+  save([self, keep, completion](bool saved) {
+    if (!self) return;
+    self->quietFailures_ = false;
+    if (saved) return completion(true);
+    if (self->refusesSaves()) return keep();
+    completion(false);
+  });
+}
+
+void DocumentFile::askAboutRefusedText(Completion completion) {
+  const QString message =
+      state_.peek().kind == DocumentFileState::Kind::notWritable
+          ? state_.peek().detail
+          : QCoreApplication::translate("DocumentFile", "The document “%1” could not be saved.").arg(displayName());
+  const DocumentAlert alert{
+      message,
+      QCoreApplication::translate("DocumentFile",
+                                  "Keep your changes in a copy in “%1”, offered the next time Norvel starts, or save "
+                                  "them somewhere else.")
+          .arg(platform::recoveryFolder()),
+      {QCoreApplication::translate("DocumentFile", "Keep a Copy and Close"),
+       QCoreApplication::translate("DocumentFile", "Save As…"), QCoreApplication::translate("DocumentFile", "Cancel")}};
+  prompts_->alert(alert, [this, completion](int button) {
+    if (button == 0) {
+      const auto kept = keepInRecoveryCopy();
+      if (!kept) alertWithMessage(kept.error().localizedDescription());
+      completion(kept.ok());
+    } else if (button == 1) {
+      runSavePanel(completion);
+    } else {
+      completion(false);
+    }
+  });
 }
 
 void DocumentFile::closeForTermination(const QString& untitledFolder, Completion completion) {
@@ -680,6 +792,8 @@ void DocumentFile::closeForTermination(const QString& untitledFolder, Completion
 }
 
 void DocumentFile::keepTextForTermination(const QString& untitledFolder) {
+  // A folder that refuses the note refuses a copy beside it too.
+  if (refusesSaves() && keepInRecoveryCopy()) return;
   const auto& url = fileURL_.peek();
   const QString beside =
       url ? *url : QDir(untitledFolder).filePath(QCoreApplication::translate("DocumentFile", "Untitled.md"));

@@ -117,7 +117,24 @@ class DocumentFile : public platform::ObservableObject {
   // over, `reread` does the reading (true when it succeeded).
   void revertToSaved(Completion completion = {}, std::function<bool()> reread = {});
   // Saves or asks as needed; completes with true when the document may close.
+  // Edits the disk refuses (the file or its folder not writable, a failed
+  // save) are kept in a recovery copy instead when the user chooses, with
+  // Save As… and Cancel beside.
   void close(Completion completion);
+  // Closing because the application quits: as close(), but edits the disk
+  // refuses go to a recovery copy without a question (asked only when even
+  // that copy fails).
+  void closeForQuit(Completion completion);
+  // Whether the file refuses the text: it or its folder is not writable,
+  // or the last save failed.
+  bool refusesSaves() const;
+  // While the disk refuses the edits (the first one the file or its folder
+  // will not take, a failed save): what the window's notice says; empty
+  // otherwise. Cleared by a save that succeeds.
+  const QString& refusal() const { return refusal_; }
+  // The unsaved text into a new copy in the recovery folder, which the next
+  // start offers: the document then counts as saved. Answers the copy's path.
+  platform::FileResult<QString> keepInRecoveryCopy();
   // Closing because the application is told to end: open alerts end as
   // "decide later", nothing more is asked, and text that cannot be saved to
   // its file (an outside change, a removed file, any failure, an untitled
@@ -155,6 +172,8 @@ class DocumentFile : public platform::ObservableObject {
   void textReplacedFromDisk(const QString& text);
   // The file changed on disk while another document edits it.
   void diskChangedWhileHandedOver();
+  // refusal() changed.
+  void refusalChanged();
   // The question about another program's change, asked while handed over,
   // answered: 0 keep my version, 1 revert to the file, 2 decide later.
   void outsideChangeAnswered(int choice);
@@ -174,6 +193,14 @@ class DocumentFile : public platform::ObservableObject {
   void checkWritable();
   void setState(DocumentFileState state);
   bool keepInCopy(const QString& besidePath, const QByteArray& bytes);
+  // Once per refusal: the first edit that the disk will not take says so.
+  void tellRefused(const QString& message);
+  void clearRefusal();
+  // Closing with edits the disk refuses: keep a copy, Save As…, or Cancel.
+  void askAboutRefusedText(Completion completion);
+  // Saves, unless the file is known not writable; refused, the text is kept
+  // in a recovery copy (`keepsWithoutAsking`) or the question is asked.
+  void saveOrKeep(bool keepsWithoutAsking, Completion completion);
   void keepTextForTermination(const QString& untitledFolder);
 
   platform::ObservationRegistrar registrar_{this};
@@ -197,9 +224,13 @@ class DocumentFile : public platform::ObservableObject {
   bool saveAgain_ = false;
   bool writeAgain_ = false;  // the user chose to write a missing file again
   bool reading_ = false;
-  bool loading_ = false;             // the text is not in yet: nothing is saved or asked
-  bool handedOver_ = false;          // another document edits the file
-  bool autosaveSuspended_ = false;   // after a failed save, until one succeeds
+  bool loading_ = false;            // the text is not in yet: nothing is saved or asked
+  bool handedOver_ = false;         // another document edits the file
+  bool autosaveSuspended_ = false;  // after a failed save, until one succeeds
+  bool saveFailed_ = false;         // the last save failed (not a conflict)
+  bool refusalTold_ = false;        // the notice tells that the disk refuses the text
+  QString refusal_;
+  bool quietFailures_ = false;       // the next failed save alerts nothing: its closer asks
   std::vector<Completion> waiting_;  // completions of the save that runs again
   bool alertShowing_ = false;
   quint64 outsideQuestion_ = 0;  // counts the questions asked, so that one ended unanswered answers nothing

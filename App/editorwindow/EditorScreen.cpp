@@ -50,6 +50,8 @@ void EditorScreen::openDisplayed(const QString& path) {
   }
 }
 
+void EditorScreen::addNotice(QWidget* notice) { static_cast<QVBoxLayout*>(layout())->insertWidget(0, notice); }
+
 QUuid EditorScreen::identity() const {
   if (const std::optional<QUuid> saved = parseStrictUuid(savedIdentity_.get ? savedIdentity_() : QString())) {
     return *saved;

@@ -56,6 +56,9 @@ class EditorScreen : public QWidget, public platform::ActionTarget {
   // The text's undo stack changed (the file is now edited through another document).
   void setUndoManager(platform::UndoManager* undoManager);
 
+  // A row above the pane (the window's notice about its file); takes it.
+  void addNotice(QWidget* notice);
+
   // While the document's file is still being read, the pane shows its
   // chrome and makes the editor once the text is in.
   void setTextLoading(bool loading);

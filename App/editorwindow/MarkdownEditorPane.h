@@ -167,6 +167,10 @@ class MarkdownEditorPane : public QWidget {
   // document, starts delivering it.
   void deliverPendingReveal();
   void cancelRevealTask();
+  // Quitting or told to end: the keys every pane holds (for its editor or
+  // for the place kept for its note) go to the text now, where they would
+  // have gone, so that the save takes them.
+  static void deliverEveryHeldKey();
   PendingRevealDelivery* revealTask() const { return revealTask_.get(); }
   // The plain start of the text shown while the editor waits for its parse; null otherwise.
   QWidget* plainPreview() const { return plainPreview_; }
@@ -278,7 +282,13 @@ class MarkdownEditorPane : public QWidget {
   // to the text. The note read anew keeps its shown text meanwhile; another
   // note (a workspace tab switching) shows its words plain.
   bool waitsForPreParse();
-  void deliverHeldKeys();
+  // Keys typed from now on wait (in order) for deliverHeldKeys().
+  void holdKeys();
+  // The held keys go to the text view, unless the editor is not made or a
+  // place for the note is still being set (`now` hands them over anyway).
+  void deliverHeldKeys(bool now = false);
+  // On a later turn, the held keys go once nothing holds them any more.
+  void releaseHeldKeysLater();
   void settleWindowLayout();
   void focusTextViewOnOpen();
 
@@ -378,7 +388,8 @@ class MarkdownEditorPane : public QWidget {
   bool firstFrameShown_ = false;
   QPointer<QWidget> plainPreview_;  // while the deferred editor waits for the text's parse
   bool preParseLookScheduled_ = false;
-  // Holds the keys typed into the window while the editor is deferred.
+  // Holds the keys typed into the window while the editor is deferred, or
+  // its text waits for the place kept for it.
   std::unique_ptr<QObject> keyQueue_;
   std::function<bool()> pendingTextFocus_;  // a focusText() waiting for the editor
   int evaluationCount_ = 0;

@@ -206,7 +206,11 @@ void MarkdownEditorPane::openTarget(const NavigationContext& context, const QStr
   if (context.openLinked) context.openLinked(url);
 }
 
-void MarkdownEditorPane::cancelRevealTask() { revealTask_.reset(); }
+void MarkdownEditorPane::cancelRevealTask() {
+  if (!revealTask_) return;
+  revealTask_.reset();
+  releaseHeldKeysLater();
+}
 
 void MarkdownEditorPane::deliverPendingReveal() {
   cancelRevealTask();
@@ -221,7 +225,13 @@ void MarkdownEditorPane::deliverPendingReveal() {
   context.find = inputs_.find;
   context.text = inputs_.text.get ? inputs_.text() : QString();
   context.documentID = inputs_.documentID;
+  context.finished = [self = QPointer(this)] {
+    if (self) self->releaseHeldKeysLater();
+  };
   revealTask_ = std::make_unique<PendingRevealDelivery>(std::move(context));
+  // The keys typed meanwhile land where the place puts the caret, not
+  // where the opening left it.
+  holdKeys();
   revealTask_->start();
 }
 

@@ -8,7 +8,9 @@
 // that the editor adopts it instead of parsing on the main thread. A
 // document window's text view then takes the keyboard focus, and the keys
 // typed into the window meanwhile (in a workspace window, into the pane),
-// held until then, reach it in order.
+// held until then, reach it in order. So do the keys typed while the place
+// kept for the note (the caret of an earlier run, a heading, a search hit)
+// is still to be set: they land where that place puts the caret.
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -20,6 +22,7 @@
 #include "App/chrome/ThemedPage.h"
 #include "App/editorwindow/DocumentActions.h"
 #include "App/editorwindow/MarkdownEditorPane.h"
+#include "App/editorwindow/PendingRevealDelivery.h"
 #include "App/editorwindow/PlainTextPreview.h"
 #include "App/look/ThemeLook.h"
 #include "App/look/ThemeStore.h"
@@ -104,7 +107,35 @@ class PaneKeyQueue : public QObject {
   std::vector<std::unique_ptr<QEvent>> events_;
 };
 
+// The panes holding keys, for a quit to hand them over first.
+QList<QPointer<MarkdownEditorPane>>& holdingPanes() {
+  static QList<QPointer<MarkdownEditorPane>> panes;
+  return panes;
+}
+
 }  // namespace
+
+void MarkdownEditorPane::holdKeys() {
+  if (keyQueue_) return;
+  keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
+  holdingPanes().removeAll(nullptr);
+  if (!holdingPanes().contains(this)) holdingPanes().append(this);
+}
+
+void MarkdownEditorPane::releaseHeldKeysLater() {
+  if (!keyQueue_) return;
+  QMetaObject::invokeMethod(
+      this,
+      [self = QPointer(this)] {
+        if (self && !self->editorDeferred_ && !self->preParseLookScheduled_) self->deliverHeldKeys();
+      },
+      Qt::QueuedConnection);
+}
+
+void MarkdownEditorPane::deliverEveryHeldKey() {
+  for (const QPointer<MarkdownEditorPane>& pane : std::exchange(holdingPanes(), {}))
+    if (pane) pane->deliverHeldKeys(true);
+}
 
 bool MarkdownEditorPane::defersEditorToFirstFrame() const {
   if (coordinator_ || !inputs_.text.get) return false;
@@ -125,7 +156,7 @@ void MarkdownEditorPane::showChromeFirst() {
   showPlainPreview();
   preParseText();
   // The keys typed into the pane wait for its editor.
-  keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
+  holdKeys();
   const auto makeEditor = [self = QPointer(this)] {
     if (!self || !self->editorDeferred_ || self->firstFrameShown_) return;
     self->firstFrameShown_ = true;
@@ -184,7 +215,7 @@ bool MarkdownEditorPane::waitsForPreParse() {
   }
   if (!parsing) return false;
   if (anotherNote) showPlainPreview();
-  if (!keyQueue_) keyQueue_ = std::make_unique<PaneKeyQueue>(*this, *page_);
+  holdKeys();
   if (!preParseLookScheduled_) {
     preParseLookScheduled_ = true;
     QTimer::singleShot(preParseLookMs, this, [self = QPointer(this)] {
@@ -196,10 +227,16 @@ bool MarkdownEditorPane::waitsForPreParse() {
   return true;
 }
 
-void MarkdownEditorPane::deliverHeldKeys() {
-  const std::unique_ptr<QObject> queue = std::move(keyQueue_);
+void MarkdownEditorPane::deliverHeldKeys(bool now) {
   NativeTextView* view = coordinator_ ? coordinator_->textView() : nullptr;
-  if (queue && view) static_cast<PaneKeyQueue*>(queue.get())->deliver(*view);
+  if (!keyQueue_ || (!now && (!view || (revealTask_ && revealTask_->isRunning())))) return;
+  const std::unique_ptr<QObject> queue = std::move(keyQueue_);
+  auto* held = static_cast<PaneKeyQueue*>(queue.get());
+  if (!view || !held->holdsKeys()) return;
+  // Typed into the window or the page, they were meant for the text.
+  if (QWidget* focused = window()->focusWidget(); !focused || focused == window() || focused == page_)
+    view->setFocus(Qt::OtherFocusReason);
+  held->deliver(*view);
 }
 
 void MarkdownEditorPane::settleWindowLayout() {
@@ -217,7 +254,10 @@ void MarkdownEditorPane::focusText(std::function<bool()> stillWanted) {
     pendingTextFocus_ = stillWanted ? std::move(stillWanted) : [] { return true; };
     // Until the editor is made the page holds the focus, so that the keys
     // typed wait for the text instead of going to another field.
-    if (pendingTextFocus_()) page_->setFocus(Qt::OtherFocusReason);
+    if (pendingTextFocus_()) {
+      holdKeys();
+      page_->setFocus(Qt::OtherFocusReason);
+    }
     return;
   }
   pendingTextFocus_ = nullptr;
@@ -225,24 +265,22 @@ void MarkdownEditorPane::focusText(std::function<bool()> stillWanted) {
 }
 
 void MarkdownEditorPane::focusTextViewOnOpen() {
-  const std::unique_ptr<QObject> queue = std::move(keyQueue_);
   NativeTextView* view = coordinator_ ? coordinator_->textView() : nullptr;
   if (view && onEditorMade) onEditorMade();
   if (const std::function<bool()> wanted = std::exchange(pendingTextFocus_, nullptr); view && wanted && wanted())
     view->setFocus(Qt::OtherFocusReason);
   if (!view) return;
+  const auto* held = static_cast<const PaneKeyQueue*>(keyQueue_.get());
   if (inputs_.side) {
     // Keys typed into a workspace pane while its editor was made go to the
     // text; its focus otherwise belongs to its sidebar and gate.
-    if (queue && static_cast<PaneKeyQueue*>(queue.get())->holdsKeys()) {
-      view->setFocus(Qt::OtherFocusReason);
-      static_cast<PaneKeyQueue*>(queue.get())->deliver(*view);
-    }
-    return;
+    if (held && held->holdsKeys()) view->setFocus(Qt::OtherFocusReason);
+  } else {
+    QWidget* top = window();
+    if (!top->focusWidget() || top->focusWidget() == top) view->setFocus(Qt::OtherFocusReason);
   }
-  QWidget* top = window();
-  if (!top->focusWidget() || top->focusWidget() == top) view->setFocus(Qt::OtherFocusReason);
-  if (queue) static_cast<PaneKeyQueue*>(queue.get())->deliver(*view);
+  // Unless the place kept for the note is still to be set.
+  deliverHeldKeys();
 }
 
 }  // namespace nv

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/editorwindow/PendingRevealDelivery.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 #include "App/find/FindModel.h"
@@ -28,6 +30,11 @@ void PendingRevealDelivery::start() {
   });
 }
 
+void PendingRevealDelivery::finish() {
+  running_ = false;
+  if (std::function<void()> finished = std::exchange(context_.finished, {})) finished();
+}
+
 bool PendingRevealDelivery::shouldStop() const {
   return !context_.canEdit || !context_.canEdit() || !context_.reveals || !context_.find ||
          context_.reveals->generation() != context_.generation || !context_.reveals->isPending(context_.fileURL);
@@ -37,9 +44,15 @@ void PendingRevealDelivery::attempt() {
   if (!running_) return;
   if (shouldStop()) return finish();
   if (context_.find->proxy().isShowingSource(context_.text, context_.documentID) && canPlace()) return deliver();
-  if (retries_ >= maximumRetries) return finish();
+  if (retries_ >= (placesEarlierRun() ? earlierRunRetries : maximumRetries)) return finish();
   ++retries_;
   retry_.start();
+}
+
+bool PendingRevealDelivery::placesEarlierRun() const {
+  const std::optional<EditorReveal> pending = context_.reveals->pending(context_.fileURL);
+  const auto* history = pending ? std::get_if<EditorReveal::History>(&pending->value) : nullptr;
+  return history && history->position && history->position->fromEarlierRun;
 }
 
 bool PendingRevealDelivery::canPlace() const {
@@ -71,7 +84,9 @@ void PendingRevealDelivery::deliver() {
 }
 
 void PendingRevealDelivery::takeAndPerform() {
-  finish();
+  running_ = false;
+  // The keys held for the place go to the text once it is set.
+  const auto finishing = qScopeGuard([this] { finish(); });
   const std::optional<EditorReveal> reveal = context_.reveals->take(context_.fileURL, context_.generation);
   if (!reveal) return;
   delivered_ = true;
@@ -87,8 +102,11 @@ void PendingRevealDelivery::takeAndPerform() {
       const std::optional<QString> text = find.proxy().text();
       if (!now || !text) return;
       position.textHash = qint64(now->textHash);
+      // The note saved after (or before) its place was kept: the keys
+      // between went in at the caret, which moves by what they added.
+      const qsizetype shift = position.textLength >= 0 ? text->size() - qsizetype(position.textLength) : 0;
       for (platform::Range& range : position.selectedRanges) {
-        const qsizetype start = std::clamp<qsizetype>(range.location, 0, text->size());
+        const qsizetype start = std::clamp<qsizetype>(range.location + shift, 0, text->size());
         range = platform::Range(start, std::clamp<qsizetype>(range.length, 0, text->size() - start));
       }
     }

@@ -2,7 +2,8 @@
 #pragma once
 // Delivers the reveal waiting for a pane's document once its editor shows
 // that document: after one turn of the event loop it looks, and looks again
-// every 50 ms, at most 20 more times. It stops when the edit check refuses,
+// every 50 ms, at most 20 more times (200 for a place from an earlier run).
+// It stops when the edit check refuses,
 // the reveals move to another generation or the reveal is no longer
 // pending; a reveal never delivered stays pending. Destroying the task
 // cancels it: no look runs after that. Main thread only.
@@ -21,6 +22,9 @@ class FindModel;
 class PendingRevealDelivery : public QObject {
  public:
   static constexpr int maximumRetries = 20;
+  // A place from an earlier run, which the keys typed meanwhile wait for,
+  // is looked for longer: a loaded machine lays the first text out late.
+  static constexpr int earlierRunRetries = 200;
   static constexpr int retryIntervalMs = 50;
 
   // What the task works from, fixed when it starts.
@@ -32,6 +36,9 @@ class PendingRevealDelivery : public QObject {
     QPointer<FindModel> find;
     QString text;
     std::optional<QString> documentID;
+    // Called once when the task stops looking, delivered or not (not when
+    // it is destroyed first).
+    std::function<void()> finished;
   };
 
   explicit PendingRevealDelivery(Context context, QObject* parent = nullptr);
@@ -46,12 +53,13 @@ class PendingRevealDelivery : public QObject {
 
  private:
   bool shouldStop() const;
+  bool placesEarlierRun() const;
   // Whether the editor can take the pending reveal now.
   bool canPlace() const;
   void attempt();
   void deliver();
   void takeAndPerform();
-  void finish() { running_ = false; }
+  void finish();
 
   Context context_;
   QTimer retry_;

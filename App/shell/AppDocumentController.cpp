@@ -14,12 +14,16 @@
 #include "App/documents/DocumentFile.h"
 #include "App/documents/DocumentPrompts.h"
 #include "App/editorwindow/EditorScreen.h"
+#include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/shell/DefaultFolder.h"
 #include "App/shell/QuitController.h"
+#include "App/shell/WindowStyleSource.h"
+#include "App/shell/WorkspaceBanner.h"
 #include "App/shell/WorkspaceWindows.h"
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/files/Paths.h"
+#include "Platform/files/RecoveryCopy.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/runtime/MainThread.h"
@@ -135,7 +139,8 @@ void AppDocument::save() {
   if (shared_) {
     (void)shared_->save();
   } else if (fileURL()) {
-    file_->save();
+    // Asked for: a failure is answered by an alert too.
+    file_->save([](bool) {});
   } else {
     file_->runSavePanel();
   }
@@ -436,8 +441,11 @@ int AppDocumentController::nextUntitledNumber() const {
   return number;
 }
 
-AppDocument* AppDocumentController::adoptUntitled() {
-  const int number = nextUntitledNumber();
+AppDocument* AppDocumentController::adoptUntitled(int wanted) {
+  const bool free = wanted > 0 && std::none_of(documents_.begin(), documents_.end(), [wanted](const AppDocument* d) {
+                      return !d->fileURL() && d->untitledNumber_ == wanted;
+                    });
+  const int number = free ? wanted : nextUntitledNumber();
   AppDocument* document = adopt(std::make_unique<DocumentFile>());
   document->untitledNumber_ = number;
   document->file_->setUntitledFolder([this] { return DefaultFolder::url(defaults_); });
@@ -520,7 +528,7 @@ bool AppDocumentController::keepsDraft(const AppDocument& document) const {
   return !draftsFolder_.isEmpty() && !document.draftId_.isEmpty() && !document.fileURL();
 }
 
-AppDocument* AppDocumentController::restoreDraft(const QString& stored) {
+AppDocument* AppDocumentController::restoreDraft(const QString& stored, int number) {
   Q_ASSERT(platform::isMainThread());
   if (draftsFolder_.isEmpty() || QUuid(stored).isNull()) return nullptr;
   const QString id = QUuid(stored).toString(QUuid::WithoutBraces);
@@ -529,7 +537,7 @@ AppDocument* AppDocumentController::restoreDraft(const QString& stored) {
   if (open) return nullptr;
   const platform::FileResult<QByteArray> bytes = platform::readWholeFile(draftPath(id), false);
   if (!bytes || bytes.value().isEmpty()) return nullptr;
-  AppDocument* document = adoptUntitled();
+  AppDocument* document = adoptUntitled(number);
   document->draftId_ = id;
   document->file_->setText(QString::fromUtf8(bytes.value()));
   document->draftKept_ = true;
@@ -600,6 +608,33 @@ void AppDocumentController::makeWindows(Document& document) {
   makeWindow(*held);
 }
 
+void AppDocumentController::addRefusalNotice(AppDocument& document, EditorScreen& screen) {
+  // What the workspace's banner says of a note the disk refuses, said in the
+  // window at once, without taking the keys of the typing.
+  auto* notice =
+      new WorkspaceBanner(QStringLiteral("exclamationmark.triangle"),
+                          QCoreApplication::translate("AppDocumentController", "Save As…"), [this, held = &document] {
+                            if (documents_.contains(held)) held->saveAs();
+                          });
+  notice->setObjectName(QStringLiteral("documentRefusalBanner"));
+  auto* styles = new WindowStyleSource(nullptr, notice);
+  const auto update = [notice, styles, file = &document.file()] {
+    notice->applyStyle(styles->style());
+    const QString& refusal = file->refusal();
+    if (!refusal.isEmpty())
+      notice->setText(refusal + u' ' +
+                      QCoreApplication::translate("AppDocumentController",
+                                                  "Your text stays in this window; closing it keeps a copy in “%1”, "
+                                                  "offered the next time Norvel starts.")
+                          .arg(platform::recoveryFolder()));
+    notice->setVisible(!refusal.isEmpty());
+  };
+  connect(&document.file(), &DocumentFile::refusalChanged, notice, update);
+  connect(styles, &WindowStyleSource::changed, notice, update);
+  update();
+  screen.addNotice(notice);
+}
+
 SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   auto* window = new SceneWindow(QStringLiteral("document"), QSize(960, 720));
   window->setTabbingIdentifier(QStringLiteral("Norvel.document"));
@@ -617,6 +652,9 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   const Binding<QString> text{[source] { return source->text(); },
                               [source](const QString& value) { source->setText(value); }};
   platform::SceneStorage& storage = window->sceneStorage();
+  // Its name comes back with its draft after a relaunch.
+  if (!document.fileURL() && document.untitledNumber_ > 0)
+    storage.setValue(untitledNumberKey(), QString::number(document.untitledNumber_));
   auto* screen = new EditorScreen(text, document.fileURL(), document.undoManager(),
                                   storage.binding(QStringLiteral("document.tabIdentity"), QString()),
                                   storage.binding(QStringLiteral("document.tabGroup"), QString()));
@@ -625,6 +663,10 @@ SceneWindow* AppDocumentController::makeWindow(AppDocument& document) {
   });
   screen->setTextLoading(!document.shared_ && document.file().isLoading());
   window->setContentWidget(screen);
+  addRefusalNotice(document, *screen);
+  window->setTabSelectionFocus([held = QPointer(screen)] {
+    if (MarkdownEditorPane* pane = held ? held->pane() : nullptr) pane->focusText();
+  });
 
   AppDocument* held = &document;
   connect(window, &SceneWindow::aboutToClose, this, [this, held, window] { windowClosing(*held, window); });
@@ -795,7 +837,9 @@ void AppDocumentController::reviewNext(QList<AppDocument*> remaining, std::funct
     return;
   }
   // A document with a file is saved; an untitled one asks what to do.
-  document->file().close([self, document, remaining, completion](bool succeeded) {
+  // Quitting never stops at a note the disk refuses: its text goes to a
+  // recovery copy, which the next start offers.
+  document->file().closeForQuit([self, document, remaining, completion](bool succeeded) {
     if (!self) return;
     if (!succeeded) {
       self->keepingDrafts_ = false;

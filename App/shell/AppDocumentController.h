@@ -39,6 +39,7 @@ namespace nv {
 
 class DocumentFile;
 class DocumentPrompts;
+class EditorScreen;
 class WorkspaceDocument;
 struct DocumentFileRead;
 
@@ -174,7 +175,10 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   // An untitled document holding the text of the draft `id`, edited and not
   // yet shown; null when the draft is missing, empty or unreadable, or its
   // document is open.
-  AppDocument* restoreDraft(const QString& id);
+  // `number` is the one its name had ("Untitled 2"), kept when still free.
+  AppDocument* restoreDraft(const QString& id, int number = 0);
+  // The scene-storage key under which a window keeps its untitled document's number.
+  static QString untitledNumberKey() { return QStringLiteral("document.untitledNumber"); }
   // Writes every draft whose write is still waiting.
   void saveDraftsNow();
 
@@ -209,8 +213,9 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   };
 
   AppDocument* adopt(std::unique_ptr<DocumentFile> file);
-  // A new empty document named "Untitled", "Untitled 2"… by the lowest free number.
-  AppDocument* adoptUntitled();
+  // A new empty document named "Untitled", "Untitled 2"… by the lowest free
+  // number, or by `number` when that is free.
+  AppDocument* adoptUntitled(int number = 0);
   AppDocument* openDocumentAt(const QString& canonicalPath) const;
   void finishOpen(const QString& canonicalPath, std::unique_ptr<DocumentFile> file,
                   const std::optional<MarkdownDocumentError>& error);
@@ -220,6 +225,8 @@ class AppDocumentController : public QObject, public platform::DocumentControlle
   void complete(const std::vector<Waiting>& waiting, AppDocument* document,
                 const std::optional<MarkdownDocumentError>& error);
   platform::SceneWindow* makeWindow(AppDocument& document);
+  // The window's notice of edits the disk refuses.
+  void addRefusalNotice(AppDocument& document, EditorScreen& screen);
   // The windows edit the file through `shared` from now on; `adopting`, it
   // was just made and takes their unsaved text and undo steps.
   void share(AppDocument& document, const std::shared_ptr<WorkspaceDocument>& shared, bool adopting);

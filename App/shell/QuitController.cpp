@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "App/editorwindow/MarkdownEditorPane.h"
 #include "App/shell/AppDocumentController.h"
 #include "App/shell/NorvelDelegate.h"
 #include "App/shell/WindowRestoration.h"
@@ -101,6 +102,9 @@ void QuitController::requestQuit() {
   Q_ASSERT(platform::isMainThread());
   if (state_ != State::idle) return;
   state_ = State::reviewing;
+  // Keys held for an editor still being made, or for the place kept for its
+  // note, are typed now: the save takes every key the windows accepted.
+  MarkdownEditorPane::deliverEveryHeldKey();
   // Keys already applied whose text change waits for the next turn reach
   // their documents before anything is reviewed or saved.
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -257,6 +261,9 @@ void QuitController::signalArrived() {
   char bytes[64];
   while (::read(quitPipe().readEnd, bytes, sizeof bytes) > 0) {
   }
+  // Keys the windows took before the signal came, still in the queue of a
+  // busy main thread, are handled first.
+  if (state_ == State::idle && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::sync();
   requestTermination();
 }
 

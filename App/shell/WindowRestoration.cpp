@@ -426,7 +426,8 @@ void WindowRestoration::restoreNext() {
 void WindowRestoration::restoreDocumentWindow(AppDocumentController& controller, const RestorableWindow& entry,
                                               Made made) {
   if (const auto* draft = std::any_cast<UntitledDraft>(&entry.presentedValue)) {
-    AppDocument* document = controller.restoreDraft(draft->id);
+    const int number = entry.storage.value(AppDocumentController::untitledNumberKey()).toString().toInt();
+    AppDocument* document = controller.restoreDraft(draft->id, number);
     if (document) controller.makeWindows(*document);
     platform::SceneWindow* window = document ? document->windows().value(0) : nullptr;
     if (window) window->sceneStorage().setValues(entry.storage);

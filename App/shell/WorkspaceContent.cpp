@@ -28,6 +28,7 @@
 #include "App/notes/EditorSide.h"
 #include "App/pluginpanels/PluginToolHost.h"
 #include "App/pluginpanels/PluginToolSidebar.h"
+#include "App/shell/QuitController.h"
 #include "App/shell/SidebarToggleFocus.h"
 #include "App/shell/WindowStyleSource.h"
 #include "App/shell/WorkspaceDocumentPane.h"
@@ -106,6 +107,13 @@ WorkspaceContent::WorkspaceContent(Inputs inputs, Suites suites, QWidget* parent
   positionTimer_->setSingleShot(true);
   positionTimer_->setInterval(positionSaveDelayMs);
   connect(positionTimer_, &QTimer::timeout, this, &WorkspaceContent::savePosition);
+  // A quit keeps the place of the last keys too, before the windows are written.
+  connect(&QuitController::shared(), &QuitController::quitRequested, this, [this] {
+    if (positionTimer_->isActive()) {
+      positionTimer_->stop();
+      savePosition();
+    }
+  });
   // A window that opens on a note (launched, restored, a new tab) is for
   // typing into it: the folder search takes the keys only when asked.
   textFocusWanted_ = session.document() != nullptr;
@@ -224,6 +232,12 @@ void WorkspaceContent::searchFocusFired() {
   setPendingSearchFocus(false);
 }
 
+void WorkspaceContent::focusTextOfShownNote() {
+  if (!pane_ || !inputs_.session->isShowingWorkingDocument()) return;
+  searchChosen_ = false;
+  pane_->editor().focusText();
+}
+
 void WorkspaceContent::focusTextWhenShown() {
   textFocusWanted_ = false;
   const qint64 request = search_->focusRequest();
@@ -264,7 +278,11 @@ bool WorkspaceContent::eventFilter(QObject* watched, QEvent* event) {
 
 void WorkspaceContent::followEditor() {
   const MarkdownEditorPane& editor = pane_->editor();
-  const auto restart = [timer = positionTimer_] { timer->start(); };
+  // The first move of a burst sets the time: typing that never pauses
+  // still has its caret kept close behind the text the note saves.
+  const auto restart = [timer = positionTimer_] {
+    if (!timer->isActive()) timer->start();
+  };
   if (NativeTextViewCoordinator* coordinator = editor.coordinator(); coordinator && coordinator->textView())
     connect(coordinator->textView(), &platform::TextView::selectionDidChange, positionTimer_, restart);
   if (ClampedScrollView* scroll = editor.scrollView())
@@ -277,9 +295,9 @@ void WorkspaceContent::savePosition() {
   if (!document || !inputs_.savedPosition.set || side_->proxy().boundDocumentID() != session.editorID()) return;
   // A place still to be restored is not overwritten by the opening's.
   if (side_->reveals().pending(document->url())) return;
-  const std::optional<WorkspaceNavigationPosition> position =
-      workspacePosition(side_->proxy().captureNavigationPosition());
+  std::optional<WorkspaceNavigationPosition> position = workspacePosition(side_->proxy().captureNavigationPosition());
   if (!position) return;
+  if (const std::optional<QString> text = side_->proxy().text()) position->textLength = text->size();
   const QString text = savedPositionText(document->url(), *position);
   if (inputs_.savedPosition.get && inputs_.savedPosition() == text) return;
   inputs_.savedPosition(text);

@@ -86,7 +86,7 @@ class WorkspaceContent : public QWidget {
   static constexpr int sidebarIdealWidth = 230;
   static constexpr int sidebarMaximumWidth = 420;
   static constexpr int searchFocusDelayMs = 250;
-  // How long the caret and the scroll rest before their place is kept.
+  // How long after the caret or the scroll first moves their place is kept.
   static constexpr int positionSaveDelayMs = 300;
 
   explicit WorkspaceContent(Inputs inputs, Suites suites = {}, QWidget* parent = nullptr);
@@ -112,6 +112,9 @@ class WorkspaceContent : public QWidget {
   void open(const QString& url) const;
   // One step through the history; nothing without a destination.
   void goInHistory(WorkspaceHistoryDirection direction);
+  // The shown note's text takes the keyboard focus (its tab was chosen);
+  // nothing while no note shows.
+  void focusTextOfShownNote();
 
   // What the window shows.
   QString title() const;

@@ -18,6 +18,7 @@ QString savedPositionText(const QString& documentURL, const WorkspaceNavigationP
       {QStringLiteral("upstream"), position.selectionAffinity == platform::Affinity::upstream},
       {QStringLiteral("scrollX"), position.scrollOrigin.x()},
       {QStringLiteral("scrollY"), position.scrollOrigin.y()},
+      {QStringLiteral("length"), double(position.textLength)},
   };
   return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -44,6 +45,8 @@ std::optional<WorkspaceNavigationPosition> savedPosition(const QString& text, co
   const double x = object.value(QStringLiteral("scrollX")).toDouble();
   const double y = object.value(QStringLiteral("scrollY")).toDouble();
   position.scrollOrigin = QPointF(std::isfinite(x) ? x : 0, std::isfinite(y) ? y : 0);
+  const double length = object.value(QStringLiteral("length")).toDouble(-1);
+  if (length >= 0 && length == std::floor(length) && length <= 1e15) position.textLength = qint64(length);
   position.fromEarlierRun = true;
   return position;
 }

@@ -101,6 +101,9 @@ platform::SceneWindow* WorkspaceScreen::makeWindow(const QString& sceneId, const
     screen = initForTab(std::move(tab), window->sceneStorage(), services);
   }
   QObject::connect(window, &platform::SceneWindow::presentedValueChanged, screen, &WorkspaceScreen::rootChanged);
+  window->setTabSelectionFocus([held = QPointer(screen)] {
+    if (WorkspaceContent* content = held ? held->content() : nullptr) content->focusTextOfShownNote();
+  });
   window->setContentWidget(screen);
   return window;
 }

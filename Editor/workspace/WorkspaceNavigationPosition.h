@@ -20,6 +20,10 @@ struct WorkspaceNavigationPosition {
   // Kept from an earlier run, whose text hashes differ: the place is taken
   // for whatever text the document holds now, its ranges cut to fit.
   bool fromEarlierRun = false;
+  // The length of the text it was taken from, when known (kept with a place
+  // from an earlier run): a text saved a moment before or after the place
+  // was kept moves the place by the difference.
+  qint64 textLength = -1;
 };
 
 }  // namespace nv

@@ -69,14 +69,37 @@ FileResult<void> writeAtomically(const QString& path, QByteArrayView bytes, cons
 }
 
 FileResult<void> writeExclusively(const QString& path, QByteArrayView bytes) {
+  const QByteArray target = QFile::encodeName(path);
   int error = 0;
-  const UniqueFd fd = posix::openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, error);
-  if (!fd) {
-    if (error == EEXIST) return FileError::file(FileErrorCode::fileWriteFileExists, path);
-    return FileError::posix(error, path);
+  if (bytes.isEmpty()) {
+    // Nothing to write, nothing to cut off.
+    const UniqueFd fd = posix::openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, error);
+    if (!fd)
+      return error == EEXIST ? FileError::file(FileErrorCode::fileWriteFileExists, path)
+                             : FileError::posix(error, path);
+    OwnWrites::record(path);
+    return {};
   }
+  struct stat existing {};
+  if (::lstat(target.constData(), &existing) == 0) return FileError::file(FileErrorCode::fileWriteFileExists, path);
+  // Whole or not at all: the bytes go to a temporary file beside it, which
+  // takes the name only once it holds them all, and goes on any failure.
+  QString temporary;
+  const UniqueFd fd = createTemporary(path, temporary, error);
+  if (!fd) return FileError::posix(error, path);
+  const QByteArray written = QFile::encodeName(temporary);
   OwnWrites::record(path);
-  if ((error = posix::writeAll(fd.get(), bytes))) return FileError::posix(error, path);
+  error = posix::writeAll(fd.get(), bytes);
+  if (!error) error = posix::syncFile(fd.get());
+  if (!error) {
+    error = posix::rename(temporary, path, posix::RenameMode::noReplace);
+    // A file system without the exclusive rename: a new hard link is exclusive too.
+    if (error == EINVAL || error == ENOSYS) error = ::link(written.constData(), target.constData()) == 0 ? 0 : errno;
+  }
+  ::unlink(written.constData());
+  if (error == EEXIST) return FileError::file(FileErrorCode::fileWriteFileExists, path);
+  if (error) return FileError::posix(error, path);
+  posix::syncDirectory(QFileInfo(path).path());
   return {};
 }
 

@@ -24,7 +24,9 @@ FileResult<void> writeAtomically(const QString& path, QByteArrayView bytes,
                                  const BeforeReplacing& beforeReplacing = {});
 
 // Creates `path` with `bytes`; fileWriteFileExists when anything is there.
-// Not atomic: a failure halfway leaves a partial file.
+// The bytes are written to a temporary file beside it (as above) that takes
+// the name only once it holds them all: a failure halfway (a full disk)
+// leaves nothing behind.
 FileResult<void> writeExclusively(const QString& path, QByteArrayView bytes);
 
 // The whole content of the regular file at `path`. Anything else (a folder,

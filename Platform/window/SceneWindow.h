@@ -117,6 +117,11 @@ class SceneWindow : public TabbedWindow {
   bool isKeyWindow() const;
   bool isClosing() const { return closing_; }
 
+  // What gives the keyboard focus to the page's main view when the user
+  // selects its tab (the focus otherwise goes back to the page's last
+  // focused field).
+  void setTabSelectionFocus(std::function<void()> focus) { tabSelectionFocus_ = std::move(focus); }
+
   // Selects its tab, shows its frame and raises and activates it.
   void makeKeyAndOrderFront();
   // Closes the window when its delegate (if any) agrees; answers whether it closed.
@@ -165,6 +170,7 @@ class SceneWindow : public TabbedWindow {
   SceneStorage storage_;
   std::any presentedValue_;
   bool documentEdited_ = false;
+  std::function<void()> tabSelectionFocus_;
   QPointer<WindowFrame> frame_;
   bool closing_ = false;
 };

@@ -180,6 +180,8 @@ void WindowFrame::tabSelected(int index) {
   if (!page) return;
   if (WindowTabGroup* group = page->tabGroup()) group->setSelectedWindow(page);
   select(page);
+  // The user chose the tab to work in it.
+  if (page->tabSelectionFocus_) page->tabSelectionFocus_();
 }
 
 void WindowFrame::tabMoved(int from, int to) {

@@ -172,6 +172,10 @@ class RunningNorvel {
         10000);
   }
   void resume() const { ::kill(pid_t(process_.processId()), SIGCONT); }
+  // Sends `signal` and returns at once.
+  void signal(int signal) const {
+    if (process_.state() != QProcess::NotRunning) ::kill(pid_t(process_.processId()), signal);
+  }
 
   // SIGKILL, then waits for the process to be gone.
   void kill() {

@@ -308,17 +308,19 @@ TEST_F(DocumentFileTest, ReadOnlyFileSystemKeepsTheEditsAndSaveAsWritesElsewhere
   file->setText(QStringLiteral("edited more"));
   testwait::run(400);
   EXPECT_EQ(writes, 1);  // no retry loop
-  ASSERT_EQ(prompts.alerts.size(), 1u);
-  EXPECT_EQ(prompts.alerts[0].alert.message, QStringLiteral("You don’t have permission to save “note.md”."));
+  // Said by the window's notice, not by an alert that would take the keys typed next.
+  EXPECT_TRUE(prompts.alerts.empty());
+  EXPECT_EQ(file->refusal(), QStringLiteral("You don’t have permission to save “note.md”."));
   EXPECT_TRUE(file->isEdited());
 
   prompts.panelAnswer = path("copy.md");
-  prompts.answer(QStringLiteral("Save As…"));
+  file->runSavePanel();
   ASSERT_TRUE(testwait::until([&] { return QFile::exists(path("copy.md")); }));
   EXPECT_EQ(read(path("copy.md")), QByteArray("edited more"));
   EXPECT_EQ(read(path("note.md")), QByteArray("original"));
   ASSERT_TRUE(testwait::until([&] { return !file->isEdited(); }));
   EXPECT_EQ(file->displayName(), QStringLiteral("copy.md"));
+  EXPECT_TRUE(file->refusal().isEmpty());
 }
 
 TEST_F(DocumentFileTest, AnEditDuringASaveIsSavedAfterIt) {
@@ -493,7 +495,9 @@ void runReadOnlyNoteScenario() {
   file->setAutosaveDelay(50);
   file->setText(QStringLiteral("my edit"));
   testwait::run(300);
-  EXPECT_TRUE(prompts.alerts.empty());  // autosave writes nothing and says nothing
+  // Autosave writes nothing; the window's notice says why, no alert.
+  EXPECT_TRUE(prompts.alerts.empty());
+  EXPECT_EQ(file->refusal(), QStringLiteral("You don’t have permission to save “note.md”."));
   std::optional<bool> saved;
   file->save([&](bool ok) { saved = ok; });
   ASSERT_EQ(prompts.alerts.size(), 1u);

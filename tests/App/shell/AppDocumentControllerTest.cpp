@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTest>
 #include <QUuid>
+#include <cerrno>
 
 #include "App/documents/DocumentFile.h"
 #include "App/editorwindow/EditorScreen.h"
@@ -20,6 +21,7 @@
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/files/FileError.h"
 #include "Platform/files/FileWriting.h"
+#include "Platform/files/RecoveryCopy.h"
 #include "Platform/window/WindowDelegate.h"
 #include "Platform/window/WindowEnvironment.h"
 #include "Platform/window/WindowFrame.h"
@@ -336,6 +338,48 @@ TEST_F(DocumentWindowsTest, ReviewBeforeQuittingSavesFilesAndAsksAboutUntitledDo
   EXPECT_EQ(answer, true);
 }
 
+// A note whose disk refuses it (a full disk here) never dead-ends: closing
+// its window offers a recovery copy beside Save As… and Cancel, and a quit
+// keeps the text in that copy without a question. The note stays as it was.
+TEST_F(DocumentWindowsTest, ANoteTheDiskRefusesIsKeptInARecoveryCopyOnCloseAndQuit) {
+  environment.set("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))));
+  const QString note = write(QStringLiteral("note.md"), "old\n");
+  AppDocument* document = open(note).document;
+  ASSERT_TRUE(document);
+  document->file().setWriter([](const QString& file, QByteArrayView) -> platform::FileResult<void> {
+    return platform::FileError::posix(ENOSPC, file);
+  });
+  document->file().setText(QStringLiteral("kept\n"));
+  ASSERT_TRUE(testwait::until([&] { return !document->file().refusal().isEmpty(); })) << "the refused autosave says so";
+  EXPECT_TRUE(document->file().refusesSaves());
+  EXPECT_TRUE(prompts.alerts.empty()) << "an alert over the typing would take its keys";
+  auto* notice = document->windows().first()->findChild<QWidget*>(QStringLiteral("documentRefusalBanner"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisibleTo(document->windows().first()));
+
+  platform::SceneWindow* window = document->windows().first();
+  EXPECT_FALSE(window->performClose());
+  ASSERT_TRUE(testwait::until([&] { return prompts.alerts.size() == 1u; }));
+  EXPECT_EQ(prompts.alerts.back().alert.buttons, (QStringList{QStringLiteral("Keep a Copy and Close"),
+                                                              QStringLiteral("Save As…"), QStringLiteral("Cancel")}));
+  EXPECT_TRUE(prompts.alerts.back().alert.informativeText.contains(platform::recoveryFolder()))
+      << "the alert says where the copy goes";
+  prompts.answer(QStringLiteral("Cancel"));
+  testwait::turn();
+  EXPECT_EQ(document->windows(), QList<platform::SceneWindow*>{window});
+
+  std::optional<bool> answer;
+  controller->reviewUnsavedDocuments([&](bool mayQuit) { answer = mayQuit; });
+  ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
+  EXPECT_EQ(answer, true);
+  EXPECT_EQ(prompts.alerts.size(), 1u) << "the quit asked";
+  EXPECT_EQ(read(note), "old\n");
+  const QStringList copies = platform::recoveryCopies();
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(read(copies.first()), "kept\n");
+  EXPECT_FALSE(document->hasUnsavedChanges());
+}
+
 // With a drafts folder, an untitled document's text is kept a second after
 // each edit; a quit keeps it without asking and it comes back edited; saving
 // it to a file or closing it without saving removes the draft.
@@ -394,6 +438,35 @@ TEST_F(DocumentWindowsTest, UntitledDocumentsAreKeptAsDraftsThroughAQuitAndComeB
   prompts.answer(QStringLiteral("Don’t Save"));
   EXPECT_TRUE(testwait::until([&] { return controller->appDocuments().size() == 1; }));
   EXPECT_FALSE(QFile::exists(otherDraft));
+}
+
+// Restored back to front, untitled windows keep the names they had.
+TEST_F(DocumentWindowsTest, UntitledDraftsComeBackUnderTheirOwnNames) {
+  controller->setDraftsFolder(path(QStringLiteral("drafts")));
+  AppDocument* first = controller->newDocument();
+  AppDocument* second = controller->newDocument();
+  ASSERT_EQ(second->displayName(), QStringLiteral("Untitled 2"));
+  const QString storedNumber =
+      second->windows().first()->sceneStorage().value(AppDocumentController::untitledNumberKey()).toString();
+  EXPECT_EQ(storedNumber, QStringLiteral("2"));
+  first->file().setText(QStringLiteral("one"));
+  second->file().setText(QStringLiteral("two"));
+  const QString firstId = first->draftId();
+  const QString secondId = second->draftId();
+  std::optional<bool> answer;
+  controller->reviewUnsavedDocuments([&](bool mayQuit) { answer = mayQuit; });
+  ASSERT_TRUE(testwait::until([&] { return answer.has_value(); }));
+  controller.reset();
+
+  controller = makeController();
+  controller->setDraftsFolder(path(QStringLiteral("drafts")));
+  AppDocument* back = controller->restoreDraft(secondId, storedNumber.toInt());
+  AppDocument* front = controller->restoreDraft(firstId, 1);
+  ASSERT_TRUE(back && front);
+  EXPECT_EQ(back->displayName(), QStringLiteral("Untitled 2"));
+  EXPECT_EQ(front->displayName(), QStringLiteral("Untitled"));
+  EXPECT_EQ(controller->newDocument()->displayName(), QStringLiteral("Untitled 3"))
+      << "a taken number is not given twice";
 }
 
 TEST_F(DocumentWindowsTest, SaveAsWritesOnlyOnceThePanelConfirms) {

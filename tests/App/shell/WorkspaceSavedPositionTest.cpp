@@ -15,6 +15,7 @@ TEST(WorkspaceSavedPositionTest, ReadsBackItsOwnNoteAsAPlaceFromAnEarlierRun) {
   position.selectionAffinity = platform::Affinity::upstream;
   position.scrollOrigin = QPointF(0, 812.5);
   position.textHash = 1234;
+  position.textLength = 977;
   const QString kept = savedPositionText(QStringLiteral("/ws/Trip plan.md"), position);
 
   const std::optional<WorkspaceNavigationPosition> back = savedPosition(kept, QStringLiteral("/ws/Trip plan.md"));
@@ -22,6 +23,7 @@ TEST(WorkspaceSavedPositionTest, ReadsBackItsOwnNoteAsAPlaceFromAnEarlierRun) {
   EXPECT_EQ(back->selectedRanges, position.selectedRanges);
   EXPECT_EQ(back->selectionAffinity, platform::Affinity::upstream);
   EXPECT_EQ(back->scrollOrigin, QPointF(0, 812.5));
+  EXPECT_EQ(back->textLength, 977);
   // This run's hashes mean nothing to the next one.
   EXPECT_TRUE(back->fromEarlierRun);
   EXPECT_FALSE(savedPosition(kept, QStringLiteral("/ws/Other.md")));
@@ -45,6 +47,7 @@ TEST(WorkspaceSavedPositionTest, IgnoresWhatItCannotTrust) {
   const auto top = savedPosition(QStringLiteral(R"({"document":"/ws/a.md","ranges":[[3,0]],"scrollY":"x"})"), note);
   ASSERT_TRUE(top);
   EXPECT_EQ(top->scrollOrigin, QPointF(0, 0));
+  EXPECT_EQ(top->textLength, -1) << "a place kept without its text's length moves with nothing";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // mount, a full 64 KiB tmpfs. The disk banner names the error, the save is
 // tried again until the disk takes it, and quitting or a signal leaves the
 // text that could not be saved in a recovery copy that the next start
-// offers. Mounting needs root; without it the cases are skipped.
+// offers. A note opened as a file (a document window) says at once that
+// its folder refuses it, never stops a close or a quit, and leaves no cut-off
+// copy beside itself. Mounting needs root; without it the cases are skipped.
 #include <csignal>
 
 #include "tests/App/NoteFolderWindow.h"
@@ -75,6 +77,23 @@ class DiskRefusesTest : public testing::NoteFolderWindowTest {
     norvel_->kill();
   }
 
+  // The note opened as a file, in a window of its own.
+  void openDocument() {
+    norvel_ = std::make_unique<RunningNorvel>(*RunningNorvel::program(), freshHome());
+    ASSERT_TRUE(norvel_->start({note()}));
+    ASSERT_TRUE(norvel_->waitForWindow(QStringLiteral("Notes")));
+    testwait::run(600);
+    ASSERT_TRUE(norvel_->clickInWindow(500, 300));
+    ASSERT_TRUE(norvel_->key(QStringLiteral("ctrl+End")));
+  }
+  // Whether an alert of its own shows beside the window within `timeoutMs`.
+  bool alertShows(int timeoutMs) const {
+    return testwait::until([&] { return norvel_->visibleWindows() >= 2; }, timeoutMs);
+  }
+  QStringList folderEntries() const {
+    return QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
+
   QStringList mounts_;
 };
 
@@ -119,6 +138,60 @@ TEST_F(DiskRefusesTest, FullDiskRetriesAndQuitKeepsTheRest) {
   EXPECT_EQ(noteFolderRead(note()), QByteArray(initialNote) + "first burst");
   EXPECT_EQ(noteFolderRead(recovered(QStringLiteral("Notes.md"))),
             QByteArray(initialNote) + "first burst and a second");
+}
+
+// A document window on a read-only mount: the first key shows the notice
+// that the disk refuses the note (no alert, which would take the keys typed
+// next); Ctrl+W offers the recovery copy (the default) beside Save As…, and
+// Ctrl+Q quits at once, keeping the text in a recovery copy.
+TEST_F(DiskRefusesTest, DocumentWindowOnAReadOnlyMountNeverStopsAClose) {
+  for (const bool quits : {true, false}) {
+    SCOPED_TRACE(quits ? "Ctrl+Q" : "Ctrl+W");
+    if (mounts_.isEmpty()) {
+      mountFolder();
+      if (IsSkipped()) return;
+    }
+    setReadOnly(true);
+    openDocument();
+    ASSERT_TRUE(norvel_->type(QStringLiteral("typed")));
+    testwait::run(1500);
+    EXPECT_FALSE(alertShows(0)) << "an alert over the typing";
+    noteFolderScreenshot(quits ? QStringLiteral("document-read-only") : QStringLiteral("document-read-only-close"));
+    ASSERT_TRUE(norvel_->type(QStringLiteral(" more")));
+    ASSERT_TRUE(norvel_->waitForInput());
+    if (quits) {
+      ASSERT_TRUE(norvel_->key(QStringLiteral("ctrl+q")));
+    } else {
+      ASSERT_TRUE(norvel_->key(QStringLiteral("ctrl+w")));
+      ASSERT_TRUE(alertShows(5000)) << "closing asks where the text goes";
+      testwait::run(300);
+      noteFolderScreenshot(QStringLiteral("document-read-only-close-alert"));
+      ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));  // Keep a Copy and Close
+    }
+    ASSERT_TRUE(norvel_->waitForExit(10000)) << "the program goes on ending";
+    EXPECT_EQ(noteFolderRead(note()), QByteArray(initialNote));
+    EXPECT_EQ(noteFolderRead(recovered(QStringLiteral("Notes.md"))), QByteArray(initialNote) + "typed more");
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Notes.md")});
+  }
+}
+
+// A document window on a full disk, ended by SIGTERM: no cut-off copy
+// beside the note, the whole text in the recovery copy.
+TEST_F(DiskRefusesTest, DocumentWindowOnAFullDiskLeavesNoPartialCopy) {
+  mountFolder(QStringLiteral("64k"));
+  if (IsSkipped()) return;
+  QByteArray text = QByteArray(initialNote);
+  while (text.size() < 40000) text += "A line of the long note, one of many.\n";
+  ASSERT_TRUE(noteFolderWrite(note(), text));
+  openDocument();
+  ASSERT_TRUE(norvel_->type(QStringLiteral("end")));
+  testwait::run(2500);
+  EXPECT_FALSE(alertShows(0)) << "an alert over the typing";
+  noteFolderScreenshot(QStringLiteral("document-full-disk"));
+  ASSERT_TRUE(norvel_->signalAndWait(SIGTERM, 10000)) << "the process ends";
+  EXPECT_EQ(noteFolderRead(note()), text);
+  EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Notes.md")}) << "a stray or partial file beside the note";
+  EXPECT_EQ(noteFolderRead(recovered(QStringLiteral("Notes.md"))), text + "end");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <csignal>
 
 #include "Platform/files/FileManager.h"
 #include "Platform/files/FileWriting.h"
@@ -77,6 +79,28 @@ TEST_F(FileWritingTest, ExclusiveWriteRefusesAnyExistingItem) {
   }
   EXPECT_EQ(read(path("new.md")), "first");
   EXPECT_FALSE(QFile::exists(path("nowhere")));
+}
+
+// A disk that takes only part of the bytes (here the file-size limit, as a
+// full disk would): the name stays free and nothing is left beside it.
+TEST_F(FileWritingTest, AnExclusiveWriteCutShortLeavesNoPartialFile) {
+  const QByteArray bytes(64 * 1024, 'n');
+  rlimit kept{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = kept;
+  small.rlim_cur = 24 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto cut = writeExclusively(path("Notes 2.md"), bytes);
+  ::setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, previous);
+  ASSERT_FALSE(cut);
+  EXPECT_TRUE(cut.error().isPosix(EFBIG));
+  EXPECT_EQ(QDir(path("")).entryList(QDir::Files | QDir::Hidden), QStringList()) << "a partial or temporary file";
+
+  ASSERT_TRUE(writeExclusively(path("Notes 2.md"), bytes)) << "the name is still free";
+  EXPECT_EQ(read(path("Notes 2.md")), bytes);
+  EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(FileWritingTest, ReadWholeFileOpensOnlyRegularFiles) {

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 #include <functional>
 
@@ -39,6 +40,8 @@
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "Editor/workspace/QuickOpenModel.h"
 #include "Editor/workspace/WorkspaceSession.h"
+#include "Editor/workspaceui/WorkspaceOutlineView.h"
+#include "Editor/workspaceui/WorkspaceSidebar.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/files/Paths.h"
@@ -429,6 +432,42 @@ TEST_F(WorkspaceTypingWindowTest, TwoTabsOnOneNoteTypeAndUndoOnOneStack) {
   }
   EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{QStringLiteral("Trip plan.md")});
   testshot::save(*one->frame(), QStringLiteral("workspace-shared-note-tabs.png"));
+}
+
+// The focus left in a tab's sidebar does not come back with a click on the
+// tab: the letters that follow go into that tab's note, not to the sidebar
+// (whose type-ahead would open another note).
+TEST_F(WorkspaceTypingWindowTest, ClickOnATabLeavesTheFocusInItsNote) {
+  const QString trip = file(QStringLiteral("ws/Trip plan.md"), "Trip.\n");
+  file(QStringLiteral("ws/Books.md"), "Books.\n");
+  const QString root = folder(QStringLiteral("ws"));
+  platform::SceneWindow* one = workspaceOn(root, trip);
+  platform::SceneWindow* two = workspaceOn(root, file(QStringLiteral("ws/Other.md"), "Other.\n"));
+  platform::WindowTabGroup::addTabbedWindow(*one, *two, platform::WindowTabGroup::Ordering::above);
+  ASSERT_TRUE(activate(*one));
+  ASSERT_EQ(one->frame(), two->frame());
+  WorkspaceContent& first = contentOf(*one);
+  WorkspaceOutlineView& outline = *first.sidebar()->controller().outlineView;
+  outline.setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == &outline; }));
+
+  QTabBar* tabs = one->frame()->tabBar();
+  const auto clickTab = [&](platform::SceneWindow& page) {
+    const int index = int(one->frame()->pages().indexOf(&page));
+    const QPoint at = tabs->mapToGlobal(tabs->tabRect(index).center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                         QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(testwait::until([&] { return one->frame()->selectedPage() == &page; }));
+  };
+  clickTab(*two);
+  clickTab(*one);
+  ASSERT_TRUE(testwait::until([&] { return QApplication::focusWidget() == textViewOf(first); }))
+      << "focus in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+  key(QStringLiteral("ctrl+End"));
+  type(QStringLiteral("bz"));
+  EXPECT_EQ(savedWith(trip, "bz"), QByteArray("Trip.\nbz"));
+  EXPECT_EQ(first.session().document()->url(), trip) << "the sidebar's type-ahead opened another note";
+  testshot::save(*one->frame(), QStringLiteral("workspace-tab-click-focus.png"));
 }
 
 TEST_F(WorkspaceTypingWindowTest, DocumentWindowOnANoteOpenInATabSharesItsDocument) {
