@@ -143,6 +143,9 @@ void NativeTextView::pasteConvertedInBackground(const QString& html, const QStri
             if (text.isEmpty()) text = normalizePastedText(fallbackText);
             if (!text.isEmpty()) view->insertPastedMarkdown(text);
           }
+          // The paste is a step of its own, not the first of the held keys'.
+          if (platform::UndoManager* manager = view->undoManager(); manager && !view->heldInput_.empty())
+            manager->closeEventGroupNow();
           view->replayHeldInput();
         },
         Qt::QueuedConnection);

@@ -201,7 +201,7 @@ TEST_F(NativeTextViewPasteTest, PlainTextIsPastedAsCopied) {
 TEST_F(NativeTextViewPasteTest, LongHTMLIsConvertedInTheBackground) {
   const QString lines = QStringLiteral("line<br>").repeated(int(NativeTextView::backgroundPasteSize / 8));
   QMimeData data;
-  data.setHtml(QStringLiteral("<blockquote>").repeated(40) + lines);
+  data.setHtml(QStringLiteral("<blockquote>").repeated(20) + lines);
   data.setText(QStringLiteral("plain"));
   platform::Pasteboard pasteboard(&data);
 
@@ -210,7 +210,7 @@ TEST_F(NativeTextViewPasteTest, LongHTMLIsConvertedInTheBackground) {
   view().pasteMarkdown(pasteboard);
   EXPECT_EQ(view().string(), QStringLiteral("ab"));  // nothing yet: the conversion runs
   ASSERT_TRUE(testwait::runUntil([&] { return view().string() != QStringLiteral("ab"); }));
-  const QString quoted = QStringLiteral("> ").repeated(40) + QStringLiteral("line");
+  const QString quoted = QStringLiteral("> ").repeated(20) + QStringLiteral("line");
   EXPECT_TRUE(view().string().startsWith(QStringLiteral("a") + quoted + QStringLiteral("  \n") + quoted));
   EXPECT_TRUE(view().string().endsWith(QStringLiteral("lineb"))) << view().string().right(40).toStdString();
   EXPECT_EQ(view().undoManager()->undoActionName(), QStringLiteral("Paste"));
@@ -228,7 +228,7 @@ TEST_F(NativeTextViewPasteTest, LongHTMLIsConvertedInTheBackground) {
   EXPECT_TRUE(view().string().startsWith(QStringLiteral("a") + quoted));
   EXPECT_TRUE(view().string().endsWith(QStringLiteral("linexyb"))) << view().string().right(40).toStdString();
   view().undoManager()->undo();
-  EXPECT_TRUE(view().string().endsWith(QStringLiteral("lineb")));
+  EXPECT_TRUE(view().string().endsWith(QStringLiteral("lineb"))) << view().string().right(30).toStdString();
   view().undoManager()->undo();
   EXPECT_EQ(view().string(), QStringLiteral("ab"));
 

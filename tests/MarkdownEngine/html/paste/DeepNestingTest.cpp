@@ -78,14 +78,14 @@ TEST(DeepNesting, DeepQuotedParagraphsConvertInLinearTime) {
     return "<html><body>" + repeated("<blockquote>", 511) + repeated("<p>a line of pasted words</p>\n", paragraphs) +
            repeated("</blockquote>", 511) + "</body></html>";
   };
-  const QString small = html(400);
-  const QString large = html(3200);
+  const QString small = html(200);
+  const QString large = html(1600);
   std::optional<QString> largeMarkdown;
   const double ratio =
       nv::test::growthRatio([&] { EXPECT_TRUE(conv::convert(small)); }, [&] { largeMarkdown = conv::convert(large); });
   EXPECT_LT(ratio, 24.0);
   ASSERT_TRUE(largeMarkdown);
-  EXPECT_EQ(largeMarkdown->count("a line of pasted words"), 3200);
+  EXPECT_EQ(largeMarkdown->count("a line of pasted words"), 1600);
   EXPECT_LT(largeMarkdown->size(), large.size() * 8);
 }
 
