@@ -97,8 +97,9 @@ TEST_F(PasteAndLaunchWindowTest, AMissingPathIsToldAndTheUsualWindowFollows) {
   ASSERT_TRUE(norvel.waitForWindow(QString(), 60000));
   ASSERT_TRUE(testwait::until([&] { return norvel.visibleWindows() >= 1; }, 30000));
   ASSERT_TRUE(norvel.key(QStringLiteral("Return")));
-  // Then the window of the default folder, the process still running.
-  ASSERT_TRUE(norvel.waitForWindow(QStringLiteral("Norvel"), 60000));
+  // Then the window of the default folder on its welcome note, the process
+  // still running.
+  ASSERT_TRUE(norvel.waitForWindow(QStringLiteral("Welcome"), 60000));
   EXPECT_TRUE(norvel.isRunning());
 }
 
