@@ -3,8 +3,10 @@
 // The panel behind a floating bar or badge: a rounded rectangle in the
 // theme's surface colour with a 1 pt border inside it in the line colour and
 // a soft black shadow below. Content goes into the widget as usual; the
-// shadow is drawn outside the widget's frame. Redraws when the editor theme
+// shadow is drawn outside the widget's frame, by a widget of its own under
+// it, so repaints inside the panel never blur it again. Redraws when the editor theme
 // changes. Main thread only.
+#include <QPointer>
 #include <QWidget>
 
 #include "App/appearance/WindowStyle.h"
@@ -19,6 +21,7 @@ class FloatingChrome : public QWidget {
  public:
   // `theme` null: the widget follows the appearance suite's own setting.
   FloatingChrome(ChromeSize size, double shadow, CurrentTheme* theme = nullptr, QWidget* parent = nullptr);
+  ~FloatingChrome() override;
 
   // The corner radius, in points, of a panel of `size` in `style`.
   static double cornerRadius(ChromeSize size, const WindowStyle& style);
@@ -30,12 +33,16 @@ class FloatingChrome : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Keeps the shadow under the panel as it moves, resizes, shows, hides,
+  // changes parent or is raised.
+  bool event(QEvent* event) override;
 
  private:
   ChromeSize size_;
   double shadow_;
   CurrentTheme* theme_;
   WindowStyle style_;
+  QPointer<QWidget> shadowWidget_;  // a sibling under the panel; none without a shadow
 };
 
 }  // namespace nv

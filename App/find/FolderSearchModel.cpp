@@ -95,7 +95,8 @@ void FolderSearchModel::runSearch(qint64 generation, const QString& query, const
   QPointer<FolderSearchModel> self(this);
   DocumentLister lister = lister_;
   folderSearchPool().start([self, generation, query, root, cancelled, lister] {
-    const QList<WorkspaceFile> files = lister(root, documentLimit);
+    // Every document, however many the other listings stop at.
+    const QList<WorkspaceFile> files = lister(root, Workspace::noLimit);
     // The hits found so far reach the list while the search goes on.
     const auto progress = [self, generation, cancelled](const WorkspaceSearch::Result& soFar) {
       platform::Scheduler::mainAsync([self, generation, cancelled, soFar] {
@@ -104,9 +105,6 @@ void FolderSearchModel::runSearch(qint64 generation, const QString& query, const
     };
     WorkspaceSearch::Result result = WorkspaceSearch::search(
         query, files, hitLimit, [&] { return cancelled->load(); }, progress);
-    // A listing that reached its limit may have left documents unsearched:
-    // the count is a lower bound, as when the hits reach theirs (" +").
-    if (files.size() >= documentLimit && !cancelled->load()) result.isTruncated = true;
     platform::Scheduler::mainAsync([self, generation, cancelled, result = std::move(result)]() mutable {
       if (self) self->apply(generation, cancelled, std::move(result), true);
     });

@@ -4,7 +4,7 @@
 // query, the last applied result and the state around it. Every change of
 // the query starts a new generation: a blank query clears the result, any
 // other one waits 0.2 s after the last keystroke, saves the open document,
-// then lists the folder and searches it on a pool thread; only the newest
+// then lists every document of the folder and searches it on a pool thread; only the newest
 // generation's result is ever applied, and only a click on a list built for
 // it opens anything. While the search runs, the hits found so far are
 // applied every 50 ms, so the list fills as it goes.
@@ -30,10 +30,10 @@ class WorkspaceSession;
 class FolderSearchModel : public platform::ObservableObject {
  public:
   // Lists the documents below a root, at most `limit`; runs on a pool thread.
+  // The search asks for every document, past the limit of other listings.
   using DocumentLister = std::function<QList<WorkspaceFile>(const QString& root, qsizetype limit)>;
 
   static constexpr double debounceSeconds = 0.2;
-  static constexpr qsizetype documentLimit = 20000;
   static constexpr qsizetype hitLimit = 2000;
 
   // Both outlive the model.

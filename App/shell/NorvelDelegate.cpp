@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/shell/NorvelDelegate.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 
 #include "App/plugincontrol/PluginController.h"
 #include "App/shell/AppUpdates.h"
@@ -16,6 +19,7 @@
 #include "Editor/documents/MarkdownDrop.h"
 #include "Editor/workspace/WorkspaceSession.h"
 #include "Editor/workspaceui/NativeTabRestoration.h"
+#include "Platform/files/Paths.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/DocumentController.h"
 #include "Platform/runtime/MainThread.h"
@@ -116,6 +120,12 @@ void NorvelDelegate::openDocuments(const QList<OpenItem>& items) {
   QStringList files;
   for (const OpenItem& item : items) {
     if (!item.path || item.path->isEmpty()) continue;
+    // Told at once, and nothing waits on it: the launch goes on to the
+    // usual window.
+    if (const std::optional<QString> problem = unopenableReason(*item.path)) {
+      reportUnopenable(*item.path, *problem);
+      continue;
+    }
     // Links followed; every directory is a folder (there are no packages here).
     if (QFileInfo(*item.path).isDir()) {
       WorkspaceWindows::openFolder(*item.path);
@@ -126,6 +136,24 @@ void NorvelDelegate::openDocuments(const QList<OpenItem>& items) {
   if (files.isEmpty()) return;
   openedDocumentsByEvent() = true;
   MarkdownDrop::openDocuments(files);
+}
+
+std::optional<QString> NorvelDelegate::unopenableReason(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return QCoreApplication::translate("NorvelDelegate", "There is no file or folder at this place.");
+  if (!info.isReadable() || (info.isDir() && !info.isExecutable()))
+    return QCoreApplication::translate("NorvelDelegate", "You don’t have permission to read it.");
+  return std::nullopt;
+}
+
+void NorvelDelegate::reportUnopenable(const QString& path, const QString& reason) {
+  std::fprintf(stderr, "%s: %s\n", QFile::encodeName(path).constData(), reason.toUtf8().constData());
+  std::fflush(stderr);
+  platform::AlertSpec alert;
+  alert.messageText = QCoreApplication::translate("NorvelDelegate", "“%1” could not be opened.")
+                          .arg(platform::paths::lastComponent(path));
+  alert.informativeText = reason;
+  platform::Dialogs::shared().runAlert(alert);
 }
 
 void NorvelDelegate::didFinishLaunching() {

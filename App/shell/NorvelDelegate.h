@@ -50,8 +50,9 @@ class NorvelDelegate : public QObject {
   void willFinishLaunching();
   // Files and folders handed to the application, in order: an existing
   // directory (links followed) opens as a workspace at once; the other
-  // files, existing or not, open as documents afterwards, in order; an item
-  // that names no file is skipped.
+  // files open as documents afterwards, in order; an item that names no
+  // file is skipped, and a path that does not exist or cannot be read is
+  // told on stderr and in an alert and opens nothing.
   void openDocuments(const QList<OpenItem>& items);
   // Starts the updater and tries the deferred step.
   void didFinishLaunching();
@@ -87,6 +88,9 @@ class NorvelDelegate : public QObject {
 
  private:
   void startWhenReady();
+  // Why `path` cannot be opened, or nothing when it can be tried.
+  static std::optional<QString> unopenableReason(const QString& path);
+  static void reportUnopenable(const QString& path, const QString& reason);
   // Saves every registered workspace window in registration order (text
   // held back by a conflict with the file goes to a numbered copy); false at
   // the first failure, whose window comes forward. During a termination

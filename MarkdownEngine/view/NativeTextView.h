@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -454,10 +455,15 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   static constexpr qsizetype backgroundPasteSize = 32 * 1024;
   // Converts `html` on a pool thread and inserts the Markdown, or else
   // `fallbackText`, at the selection of now as one undo step "Paste" when it
-  // is done, provided the note's text is still what it is now and no later
-  // paste began meanwhile; otherwise nothing is inserted (the clipboard
-  // still holds what was copied).
+  // is done. Keys typed meanwhile are held and replayed after it, in order;
+  // should the text change some other way meanwhile, the paste goes to the
+  // selection of then.
   void pasteConvertedInBackground(const QString& html, const QString& fallbackText);
+  // While a paste converts: keeps a copy of `event` (a key or input method
+  // event) to replay once it has landed and answers true; otherwise false.
+  bool holdInputWhilePasting(QEvent* event);
+  // Replays the held input in order, until one of it starts another paste.
+  void replayHeldInput();
   // The contents of the first copied Markdown or text file that is a
   // regular file of at most maxPastedTextFileSize bytes and can be read.
   static std::optional<QString> pastedTextFile(const QMimeData* data);
@@ -499,6 +505,7 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   void focusOutEvent(QFocusEvent* event) override;
   // A cleared preedit cancels through setMarkedText, so the cancel is handled like every update.
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   // Qt follows the second press of a double click with a double-click event
   // for the same press: one the view took whole (a task box, the spacing
   // below a paragraph) is not handled twice.
@@ -536,8 +543,10 @@ class NativeTextView : public platform::TextView, public platform::ElementFilter
   // change count: the paste item is validated after every key.
   quint64 pasteFilesChangeCount_ = 0;
   std::optional<bool> pasteFiles_;
-  // Counts the pastes converted in the background; only the latest lands.
-  quint64 backgroundPastes_ = 0;
+  // The paste converting in the background, if any, and the input typed
+  // since it began.
+  bool pasteConverting_ = false;
+  std::deque<std::function<void()>> heldInput_;
 };
 
 }  // namespace nv

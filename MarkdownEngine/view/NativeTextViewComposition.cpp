@@ -60,6 +60,7 @@ void NativeTextView::insertText(const AttributedString& text, Range replacement)
 }
 
 void NativeTextView::inputMethodEvent(QInputMethodEvent* event) {
+  if (holdInputWhilePasting(event)) return;
   if (isEditable() && hasMarkedText() && event->commitString().isEmpty() && event->preeditString().isEmpty()) {
     setMarkedText(AttributedString(), Range(0, 0), Range::notFound());
     event->accept();

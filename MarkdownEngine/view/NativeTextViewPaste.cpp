@@ -70,6 +70,11 @@ bool isHTMLTagDelimiter(QChar c) {
 }  // namespace
 
 void NativeTextView::paste() {
+  // A second paste while one converts lands after it, as keys do.
+  if (pasteConverting_) {
+    heldInput_.push_back([this] { paste(); });
+    return;
+  }
   platform::Pasteboard pasteboard = platform::Pasteboard::general();
   pasteMarkdown(pasteboard);
 }
@@ -118,7 +123,7 @@ void NativeTextView::pasteMarkdown(platform::Pasteboard& pasteboard) {
 }
 
 void NativeTextView::pasteConvertedInBackground(const QString& html, const QString& fallbackText) {
-  const quint64 paste = ++backgroundPastes_;
+  pasteConverting_ = true;
   const QString document = string();
   const Range selection = selectedRange();
   QPointer<NativeTextView> view(this);
@@ -127,16 +132,51 @@ void NativeTextView::pasteConvertedInBackground(const QString& html, const QStri
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [=, view = std::move(view), markdown = std::move(markdown)] {
-          // A later paste, or an edit (which moves or removes the place the
-          // paste was for), cancels this one.
-          if (!view || view->backgroundPastes_ != paste || !view->isEditable() || view->string() != document) return;
-          view->setSelectedRange(selection);
-          QString text = markdown ? normalizePastedMarkdown(*markdown) : QString();
-          if (text.isEmpty()) text = normalizePastedText(fallbackText);
-          if (!text.isEmpty()) view->insertPastedMarkdown(text);
+          if (!view) return;
+          view->pasteConverting_ = false;
+          // Keys were held, so only some other change (a reload, a command)
+          // can have moved the place the paste was for; then it goes where
+          // the selection is now.
+          if (view->isEditable()) {
+            if (view->string() == document) view->setSelectedRange(selection);
+            QString text = markdown ? normalizePastedMarkdown(*markdown) : QString();
+            if (text.isEmpty()) text = normalizePastedText(fallbackText);
+            if (!text.isEmpty()) view->insertPastedMarkdown(text);
+          }
+          // The paste is a step of its own, not the first of the held keys'.
+          if (platform::UndoManager* manager = view->undoManager(); manager && !view->heldInput_.empty())
+            manager->closeEventGroupNow();
+          view->replayHeldInput();
         },
         Qt::QueuedConnection);
   });
+}
+
+bool NativeTextView::holdInputWhilePasting(QEvent* event) {
+  if (!pasteConverting_) return false;
+  std::shared_ptr<QEvent> copy(event->clone());
+  heldInput_.push_back([this, copy] {
+    if (copy->type() == QEvent::InputMethod)
+      inputMethodEvent(static_cast<QInputMethodEvent*>(copy.get()));
+    else
+      keyPressEvent(static_cast<QKeyEvent*>(copy.get()));
+  });
+  event->accept();
+  return true;
+}
+
+void NativeTextView::replayHeldInput() {
+  QPointer<NativeTextView> self(this);
+  while (self && !pasteConverting_ && !heldInput_.empty()) {
+    const std::function<void()> input = std::move(heldInput_.front());
+    heldInput_.pop_front();
+    input();
+  }
+}
+
+void NativeTextView::keyPressEvent(QKeyEvent* event) {
+  if (holdInputWhilePasting(event)) return;
+  platform::TextView::keyPressEvent(event);
 }
 
 QString NativeTextView::normalizePastedMarkdown(const QString& text) {

@@ -13,19 +13,56 @@ using htmlpaste::renderBlocks;
 namespace {
 
 // Moves the childless nodes of the subtrees in `nodes` into `leaves`, in
-// document order; the emptied inner nodes are freed on the way.
+// document order; the emptied inner nodes are freed on the way. Leaves on
+// either side of a block element's edge go into separate paragraphs, so a
+// flattened tree keeps its paragraphs apart; leaves with no block edge
+// between them stay as they are.
 void collectLeaves(Node::List nodes, Node::List& leaves) {
+  // A null entry marks where a block element ends.
   Node::List pending;
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) pending.push_back(std::move(*it));
+  std::vector<Node::List> groups(1);
+  const auto breakGroup = [&] {
+    if (!groups.back().empty()) groups.emplace_back();
+  };
   while (!pending.empty()) {
     std::unique_ptr<Node> node = std::move(pending.back());
     pending.pop_back();
-    if (node->children.empty()) {
-      leaves.push_back(std::move(node));
+    if (!node) {
+      breakGroup();
       continue;
+    }
+    if (node->children.empty()) {
+      if (htmlpaste::isBlockElement(node->name)) {
+        breakGroup();
+        // An empty block still stands between the paragraphs around it.
+        if (node->name == u"hr") groups.back().push_back(std::move(node));
+        breakGroup();
+      } else {
+        groups.back().push_back(std::move(node));
+      }
+      continue;
+    }
+    const bool block = htmlpaste::isBlockElement(node->name);
+    if (block) {
+      breakGroup();
+      pending.push_back(nullptr);
     }
     for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending.push_back(std::move(*it));
     node->children.clear();
+  }
+  if (groups.back().empty()) groups.pop_back();
+  if (groups.size() == 1) {
+    for (auto& leaf : groups.front()) leaves.push_back(std::move(leaf));
+    return;
+  }
+  for (Node::List& group : groups) {
+    if (group.size() == 1 && group.front()->name == u"hr") {
+      leaves.push_back(std::move(group.front()));
+      continue;
+    }
+    leaves.push_back(
+        std::make_unique<Node>(QStringLiteral("p"), QHash<QString, QString>(), std::move(group), QString()));
   }
 }
 

@@ -20,8 +20,10 @@ inline constexpr qsizetype kMaxWrittenDepth = 512;
 std::optional<QString> convert(QStringView html);
 
 // Replaces every node below `maxDepth` (the root's children are at depth 1)
-// that has children by its childless descendants in document order, so the
-// tree is at most maxDepth + 1 deep. Text, void and empty elements stay.
+// that has children by its childless descendants in document order; where
+// block elements part them, each run between block edges becomes a "p" of
+// its own, so the tree is at most maxDepth + 2 deep and paragraphs stay
+// apart. Text, void and empty elements stay.
 void unwrapDeepNodes(htmlpaste::Node& root, qsizetype maxDepth);
 
 // True when some "mark" element carries "data-norvel-highlight" naming one of

@@ -163,6 +163,9 @@ bool isCheckbox(const Node& node) {
   return node.name == u"input" && node.attr(QStringLiteral("type")).toLower() == u"checkbox";
 }
 
+// How many quotes around the block being written.
+thread_local int quoteDepth = 0;
+
 // The first checkbox below each element of the trees being written, when
 // known: found for all of them in one walk, so that items nested deep in
 // one another are not searched once for each item around them.
@@ -454,7 +457,10 @@ std::optional<Lines> blockOf(const Node& element) {
   if (name == u"hr") return Lines::of(u"----");
   if (name == u"ul" || name == u"ol") return listOf(element, name == u"ol", 0);
   if (name == u"blockquote") {
+    if (quoteDepth >= kMaxQuoteDepth) return blocksOf(element.children);
+    ++quoteDepth;
     Lines lines = blocksOf(element.children);
+    --quoteDepth;
     lines.quote();
     return lines;
   }
@@ -789,6 +795,8 @@ QString linkDestination(QStringView address) {
   escaped.replace(u'>', QStringLiteral("%3E"));
   return u'<' + escaped + u'>';
 }
+
+bool isBlockElement(const QString& name) { return blockElements().contains(name); }
 
 bool containsBlock(const Node& element) {
   if (isDropped(element.name)) return false;

@@ -40,6 +40,13 @@ QString escapeText(QStringView text);
 // The address as is when safe, else in "<" ">" with the brackets encoded.
 QString linkDestination(QStringView address);
 
+// Quotes nested deeper than this are written at this depth: their content
+// keeps its blocks, and the text stays linear in the size of the HTML.
+inline constexpr int kMaxQuoteDepth = 32;
+
+// True for the elements written as blocks of their own ("p", lists, headings,
+// tables, quotes, "pre", "hr", "div").
+bool isBlockElement(const QString& name);
 // True when some descendant is a block element (not looking into head,
 // style, script or title).
 bool containsBlock(const Node& element);

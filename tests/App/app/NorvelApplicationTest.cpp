@@ -49,6 +49,26 @@ TEST_F(NorvelApplicationTest, AHandedFileOpensADocumentWindowAndNoWorkspace) {
   EXPECT_FALSE(QFileInfo::exists(defaultFolder()));
 }
 
+// A path that is not there is told, and the launch goes on to the window it
+// shows when handed nothing; a good path beside it still opens.
+TEST_F(NorvelApplicationTest, AMissingPathIsToldAndTheUsualWindowShows) {
+  const QString missing = home() + QStringLiteral("/no/such/folder");
+  start({missing});
+  ASSERT_TRUE(waitForWorkspace(defaultFolder())) << "no window after a missing path";
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_EQ(dialogs->alerts[0].messageText, QStringLiteral("“folder” could not be opened."));
+  EXPECT_EQ(dialogs->alerts[0].informativeText, QStringLiteral("There is no file or folder at this place."));
+}
+
+TEST_F(NorvelApplicationTest, AMissingPathBesideAGoodOneOpensTheGoodOne) {
+  const QString folder = makeFolder(QStringLiteral("Notes"), {QStringLiteral("a.md")});
+  start({home() + QStringLiteral("/gone.md"), folder});
+  ASSERT_TRUE(waitForWorkspace(folder));
+  EXPECT_EQ(dialogs->alerts.size(), 1u);
+  testwait::run(200);
+  EXPECT_EQ(workspaceEntries().size(), 1);
+}
+
 TEST_F(NorvelApplicationTest, ASecondLaunchHandsItsArgumentsToTheRunningOneAndEnds) {
   start({makeFolder(QStringLiteral("First"), {QStringLiteral("a.md")})});
   ASSERT_TRUE(waitForWorkspace(makeFolder(QStringLiteral("First"), {})));

@@ -326,6 +326,19 @@ TEST_F(FolderSearchModelTest, TheHitLimitMarksTheResultTruncated) {
   }
 }
 
+// The notes that hold the word sort after more notes than other listings
+// stop at: the search still reaches every one, and a result that is whole
+// carries no " +".
+TEST_F(FolderSearchModelTest, EveryNoteIsSearchedPastTheListingLimit) {
+  for (int i = 0; i < 20001; ++i) put(QStringLiteral("a%1.md").arg(i, 5, 10, QChar(u'0')), "nothing here\n");
+  for (int i = 0; i < 100; ++i) put(QStringLiteral("z%1.md").arg(i, 3, 10, QChar(u'0')), "a rare needle\n");
+  FolderSearchModel& m = make();
+  search(QStringLiteral("needle"));
+  EXPECT_EQ(m.result().hitCount(), 100);
+  EXPECT_FALSE(m.result().isTruncated);
+  EXPECT_EQ(results->summary(), QStringLiteral("100 results in 100 documents"));
+}
+
 TEST_F(FolderSearchModelTest, NoHitsShowTheZeroSummaryAndThePlaceholder) {
   put(QStringLiteral("a.md"), "alpha\n");
   FolderSearchModel& m = make();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -196,11 +197,11 @@ TEST_F(NativeTextViewPasteTest, PlainTextIsPastedAsCopied) {
 
 // Long copied HTML is converted on a pool thread: the view goes on taking
 // events meanwhile, and the Markdown lands at the selection of the paste as
-// one undo step, unless the note changed first.
+// one undo step, with the keys typed meanwhile after it.
 TEST_F(NativeTextViewPasteTest, LongHTMLIsConvertedInTheBackground) {
   const QString lines = QStringLiteral("line<br>").repeated(int(NativeTextView::backgroundPasteSize / 8));
   QMimeData data;
-  data.setHtml(QStringLiteral("<blockquote>").repeated(40) + lines);
+  data.setHtml(QStringLiteral("<blockquote>").repeated(20) + lines);
   data.setText(QStringLiteral("plain"));
   platform::Pasteboard pasteboard(&data);
 
@@ -209,22 +210,36 @@ TEST_F(NativeTextViewPasteTest, LongHTMLIsConvertedInTheBackground) {
   view().pasteMarkdown(pasteboard);
   EXPECT_EQ(view().string(), QStringLiteral("ab"));  // nothing yet: the conversion runs
   ASSERT_TRUE(testwait::runUntil([&] { return view().string() != QStringLiteral("ab"); }));
-  const QString quoted = QStringLiteral("> ").repeated(40) + QStringLiteral("line");
+  const QString quoted = QStringLiteral("> ").repeated(20) + QStringLiteral("line");
   EXPECT_TRUE(view().string().startsWith(QStringLiteral("a") + quoted + QStringLiteral("  \n") + quoted));
   EXPECT_TRUE(view().string().endsWith(QStringLiteral("lineb"))) << view().string().right(40).toStdString();
   EXPECT_EQ(view().undoManager()->undoActionName(), QStringLiteral("Paste"));
   view().undoManager()->undo();
   EXPECT_EQ(view().string(), QStringLiteral("ab"));
 
-  // An edit before the conversion is done: the paste is dropped.
+  // Keys typed before the conversion is done wait for it and go after the
+  // paste, in order; the paste stays an undo step of its own.
+  setText(QStringLiteral("ab"), Range(1, 0));
+  view().undoManager()->removeAllActions();
+  view().pasteMarkdown(pasteboard);
+  QTest::keyClicks(&view(), QStringLiteral("xy"));
+  EXPECT_EQ(view().string(), QStringLiteral("ab"));
+  ASSERT_TRUE(testwait::runUntil([&] { return view().string().contains(QStringLiteral("xy")); }));
+  EXPECT_TRUE(view().string().startsWith(QStringLiteral("a") + quoted));
+  EXPECT_TRUE(view().string().endsWith(QStringLiteral("linexyb"))) << view().string().right(40).toStdString();
+  view().undoManager()->undo();
+  EXPECT_TRUE(view().string().endsWith(QStringLiteral("lineb"))) << view().string().right(30).toStdString();
+  view().undoManager()->undo();
+  EXPECT_EQ(view().string(), QStringLiteral("ab"));
+
+  // A change made some other way meanwhile: the paste goes to the selection
+  // of then, never lost.
   setText(QStringLiteral("ab"), Range(1, 0));
   view().pasteMarkdown(pasteboard);
   view().insertText(platform::AttributedString(QStringLiteral("x")), Range(2, 0));
-  const QString edited = view().string();
-  // The conversion has ended and posted its result, which the loop then delivers.
-  QThreadPool::globalInstance()->waitForDone();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(view().string(), edited);
+  ASSERT_TRUE(testwait::runUntil([&] { return view().string().size() > 10; }));
+  EXPECT_TRUE(view().string().contains(quoted));
+  EXPECT_EQ(view().string().count(u'x'), 1);
 }
 
 TEST_F(NativeTextViewPasteTest, CopiedTextFilesAreReadWhenRegularAndSmallEnough) {

@@ -30,7 +30,7 @@ TEST(DeepNesting, HundredThousandLevelsConvert) {
   EXPECT_TRUE(mixedResult->contains(u'x'));
 
   const std::optional<QString> quotes = conv::convert(repeated("<blockquote>", levels) + "q");
-  EXPECT_EQ(quotes, repeated("> ", conv::kMaxWrittenDepth) + "q");
+  EXPECT_EQ(quotes, repeated("> ", paste::kMaxQuoteDepth) + "q");
   const std::optional<QString> lists = conv::convert(repeated("<ul><li>", levels) + "item");
   ASSERT_TRUE(lists);
   EXPECT_TRUE(lists->endsWith("- item"));
@@ -44,6 +44,49 @@ TEST(DeepNesting, OrdinaryDepthIsKeptAndDeeperElementsAreUnwrapped) {
   EXPECT_EQ(conv::convert(repeated("<span>", limit) + "<b>x</b>"), "x");
   // Void and text nodes below the limit are kept in order.
   EXPECT_EQ(conv::convert(repeated("<span>", limit + 100) + "a<br>b<img src='i.png'>c"), "a  \nb![](i.png)c");
+}
+
+// Paragraphs inside quotes stay apart at any depth: past the quote cap the
+// quotes flatten, past the depth cap the elements do, never the paragraphs.
+TEST(DeepNesting, ParagraphsStayApartAtAnyDepth) {
+  const QString paragraphs = "<p>one</p><p>two</p><h2>three</h2>four<hr><p>five</p>";
+  // The last two run past the depth cap, where the heading keeps its line
+  // but not its level.
+  for (const qsizetype levels : {qsizetype(2), qsizetype(paste::kMaxQuoteDepth + 5), qsizetype(400),
+                                 conv::kMaxWrittenDepth - 2, conv::kMaxWrittenDepth + 300}) {
+    const QString html = "<html><body>" + repeated("<blockquote>", levels) + paragraphs +
+                         repeated("</blockquote>", levels) + "</body></html>";
+    const std::optional<QString> markdown = conv::convert(html);
+    ASSERT_TRUE(markdown) << levels;
+    const QString marker = repeated("> ", std::min<qsizetype>(levels, paste::kMaxQuoteDepth));
+    QStringList pieces = markdown->split('\n');
+    for (QString& piece : pieces) piece = piece.remove('>').trimmed();
+    pieces.removeAll(QString());
+    const QStringList expected = levels <= 400 ? QStringList{"one", "two", "## three", "four", "----", "five"}
+                                               : QStringList{"one", "two", "three", "four", "----", "five"};
+    EXPECT_EQ(pieces, expected) << levels;
+    EXPECT_TRUE(markdown->startsWith(marker + "one\n" + marker.trimmed() + "\n" + marker + "two")) << levels;
+  }
+  // Inline runs with no block edge between them stay one line.
+  EXPECT_EQ(conv::convert(repeated("<div>", conv::kMaxWrittenDepth + 10) + "a<b>b</b><i>c</i>"), "abc");
+}
+
+// Thousands of paragraphs under hundreds of quotes: the Markdown and the time
+// grow with the HTML, not with its size times its depth.
+TEST(DeepNesting, DeepQuotedParagraphsConvertInLinearTime) {
+  const auto html = [](qsizetype paragraphs) {
+    return "<html><body>" + repeated("<blockquote>", 511) + repeated("<p>a line of pasted words</p>\n", paragraphs) +
+           repeated("</blockquote>", 511) + "</body></html>";
+  };
+  const QString small = html(200);
+  const QString large = html(1600);
+  std::optional<QString> largeMarkdown;
+  const double ratio =
+      nv::test::growthRatio([&] { EXPECT_TRUE(conv::convert(small)); }, [&] { largeMarkdown = conv::convert(large); });
+  EXPECT_LT(ratio, 24.0);
+  ASSERT_TRUE(largeMarkdown);
+  EXPECT_EQ(largeMarkdown->count("a line of pasted words"), 1600);
+  EXPECT_LT(largeMarkdown->size(), large.size() * 8);
 }
 
 TEST(DeepNesting, TheReaderKeepsEveryLevel) {
