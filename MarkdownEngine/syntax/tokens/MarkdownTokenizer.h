@@ -99,6 +99,9 @@ std::optional<TableUpdate> updateTable(QStringView oldText, const BlockTokenTabl
 // Replaces the whole-text cache entry.
 void storeTokenCache(const QString& chars, const MarkdownTokens& tokens, const QString& fingerprint);
 
+// The change an edit describes, when it fits the old and the new length.
+std::optional<TextDifference> differenceFromEdit(const TextEdit& edit, qsizetype oldLength, qsizetype newLength);
+
 // Brings `state` up to `text` (incrementally when it can), seeds the shared
 // block and token caches, and returns the new tokens. An unchanged text
 // returns the stored tokens and touches nothing. An edit that does not fit

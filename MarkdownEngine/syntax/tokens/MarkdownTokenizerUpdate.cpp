@@ -13,7 +13,8 @@ namespace {
 // Texts from this length on are let go of on a background thread.
 constexpr qsizetype deferredReleaseLength = 1 << 20;
 
-// The change an edit describes, when it fits the old and the new length.
+}  // namespace
+
 std::optional<TextDifference> differenceFromEdit(const TextEdit& edit, qsizetype oldLength, qsizetype newLength) {
   const qsizetype location = edit.editedRange.location;
   const qsizetype length = edit.editedRange.length;
@@ -22,8 +23,6 @@ std::optional<TextDifference> differenceFromEdit(const TextEdit& edit, qsizetype
   if (location > newLength - length || length - change < 0 || oldLength != newLength - change) return std::nullopt;
   return TextDifference{location, location + length - change, location + length, change};
 }
-
-}  // namespace
 
 MarkdownTokens update(DocumentParseState& state, const QString& text, std::optional<TextEdit> edit,
                       const ExtensionRegistry& registry) {
