@@ -15,8 +15,6 @@
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/MarkdownStyler.h"
 #include "MarkdownEngine/styling/RestyleRanges.h"
-#include "MarkdownEngine/syntax/blocks/BlockChanges.h"
-#include "MarkdownEngine/syntax/blocks/BlockMarkers.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "MarkdownEngine/syntax/tokens/TokenQueries.h"
 #include "MarkdownEngine/view/ClampedScrollView.h"
@@ -383,17 +381,6 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   std::optional<TextEdit> textEdit;
   if (editCount == 1 && delta) textEdit = TextEdit{edited, *delta};
   if (batched && batchParseEdit) textEdit = batchParseEdit;
-  // A change near a fence, a math marker or the front matter may pair the
-  // markers after it anew: the blocks before it tell which ones changed.
-  std::optional<BlockList> blocksBefore;
-  std::optional<TextDifference> change;
-  if (cachedParsedDocument && cachedParsedText) {
-    const QString& textBefore = *cachedParsedText;
-    if (textEdit) change = MarkdownTokenizer::differenceFromEdit(*textEdit, textBefore.size(), length);
-    if (!change) change = commonPrefixAndSuffix(textBefore, string);
-    if (change && editMayReshapeBlocks(textBefore, string, *change, cachedExtensionRegistry))
-      blocksBefore = cachedParsedDocument->blocks;
-  }
   const std::shared_ptr<const ParsedDocument> parsed = parseDocument(string, textEdit);
   const QSet<qsizetype> shownBefore = pendingPreEditActiveTokenIndices.value_or(previousActiveTokenIndices);
   pendingPreEditActiveTokenIndices.reset();
@@ -406,11 +393,15 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
 
   // 23. Whole-document triggers.
   const Range whole(0, length);
+  const std::optional<Range> reshaped = std::exchange(reshapedBlocks, std::nullopt);
   if (pendingExtFenceTouched) {
     pendingExtFenceTouched = false;
     dirty = {whole};
   } else if (fences != before || editTouchesExtensionFence(string, base)) {
     dirty = {whole};
+  } else if (reshaped && reshaped->end() <= length) {
+    // Blocks that the changes since the last text change re-paired, wherever they are.
+    dirty.push_back(*reshaped);
   }
 
   // 24. Paragraphs drawn as pictures, tables and changed marker visibility.
@@ -419,14 +410,6 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   for (const Range& range :
        activeTokenChangeParagraphs(string, parsed->tokens, shownBefore, activeTokenIndices, base, false))
     dirty.push_back(range);
-
-  // Blocks whose kind or extent the change altered, wherever they are.
-  if (blocksBefore) {
-    if (const std::optional<Range> span = changedBlockSpan(*blocksBefore, parsed->blocks, *change))
-      dirty.push_back(*span);
-    // The last hold on blocks of a whole earlier parse goes on a background thread.
-    platform::releaser::release(*std::exchange(blocksBefore, std::nullopt));
-  }
 
   // 25. Renumbering: the whole run of ordered-list blocks.
   if (undoing || pendingListStructureEdit) {

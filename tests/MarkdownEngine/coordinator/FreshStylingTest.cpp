@@ -150,13 +150,15 @@ TEST_F(FreshStylingTest, APluginEditItsUndoAndRedoLeaveTheTextAsAFreshStylingDra
   const QString text = QStringLiteral(
       "# Title\n\nFirst paragraph with `code` and $x$.\n\nSecond with a [link](https://example.com).\n\n"
       "```js\nlet a = 1;\n```\n\nLast line\n");
-  // Many small replacements across the text, as a typography pass makes.
+  // Replacements across the text, far from the caret, as a typography pass
+  // makes; the last one turns plain words into marked-up ones.
   QList<MarkdownSourceEdit> spaced;
-  for (const QString& word : {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Last")})
+  for (const QString& word : {QStringLiteral("First"), QStringLiteral("Second")})
     spaced.append({Range(text.indexOf(word), word.size()), word + QStringLiteral(" …")});
-  // A template whose Markdown replaces a heading and inserts a fence.
+  spaced.append({Range(text.indexOf(QStringLiteral("Last line")), 9), QStringLiteral("**Last** `line`")});
+  // A template whose Markdown replaces a heading.
   const QList<MarkdownSourceEdit> templated{
-      {Range(0, 7), QStringLiteral("## Meeting\n\n- [ ] item\n\n```\nnotes\n```\n\n**Due**")}};
+      {Range(0, 7), QStringLiteral("## Meeting\n\n- [ ] item\n\n> **Due** today\n\nNotes with $x$")}};
   for (const auto& edits : {spaced, templated}) {
     run(text, {plugin(edits), undoStep, redoStep, undoStep});
   }
