@@ -1427,11 +1427,11 @@
     </message>
     <message>
         <source>The document changed. Run Markdown Check again to continue.</source>
-        <translation>文档已更改。请再次运行 Markdown 检查以继续。</translation>
+        <translation>文稿已更改。请再次运行 Markdown 检查以继续。</translation>
     </message>
     <message>
         <source>Markdown check closed because the document changed. Run it again to continue.</source>
-        <translation>由于文档已更改，Markdown 检查已关闭。请再次运行以继续。</translation>
+        <translation>由于文稿已更改，Markdown 检查已关闭。请再次运行以继续。</translation>
     </message>
     <message>
         <source>Markdown Check</source>
@@ -1474,7 +1474,7 @@
     </message>
     <message>
         <source>This document exceeds the 1 MiB plugin input limit.</source>
-        <translation>此文档超出了 1 MiB 的插件输入限制。</translation>
+        <translation>此文稿超出了 1 MiB 的插件输入限制。</translation>
     </message>
     <message>
         <source>Markdown Check took too long. Run it again to continue.</source>
@@ -1482,7 +1482,7 @@
     </message>
     <message>
         <source>Markdown Check could not complete. Your document was not changed.</source>
-        <translation>Markdown 检查无法完成。您的文档未被更改。</translation>
+        <translation>Markdown 检查无法完成。你的文稿未被更改。</translation>
     </message>
 </context>
 <context>
@@ -2143,11 +2143,11 @@
     <name>PluginNativePanelView</name>
     <message>
         <source>Current document · read-only</source>
-        <translation>当前文档 · 只读</translation>
+        <translation>当前文稿 · 只读</translation>
     </message>
     <message>
         <source>Current document · review changes</source>
-        <translation>当前文档 · 审阅更改</translation>
+        <translation>当前文稿 · 审阅更改</translation>
     </message>
     <message>
         <source>Selected text</source>
@@ -2155,7 +2155,7 @@
     </message>
     <message>
         <source>Copy the result or preview a change to your document.</source>
-        <translation>复制结果，或预览对文档的更改。</translation>
+        <translation>复制结果，或预览对文稿的更改。</translation>
     </message>
     <message>
         <source>Copy Result</source>
@@ -2187,7 +2187,7 @@
     </message>
     <message>
         <source>Replace Document</source>
-        <translation>替换文档</translation>
+        <translation>替换文稿</translation>
     </message>
     <message>
         <source>Replace Selected Text</source>
@@ -2260,7 +2260,7 @@
     <name>PluginParameterForm</name>
     <message>
         <source>Allow this plugin to read relative file paths in %1 and check the current document’s references for this run.</source>
-        <translation>允许此插件在本次运行中读取 %1 中的相对文件路径并检查当前文档的引用。</translation>
+        <translation>允许此插件在本次运行中读取 %1 中的相对文件路径并检查当前文稿的引用。</translation>
     </message>
     <message>
         <source>This value exceeds the allowed length.</source>

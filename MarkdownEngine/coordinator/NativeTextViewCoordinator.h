@@ -77,6 +77,9 @@ class DocumentParseState;
 class MarkdownFormatCommand;
 class MarkdownTokens;
 struct TextEdit;
+namespace MarkdownTokenizer {
+struct UpdateChange;
+}
 namespace MarkdownStyler {
 struct ClassifiedStyleTokens;
 }
@@ -252,6 +255,11 @@ class NativeTextViewCoordinator final : public QObject,
   quint64 cachedParseGeneration = std::numeric_limits<quint64>::max();
   qsizetype cachedParsedLength = -1;
   std::optional<QString> cachedParsedText;
+  // The stretch of the parsed text whose blocks the parses since the last
+  // text change re-paired (a fence, math marker or front matter came or
+  // went): the text change restyles it, however far it reaches.
+  std::optional<platform::Range> reshapedBlocks;
+  void noteReshapedBlocks(const MarkdownTokenizer::UpdateChange& change, qsizetype length);
   std::shared_ptr<const ParsedDocument> cachedParsedDocument;
   quint64 parsedDocumentVersion = 0;
   struct ActiveTokenMemo {

@@ -42,7 +42,9 @@ std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewC
   }
 
   auto parsed = std::make_shared<ParsedDocument>();
-  parsed->tokens = MarkdownTokenizer::update(*parseState, text, edit, cachedExtensionRegistry);
+  MarkdownTokenizer::UpdateChange change;
+  parsed->tokens = MarkdownTokenizer::update(*parseState, text, edit, cachedExtensionRegistry, &change);
+  noteReshapedBlocks(change, length);
   parsed->blocks = parseState->snapshot().blocks;
   parsed->version = parsedDocumentVersion = newParseVersion();
   const bool takingOver = cachedParsedDocument && cachedParsedDocument.use_count() == 1;
@@ -65,6 +67,30 @@ std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewC
   if (first && configuration_.services.syntaxHighlighter)
     prepareCodeLanguages(*cachedParsedDocument, text, *configuration_.services.syntaxHighlighter);
   return cachedParsedDocument;
+}
+
+void NativeTextViewCoordinator::noteReshapedBlocks(const MarkdownTokenizer::UpdateChange& change, qsizetype length) {
+  // A stretch still waiting for the text change follows this change too.
+  if (reshapedBlocks) {
+    if (!change.difference) {
+      reshapedBlocks = platform::Range(0, length);
+    } else {
+      const TextDifference& d = *change.difference;
+      const auto carried = [&](qsizetype at, bool end) {
+        if (at < d.start || (at == d.start && !end)) return at;
+        if (at >= d.oldEnd) return at + d.delta;
+        return end ? d.newEnd : d.start;
+      };
+      reshapedBlocks = platform::Range::fromBounds(carried(reshapedBlocks->location, false),
+                                                   std::max(carried(reshapedBlocks->end(), true), d.start));
+    }
+  }
+  if (const std::optional<platform::Range>& reshaped = change.reshapedBlocks) {
+    reshapedBlocks = reshapedBlocks
+                         ? platform::Range::fromBounds(std::min(reshapedBlocks->location, reshaped->location),
+                                                       std::max(reshapedBlocks->end(), reshaped->end()))
+                         : *reshaped;
+  }
 }
 
 std::shared_ptr<const NativeTextViewCoordinator::ParsedDocument> NativeTextViewCoordinator::parseDocument(

@@ -218,6 +218,8 @@ void NativeTextViewCoordinator::rebuildDocument(const QString& stored, NativeTex
   }
   pendingBacktickWindow.reset();
   pendingBacktickBase.reset();
+  // Styled from scratch below.
+  reshapedBlocks.reset();
   backtickCensusNeedsRescan = false;
   previousBacktickCount = int(countCodeFences(display));
 

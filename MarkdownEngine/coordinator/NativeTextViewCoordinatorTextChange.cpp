@@ -393,11 +393,15 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
 
   // 23. Whole-document triggers.
   const Range whole(0, length);
+  const std::optional<Range> reshaped = std::exchange(reshapedBlocks, std::nullopt);
   if (pendingExtFenceTouched) {
     pendingExtFenceTouched = false;
     dirty = {whole};
   } else if (fences != before || editTouchesExtensionFence(string, base)) {
     dirty = {whole};
+  } else if (reshaped && reshaped->end() <= length) {
+    // Blocks that the changes since the last text change re-paired, wherever they are.
+    dirty.push_back(*reshaped);
   }
 
   // 24. Paragraphs drawn as pictures, tables and changed marker visibility.

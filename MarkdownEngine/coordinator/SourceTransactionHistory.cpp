@@ -78,6 +78,20 @@ void SourceTransactionHistory::apply(const QList<MarkdownSourceEdit>& edits, con
     coordinator.previousDisplayLength = -1;
   }
   storage.endEditing();
+  // The text change restyles every replacement (edits sorted by location),
+  // not only the paragraphs around the caret.
+  if (!edits.isEmpty()) {
+    qsizetype shift = 0;
+    qsizetype start = -1;
+    qsizetype end = 0;
+    for (const MarkdownSourceEdit& edit : edits) {
+      const qsizetype at = edit.range.location + shift;
+      if (start < 0) start = at;
+      end = at + edit.replacement.size();
+      shift += edit.replacement.size() - edit.range.length;
+    }
+    coordinator.pendingEditedRange = Range::fromBounds(start, std::min(end, storage.length()));
+  }
   view.didChangeText();
   view.setSelectedRange(state.selection);
   coordinator.isProgrammaticEdit = wasProgrammatic;

@@ -99,12 +99,23 @@ std::optional<TableUpdate> updateTable(QStringView oldText, const BlockTokenTabl
 // Replaces the whole-text cache entry.
 void storeTokenCache(const QString& chars, const MarkdownTokens& tokens, const QString& fingerprint);
 
+// What an update changed, for those who restyle after it.
+struct UpdateChange {
+  // The change from the stored text; absent when there was no usable parse.
+  std::optional<TextDifference> difference;
+  // For a change near a fence, a math marker or the front matter, the
+  // stretch of the new text whose blocks are not the old ones carried over:
+  // markers re-paired after it may reshape blocks far from the change.
+  std::optional<platform::Range> reshapedBlocks;
+};
+
 // Brings `state` up to `text` (incrementally when it can), seeds the shared
 // block and token caches, and returns the new tokens. An unchanged text
 // returns the stored tokens and touches nothing. An edit that does not fit
 // the stored text is ignored and the change found by comparing texts.
+// `change`, when given, receives what changed.
 MarkdownTokens update(DocumentParseState& state, const QString& text, std::optional<TextEdit> edit,
-                      const ExtensionRegistry& registry);
+                      const ExtensionRegistry& registry, UpdateChange* change = nullptr);
 
 // The indices of the tokens that show their markers for a selection at
 // `selection`: those the caret or the selection's start is in (or right

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <utility>
 
+#include "MarkdownEngine/syntax/blocks/BlockChanges.h"
+#include "MarkdownEngine/syntax/blocks/BlockMarkers.h"
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
@@ -26,7 +28,7 @@ std::optional<TextDifference> differenceFromEdit(const TextEdit& edit, qsizetype
 }  // namespace
 
 MarkdownTokens update(DocumentParseState& state, const QString& text, std::optional<TextEdit> edit,
-                      const ExtensionRegistry& registry) {
+                      const ExtensionRegistry& registry, UpdateChange* change) {
   DocumentParseState::Snapshot old = state.snapshot();
   const bool usable = old.valid && old.fingerprint == registry.fingerprint();
 
@@ -52,6 +54,12 @@ MarkdownTokens update(DocumentParseState& state, const QString& text, std::optio
 
   const BlockList blocks(*table);
   const MarkdownTokens tokens(*table);
+  if (change) {
+    change->difference = difference;
+    change->reshapedBlocks.reset();
+    if (difference && editMayReshapeBlocks(old.chars, text, *difference, registry))
+      change->reshapedBlocks = changedBlockSpan(old.blocks, blocks, *difference);
+  }
   state.store({text, blocks, tokens, true, registry.fingerprint()});
   BlockParser::storeCache(text, blocks, registry.fingerprint());
   storeTokenCache(text, tokens, registry.fingerprint());
