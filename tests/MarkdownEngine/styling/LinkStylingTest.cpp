@@ -36,6 +36,9 @@ TEST(LinkURL, KeepsSchemesAndPrefixesTheRest) {
       {u"has space", nullptr},
       {u"../has space.md", nullptr},
       {u"https://example.org/a b", nullptr},
+      // In angle brackets, spaces and the like are escaped.
+      {u"<../has space.md>", "../has%20space.md"},
+      {u" <https://example.org/a b(1)> ", "https://example.org/a%20b(1)"},
   };
   for (const auto& c : cases) {
     const std::optional<QUrl> url = MarkdownASTStyler::linkURL(c.destination);
