@@ -148,6 +148,15 @@ void TextView::handleDragOver(QDropEvent* event, bool entering) {
     op = enters ? draggingEntered(info) : draggingUpdated(info);
   }
   if (op == DragOperation::none) {
+    // A widget that refuses a drag as it comes in hears no more of it while
+    // the pointer stays over it. A drag that comes in over the margins,
+    // which take only documents, must still be heard over the text: its
+    // entry is taken with no action, and each position answers for itself.
+    if (event->type() == QEvent::DragEnter) {
+      event->setDropAction(Qt::IgnoreAction);
+      event->accept();
+      return;
+    }
     event->ignore();
     return;
   }
