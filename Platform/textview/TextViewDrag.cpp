@@ -198,8 +198,10 @@ void TextView::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  // A move within the view already removed the source text.
-  event->setDropAction(info.fromSelf ? Qt::CopyAction : event->proposedAction());
+  // A move within the view already removed the source text, and a drag
+  // from elsewhere was answered as a copy: the source keeps what it gave,
+  // even where it proposed a move (a file manager would delete the file).
+  event->setDropAction(Qt::CopyAction);
   event->accept();
 }
 
