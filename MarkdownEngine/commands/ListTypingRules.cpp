@@ -8,6 +8,7 @@
 #include "MarkdownEngine/commands/LineEndings.h"
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
 #include "MarkdownEngine/configuration/MarkdownListHandler.h"
+#include "MarkdownEngine/syntax/scan/BlockLineRules.h"
 #include "MarkdownEngine/syntax/tokens/TokenQueries.h"
 #include "Platform/runtime/UndoManager.h"
 #include "Platform/text/TextUtil.h"
@@ -41,12 +42,11 @@ const QRegularExpression& listRuleIndentation() {
   static const QRegularExpression pattern = listRulePattern("^\\s*");
   return pattern;
 }
-// The info strings a fence is opened with: letters, digits and "_", and the
-// "+", "-", "#" and "." of names such as c++, objective-c, c# and plugin
-// languages such as norvel-shout.
-const QRegularExpression& listRuleOpeningFence() {
-  static const QRegularExpression pattern = listRulePattern("^```[\\w+\\-#.]*$");
-  return pattern;
+// A line the block scanner opens a code block with, once its indentation
+// is set aside: "```" and whatever info string follows, attributes such as
+// "{.python}" or "title=demo" included.
+bool listRuleIsOpeningFence(QStringView line) {
+  return BlockLineRules::isCodeFenceLine(platform::textutil::trimmedWhitespaceAndNewlines(line));
 }
 const QRegularExpression& listRuleCheckbox() {
   static const QRegularExpression pattern = listRulePattern("\\[[ xX]\\]");
@@ -236,8 +236,7 @@ bool handleTextInput(platform::TextView& view, EditOwner& owner, const ListStyle
   if (typed != u"\n") return true;
 
   const qsizetype contentEnd = listRuleContentEnd(document, line);
-  if (listRuleOpeningFence().match(lineText.trimmed()).hasMatch() &&
-      listRuleFenceCount(QStringView(document).first(line.location)) % 2 == 0 &&
+  if (listRuleIsOpeningFence(lineText) && listRuleFenceCount(QStringView(document).first(line.location)) % 2 == 0 &&
       document.indexOf(listRuleFence, line.end()) < 0 && location >= contentEnd) {
     listRuleInsert(view, owner, range, lineEnd + lineEnd + listRuleFence.toString(), location + lineEnd.size());
     return false;

@@ -3,6 +3,7 @@
 
 #include "MarkdownEngine/styling/MarkdownASTStyler.h"
 #include "MarkdownEngine/syntax/model/InlineNode.h"
+#include "MarkdownEngine/syntax/tree/LinkDestination.h"
 
 namespace nv::MarkdownASTStyler {
 
@@ -28,15 +29,16 @@ QVariant colorValue(const platform::Color& color) { return QVariant::fromValue(c
 
 }  // namespace
 
-std::optional<QUrl> linkURL(QStringView destination) {
+std::optional<QUrl> linkURL(QStringView written) {
+  const QString destination = linkdestination::address(written);
   const bool prefixed = !destination.contains(u"://") && !startsWithScheme(destination);
-  const QString address = prefixed ? QStringLiteral("https://") + destination.toString() : destination.toString();
+  const QString address = prefixed ? QStringLiteral("https://") + destination : destination;
   const QUrl url(address, QUrl::StrictMode);
   if (url.isValid()) return url;
   // "../notes.md" and "./notes.md" make no host name behind "https://": such a
   // destination stays the relative reference it is, for the host to resolve.
   if (!prefixed) return std::nullopt;
-  const QUrl relative(destination.toString(), QUrl::StrictMode);
+  const QUrl relative(destination, QUrl::StrictMode);
   if (!relative.isValid() || !relative.scheme().isEmpty()) return std::nullopt;
   return relative;
 }

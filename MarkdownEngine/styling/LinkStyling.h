@@ -19,7 +19,8 @@ struct Ctx;
 // or starts with a scheme (a letter, then letters, digits, "+", "-" or ".",
 // then ":" not followed by a digit), else behind "https://", or the relative
 // reference itself when it makes no host there ("../a.md"). Nothing when
-// that is no valid URL (a space, for one).
+// that is no valid URL (a space, for one). A destination in angle brackets
+// stands for the text inside with its spaces and the like escaped.
 std::optional<QUrl> linkURL(QStringView destination);
 
 // A Markdown link: away from the caret its text is a link in the link

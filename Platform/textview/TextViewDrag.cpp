@@ -148,6 +148,15 @@ void TextView::handleDragOver(QDropEvent* event, bool entering) {
     op = enters ? draggingEntered(info) : draggingUpdated(info);
   }
   if (op == DragOperation::none) {
+    // A widget that refuses a drag as it comes in hears no more of it while
+    // the pointer stays over it. A drag that comes in over the margins,
+    // which take only documents, must still be heard over the text: its
+    // entry is taken with no action, and each position answers for itself.
+    if (event->type() == QEvent::DragEnter) {
+      event->setDropAction(Qt::IgnoreAction);
+      event->accept();
+      return;
+    }
     event->ignore();
     return;
   }
@@ -189,8 +198,10 @@ void TextView::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  // A move within the view already removed the source text.
-  event->setDropAction(info.fromSelf ? Qt::CopyAction : event->proposedAction());
+  // A move within the view already removed the source text, and a drag
+  // from elsewhere was answered as a copy: the source keeps what it gave,
+  // even where it proposed a move (a file manager would delete the file).
+  event->setDropAction(Qt::CopyAction);
   event->accept();
 }
 

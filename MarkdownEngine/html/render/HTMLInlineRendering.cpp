@@ -6,6 +6,7 @@
 #include "MarkdownEngine/syntax/directives/DirectiveArguments.h"
 #include "MarkdownEngine/syntax/directives/DirectiveRegistry.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "MarkdownEngine/syntax/tree/LinkDestination.h"
 #include "Platform/text/HTMLEscape.h"
 #include "Platform/text/StringAppend.h"
 
@@ -142,18 +143,20 @@ class InlineWalk {
         }
         return;
       case InlineNode::Tag::link: {
-        // No automatic links inside a link's text.
-        std::optional<QString> replaced;
+        // No automatic links inside a link's text. A destination in angle
+        // brackets is written, and checked by the hook, as its address.
+        QString destination = linkdestination::address(slice(text_, node.url()));
         if (hooks.linkDestination) {
-          replaced = hooks.linkDestination(source(node.url()));
+          std::optional<QString> replaced = hooks.linkDestination(destination);
           if (!replaced) {
             pushChildren(node, frame, false, QString());
             return;
           }
+          destination = std::move(*replaced);
         }
         QString& into = out(frame);
         platform::appendUnits(into, u"<a href=\"");
-        appendHTMLEscaped(into, replaced ? QStringView(*replaced) : slice(text_, node.url()));
+        appendHTMLEscaped(into, destination);
         platform::appendUnits(into, u"\">");
         pushChildren(node, frame, false, QStringLiteral("</a>"));
         return;

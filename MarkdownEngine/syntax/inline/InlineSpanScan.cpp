@@ -126,10 +126,17 @@ std::optional<Span> wikiLinkAt(LineSearch& lines, qsizetype p) {
   return span;
 }
 
-// "](destination)" from the "]" at `r`: the ")" position, or nothing.
+// "](destination)" from the "]" at `r`: the ")" position, or nothing. A
+// destination in angle brackets, "](<my (draft.md>)", ends at the first ">"
+// when a ")" follows it, whatever parentheses stand inside.
 std::optional<qsizetype> destinationEnd(LineSearch& lines, qsizetype r) {
   const InlineText& text = lines.text;
   if (r + 1 >= text.count || text[r + 1] != u'(') return std::nullopt;
+  if (r + 2 < text.count && text[r + 2] == u'<') {
+    const auto close = lines.first(r + 3, u'>');
+    const auto open = lines.first(r + 3, u'<');
+    if (close && (!open || *open > *close) && *close + 1 < text.count && text[*close + 1] == u')') return *close + 1;
+  }
   const auto s = lines.closingParenthesis(r + 1);
   if (!s || *s == r + 2) return std::nullopt;
   return s;

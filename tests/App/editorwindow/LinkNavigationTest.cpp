@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include "App/editorwindow/PendingRevealDelivery.h"
+#include "App/look/ExportLook.h"
+#include "App/look/ExportPage.h"
 #include "Editor/plugins/PluginContributions.h"
 #include "MarkdownEngine/commands/MarkdownLinkOpenTarget.h"
 #include "MarkdownEngine/commands/MarkdownLinkReference.h"
@@ -137,6 +139,47 @@ TEST_F(PaneLinkTest, RelativeMarkdownLinksOpenAsTheTargetAsks) {
   EXPECT_EQ(windows.back()->window->tabGroup(), source.window->tabGroup());
   EXPECT_NE(source.window->tabGroup(), nullptr);
   EXPECT_EQ(controller.requests, (QList<std::pair<QString, bool>>{{plan, false}, {spaced, false}}));
+}
+
+// A destination in angle brackets may hold spaces and parentheses: it is
+// drawn as a link, followed to the same file as its percent-encoded form,
+// and exported with that form as its address, escaped once.
+TEST_F(PaneLinkTest, AngleBracketLinksAreFollowedAndExportedLikeTheirEncodedForm) {
+  const struct {
+    const char* link;
+    const char* target;
+    const char* href;
+  } cases[] = {
+      {"[a](<My Other Note.md>)", "My Other Note.md", "My%20Other%20Note.md"},
+      {"[b](My%20Other%20Note.md)", "My Other Note.md", "My%20Other%20Note.md"},
+      {"[c](<my (draft).md>)", "my (draft).md", "my%20(draft).md"},
+      {"[d](<my (draft.md>)", "my (draft.md", "my%20(draft.md"},
+      {"[e](<R&D plan.md#Intro Part>)", "R&D plan.md", "R&amp;D%20plan.md#Intro%20Part"},
+      {"[f](<My%20Other Note.md>)", "My Other Note.md", "My%20Other%20Note.md"},
+  };
+  QString markdown;
+  for (const auto& c : cases) {
+    file(QStringLiteral("docs/") + QString::fromUtf8(c.target), "# Intro Part\n");
+    markdown += QString::fromUtf8(c.link) + QStringLiteral("\n\n");
+  }
+  LinkTestWindow& source = documentWindow(file(QStringLiteral("docs/Index.md"), markdown.toUtf8()));
+  NativeTextView& view = *source.coordinator().textView();
+  view.setSelectedRange(platform::Range(view.string().size(), 0));
+  const QString page =
+      ExportPage::html(markdown, QStringLiteral("T"), std::nullopt, ExportLook::make(false, {}), false, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const qsizetype at = view.string().indexOf(QString::fromUtf8(c.link)) + 1;
+    const QVariant value = view.textStorage().attribute(platform::AttrKey::link, at);
+    ASSERT_TRUE(value.isValid()) << "drawn as a link";
+    const qsizetype opened = madeFor.size();
+    EXPECT_TRUE(view.clickedOnLink(value, at));
+    ASSERT_TRUE(testwait::until([&] { return madeFor.size() == opened + 1; }));
+    EXPECT_EQ(QFileInfo(madeFor.last()).fileName(), QFileInfo(QString::fromUtf8(c.target)).fileName());
+    const QString anchor = QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromUtf8(c.href), QChar(c.link[1]));
+    EXPECT_TRUE(page.contains(anchor)) << anchor.toStdString();
+  }
+  EXPECT_TRUE(alerts.empty());
 }
 
 // A document window without a window of its own (not yet placed) hands the

@@ -164,7 +164,7 @@ TEST(ExportPage, ScriptLinksAreNotLinks) {
 TEST(ExportPage, HostileDocumentMakesNoActiveElements) {
   const QString markdown = QStringLiteral(
       "<script>alert(1)</script>\n\n<img src=x onerror=alert(1)>\n\n<iframe src=https://example.com>\n\n"
-      "[a](javascript:alert(1)) [b](JaVaScRiPt:alert(2)) [d](https://example.com)\n\n"
+      "[a](javascript:alert(1)) [b](JaVaScRiPt:alert(2)) [c](<javascript:alert(3)>) [d](https://example.com)\n\n"
       "![r](https://example.com/r.png)\n\n```mermaid\ngraph TD\n  A[\"<script>x</script>\"] --> B[\"<img src=x "
       "onerror=y>\"]\n```\n");
   for (const bool preview : {false, true}) {
@@ -189,7 +189,7 @@ TEST(ExportPage, HostileDocumentMakesNoActiveElements) {
     if (!preview) {
       EXPECT_EQ(sources, QStringList{"https://example.com/r.png"});
     }
-    EXPECT_TRUE(page.contains("a b <a href=\"https://example.com\">d</a>")) << "the script links' texts stay";
+    EXPECT_TRUE(page.contains("a b c <a href=\"https://example.com\">d</a>")) << "the script links' texts stay";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
+#include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/runtime/UndoManager.h"
@@ -73,8 +74,8 @@ TEST_F(TypingRulesTest, TypedTextFollowsTheRules) {
       {"```c#^", "\n", "```c#\n^\n```"},
       {"```.env_2^", "\n", "```.env_2\n^\n```"},
       {"```日本^", "\n", "```日本\n^\n```"},
-      {"````^", "\n", "````\n^"},
-      {"```js title^", "\n", "```js title\n^"},
+      {"````^", "\n", "````\n^\n```"},
+      {"```js title^", "\n", "```js title\n^\n```"},
       // CR LF documents get CR LF in every break.
       {"a\r\n- item^", "\n", "a\r\n- item\r\n- ^"},
       {"a\r\n```js^", "\n", "a\r\n```js\r\n^\r\n```"},
@@ -115,6 +116,40 @@ TEST_F(TypingRulesTest, TypedTextFollowsTheRules) {
     view.insertText(QString::fromUtf8(c.typed));
     EXPECT_EQ(shown(), QString::fromUtf8(c.after)) << c.before << " + " << c.typed;
   }
+}
+
+// Return closes exactly the opening lines that the block scanner takes for
+// a code block once closed: info strings with attributes included.
+TEST_F(TypingRulesTest, ReturnClosesEveryFenceTheScannerOpens) {
+  const char16_t* const lines[] = {
+      u"```",
+      u"```swift",
+      u"```{.python}",
+      u"```python title=demo",
+      u"```js {.line-numbers}",
+      u"``` js",
+      u"```js  ",
+      u"````",
+      u"```c++",
+      u"```\u65e5\u672c",
+      u"```js```",
+      u"``js",
+      u"~~~python",
+      u"x```js",
+      u"```\u0301js",
+  };
+  int opening = 0;
+  for (const char16_t* line : lines) {
+    const QString text = QString::fromUtf16(line);
+    const Blocks blocks = BlockParser::parse(text + QStringLiteral("\nx\n```"), ExtensionRegistry());
+    const bool opens = !blocks.empty() && blocks.front().kind.tag() == BlockKind::Tag::fencedCode;
+    opening += opens;
+    install(text + u'^');
+    view.insertText(QStringLiteral("\n"));
+    const QString closed = text + QStringLiteral("\n^\n```");
+    EXPECT_EQ(shown() == closed, opens) << text.toStdString() << " gives " << shown().toStdString();
+  }
+  EXPECT_EQ(opening, 11);
 }
 
 // A closer typed right before one the pair rule inserted steps over it,

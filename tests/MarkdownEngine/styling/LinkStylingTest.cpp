@@ -36,6 +36,9 @@ TEST(LinkURL, KeepsSchemesAndPrefixesTheRest) {
       {u"has space", nullptr},
       {u"../has space.md", nullptr},
       {u"https://example.org/a b", nullptr},
+      // In angle brackets, spaces and the like are escaped.
+      {u"<../has space.md>", "../has space.md"},
+      {u" <https://example.org/a b(1)> ", "https://example.org/a b(1)"},
   };
   for (const auto& c : cases) {
     const std::optional<QUrl> url = MarkdownASTStyler::linkURL(c.destination);
@@ -105,11 +108,11 @@ TEST_F(LinkStyling, BareAddressesLinkButNotInsideCodeOrLinks) {
 }
 
 TEST_F(LinkStyling, ADestinationThatMakesNoURLLeavesTheTextPlainButHidesTheMarkers) {
-  const QString text = QStringLiteral("a [b](<c d>) e\n\nz");
+  const QString text = QStringLiteral("a [b](c d) e\n\nz");
   restyle(text, text.size());
   EXPECT_FALSE(at(3).contains(AttrKey::link));
   EXPECT_NE(colorAt(3), configuration.theme.link);
-  for (qsizetype i : {2, 4, 5, 11}) EXPECT_TRUE(hiddenAt(i)) << i;
+  for (qsizetype i : {2, 4, 5, 9}) EXPECT_TRUE(hiddenAt(i)) << i;
 }
 
 // Lines with an address each, `length` units in all.

@@ -276,6 +276,11 @@ TEST(MarkdownHTMLRenderer, LinksImagesWikiLinksAndEmbedsWithoutHooks) {
   expectAll({
       {"[a *b*](http://x?a=1&b=\"2\")", "<p><a href=\"http://x?a=1&amp;b=&quot;2&quot;\">a <em>b</em></a></p>"},
       {"![alt \"x\"](p q.png)", "<p><img src=\"p q.png\" alt=\"alt &quot;x&quot;\"></p>"},
+      // A destination in angle brackets is its address, escaped once; it
+      // ends at the first ">" before ")", whatever parentheses it holds.
+      {"[a](<my (draft.md>) [b](<R&D \"x\".md>) [c](<a)b>) [d](<a<b>)",
+       "<p><a href=\"my%20(draft.md\">a</a> <a href=\"R&amp;D%20%22x%22.md\">b</a> <a href=\"a)b\">c</a> "
+       "<a href=\"a%3Cb\">d</a></p>"},
       {"[[Page]] [[Page|6f9619ff-8b86-d011-b42d-00c04fc964ff]] [[Page|alias]]", "<p>Page Page Page</p>"},
       {"![[p.png]]", "<p><img src=\"p.png\" alt=\"p.png\"></p>"},
       {"![[p.png|120]]", "<p><img src=\"p.png\" alt=\"p.png\" width=\"120\"></p>"},
