@@ -97,15 +97,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 # norvel-dbgsym (a .ddeb beside the package), which CPack splits off as it
 # strips the binaries and cmake/DebugPackage.cmake then mends; a Release
 # build has none to ship.
+set(CPACK_STRIP_FILES ON)
 if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
   set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebugPackage.cmake)
   set(CPACK_NORVEL_FIX_DEBUG_PACKAGE ${CMAKE_SOURCE_DIR}/scripts/fix-debug-package)
 endif()
-# What the program loads without linking it: Qt's extra image formats, Qt
-# WebEngine's helper process (PDF export), and DejaVu's italic and bold
-# faces, which the editor's emphasis draws (fonts-dejavu-core has none).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, libqt6webenginecore6-bin, fonts-dejavu-extra")
+# What the program loads without linking it: Qt's extra image formats and
+# DejaVu's italic and bold faces, which the editor's emphasis draws
+# (fonts-dejavu-core has none). Qt WebEngine's helper process
+# (libqt6webenginecore6-bin, for PDF export) comes with the web engine
+# module's library dependencies.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, fonts-dejavu-extra")
 # Without these only one feature is lost, and the program says which is
 # missing: spelling (a Hunspell dictionary), text recognition (Tesseract's
 # language data), Chinese and Japanese text (a CJK font), Wayland sessions

@@ -133,6 +133,7 @@ package)
     dpkg-deb -f "$deb" Depends | grep -qw "$optional" && fail "$optional is a hard dependency"
   done
   dpkg-deb -f "$deb" Depends | grep -qw fonts-dejavu-extra || fail "the italic and bold faces are no dependency"
+  dpkg-deb -f "$deb" Depends | grep -qw libqt6webenginecore6-bin || fail "no dependency on Qt WebEngine's helper process"
   dpkg-deb -f "$deb" Recommends | grep -qw fonts-noto-cjk || fail "no CJK font recommended"
   dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland || fail "qt6-wayland not recommended"
   dpkg-deb -x "$deb" "$work/root"

@@ -53,19 +53,17 @@ struct InterfaceTexts {
   QString searchField;
 };
 
-// The characters of `text` laid out in `font` that no installed face has a
-// glyph for (glyph 0, drawn as the missing-glyph box).
-QString missingGlyphs(const QString& text, const QFont& font) {
+// How many glyphs of `text` laid out in `font` no installed face has (glyph
+// 0, drawn as the missing-glyph box).
+int missingGlyphs(const QString& text, const QFont& font) {
   QTextLayout layout(text, font);
   layout.beginLayout();
   layout.createLine();
   layout.endLayout();
-  QString missing;
+  int missing = 0;
   for (const QGlyphRun& run : layout.glyphRuns()) {
     const QList<quint32> glyphs = run.glyphIndexes();
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      if (glyphs[i] == 0) missing += text.mid(run.stringIndexes().value(i), 1);
-    }
+    missing += int(std::count(glyphs.cbegin(), glyphs.cend(), 0u));
   }
   return missing;
 }
@@ -180,11 +178,11 @@ class InterfaceLanguageTest : public NorvelApplicationTest {
       std::cout << "glyph check skipped: no CJK face (scripts/setup-deps installs fonts-wqy-microhei)\n";
     } else if (QMenuBar* bar = launched.commands().menuBar(frame)) {
       for (const QString& title : expected.menuTitles) {
-        EXPECT_EQ(missingGlyphs(title, bar->font()), QString()) << "drawn as boxes in " << title.toStdString();
+        EXPECT_EQ(missingGlyphs(title, bar->font()), 0) << "boxes in " << title.toStdString();
       }
       WorkspaceContent* shown = workspaceContent(entry->window);
       ASSERT_TRUE(shown && shown->searchField());
-      EXPECT_EQ(missingGlyphs(expected.searchField, shown->searchField()->textField()->font()), QString());
+      EXPECT_EQ(missingGlyphs(expected.searchField, shown->searchField()->textField()->font()), 0);
     }
     for (qsizetype i = 0; i < expected.menuTitles.size(); ++i) {
       const QStringList shown = itemTitles(menu(launched, *entry->window, expected.menuTitles[i]));
