@@ -172,10 +172,11 @@ TEST_F(PaneLinkTest, AngleBracketLinksAreFollowedAndExportedLikeTheirEncodedForm
     const qsizetype at = view.string().indexOf(QString::fromUtf8(c.link)) + 1;
     const QVariant value = view.textStorage().attribute(platform::AttrKey::link, at);
     ASSERT_TRUE(value.isValid()) << "drawn as a link";
-    const qsizetype opened = madeFor.size();
-    EXPECT_TRUE(view.clickedOnLink(value, at));
-    ASSERT_TRUE(testwait::until([&] { return madeFor.size() == opened + 1; }));
-    EXPECT_EQ(QFileInfo(madeFor.last()).fileName(), QFileInfo(QString::fromUtf8(c.target)).fileName());
+    const qsizetype opened = controller.requests.size();
+    view.clickedOnLink(value, at);
+    ASSERT_TRUE(testwait::until([&] { return controller.requests.size() == opened + 1; }));
+    EXPECT_EQ(QFileInfo(controller.requests.last().first).fileName(),
+              QFileInfo(QString::fromUtf8(c.target)).fileName());
     const QString anchor = QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromUtf8(c.href), QChar(c.link[1]));
     EXPECT_TRUE(page.contains(anchor)) << anchor.toStdString();
   }
