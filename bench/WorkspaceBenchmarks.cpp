@@ -137,13 +137,13 @@ double cpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// What the folder search's background task does: list, then search.
+// What the folder search's background task does: list every document, then search.
 void folderSearch(benchmark::State& state, const char* word) {
   const NoteFolder& folder = noteFolder(folderNotes);
   const QString query = QString::fromLatin1(word);
   WorkspaceSearch::Result result;
   for (auto _ : state) {
-    const QList<WorkspaceFile> files = Workspace::documents(folder.root, FolderSearchModel::documentLimit);
+    const QList<WorkspaceFile> files = Workspace::documents(folder.root, Workspace::noLimit);
     result = WorkspaceSearch::search(query, files, FolderSearchModel::hitLimit, [] { return false; });
     benchmark::DoNotOptimize(result.files.data());
   }
@@ -155,7 +155,7 @@ void folderSearch(benchmark::State& state, const char* word) {
 void listing(benchmark::State& state) {
   const NoteFolder& folder = noteFolder(folderNotes);
   qsizetype count = 0;
-  for (auto _ : state) count = Workspace::documents(folder.root, FolderSearchModel::documentLimit).size();
+  for (auto _ : state) count = Workspace::documents(folder.root, Workspace::noLimit).size();
   state.counters["documents"] = double(count);
 }
 
@@ -187,7 +187,7 @@ void readAll(benchmark::State& state) {
   qint64 bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    for (const WorkspaceFile& file : Workspace::documents(folder.root, FolderSearchModel::documentLimit)) {
+    for (const WorkspaceFile& file : Workspace::documents(folder.root, Workspace::noLimit)) {
       QFile reading(file.url);
       if (reading.open(QIODevice::ReadOnly)) bytes += reading.readAll().size();
     }

@@ -1581,6 +1581,21 @@
     </message>
 </context>
 <context>
+    <name>NorvelDelegate</name>
+    <message>
+        <source>There is no file or folder at this place.</source>
+        <translation>この場所にはファイルもフォルダもありません。</translation>
+    </message>
+    <message>
+        <source>You don’t have permission to read it.</source>
+        <translation>読み取る権限がありません。</translation>
+    </message>
+    <message>
+        <source>“%1” could not be opened.</source>
+        <translation>“%1”を開けませんでした。</translation>
+    </message>
+</context>
+<context>
     <name>OfficialPlugin</name>
     <message>
         <source>Markdown Check</source>

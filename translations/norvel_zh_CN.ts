@@ -1581,6 +1581,21 @@
     </message>
 </context>
 <context>
+    <name>NorvelDelegate</name>
+    <message>
+        <source>There is no file or folder at this place.</source>
+        <translation>此位置没有文件或文件夹。</translation>
+    </message>
+    <message>
+        <source>You don’t have permission to read it.</source>
+        <translation>您没有读取它的权限。</translation>
+    </message>
+    <message>
+        <source>“%1” could not be opened.</source>
+        <translation>无法打开“%1”。</translation>
+    </message>
+</context>
+<context>
     <name>OfficialPlugin</name>
     <message>
         <source>Markdown Check</source>

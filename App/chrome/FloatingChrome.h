@@ -38,11 +38,13 @@ class FloatingChrome : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  // A sibling under the panel; none without a shadow. First, so that it is
+  // null before the events the other members' making sends.
+  QPointer<QWidget> shadowWidget_;
   ChromeSize size_;
   double shadow_;
   CurrentTheme* theme_;
   WindowStyle style_;
-  QPointer<QWidget> shadowWidget_;  // a sibling under the panel; none without a shadow
 };
 
 }  // namespace nv

@@ -96,6 +96,45 @@ bool barBlendsTo(QColor shown, QColor over, QColor under) {
          near(shown.blue(), over.blue(), under.blue());
 }
 
+// The shadow is a widget just under the panel that follows it, drawn from
+// one image: painting inside the panel never paints the shadow again.
+TEST(BarLook, TheShadowFollowsThePanelAndIsNotRepaintedWithIt) {
+  auto suite = platform::UserDefaults::inMemory();
+  CurrentTheme theme(suite.get());
+  QWidget window;
+  window.resize(400, 300);
+  auto* chrome = new FloatingChrome(ChromeSize::panel, 0.3, &theme, &window);
+  chrome->setGeometry(100, 80, 200, 120);
+  window.show();
+  testwait::run(50);
+  QWidget* shadow = nullptr;
+  for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child != chrome) shadow = child;
+  ASSERT_TRUE(shadow);
+  const auto followed = [&] {
+    const QRect inner = shadow->geometry().marginsRemoved(QMargins(12, 12, 12, 12));
+    return shadow->isVisible() == chrome->isVisible() && inner == chrome->geometry() &&
+           window.children().indexOf(shadow) == window.children().indexOf(chrome) - 1;
+  };
+  EXPECT_TRUE(followed());
+  const QImage drawn = window.grab().toImage();
+  EXPECT_GT(drawn.pixelColor(200, 80 + 120 + 4).alpha(), 0) << "shade below the panel";
+  EXPECT_LT(drawn.pixelColor(200, 80 + 120 + 4).lightness(),
+            window.grab(QRect(5, 5, 1, 1)).toImage().pixelColor(0, 0).lightness());
+
+  chrome->move(20, 30);
+  chrome->resize(150, 60);
+  EXPECT_TRUE(followed());
+  chrome->raise();
+  EXPECT_TRUE(followed());
+  chrome->hide();
+  EXPECT_FALSE(shadow->isVisible());
+  chrome->show();
+  EXPECT_TRUE(followed());
+  delete chrome;
+  EXPECT_TRUE(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) << "the shadow goes with it";
+}
+
 TEST(BarLook, ChromeAndDividerPaintInTheThemesColours) {
   auto suite = platform::UserDefaults::inMemory();
   CurrentTheme theme(suite.get());

@@ -198,9 +198,12 @@ TEST_F(DelegateTest, OpenEventOpensFoldersAsWorkspacesAndTheRestAsDocumentsInOrd
 
   EXPECT_EQ(queuedRoots(), (QStringList{notes, target}));
   EXPECT_TRUE(NorvelDelegate::openedDocumentsByEvent());
-  EXPECT_TRUE(testwait::until([&] { return documents.opened.size() == 2; }));
+  EXPECT_TRUE(testwait::until([&] { return documents.opened.size() == 1; }));
   testwait::turn();
-  EXPECT_EQ(documents.opened, (QStringList{markdown, missing}));
+  // The missing file is told, not opened.
+  EXPECT_EQ(documents.opened, (QStringList{markdown}));
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_EQ(dialogs->alerts[0].messageText, QStringLiteral("“missing.md” could not be opened."));
 }
 
 TEST_F(DelegateTest, OpenEventsWithOneItemReachTheDelegateThroughTheOpenRequests) {
