@@ -148,12 +148,13 @@ TEST(PluginAttachmentRecognition, AsksOnlyForInstalledLanguages) {
   for (const Case& c : cases) {
     QTemporaryDir folder;
     for (const QString& language : c.installed) {
-      QFile file(folder.filePath(language + u".traineddata"));
+      QFile file(folder.filePath(language + QStringLiteral(".traineddata")));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(pap::recognitionLanguages(RecognitionLevel::accurate, folder.path()), c.accurate)
-        << c.installed.join(u',');
-    EXPECT_EQ(pap::recognitionLanguages(RecognitionLevel::fast, folder.path()), c.fast) << c.installed.join(u',');
+        << c.installed.join(u',').toStdString();
+    EXPECT_EQ(pap::recognitionLanguages(RecognitionLevel::fast, folder.path()), c.fast)
+        << c.installed.join(u',').toStdString();
   }
 }
 
