@@ -204,7 +204,9 @@ TEST_F(WorkspacePanesWindowTest, TheChangedOnDiskBannerInJapaneseAndChineseKeeps
   const QString note = path("plain/Notes.md");
   for (const QString language : {QStringLiteral("ja"), QStringLiteral("zh_CN"), QStringLiteral("en")}) {
     SCOPED_TRACE(language.toStdString());
-    ASSERT_TRUE(platform::Localization::setLanguage(language));
+    // English is the sources' own: it has no catalogue to install.
+    const bool installed = platform::Localization::setLanguage(language);
+    if (language != QStringLiteral("en")) ASSERT_TRUE(installed);
     write(note, "# Notes\n");
     auto made = WorkspaceDocument::make(note, std::nullopt);
     ASSERT_TRUE(made);
