@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/window/SceneWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPalette>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <utility>
@@ -122,6 +124,7 @@ bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {
   // The symbols are drawn in the palette's colours: another scheme draws them anew, once.
   if (watched == toolBar_ &&
       (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) &&
+      QApplication::palette().color(QPalette::ButtonText) != toolBar_->property("symbolsTint").value<QColor>() &&
       !std::exchange(symbolsRedrawPending_, true)) {
     QMetaObject::invokeMethod(
         this,
