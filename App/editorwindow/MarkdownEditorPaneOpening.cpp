@@ -34,6 +34,7 @@
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/runtime/EffectiveAppearance.h"
 #include "Platform/text/TextUtil.h"
+#include "Platform/window/FirstPaint.h"
 
 namespace nv {
 
@@ -41,29 +42,6 @@ namespace {
 
 // The editor is made at most this long after the chrome when no paint comes.
 constexpr int paneOpeningFallbackMilliseconds = 300;
-
-// Calls `painted` once, after the first paint of the watched widget.
-class PaneFirstPaintWatch : public QObject {
- public:
-  PaneFirstPaintWatch(QWidget& watched, std::function<void()> painted)
-      : QObject(&watched), painted_(std::move(painted)) {
-    watched.installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && painted_) {
-      watched->removeEventFilter(this);
-      // After the frame is on screen: the paint's flush ends this turn.
-      QTimer::singleShot(0, watched, std::exchange(painted_, {}));
-      deleteLater();
-    }
-    return false;
-  }
-
- private:
-  std::function<void()> painted_;
-};
 
 // Holds the keys typed into the pane's window while its editor is not made:
 // those sent to the window itself or to the pane and what holds it (no
@@ -162,8 +140,7 @@ void MarkdownEditorPane::showChromeFirst() {
     self->firstFrameShown_ = true;
     self->evaluate();
   };
-  new PaneFirstPaintWatch(*page_, makeEditor);
-  QTimer::singleShot(paneOpeningFallbackMilliseconds, this, makeEditor);
+  platform::afterFirstPaint(*page_, makeEditor, paneOpeningFallbackMilliseconds);
 }
 
 void MarkdownEditorPane::showPlainPreview() {

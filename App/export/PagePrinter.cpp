@@ -21,6 +21,7 @@
 #include "Platform/web/WebPage.h"
 #include "Platform/webloader/WebEngineLoader.h"
 #include "Platform/window/Dialogs.h"
+#include "Platform/window/FirstPaint.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/WindowEnvironment.h"
 
@@ -33,6 +34,8 @@ using platform::WebPage;
 namespace {
 
 constexpr double printMargin = 54;
+// Printing starts at most this long after the progress shows when no paint comes.
+constexpr int printProgressPaintWait = 300;
 
 QSet<PagePrinter*>& runningPrinters() {
   static QSet<PagePrinter*> printers;
@@ -278,12 +281,21 @@ void PagePrinter::run(const Operation& operation, QWidget* window, std::function
     progress->show();
     progress_ = progress;
   }
-  // The outcome arrives on the next main turn, after the engine's own callback has unwound.
-  webView_->printToPdf(operation.pdfPath, operation.layout, [printer = QPointer<PagePrinter>(this)](bool success) {
-    platform::Scheduler::mainAsync([printer, success] {
-      if (printer) printer->resumePrint(success);
+  const auto print = [printer = QPointer<PagePrinter>(this), operation] {
+    if (!printer) return;
+    // The outcome arrives on the next main turn, after the engine's own callback has unwound.
+    printer->webView_->printToPdf(operation.pdfPath, operation.layout, [printer](bool success) {
+      platform::Scheduler::mainAsync([printer, success] {
+        if (printer) printer->resumePrint(success);
+      });
     });
-  });
+  };
+  // The progress is on screen before the engine takes the main thread.
+  if (progress_) {
+    platform::afterFirstPaint(*progress_, print, printProgressPaintWait);
+  } else {
+    print();
+  }
 }
 
 void PagePrinter::cancel() {

@@ -165,10 +165,19 @@ QString styleSheet(const ExportLook& look) {
                QStringLiteral("' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/></svg>\") ") +
                TEXT + QStringLiteral("; }");
   rules << QStringLiteral("body > :first-child { margin-top: 0; }");
+  // On paper: pictures and formulas stay whole; code, tables, quotes and
+  // callouts taller than what is left of a page go on across the break in
+  // their own look (a table repeats its header), at least three lines on
+  // each side, so a short one moves whole; a heading takes five lines of room
+  // with it (a block under it that cannot go on the page takes it along).
   rules << QStringLiteral(
-      "@media print { body { margin: 0; max-width: none; padding: 0; } body > :last-child { margin-bottom: 0; } pre, "
-      "table, figure, .math, img, .callout { break-inside: avoid; } h1, h2, h3, h4, h5, h6 { break-after: avoid; } "
-      "pre { white-space: pre-wrap; } pre code { white-space: pre-wrap; } }");
+      "@media print { body { margin: 0; max-width: none; padding: 0; } body > :last-child { margin-bottom: 0; } "
+      "figure, .math, img { break-inside: avoid; } pre, table, blockquote, .callout { break-inside: auto; "
+      "box-decoration-break: clone; -webkit-box-decoration-break: clone; } p, li, pre, blockquote, .callout { orphans: "
+      "3; widows: 3; } tr { break-inside: avoid; } thead { display: table-header-group; } h1, h2, h3, h4, h5, h6 { "
+      "break-after: avoid; break-inside: avoid; } h1::after, h2::after, h3::after, h4::after, h5::after, h6::after { "
+      "content: \"\"; display: block; height: 5rem; margin-bottom: -5rem; } pre { white-space: pre-wrap; } pre code { "
+      "white-space: pre-wrap; } }");
   switch (typography.firstLineIndent) {
     case FirstLineIndent::none:
       break;

@@ -25,6 +25,7 @@
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/NotificationCenter.h"
 #include "Platform/runtime/Scheduler.h"
+#include "Platform/window/FirstPaint.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/WindowEnvironment.h"
 #include "Platform/window/WindowFrame.h"
@@ -45,6 +46,8 @@ QString restorationSaveKey() { return QStringLiteral("save"); }
 // tab restoration before it is posted anyway.
 constexpr int registrationWaitMs = 5000;
 constexpr int registrationPollMs = 20;
+// The next window is restored at most this long after one shows when no paint comes.
+constexpr int restorationPaintWaitMs = 300;
 // At least this much of a frame (each way) must lie on a screen for it to stay where it was.
 constexpr int visibleMargin = 40;
 
@@ -414,7 +417,19 @@ void WindowRestoration::restoreNext() {
       if (*answered || !self) return;
       *answered = true;
       self->place(window, entry);
-      self->restoreNext();
+      // The next window is made once this one has drawn its first frame:
+      // each shows its page at once instead of waiting, black, for the rest.
+      platform::WindowFrame* frame = window && !window->isClosing() ? window->frame() : nullptr;
+      if (frame && frame->isVisible() && !self->queue_.isEmpty()) {
+        platform::afterFirstPaint(
+            *frame,
+            [self] {
+              if (self) self->restoreNext();
+            },
+            restorationPaintWaitMs);
+      } else {
+        self->restoreNext();
+      }
     });
     inFactory_ = false;
     // A factory that answers later resumes the restoration itself.

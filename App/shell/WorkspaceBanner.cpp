@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <algorithm>
 
 #include "App/chrome/SymbolPixmap.h"
 #include "App/shell/WindowStyleSource.h"
@@ -79,6 +81,21 @@ void WorkspaceBanner::drawSymbol() {
   // The symbol as tall as the text's capitals and descenders.
   const int points = qMax(12, fontMetrics().height());
   icon_->setPixmap(symbolPixmap(symbol_, tint, points, devicePixelRatioF()));
+}
+
+QSize WorkspaceBanner::minimumSizeHint() const {
+  const QSize least = row_->minimumSize();
+  // Before its first layout the banner has no width of its own yet: one line.
+  if (width() <= least.width()) return least;
+  return QSize(least.width(), std::max(least.height(), row_->heightForWidth(width())));
+}
+
+QSize WorkspaceBanner::sizeHint() const { return QSize(row_->sizeHint().width(), minimumSizeHint().height()); }
+
+void WorkspaceBanner::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Another width wraps the message into another number of lines.
+  if (event->oldSize().width() != event->size().width()) updateGeometry();
 }
 
 void WorkspaceBanner::paintEvent(QPaintEvent* /*event*/) {

@@ -31,8 +31,15 @@ class WorkspaceBanner : public QWidget {
   // Takes the style's text, control and line colours.
   void applyStyle(const WindowStyle& style);
 
+  // As tall as its message wrapped at the banner's present width: the window
+  // is never asked to grow for the message wrapped at no width at all.
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return false; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void drawSymbol();

@@ -382,7 +382,9 @@ void WorkspaceSidebarController::updateStyle(const std::optional<SidebarStyle>& 
 
 void WorkspaceSidebarController::applyPalette() {
   // No background of its own; a style's selection fills the selected row.
-  QPalette palette = QApplication::palette(outlineView);
+  // Only these roles are the view's own: every other one (the text, the
+  // branch arrows) follows the application's palette when the scheme changes.
+  QPalette palette;
   palette.setColor(QPalette::Base, Qt::transparent);
   if (style) {
     const platform::Appearance appearance = platform::EffectiveAppearance::instance().of(outlineView);

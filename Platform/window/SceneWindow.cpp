@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/window/SceneWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPalette>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "Platform/runtime/MainThread.h"
 #include "Platform/runtime/NotificationCenter.h"
@@ -117,6 +120,19 @@ void SceneWindow::closeEvent(QCloseEvent* event) {
 bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == toolBar_ && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
     toolBar_->setVisible(toolbarShown_ && !toolBar_->actions().isEmpty());
+  }
+  // The symbols are drawn in the palette's colours: another scheme draws them anew, once.
+  if (watched == toolBar_ &&
+      (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) &&
+      QApplication::palette().color(QPalette::ButtonText) != toolBar_->property("symbolsTint").value<QColor>() &&
+      !std::exchange(symbolsRedrawPending_, true)) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          symbolsRedrawPending_ = false;
+          rebuildToolbar();
+        },
+        Qt::QueuedConnection);
   }
   return false;
 }

@@ -156,6 +156,8 @@ class SceneWindow : public TabbedWindow {
   QVBoxLayout* layout_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   bool toolbarShown_ = true;
+  // A redraw of the toolbar symbols for a new palette is queued.
+  bool symbolsRedrawPending_ = false;
   QPointer<QWidget> content_;
   QString toolbarIdentifier_;
   QList<std::pair<QString, QList<ToolbarItem>>> toolbarContributions_;

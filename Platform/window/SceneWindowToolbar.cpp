@@ -3,6 +3,8 @@
 // column and placement order, each shown with its label, symbol, help text
 // and enabled state.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPalette>
 #include <QSet>
 #include <QToolBar>
 #include <QToolButton>
@@ -108,6 +110,8 @@ QAction* SceneWindow::toolbarAction(const QString& identifier) const {
 
 void SceneWindow::rebuildToolbar() {
   const SymbolProvider& symbols = symbolProvider();
+  // The colour the symbols are drawn in, so that only another one draws them anew.
+  toolBar_->setProperty("symbolsTint", QApplication::palette().color(QPalette::ButtonText));
   QList<QAction*> shown;
   QSet<const QWidget*> kept;
   const QList<ToolbarItem> declared = toolbarItems();

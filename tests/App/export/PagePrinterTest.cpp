@@ -251,6 +251,58 @@ TEST_F(PagePrinterTest, TaskItemsShowTheirBoxWithoutABulletInTheEngine) {
   }
 }
 
+// How far down each page its lowest word reaches, as a share of the
+// printable height (54-point margins); none without poppler.
+std::optional<std::vector<double>> pageFills(const QString& pdf) {
+  const auto boxes = testing::runPoppler("pdftotext", {"-bbox", pdf, "-"});
+  if (!boxes) return std::nullopt;
+  static const QRegularExpression mark(
+      QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\"|<word [^>]*yMax=\"([0-9.]+)\""));
+  std::vector<double> fills;
+  double height = 0;
+  for (auto it = mark.globalMatch(boxes->output); it.hasNext();) {
+    const QRegularExpressionMatch found = it.next();
+    if (found.hasCaptured(1)) {
+      height = found.captured(1).toDouble();
+      fills.push_back(0);
+    } else if (!fills.empty() && height > 108) {
+      fills.back() = std::max(fills.back(), (found.captured(2).toDouble() - 54) / (height - 108));
+    }
+  }
+  return fills;
+}
+
+TEST_F(PagePrinterTest, TallBlocksBreakInsideAndLeaveNoPageNearlyEmpty) {
+  // A short start, then a listing, a quote and a table each taller than
+  // what is left of a page, and a short listing that stays whole.
+  QString markdown = QStringLiteral("# Report\n\nA short introduction.\n\n## Listing\n\n```\n");
+  for (int i = 1; i <= 90; ++i) markdown += QStringLiteral("line %1 of the listing\n").arg(i);
+  markdown += QStringLiteral("```\n\n");
+  for (int i = 1; i <= 30; ++i) markdown += QStringLiteral("> Quoted paragraph %1.\n>\n").arg(i);
+  markdown += QStringLiteral("\n## Table\n\n| Column | Value |\n|---|---|\n");
+  for (int i = 1; i <= 50; ++i) markdown += QStringLiteral("| row %1 | %2 |\n").arg(i).arg(i * 7);
+  markdown += QStringLiteral("\n## Short\n\n```\nshort one\nshort two\nshort three\n```\n\nThe end.\n");
+  const QString pdf = path("Report.pdf");
+  const ExportLook look = ExportLook::make(false, {{"editorTheme", "sumi"}});
+  ASSERT_EQ(printHTML(ExportPage::html(markdown, "Report", std::nullopt, look, false, false), pdf), std::nullopt);
+  const std::optional<std::vector<double>> fills = pageFills(pdf);
+  if (!fills) GTEST_SKIP() << "no pdftotext";
+  ASSERT_GE(fills->size(), 3u);
+  for (std::size_t page = 0; page + 1 < fills->size(); ++page)
+    EXPECT_GE((*fills)[page], 0.2) << "page " << page + 1 << " of " << fills->size();
+
+  const auto text = testing::runPoppler("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(text);
+  const QStringList pages = text->output.split(u'\f');
+  for (const QString& page : pages) {
+    // A heading never ends a page, and the short listing is on one page.
+    const QStringList lines = page.trimmed().split(u'\n');
+    for (const QString& heading : {QStringLiteral("Listing"), QStringLiteral("Table"), QStringLiteral("Short")})
+      EXPECT_NE(lines.last().trimmed(), heading);
+    EXPECT_EQ(page.contains(QStringLiteral("short one")), page.contains(QStringLiteral("short three")));
+  }
+}
+
 TEST_F(PagePrinterTest, ThePdfIsTitledByItsFirstHeadingElseByThePage) {
   struct Case {
     QString html;

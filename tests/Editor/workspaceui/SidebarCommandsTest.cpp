@@ -380,5 +380,27 @@ TEST_F(SidebarCommandsTest, AStyledSidebarDrawsItsBandUnderTheSelectedRow) {
   EXPECT_NE(shot.pixelColor(8, rect.top() + 1), QColor(Qt::blue)) << "a rounded corner stays unpainted";
 }
 
+TEST_F(SidebarCommandsTest, TheTreeFollowsANewApplicationPaletteBesideItsOwnColours) {
+  SidebarStyle style{platform::Color::srgb(0, 0, 1),       platform::Color::srgb(1, 0, 0),
+                     platform::Color::srgb(0, 0, 0),       platform::Color::srgb(0.4, 0.4, 0.4),
+                     platform::Color::srgb(0.2, 0.5, 0.9), 10};
+  makeWindow(style);
+  const QPalette original = QApplication::palette();
+  // The branch arrows and the names are drawn in the palette's text colours.
+  for (const QColor text : {QColor(235, 235, 235), QColor(25, 25, 25)}) {
+    QPalette palette = original;
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::ButtonText, text);
+    QApplication::setPalette(palette);
+    settle();
+    EXPECT_EQ(view().palette().color(QPalette::Text), text);
+    EXPECT_EQ(view().palette().color(QPalette::ButtonText), text);
+    EXPECT_EQ(view().palette().color(QPalette::Base), QColor(Qt::transparent));
+    EXPECT_EQ(view().palette().color(QPalette::Active, QPalette::Highlight), QColor(Qt::blue));
+  }
+  QApplication::setPalette(original);
+}
+
 }  // namespace
 }  // namespace nv

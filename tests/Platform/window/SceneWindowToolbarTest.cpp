@@ -4,8 +4,10 @@
 // items show, and widgets that leave with their list.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
@@ -135,6 +137,28 @@ TEST_F(SceneWindowToolbarTest, ContributorsMergeByColumnAndPlacementAndReplaceOn
   EXPECT_TRUE(watched.isNull());
   window->setToolbarItems(QStringLiteral("content"), {});
   EXPECT_TRUE(window->toolBar()->isHidden()) << "an empty toolbar is hidden";
+}
+
+TEST_F(SceneWindowToolbarTest, SymbolsAreDrawnAnewInTheColoursOfANewPalette) {
+  SceneWindow* window = make(QStringLiteral("W"));
+  // The symbol in the palette's button text colour, as the application draws it.
+  SceneWindow::setSymbolProvider([](const QString&) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(QApplication::palette().color(QPalette::ButtonText));
+    return QIcon(pixmap);
+  });
+  window->setToolbarItems(QStringLiteral("editor"), {actionItem(QStringLiteral("bold"), ToolbarItem::Column::detail)});
+  ASSERT_TRUE(activate(*window));
+  QAction* bold = window->toolbarAction(QStringLiteral("bold"));
+  const auto tint = [&] { return bold->icon().pixmap(16, 16).toImage().pixelColor(8, 8); };
+  const QPalette original = QApplication::palette();
+  for (const QColor text : {QColor(230, 230, 230), QColor(20, 20, 20)}) {
+    QPalette palette = original;
+    palette.setColor(QPalette::ButtonText, text);
+    QApplication::setPalette(palette);
+    EXPECT_TRUE(testwait::until([&] { return tint() == text; })) << text.name().toStdString();
+  }
+  QApplication::setPalette(original);
 }
 
 }  // namespace

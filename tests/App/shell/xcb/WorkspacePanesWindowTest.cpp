@@ -27,6 +27,7 @@
 #include "Editor/workspace/WorkspaceDocument.h"
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "Platform/files/UserDefaults.h"
+#include "Platform/runtime/Localization.h"
 #include "Platform/window/SceneWindow.h"
 #include "Platform/window/WindowFrame.h"
 #include "tests/support/WindowScreenshot.h"
@@ -196,6 +197,52 @@ TEST_F(WorkspacePanesWindowTest, TheDiskBannerWrapsBesideWholeButtonsInANarrowWi
   expectWholeAndWrapped(3, QStringLiteral("disk-banner-changed-690.png"));
   delete window.data();
   QCoreApplication::processEvents();
+}
+
+TEST_F(WorkspacePanesWindowTest, TheChangedOnDiskBannerInJapaneseAndChineseKeepsTheWindowHeight) {
+  ASSERT_TRUE(QDir().mkpath(path("plain")));
+  const QString note = path("plain/Notes.md");
+  for (const QString language : {QStringLiteral("ja"), QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+    SCOPED_TRACE(language.toStdString());
+    // English is the sources' own: it has no catalogue to install.
+    const bool installed = platform::Localization::setLanguage(language);
+    if (language != QStringLiteral("en")) ASSERT_TRUE(installed);
+    write(note, "# Notes\n");
+    auto made = WorkspaceDocument::make(note, std::nullopt);
+    ASSERT_TRUE(made);
+    std::unique_ptr<WorkspaceDocument> document = std::move(made).value();
+    WorkspaceDocumentPane::Inputs in;
+    in.document = document.get();
+    in.editorID = QStringLiteral("tall-") + language;
+    in.isActive = true;
+    in.canEdit = [] { return true; };
+    in.index = &index;
+    in.open = [](const QString&) {};
+    auto* pane = new WorkspaceDocumentPane(in, side, MarkdownEditorPane::Suites{standard.get(), look.get()});
+    window = new platform::SceneWindow(QStringLiteral("workspace"), QSize(900, 760));
+    window->setTitle(QStringLiteral("Notes"));
+    window->setContentWidget(pane);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->frame()));
+    ASSERT_TRUE(testwait::until([&] { return pane->editor().coordinator() != nullptr; }));
+    const QSize before = window->frame()->size();
+
+    document->setText(QStringLiteral("# Notes\n\nTyped here.\n"));
+    write(note, "# Notes\n\nWritten by another program.\n");
+    EXPECT_FALSE(document->reloadIfChangedOnDisk());
+    ASSERT_EQ(document->diskConflict(), DiskConflict::changedOnDisk);
+    WorkspaceBanner* banner = pane->diskBanner();
+    ASSERT_TRUE(testwait::until([&] { return banner->isVisible(); }));
+    testwait::run(300);
+    EXPECT_EQ(window->frame()->size(), before);
+    QLabel* message = banner->label();
+    EXPECT_LE(banner->geometry().right(), pane->width() - 1);
+    EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "every line of the message shows";
+    EXPECT_LT(banner->height(), before.height() / 3);
+    testshot::save(*window->frame(), QStringLiteral("disk-banner-%1.png").arg(language));
+    delete window.data();
+    QCoreApplication::processEvents();
+  }
 }
 
 TEST_F(WorkspacePanesWindowTest, APictureUnderThePreviewHeader) {
