@@ -50,7 +50,11 @@ void EditorScreen::openDisplayed(const QString& path) {
   }
 }
 
-void EditorScreen::addNotice(QWidget* notice) { static_cast<QVBoxLayout*>(layout())->insertWidget(0, notice); }
+void EditorScreen::addNotice(QWidget* notice) {
+  // As tall as its text; the pane takes the rest.
+  notice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, notice);
+}
 
 QUuid EditorScreen::identity() const {
   if (const std::optional<QUuid> saved = parseStrictUuid(savedIdentity_.get ? savedIdentity_() : QString())) {
@@ -77,7 +81,7 @@ void EditorScreen::make() {
   attachment_ = new EditorWindowAttachment(this);
   attachment_->setGeometry(0, 0, 0, 0);
   pane_ = new MarkdownEditorPane(paneInputs(), suites_, this);
-  layout()->addWidget(pane_);
+  static_cast<QVBoxLayout*>(layout())->addWidget(pane_, 1);
   pane_->show();
   attachment_->lower();
   themed_ = new ThemedWindow(suites_.appearance, nullptr, this);

@@ -261,10 +261,18 @@ void QuitController::signalArrived() {
   char bytes[64];
   while (::read(quitPipe().readEnd, bytes, sizeof bytes) > 0) {
   }
-  // Keys the windows took before the signal came, still in the queue of a
-  // busy main thread, are handled first.
-  if (state_ == State::idle && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::sync();
-  requestTermination();
+  // Keys the windows took before the signal came, still on their way from
+  // the display server to a busy main thread, are handled first: what the
+  // server sent is read in, and the event reader is given a moment.
+  if (state_ != State::idle || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    requestTermination();
+    return;
+  }
+  QGuiApplication::sync();
+  QTimer::singleShot(inputSettlingMs, this, [this] {
+    QGuiApplication::sync();
+    requestTermination();
+  });
 }
 
 void QuitController::commitData(QSessionManager& manager) {

@@ -55,6 +55,8 @@ class QuitController : public QObject {
   void requestTermination();
   bool isTerminating() const { return terminationRequested_; }
   static int terminationGrace() { return 5000; }
+  // How long a signal's termination waits for the input already sent.
+  static constexpr int inputSettlingMs = 150;
   // The delegate's answer to a quit it answered later: true ends the loop.
   void replyToApplicationShouldTerminate(bool shouldTerminate);
   State state() const { return state_; }

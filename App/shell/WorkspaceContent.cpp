@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/shell/WorkspaceContent.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <vector>
 
 #include "App/appearance/CurrentTheme.h"
 #include "App/appearance/ThemedWindow.h"
@@ -53,6 +58,37 @@
 namespace nv {
 
 namespace {
+
+// Holds the keys sent to the window itself (or to what holds the content)
+// while nothing in it has the focus: at a relaunch, before the note's pane
+// is made. deliver() hands them to the widget that has the focus then.
+class EarlyKeys : public QObject {
+ public:
+  explicit EarlyKeys(QWidget& content) : content_(&content) { qApp->installEventFilter(this); }
+  ~EarlyKeys() override { qApp->removeEventFilter(this); }
+  void deliver() {
+    qApp->removeEventFilter(this);
+    for (const std::unique_ptr<QKeyEvent>& event : std::exchange(events_, {})) {
+      QWidget* target = content_ ? content_->window()->focusWidget() : nullptr;
+      if (!target) return;
+      QCoreApplication::sendEvent(target, event.get());
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !content_ || widget->window() != content_->window()) return false;
+    if (widget != content_ && !widget->isAncestorOf(content_)) return false;
+    events_.emplace_back(static_cast<QKeyEvent*>(event)->clone());
+    return true;
+  }
+
+ private:
+  QPointer<QWidget> content_;
+  std::vector<std::unique_ptr<QKeyEvent>> events_;
+};
 
 QString lastComponent(const QString& path) {
   const QString name = QFileInfo(path).fileName();
@@ -117,6 +153,7 @@ WorkspaceContent::WorkspaceContent(Inputs inputs, Suites suites, QWidget* parent
   // A window that opens on a note (launched, restored, a new tab) is for
   // typing into it: the folder search takes the keys only when asked.
   textFocusWanted_ = session.document() != nullptr;
+  if (textFocusWanted_) earlyKeys_ = std::make_unique<EarlyKeys>(*this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -244,6 +281,7 @@ void WorkspaceContent::focusTextWhenShown() {
   pane_->editor().focusText([self = QPointer(this), request] {
     return self && !self->pendingSearchFocus_ && self->search_->focusRequest() == request;
   });
+  if (const std::unique_ptr<QObject> early = std::move(earlyKeys_)) static_cast<EarlyKeys*>(early.get())->deliver();
 }
 
 namespace {

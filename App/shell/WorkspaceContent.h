@@ -207,6 +207,9 @@ class WorkspaceContent : public QWidget {
   QTimer* searchFocusTimer_;
   QTimer* positionTimer_;
   bool textFocusWanted_ = false;
+  // Keys typed into the window before its note's pane is there to hold
+  // them (none has the focus yet), handed to the text with the focus.
+  std::unique_ptr<QObject> earlyKeys_;
   bool searchChosen_ = false;  // the user or a command put the focus in the search field
 
   QSplitter* splitter_ = nullptr;

@@ -166,7 +166,8 @@ TEST_F(DiskRefusesTest, DocumentWindowOnAReadOnlyMountNeverStopsAClose) {
       ASSERT_TRUE(alertShows(5000)) << "closing asks where the text goes";
       testwait::run(300);
       noteFolderScreenshot(QStringLiteral("document-read-only-close-alert"));
-      ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));  // Keep a Copy and Close
+      // To the alert, which has the keyboard.
+      ASSERT_TRUE(RunningNorvel::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));  // Keep a Copy and Close
     }
     ASSERT_TRUE(norvel_->waitForExit(10000)) << "the program goes on ending";
     EXPECT_EQ(noteFolderRead(note()), QByteArray(initialNote));
