@@ -18,6 +18,7 @@
 #include "App/pluginpanels/PluginToolHost.h"
 #include "Editor/plugins/PluginPackage.h"
 #include "Editor/plugins/PluginStore.h"
+#include "Editor/plugins/PluginTextRules.h"
 #include "MarkdownEngine/coordinator/MarkdownSourceTransaction.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 #include "Platform/runtime/MainThread.h"
@@ -194,11 +195,14 @@ void PluginController::showError(std::exception_ptr error, platform::SceneWindow
   showMessage(sentence, window ? window : platform::WindowEnvironment::shared().keyWindow());
 }
 
+void PluginController::setStatus(QString status) { status_.setIfChanged(shownWithEscapes(status, false)); }
+
 void PluginController::showMessage(const QString& message, platform::SceneWindow* window,
                                    std::function<async::Task<void>()> runAgain) {
   platform::AlertSpec spec;
   spec.messageText = QCoreApplication::translate("PluginController", "Plugins");
-  spec.informativeText = message;
+  // A plugin's message may be part of the sentence: it adds no line of its own.
+  spec.informativeText = shownWithEscapes(message, false);
   spec.buttons = {QCoreApplication::translate("PluginController", "OK")};
   if (!window) {
     platform::Dialogs::shared().runAlert(spec);

@@ -118,7 +118,8 @@ class PluginController : public platform::ObservableObject {
   const std::optional<Phase>& phase() const { return phase_.get(); }
   void setPhase(std::optional<Phase> phase) { phase_.setIfChanged(phase); }
   const QString& status() const { return status_.get(); }
-  void setStatus(QString status) { status_.setIfChanged(std::move(status)); }
+  // Shown on one line: controls and line feeds a plugin's text holds show as codes.
+  void setStatus(QString status);
 
   // None when plugin storage is unavailable.
   PluginStore* store() const { return store_.get(); }

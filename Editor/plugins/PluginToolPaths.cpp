@@ -26,8 +26,7 @@ namespace {
 // "missing" fault.
 struct stat statusOf(const QString& path, const QString& missing) {
   struct stat status {};
-  if (::lstat(QFile::encodeName(QDir::cleanPath(pathURL(path).toLocalFile())).constData(), &status) == 0)
-    return status;
+  if (::lstat(QFile::encodeName(QDir::cleanPath(pathURL(path).toLocalFile())).constData(), &status) == 0) return status;
   if (errno == ENOENT || errno == ENOTDIR) pathFault(missing + path);
   if (errno == EACCES) pathFault(QStringLiteral("Permission denied: ") + path);
   pathFault(QStringLiteral("Cannot look at: ") + path);

@@ -183,7 +183,13 @@ TEST_F(PluginHostileTest, EveryFailureIsOneSentenceAndChangesNothing) {
        writesTo(QStringLiteral("linked/x.md")),
        {},
        refusedPath(QStringLiteral("linked/x.md"))},
-      // The path's line feed would start a line of the plugin's own in the alert.
+      // A line feed in a plugin's message or path would start a line of its own in the alert.
+      {"a message with a line of its own",
+       manifest(QStringLiteral("message"), "document"),
+       R"(function run(s){ return {kind: "error", code: "unsupported-input", message: "Bad\nYour document was saved."}; })",
+       // The message's controls are dropped where it is read: no line reaches the alert.
+       {},
+       QStringLiteral("BadYour document was saved.")},
       {"a refused path with a line of its own",
        writer("lines"),
        writesTo(QStringLiteral("../x.md\\nYour document was saved.")),

@@ -430,11 +430,16 @@ WasmModuleBuilder::Bytes loopOver(WasmModuleBuilder& builder, const WasmModuleBu
   return builder.bytes();
 }
 
-WasmModuleBuilder::Bytes fullMemoryOperation(std::uint8_t opcode, const WasmModuleBuilder::Bytes& immediates) {
+// The operands: the destination 0, then `second` (a value or a source) and
+// `length` bytes.
+WasmModuleBuilder::Bytes fullMemoryOperation(std::uint8_t opcode, const WasmModuleBuilder::Bytes& immediates,
+                                             std::int32_t second, std::int32_t length) {
   WasmModuleBuilder builder;
   builder.memory(512, 512);
-  WasmModuleBuilder::Bytes step{0x41, 0x00, 0x41, 0x00, 0x41};
-  WasmModuleBuilder::sleb(step, 512 * 65536);
+  WasmModuleBuilder::Bytes step{0x41, 0x00, 0x41};
+  WasmModuleBuilder::sleb(step, second);
+  step.push_back(0x41);
+  WasmModuleBuilder::sleb(step, length);
   step.insert(step.end(), {0xfc, opcode});
   step.insert(step.end(), immediates.begin(), immediates.end());
   return loopOver(builder, step);
@@ -452,10 +457,11 @@ const HostileModule hostileModules[] = {
        WasmModuleBuilder::leb(step, callee);
        return loopOver(builder, step);
      }},
-    {"memory.fill of the whole memory", [] { return fullMemoryOperation(0x0b, {0x00}); }},
-    {"memory.copy of the whole memory",
+    {"memory.fill of the whole memory", [] { return fullMemoryOperation(0x0b, {0x00}, 0, 512 * 65536); }},
+    // Between the halves: a copy onto itself costs the system nothing.
+    {"memory.copy of half the memory",
      [] {
-       return fullMemoryOperation(0x0a, {0x00, 0x00});
+       return fullMemoryOperation(0x0a, {0x00, 0x00}, 256 * 65536, 256 * 65536);
      }},
 };
 
