@@ -4,6 +4,14 @@
 <context>
     <name>AppDocumentController</name>
     <message>
+        <source>Your text stays in this window; closing it keeps a copy in “%1”, offered the next time Norvel starts.</source>
+        <translation>テキストはこのウインドウに残ります。閉じると「%1」にコピーが保管され、次にNorvelを起動したときに表示されます。</translation>
+    </message>
+    <message>
+        <source>Save As…</source>
+        <translation>別名で保存…</translation>
+    </message>
+    <message>
         <source>The document “%1” could not be opened.</source>
         <translation>書類「%1」を開けませんでした。</translation>
     </message>
@@ -347,6 +355,18 @@
 </context>
 <context>
     <name>DocumentFile</name>
+    <message>
+        <source>The document “%1” could not be saved.</source>
+        <translation>書類「%1」を保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>Keep your changes in a copy in “%1”, offered the next time Norvel starts, or save them somewhere else.</source>
+        <translation>変更内容を「%1」にコピーとして保管し次にNorvelを起動したときに表示するか、別の場所に保存してください。</translation>
+    </message>
+    <message>
+        <source>Keep a Copy and Close</source>
+        <translation>コピーを保管して閉じる</translation>
+    </message>
     <message>
         <source>Untitled</source>
         <translation>名称未設定</translation>
@@ -1709,6 +1729,10 @@
 </context>
 <context>
     <name>PluginCommands</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
     <message>
         <source>No Enabled Plugins</source>
         <translation>有効なプラグインはありません</translation>

@@ -4,6 +4,14 @@
 <context>
     <name>AppDocumentController</name>
     <message>
+        <source>Your text stays in this window; closing it keeps a copy in “%1”, offered the next time Norvel starts.</source>
+        <translation>文本仍保留在此窗口中；关闭窗口时会在“%1”中保留一份副本，下次启动 Norvel 时提供给你。</translation>
+    </message>
+    <message>
+        <source>Save As…</source>
+        <translation>存储为…</translation>
+    </message>
+    <message>
         <source>The document “%1” could not be opened.</source>
         <translation>无法打开文稿“%1”。</translation>
     </message>
@@ -347,6 +355,18 @@
 </context>
 <context>
     <name>DocumentFile</name>
+    <message>
+        <source>The document “%1” could not be saved.</source>
+        <translation>无法存储文稿“%1”。</translation>
+    </message>
+    <message>
+        <source>Keep your changes in a copy in “%1”, offered the next time Norvel starts, or save them somewhere else.</source>
+        <translation>将你的更改保留为“%1”中的一份副本，下次启动 Norvel 时提供给你；或将其存储到别处。</translation>
+    </message>
+    <message>
+        <source>Keep a Copy and Close</source>
+        <translation>保留副本并关闭</translation>
+    </message>
     <message>
         <source>Untitled</source>
         <translation>未命名</translation>
@@ -1709,6 +1729,10 @@
 </context>
 <context>
     <name>PluginCommands</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
     <message>
         <source>No Enabled Plugins</source>
         <translation>没有已启用的插件</translation>

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "App/notes/StandaloneEditors.h"
+#include "App/shell/WorkspaceBanner.h"
 #include "Platform/files/FileError.h"
 #include "Platform/files/FileWriting.h"
 #include "Platform/window/WindowTabGroup.h"
@@ -192,11 +193,17 @@ TEST_F(DocumentWindowSafetyTest, AReadOnlyDiskSavesElsewhere) {
   });
 
   typeAtEnd(other, QStringLiteral("Mine."));
-  QMessageBox* box = messageBox(QStringLiteral("You don’t have permission to save “Other.md”."));
-  ASSERT_NE(box, nullptr);
+  // The window's notice says so at once, with Save As…, and no alert takes the keys typed next.
+  WorkspaceBanner* notice = nullptr;
+  ASSERT_TRUE(testwait::until([&] {
+    notice = other->findChild<WorkspaceBanner*>(QStringLiteral("documentRefusalBanner"));
+    return notice && !notice->isHidden();
+  }));
+  EXPECT_TRUE(notice->text().startsWith(QStringLiteral("You don’t have permission to save “Other.md”.")))
+      << notice->text().toStdString();
   const QString copy = path(QStringLiteral("Copy.md"));
   panelAnswer = copy;
-  press(*box, QStringLiteral("Save As…"));
+  notice->button()->click();
   ASSERT_TRUE(testwait::until([&] { return read(copy) == otherText() + "Mine."; }));
   // The panel starts in the note's own folder.
   EXPECT_EQ(panelsAsked, QStringList{otherNote});

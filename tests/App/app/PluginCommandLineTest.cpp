@@ -96,6 +96,11 @@ TEST_F(PluginCommandLineTest, ScaffoldsValidatesAndTestsWithoutADisplayOrStoredS
   const QString bin = folder("work") + QStringLiteral("/bin");
   ASSERT_TRUE(QDir().mkpath(bin));
   ASSERT_TRUE(QFile::copy(QStringLiteral(NORVEL_EXECUTABLE), bin + QStringLiteral("/norvel")));
+  // The build's programs find their libraries one folder up from themselves.
+  const QDir libraries(QFileInfo(QStringLiteral(NORVEL_EXECUTABLE)).absolutePath() + QStringLiteral("/.."));
+  for (const QString& library : libraries.entryList({QStringLiteral("lib*.so")}, QDir::Files)) {
+    ASSERT_TRUE(QFile::link(libraries.filePath(library), folder("work") + u'/' + library));
+  }
   const ToolRun test = runTool({QStringLiteral("test"), plugin}, bin + QStringLiteral("/norvel"));
   EXPECT_EQ(test.exitCode, 3);
   const QJsonArray diagnostics = report(test).value(QStringLiteral("diagnostics")).toArray();
