@@ -2381,6 +2381,10 @@
         <source>Looks like the existing “%1”: the names differ only in letter case or in how their accents are encoded, and the folder will hold both.</source>
         <translation>既存の「%1」と似ています。名前の違いは大文字と小文字、またはアクセントの符号化方法だけで、フォルダには両方が残ります。</translation>
     </message>
+    <message>
+        <source>Looks like the existing “%1”: the names differ only in characters that look alike, and the folder will hold both.</source>
+        <translation>既存の「%1」と似ています。名前の違いは見た目の似た文字だけで、フォルダには両方が残ります。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

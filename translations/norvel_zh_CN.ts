@@ -2381,6 +2381,10 @@
         <source>Looks like the existing “%1”: the names differ only in letter case or in how their accents are encoded, and the folder will hold both.</source>
         <translation>与现有的“%1”相似：两个名称仅在大小写或重音的编码方式上不同，文件夹中将同时存在两者。</translation>
     </message>
+    <message>
+        <source>Looks like the existing “%1”: the names differ only in characters that look alike, and the folder will hold both.</source>
+        <translation>与现有的“%1”相似：两个名称仅在外观相似的字符上不同，文件夹中将同时存在两者。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

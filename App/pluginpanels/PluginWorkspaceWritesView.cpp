@@ -117,16 +117,25 @@ void addWritesRow(QVBoxLayout& stack, const WritesReview& review, const WritesCo
   path->setObjectName(QStringLiteral("path"));
   setPanelLabelColor(*path, colors.text);
   stack.addWidget(path);
-  if (review.lookalikeOf) {
-    QLabel* warning = writesCaptionLabel(
-        QCoreApplication::translate("PluginWorkspaceWritesView",
-                                    "Looks like the existing \u201C%1\u201D: the names differ only in letter case "
-                                    "or in how their accents are encoded, and the folder will hold both.")
-            .arg(shownWithEscapes(*review.lookalikeOf)),
-        colors, parent);
+  // A new name the reader could take for an existing one.
+  const auto warnLookalike = [&](const QString& text) {
+    QLabel* warning = writesCaptionLabel(text, colors, parent);
     warning->setObjectName(QStringLiteral("lookalike"));
     setPanelLabelColor(*warning, colors.text);
     stack.addWidget(warning);
+  };
+  if (review.lookalikeOf) {
+    warnLookalike(
+        QCoreApplication::translate("PluginWorkspaceWritesView",
+                                    "Looks like the existing \u201C%1\u201D: the names differ only in letter "
+                                    "case or in how their accents are encoded, and the folder will hold both.")
+            .arg(shownWithEscapes(*review.lookalikeOf)));
+  }
+  if (review.confusableWith) {
+    warnLookalike(QCoreApplication::translate("PluginWorkspaceWritesView",
+                                              "Looks like the existing \u201C%1\u201D: the names differ only in "
+                                              "characters that look alike, and the folder will hold both.")
+                      .arg(shownWithEscapes(*review.confusableWith)));
   }
   if (review.documentDiff) {
     if (!review.beforeBytes)

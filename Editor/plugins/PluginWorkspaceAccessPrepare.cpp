@@ -14,6 +14,7 @@
 #include "Editor/plugins/PluginWorkspaceAccessWrites.h"
 #include "Editor/plugins/WorkspaceAccessInternals.h"
 #include "Platform/runtime/CancellationError.h"
+#include "Platform/text/ConfusableSkeleton.h"
 
 namespace nv {
 
@@ -28,25 +29,35 @@ std::optional<PluginWorkspaceAccess::Review::ImageSize> sizeOf(const std::option
   return PluginWorkspaceAccess::Review::ImageSize{image->width(), image->height()};
 }
 
-// An entry of `directory` whose name differs from `name` only in letter case
-// or Unicode normalisation.
-std::optional<QString> lookalikeEntry(const PluginDirectory& directory, const QString& name) {
+// The entries of `directory` a new file `name` could be taken for: one
+// whose name differs only in letter case or Unicode normalisation, else one
+// whose name shares its confusable skeleton.
+struct Lookalikes {
+  std::optional<QString> sameFolded;
+  std::optional<QString> confusable;
+};
+
+Lookalikes lookalikeEntries(const PluginDirectory& directory, const QString& name) {
   const int copy = ::fcntl(directory.fd(), F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return std::nullopt;
+  if (copy < 0) return {};
   DIR* folder = ::fdopendir(copy);
   if (!folder) {
     ::close(copy);
-    return std::nullopt;
+    return {};
   }
   ::rewinddir(folder);
   const QString key = PluginWorkspaceAccess::foldPath(name);
-  std::optional<QString> found;
+  const QString skeleton = platform::textutil::confusableSkeleton(name);
+  Lookalikes found;
   while (const dirent* entry = ::readdir(folder)) {
     const QString other = QFile::decodeName(entry->d_name);
-    if (other != name && PluginWorkspaceAccess::foldPath(other) == key) {
-      found = other;
+    if (other == name || other == u"." || other == u"..") continue;
+    if (PluginWorkspaceAccess::foldPath(other) == key) {
+      found.sameFolded = other;
+      found.confusable.reset();
       break;
     }
+    if (!found.confusable && platform::textutil::confusableSkeleton(other) == skeleton) found.confusable = other;
   }
   ::closedir(folder);
   return found;
@@ -114,7 +125,11 @@ PluginWorkspaceAccess::Prepared PluginWorkspaceAccess::prepare(const QList<Write
     review.afterImageSize = sizeOf(newImage);
     if (current) review.beforeBytes = current->data.size();
     review.afterBytes = after.size();
-    if (!current) review.lookalikeOf = lookalikeEntry(location.directory, location.name);
+    if (!current) {
+      Lookalikes lookalikes = lookalikeEntries(location.directory, location.name);
+      review.lookalikeOf = std::move(lookalikes.sameFolded);
+      review.confusableWith = std::move(lookalikes.confusable);
+    }
 
     changes.append({write.path, document, location.identity, std::move(current), after});
     reviews.append(std::move(review));

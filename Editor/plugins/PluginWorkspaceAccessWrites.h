@@ -69,6 +69,10 @@ struct PluginWorkspaceAccess::Review {
   // For a new file: an entry of its folder whose name differs from its own
   // only in letter case or Unicode normalisation, which the review warns of.
   std::optional<QString> lookalikeOf;
+  // For a new file without such an entry: one whose name a reader could take
+  // for its own (a Cyrillic "е" for a Latin "e", a full-width letter, "1" for
+  // "l"), which the review warns of too.
+  std::optional<QString> confusableWith;
 };
 
 // A line of a file without its line feed; `terminated` when one followed.

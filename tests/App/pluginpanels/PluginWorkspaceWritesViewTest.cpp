@@ -52,7 +52,11 @@ QList<WriteReview> reviewsOfEachKind() {
                         .afterBytes = 2,
                         .documentDiff = QStringLiteral("+ x"),
                         .lookalikeOf = QStringLiteral("Caf\u00E9.md")};
-  return {created, changed, same, replaced, newImage, lookalike};
+  WriteReview confusable{.path = QStringLiteral("Not\u0435s.md"),
+                         .afterBytes = 2,
+                         .documentDiff = QStringLiteral("+ y"),
+                         .confusableWith = QStringLiteral("Notes.md")};
+  return {created, changed, same, replaced, newImage, lookalike, confusable};
 }
 
 QString describeReviewPart(QWidget* widget);
@@ -118,6 +122,11 @@ TEST(PluginWorkspaceWritesViewTest, EachRowShowsItsPartsInTheGivenOrder) {
                                              "folder will hold both."),
                               QStringLiteral("New file"),
                               QStringLiteral("[diff + x]"),
+                              QStringLiteral("Not\u0435s.md"),
+                              QStringLiteral("Looks like the existing \u201CNotes.md\u201D: the names differ only in "
+                                             "characters that look alike, and the folder will hold both."),
+                              QStringLiteral("New file"),
+                              QStringLiteral("[diff + y]"),
                           }));
   // The diff box is as tall as asked and never lets its text be copied.
   auto* diff = dynamic_cast<PluginPlainText*>(shown.view.findChild<QWidget*>(QStringLiteral("diff")));

@@ -108,25 +108,38 @@ TEST_F(PluginWorkspaceReviewTest, UnchangedFilesGiveNoReview) {
   EXPECT_EQ(mixed.reviews()[0].path, QStringLiteral("notes/b.md"));
 }
 
-// A new file whose name differs from one in its folder only in letter case
-// or in how its accents are encoded is reviewed with the name it looks like.
+// A new file whose name a reader could take for one in its folder is reviewed
+// with the name it looks like: letter case and accent encoding apart, or
+// characters that look alike (another script, full width, a digit for a
+// letter).
 TEST_F(PluginWorkspaceReviewTest, ANewNameThatLooksLikeAnExistingOneIsNamedInItsReview) {
   put(QStringLiteral("notes/Caf\u00E9.md"), "composed\n");
   put(QStringLiteral("notes/Plan.md"), "plan\n");
+  put(QStringLiteral("notes/Notes.md"), "notes\n");
+  put(QStringLiteral("other/Todo.md"), "todo\n");
+  const QString plan = QStringLiteral("Plan.md");
+  const QString notes = QStringLiteral("Notes.md");
   const struct {
     QString path;
     std::optional<QString> lookalikeOf;
+    std::optional<QString> confusableWith;
   } cases[] = {
-      {QStringLiteral("notes/Cafe\u0301.md"), QStringLiteral("Caf\u00E9.md")},
-      {QStringLiteral("notes/PLAN.md"), QStringLiteral("Plan.md")},
-      {QStringLiteral("notes/Caf\u00E9s.md"), std::nullopt},
-      {QStringLiteral("notes/Plan.md"), std::nullopt},  // the file itself
+      {QStringLiteral("notes/Cafe\u0301.md"), QStringLiteral("Caf\u00E9.md"), std::nullopt},
+      {QStringLiteral("notes/PLAN.md"), plan, std::nullopt},
+      {QStringLiteral("notes/Not\u0435s.md"), std::nullopt, notes},       // Cyrillic "е"
+      {QStringLiteral("notes/\uFF2Eotes.md"), std::nullopt, notes},       // full-width "Ｎ"
+      {QStringLiteral("notes/N\u043E\u0422ES.md"), std::nullopt, notes},  // Cyrillic "о", "Т", upper case
+      {QStringLiteral("notes/P1an.md"), std::nullopt, plan},              // "1" for "l"
+      {QStringLiteral("notes/Caf\u00E9s.md"), std::nullopt, std::nullopt},
+      {QStringLiteral("notes/Todo.md"), std::nullopt, std::nullopt},  // only in another folder
+      {QStringLiteral("notes/Plan.md"), std::nullopt, std::nullopt},  // the file itself
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
     const PluginWorkspaceAccess::Prepared prepared = access().prepare({Write::document(c.path, "new\n")}, {});
     ASSERT_EQ(prepared.reviews().size(), 1);
     EXPECT_EQ(prepared.reviews()[0].lookalikeOf, c.lookalikeOf);
+    EXPECT_EQ(prepared.reviews()[0].confusableWith, c.confusableWith);
   }
 }
 
