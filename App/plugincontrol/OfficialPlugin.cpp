@@ -19,18 +19,23 @@ struct OfficialEntry {
   QLatin1StringView id;
   const char* title;
   const char* menuTitle;
+  // The package folder the installation ships in its resource folder.
+  QLatin1StringView package;
 };
 
 constexpr std::array officialEntries{
     OfficialEntry{OfficialPlugin::Kind::markdownCheck, PluginManifest::markdownCheckId,
                   QT_TRANSLATE_NOOP("OfficialPlugin", "Markdown Check"),
-                  QT_TRANSLATE_NOOP("OfficialPlugin", "Check Markdown…")},
+                  QT_TRANSLATE_NOOP("OfficialPlugin", "Check Markdown…"),
+                  QLatin1StringView("markdown-check.norvelplug")},
     OfficialEntry{OfficialPlugin::Kind::quickTemplates, QLatin1StringView("app.norvel.quick-templates"),
                   QT_TRANSLATE_NOOP("OfficialPlugin", "Quick Templates"),
-                  QT_TRANSLATE_NOOP("OfficialPlugin", "Insert Template…")},
+                  QT_TRANSLATE_NOOP("OfficialPlugin", "Insert Template…"),
+                  QLatin1StringView("quick-templates.norvelplug")},
     OfficialEntry{OfficialPlugin::Kind::chineseTypography, QLatin1StringView("app.norvel.chinese-typography"),
                   QT_TRANSLATE_NOOP("OfficialPlugin", "Chinese Typography"),
-                  QT_TRANSLATE_NOOP("OfficialPlugin", "Chinese Typography…")},
+                  QT_TRANSLATE_NOOP("OfficialPlugin", "Chinese Typography…"),
+                  QLatin1StringView("chinese-typography.norvelplug")},
 };
 
 // The labels of the official plugins' forms, as their manifests declare
@@ -82,6 +87,12 @@ std::optional<OfficialPlugin> OfficialPlugin::forID(const QString& id) {
   return std::nullopt;
 }
 
+std::vector<OfficialPlugin> OfficialPlugin::all() {
+  std::vector<OfficialPlugin> plugins;
+  for (const OfficialEntry& entry : officialEntries) plugins.push_back(OfficialPlugin(entry.kind));
+  return plugins;
+}
+
 std::optional<OfficialPlugin> OfficialPlugin::approved(const PluginManifest& manifest, const QString& contentHash) {
   const std::optional<OfficialPlugin> plugin = forID(manifest.id());
   if (!plugin) return std::nullopt;
@@ -130,6 +141,8 @@ QStringList OfficialPlugin::preferredLocalizations() {
 }
 
 QString OfficialPlugin::id() const { return QString(officialEntry(kind_).id); }
+
+QString OfficialPlugin::packageFolderName() const { return QString(officialEntry(kind_).package); }
 
 QString OfficialPlugin::title() const {
   return QCoreApplication::translate("OfficialPlugin", officialEntry(kind_).title);

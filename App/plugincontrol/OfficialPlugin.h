@@ -30,6 +30,8 @@ class OfficialPlugin {
 
   // The official plugin with exactly this id (letter case counts).
   static std::optional<OfficialPlugin> forID(const QString& id);
+  // The three, in the catalog's order.
+  static std::vector<OfficialPlugin> all();
   // The official plugin the manifest and content hash are an approved
   // release of; none for any mismatch.
   static std::optional<OfficialPlugin> approved(const PluginManifest& manifest, const QString& contentHash);
@@ -46,6 +48,8 @@ class OfficialPlugin {
 
   Kind kind() const { return kind_; }
   QString id() const;
+  // The name of its package folder among the shipped plugins.
+  QString packageFolderName() const;
   QString title() const;
   QString menuTitle() const;
   // The form with its labels and choices localised (the English text is the

@@ -37,8 +37,10 @@ PluginCommands::PluginCommands(Inputs inputs) : inputs_(std::move(inputs)) {
   if (!inputs_.cancelAutomation) {
     inputs_.cancelAutomation = [automations = inputs_.automations] { automations->cancelActive(); };
   }
-  if (!inputs_.markdownCheckShipped) {
-    inputs_.markdownCheckShipped = [] { return PluginController::shippedMarkdownCheck().has_value(); };
+  if (!inputs_.officialShipped) {
+    inputs_.officialShipped = [](const OfficialPlugin& plugin) {
+      return PluginController::shippedPackage(plugin).has_value();
+    };
   }
 }
 
@@ -66,14 +68,16 @@ void PluginCommands::build(platform::CommandItems& items) {
   }
   const std::map<QString, PluginShortcutConflict> conflicts = PluginShortcutConflict::resolve(enabled);
 
-  // Until a Markdown Check is installed (enabled or not), its command offers
-  // the shipped one; a disabled or damaged one is the user's to mend.
+  // Until an official plugin is installed (enabled or not), its command
+  // offers the shipped one; a disabled or damaged one is the user's to mend.
   const QList<InstalledPlugin>& installed = plugins.installed();
-  const bool offersCheck = std::none_of(installed.begin(), installed.end(),
-                                        [](const InstalledPlugin& plugin) {
-                                          return plugin.manifest.id() == PluginManifest::markdownCheckId;
-                                        }) &&
-                           inputs_.markdownCheckShipped();
+  std::vector<OfficialPlugin> offered;
+  for (const OfficialPlugin& official : OfficialPlugin::all()) {
+    if (std::none_of(installed.begin(), installed.end(),
+                     [&official](const InstalledPlugin& plugin) { return plugin.manifest.id() == official.id(); }) &&
+        inputs_.officialShipped(official))
+      offered.push_back(official);
+  }
 
   // No two commands look alike: a plugin that is not official whose name is
   // another command's is shown with its id.
@@ -84,7 +88,7 @@ void PluginCommands::build(platform::CommandItems& items) {
     titles.push_back(official ? official->menuTitle() : literalMenuTitle(plugin.manifest.name()));
     ++uses[titleKey(titles.back())];
   }
-  if (offersCheck) ++uses[titleKey(OfficialPlugin::forID(QString(PluginManifest::markdownCheckId))->menuTitle())];
+  for (const OfficialPlugin& official : offered) ++uses[titleKey(official.menuTitle())];
   for (const char* own :
        {"No Enabled Plugins", "Cancel Plugin Command", "Manage Plugins…", "Read-Only Workspace Automations"})
     ++uses[titleKey(QCoreApplication::translate("PluginCommands", own))];
@@ -112,18 +116,17 @@ void PluginCommands::build(platform::CommandItems& items) {
                                                focused ? focused->pluginSource : PluginController::Source());
                                          }));
   }
-  if (offersCheck) {
+  for (const OfficialPlugin& official : offered) {
     items.add(CommandPlace::plugins, CommandItem::action(
-                                         OfficialPlugin::forID(QString(PluginManifest::markdownCheckId))->menuTitle(),
-                                         {}, [this] { return mayRun(); },
-                                         [this] {
+                                         official.menuTitle(), {}, [this] { return mayRun(); },
+                                         [this, official] {
                                            const std::optional<Document> focused = document();
-                                           inputs_.plugins->offerMarkdownCheck(
-                                               focused ? focused->proxy : nullptr,
+                                           inputs_.plugins->offerOfficialPlugin(
+                                               official, focused ? focused->proxy : nullptr,
                                                focused ? focused->pluginSource : PluginController::Source());
                                          }));
   }
-  if (enabled.empty() && !offersCheck) {
+  if (enabled.empty() && offered.empty()) {
     items.add(CommandPlace::plugins, CommandItem::action(
                                          QCoreApplication::translate("PluginCommands", "No Enabled Plugins"), {},
                                          [] { return false; }, [] {}));

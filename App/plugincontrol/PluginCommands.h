@@ -3,9 +3,10 @@
 // The "Plugins" menu, a pure view of the shared plugin state: one item per
 // enabled plugin (an approved official plugin by its menu title, any other
 // by its manifest name, verbatim) with the key equivalent its manifest
-// declares unless the editor or another plugin has it; "Check Markdown…"
-// offering the shipped Markdown Check while no Markdown Check is installed;
-// "No Enabled Plugins" when there is none of these; a separator; the read-only automations of the focused
+// declares unless the editor or another plugin has it; the menu title of
+// each official plugin the installation ships while none of its id is
+// installed, offering the shipped package; "No Enabled Plugins" when there
+// is none of these; a separator; the read-only automations of the focused
 // document's workspace; "Cancel Plugin Command" while a command holds the
 // gate; "Manage Plugins…". Built afresh at every evaluation from what it
 // reads, so a change of the installed plugins, the gate's owner or the
@@ -24,6 +25,7 @@ namespace nv {
 
 class MarkdownCheckController;
 class MarkdownEditorProxy;
+class OfficialPlugin;
 class PluginAutomations;
 class PluginCommandGate;
 class PluginController;
@@ -57,9 +59,9 @@ class PluginCommands : public platform::CommandGroup {
     // cancelActive. Tests record them.
     std::function<void()> cancelMarkdownCheck;
     std::function<void()> cancelAutomation;
-    // Whether the installation ships the Markdown Check package; empty:
-    // whether PluginController::shippedMarkdownCheck finds it.
-    std::function<bool()> markdownCheckShipped;
+    // Whether the installation ships the official plugin's package; empty:
+    // whether PluginController::shippedPackage finds it.
+    std::function<bool(const OfficialPlugin&)> officialShipped;
   };
 
   explicit PluginCommands(Inputs inputs);

@@ -43,6 +43,7 @@ class QUrl;
 namespace nv {
 
 class MarkdownEditorProxy;
+class OfficialPlugin;
 class PluginCommandGate;
 class PluginHostRequest;
 class PluginHostResponse;
@@ -310,13 +311,13 @@ class PluginController : public platform::ObservableObject {
                       std::function<void()> installed = {});
   void install(const PluginPackage& package, bool replacing, platform::SceneWindow* window,
                std::function<void()> installed = {});
-  // The Markdown Check package shipped in the resource folder; none when
-  // the installation holds none.
-  static std::optional<QUrl> shippedMarkdownCheck();
-  // "Check Markdown…" before the check is installed: the install
+  // The official plugin's package shipped in the resource folder; none
+  // when the installation holds none.
+  static std::optional<QUrl> shippedPackage(const OfficialPlugin& plugin);
+  // An official plugin's menu item before it is installed: the install
   // confirmation for the shipped package on the key window, then, once
-  // installed, the check for `proxy`'s editor if it is still there.
-  void offerMarkdownCheck(MarkdownEditorProxy* proxy, Source source);
+  // installed, its run for `proxy`'s editor if it is still there.
+  void offerOfficialPlugin(const OfficialPlugin& plugin, MarkdownEditorProxy* proxy, Source source);
   void setEnabled(const InstalledPlugin& plugin, bool enabled);
   void confirmUninstall(const InstalledPlugin& plugin);
   void uninstall(const InstalledPlugin& plugin, platform::SceneWindow* window);

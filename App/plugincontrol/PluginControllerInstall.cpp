@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Installing a package chosen in an open panel or the shipped Markdown
-// Check on its first use, switching a plugin on or off, and uninstalling it: the confirmations, the checks in their
+// Installing a package chosen in an open panel or a shipped official
+// plugin on its first use, switching a plugin on or off, and uninstalling it: the confirmations, the checks in their
 // order and the one outcome each reports. Every step holds the controller and the window it started from weakly; the
 // store keeps its own copy of what it installs and never touches the chosen folder.
 #include <QCoreApplication>
@@ -200,18 +200,18 @@ void PluginController::install(const PluginPackage& package, bool replacing, pla
   if (installed) installed();
 }
 
-std::optional<QUrl> PluginController::shippedMarkdownCheck() {
-  const QString name = QStringLiteral("markdown-check.norvelplug");
+std::optional<QUrl> PluginController::shippedPackage(const OfficialPlugin& plugin) {
+  const QString name = plugin.packageFolderName();
   const std::optional<QString> plugins =
       platform::Resources::folderHolding(QStringLiteral("plugins"), name + QStringLiteral("/manifest.json"));
   if (!plugins) return std::nullopt;
   return QUrl::fromLocalFile(QDir(*plugins).filePath(name));
 }
 
-void PluginController::offerMarkdownCheck(MarkdownEditorProxy* proxy, Source source) {
+void PluginController::offerOfficialPlugin(const OfficialPlugin& plugin, MarkdownEditorProxy* proxy, Source source) {
   platform::SceneWindow* key = platform::WindowEnvironment::shared().keyWindow();
   std::optional<PluginPackage> package;
-  if (const std::optional<QUrl> folder = shippedMarkdownCheck()) {
+  if (const std::optional<QUrl> folder = shippedPackage(plugin)) {
     try {
       package = PluginPackage::load(*folder);
     } catch (...) {
@@ -221,26 +221,27 @@ void PluginController::offerMarkdownCheck(MarkdownEditorProxy* proxy, Source sou
   // is a damaged installation: the same answer as a damaged official plugin.
   const std::optional<OfficialPlugin> official =
       package ? OfficialPlugin::approved(package->manifest(), package->contentHash()) : std::nullopt;
-  if (!official || official->kind() != OfficialPlugin::Kind::markdownCheck) {
+  if (official != plugin) {
     showError(installError(QLatin1StringView("unapproved-official-plugin")), key);
     return;
   }
   std::weak_ptr<MarkdownEditorProxy* const> editor;
   if (proxy) editor = proxy->weakReference();
-  const auto check = [controller = QPointer(this), editor, hadEditor = proxy != nullptr, source = std::move(source)] {
+  const auto check = [controller = QPointer(this), editor, hadEditor = proxy != nullptr, id = plugin.id(),
+                      source = std::move(source)] {
     if (!controller) return;
     const std::shared_ptr<MarkdownEditorProxy* const> held = editor.lock();
     if (hadEditor && !held) return;
-    for (const InstalledPlugin& plugin : controller->installed()) {
-      if (plugin.manifest.id() != PluginManifest::markdownCheckId) continue;
-      controller->run(plugin, held ? *held : nullptr, source);
+    for (const InstalledPlugin& installed : controller->installed()) {
+      if (installed.manifest.id() != id) continue;
+      controller->run(installed, held ? *held : nullptr, source);
       return;
     }
   };
   confirmInstall(*package, key, false, [check, window = QPointer(key)] {
-    // The check starts only on the key window: wait for the window the
+    // The plugin starts only on the key window: wait for the window the
     // confirmation was a sheet of to be key again, and ask for it; a
-    // change to any other window leaves the check to the user.
+    // change to any other window leaves the run to the user.
     platform::WindowEnvironment& windows = platform::WindowEnvironment::shared();
     const platform::KeyWindowChange now = windows.currentKeyWindowChange();
     if (!window || (now.window == window.data() && !now.sheetParent)) {

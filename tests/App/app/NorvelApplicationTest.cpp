@@ -108,9 +108,10 @@ TEST_F(NorvelApplicationTest, EveryWindowHasTheMenusInTheirOrderWithTheWorkspace
   EXPECT_EQ(
       itemTitles(menu(app, *entry->window, QStringLiteral("Window"))).mid(0, 5),
       (QStringList{"Minimize", "Show Previous Tab", "Show Next Tab", "Move Tab to New Window", "Merge All Windows"}));
-  // No plugin installed: the shipped Markdown Check is offered.
+  // No plugin installed: the shipped official plugins are offered.
   EXPECT_EQ(itemTitles(menu(app, *entry->window, QStringLiteral("Plugins"))),
-            (QStringList{"Check Markdown…", "Cancel Plugin Command", "Manage Plugins…"}));
+            (QStringList{"Check Markdown…", "Insert Template…", "Chinese Typography…", "Cancel Plugin Command",
+                         "Manage Plugins…"}));
   EXPECT_EQ(itemTitles(menu(app, *entry->window, QStringLiteral("Help"))), QStringList{"About Norvel"});
 
   // The sidebar item follows the workspace window's sidebar, and is off in a document window.

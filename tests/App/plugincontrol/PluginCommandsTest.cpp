@@ -41,7 +41,7 @@ class PluginCommandsTest : public testing::PluginTestHost {
       cancels.append(QStringLiteral("check after ") + PluginController::shared().status());
     };
     inputs.cancelAutomation = [this] { cancels.append(QStringLiteral("automation")); };
-    inputs.markdownCheckShipped = [this] { return shipped; };
+    inputs.officialShipped = [this](const OfficialPlugin& plugin) { return shipped.contains(plugin.id()); };
     commands = std::make_unique<PluginCommands>(std::move(inputs));
   }
   void TearDown() override {
@@ -97,7 +97,8 @@ class PluginCommandsTest : public testing::PluginTestHost {
   std::optional<QString> root;
   QStringList opened;
   QStringList cancels;
-  bool shipped = false;
+  // The ids of the official packages the installation ships.
+  QStringList shipped;
   std::unique_ptr<PluginCommands> commands;
 };
 
@@ -120,35 +121,46 @@ TEST_F(PluginCommandsTest, WithoutEnabledPluginsTheMenuSaysSoAndOffersOnlyTheWin
   EXPECT_EQ(opened, QStringList{QStringLiteral("plugins")});
 }
 
-TEST_F(PluginCommandsTest, CheckMarkdownOffersTheShippedCheckUntilOneIsInstalled) {
-  shipped = true;
+TEST_F(PluginCommandsTest, EachShippedOfficialPluginIsOfferedUntilOneOfItsIdIsInstalled) {
+  const QString check = QStringLiteral("app.norvel.markdown-check");
+  const QString templates = QStringLiteral("app.norvel.quick-templates");
+  const QString typography = QStringLiteral("app.norvel.chinese-typography");
+  shipped = {check, templates, typography};
   const QStringList tail{QStringLiteral("---"), QStringLiteral("Cancel Plugin Command off"),
                          QStringLiteral("Manage Plugins… on")};
-  EXPECT_EQ(menu(), QStringList{QStringLiteral("Check Markdown… on")} + tail);
+  const QStringList allOffered{QStringLiteral("Check Markdown… on"), QStringLiteral("Insert Template… on"),
+                               QStringLiteral("Chinese Typography… on")};
+  EXPECT_EQ(menu(), allOffered + tail);
   focused = PluginCommands::Document{nullptr, {}};
-  EXPECT_FALSE(item(QStringLiteral("Check Markdown…")).isEnabled()) << "no editor to check";
+  for (const char* title : {"Check Markdown…", "Insert Template…", "Chinese Typography…"})
+    EXPECT_FALSE(item(QString::fromUtf8(title)).isEnabled()) << title << ": no editor to run on";
   focused = PluginCommands::Document{&proxy, {}};
 
-  // After the other plugins; gone once any Markdown Check is installed,
+  // After the other plugins; each gone once a plugin of its id is installed,
   // switched off or failing approval alike.
   PluginController& controller = PluginController::shared();
   const InstalledPlugin alpha = testing::shortcutPlugin(QStringLiteral("org.a"), QStringLiteral("Alpha"),
                                                         QStringLiteral("j"), {Modifier::command, Modifier::option});
   controller.setInstalled({alpha});
-  EXPECT_EQ(menu(), QStringList({QStringLiteral("Alpha Ctrl+Alt+J on"), QStringLiteral("Check Markdown… on")}) + tail);
-  InstalledPlugin off = testing::officialPlugin(QStringLiteral("app.norvel.markdown-check"), QStringLiteral("1.1.0"),
-                                                testing::approvedHash());
+  EXPECT_EQ(menu(), QStringList{QStringLiteral("Alpha Ctrl+Alt+J on")} + allOffered + tail);
+  InstalledPlugin off = testing::officialPlugin(check, QStringLiteral("1.1.0"), testing::approvedHash());
   off.enabled = false;
-  const InstalledPlugin unapproved =
-      testing::officialPlugin(QStringLiteral("app.norvel.markdown-check"), QStringLiteral("1.1.0"), QString(64, u'c'));
-  for (const InstalledPlugin& check : {off, unapproved}) {
-    controller.setInstalled({check});
-    EXPECT_EQ(menu(), QStringList{QStringLiteral("No Enabled Plugins off")} + tail);
-  }
+  const InstalledPlugin unapproved = testing::officialPlugin(templates, QStringLiteral("1.0.0"), QString(64, u'c'));
+  controller.setInstalled({off, unapproved});
+  EXPECT_EQ(menu(), QStringList{QStringLiteral("Chinese Typography… on")} + tail);
+  const InstalledPlugin installedTypography =
+      testing::officialPlugin(typography, QStringLiteral("1.0.0"), testing::approvedHash());
+  controller.setInstalled({installedTypography});
+  EXPECT_EQ(menu(), (QStringList{QStringLiteral("Chinese Typography… on"), QStringLiteral("Check Markdown… on"),
+                                 QStringLiteral("Insert Template… on")}) +
+                        tail)
+      << "the installed one runs; the others are offered";
 
-  // An installation without the package offers nothing.
   controller.setInstalled({});
-  shipped = false;
+  // An installation without a package offers nothing for it.
+  shipped = {templates};
+  EXPECT_EQ(menu(), QStringList{QStringLiteral("Insert Template… on")} + tail);
+  shipped.clear();
   EXPECT_EQ(menu(), QStringList{QStringLiteral("No Enabled Plugins off")} + tail);
 }
 
@@ -193,7 +205,7 @@ TEST_F(PluginCommandsTest, APluginNamedAsAnotherCommandShowsItsId) {
                                    .name = QString::fromUtf8(name),
                                    .ui = PluginForm::make({})});
   };
-  shipped = true;
+  shipped = {QStringLiteral("app.norvel.markdown-check")};
   PluginController::shared().setInstalled({named("org.x", "Check Markdown…"), named("org.y", "manage plugins…"),
                                            named("org.t1", "Twin"), named("org.t2", "Twin"),
                                            named("org.solo", "Solo")});

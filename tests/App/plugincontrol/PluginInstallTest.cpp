@@ -299,14 +299,15 @@ TEST_F(PluginInstallTest, TheShippedCheckIsInstalledOnConsentAndRunForTheEditorS
   const QString shipped = QStringLiteral(NORVEL_MARKDOWN_CHECK_PACKAGE);
   testing::ScopedEnvironment environment;
   environment.set("NORVEL_RESOURCES", QFile::encodeName(QFileInfo(shipped).dir().absolutePath() + "/.."));
-  ASSERT_EQ(PluginController::shippedMarkdownCheck(), QUrl::fromLocalFile(QFileInfo(shipped).absoluteFilePath()));
+  const OfficialPlugin check = *OfficialPlugin::forID(QStringLiteral("app.norvel.markdown-check"));
+  ASSERT_EQ(PluginController::shippedPackage(check), QUrl::fromLocalFile(QFileInfo(shipped).absoluteFilePath()));
   std::vector<PluginController::RunRequest> runs;
   controller.setRunHook([&](const PluginController::RunRequest& request) { runs.push_back(request); });
   MarkdownEditorProxy proxy;
   const auto source = [] { return QStringLiteral("# Note\n"); };
 
   // The one confirmation of any install, with the official title; refused, nothing changes.
-  controller.offerMarkdownCheck(&proxy, source);
+  controller.offerOfficialPlugin(check, &proxy, source);
   const platform::AlertSpec& offer = nextSheet(1);
   EXPECT_EQ(offer.messageText, QStringLiteral("Install Plugin?"));
   EXPECT_TRUE(
@@ -316,7 +317,7 @@ TEST_F(PluginInstallTest, TheShippedCheckIsInstalledOnConsentAndRunForTheEditorS
   EXPECT_TRUE(runs.empty());
 
   // Accepted: installed, then run for the editor it was chosen in.
-  controller.offerMarkdownCheck(&proxy, source);
+  controller.offerOfficialPlugin(check, &proxy, source);
   nextSheet(2);
   answerSheet(1, 0);
   EXPECT_EQ(installedIDs(), QStringList{"app.norvel.markdown-check"});
@@ -329,7 +330,7 @@ TEST_F(PluginInstallTest, TheShippedCheckIsInstalledOnConsentAndRunForTheEditorS
   // An editor closed while the question was open: installed, nothing run.
   controller.uninstall(controller.installed().at(0), &window);
   auto closing = std::make_unique<MarkdownEditorProxy>();
-  controller.offerMarkdownCheck(closing.get(), source);
+  controller.offerOfficialPlugin(check, closing.get(), source);
   nextSheet(3);
   closing.reset();
   answerSheet(2, 0);
@@ -339,7 +340,7 @@ TEST_F(PluginInstallTest, TheShippedCheckIsInstalledOnConsentAndRunForTheEditorS
   // Another window key when the answer comes: the check waits for its own
   // window to be key again, which it asks for.
   controller.uninstall(controller.installed().at(0), &window);
-  controller.offerMarkdownCheck(&proxy, source);
+  controller.offerOfficialPlugin(check, &proxy, source);
   nextSheet(4);
   platform::SceneWindow other(QStringLiteral("document"), QSize(320, 200));
   other.makeKeyAndOrderFront();
@@ -348,6 +349,32 @@ TEST_F(PluginInstallTest, TheShippedCheckIsInstalledOnConsentAndRunForTheEditorS
   ASSERT_TRUE(testwait::until([&] { return runs.size() == 2; }));
   EXPECT_EQ(platform::WindowEnvironment::shared().keyWindow(), &window);
   EXPECT_EQ(runs[1].proxy, &proxy);
+
+  // The other shipped official plugins the same way, each with its own title.
+  window.makeKeyAndOrderFront();
+  ASSERT_TRUE(testwait::until([&] { return platform::WindowEnvironment::shared().keyWindow() == &window; }));
+  const struct {
+    const char* id;
+    const char* heading;
+  } others[] = {
+      {"app.norvel.quick-templates", "Quick Templates · 1.0.0\napp.norvel.quick-templates · Official\n\n"},
+      {"app.norvel.chinese-typography", "Chinese Typography · 1.0.0\napp.norvel.chinese-typography · Official\n\n"},
+  };
+  size_t asked = 4;
+  for (const auto& other : others) {
+    const OfficialPlugin plugin = *OfficialPlugin::forID(QString::fromLatin1(other.id));
+    ASSERT_TRUE(PluginController::shippedPackage(plugin)) << other.id;
+    controller.offerOfficialPlugin(plugin, &proxy, source);
+    const platform::AlertSpec& confirmation = nextSheet(++asked);
+    EXPECT_EQ(confirmation.messageText, QStringLiteral("Install Plugin?"));
+    EXPECT_TRUE(confirmation.informativeText.startsWith(QString::fromUtf8(other.heading)))
+        << confirmation.informativeText.toStdString();
+    answerSheet(asked - 1, 0);
+    EXPECT_TRUE(installedIDs().contains(QString::fromLatin1(other.id)));
+    ASSERT_TRUE(testwait::until([&] { return runs.back().plugin.manifest.id() == QString::fromLatin1(other.id); }))
+        << other.id << " not run";
+    EXPECT_EQ(runs.back().proxy, &proxy);
+  }
 }
 
 TEST_F(PluginInstallTest, ADamagedShippedCheckIsRefusedWithoutAsking) {
@@ -366,7 +393,7 @@ TEST_F(PluginInstallTest, ADamagedShippedCheckIsRefusedWithoutAsking) {
   testing::ScopedEnvironment environment;
   environment.set("NORVEL_RESOURCES", QFile::encodeName(resources.path()));
   PluginController& controller = PluginController::shared();
-  controller.offerMarkdownCheck(nullptr, {});
+  controller.offerOfficialPlugin(*OfficialPlugin::forID(QStringLiteral("app.norvel.markdown-check")), nullptr, {});
   const platform::AlertSpec& refusal = nextSheet(1);
   EXPECT_EQ(refusal.informativeText, QStringLiteral("This package is not an approved Norvel official plugin."));
   EXPECT_EQ(refusal.buttons.size(), 1);

@@ -1,23 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The official Quick Templates and Chinese Typography in the norvel program
-// on a real X server: installed as the built packages, each one's item of
-// the Plugins menu chosen with the keyboard, its form submitted with Return
-// and its change applied with Return in the review alert; the note on disk
-// then holds the change. Quick Templates runs in a Simplified Chinese
-// session, so its form offers that language first. Screenshots show the
-// form and the review alert.
+// on a real X server: each one's item of the Plugins menu chosen with the
+// keyboard, its form submitted with Return and its change applied with
+// Return in the review alert; the note on disk then holds the change. Quick
+// Templates is not installed first: its item offers the shipped package,
+// installed on Return in the confirmation, and then runs. Chinese Typography
+// is installed as the built package before the start, beside a user plugin
+// named as Quick Templates' menu item. Quick Templates runs
+// in a Simplified Chinese session, so its form offers that language first.
+// Screenshots show the menu, the confirmation, the form and the review alert.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <vector>
 
 #include "Editor/plugins/PluginPackage.h"
 #include "Editor/plugins/PluginStore.h"
 #include "Platform/runtime/ApplicationIdentifier.h"
 #include "tests/App/NoteFolderWindow.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScriptPackageFolder.h"
 
 namespace nv {
 namespace {
@@ -25,26 +31,32 @@ namespace {
 class OfficialPluginsWindowTest : public testing::NoteFolderWindowTest {
  protected:
   // Starts the program in `language` on the note holding `text`, with the
-  // built package at `package` installed, the caret at the note's end.
-  void open(const char* package, const QByteArray& text, const QByteArray& language) {
+  // built package at `package` installed (none: nothing installed) and
+  // `others` beside it, the caret at the note's end.
+  void open(const char* package, const QByteArray& text, const QByteArray& language,
+            const std::vector<PluginPackage>& others = {}) {
     ASSERT_TRUE(testing::noteFolderWrite(note(), text));
     const QString home = freshHome();
     const QString store =
         home + QStringLiteral("/.local/share/") + platform::applicationIdentifier() + QStringLiteral("/Plugins");
     ASSERT_TRUE(QDir().mkpath(store));
-    PluginStore(QUrl::fromLocalFile(store))
-        .install(PluginPackage::load(QUrl::fromLocalFile(QString::fromUtf8(package))), false);
+    PluginStore installed(QUrl::fromLocalFile(store));
+    if (package) installed.install(PluginPackage::load(QUrl::fromLocalFile(QString::fromUtf8(package))), false);
+    for (const PluginPackage& other : others) installed.install(other, false);
     environment.set("LANGUAGE", language);
     openWorkspace(home);
   }
 
-  // Plugins is the fifth menu of the bar; its first item is the one plugin.
-  void chooseThePlugin() {
-    for (const char* key : {"alt", "Right", "Right", "Right", "Right", "Down"}) {
-      ASSERT_TRUE(norvel_->key(QLatin1String(key))) << key;
+  // Plugins is the fifth menu of the bar; the plugin is its item at
+  // `position` (1: the first). The screenshot `name`-menu shows the menu.
+  void chooseThePlugin(const QString& name, int position = 1) {
+    QStringList keys{"alt", "Right", "Right", "Right", "Right"};
+    for (int down = 0; down < position; ++down) keys.append(QStringLiteral("Down"));
+    for (const QString& key : keys) {
+      ASSERT_TRUE(norvel_->key(key)) << key.toStdString();
       ASSERT_TRUE(norvel_->waitForInput());
     }
-    testing::noteFolderScreenshot(QStringLiteral("official-plugin-menu"));
+    testing::noteFolderScreenshot(name + QStringLiteral("-menu"));
     ASSERT_TRUE(norvel_->key(QStringLiteral("Return")));
   }
 
@@ -107,8 +119,12 @@ class OfficialPluginsWindowTest : public testing::NoteFolderWindowTest {
 };
 
 TEST_F(OfficialPluginsWindowTest, InsertTemplateAddsTheChineseMeetingNotesAtTheCaret) {
-  open(NORVEL_QUICK_TEMPLATES_PACKAGE, "# Notes\n\nA first paragraph.\n", "zh_CN");
-  chooseThePlugin();
+  open(nullptr, "# Notes\n\nA first paragraph.\n", "zh_CN");
+  // Nothing installed: Check Markdown…, Insert Template…, Chinese Typography….
+  chooseThePlugin(QStringLiteral("quick-templates"), 2);
+  ASSERT_TRUE(settled());
+  testing::noteFolderScreenshot(QStringLiteral("quick-templates-install"));
+  ASSERT_TRUE(testing::RunningNorvel::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
   submitAndApply(QStringLiteral("quick-templates"));
   const QByteArray expected =
       "# Notes\n\nA first paragraph.\n\n"
@@ -118,8 +134,18 @@ TEST_F(OfficialPluginsWindowTest, InsertTemplateAddsTheChineseMeetingNotesAtTheC
 }
 
 TEST_F(OfficialPluginsWindowTest, ChineseTypographyFixesSpacingAndPunctuationButNotCode) {
-  open(NORVEL_CHINESE_TYPOGRAPHY_PACKAGE, "# 笔记\n\n我用Markdown写作,很方便.\n\n运行`git log中a`命令3次\n", "en");
-  chooseThePlugin();
+  // A user plugin named as the offered Quick Templates: the menu shows it
+  // with its id (the menu screenshot), after the official plugin it sorts
+  // behind.
+  QTemporaryDir packages;
+  const PluginPackage twin = testing::writeScriptPackage(
+      packages.filePath(QStringLiteral("twin.norvelplug")),
+      R"({"format":1,"api":1,"id":"org.example.twin","version":"1.0.0","name":"Insert Template…",)"
+      R"("scope":"selection"})",
+      "function run(s){ return {kind: \"noop\"}; }\n");
+  open(NORVEL_CHINESE_TYPOGRAPHY_PACKAGE, "# 笔记\n\n我用Markdown写作,很方便.\n\n运行`git log中a`命令3次\n", "en",
+       {twin});
+  chooseThePlugin(QStringLiteral("chinese-typography"));
   submitAndApply(QStringLiteral("chinese-typography"));
   EXPECT_TRUE(noteBecomes("# 笔记\n\n我用 Markdown 写作，很方便。\n\n运行`git log中a`命令 3 次\n"))
       << testing::noteFolderRead(note()).toStdString();
