@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <utility>
@@ -70,8 +72,12 @@ PluginController& PluginController::shared() {
 
 void PluginController::resetForTesting() {
   // Callers made before the reset may still hold the old one: it stays, deaf
-  // to key windows.
-  if (PluginController* old = std::exchange(sharedController(), nullptr)) QObject::disconnect(old->windowObserver_);
+  // to key windows and to its store's folder.
+  if (PluginController* old = std::exchange(sharedController(), nullptr)) {
+    QObject::disconnect(old->windowObserver_);
+    delete old->storeWatcher_.data();
+    delete old->storeSettle_.data();
+  }
 }
 
 PluginController::PluginController() : runtime_(PluginRuntime::shared()) {
@@ -89,6 +95,7 @@ void PluginController::openStore() {
     const QString folder = QDir(dataHome).filePath(platform::applicationIdentifier() + QStringLiteral("/Plugins"));
     try {
       store_ = std::make_unique<PluginStore>(QUrl::fromLocalFile(folder));
+      storeFolder_ = folder;
     } catch (...) {
       store_.reset();
     }
@@ -98,6 +105,7 @@ void PluginController::openStore() {
     return;
   }
   refreshInstalled();
+  watchStore();
 }
 
 void PluginController::setPending(std::shared_ptr<Invocation> invocation) { pending_ = std::move(invocation); }

@@ -38,6 +38,8 @@
 #include "Platform/runtime/Observation.h"
 #include "Platform/window/Dialogs.h"
 
+class QFileSystemWatcher;
+class QTimer;
 class QUrl;
 
 namespace nv {
@@ -147,6 +149,11 @@ class PluginController : public platform::ObservableObject {
   // Markdown check, tool views and automations drop what is no longer
   // installed as it was.
   void pluginsDidChange();
+  // The store's folder is watched: a payload changed on disk (an official
+  // package edited by hand, a plugin installed by another process) reloads
+  // the store shortly after, and when the list it holds changed the plugins
+  // change as after an install; a damaged payload leaves the list at once.
+  void storeDidChangeOnDisk();
   // Stops the render in progress and the pending command: its edit is
   // dropped, its panel closed, its task cancelled, a review alert ended.
   void cancel();
@@ -331,6 +338,8 @@ class PluginController : public platform::ObservableObject {
  private:
   PluginController();
   void openStore();
+  // Watches the store's folder, its payload folders and their files again.
+  void watchStore();
   void keyWindowDidChange(const platform::KeyWindowChange& change);
 
   platform::ObservationRegistrar registrar_{this};
@@ -339,6 +348,10 @@ class PluginController : public platform::ObservableObject {
   platform::Observed<std::optional<Phase>> phase_{registrar_, QStringLiteral("phase")};
   platform::Observed<QString> status_{registrar_, QStringLiteral("status")};
   std::unique_ptr<PluginStore> store_;
+  QString storeFolder_;
+  // Made with the store; a burst of changes is taken as one.
+  QPointer<QFileSystemWatcher> storeWatcher_;
+  QPointer<QTimer> storeSettle_;
   PluginRuntime& runtime_;
   std::shared_ptr<Invocation> pending_;
   std::optional<QUuid> runningID_;

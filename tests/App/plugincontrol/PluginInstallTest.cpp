@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -398,6 +399,47 @@ TEST_F(PluginInstallTest, ADamagedShippedCheckIsRefusedWithoutAsking) {
   EXPECT_EQ(refusal.informativeText, QStringLiteral("This package is not an approved Norvel official plugin."));
   EXPECT_EQ(refusal.buttons.size(), 1);
   EXPECT_TRUE(installedIDs().isEmpty());
+}
+
+// An official package edited in the store while the program runs fails its
+// hash at once: it leaves the list, so the manager shows no "Official" badge
+// and the menu no official title, and the status says a plugin could not
+// be loaded. The untouched one stays.
+TEST_F(PluginInstallTest, AnOfficialPackageEditedOnDiskLosesItsApprovalAtOnce) {
+  install(PluginPackage::load(QUrl::fromLocalFile(QStringLiteral(NORVEL_QUICK_TEMPLATES_PACKAGE))));
+  install(PluginPackage::load(QUrl::fromLocalFile(QStringLiteral(NORVEL_CHINESE_TYPOGRAPHY_PACKAGE))));
+  PluginController& controller = PluginController::shared();
+  ASSERT_EQ(installedIDs(), (QStringList{"app.norvel.chinese-typography", "app.norvel.quick-templates"}));
+  for (const InstalledPlugin& plugin : controller.installed())
+    ASSERT_TRUE(OfficialPlugin::approved(plugin.manifest, plugin.contentHash)) << plugin.manifest.id().toStdString();
+  int changes = 0;
+  const QMetaObject::Connection counted =
+      QObject::connect(&controller, &platform::ObservableObject::didChange, [&](const QString& property) {
+        if (property == u"installed") ++changes;
+      });
+
+  // One byte more in the installed Quick Templates' command.
+  QString command;
+  QDirIterator files(storePath(), {QStringLiteral("command.js")}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Meeting Notes")) command = path;
+  }
+  ASSERT_FALSE(command.isEmpty());
+  QFile edited(command);
+  edited.setPermissions(edited.permissions() | QFileDevice::WriteOwner);
+  ASSERT_TRUE(edited.open(QIODevice::Append));
+  edited.write("\n");
+  edited.close();
+
+  ASSERT_TRUE(testwait::until([&] { return installedIDs() == QStringList{"app.norvel.chinese-typography"}; }, 5000))
+      << installedIDs().join(u' ').toStdString();
+  EXPECT_EQ(controller.status(), QStringLiteral("Some plugins could not be loaded. Reinstall the affected plugins."));
+  // Reading the store again changes nothing on disk: no further reloads.
+  testwait::run(800);
+  EXPECT_EQ(changes, 1);
+  QObject::disconnect(counted);
 }
 
 TEST_F(PluginInstallTest, FailedStoreChangesRefreshAndReconcileNothing) {
