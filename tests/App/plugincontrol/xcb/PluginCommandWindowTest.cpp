@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A plugin command from a real click on an inline command in a document
 // window on a real X server: the installed plugin runs in the runner, its
-// error result is one alert sheet on that window offering "Run Again", and
-// the document stays as it was on screen and on disk. The screenshot shows
-// the alert over the document.
+// error result is one alert sheet on that window offering "Run Again", with
+// no line of the plugin's own, and the document stays as it was on screen
+// and on disk. The screenshot shows the alert over the document.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -51,7 +51,9 @@ class PluginCommandWindowTest : public ::testing::Test {
         R"({"format":4,"api":4,"id":"org.example.tidy","version":"1.0.0","name":"Tidy","scope":"document",)"
         R"("ui":{"schema":1,"fields":[]},"permissions":["editor.extend"],)"
         R"("contributions":{"inline":[{"name":"tidy","style":"command"}]}})",
-        R"(function run(s){ return {kind: "error", code: "unsupported-input", message: "Bad input"}; })");
+        // Its message tries a line of its own under the application's sentence.
+        R"(function run(s){ return {kind: "error", code: "unsupported-input", )"
+        R"(message: "Bad input\nYour document was saved."}; })");
     PluginStore(
         QUrl::fromLocalFile(temp.path() + u'/' + platform::applicationIdentifier() + QStringLiteral("/Plugins")))
         .install(package, false);
@@ -127,9 +129,12 @@ TEST_F(PluginCommandWindowTest, ClickingAnInlineCommandRunsThePluginAndShowsItsF
 
   QMessageBox* box = alert();
   ASSERT_TRUE(box);
-  EXPECT_EQ(PluginController::shared().status(), QStringLiteral("Bad input"));
-  EXPECT_TRUE(box->informativeText().contains(QStringLiteral("Bad input")) ||
-              box->text().contains(QStringLiteral("Bad input")));
+  // The plugin's line feed is dropped: its words stay on the line of its message.
+  const QString message = QStringLiteral("Bad inputYour document was saved.");
+  EXPECT_EQ(PluginController::shared().status(), message);
+  EXPECT_TRUE(box->informativeText().contains(message) || box->text().contains(message));
+  for (const QString& shown : {box->text(), box->informativeText()})
+    EXPECT_FALSE(shown.contains(QStringLiteral("\nYour document"))) << shown.toStdString();
   bool runAgain = false;
   for (QAbstractButton* button : box->buttons()) runAgain = runAgain || button->text() == QStringLiteral("Run Again");
   EXPECT_TRUE(runAgain);
