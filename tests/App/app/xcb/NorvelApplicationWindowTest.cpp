@@ -2,7 +2,8 @@
 // The application started as the executable starts it, on an X server: the
 // first launch shows the default folder in a workspace window whose frame
 // is exposed and drawn, with the welcome documents in the sidebar and the
-// welcome note in the editor; the sidebar and divider keys each do their
+// welcome note in the editor, and its Plugins menu tells a user plugin named
+// as an official one apart; the sidebar and divider keys each do their
 // own thing; the About box names the version beside the application icon;
 // a folder-search hit opens its note scrolled to that very match, selected.
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "App/editorwindow/MarkdownEditorPane.h"
@@ -20,6 +22,7 @@
 #include "App/find/FolderSearchModel.h"
 #include "App/find/FolderSearchResults.h"
 #include "App/find/FolderSearchRows.h"
+#include "App/plugincontrol/PluginController.h"
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceDocumentPane.h"
 #include "Editor/workspace/WorkspaceDocument.h"
@@ -30,6 +33,7 @@
 #include "MarkdownEngine/view/ClampedScrollView.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "tests/App/app/NorvelApplicationFixture.h"
+#include "tests/support/ScriptPackageFolder.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -70,6 +74,20 @@ TEST_F(NorvelApplicationWindowTest, FirstLaunchShowsTheWelcomeNoteOfTheDefaultFo
   const QImage grab = frame->screen()->grabWindow(frame->winId()).toImage();
   EXPECT_TRUE(isDrawn(grab)) << "the frame is one flat colour";
   testshot::save(*frame, QStringLiteral("norvel-first-launch.png"));
+
+  // A user plugin named as an offered official one: the menu bar's Plugins
+  // menu tells the two apart by the user plugin's id.
+  QTemporaryDir packages;
+  const PluginPackage twin =
+      writeScriptPackage(packages.filePath(QStringLiteral("twin.norvelplug")),
+                         R"({"format":1,"api":1,"id":"org.example.twin","version":"1.0.0","name":"Insert Template…",)"
+                         R"("scope":"selection"})",
+                         "function run(s){ return {kind: \"noop\"}; }\n");
+  PluginController::shared().install(twin, false, nullptr);
+  app().commands().evaluate();
+  EXPECT_EQ(itemTitles(menu(app(), *entry->window, QStringLiteral("Plugins"))),
+            (QStringList{"Insert Template… (org.example.twin)", "Check Markdown…", "Insert Template…",
+                         "Chinese Typography…", "Cancel Plugin Command", "Manage Plugins…"}));
 }
 
 TEST_F(NorvelApplicationWindowTest, TheSidebarAndTheDividerKeysEachDoTheirOwnThing) {
