@@ -44,9 +44,13 @@ void PluginController::watchStore() {
 void PluginController::storeDidChangeOnDisk() {
   if (!store_) return;
   const std::vector<InstalledPlugin> before = store_->list();
+  const std::size_t issuesBefore = store_->issues().size();
   store_->reload();
   watchStore();
-  if (store_->list() != before) pluginsDidChange();
+  if (store_->list() == before) return;
+  // A plugin that just failed its check is said, whatever the status held.
+  if (store_->issues().size() > issuesBefore) setStatus(QString());
+  pluginsDidChange();
 }
 
 }  // namespace nv

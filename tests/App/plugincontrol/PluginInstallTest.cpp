@@ -404,7 +404,7 @@ TEST_F(PluginInstallTest, ADamagedShippedCheckIsRefusedWithoutAsking) {
 // An official package edited in the store while the program runs fails its
 // hash at once: it leaves the list, so the manager shows no "Official" badge
 // and the menu no official title, and the status says a plugin could not
-// be loaded. The untouched one stays.
+// be loaded, whatever it said before. The untouched one stays.
 TEST_F(PluginInstallTest, AnOfficialPackageEditedOnDiskLosesItsApprovalAtOnce) {
   install(PluginPackage::load(QUrl::fromLocalFile(QStringLiteral(NORVEL_QUICK_TEMPLATES_PACKAGE))));
   install(PluginPackage::load(QUrl::fromLocalFile(QStringLiteral(NORVEL_CHINESE_TYPOGRAPHY_PACKAGE))));
@@ -417,6 +417,8 @@ TEST_F(PluginInstallTest, AnOfficialPackageEditedOnDiskLosesItsApprovalAtOnce) {
       QObject::connect(&controller, &platform::ObservableObject::didChange, [&](const QString& property) {
         if (property == u"installed") ++changes;
       });
+
+  controller.setStatus(QStringLiteral("Plugin changes cancelled."));
 
   // One byte more in the installed Quick Templates' command.
   QString command;
