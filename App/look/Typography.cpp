@@ -46,7 +46,7 @@ TypographySettings TypographySettings::fromLookValues(const LookValues& values) 
   settings.body = fromStored<EditorFont>(stored(0));
   settings.heading = fromStored<HeadingFontChoice>(stored(1));
   settings.code = fromStored<CodeFontChoice>(stored(2));
-  settings.codeFamily = codeFamily(stored(2));
+  settings.codeFamily = typography::codeFamily(stored(2));
   const auto size = stored(3);
   settings.fontSize = clampFontSize(size ? platform::parseDouble(*size).value_or(16) : 16);
   settings.width = fromStored<LineWidth>(stored(4));

@@ -248,7 +248,8 @@ class MarkerRuns {
     return text.sliced(from, at - from).toString();
   }
   static QString characterAt(QStringView text, qsizetype at) {
-    const qsizetype length = at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate() ? 2 : 1;
+    const qsizetype length =
+        at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate() ? 2 : 1;
     return text.sliced(at, length).toString();
   }
 

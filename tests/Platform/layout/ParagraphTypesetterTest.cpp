@@ -279,7 +279,8 @@ TEST(ParagraphTypesetter, LongRunsWithoutABreakWrapWhereTheWordWrapWould) {
 TEST(ParagraphTypesetter, HiddenMarkupKeepsAClosingMarkWithTheTextBeforeIt) {
   // Hidden emphasis markers, and backticks at a marker's size that only hold
   // the code's padding: "、" and "。" after them never start a line.
-  const QString source = QStringLiteral("いつもどおり入力してください。**太字**、*斜体*、`コード`、リスト、表などは仕上がりの見た目で表示されます。");
+  const QString source = QStringLiteral(
+      "いつもどおり入力してください。**太字**、*斜体*、`コード`、リスト、表などは仕上がりの見た目で表示されます。");
   AttributedString text(source, body());
   QFont tiny = sans(16);
   tiny.setPointSizeF(0.1);
