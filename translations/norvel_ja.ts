@@ -941,9 +941,22 @@
         <source>Searching…</source>
         <translation>検索中…</translation>
     </message>
+    <message numerus="yes">
+        <source>%n result(s)</source>
+        <translation>
+            <numerusform>%n 件の結果</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s)</source>
+        <translation>
+            <numerusform>%n 件の書類</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>%1 results in %2 documents</source>
-        <translation>%2 件の書類に %1 件の結果</translation>
+        <source>%1 in %2</source>
+        <comment>the results, then the documents they are in</comment>
+        <translation>%2に %1</translation>
     </message>
 </context>
 <context>
@@ -1944,10 +1957,6 @@
         <translation>%1 行目: タブ区切りの列が %2 個あります。表の列は最大 %3 個です。</translation>
     </message>
     <message>
-        <source>Line %1: %2 tab-separated cells where the first line has %3.</source>
-        <translation>%1 行目: タブ区切りのセルが %2 個ありますが、1 行目は %3 個です。</translation>
-    </message>
-    <message>
         <source>Line %1: expected a label, one tab and a number.</source>
         <translation>%1 行目: ラベル、タブ 1 つ、数値の順に書いてください。</translation>
     </message>
@@ -1974,6 +1983,12 @@
     <message>
         <source>Line %1: a block shows at most %2 lines.</source>
         <translation>%1 行目: ブロックに表示できるのは最大 %2 行です。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Line %1: %n tab-separated cell(s) where the first line has %2.</source>
+        <translation>
+            <numerusform>%1 行目: タブ区切りのセルが %n 個ありますが、1 行目は %2 個です。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2268,12 +2283,14 @@
         <translation>リクエスト本文なし</translation>
     </message>
     <message>
-        <source>Request Body (%1 bytes)</source>
-        <translation>リクエスト本文（%1 バイト）</translation>
-    </message>
-    <message>
         <source>Control characters are shown as Unicode escapes.</source>
         <translation>制御文字は Unicode エスケープで表示されます。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Request Body (%n byte(s))</source>
+        <translation>
+            <numerusform>リクエスト本文（%n バイト）</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2358,14 +2375,6 @@
         <translation>新規ファイル</translation>
     </message>
     <message>
-        <source>Existing file: %1 bytes</source>
-        <translation>既存のファイル：%1 バイト</translation>
-    </message>
-    <message>
-        <source>Proposed file: %1 bytes</source>
-        <translation>提案されたファイル：%1 バイト</translation>
-    </message>
-    <message>
         <source>%1 × %2 pixels</source>
         <translation>%1 × %2 ピクセル</translation>
     </message>
@@ -2385,12 +2394,31 @@
         <source>Looks like the existing “%1”: the names differ only in characters that look alike, and the folder will hold both.</source>
         <translation>既存の「%1」と似ています。名前の違いは見た目の似た文字だけで、フォルダには両方が残ります。</translation>
     </message>
+    <message numerus="yes">
+        <source>Existing file: %n byte(s)</source>
+        <translation>
+            <numerusform>既存のファイル：%n バイト</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Proposed file: %n byte(s)</source>
+        <translation>
+            <numerusform>提案されたファイル：%n バイト</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>Folder</source>
         <translation>フォルダ</translation>
+    </message>
+</context>
+<context>
+    <name>QShortcut</name>
+    <message>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
     </message>
 </context>
 <context>

@@ -941,9 +941,22 @@
         <source>Searching…</source>
         <translation>正在搜索…</translation>
     </message>
+    <message numerus="yes">
+        <source>%n result(s)</source>
+        <translation>
+            <numerusform>%n 个结果</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s)</source>
+        <translation>
+            <numerusform>%n 个文稿</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>%1 results in %2 documents</source>
-        <translation>%2 个文稿中有 %1 个结果</translation>
+        <source>%1 in %2</source>
+        <comment>the results, then the documents they are in</comment>
+        <translation>%2中有 %1</translation>
     </message>
 </context>
 <context>
@@ -1944,10 +1957,6 @@
         <translation>第 %1 行：有 %2 个以制表符分隔的列，表格最多 %3 列。</translation>
     </message>
     <message>
-        <source>Line %1: %2 tab-separated cells where the first line has %3.</source>
-        <translation>第 %1 行：有 %2 个以制表符分隔的单元格，而第一行有 %3 个。</translation>
-    </message>
-    <message>
         <source>Line %1: expected a label, one tab and a number.</source>
         <translation>第 %1 行：应为标签、一个制表符和一个数字。</translation>
     </message>
@@ -1974,6 +1983,12 @@
     <message>
         <source>Line %1: a block shows at most %2 lines.</source>
         <translation>第 %1 行：代码块最多显示 %2 行。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Line %1: %n tab-separated cell(s) where the first line has %2.</source>
+        <translation>
+            <numerusform>第 %1 行：有 %n 个以制表符分隔的单元格，而第一行有 %2 个。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2268,12 +2283,14 @@
         <translation>无请求正文</translation>
     </message>
     <message>
-        <source>Request Body (%1 bytes)</source>
-        <translation>请求正文（%1 字节）</translation>
-    </message>
-    <message>
         <source>Control characters are shown as Unicode escapes.</source>
         <translation>控制字符以 Unicode 转义形式显示。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Request Body (%n byte(s))</source>
+        <translation>
+            <numerusform>请求正文（%n 字节）</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2358,14 +2375,6 @@
         <translation>新文件</translation>
     </message>
     <message>
-        <source>Existing file: %1 bytes</source>
-        <translation>现有文件：%1 字节</translation>
-    </message>
-    <message>
-        <source>Proposed file: %1 bytes</source>
-        <translation>建议的文件：%1 字节</translation>
-    </message>
-    <message>
         <source>%1 × %2 pixels</source>
         <translation>%1 × %2 像素</translation>
     </message>
@@ -2385,12 +2394,31 @@
         <source>Looks like the existing “%1”: the names differ only in characters that look alike, and the folder will hold both.</source>
         <translation>与现有的“%1”相似：两个名称仅在外观相似的字符上不同，文件夹中将同时存在两者。</translation>
     </message>
+    <message numerus="yes">
+        <source>Existing file: %n byte(s)</source>
+        <translation>
+            <numerusform>现有文件：%n 字节</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Proposed file: %n byte(s)</source>
+        <translation>
+            <numerusform>建议的文件：%n 字节</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>Folder</source>
         <translation>文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>QShortcut</name>
+    <message>
+        <source>Backspace</source>
+        <translation>退格</translation>
     </message>
 </context>
 <context>

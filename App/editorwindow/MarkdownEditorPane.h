@@ -118,6 +118,7 @@ class MarkdownEditorPane : public QWidget {
     EditorFont font = EditorFont::system;
     HeadingFontChoice headingFont = HeadingFontChoice::legacy;
     CodeFontChoice codeFont = CodeFontChoice::legacy;
+    QString codeFamily;  // a family chosen by name, standing in for codeFont
     FirstLineIndent firstLineIndent = FirstLineIndent::none;
     ParagraphSpacingChoice paragraphSpacing = ParagraphSpacingChoice::automatic;
     LineWidth lineWidth = LineWidth::medium;

@@ -85,7 +85,9 @@ MarkdownEditorPane::Settings MarkdownEditorPane::Settings::read(const platform::
   settings.theme = paneStoredText(appearance, keys::editorTheme().key()).value_or(keys::editorTheme().fallback);
   settings.font = paneStoredChoice(appearance, keys::editorFont());
   settings.headingFont = paneStoredChoice(appearance, keys::editorHeadingFont());
-  settings.codeFont = paneStoredChoice(appearance, keys::editorCodeFont());
+  const std::optional<QString> code = paneStoredText(appearance, keys::editorCodeFont().key());
+  settings.codeFont = typography::fromStored<CodeFontChoice>(code);
+  settings.codeFamily = typography::codeFamily(code);
   settings.firstLineIndent = paneStoredChoice(appearance, keys::editorFirstLineIndent());
   settings.paragraphSpacing = paneStoredChoice(appearance, keys::editorParagraphSpacing());
   settings.lineWidth = paneStoredChoice(appearance, keys::editorLineWidth());
@@ -104,6 +106,7 @@ TypographySettings MarkdownEditorPane::typography() const {
   typography.body = current.font;
   typography.heading = current.headingFont;
   typography.code = current.codeFont;
+  typography.codeFamily = current.codeFamily;
   typography.fontSize = current.fontSize;
   typography.width = current.lineWidth;
   typography.lineSpacing = current.lineSpacing;

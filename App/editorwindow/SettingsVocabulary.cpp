@@ -32,7 +32,9 @@ SettingsKey<EditorFont> editorFont() { return vocabularyLookKey("editorFont", Ed
 SettingsKey<HeadingFontChoice> editorHeadingFont() {
   return vocabularyLookKey("editorHeadingFont", HeadingFontChoice::legacy);
 }
-SettingsKey<CodeFontChoice> editorCodeFont() { return vocabularyLookKey("editorCodeFont", CodeFontChoice::legacy); }
+SettingsKey<QString> editorCodeFont() {
+  return vocabularyLookKey("editorCodeFont", typography::rawValue(CodeFontChoice::legacy));
+}
 SettingsKey<double> editorFontSize() { return vocabularyLookKey("editorFontSize", 16.0); }
 SettingsKey<LineWidth> editorLineWidth() { return vocabularyLookKey("editorLineWidth", LineWidth::medium); }
 SettingsKey<LineSpacing> editorLineSpacing() { return vocabularyLookKey("editorLineSpacing", LineSpacing::standard); }

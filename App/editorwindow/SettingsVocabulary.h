@@ -31,8 +31,6 @@ struct DefaultsCodec<EditorFont> : TypographyDefaultsCodec<EditorFont> {};
 template <>
 struct DefaultsCodec<HeadingFontChoice> : TypographyDefaultsCodec<HeadingFontChoice> {};
 template <>
-struct DefaultsCodec<CodeFontChoice> : TypographyDefaultsCodec<CodeFontChoice> {};
-template <>
 struct DefaultsCodec<LineWidth> : TypographyDefaultsCodec<LineWidth> {};
 template <>
 struct DefaultsCodec<LineSpacing> : TypographyDefaultsCodec<LineSpacing> {};
@@ -81,7 +79,8 @@ namespace settingskeys {
 SettingsKey<QString> editorTheme();
 SettingsKey<EditorFont> editorFont();
 SettingsKey<HeadingFontChoice> editorHeadingFont();
-SettingsKey<CodeFontChoice> editorCodeFont();
+// A case name of CodeFontChoice, or a font family's name.
+SettingsKey<QString> editorCodeFont();
 SettingsKey<double> editorFontSize();  // readers clamp it to 11...32
 SettingsKey<LineWidth> editorLineWidth();
 SettingsKey<LineSpacing> editorLineSpacing();

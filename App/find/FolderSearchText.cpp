@@ -11,8 +11,13 @@ namespace nv {
 
 QString folderSearchSummary(const WorkspaceSearch::Result& result, bool isSearching) {
   if (isSearching && result.files.isEmpty()) return QCoreApplication::translate("FolderSearch", "Searching…");
-  QString summary = QCoreApplication::translate("FolderSearch", "%1 results in %2 documents")
-                        .arg(QString::number(result.hitCount()), QString::number(result.files.size()));
+  // Each count takes its own plural form; the sentence around them is one text.
+  const QString hits = QCoreApplication::translate("FolderSearch", "%n result(s)", nullptr, int(result.hitCount()));
+  const QString documents =
+      QCoreApplication::translate("FolderSearch", "%n document(s)", nullptr, int(result.files.size()));
+  QString summary =
+      QCoreApplication::translate("FolderSearch", "%1 in %2", "the results, then the documents they are in")
+          .arg(hits, documents);
   if (result.isTruncated) summary += QStringLiteral(" +");
   return summary;
 }

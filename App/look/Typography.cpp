@@ -46,6 +46,7 @@ TypographySettings TypographySettings::fromLookValues(const LookValues& values) 
   settings.body = fromStored<EditorFont>(stored(0));
   settings.heading = fromStored<HeadingFontChoice>(stored(1));
   settings.code = fromStored<CodeFontChoice>(stored(2));
+  settings.codeFamily = typography::codeFamily(stored(2));
   const auto size = stored(3);
   settings.fontSize = clampFontSize(size ? platform::parseDouble(*size).value_or(16) : 16);
   settings.width = fromStored<LineWidth>(stored(4));
@@ -108,6 +109,7 @@ std::optional<QString> TypographySettings::codeFontName(const ThemeFile& theme,
     font.setPointSizeF(fontSize);
     return font.family();
   };
+  if (!codeFamily.isEmpty()) return named(codeFamily);
   switch (code) {
     case CodeFontChoice::legacy:
       return std::nullopt;

@@ -39,6 +39,9 @@ struct TypographySettings {
   EditorFont body = EditorFont::system;
   HeadingFontChoice heading = HeadingFontChoice::legacy;
   CodeFontChoice code = CodeFontChoice::legacy;
+  // A font family chosen for code by its name; when not empty it stands in
+  // for `code`.
+  QString codeFamily;
   double fontSize = 16;  // points
   LineWidth width = LineWidth::medium;
   LineSpacing lineSpacing = LineSpacing::standard;

@@ -83,6 +83,11 @@ Choice fromStored(const std::optional<QString>& raw) {
   return fromRawValue<Choice>(*raw).value_or(Names<Choice>::fallback);
 }
 
+QString codeFamily(const std::optional<QString>& raw) {
+  if (!raw || raw->isEmpty() || fromRawValue<CodeFontChoice>(*raw)) return {};
+  return *raw;
+}
+
 #define NV_TYPOGRAPHY_CHOICE(Choice)                                \
   template const QList<Choice>& allCases<Choice>();                 \
   template QString rawValue<Choice>(Choice);                        \

@@ -2,7 +2,8 @@
 #pragma once
 // The seven typography choices the user makes in the appearance settings.
 // Each case is stored as its own name ("sfMono", "oneEm"); a stored text that
-// names no case exactly (letter case included) reads as the choice's fallback.
+// names no case exactly (letter case included) reads as the choice's fallback,
+// except for the code font, where such a text names a font family.
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -32,6 +33,10 @@ std::optional<Choice> fromRawValue(QStringView raw);
 // The case named `raw`, else the choice's fallback (also for no text).
 template <class Choice>
 Choice fromStored(const std::optional<QString>& raw);
+
+// The font family a stored code font text names: the text itself when it is
+// not empty and names no case of CodeFontChoice; else none (empty).
+QString codeFamily(const std::optional<QString>& raw);
 
 }  // namespace typography
 

@@ -69,9 +69,9 @@ std::optional<QString> tableFault(const QList<NumberedLine>& lines) {
       columns = cells.size();
     } else if (cells.size() != columns) {
       return QCoreApplication::translate("PluginFenceRenderer",
-                                         "Line %1: %2 tab-separated cells where the first line has %3.")
+                                         "Line %1: %n tab-separated cell(s) where the first line has %2.", nullptr,
+                                         int(cells.size()))
           .arg(line.number)
-          .arg(cells.size())
           .arg(columns);
     }
   }

@@ -37,8 +37,9 @@ QString pluginNetworkRequestText(const PluginNetworkAccess::Approval& approval) 
   if (!approval.body) {
     body = QCoreApplication::translate("PluginNetworkApproval", "No request body");
   } else {
-    body =
-        QCoreApplication::translate("PluginNetworkApproval", "Request Body (%1 bytes)").arg(approval.bodyBytes) + u'\n';
+    body = QCoreApplication::translate("PluginNetworkApproval", "Request Body (%n byte(s))", nullptr,
+                                       int(approval.bodyBytes)) +
+           u'\n';
     if (approval.escapedBodyControls)
       body += QCoreApplication::translate("PluginNetworkApproval", "Control characters are shown as Unicode escapes.") +
               u'\n';

@@ -157,16 +157,16 @@ void addWritesRow(QVBoxLayout& stack, const WritesReview& review, const WritesCo
   auto* columns = new QHBoxLayout(images);
   columns->setContentsMargins(0, 0, 0, 0);
   columns->setSpacing(writesColumnSpacing);
-  const QString before =
-      review.beforeBytes
-          ? QCoreApplication::translate("PluginWorkspaceWritesView", "Existing file: %1 bytes").arg(*review.beforeBytes)
-          : QCoreApplication::translate("PluginWorkspaceWritesView", "New file");
+  const QString before = review.beforeBytes
+                             ? QCoreApplication::translate("PluginWorkspaceWritesView", "Existing file: %n byte(s)",
+                                                           nullptr, int(*review.beforeBytes))
+                             : QCoreApplication::translate("PluginWorkspaceWritesView", "New file");
   columns->addWidget(writesImageColumn(before, review.beforeImageSize, review.beforeThumbnail, colors, images), 1,
                      Qt::AlignTop);
   columns->addWidget(
-      writesImageColumn(
-          QCoreApplication::translate("PluginWorkspaceWritesView", "Proposed file: %1 bytes").arg(review.afterBytes),
-          review.afterImageSize, review.afterThumbnail, colors, images),
+      writesImageColumn(QCoreApplication::translate("PluginWorkspaceWritesView", "Proposed file: %n byte(s)", nullptr,
+                                                    int(review.afterBytes)),
+                        review.afterImageSize, review.afterThumbnail, colors, images),
       1, Qt::AlignTop);
   stack.addWidget(images);
 }

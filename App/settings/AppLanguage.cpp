@@ -25,6 +25,12 @@ std::optional<AppLanguage>& firstRead() {
   return language;
 }
 
+// Qt's stock texts that our catalogues translate as well, in Qt's own
+// contexts, mending Qt's catalogues: its Japanese one misspells the Backspace
+// key's name in shortcut texts ("Meta+Ctrl+Backspae"). Ours are installed after
+// Qt's, so they answer first.
+[[maybe_unused]] constexpr const char* mendedQtTexts[] = {QT_TRANSLATE_NOOP("QShortcut", "Backspace")};
+
 // Qt's own translation of its stock texts, once installed.
 std::unique_ptr<QTranslator>& qtTranslator() {
   static std::unique_ptr<QTranslator> translator;
@@ -161,12 +167,16 @@ void applyLaunchLanguage() {
         break;
       }
     }
-    if (language == AppLanguage::system) return;
+    if (language == AppLanguage::system) {
+      // No translation for the system's languages: English texts, with their plural forms.
+      platform::Localization::setLanguage(raw(AppLanguage::english));
+      return;
+    }
   } else {
     platform::Localization::setForcedLanguage(raw(forced));
   }
-  platform::Localization::setLanguage(raw(language));
   installQtBase(language);
+  platform::Localization::setLanguage(raw(language));
   QLocale::setDefault(localeOf(language));
 }
 

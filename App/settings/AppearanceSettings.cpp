@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "App/appearance/CurrentTheme.h"
@@ -144,6 +145,26 @@ QString appearanceChoiceLabel(ParagraphSpacingChoice choice) {
   return {};
 }
 
+// The code font's options: the two special names, every installed
+// monospaced family, and a stored choice that is neither (an older name, or
+// a family that is gone), so that the menu still shows what is stored.
+QList<SettingsMenu::Option> codeFontOptions(const QString& stored) {
+  QList<SettingsMenu::Option> options;
+  for (CodeFontChoice choice : {CodeFontChoice::legacy, CodeFontChoice::theme}) {
+    options.append({typography::rawValue(choice), appearanceChoiceLabel(choice)});
+  }
+  for (const QString& family : platform::fontfamilies::monospacedFamilies()) {
+    if (!typography::fromRawValue<CodeFontChoice>(family)) options.append({family, family});
+  }
+  const bool listed =
+      std::any_of(options.cbegin(), options.cend(), [&](const SettingsMenu::Option& o) { return o.value == stored; });
+  if (!listed && !stored.isEmpty()) {
+    const auto choice = typography::fromRawValue<CodeFontChoice>(stored);
+    options.append({stored, choice ? appearanceChoiceLabel(*choice) : codeFamilyLabel(stored)});
+  }
+  return options;
+}
+
 // A menu over every case of the choice, in declaration order, that stores
 // the chosen case's name under the binding's key.
 template <class Choice>
@@ -186,7 +207,7 @@ struct AppearanceSettings::Bindings {
   std::unique_ptr<platform::DefaultsBinding<QString>> theme;
   std::unique_ptr<platform::DefaultsBinding<EditorFont>> font;
   std::unique_ptr<platform::DefaultsBinding<HeadingFontChoice>> headingFont;
-  std::unique_ptr<platform::DefaultsBinding<CodeFontChoice>> codeFont;
+  std::unique_ptr<platform::DefaultsBinding<QString>> codeFont;
   std::unique_ptr<platform::DefaultsBinding<FirstLineIndent>> firstLineIndent;
   std::unique_ptr<platform::DefaultsBinding<ParagraphSpacingChoice>> paragraphSpacing;
   std::unique_ptr<platform::DefaultsBinding<double>> fontSize;
@@ -271,7 +292,14 @@ void AppearanceSettings::build() {
   };
   addMenuRow(QCoreApplication::translate("AppearanceSettings", "Body Font"), *bindings_->font);
   addMenuRow(QCoreApplication::translate("AppearanceSettings", "Heading Font"), *bindings_->headingFont);
-  addMenuRow(QCoreApplication::translate("AppearanceSettings", "Code Font"), *bindings_->codeFont);
+  {
+    platform::DefaultsBinding<QString>& code = *bindings_->codeFont;
+    const QString label = QCoreApplication::translate("AppearanceSettings", "Code Font");
+    codeMenu_ = new SettingsMenu(codeFontOptions(code.value()), code.binding());
+    codeMenu_->setAccessibleName(label);
+    menus_.append(codeMenu_);
+    text->addRow(new SettingsRow(label, codeMenu_));
+  }
 
   platform::UserDefaults& appearance = *sources_.appearance;
   platform::DefaultsBinding<double>& size = *bindings_->fontSize;
@@ -318,6 +346,7 @@ void AppearanceSettings::fixScrollHeight() {
 void AppearanceSettings::restoreDefaults() { removeTypographyKeys(*sources_.appearance, *sources_.standard); }
 
 void AppearanceSettings::refresh() {
+  codeMenu_->setOptions(codeFontOptions(bindings_->codeFont->value()));
   for (SettingsMenu* menu : std::as_const(menus_)) menu->refresh();
   slider_->refresh();
   sizeLabel_->setText(sizeText(shownFontSize(*sources_.appearance)));

@@ -91,6 +91,7 @@ class AppearanceSettings : public QWidget {
   QScrollArea* scroll_ = nullptr;
   ThemeGrid* grid_ = nullptr;
   QList<SettingsMenu*> menus_;
+  SettingsMenu* codeMenu_ = nullptr;
   SettingsSlider* slider_ = nullptr;
   QLabel* sizeLabel_ = nullptr;
   SettingsButton* restore_ = nullptr;

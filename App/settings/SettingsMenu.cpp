@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "App/chrome/BarColor.h"
@@ -69,6 +70,15 @@ QString SettingsMenu::title() const {
     if (option.value == selected) return option.title;
   }
   return {};
+}
+
+void SettingsMenu::setOptions(QList<Option> options) {
+  if (options.size() == options_.size() &&
+      std::equal(options.cbegin(), options.cend(), options_.cbegin(),
+                 [](const Option& a, const Option& b) { return a.value == b.value && a.title == b.title; }))
+    return;
+  options_ = std::move(options);
+  refresh();
 }
 
 void SettingsMenu::popUp() {

@@ -29,6 +29,9 @@ class SettingsMenu : public SettingsButton {
   SettingsMenu(QList<Option> options, Binding<QString> selection, QWidget* parent = nullptr);
 
   const QList<Option>& options() const { return options_; }
+  // Takes another list of options (a menu whose options follow the machine
+  // or the stored value); a menu that is open keeps the ones it showed.
+  void setOptions(QList<Option> options);
   // The title of the first option equal to the selection; empty when none is.
   QString title() const;
   MenuAnchor::Box& anchorBox() { return anchor_; }

@@ -78,6 +78,15 @@ std::optional<QString> rounded() {
   return std::nullopt;
 }
 
+QStringList monospacedFamilies() {
+  QStringList families;
+  for (const QString& family : QFontDatabase::families()) {
+    if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) families.append(family);
+  }
+  families.sort(Qt::CaseInsensitive);
+  return families;
+}
+
 bool hasFamily(QStringView name) {
   // Asked while styling every key: the font database's list of families is
   // made afresh on each request, so a copy is kept until the database changes.

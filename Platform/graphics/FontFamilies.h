@@ -4,6 +4,7 @@
 // family that serves a generic design (serif, monospace), when one of the
 // families configured for it is installed, and exact family lookup.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 
@@ -19,6 +20,9 @@ std::optional<QString> generic(Generic design);
 // The first installed family, in sorted order, whose name holds the word
 // "Rounded" or ends in " Round"; fontconfig has no rounded design.
 std::optional<QString> rounded();
+// The installed families whose faces are fixed-pitch, sorted without regard to
+// letter case: the fonts to offer for code.
+QStringList monospacedFamilies();
 // True when a family of exactly this name (letter case included) is installed.
 bool hasFamily(QStringView name);
 

@@ -190,6 +190,74 @@ class UnbreakableRuns {
   qsizetype space_ = -1;  // the first whitespace at or after the last `from`
 };
 
+// Markup drawn at a marker's size (hidden, or a closing backtick that only
+// holds room) belongs to the text beside it: a line never ends just before
+// such a run when the text after the run may not start a line ("コード`、"
+// would otherwise put "、" first on the next line).
+class MarkerRuns {
+ public:
+  explicit MarkerRuns(qsizetype length) : marker_(size_t(length), false) {}
+
+  static bool isMarker(const QTextCharFormat& format) {
+    const qreal points = format.font().pointSizeF();
+    return points > 0 && points < 1;
+  }
+  void add(qsizetype from, qsizetype length) {
+    std::fill_n(marker_.begin() + from, length, true);
+    any_ = any_ || length > 0;
+  }
+
+  // Where the line from `start` should end instead of `end`: the last place
+  // before `end` where the text around it may break, or `end` itself when
+  // breaking there is fine or no earlier place is.
+  qsizetype betterEnd(QStringView text, qsizetype start, qsizetype end) {
+    if (!any_ || end >= text.size() || !marker_[size_t(end)] || mayBreakAt(text, start, end)) return end;
+    if (!opportunities_) opportunities_ = textutil::lineBreakOpportunities(text);
+    for (auto at = std::lower_bound(opportunities_->cbegin(), opportunities_->cend(), end);
+         at != opportunities_->cbegin();) {
+      const qsizetype earlier = *--at;
+      if (earlier <= start) break;
+      if (earlier < end && mayBreakAt(text, start, earlier)) return openingRunStart(text, start, earlier);
+    }
+    return end;
+  }
+
+ private:
+  // Whether the text may break at `at` with the markers around it left out.
+  bool mayBreakAt(QStringView text, qsizetype start, qsizetype at) const {
+    qsizetype after = at;
+    while (after < text.size() && marker_[size_t(after)]) ++after;
+    qsizetype before = at;
+    while (before > start && marker_[size_t(before - 1)]) --before;
+    if (after >= text.size() || before <= start) return true;
+    const QString pair = characterBefore(text, before) + characterAt(text, after);
+    const QList<qsizetype> breaks = textutil::lineBreakOpportunities(pair);
+    return breaks.contains(characterBefore(text, before).size());
+  }
+  // A run of markup after a space or a punctuation mark opens what follows
+  // it: a break just after it moves before it.
+  qsizetype openingRunStart(QStringView text, qsizetype start, qsizetype at) const {
+    qsizetype from = at;
+    while (from > start && marker_[size_t(from - 1)]) --from;
+    if (from == at || from <= start) return at;
+    const QChar before = text[from - 1];
+    return before.isSpace() || before.isPunct() ? from : at;
+  }
+  static QString characterBefore(QStringView text, qsizetype at) {
+    const qsizetype from = at >= 2 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate() ? at - 2 : at - 1;
+    return text.sliced(from, at - from).toString();
+  }
+  static QString characterAt(QStringView text, qsizetype at) {
+    const qsizetype length =
+        at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate() ? 2 : 1;
+    return text.sliced(at, length).toString();
+  }
+
+  std::vector<bool> marker_;
+  bool any_ = false;
+  std::optional<QList<qsizetype>> opportunities_;
+};
+
 // The contents on a QTextLayout broken into lines at x; the attachments found on the way go to `attachments`.
 std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, const ParagraphParts& parts,
                                          const TypesetOptions& o, std::vector<TypesetAttachment>& attachments) {
@@ -214,8 +282,10 @@ std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, cons
     }
     return format;
   };
+  MarkerRuns markers(parts.contents);
   paragraph.enumerateAttributes(Range(0, parts.contents), {}, [&](const AttributeDict& a, Range r, bool&) {
     const QTextCharFormat format = formatOf(a);
+    if (MarkerRuns::isMarker(format)) markers.add(r.location, r.length);
     const auto attachment = a.get<TextAttachmentRef>(AttrKey::attachment);
     qsizetype from = r.location;
     if (attachment && *attachment) {
@@ -272,6 +342,11 @@ std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, cons
       if (line.textStart() + line.textLength() >= candidate) line.setLineWidth(right - left);
     } else {
       line.setLineWidth(right - left);
+    }
+    if (parts.style.lineBreakMode == LineBreakMode::wordWrap) {
+      const qsizetype end = line.textStart() + line.textLength();
+      const qsizetype better = markers.betterEnd(QStringView(shaped), line.textStart(), end);
+      if (better != end) line.setNumColumns(int(better - line.textStart()), right - left);
     }
     line.setPosition(QPointF(left, 0));
     start = line.textStart() + line.textLength();

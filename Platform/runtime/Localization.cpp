@@ -20,6 +20,19 @@ std::unique_ptr<QTranslator>& installed() {
   return translator;
 }
 
+// English's own plural forms ("1 result", "2 results") for the texts that
+// count, installed once under every language: a translation installed later
+// answers first, and English answers whatever it leaves.
+void installEnglishPlurals() {
+  static std::unique_ptr<QTranslator> plurals;
+  if (plurals) return;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral(":/i18n/norvel_en.qm")) ||
+      !QCoreApplication::installTranslator(translator.get()))
+    return;
+  plurals = std::move(translator);
+}
+
 // The translation file of a language code, or none.
 QString translationFor(const QString& code) {
   if (code.startsWith(u"ja")) return QStringLiteral(":/i18n/norvel_ja.qm");
@@ -33,6 +46,7 @@ QString translationFor(const QString& code) {
 }  // namespace
 
 bool setLanguage(const QString& code) {
+  installEnglishPlurals();
   if (auto& current = installed()) {
     QCoreApplication::removeTranslator(current.get());
     current.reset();

@@ -11,7 +11,9 @@ namespace nv::platform::Localization {
 
 // Installs the translations for `code` ("ja", "ja-JP", "zh-Hans", "zh_CN",
 // "zh"…), or removes them for English and for a language without any.
-// Answers whether a translation is installed now.
+// English's plural forms of counted texts are installed at the first call and
+// stay, so the English fallback reads "1 result" as well. Answers whether a
+// translation other than English is installed now.
 bool setLanguage(const QString& code);
 
 // The interface languages, most preferred first: the language the user

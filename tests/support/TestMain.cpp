@@ -13,6 +13,8 @@
 #include <QThreadPool>
 #include <utility>
 
+#include "Platform/runtime/Localization.h"
+
 #ifdef NORVEL_TESTS_LOAD_WEB_PAGES
 #include "Platform/web/OffscreenWeb.h"
 #endif
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
         "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
     QFontDatabase::addApplicationFont(QString::fromLatin1(path));
   }
+  // English texts with their plural forms, as the application shows them.
+  nv::platform::Localization::setLanguage(QStringLiteral("en"));
   ::testing::InitGoogleMock(&argc, argv);
   const int result = RUN_ALL_TESTS();
   // Background work (a highlighter still loading, say) ends while the

@@ -23,6 +23,7 @@
 #include "Editor/documents/ThemeFile.h"
 #include "Platform/files/UserDefaults.h"
 #include "Platform/runtime/EffectiveAppearance.h"
+#include "Platform/runtime/Localization.h"
 #include "Platform/text/AttrKey.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WorkspaceSessionSandbox.h"
@@ -63,6 +64,30 @@ TEST(FolderSearchTextTest, SummaryTexts) {
   EXPECT_EQ(folderSearchSummary(result, true), QStringLiteral("2468 results in 2 documents"));
   result.isTruncated = true;
   EXPECT_EQ(folderSearchSummary(result, false), QStringLiteral("2468 results in 2 documents +"));
+}
+
+TEST(FolderSearchTextTest, EachCountTakesItsPluralForm) {
+  const WorkspaceFile note(QStringLiteral("/w/a.md"), QStringLiteral("a.md"));
+  WorkspaceSearch::FileResult one{note, {{0, QStringLiteral("x"), platform::Range(0, 1)}}};
+  WorkspaceSearch::FileResult two = one;
+  two.hits.append(one.hits.first());
+  struct Case {
+    const char* language;
+    QList<WorkspaceSearch::FileResult> files;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"en", {one}, "1 result in 1 document"},          {"en", {two}, "2 results in 1 document"},
+      {"en", {one, one}, "2 results in 2 documents"},   {"ja", {two}, "1 件の書類に 2 件の結果"},
+      {"zh-Hans", {one, two}, "2 个文稿中有 3 个结果"},
+  };
+  for (const Case& c : cases) {
+    platform::Localization::setLanguage(QString::fromLatin1(c.language));
+    WorkspaceSearch::Result result;
+    result.files = c.files;
+    EXPECT_EQ(folderSearchSummary(result, false), QString::fromUtf8(c.expected)) << c.language;
+  }
+  platform::Localization::setLanguage(QStringLiteral("en"));
 }
 
 TEST(FolderSearchTextTest, SnippetMarksTheMatchInWholeCharacters) {

@@ -68,6 +68,8 @@ TEST(Typography, ReadsStoredValuesWithTheirFallbacksAndTheSizeRule) {
       {"width in the wrong case", "editorLineWidth", "Wide", TypographySettings()},
       {"width window", "editorLineWidth", "window", with([](auto& s) { s.width = LineWidth::window; })},
       {"code font sfMono", "editorCodeFont", "sfMono", with([](auto& s) { s.code = CodeFontChoice::sfMono; })},
+      {"code font family", "editorCodeFont", "Fira Code", with([](auto& s) { s.codeFamily = "Fira Code"; })},
+      {"code font empty", "editorCodeFont", "", TypographySettings()},
       {"heading font as a number", "editorHeadingFont", 3, TypographySettings()},
       {"indent twoEm", "editorFirstLineIndent", "twoEm",
        with([](auto& s) { s.firstLineIndent = FirstLineIndent::twoEm; })},
@@ -149,6 +151,10 @@ TEST(Typography, CodeFontNamesFallBackToTheThemesHighlighterFont) {
   EXPECT_EQ(settings.codeFontName(theme, withMenlo), "Menlo");
   settings.code = CodeFontChoice::monaco;
   EXPECT_EQ(settings.codeFontName(theme, withMenlo), themeFamily);
+  // A family chosen by name, installed or gone.
+  settings.codeFamily = QStringLiteral("Menlo");
+  EXPECT_EQ(settings.codeFontName(theme, withMenlo), "Menlo");
+  EXPECT_EQ(settings.codeFontName(theme, bareMachine()), themeFamily);
   codeHighlighter(theme)->highlightExactly("x", std::nullopt);  // let its background loading finish
 }
 

@@ -98,6 +98,7 @@ TEST(PluginFenceRendererTest, AFaultNamesTheLineAndWhatItShouldHold) {
        "Line 2: expected a number not below zero after the tab, not \u201Cmany\u201D."},
       {"A\t-1", FenceTestKind::barChart, "Line 1: expected a number not below zero after the tab, not \u201C-1\u201D."},
       {"a\tb\tc\n\n\n1\t2", FenceTestKind::table, "Line 4: 2 tab-separated cells where the first line has 3."},
+      {"a\tb\tc\nx", FenceTestKind::table, "Line 2: 1 tab-separated cell where the first line has 3."},
       {fenceTableLine(9), FenceTestKind::table, "Line 1: 9 tab-separated columns where a table has at most 8."},
       {"a\tb\nc\t" + QString(81, u'x'), FenceTestKind::table, "Line 2: a cell is longer than 80 bytes."},
       {fenceRepeated("x", 17), FenceTestKind::text, "Line 17: a block shows at most 16 lines."},

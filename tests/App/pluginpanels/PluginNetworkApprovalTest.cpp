@@ -64,6 +64,8 @@ TEST(PluginNetworkApprovalTest, TheRequestTextShowsEverySectionWhole) {
       {"escaped body", requestApproval({}, QStringLiteral("a\\u{000D}b"), 3, true),
        url + QStringLiteral("Request Headers\n\nRequest Body (3 bytes)\nControl characters are shown as Unicode "
                             "escapes.\na\\u{000D}b")},
+      {"one byte", requestApproval({}, QStringLiteral("x"), 1),
+       url + QStringLiteral("Request Headers\n\nRequest Body (1 byte)\nx")},
       {"long body", requestApproval({}, longBody, 100000),
        url + QStringLiteral("Request Headers\n\nRequest Body (100000 bytes)\n") + longBody},
   };

@@ -79,11 +79,13 @@ TEST(AppLanguageTest, AChoiceStoresOneCodeAndTheSystemRemovesTheKey) {
 }
 
 // What a launch of the probe shows: the translated "System", the most
-// preferred language and a stock Cancel button.
+// preferred language, a stock Cancel button, a shortcut's name and a count.
 struct LaunchLanguage {
   QString system;
   QString preferred;
   QString cancel;
+  QString shortcut;
+  QString count;
 };
 
 class LaunchLanguageTest : public ::testing::Test {
@@ -115,7 +117,7 @@ class LaunchLanguageTest : public ::testing::Test {
     EXPECT_TRUE(probe.waitForFinished(20000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
-    return {lines.value(0), lines.value(1), lines.value(2)};
+    return {lines.value(0), lines.value(1), lines.value(2), lines.value(3), lines.value(4)};
   }
 
   static bool qtHasJapanese() {
@@ -131,6 +133,9 @@ TEST_F(LaunchLanguageTest, AStoredLanguageIsTheOneTheLaunchShowsAndPrefers) {
   const LaunchLanguage japanese = launch();
   EXPECT_EQ(japanese.system, QStringLiteral("システム"));
   EXPECT_EQ(japanese.preferred, QStringLiteral("ja"));
+  // Qt's Japanese catalogue misspells the key; ours answers first.
+  EXPECT_EQ(japanese.shortcut, QStringLiteral("Meta+Ctrl+Backspace"));
+  EXPECT_EQ(japanese.count, QStringLiteral("1 件の結果"));
   if (qtHasJapanese()) {
     EXPECT_EQ(japanese.cancel, QStringLiteral("キャンセル"));
   } else {
@@ -143,6 +148,7 @@ TEST_F(LaunchLanguageTest, AStoredLanguageIsTheOneTheLaunchShowsAndPrefers) {
     EXPECT_EQ(system.system, QStringLiteral("System"));
     EXPECT_NE(system.preferred, QStringLiteral("fr"));
     EXPECT_EQ(system.cancel, QStringLiteral("Cancel"));
+    EXPECT_EQ(system.count, QStringLiteral("1 result")) << "English's own plural forms";
   }
 }
 

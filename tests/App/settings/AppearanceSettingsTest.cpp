@@ -125,9 +125,12 @@ TEST_F(AppearanceSettingsTest, TheSliderWritesWholeSizesUnclampedAndFollowsOther
 }
 
 TEST_F(AppearanceSettingsTest, EveryMenuListsItsCasesInOrderAndStoresTheCaseName) {
-  const auto installed = [](const QString& family) {
-    return platform::fontfamilies::hasFamily(family) ? family : family + QStringLiteral(" (not installed)");
-  };
+  // The code fonts: the special names, then the installed monospaced families.
+  QList<std::pair<QString, QString>> codeFonts = {{"legacy", "Default"}, {"theme", "Theme"}};
+  const QStringList monospaced = platform::fontfamilies::monospacedFamilies();
+  EXPECT_TRUE(monospaced.contains(QStringLiteral("DejaVu Sans Mono"))) << monospaced.join(u',').toStdString();
+  EXPECT_FALSE(monospaced.contains(QStringLiteral("DejaVu Sans"))) << "a proportional family";
+  for (const QString& family : monospaced) codeFonts.append({family, family});
   const QList<QList<std::pair<QString, QString>>> expected = {
       {{"system", "Default"}, {"serif", "Serif"}, {"monospaced", "Monospaced"}, {"rounded", "Rounded"}},
       {{"legacy", "Default"},
@@ -136,11 +139,7 @@ TEST_F(AppearanceSettingsTest, EveryMenuListsItsCasesInOrderAndStoresTheCaseName
        {"serif", "Serif"},
        {"monospaced", "Monospaced"},
        {"rounded", "Rounded"}},
-      {{"legacy", "Default"},
-       {"theme", "Theme"},
-       {"sfMono", installed("SF Mono")},
-       {"menlo", installed("Menlo")},
-       {"monaco", installed("Monaco")}},
+      codeFonts,
       {{"narrow", "Narrow"}, {"medium", "Medium"}, {"wide", "Wide"}, {"window", "Fit Window"}},
       {{"compact", "Compact"}, {"standard", "Standard"}, {"relaxed", "Relaxed"}},
       {{"none", "None"}, {"oneEm", "1 em"}, {"twoEm", "2 em"}},
@@ -179,6 +178,33 @@ TEST_F(AppearanceSettingsTest, EveryMenuListsItsCasesInOrderAndStoresTheCaseName
   appearance->set(QStringLiteral("Wide"), QStringLiteral("editorLineWidth"));
   EXPECT_EQ(shown->menus().at(3)->title(), QStringLiteral("Medium"));
   EXPECT_EQ(appearance->object(QStringLiteral("editorLineWidth")), QVariant(QStringLiteral("Wide")));
+}
+
+TEST_F(AppearanceSettingsTest, AStoredCodeFontThatIsNotOfferedIsShownAndKept) {
+  const auto shown = page();
+  SettingsMenu* code = shown->menus().at(2);
+  const qsizetype offered = code->options().size();
+  const struct {
+    const char* stored;
+    const char* title;
+  } cases[] = {
+      {"menlo", "Menlo (not installed)"},
+      {"sfMono", "SF Mono (not installed)"},
+      {"Iosevka Term", "Iosevka Term (not installed)"},
+      {"DejaVu Sans", "DejaVu Sans"},  // installed, not monospaced
+  };
+  for (const auto& c : cases) {
+    appearance->set(QString::fromLatin1(c.stored), QStringLiteral("editorCodeFont"));
+    EXPECT_EQ(code->title(), QString::fromLatin1(c.title)) << c.stored;
+    ASSERT_EQ(code->options().size(), offered + 1) << c.stored;
+    EXPECT_EQ(code->options().last().value, QString::fromLatin1(c.stored));
+  }
+  // An offered family adds nothing; nor does the default once chosen again.
+  for (const char* stored : {"DejaVu Sans Mono", "legacy"}) {
+    appearance->set(QString::fromLatin1(stored), QStringLiteral("editorCodeFont"));
+    EXPECT_EQ(code->options().size(), offered) << stored;
+  }
+  EXPECT_EQ(code->title(), QStringLiteral("Default"));
 }
 
 TEST_F(AppearanceSettingsTest, RestoringTheDefaultsKeepsTheThemeAndEmptiesTheTypographyKeys) {

@@ -275,3 +275,34 @@ TEST(ParagraphTypesetter, LongRunsWithoutABreakWrapWhereTheWordWrapWould) {
     EXPECT_EQ(starts, expected) << text.left(30).toStdString();
   }
 }
+
+TEST(ParagraphTypesetter, HiddenMarkupKeepsAClosingMarkWithTheTextBeforeIt) {
+  // Hidden emphasis markers, and backticks at a marker's size that only hold
+  // the code's padding: "、" and "。" after them never start a line.
+  const QString source = QStringLiteral(
+      "いつもどおり入力してください。**太字**、*斜体*、`コード`、リスト、表などは仕上がりの見た目で表示されます。");
+  AttributedString text(source, body());
+  QFont tiny = sans(16);
+  tiny.setPointSizeF(0.1);
+  for (qsizetype i = 0; i < source.size(); ++i) {
+    if (source[i] == u'*') text.addAttribute(AttrKey::zeroAdvance, true, Range(i, 1));
+    if (source[i] == u'`') {
+      text.addAttribute(AttrKey::font, QVariant::fromValue(tiny), Range(i, 1));
+      text.addAttribute(AttrKey::kern, 4.0, Range(i, 1));
+    }
+  }
+  const auto isMarkup = [&](qsizetype i) { return source[i] == u'*' || source[i] == u'`'; };
+  int brokenNearMarkup = 0;
+  for (int width = 60; width <= 420; ++width) {
+    const auto p = set(text, wrappedAt(width));
+    for (size_t i = 1; i < p->lines.size(); ++i) {
+      qsizetype at = p->lines[i].characterRange.location;
+      if (isMarkup(at)) ++brokenNearMarkup;
+      while (at < source.size() && isMarkup(at)) ++at;
+      ASSERT_LT(at, source.size());
+      EXPECT_NE(source[at], u'、') << "width " << width << ", line " << i;
+      EXPECT_NE(source[at], u'。') << "width " << width << ", line " << i;
+    }
+  }
+  EXPECT_GT(brokenNearMarkup, 0) << "no line started at markup: the widths never reached it";
+}

@@ -202,7 +202,7 @@ TEST_F(NorvelApplicationWindowTest, AFolderSearchHitOpensItsNoteScrolledToThatMa
     return hit.isValid() && list.viewport()->rect().contains(hit.center());
   }));
   // The list counts the lines that hold the text; the find bar below counts every match.
-  EXPECT_EQ(content->searchResults()->summary(), QStringLiteral("2 results in 1 documents"));
+  EXPECT_EQ(content->searchResults()->summary(), QStringLiteral("2 results in 1 document"));
   input.click(*list.viewport(), QPoint(hit.left() + 40, hit.center().y()));
 
   ASSERT_TRUE(testwait::until([&] {

@@ -8,8 +8,9 @@
 //   "second": its pid, arguments, working folder and whether the first
 //   process still existed when it began.
 // - "language": installs the launch language as the application does and
-//   prints the translated "System", the most preferred language and the
-//   Cancel button of a stock message box, one per line.
+//   prints the translated "System", the most preferred language, the
+//   Cancel button of a stock message box, the name of a shortcut and a
+//   counted text, one per line.
 #include <signal.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -62,8 +64,10 @@ int languageProbe(int argc, char** argv) {
   QMessageBox box;
   box.setStandardButtons(QMessageBox::Cancel);
   const QStringList preferred = nv::platform::Localization::preferredLanguages();
-  const QStringList lines{nv::applanguage::menuTitle(nv::AppLanguage::system), preferred.value(0),
-                          box.button(QMessageBox::Cancel)->text()};
+  const QStringList lines{
+      nv::applanguage::menuTitle(nv::AppLanguage::system), preferred.value(0), box.button(QMessageBox::Cancel)->text(),
+      QKeySequence(Qt::MetaModifier | Qt::ControlModifier | Qt::Key_Backspace).toString(QKeySequence::NativeText),
+      QCoreApplication::translate("FolderSearch", "%n result(s)", nullptr, 1)};
   std::printf("%s\n", qPrintable(lines.join(u'\n')));
   return 0;
 }
