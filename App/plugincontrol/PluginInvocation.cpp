@@ -154,6 +154,7 @@ void PluginInvocation::cancelRequested() {
       break;
     case Phase::running:
       stop(QString(plugincode::cancelled));
+      cancelSentAt_ = now();
       break;
     case Phase::idle:
     case Phase::stopping:

@@ -60,6 +60,10 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   // Seconds of uptime since the start (no handshake yet) or the handshake.
   static constexpr double startupLimit = 2.0;
   static constexpr double runLimit = 3.0;
+  // Seconds a cancelled run's runner has to answer the cancel itself; then it
+  // is killed and the run ends "cancelled" (a regular expression or a native
+  // loop never polls the cancel token).
+  static constexpr double cancelGrace = 0.05;
   // Resident bytes; more is over the limit.
   static constexpr quint64 memoryLimit = 134217728;
   static constexpr qsizetype outputLimit = 1048576;
@@ -130,6 +134,7 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   Phase phase_ = Phase::idle;
   std::optional<PluginProcessIdentity> identity_;
   bool cancellationRequested_ = false;
+  std::optional<double> cancelSentAt_;  // uptime of the cancel sent to a running runner
   std::optional<QString> terminalError_;
   std::function<void(PluginRunOutcome)> continuation_;
   // The connection: present from open to finish, its socket closed once lost.
