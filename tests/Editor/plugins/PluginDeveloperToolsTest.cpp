@@ -466,6 +466,20 @@ TEST_F(PluginDeveloperToolsTest, BadCaseFilesStopBeforeAnythingRuns) {
   }
 }
 
+TEST_F(PluginDeveloperToolsTest, ACaseOverTheInputLimitIsRefusedBeforeItRunsSayingSo) {
+  ASSERT_EQ(run({"scaffold", "p"}).exitCode, 0);
+  std::vector<TestCase> cases = readCases("p/tests/cases.json");
+  cases[0].input.text = QString(1048577, u'a');
+  cases[0].input.selection = {0, cases[0].input.text.size()};
+  writeCases("cases.json", cases);
+  const ScriptedExecutor executor({returning(R"({"kind":"noop"})")});
+  const PluginCLIResponse response = run({"test", "p", "--cases", "cases.json"}, &executor);
+  EXPECT_EQ(executor.calls(), 1);  // case 1 only
+  EXPECT_EQ(response.exitCode, 2);
+  EXPECT_EQ(reportOf(response).diagnostics,
+            (std::vector<PluginDiagnostic>{{"input-limit", "/0", "Input exceeds 1 MiB."}}));
+}
+
 TEST_F(PluginDeveloperToolsTest, ContradictingExpectedTextIsNotRun) {
   ASSERT_EQ(run({"scaffold", "p"}).exitCode, 0);
   std::vector<TestCase> cases = readCases("p/tests/cases.json");
