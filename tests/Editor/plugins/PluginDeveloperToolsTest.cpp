@@ -480,6 +480,30 @@ TEST_F(PluginDeveloperToolsTest, ACaseOverTheInputLimitIsRefusedBeforeItRunsSayi
             (std::vector<PluginDiagnostic>{{"input-limit", "/0", "Input exceeds 1 MiB."}}));
 }
 
+TEST_F(PluginDeveloperToolsTest, AFencedBlockAnswerTheEditorWouldNotDrawFailsNamingTheRule) {
+  ASSERT_EQ(run({"scaffold", "p", "--api", "4"}).exitCode, 0);
+  const std::vector<TestCase> examples = readCases("p/examples/tests/cases.json");
+  const auto fence = std::find_if(examples.begin(), examples.end(),
+                                  [](const TestCase& c) { return c.name == QStringLiteral("fence"); });
+  ASSERT_NE(fence, examples.end());
+  writeCases("fence.json", {*fence, *fence, *fence});
+  QString twenty;
+  for (int i = 0; i < 20; ++i) twenty += QStringLiteral("line\n");
+  const ScriptedExecutor executor(
+      {returning(writeJSON(PluginResult(PluginResult::Text{twenty}).toJSON())), returning(R"({"kind":"noop"})"),
+       returning(writeJSON(fence->expectedResult.toJSON()))});
+  const PluginCLIResponse response = run({"test", "p/examples", "--cases", "fence.json"}, &executor);
+  EXPECT_EQ(response.exitCode, 2);
+  const QString prefix = QStringLiteral("The editor would not draw this answer: ");
+  EXPECT_EQ(reportOf(response).diagnostics,
+            (std::vector<PluginDiagnostic>{
+                {"invalid-result", "/0", prefix + "the text has 20 non-empty lines; the editor draws only 1 to 16."},
+                {"invalid-result", "/1", prefix + "a fenced block is drawn only from a text result."},
+            }));
+  // What it returned goes beside the report, as for a mismatch.
+  EXPECT_TRUE(response.notes.contains(R"(/1 returned: {"kind":"noop"})")) << response.notes.toStdString();
+}
+
 TEST_F(PluginDeveloperToolsTest, ContradictingExpectedTextIsNotRun) {
   ASSERT_EQ(run({"scaffold", "p"}).exitCode, 0);
   std::vector<TestCase> cases = readCases("p/tests/cases.json");
