@@ -68,6 +68,8 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   static constexpr quint64 memoryLimit = 134217728;
   static constexpr qsizetype outputLimit = 1048576;
   static constexpr std::chrono::milliseconds reapGrace{1000};
+  // UTF-16 units of a thrown text kept; the runner sends at most about 1 KiB.
+  static constexpr qsizetype thrownLimit = 2048;
 
   // The 13 codes a runner may end a run with; any other becomes "worker-crashed".
   static const std::array<QLatin1StringView, 13>& allowedWorkerCodes();
@@ -93,7 +95,10 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   // Takes the started runner, starts the watchdog and sends the handshake.
   void open(RunnerLink link);
   void handshakeDidReply(const QString& nonce, pid_t pid);
-  void executeDidReply(const std::optional<QByteArray>& data, const std::optional<QString>& error);
+  // `thrown`: what the script threw, kept with a "js-exception" code only.
+  void executeDidReply(const std::optional<QByteArray>& data, const std::optional<QString>& error,
+                       const QString& thrown = {});
+  QString thrown() const override { return thrown_; }
   void cancelRequested();
   void stop(const QString& code);
   void cancelDidReply();
@@ -136,6 +141,7 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   bool cancellationRequested_ = false;
   std::optional<double> cancelSentAt_;  // uptime of the cancel sent to a running runner
   std::optional<QString> terminalError_;
+  QString thrown_;  // written before the outcome is reported, read after it
   std::function<void(PluginRunOutcome)> continuation_;
   // The connection: present from open to finish, its socket closed once lost.
   std::optional<RunnerLink> connection_;

@@ -94,6 +94,12 @@ void runCase(const PluginPackage& package, const TestCase& testCase, const QStri
   QString runtimeCode;
   try {
     output = executor.execute(package, testCase.input, std::move(stop));
+  } catch (const PluginScriptError& error) {
+    runtimeCode = error.code();
+    // Beside the report, for the author: what the command threw, as a JSON
+    // string so that nothing of it reaches the terminal unescaped.
+    report.notes.append(casePath + QStringLiteral(" threw: ") +
+                        QString::fromUtf8(writeJSON(JSONValue::string(error.thrown()), {.escapeSlashes = false})));
   } catch (const PluginKitError& error) {
     runtimeCode = error.code();
   } catch (const CancellationError&) {
