@@ -232,7 +232,8 @@ TEST_F(PluginRunnerEndToEnd, CancellationAndTheLimitsEndRunsWithTheirCodes) {
     const EndToEndOutcome wasm = executeThroughRuntime(runtime, endlessCheck, R"({"text":"x"})");
     EXPECT_EQ(wasm.code, "timeout");
     EXPECT_GE(wasm.seconds, 1.9);
-    EXPECT_LT(wasm.seconds, 2.45);
+    // The guard answers 2.5 s after the runner admitted the run, later than this clock began.
+    EXPECT_LT(wasm.seconds, 2.5);
     std::printf("[ figure   ] %s: timeout after %.2f s\n", name, wasm.seconds);
   }
 }
