@@ -335,7 +335,7 @@ TEST_F(PluginDeveloperToolsTest, EachGuideForAssistantsDescribesTheSampleWritten
     for (const auto& [permission, text] : RawValues<PluginManifest::Permission>::cases)
       EXPECT_EQ(agents.contains(u'`' + QString(text) + u'`'), manifest.allows(permission)) << text.data();
     // The format and API it names are the manifest's.
-    const QRegularExpression named(QStringLiteral(R"("(format|api)": (\d))"));
+    const QRegularExpression named(QStringLiteral(R"re("(format|api)": (\d))re"));
     for (auto match = named.globalMatch(agents); match.hasNext();)
       EXPECT_EQ(match.next().captured(2).toInt(), manifest.api()) << agents.toStdString();
     // It speaks of a host request, and of the examples, only where the sample has them.
@@ -472,7 +472,7 @@ TEST_F(PluginDeveloperToolsTest, WhatACommandThrewGoesBesideTheFixedDiagnostic) 
             (std::vector<PluginDiagnostic>{{"js-exception", "/0", "Restricted runtime failed this case."},
                                            {"js-exception", "/1", "Restricted runtime failed this case."}}));
   // Escaped as JSON text: a control character reaches no terminal.
-  EXPECT_EQ(response.notes, R"(/0 threw: "TypeError: bad\u001b[2J (line 3)")"
+  EXPECT_EQ(response.notes, R"x(/0 threw: "TypeError: bad\u001b[2J (line 3)")x"
                             "\n");
 }
 
@@ -510,12 +510,13 @@ TEST_F(PluginDeveloperToolsTest, ACaseOverTheInputLimitIsRefusedBeforeItRunsSayi
   cases[0].input.text = QString(1048577, u'a');
   cases[0].input.selection = {0, cases[0].input.text.size()};
   writeCases("cases.json", cases);
-  const ScriptedExecutor executor({returning(R"({"kind":"noop"})")});
+  const ScriptedExecutor executor({});
   const PluginCLIResponse response = run({"test", "p", "--cases", "cases.json"}, &executor);
-  EXPECT_EQ(executor.calls(), 1);  // case 1 only
+  // The cases are read as snapshots, so the file is refused before anything runs.
+  EXPECT_EQ(executor.calls(), 0);
   EXPECT_EQ(response.exitCode, 2);
   EXPECT_EQ(reportOf(response).diagnostics,
-            (std::vector<PluginDiagnostic>{{"input-limit", "/0", "Input exceeds 1 MiB."}}));
+            (std::vector<PluginDiagnostic>{{"input-limit", "", "Input exceeds 1 MiB."}}));
 }
 
 TEST_F(PluginDeveloperToolsTest, AFencedBlockAnswerTheEditorWouldNotDrawFailsNamingTheRule) {

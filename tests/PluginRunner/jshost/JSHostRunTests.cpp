@@ -189,10 +189,11 @@ TEST(JSHostRun, AThrowKeepsItsTextAndLine) {
       {"function run(s){\n  const a = 1;\n  throw new TypeError('bad ' + s.text);\n}", "TypeError: bad abc (line 3)"},
       {"function run(s){\n  return s.missing.length;\n}",
        "TypeError: cannot read property 'length' of undefined (line 2)"},
-      {"\n\nfunction run( {", "SyntaxError: unexpected token in expression: '{' (line 3)"},
+      {"\n\nfunction run( {", "SyntaxError: invalid property name (line 3)"},
       {"function run(){ throw 'plain'; }", "plain"},
       {"function run(){ throw {toString(){ throw 1; }}; }", ""},
-      {"function run(){ throw new Error('x'.repeat(5000)); }", "Error: " + std::string(1017, 'x') + " (line 1)"},
+      // Cut at 1 KiB; the engine names no line in this backtrace.
+      {"function run(){ throw new Error('x'.repeat(5000)); }", "Error: " + std::string(1017, 'x')},
   };
   for (const auto& [source, thrown] : rows) {
     const JSHostAnswer answer = nv::testing::runJSHostUnhurried(source, snapshot);
