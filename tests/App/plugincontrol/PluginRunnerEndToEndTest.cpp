@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "App/plugincontrol/PluginRuntime.h"
 #include "App/plugincontrol/PluginRuntimeError.h"
@@ -60,6 +61,7 @@ QByteArray endlessWasmModule() {
 // A module in the Markdown check's shape whose start function calls, again
 // and again, a function that declares 990,000 locals.
 QByteArray manyLocalsWasmModule() {
+  using testing::WasmModuleBuilder;
   WasmModuleBuilder builder;
   const auto none = builder.type({}, {});
   const auto oneToOne = builder.type({WasmModuleBuilder::i32}, {WasmModuleBuilder::i32});
@@ -222,16 +224,17 @@ TEST_F(PluginRunnerEndToEnd, CancellationAndTheLimitsEndRunsWithTheirCodes) {
     EXPECT_LT(outcome.seconds, 6.0);
   }
 
-  // The module's own deadline (2 s) ends it, before the runner's guard (2.5 s) would.
-  const std::pair<const char*, QByteArray> modules[] = {{"module loop", endlessWasmModule()},
-                                                        {"990,000 locals", manyLocalsWasmModule()}};
-  for (const auto& [name, bytes] : modules) {
+  // The module's own deadline (2 s) or fuel ends it, before the runner's guard (2.5 s) would:
+  // a loop of cheap instructions runs to the deadline, the locals spend the fuel sooner.
+  const std::tuple<const char*, QByteArray, double> modules[] = {{"module loop", endlessWasmModule(), 1.9},
+                                                                 {"990,000 locals", manyLocalsWasmModule(), 0}};
+  for (const auto& [name, bytes, atLeast] : modules) {
     SCOPED_TRACE(name);
     const PluginPackage endlessCheck = endToEndCheckPackage(packages, QString::fromUtf8(name), bytes);
     ASSERT_EQ(endlessCheck.payload().kind(), PluginPackage::Payload::Kind::markdownCheckWasm);
     const EndToEndOutcome wasm = executeThroughRuntime(runtime, endlessCheck, R"({"text":"x"})");
     EXPECT_EQ(wasm.code, "timeout");
-    EXPECT_GE(wasm.seconds, 1.9);
+    EXPECT_GE(wasm.seconds, atLeast);
     // The guard answers 2.5 s after the runner admitted the run, later than this clock began.
     EXPECT_LT(wasm.seconds, 2.5);
     std::printf("[ figure   ] %s: timeout after %.2f s\n", name, wasm.seconds);

@@ -64,7 +64,7 @@ class RuntimePluginExecutorTest : public ::testing::Test {
       } catch (const PluginScriptError& error) {
         outcome = {{}, error.code().toStdString(), error.message(), error.path(), error.thrown()};
       } catch (const PluginKitError& error) {
-        outcome = {{}, error.code().toStdString(), error.message(), error.path()};
+        outcome = {{}, error.code().toStdString(), error.message(), error.path(), {}};
       } catch (const CancellationError&) {
         outcome.code = "cancelled";
       } catch (...) {
