@@ -39,6 +39,13 @@ const QString note = QStringLiteral("Tidy now\n\nSome text.\n");
 
 class PluginCommandWindowTest : public ::testing::Test {
  protected:
+  // The note of the test at hand: the input-limit test's is 1.1 MB, over
+  // the 1 MiB a plugin may take (one suite, so one X server for both).
+  QString noteText() const {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return test.starts_with("ANoteOverTheInputLimit") ? note + QStringLiteral("Some more text.\n").repeated(70000)
+                                                      : note;
+  }
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
     if (!testing::xdotool({QStringLiteral("version")})) GTEST_SKIP() << "needs xdotool";
@@ -64,7 +71,7 @@ class PluginCommandWindowTest : public ::testing::Test {
       return panel;
     });
 
-    editor = std::make_unique<testing::EditorPaneHost>(note);
+    editor = std::make_unique<testing::EditorPaneHost>(noteText());
     window = new platform::SceneWindow(QStringLiteral("document"), QSize(560, 360));
     window->setTitle(QStringLiteral("Note.md"));
     window->setContentWidget(&editor->make());
@@ -141,6 +148,30 @@ TEST_F(PluginCommandWindowTest, ClickingAnInlineCommandRunsThePluginAndShowsItsF
   QFile onDisk(editor->notePath());
   ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
   EXPECT_EQ(onDisk.readAll(), QByteArray("# Note\n"));
+  EXPECT_FALSE(PluginController::shared().runningID());
+  EXPECT_FALSE(PluginCommandGate::shared().isHeld());
+}
+
+TEST_F(PluginCommandWindowTest, ANoteOverTheInputLimitIsRefusedWithASentenceThatSaysSo) {
+  ASSERT_TRUE(testwait::until([&] { return view().string().size() == noteText().size(); }, 20000));
+  const platform::Range command(0, 4);
+  view().textStorage().addAttribute(attr::markdownInlineCommand(), QStringLiteral("org.example.tidy"), command);
+  view().textStorage().addAttribute(platform::AttrKey::link, QStringLiteral("org.example.tidy"), command);
+  const QRectF word = view().firstRectForCharacterRange(command);
+  ASSERT_FALSE(word.isEmpty());
+  testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(int(word.center().x())),
+                    QString::number(int(word.center().y())), QStringLiteral("click"), QStringLiteral("1")});
+
+  QMessageBox* box = alert();
+  ASSERT_TRUE(box);
+  const QString sentence =
+      QStringLiteral("This document exceeds the 1 MiB plugin input limit. Your document was not changed.");
+  EXPECT_EQ(PluginController::shared().status(), sentence);
+  EXPECT_TRUE(box->informativeText() == sentence || box->text() == sentence) << box->informativeText().toStdString();
+  testwait::run(200);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(NORVEL_SCREENSHOT_DIR "/") +
+                                                                   QStringLiteral("plugin-command-input-limit.png")));
+  EXPECT_EQ(view().string(), noteText());
   EXPECT_FALSE(PluginController::shared().runningID());
   EXPECT_FALSE(PluginCommandGate::shared().isHeld());
 }
