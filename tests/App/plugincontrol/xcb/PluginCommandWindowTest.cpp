@@ -98,6 +98,17 @@ class PluginCommandWindowTest : public ::testing::Test {
 
   NativeTextView& view() { return *editor->side.proxy().coordinator()->textView(); }
 
+  // Marks "Tidy" as an inline style marks it, then clicks it: it runs the plugin.
+  void clickTidy() {
+    const platform::Range command(0, 4);
+    view().textStorage().addAttribute(attr::markdownInlineCommand(), QStringLiteral("org.example.tidy"), command);
+    view().textStorage().addAttribute(platform::AttrKey::link, QStringLiteral("org.example.tidy"), command);
+    const QRectF word = view().firstRectForCharacterRange(command);
+    ASSERT_FALSE(word.isEmpty());
+    testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(int(word.center().x())),
+                      QString::number(int(word.center().y())), QStringLiteral("click"), QStringLiteral("1")});
+  }
+
   // The alert sheet shown on the window, once there is one.
   QMessageBox* alert() {
     QMessageBox* found = nullptr;
@@ -123,14 +134,7 @@ class PluginCommandWindowTest : public ::testing::Test {
 
 TEST_F(PluginCommandWindowTest, ClickingAnInlineCommandRunsThePluginAndShowsItsFailure) {
   ASSERT_TRUE(testwait::until([&] { return view().string() == note; }, 10000));
-  // What an inline style marks in the text: "Tidy" runs the plugin.
-  const platform::Range command(0, 4);
-  view().textStorage().addAttribute(attr::markdownInlineCommand(), QStringLiteral("org.example.tidy"), command);
-  view().textStorage().addAttribute(platform::AttrKey::link, QStringLiteral("org.example.tidy"), command);
-  const QRectF word = view().firstRectForCharacterRange(command);
-  ASSERT_FALSE(word.isEmpty());
-  testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(int(word.center().x())),
-                    QString::number(int(word.center().y())), QStringLiteral("click"), QStringLiteral("1")});
+  clickTidy();
 
   QMessageBox* box = alert();
   ASSERT_TRUE(box);
@@ -154,13 +158,7 @@ TEST_F(PluginCommandWindowTest, ClickingAnInlineCommandRunsThePluginAndShowsItsF
 
 TEST_F(PluginCommandWindowTest, ANoteOverTheInputLimitIsRefusedWithASentenceThatSaysSo) {
   ASSERT_TRUE(testwait::until([&] { return view().string().size() == noteText().size(); }, 20000));
-  const platform::Range command(0, 4);
-  view().textStorage().addAttribute(attr::markdownInlineCommand(), QStringLiteral("org.example.tidy"), command);
-  view().textStorage().addAttribute(platform::AttrKey::link, QStringLiteral("org.example.tidy"), command);
-  const QRectF word = view().firstRectForCharacterRange(command);
-  ASSERT_FALSE(word.isEmpty());
-  testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(int(word.center().x())),
-                    QString::number(int(word.center().y())), QStringLiteral("click"), QStringLiteral("1")});
+  clickTidy();
 
   QMessageBox* box = alert();
   ASSERT_TRUE(box);
