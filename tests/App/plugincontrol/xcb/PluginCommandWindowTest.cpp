@@ -39,12 +39,14 @@ const QString note = QStringLiteral("Tidy now\n\nSome text.\n");
 
 class PluginCommandWindowTest : public ::testing::Test {
  protected:
-  // The note of the test at hand: the input-limit test's is 1.1 MB, over
-  // the 1 MiB a plugin may take (one suite, so one X server for both).
+  // The note of the test at hand: the input-limit test's is 1.05 MB of
+  // UTF-8, over the 1 MiB a plugin may take, in few characters and lines
+  // (three bytes each) so that it is soon laid out; one suite, so one X
+  // server for both.
   QString noteText() const {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return test.starts_with("ANoteOverTheInputLimit") ? note + QStringLiteral("Some more text.\n").repeated(70000)
-                                                      : note;
+    if (!test.starts_with("ANoteOverTheInputLimit")) return note;
+    return note + (QString(60, QChar(0x20AC)) + u'\n').repeated(5800);
   }
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
@@ -105,6 +107,8 @@ class PluginCommandWindowTest : public ::testing::Test {
     view().textStorage().addAttribute(platform::AttrKey::link, QStringLiteral("org.example.tidy"), command);
     const QRectF word = view().firstRectForCharacterRange(command);
     ASSERT_FALSE(word.isEmpty());
+    // Away first: a synchronous move to where the pointer already is waits for a motion that never comes.
+    testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
     testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(int(word.center().x())),
                       QString::number(int(word.center().y())), QStringLiteral("click"), QStringLiteral("1")});
   }
