@@ -180,16 +180,18 @@ bool RunnerService::dispatch(std::uint64_t number, Link& link, const std::string
   const std::int64_t call = request->call;
   const std::shared_ptr<Inbox> inbox = inbox_;
   const auto executeReply = [inbox, number, call] {
-    return ExecuteReply([inbox, number, call](std::optional<std::string> output, std::optional<std::string> error) {
-      RunnerReply reply{call, RunnerReply::Kind::output, {}, 0, {}, {}};
-      if (error) {
-        reply.kind = RunnerReply::Kind::error;
-        reply.error = std::move(*error);
-      } else {
-        reply.output = std::move(output).value_or(std::string());
-      }
-      inbox->post(number, std::move(reply));
-    });
+    return ExecuteReply(
+        [inbox, number, call](std::optional<std::string> output, std::optional<std::string> error, std::string thrown) {
+          RunnerReply reply{call, RunnerReply::Kind::output, {}, 0, {}, {}, {}};
+          if (error) {
+            reply.kind = RunnerReply::Kind::error;
+            reply.error = std::move(*error);
+            reply.thrown = std::move(thrown);
+          } else {
+            reply.output = std::move(output).value_or(std::string());
+          }
+          inbox->post(number, std::move(reply));
+        });
   };
   const Session& session = *link.connection.session;
   const bool executes = request->method == RunnerRequest::Method::execute ||
@@ -201,7 +203,7 @@ bool RunnerService::dispatch(std::uint64_t number, Link& link, const std::string
       if (RunnerUuid::parse(request->nonce)) link.handshaken = true;
       session.handshake(
           request->nonce, HandshakeReply([inbox, number, call](std::string nonce, std::int32_t pid) {
-            inbox->post(number, RunnerReply{call, RunnerReply::Kind::handshake, std::move(nonce), pid, {}, {}});
+            inbox->post(number, RunnerReply{call, RunnerReply::Kind::handshake, std::move(nonce), pid, {}, {}, {}});
           }));
       break;
     case RunnerRequest::Method::execute:
@@ -213,7 +215,7 @@ bool RunnerService::dispatch(std::uint64_t number, Link& link, const std::string
       break;
     case RunnerRequest::Method::cancel:
       session.cancel(request->id, CancelReply([inbox, number, call] {
-                       inbox->post(number, RunnerReply{call, RunnerReply::Kind::done, {}, 0, {}, {}});
+                       inbox->post(number, RunnerReply{call, RunnerReply::Kind::done, {}, 0, {}, {}, {}});
                      }));
       break;
   }

@@ -27,7 +27,7 @@ Worker::~Worker() = default;
 
 void Worker::start(const RunnerUuid& owner, const std::string& id, Payload payload, std::string input,
                    ExecuteReply reply) {
-  const auto reject = [&](std::string_view code) { reply(std::nullopt, std::string(code)); };
+  const auto reject = [&](std::string_view code) { reply(std::nullopt, std::string(code), {}); };
   if (!RunnerUuid::parse(id)) return reject(code::invalidRequest);
   const std::size_t payloadLimit = payload.kind == Payload::Kind::javascript ? maxScriptBytes : maxModuleBytes;
   if (payload.bytes.size() > payloadLimit) return reject(code::sourceLimit);
@@ -75,7 +75,7 @@ void Worker::runExecution(Job& job) {
     reply = std::move(job.execution->reply);
     active_.reset();
   }
-  reply(std::move(outcome.output), std::move(outcome.error));
+  reply(std::move(outcome.output), std::move(outcome.error), std::move(outcome.thrown));
   for (CancelReply& each : waiting) each();
 }
 
@@ -107,7 +107,7 @@ bool Worker::abandon(std::string_view code, std::optional<Clock::time_point> ove
     waiting = std::move(active_->cancellationReplies);
     reply = std::move(active_->reply);
   }
-  reply(std::nullopt, std::string(code));
+  reply(std::nullopt, std::string(code), {});
   for (CancelReply& each : waiting) each();
   return true;
 }
@@ -122,6 +122,7 @@ Worker::Outcome Worker::runJavaScript(const std::string& script, const std::stri
     outcome = workerFailure(code::workerCrashed);
   } else if (const auto failure = jsHostErrorCode(static_cast<std::uint32_t>(result.status))) {
     outcome = workerFailure(*failure);
+    if (result.thrown) outcome.thrown.assign(result.thrown, result.thrownLength);
   } else if (!result.output && result.length != 0) {
     outcome = workerFailure(code::workerCrashed);
   } else {

@@ -28,8 +28,9 @@
 
 namespace nv::runner {
 
-// Output bytes, or one error code; never both.
-using ExecuteReply = OnceReply<std::optional<std::string>, std::optional<std::string>>;
+// Output bytes, or one error code; never both. Then, for "js-exception"
+// only, what the script threw and its line (may be empty).
+using ExecuteReply = OnceReply<std::optional<std::string>, std::optional<std::string>, std::string>;
 using CancelReply = OnceReply<>;
 
 class Worker {
@@ -65,6 +66,7 @@ class Worker {
   struct Outcome {
     std::optional<std::string> output;
     std::optional<std::string> error;
+    std::string thrown;
   };
 
   // Makes the compute thread at once (throws std::runtime_error without one).

@@ -95,13 +95,17 @@ QString linkParagraph() {
   return text + u'\n';
 }
 
-// Prose of Chinese and English paragraphs up to the 1 MiB input.
+// Prose of Chinese and English paragraphs up to the 1 MiB input, set as the
+// plugin sets it but for the last Chinese paragraph: an answer that changes
+// every paragraph would be over the 1 MiB output, so the whole text is read
+// and one short edit is written.
 QString proseAtTheLimit() {
   const QString chinese = QStringLiteral("中文段落里有English单词和123数字,还有(括号里的中文)以及标点 。\n\n");
+  const QString set = QStringLiteral("中文段落里有 English 单词和 123 数字，还有（括号里的中文）以及标点。\n\n");
   const QString english = QStringLiteral("Plain English paragraph with words (and parens) only.\n\n");
   QString text;
-  while (chineseSnapshot(text + chinese + english).size() < 1048576 - 512) text += chinese + english;
-  return text;
+  while (chineseSnapshot(text + set + english + chinese).size() < 1048576 - 512) text += set + english;
+  return text + chinese;
 }
 
 void chineseTypography(benchmark::State& state, const QString& text) {

@@ -1842,6 +1842,10 @@
         <translation>このプラグインを実行する前にテキストを選択してください。</translation>
     </message>
     <message>
+        <source>This document exceeds the 1 MiB plugin input limit. Your document was not changed.</source>
+        <translation>この書類はプラグインの入力上限 1 MiB を超えています。書類は変更されていません。</translation>
+    </message>
+    <message>
         <source>The plugin took too long. Your document was not changed.</source>
         <translation>プラグインの処理に時間がかかりすぎました。書類は変更されていません。</translation>
     </message>

@@ -1842,6 +1842,10 @@
         <translation>请先选择一些文本，再运行此插件。</translation>
     </message>
     <message>
+        <source>This document exceeds the 1 MiB plugin input limit. Your document was not changed.</source>
+        <translation>此文稿超出了 1 MiB 的插件输入限制。你的文稿未被更改。</translation>
+    </message>
+    <message>
         <source>The plugin took too long. Your document was not changed.</source>
         <translation>插件运行时间过长。你的文稿未被更改。</translation>
     </message>

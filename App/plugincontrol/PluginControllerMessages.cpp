@@ -83,6 +83,21 @@ bool isTransactionError(const std::exception_ptr& error) {
   }
 }
 
+// Whether an "input-limit" is the document's own size: the snapshot's check
+// says so in its message and the runtime refuses only the encoded snapshot;
+// a host operation's limit (an attachment, an image) says nothing.
+bool isDocumentSizeLimit(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const PluginKitError& kit) {
+    return !kit.message().isEmpty();
+  } catch (const PluginRuntimeError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 // The workspace path a refusal names, empty when it names none.
 QString refusedPathOf(const std::exception_ptr& error) {
   try {
@@ -112,6 +127,9 @@ QString PluginController::message(std::exception_ptr error) const {
     if (*code == u"input-limit" && pending_ && pending_->plugin.manifest.requiresWorkspace())
       return QCoreApplication::translate("PluginController",
                                          "The document and workspace data exceed this plugin\u2019s input limits.");
+    if (*code == u"input-limit" && isDocumentSizeLimit(error))
+      return QCoreApplication::translate(
+          "PluginController", "This document exceeds the 1 MiB plugin input limit. Your document was not changed.");
   }
   if (isTransactionError(error))
     return QCoreApplication::translate(

@@ -125,7 +125,8 @@ void PluginInvocation::sendExecute() {
   send(std::move(execute), method);
 }
 
-void PluginInvocation::executeDidReply(const std::optional<QByteArray>& data, const std::optional<QString>& error) {
+void PluginInvocation::executeDidReply(const std::optional<QByteArray>& data, const std::optional<QString>& error,
+                                       const QString& thrown) {
   if (phase_ != Phase::running && phase_ != Phase::stopping) return;
   if (terminalError_) {
     finish(*terminalError_);
@@ -133,6 +134,7 @@ void PluginInvocation::executeDidReply(const std::optional<QByteArray>& data, co
   }
   if (error) {
     // Bytes that come with a code are dropped.
+    if (*error == plugincode::jsException) thrown_ = thrown.left(thrownLimit);
     finish(isAllowedWorkerCode(*error) ? *error : QString(plugincode::workerCrashed));
     return;
   }
@@ -154,6 +156,7 @@ void PluginInvocation::cancelRequested() {
       break;
     case Phase::running:
       stop(QString(plugincode::cancelled));
+      cancelSentAt_ = now();
       break;
     case Phase::idle:
     case Phase::stopping:

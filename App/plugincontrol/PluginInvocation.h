@@ -60,10 +60,16 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   // Seconds of uptime since the start (no handshake yet) or the handshake.
   static constexpr double startupLimit = 2.0;
   static constexpr double runLimit = 3.0;
+  // Seconds a cancelled run's runner has to answer the cancel itself; then it
+  // is killed and the run ends "cancelled" (a regular expression or a native
+  // loop never polls the cancel token).
+  static constexpr double cancelGrace = 0.05;
   // Resident bytes; more is over the limit.
   static constexpr quint64 memoryLimit = 134217728;
   static constexpr qsizetype outputLimit = 1048576;
   static constexpr std::chrono::milliseconds reapGrace{1000};
+  // UTF-16 units of a thrown text kept; the runner sends at most about 1 KiB.
+  static constexpr qsizetype thrownLimit = 2048;
 
   // The 13 codes a runner may end a run with; any other becomes "worker-crashed".
   static const std::array<QLatin1StringView, 13>& allowedWorkerCodes();
@@ -89,7 +95,10 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   // Takes the started runner, starts the watchdog and sends the handshake.
   void open(RunnerLink link);
   void handshakeDidReply(const QString& nonce, pid_t pid);
-  void executeDidReply(const std::optional<QByteArray>& data, const std::optional<QString>& error);
+  // `thrown`: what the script threw, kept with a "js-exception" code only.
+  void executeDidReply(const std::optional<QByteArray>& data, const std::optional<QString>& error,
+                       const QString& thrown = {});
+  QString thrown() const override { return thrown_; }
   void cancelRequested();
   void stop(const QString& code);
   void cancelDidReply();
@@ -130,7 +139,9 @@ class PluginInvocation final : public PluginRun, public std::enable_shared_from_
   Phase phase_ = Phase::idle;
   std::optional<PluginProcessIdentity> identity_;
   bool cancellationRequested_ = false;
+  std::optional<double> cancelSentAt_;  // uptime of the cancel sent to a running runner
   std::optional<QString> terminalError_;
+  QString thrown_;  // written before the outcome is reported, read after it
   std::function<void(PluginRunOutcome)> continuation_;
   // The connection: present from open to finish, its socket closed once lost.
   std::optional<RunnerLink> connection_;

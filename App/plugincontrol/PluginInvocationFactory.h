@@ -24,6 +24,8 @@ class PluginRun {
   virtual ~PluginRun() = default;
   virtual void start(std::function<void(PluginRunOutcome)> completion) = 0;
   virtual void cancel() = 0;
+  // After a "js-exception" outcome: what the script threw, when known.
+  virtual QString thrown() const { return {}; }
 };
 
 class PluginInvocationFactory {

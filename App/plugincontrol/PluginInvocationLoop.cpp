@@ -197,7 +197,7 @@ bool PluginInvocation::dispatch(const std::string& frame) {
       executeDidReply(QByteArray::fromStdString(reply->output), std::nullopt);
       break;
     case RunnerReply::Kind::error:
-      executeDidReply(std::nullopt, QString::fromStdString(reply->error));
+      executeDidReply(std::nullopt, QString::fromStdString(reply->error), QString::fromStdString(reply->thrown));
       break;
     case RunnerReply::Kind::done:
       if (method == RunnerRequest::Method::cancel)

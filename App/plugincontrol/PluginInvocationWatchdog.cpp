@@ -2,7 +2,8 @@
 // The run watchdog: every tick of a run's thread it ends a run whose runner
 // never answered the handshake, ends a run whose runner is gone, and stops
 // a run that is late or over the memory limit, killing its runner after
-// checking once more that it is the same process.
+// checking once more that it is the same process. A cancel the runner has
+// not answered within the grace kills it too, and the run ends at once.
 #include "App/plugincontrol/PluginInvocation.h"
 #include "Editor/plugins/PluginErrorCodes.h"
 
@@ -24,6 +25,12 @@ void PluginInvocation::watchdogTick() {
   }
   if (identity_->isGone()) {
     finish(terminalError_ ? *terminalError_ : QString(plugincode::workerCrashed));
+    return;
+  }
+  if (cancelSentAt_ && now() - *cancelSentAt_ >= cancelGrace) {
+    if (!signalled_ && connection_) signalled_ = identity_->terminate(peerPid());
+    // Not waiting for it to leave: the reap after the end kills it through its pidfd if need be.
+    finish(terminalError_ ? *terminalError_ : QString(plugincode::cancelled));
     return;
   }
   // An unreadable size leaves only the run limit.

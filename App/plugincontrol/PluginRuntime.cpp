@@ -119,18 +119,20 @@ async::Task<QByteArray> PluginRuntime::execute(PluginPackage package, QByteArray
   admit(background, input.size(), async::isCancelled());
 
   PluginRunOutcome result;
+  QString thrown;
   try {
     const std::shared_ptr<PluginRun> run = factory()->makeRun(QUuid::createUuid(), package.payload(), input);
     const async::OneShot<PluginRunOutcome> outcome;
     const async::CancellationHandler cancelRun([run] { run->cancel(); });
     run->start([outcome](PluginRunOutcome value) { outcome.tryResume(std::move(value)); });
     result = co_await outcome;
+    thrown = run->thrown();
   } catch (...) {
     finishActiveRun();
     throw;
   }
   finishActiveRun();
-  if (const QString* code = std::get_if<QString>(&result)) throw PluginRuntimeError(*code);
+  if (const QString* code = std::get_if<QString>(&result)) throw PluginRuntimeError(*code, thrown);
   // A reply that arrived after the caller was cancelled is dropped.
   if (async::isCancelled()) throw PluginRuntimeError(plugincode::cancelled);
   co_return std::get<QByteArray>(std::move(result));

@@ -13,12 +13,16 @@ namespace nv {
 
 class PluginRuntimeError : public std::exception {
  public:
-  explicit PluginRuntimeError(QString code) : code_(std::move(code)), utf8_(code_.toUtf8()) {}
+  explicit PluginRuntimeError(QString code, QString thrown = {})
+      : code_(std::move(code)), thrown_(std::move(thrown)), utf8_(code_.toUtf8()) {}
   const QString& code() const { return code_; }
+  // "js-exception" only: what the script threw and its line, when the runner said.
+  const QString& thrown() const { return thrown_; }
   const char* what() const noexcept override { return utf8_.constData(); }
 
  private:
   QString code_;
+  QString thrown_;
   QByteArray utf8_;
 };
 

@@ -4,6 +4,7 @@
 #include "App/plugincontrol/PluginRuntime.h"
 #include "App/plugincontrol/PluginRuntimeError.h"
 #include "Editor/plugins/JSONWriter.h"
+#include "Editor/plugins/PluginExecutor.h"
 #include "Editor/plugins/PluginKitError.h"
 #include "Editor/plugins/PluginPackage.h"
 #include "Editor/plugins/PluginSnapshot.h"
@@ -18,6 +19,8 @@ QByteArray RuntimePluginExecutor::execute(const PluginPackage& package, const Pl
     return runtime_.executeBlocking(package, input, false, stop);
   } catch (const PluginRuntimeError& error) {
     if (stop.stop_requested()) throw CancellationError();
+    if (!error.thrown().isEmpty())
+      throw PluginScriptError(error.code(), QStringLiteral("Restricted runtime failed."), error.thrown());
     throw PluginKitError(error.code(), QStringLiteral("Restricted runtime failed."), QString());
   }
 }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "App/pluginpanels/PluginLines.h"
+#include "Editor/plugins/PluginLines.h"
 #include "MarkdownEngine/syntax/theme/MarkdownEditorTheme.h"
 #include "Platform/window/TextStyles.h"
 

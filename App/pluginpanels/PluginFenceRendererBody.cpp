@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "App/pluginpanels/PluginFenceRenderer.h"
-#include "App/pluginpanels/PluginLines.h"
+#include "Editor/plugins/PluginLines.h"
 #include "Platform/text/NumberText.h"
 
 namespace nv {

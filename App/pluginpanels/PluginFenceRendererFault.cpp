@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "App/pluginpanels/PluginFenceRenderer.h"
-#include "App/pluginpanels/PluginLines.h"
+#include "Editor/plugins/PluginLines.h"
 #include "MarkdownEngine/syntax/theme/MarkdownEditorTheme.h"
 #include "Platform/window/TextStyles.h"
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <utility>
 
-#include "App/pluginpanels/PluginLines.h"
+#include "Editor/plugins/PluginLines.h"
 #include "Platform/async/Cancellation.h"
 #include "Platform/async/Clock.h"
 #include "Platform/async/SpawnedTask.h"

@@ -11,6 +11,7 @@
 #include "Editor/plugins/PluginErrorCodes.h"
 #include "Editor/plugins/PluginExecutor.h"
 #include "Editor/plugins/PluginKitError.h"
+#include "Editor/plugins/PluginLines.h"
 #include "Editor/plugins/PluginManifest.h"
 #include "Editor/plugins/PluginPackage.h"
 #include "Editor/plugins/PluginResultValidator.h"
@@ -68,6 +69,16 @@ QByteArray canonicalForm(const PluginResult& result) {
   return writeJSON(result.toJSON(), {.pretty = false, .sortedKeys = true, .escapeSlashes = false});
 }
 
+// The rule a fenced block's answer breaks that the editor would not draw it
+// for, beyond the contract's; none for an answer it draws or another event.
+std::optional<QString> undrawnFenceAnswer(const TestCase& testCase, const PluginResult& result) {
+  const std::optional<PluginHostEvent>& event = testCase.input.event;
+  if (!event || event->kind() != PluginHostEvent::Kind::renderBlock) return std::nullopt;
+  const auto* text = result.as<PluginResult::Text>();
+  if (!text) return QStringLiteral("a fenced block is drawn only from a text result.");
+  return pluginTextFault(text->text);
+}
+
 // Checks the case, runs it and compares. A runtime failure is recorded in
 // the report; every other failure is thrown.
 void runCase(const PluginPackage& package, const TestCase& testCase, const QString& casePath,
@@ -83,6 +94,12 @@ void runCase(const PluginPackage& package, const TestCase& testCase, const QStri
   QString runtimeCode;
   try {
     output = executor.execute(package, testCase.input, std::move(stop));
+  } catch (const PluginScriptError& error) {
+    runtimeCode = error.code();
+    // Beside the report, for the author: what the command threw, as a JSON
+    // string so that nothing of it reaches the terminal unescaped.
+    report.notes.append(casePath + QStringLiteral(" threw: ") +
+                        QString::fromUtf8(writeJSON(JSONValue::string(error.thrown()), {.escapeSlashes = false})));
   } catch (const PluginKitError& error) {
     runtimeCode = error.code();
   } catch (const CancellationError&) {
@@ -98,6 +115,10 @@ void runCase(const PluginPackage& package, const TestCase& testCase, const QStri
 
   const ValidatedPluginResult actual = PluginResultValidator::validate(output, testCase.input);
   manifest.authorize(actual, testCase.input.event);
+  if (const std::optional<QString> fault = undrawnFenceAnswer(testCase, actual.result)) {
+    report.notes.append(casePath + QStringLiteral(" returned: ") + QString::fromUtf8(canonicalForm(actual.result)));
+    throw PluginKitError(plugincode::invalidResult, QStringLiteral("The editor would not draw this answer: ") + *fault);
+  }
   if (canonicalForm(actual.result) != canonicalForm(expected.result) ||
       !sameUtf8(actual.expectedText, expected.expectedText)) {
     // The report's message is fixed; what the command did goes beside it.

@@ -13,5 +13,6 @@ inline constexpr qsizetype jsonBytes = 1048576;      // a result document, the e
 inline constexpr qsizetype parameterBytes = 65536;   // the parameter values of one run
 inline constexpr qsizetype edits = 256;              // edits in one result
 inline constexpr qsizetype renderBlockBytes = 4096;  // text given to and returned by a fenced block renderer
+inline constexpr qsizetype renderBlockLines = 16;    // non-empty lines of a fenced block renderer's answer
 
 }  // namespace nv::PluginLimits

@@ -7,10 +7,12 @@
 #include <quickjs.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <utility>
 
 #include "PluginRunner/jshost/JSHostBudget.h"
 
@@ -78,6 +80,54 @@ JSClassID probePromiseClassId() {
 
 // Drops the pending exception, if any, so nothing of the script's error survives.
 void clearException(JSContext* context) { JS_FreeValue(context, JS_GetException(context)); }
+
+constexpr size_t thrownLimit = 1024;
+
+// The line in command.js the backtrace names first, 0 for none.
+long thrownLine(const char* stack) {
+  static constexpr char file[] = "command.js:";
+  const char* found = stack ? std::strstr(stack, file) : nullptr;
+  if (!found) return 0;
+  long line = 0;
+  for (const char* digit = found + sizeof file - 1; *digit >= '0' && *digit <= '9' && line < 100000000; ++digit)
+    line = line * 10 + (*digit - '0');
+  return line;
+}
+
+// Takes the pending exception and keeps its text and line in `result`,
+// cut to `thrownLimit` bytes at a character; nothing when it cannot be had.
+void keepThrown(JSContext* context, JSHostResult* result) {
+  JSValue exception = JS_GetException(context);
+  const char* text = JS_IsNull(exception) ? nullptr : JS_ToCString(context, exception);
+  JS_FreeValue(context, JS_GetException(context));  // a throwing toString leaves one of its own
+  long line = 0;
+  if (text && JS_IsObject(exception)) {
+    JSValue stack = JS_GetPropertyStr(context, exception, "stack");
+    if (const char* trace = JS_IsString(stack) ? JS_ToCString(context, stack) : nullptr) {
+      line = thrownLine(trace);
+      JS_FreeCString(context, trace);
+    }
+    JS_FreeValue(context, stack);
+    JS_FreeValue(context, JS_GetException(context));
+  }
+  JS_FreeValue(context, exception);
+  if (!text) return;
+  size_t length = std::strlen(text);
+  if (length > thrownLimit) {
+    length = thrownLimit;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  char suffix[32] = "";
+  if (line > 0) std::snprintf(suffix, sizeof suffix, " (line %ld)", line);
+  const size_t suffixLength = std::strlen(suffix);
+  if (char* kept = static_cast<char*>(std::malloc(length + suffixLength + 1))) {
+    std::memcpy(kept, text, length);
+    std::memcpy(kept + length, suffix, suffixLength + 1);
+    result->thrown = kept;
+    result->thrownLength = length + suffixLength;
+  }
+  JS_FreeCString(context, text);
+}
 
 // Evaluates `length` bytes as global code from an engine-allocated,
 // NUL-terminated copy; an exception when the copy cannot be had.
@@ -150,6 +200,7 @@ void runInContext(JSContext* context, JSHostResult* result, const char* source, 
     }
     JS_FreeCString(context, text);
   }();
+  if (result->status == jsHostScriptThrew) keepThrown(context, result);
   clearException(context);
   for (JSValue value : {seal, encode, bootstrap, snapshot, global, run, returned, encoded}) {
     JS_FreeValue(context, value);
@@ -315,7 +366,17 @@ JSHostResult* jsHostRun(JSHostResult* result, const char* source, size_t sourceL
   if (nv::jshost::nowSeconds() >= budget.deadline) result->status = jsHostTimedOut;
   result->peakBytes = budget.peakBytes;
   result->residualBytes = budget.currentBytes;
-  if (result->status != jsHostSuccess) jsHostResultFree(result);
+  if (result->status != jsHostSuccess) {
+    char* thrown = std::exchange(result->thrown, nullptr);
+    const size_t thrownLength = std::exchange(result->thrownLength, 0);
+    jsHostResultFree(result);
+    if (result->status == jsHostScriptThrew) {
+      result->thrown = thrown;
+      result->thrownLength = thrownLength;
+    } else {
+      std::free(thrown);
+    }
+  }
   return result;
 }
 
@@ -323,5 +384,8 @@ void jsHostResultFree(JSHostResult* result) {
   std::free(result->output);
   result->output = nullptr;
   result->length = 0;
+  std::free(result->thrown);
+  result->thrown = nullptr;
+  result->thrownLength = 0;
 }
 }

@@ -32,6 +32,11 @@ struct JSHostResult {
   size_t length;
   size_t peakBytes;      // the most the run's allocator held at once, headers included
   size_t residualBytes;  // what it still held after the runtime was freed; 0 in a sound run
+  // Status 4 only: what was thrown, as text, and its line in command.js
+  // ("TypeError: x is undefined (line 3)"), for the plugin's author; null
+  // when it could not be had. System allocator, freed with jsHostResultFree.
+  char* thrown;
+  size_t thrownLength;
 };
 
 // A one-byte cancel flag that another thread may set at any time. Its owner

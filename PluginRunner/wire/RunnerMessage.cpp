@@ -121,6 +121,7 @@ std::string encodeRunnerReply(const RunnerReply& reply) {
       break;
     case RunnerReply::Kind::error:
       object.add("error", JsonValue::makeString(reply.error));
+      if (!reply.thrown.empty()) object.add("thrown", JsonValue::makeString(reply.thrown));
       break;
     case RunnerReply::Kind::done:
       break;
@@ -145,7 +146,11 @@ std::optional<RunnerReply> decodeRunnerReply(std::string_view message) {
       return std::nullopt;
   } else if (object->member("error")) {
     reply.kind = RunnerReply::Kind::error;
-    if (!runnerHasExactly(*object, {"call", "error"}) || !runnerStringMember(*object, "error", reply.error))
+    const bool thrown = object->member("thrown") != nullptr;
+    const bool shaped =
+        thrown ? runnerHasExactly(*object, {"call", "error", "thrown"}) : runnerHasExactly(*object, {"call", "error"});
+    if (!shaped || !runnerStringMember(*object, "error", reply.error) ||
+        (thrown && (!runnerStringMember(*object, "thrown", reply.thrown) || reply.thrown.empty())))
       return std::nullopt;
   } else {
     reply.kind = RunnerReply::Kind::done;

@@ -53,6 +53,7 @@ struct RunnerReply {
   std::int32_t pid = 0;  // handshake
   std::string output;    // output: bytes
   std::string error;     // error: a code
+  std::string thrown;    // error "js-exception": what the script threw and its line, when known
 
   bool operator==(const RunnerReply&) const = default;
 };

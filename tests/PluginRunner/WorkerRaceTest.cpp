@@ -24,11 +24,12 @@ TEST(RunnerWorkerRaces, AReplyMayStartTheNextExecutionWhichRunsInOrderWithAFresh
   const Session a{runner::RunnerUuid::random(), worker};
   RunnerReplyLog log;
   std::function<void(int)> startRun = [&](int n) {
-    a.execute(runnerExecutionId(n), "run " + std::to_string(n), "{}",
-              runner::ExecuteReply([&, n](std::optional<std::string> output, std::optional<std::string> error) {
-                log.record({"run " + std::to_string(n), output, error, std::this_thread::get_id()});
-                if (n < 3) startRun(n + 1);
-              }));
+    a.execute(
+        runnerExecutionId(n), "run " + std::to_string(n), "{}",
+        runner::ExecuteReply([&, n](std::optional<std::string> output, std::optional<std::string> error, std::string) {
+          log.record({"run " + std::to_string(n), output, error, std::this_thread::get_id()});
+          if (n < 3) startRun(n + 1);
+        }));
   };
   startRun(0);
   ASSERT_TRUE(log.waitFor(4));
@@ -113,14 +114,14 @@ TEST(RunnerWorkerRaces, RepliesToAConnectionThatIsGoneAreDroppedAndTheWorkerEnds
   std::weak_ptr<Connection> endpoint = connection;
   std::atomic<int> dropped = 0;
   hosts->hold = true;
-  connection->session.execute(
-      runnerExecutionId(), "run", "{}",
-      runner::ExecuteReply([endpoint, &dropped](std::optional<std::string> output, std::optional<std::string>) {
-        if (auto alive = endpoint.lock())
-          alive->received.push_back(output.value_or(""));
-        else
-          ++dropped;
-      }));
+  connection->session.execute(runnerExecutionId(), "run", "{}",
+                              runner::ExecuteReply([endpoint, &dropped](std::optional<std::string> output,
+                                                                        std::optional<std::string>, std::string) {
+                                if (auto alive = endpoint.lock())
+                                  alive->received.push_back(output.value_or(""));
+                                else
+                                  ++dropped;
+                              }));
   ASSERT_TRUE(hosts->waitUntilRunning());
   connection.reset();
   hosts->release();

@@ -235,6 +235,18 @@ TEST_F(PluginCommandStartTest, RefusalsAreSilentOrOneAlertAndLeaveTheGateFree) {
   controller.run(selectionTool, &document.proxy(), document.source());
   ASSERT_TRUE(ended());
   EXPECT_EQ(plugin->inputs().size(), 1u);
+
+  // A note one byte over the limit is refused before any run, saying why.
+  testing::CommandWindow large(QString(1048577, u'a'));
+  ASSERT_TRUE(large.bound());
+  dialogs->sheets.clear();
+  controller.run(documentTool, &large.proxy(), large.source());
+  testwait::turn();
+  EXPECT_EQ(plugin->inputs().size(), 1u);
+  ASSERT_EQ(dialogs->sheets.size(), 1u);
+  EXPECT_EQ(dialogs->sheets[0].first.informativeText,
+            QStringLiteral("This document exceeds the 1 MiB plugin input limit. Your document was not changed."));
+  EXPECT_FALSE(gate.isHeld());
 }
 
 TEST_F(PluginCommandStartTest, AViewActionRunsWhereTheFrontWorkspaceShowsNoDocument) {

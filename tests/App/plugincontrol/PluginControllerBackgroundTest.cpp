@@ -104,8 +104,9 @@ TEST_F(PluginControllerBackgroundTest, AnAutomationRunsOnlyWhenEveryCheckHolds) 
        std::nullopt, false},
       // Counted in UTF-8: 1,048,576 UTF-16 units would pass.
       {"1,048,577 UTF-8 bytes", [&](auto&, auto&, auto&) { openDocumentOfBytes(1048577); }, std::nullopt, false},
-      // Past the check, the snapshot's own encoded limit refuses it before the runner.
-      {"exactly 1,048,576 UTF-8 bytes", [&](auto&, auto&, auto&) { openDocumentOfBytes(1048576); }, generic, false},
+      // Past the check, the snapshot's own encoded limit refuses it before the runner, saying so.
+      {"exactly 1,048,576 UTF-8 bytes", [&](auto&, auto&, auto&) { openDocumentOfBytes(1048576); },
+       QStringLiteral("This document exceeds the 1 MiB plugin input limit. Your document was not changed."), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

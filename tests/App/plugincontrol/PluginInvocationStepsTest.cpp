@@ -210,6 +210,26 @@ TEST(PluginInvocationSteps, TheFirstCodeRecordedIsTheOneTheRunEndsWith) {
   cancelled.tickAfter(0.01);
   EXPECT_EQ(cancelled.outcomes, std::vector<std::string>{"cancelled"});
 
+  // A cancel the runner answers within the grace kills nothing.
+  InvocationSteps answered;
+  answered.handshake();
+  answered.invocation->cancelRequested();
+  answered.tickAfter(PluginInvocation::cancelGrace / 2);
+  answered.invocation->cancelDidReply();
+  EXPECT_EQ(answered.outcomes, std::vector<std::string>{"cancelled"});
+  EXPECT_EQ(answered.inspector->kills, 0);
+
+  // One it leaves unanswered (a regular expression polls no token) ends at
+  // the grace with one kill, without waiting for the runner to leave.
+  InvocationSteps unanswered;
+  unanswered.handshake();
+  unanswered.invocation->cancelRequested();
+  unanswered.tickAfter(PluginInvocation::cancelGrace / 2);
+  EXPECT_TRUE(unanswered.outcomes.empty());
+  unanswered.tickAfter(PluginInvocation::cancelGrace);
+  EXPECT_EQ(unanswered.outcomes, std::vector<std::string>{"cancelled"});
+  EXPECT_EQ(unanswered.inspector->kills, 1);
+
   // Lost, then killed after a failed first try: "worker-crashed", even with a reply after.
   InvocationSteps lost;
   lost.handshake();

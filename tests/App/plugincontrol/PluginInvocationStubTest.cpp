@@ -163,7 +163,8 @@ TEST(PluginInvocationStub, EachMisbehaviourEndsTheRunOnceWithItsCodeAndLeavesNoP
       // limit to fill it.
       {"memory-hog", "memory-limit", 0, 15, -1, false, true},
       {"silent", "timeout", 3.0, 15},
-      {"ignore-cancel", "cancelled", 3.0, 15, 300, true},
+      // A cancel left unanswered ends the run at once, killing the runner.
+      {"ignore-cancel", "cancelled", 0.3, 15, 300, true},
       {"cancellable", "cancelled", 0.3, 15, 300, true},
       {"late-handshake", "cancelled", 0.1, 4.9, 100},
   };

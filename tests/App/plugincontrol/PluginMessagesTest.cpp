@@ -17,6 +17,8 @@ using Permission = PluginManifest::Permission;
 
 const QString generic = QStringLiteral("The plugin could not complete. Your document was not changed.");
 const QString workspaceLimit = QStringLiteral("The document and workspace data exceed this plugin’s input limits.");
+const QString documentLimit =
+    QStringLiteral("This document exceeds the 1 MiB plugin input limit. Your document was not changed.");
 
 std::exception_ptr kit(const char* code) {
   return std::make_exception_ptr(PluginKitError(QString::fromLatin1(code), QStringLiteral("Any message.")));
@@ -69,7 +71,11 @@ TEST_F(PluginMessagesTest, EachErrorReadsItsSentence) {
       {kit("workspace-path"), generic},
       {runtime("runner-confinement"),
        "Norvel could not confine the plugin runner on this system, so the plugin did not run."},
-      {kit("input-limit"), generic},
+      // The snapshot's size, refused before the run or by the runtime; an
+      // attachment's limit (a host operation, no message) is not the document's.
+      {kit("input-limit"), documentLimit},
+      {runtime("input-limit"), documentLimit},
+      {std::make_exception_ptr(PluginKitError(QStringLiteral("input-limit"), QString())), generic},
       {runtime("worker-crashed"), generic},
       {runtime("busy"), generic},
       {kit("invalid-request"), generic},
@@ -95,7 +101,7 @@ TEST_F(PluginMessagesTest, InputLimitNamesTheWorkspaceOnlyForAPendingWorkspacePl
   EXPECT_EQ(controller.message(kit("input-limit")), workspaceLimit);
   EXPECT_EQ(controller.message(runtime("input-limit")), workspaceLimit);
   pend(pluginWith({Permission::view}));
-  EXPECT_EQ(controller.message(kit("input-limit")), generic);
+  EXPECT_EQ(controller.message(kit("input-limit")), documentLimit);
   controller.setPending(nullptr);
 }
 

@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "App/plugincontrol/PluginRuntime.h"
 #include "App/plugincontrol/PluginRuntimeError.h"
@@ -23,6 +25,7 @@
 #include "Platform/async/SpawnedTask.h"
 #include "Platform/runtime/Scheduler.h"
 #include "tests/App/plugincontrol/PluginRunTestSupport.h"
+#include "tests/PluginRunner/support/WasmModuleBuilder.h"
 #include "tests/support/RunUntil.h"
 #include "tests/support/ScriptPackageFolder.h"
 
@@ -55,10 +58,36 @@ QByteArray endlessWasmModule() {
   return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+// A module in the Markdown check's shape whose start function calls, again
+// and again, a function that declares 990,000 locals.
+QByteArray manyLocalsWasmModule() {
+  using testing::WasmModuleBuilder;
+  WasmModuleBuilder builder;
+  const auto none = builder.type({}, {});
+  const auto oneToOne = builder.type({WasmModuleBuilder::i32}, {WasmModuleBuilder::i32});
+  const auto toOne = builder.type({}, {WasmModuleBuilder::i32});
+  WasmModuleBuilder::Bytes locals{0x01};
+  WasmModuleBuilder::leb(locals, 990000);
+  locals.insert(locals.end(), {WasmModuleBuilder::i64, 0x0b});
+  const auto callee = builder.function(none, locals);
+  WasmModuleBuilder::Bytes loop{0x00, 0x03, 0x40, 0x10};
+  WasmModuleBuilder::leb(loop, callee);
+  loop.insert(loop.end(), {0x0c, 0x00, 0x0b, 0x0b});
+  builder.start(builder.function(none, loop));
+  builder.memory(1);
+  builder.exportMemory("memory", 0);
+  builder.exportFunction("prepare_input", builder.function(oneToOne, {0x00, 0x41, 0x80, 0x08, 0x0b}));
+  builder.exportFunction("check", builder.function(toOne, {0x00, 0x41, 0x02, 0x0b}));
+  builder.exportFunction("report_offset", builder.function(toOne, {0x00, 0x41, 0x10, 0x0b}));
+  const WasmModuleBuilder::Bytes bytes = builder.bytes();
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
 struct EndToEndOutcome {
   std::string code;  // empty for bytes
   QByteArray bytes;
   double seconds = 0;
+  double afterCancel = 0;  // seconds from the cancel to the outcome
 };
 
 EndToEndOutcome executeThroughRuntime(PluginRuntime& runtime, const PluginPackage& package, const QByteArray& input,
@@ -76,12 +105,16 @@ EndToEndOutcome executeThroughRuntime(PluginRuntime& runtime, const PluginPackag
     *done = true;
   };
   async::TaskHandle<void> handle = async::spawnOnMain(read(runtime.execute(package, input, false), outcome, done));
+  auto cancelled = started;
   if (cancelAfterMs >= 0) {
     testwait::runUntil([] { return false; }, std::chrono::milliseconds(cancelAfterMs));
+    cancelled = std::chrono::steady_clock::now();
     handle.cancel();
   }
   if (!testwait::runUntil([&] { return *done; }, std::chrono::seconds(20))) outcome->code = "no outcome";
-  outcome->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto ended = std::chrono::steady_clock::now();
+  outcome->seconds = std::chrono::duration<double>(ended - started).count();
+  outcome->afterCancel = std::chrono::duration<double>(ended - cancelled).count();
   // The runner leaves within the grace of a second, then is reaped.
   EXPECT_TRUE(testing::childrenNamedGoneWithin(endToEndRunnerName(), std::chrono::milliseconds(1500)));
   return *outcome;
@@ -120,12 +153,51 @@ TEST_F(PluginRunnerEndToEnd, AScriptAndTheMarkdownCheckAnswerWithTheirBytes) {
   EXPECT_EQ(MarkdownCheckReport::validate(text->text.toUtf8(), snapshot.text).diagnostics().size(), 3u);
 }
 
+// A package in the Markdown check's shape whose module is `module`.
+PluginPackage endToEndCheckPackage(const QTemporaryDir& folder, const QString& name, const QByteArray& module) {
+  const QString path = folder.filePath(name);
+  QDir().mkpath(path);
+  QFile::copy(QStringLiteral(NORVEL_MARKDOWN_CHECK_PACKAGE "/manifest.json"), path + QStringLiteral("/manifest.json"));
+  QFile file(path + QStringLiteral("/command.wasm"));
+  file.open(QIODevice::WriteOnly);
+  file.write(module);
+  file.close();
+  return PluginPackage::load(QUrl::fromLocalFile(path));
+}
+
+TEST_F(PluginRunnerEndToEnd, ACancelEndsARunOfEitherEngineAtOnceAndTheNextRunWorks) {
+  struct CancelCase {
+    const char* name;
+    PluginPackage package;
+    QByteArray input;
+  };
+  const std::vector<CancelCase> cases = {
+      {"native loop", endToEndScriptPackage(packages, QStringLiteral("endless"), "function run(){ while (true) {} }"),
+       "{}"},
+      {"regular-expression bomb",
+       endToEndScriptPackage(packages, QStringLiteral("regex"),
+                             R"(function run(){ return {text: String(/^(a+)+$/.test("a".repeat(40) + "b"))}; })"),
+       "{}"},
+      {"module loop", endToEndCheckPackage(packages, QStringLiteral("wasm"), endlessWasmModule()), R"({"text":"x"})"},
+  };
+  const PluginPackage upper = endToEndScriptPackage(packages, QStringLiteral("upper"),
+                                                    "function run(s){ return {text: s.text.toUpperCase()}; }");
+  for (const CancelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EndToEndOutcome cancelled = executeThroughRuntime(runtime, c.package, c.input, 300);
+    EXPECT_EQ(cancelled.code, "cancelled");
+    // Within a tenth of a second when the machine is quiet; the bound leaves room for a loaded one.
+    EXPECT_LT(cancelled.afterCancel, 0.5);
+    std::printf("[ figure   ] %s: cancelled %.0f ms after the cancel\n", c.name, cancelled.afterCancel * 1000);
+    EXPECT_FALSE(runtime.isActive());
+    const EndToEndOutcome next = executeThroughRuntime(runtime, upper, R"({"text":"abc"})");
+    EXPECT_EQ(next.bytes, R"({"text":"ABC"})") << next.code;
+  }
+}
+
 TEST_F(PluginRunnerEndToEnd, CancellationAndTheLimitsEndRunsWithTheirCodes) {
   const PluginPackage endless =
       endToEndScriptPackage(packages, QStringLiteral("endless"), "function run(){ while (true) {} }");
-  const EndToEndOutcome cancelled = executeThroughRuntime(runtime, endless, "{}", 500);
-  EXPECT_EQ(cancelled.code, "cancelled");
-  EXPECT_LT(cancelled.seconds, 2.0);
 
   struct LimitCase {
     const char* name;
@@ -152,21 +224,21 @@ TEST_F(PluginRunnerEndToEnd, CancellationAndTheLimitsEndRunsWithTheirCodes) {
     EXPECT_LT(outcome.seconds, 6.0);
   }
 
-  // The module's own deadline ends it, before the watchdog would.
-  const QString wasmFolder = packages.filePath(QStringLiteral("wasm"));
-  QDir().mkpath(wasmFolder);
-  QFile::copy(QStringLiteral(NORVEL_MARKDOWN_CHECK_PACKAGE "/manifest.json"),
-              wasmFolder + QStringLiteral("/manifest.json"));
-  QFile module(wasmFolder + QStringLiteral("/command.wasm"));
-  module.open(QIODevice::WriteOnly);
-  module.write(endlessWasmModule());
-  module.close();
-  const PluginPackage endlessCheck = PluginPackage::load(QUrl::fromLocalFile(wasmFolder));
-  ASSERT_EQ(endlessCheck.payload().kind(), PluginPackage::Payload::Kind::markdownCheckWasm);
-  const EndToEndOutcome wasm = executeThroughRuntime(runtime, endlessCheck, R"({"text":"x"})");
-  EXPECT_EQ(wasm.code, "timeout");
-  EXPECT_GE(wasm.seconds, 1.9);
-  EXPECT_LT(wasm.seconds, 3.0);
+  // The module's own deadline (2 s) or fuel ends it, before the runner's guard (2.5 s) would:
+  // a loop of cheap instructions runs to the deadline, the locals spend the fuel sooner.
+  const std::tuple<const char*, QByteArray, double> modules[] = {{"module loop", endlessWasmModule(), 1.9},
+                                                                 {"990,000 locals", manyLocalsWasmModule(), 0}};
+  for (const auto& [name, bytes, atLeast] : modules) {
+    SCOPED_TRACE(name);
+    const PluginPackage endlessCheck = endToEndCheckPackage(packages, QString::fromUtf8(name), bytes);
+    ASSERT_EQ(endlessCheck.payload().kind(), PluginPackage::Payload::Kind::markdownCheckWasm);
+    const EndToEndOutcome wasm = executeThroughRuntime(runtime, endlessCheck, R"({"text":"x"})");
+    EXPECT_EQ(wasm.code, "timeout");
+    EXPECT_GE(wasm.seconds, atLeast);
+    // The guard answers 2.5 s after the runner admitted the run, later than this clock began.
+    EXPECT_LT(wasm.seconds, 2.5);
+    std::printf("[ figure   ] %s: timeout after %.2f s\n", name, wasm.seconds);
+  }
 }
 
 TEST_F(PluginRunnerEndToEnd, AMissingRunnerIsUnavailableAndStartsNothing) {

@@ -31,6 +31,7 @@ struct ExecutorOutcome {
   std::string code = "none";  // the PluginKitError's code, "cancelled" for CancellationError
   QString message;
   QString path;
+  QString thrown;  // a PluginScriptError's
 };
 
 class RuntimePluginExecutorTest : public ::testing::Test {
@@ -60,8 +61,10 @@ class RuntimePluginExecutorTest : public ::testing::Test {
       try {
         outcome.bytes = executor->execute(plugin, snapshot, stop.get_token());
         outcome.code.clear();
+      } catch (const PluginScriptError& error) {
+        outcome = {{}, error.code().toStdString(), error.message(), error.path(), error.thrown()};
       } catch (const PluginKitError& error) {
-        outcome = {{}, error.code().toStdString(), error.message(), error.path()};
+        outcome = {{}, error.code().toStdString(), error.message(), error.path(), {}};
       } catch (const CancellationError&) {
         outcome.code = "cancelled";
       } catch (...) {
@@ -95,6 +98,11 @@ TEST_F(RuntimePluginExecutorTest, AnswersTheRunnersBytesAndMapsFailuresToTheirCo
   EXPECT_EQ(timeout.path, QString());
 
   EXPECT_EQ(runOnWorker(endless, 300).code, "cancelled");
+
+  // What the script threw comes back from the runner, with its line.
+  const ExecutorOutcome threw = runOnWorker(package("function run(s){\n  throw new RangeError('no ' + s.text);\n}"));
+  EXPECT_EQ(threw.code, "js-exception");
+  EXPECT_EQ(threw.thrown, QStringLiteral("RangeError: no abc (line 2)"));
 }
 
 }  // namespace

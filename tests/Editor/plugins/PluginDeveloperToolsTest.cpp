@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <atomic>
@@ -322,6 +323,28 @@ TEST_F(PluginDeveloperToolsTest, EverySetScaffoldsValidatesAndPacks) {
   for (const QString& entry : entries()) EXPECT_FALSE(entry.startsWith(".scaffold-")) << entry.toStdString();
 }
 
+TEST_F(PluginDeveloperToolsTest, EachGuideForAssistantsDescribesTheSampleWrittenBesideIt) {
+  const QList<QStringList> sets = {{}, {"--scope", "document"}, {"--api", "2"}, {"--api", "3"}, {"--api", "4"}};
+  for (qsizetype i = 0; i < sets.size(); ++i) {
+    const QString name = QString("set%1").arg(i);
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_EQ(run(QStringList{"scaffold", name} + sets[i]).exitCode, 0);
+    const QString agents = QString::fromUtf8(read(path(name + "/AGENTS.md")));
+    const PluginManifest manifest = PluginPackage::load(QUrl::fromLocalFile(path(name))).manifest();
+    // Every permission it asks to keep is one the sample's manifest has, and the other way round.
+    for (const auto& [permission, text] : RawValues<PluginManifest::Permission>::cases)
+      EXPECT_EQ(agents.contains(u'`' + QString(text) + u'`'), manifest.allows(permission)) << text.data();
+    // The format and API it names are the manifest's.
+    const QRegularExpression named(QStringLiteral(R"re("(format|api)": (\d))re"));
+    for (auto match = named.globalMatch(agents); match.hasNext();)
+      EXPECT_EQ(match.next().captured(2).toInt(), manifest.api()) << agents.toStdString();
+    // It speaks of a host request, and of the examples, only where the sample has them.
+    const QByteArray command = read(path(name + "/command.js"));
+    EXPECT_EQ(agents.contains(QStringLiteral("host request")), command.contains(R"(kind: "request")"));
+    EXPECT_EQ(agents.contains(QStringLiteral("`examples/`")), entries(name).contains("examples"));
+  }
+}
+
 TEST_F(PluginDeveloperToolsTest, ManifestAndCasesAreWrittenSortedAndPretty) {
   ASSERT_EQ(run({"scaffold", "p", "--api", "4", "--id", "com.example.reader", "--name", "Reader"}).exitCode, 0);
   EXPECT_EQ(read(path("p/manifest.json")),
@@ -438,6 +461,21 @@ TEST_F(PluginDeveloperToolsTest, ExecutorFailuresMapToCodes) {
   }
 }
 
+TEST_F(PluginDeveloperToolsTest, WhatACommandThrewGoesBesideTheFixedDiagnostic) {
+  ASSERT_EQ(run({"scaffold", "p"}).exitCode, 0);
+  const ScriptedExecutor executor(
+      {throwing(PluginScriptError("js-exception", "Restricted runtime failed.", "TypeError: bad\x1b[2J (line 3)")),
+       throwing(PluginKitError("js-exception", "Restricted runtime failed."))});
+  const PluginCLIResponse response = run({"test", "p"}, &executor);
+  EXPECT_EQ(response.exitCode, 3);
+  EXPECT_EQ(reportOf(response).diagnostics,
+            (std::vector<PluginDiagnostic>{{"js-exception", "/0", "Restricted runtime failed this case."},
+                                           {"js-exception", "/1", "Restricted runtime failed this case."}}));
+  // Escaped as JSON text: a control character reaches no terminal.
+  EXPECT_EQ(response.notes, R"x(/0 threw: "TypeError: bad\u001b[2J (line 3)")x"
+                            "\n");
+}
+
 TEST_F(PluginDeveloperToolsTest, BadCaseFilesStopBeforeAnythingRuns) {
   ASSERT_EQ(run({"scaffold", "p"}).exitCode, 0);
   const TestCase sample = readCases("p/tests/cases.json").at(1);
@@ -464,6 +502,45 @@ TEST_F(PluginDeveloperToolsTest, BadCaseFilesStopBeforeAnythingRuns) {
     EXPECT_FALSE(report.cases);
     EXPECT_EQ(executor.calls(), 0);
   }
+}
+
+TEST_F(PluginDeveloperToolsTest, ACaseOverTheInputLimitIsRefusedBeforeItRunsSayingSo) {
+  ASSERT_EQ(run({"scaffold", "p"}).exitCode, 0);
+  std::vector<TestCase> cases = readCases("p/tests/cases.json");
+  cases[0].input.text = QString(1048577, u'a');
+  cases[0].input.selection = {0, cases[0].input.text.size()};
+  writeCases("cases.json", cases);
+  const ScriptedExecutor executor({});
+  const PluginCLIResponse response = run({"test", "p", "--cases", "cases.json"}, &executor);
+  // The cases are read as snapshots, so the file is refused before anything runs.
+  EXPECT_EQ(executor.calls(), 0);
+  EXPECT_EQ(response.exitCode, 2);
+  EXPECT_EQ(reportOf(response).diagnostics,
+            (std::vector<PluginDiagnostic>{{"input-limit", "", "Input exceeds 1 MiB."}}));
+}
+
+TEST_F(PluginDeveloperToolsTest, AFencedBlockAnswerTheEditorWouldNotDrawFailsNamingTheRule) {
+  ASSERT_EQ(run({"scaffold", "p", "--api", "4"}).exitCode, 0);
+  const std::vector<TestCase> examples = readCases("p/examples/tests/cases.json");
+  const auto fence = std::find_if(examples.begin(), examples.end(),
+                                  [](const TestCase& c) { return c.name == QStringLiteral("fence"); });
+  ASSERT_NE(fence, examples.end());
+  writeCases("fence.json", {*fence, *fence, *fence});
+  QString twenty;
+  for (int i = 0; i < 20; ++i) twenty += QStringLiteral("line\n");
+  const ScriptedExecutor executor({returning(writeJSON(PluginResult(PluginResult::Text{twenty}).toJSON())),
+                                   returning(R"({"kind":"noop"})"),
+                                   returning(writeJSON(fence->expectedResult.toJSON()))});
+  const PluginCLIResponse response = run({"test", "p/examples", "--cases", "fence.json"}, &executor);
+  EXPECT_EQ(response.exitCode, 2);
+  const QString prefix = QStringLiteral("The editor would not draw this answer: ");
+  EXPECT_EQ(reportOf(response).diagnostics,
+            (std::vector<PluginDiagnostic>{
+                {"invalid-result", "/0", prefix + "the text has 20 non-empty lines; the editor draws only 1 to 16."},
+                {"invalid-result", "/1", prefix + "a fenced block is drawn only from a text result."},
+            }));
+  // What it returned goes beside the report, as for a mismatch.
+  EXPECT_TRUE(response.notes.contains(R"(/1 returned: {"kind":"noop"})")) << response.notes.toStdString();
 }
 
 TEST_F(PluginDeveloperToolsTest, ContradictingExpectedTextIsNotRun) {

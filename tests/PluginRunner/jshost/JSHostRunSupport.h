@@ -17,6 +17,8 @@ struct JSHostAnswer {
   size_t length = 0;
   size_t peakBytes = 0;
   size_t residualBytes = 0;
+  bool hasThrown = false;
+  std::string thrown;
 };
 
 inline JSHostAnswer keepJSHostAnswer(JSHostResult& result) {
@@ -27,6 +29,8 @@ inline JSHostAnswer keepJSHostAnswer(JSHostResult& result) {
   answer.length = result.length;
   answer.peakBytes = result.peakBytes;
   answer.residualBytes = result.residualBytes;
+  answer.hasThrown = result.thrown != nullptr;
+  if (result.thrown) answer.thrown.assign(result.thrown, result.thrownLength);
   jsHostResultFree(&result);
   return answer;
 }

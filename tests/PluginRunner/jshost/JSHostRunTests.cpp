@@ -182,6 +182,33 @@ TEST(JSHostRun, TableOfSourcesAndInputs) {
   }
 }
 
+// For the plugin's author: what was thrown and its line; only a throw keeps it.
+TEST(JSHostRun, AThrowKeepsItsTextAndLine) {
+  const std::string snapshot = jsHostSnapshotText();
+  const std::pair<std::string, std::string> rows[] = {
+      {"function run(s){\n  const a = 1;\n  throw new TypeError('bad ' + s.text);\n}", "TypeError: bad abc (line 3)"},
+      {"function run(s){\n  return s.missing.length;\n}",
+       "TypeError: cannot read property 'length' of undefined (line 2)"},
+      {"\n\nfunction run( {", "SyntaxError: invalid property name (line 3)"},
+      {"function run(){ throw 'plain'; }", "plain"},
+      {"function run(){ throw {toString(){ throw 1; }}; }", ""},
+      // Cut at 1 KiB; the engine names no line in this backtrace.
+      {"function run(){ throw new Error('x'.repeat(5000)); }", "Error: " + std::string(1017, 'x')},
+  };
+  for (const auto& [source, thrown] : rows) {
+    const JSHostAnswer answer = nv::testing::runJSHostUnhurried(source, snapshot);
+    EXPECT_EQ(answer.status, jsHostScriptThrew) << source;
+    EXPECT_EQ(answer.thrown, thrown) << source;
+    EXPECT_EQ(answer.hasThrown, !thrown.empty()) << source;
+    EXPECT_EQ(answer.residualBytes, 0u) << source;
+  }
+  // A run that ends otherwise keeps nothing.
+  const JSHostAnswer result = nv::testing::runJSHostUnhurried("function run(){ return {}; }", snapshot);
+  EXPECT_FALSE(result.hasThrown);
+  const JSHostAnswer invalid = nv::testing::runJSHostUnhurried("var x = 1;", snapshot);
+  EXPECT_FALSE(invalid.hasThrown);
+}
+
 TEST(JSHostRun, OutputOfExactlyOneMebibytePasses) {
   const JSHostAnswer answer = runJSHost("function run(){ return {s: 'x'.repeat(1048568)}; }", "{}");
   ASSERT_EQ(answer.status, jsHostSuccess);

@@ -41,9 +41,10 @@ struct RunnerReplyEvent {
 class RunnerReplyLog {
  public:
   nv::runner::ExecuteReply execute(std::string name) {
-    return nv::runner::ExecuteReply([this, name](std::optional<std::string> output, std::optional<std::string> error) {
-      record({name, std::move(output), std::move(error), std::this_thread::get_id()});
-    });
+    return nv::runner::ExecuteReply(
+        [this, name](std::optional<std::string> output, std::optional<std::string> error, std::string) {
+          record({name, std::move(output), std::move(error), std::this_thread::get_id()});
+        });
   }
   nv::runner::CancelReply cancel(std::string name) {
     return nv::runner::CancelReply([this, name] { record({name, {}, {}, std::this_thread::get_id()}); });

@@ -31,6 +31,7 @@ std::vector<RunnerReply> everyReply() {
           {3, K::output, {}, 0, std::string("{\"a\":1}\0\x80", 9), {}},
           {4, K::output, {}, 0, "", {}},
           {5, K::error, {}, 0, {}, "busy"},
+          {6, K::error, {}, 0, {}, "js-exception", "TypeError: bad (line 3)"},
           {2147483647, K::done, {}, 0, {}, {}}};
 }
 
@@ -74,7 +75,8 @@ TEST(RunnerMessage, ViolationsDecodeToNothing) {
   for (const auto& [text, name] : requests) EXPECT_FALSE(runner::decodeRunnerRequest(text)) << name;
   for (const char* reply :
        {R"({"call":1,"nonce":"n"})", R"({"call":1,"output":"","error":"busy"})", R"({"call":1,"pid":1})",
-        R"({"call":1,"nonce":"n","pid":2147483648})", R"({"call":1,"error":1})", R"({"output":""})"})
+        R"({"call":1,"nonce":"n","pid":2147483648})", R"({"call":1,"error":1})", R"({"output":""})",
+        R"({"call":1,"error":"js-exception","thrown":""})", R"({"call":1,"output":"","thrown":"x"})"})
     EXPECT_FALSE(runner::decodeRunnerReply(reply)) << reply;
 }
 

@@ -39,6 +39,15 @@ const QString note = QStringLiteral("Tidy now\n\nSome text.\n");
 
 class PluginCommandWindowTest : public ::testing::Test {
  protected:
+  // The note of the test at hand: the input-limit test's is 1.05 MB of
+  // UTF-8, over the 1 MiB a plugin may take, in few characters and lines
+  // (three bytes each) so that it is soon laid out; one suite, so one X
+  // server for both.
+  QString noteText() const {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (!test.starts_with("ANoteOverTheInputLimit")) return note;
+    return note + (QString(60, QChar(0x20AC)) + u'\n').repeated(5800);
+  }
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (xcb)";
     if (!testing::xdotool({QStringLiteral("version")})) GTEST_SKIP() << "needs xdotool";
@@ -66,7 +75,7 @@ class PluginCommandWindowTest : public ::testing::Test {
       return panel;
     });
 
-    editor = std::make_unique<testing::EditorPaneHost>(note);
+    editor = std::make_unique<testing::EditorPaneHost>(noteText());
     window = new platform::SceneWindow(QStringLiteral("document"), QSize(560, 360));
     window->setTitle(QStringLiteral("Note.md"));
     window->setContentWidget(&editor->make());
@@ -93,6 +102,19 @@ class PluginCommandWindowTest : public ::testing::Test {
 
   NativeTextView& view() { return *editor->side.proxy().coordinator()->textView(); }
 
+  // Marks "Tidy" as an inline style marks it, then clicks it: it runs the plugin.
+  void clickTidy() {
+    const platform::Range command(0, 4);
+    view().textStorage().addAttribute(attr::markdownInlineCommand(), QStringLiteral("org.example.tidy"), command);
+    view().textStorage().addAttribute(platform::AttrKey::link, QStringLiteral("org.example.tidy"), command);
+    const QRectF word = view().firstRectForCharacterRange(command);
+    ASSERT_FALSE(word.isEmpty());
+    // Away first: a synchronous move to where the pointer already is waits for a motion that never comes.
+    testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
+    testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(int(word.center().x())),
+                      QString::number(int(word.center().y())), QStringLiteral("click"), QStringLiteral("1")});
+  }
+
   // The alert sheet shown on the window, once there is one.
   QMessageBox* alert() {
     QMessageBox* found = nullptr;
@@ -118,14 +140,7 @@ class PluginCommandWindowTest : public ::testing::Test {
 
 TEST_F(PluginCommandWindowTest, ClickingAnInlineCommandRunsThePluginAndShowsItsFailure) {
   ASSERT_TRUE(testwait::until([&] { return view().string() == note; }, 10000));
-  // What an inline style marks in the text: "Tidy" runs the plugin.
-  const platform::Range command(0, 4);
-  view().textStorage().addAttribute(attr::markdownInlineCommand(), QStringLiteral("org.example.tidy"), command);
-  view().textStorage().addAttribute(platform::AttrKey::link, QStringLiteral("org.example.tidy"), command);
-  const QRectF word = view().firstRectForCharacterRange(command);
-  ASSERT_FALSE(word.isEmpty());
-  testing::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(int(word.center().x())),
-                    QString::number(int(word.center().y())), QStringLiteral("click"), QStringLiteral("1")});
+  clickTidy();
 
   QMessageBox* box = alert();
   ASSERT_TRUE(box);
@@ -146,6 +161,24 @@ TEST_F(PluginCommandWindowTest, ClickingAnInlineCommandRunsThePluginAndShowsItsF
   QFile onDisk(editor->notePath());
   ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
   EXPECT_EQ(onDisk.readAll(), QByteArray("# Note\n"));
+  EXPECT_FALSE(PluginController::shared().runningID());
+  EXPECT_FALSE(PluginCommandGate::shared().isHeld());
+}
+
+TEST_F(PluginCommandWindowTest, ANoteOverTheInputLimitIsRefusedWithASentenceThatSaysSo) {
+  ASSERT_TRUE(testwait::until([&] { return view().string().size() == noteText().size(); }, 20000));
+  clickTidy();
+
+  QMessageBox* box = alert();
+  ASSERT_TRUE(box);
+  const QString sentence =
+      QStringLiteral("This document exceeds the 1 MiB plugin input limit. Your document was not changed.");
+  EXPECT_EQ(PluginController::shared().status(), sentence);
+  EXPECT_TRUE(box->informativeText() == sentence || box->text() == sentence) << box->informativeText().toStdString();
+  testwait::run(200);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(NORVEL_SCREENSHOT_DIR "/") +
+                                                                   QStringLiteral("plugin-command-input-limit.png")));
+  EXPECT_EQ(view().string(), noteText());
   EXPECT_FALSE(PluginController::shared().runningID());
   EXPECT_FALSE(PluginCommandGate::shared().isHeld());
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "App/pluginpanels/PluginLines.h"
+#include "Editor/plugins/PluginLines.h"
 
 #include <QString>
+
+#include "Editor/plugins/PluginLimits.h"
 
 namespace nv {
 
@@ -31,9 +33,21 @@ QList<QStringView> nonEmptyPluginLines(QStringView text) {
   return lines;
 }
 
-bool isUsablePluginText(QStringView text) {
+bool isUsablePluginText(QStringView text) { return !pluginTextFault(text); }
+
+std::optional<QString> pluginTextFault(QStringView text) {
   const qsizetype count = nonEmptyPluginLines(text).size();
-  return count >= 1 && count <= 16 && text.toUtf8().size() <= 4096;
+  if (count < 1 || count > PluginLimits::renderBlockLines) {
+    return QStringLiteral("the text has %1 non-empty lines; the editor draws only 1 to %2.")
+        .arg(count)
+        .arg(PluginLimits::renderBlockLines);
+  }
+  if (const qsizetype bytes = text.toUtf8().size(); bytes > PluginLimits::renderBlockBytes) {
+    return QStringLiteral("the text has %1 UTF-8 bytes; the editor draws only up to %2.")
+        .arg(bytes)
+        .arg(PluginLimits::renderBlockBytes);
+  }
+  return std::nullopt;
 }
 
 }  // namespace nv

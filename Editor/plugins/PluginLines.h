@@ -4,7 +4,9 @@
 // body. Main thread or any thread; pure.
 #include <QChar>
 #include <QList>
+#include <QString>
 #include <QStringView>
+#include <optional>
 
 namespace nv {
 
@@ -18,5 +20,8 @@ QList<QStringView> nonEmptyPluginLines(QStringView text);
 // A script's answer is shown only with 1 to 16 non-empty lines and at most
 // 4096 UTF-8 bytes in all.
 bool isUsablePluginText(QStringView text);
+// The rule an answer breaks, as a clause for its author ("the text has 17
+// non-empty lines; ..."); none when usable.
+std::optional<QString> pluginTextFault(QStringView text);
 
 }  // namespace nv

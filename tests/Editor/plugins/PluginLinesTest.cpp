@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "App/pluginpanels/PluginLines.h"
+#include "Editor/plugins/PluginLines.h"
 
 namespace nv {
 namespace {
