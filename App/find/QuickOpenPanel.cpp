@@ -142,25 +142,38 @@ void QuickOpenPanel::modelChanged(const QString& property) {
 }
 
 void QuickOpenPanel::fillRows() {
-  // A row's click may be what changed the matches: rows go once it is over.
-  for (QuickOpenRow* row : std::as_const(rows_)) {
+  const QList<QuickOpenRanking::Match>& matches = model_.matches();
+  // Rows left over go once the event that changed the matches is over (a
+  // row's own click may be what changed them).
+  while (rows_.size() > matches.size()) {
+    QuickOpenRow* row = rows_.takeLast();
     row->hide();
     row->deleteLater();
   }
-  rows_.clear();
+  // The rows there are take the new documents in place: a letter typed
+  // makes no widgets.
   auto* column = static_cast<QVBoxLayout*>(rowsHost_->layout());
-  const QList<QuickOpenRanking::Match>& matches = model_.matches();
   const WindowStyle style = this->style();
   for (qsizetype i = 0; i < matches.size(); ++i) {
-    const QuickOpenRanking::Match& match = matches[i];
-    auto* row = new QuickOpenRow(
-        match, [this, match] { model_.open(match); }, rowsHost_);
-    row->setStyle(style);
-    row->setSelected(i == model_.selection());
-    column->insertWidget(int(i), row);
-    // Shown now, not on a later turn, so that scrolling to it finds it placed.
-    row->show();
-    rows_.append(row);
+    if (i < rows_.size()) {
+      rows_[i]->setMatch(matches[i]);
+    } else {
+      // A click opens what the row shows then.
+      auto* row = new QuickOpenRow(
+          matches[i],
+          [this, i] {
+            if (i >= model_.matches().size()) return;
+            const QuickOpenRanking::Match shown = model_.matches()[i];
+            model_.open(shown);
+          },
+          rowsHost_);
+      row->setStyle(style);
+      column->insertWidget(int(i), row);
+      // Shown now, not on a later turn, so that scrolling to it finds it placed.
+      row->show();
+      rows_.append(row);
+    }
+    rows_[i]->setSelected(i == model_.selection());
   }
   int height = 2 * quickOpenListInset;
   for (QuickOpenRow* row : std::as_const(rows_)) height += row->sizeHint().height();
