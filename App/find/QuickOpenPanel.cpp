@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -152,33 +153,57 @@ void QuickOpenPanel::fillRows() {
   }
   // The rows there are take the new documents in place: a letter typed
   // makes no widgets.
-  auto* column = static_cast<QVBoxLayout*>(rowsHost_->layout());
-  const WindowStyle style = this->style();
-  for (qsizetype i = 0; i < matches.size(); ++i) {
-    if (i < rows_.size()) {
-      rows_[i]->setMatch(matches[i]);
-    } else {
-      // A click opens what the row shows then.
-      auto* row = new QuickOpenRow(
-          matches[i],
-          [this, i] {
-            if (i >= model_.matches().size()) return;
-            const QuickOpenRanking::Match shown = model_.matches()[i];
-            model_.open(shown);
-          },
-          rowsHost_);
-      row->setStyle(style);
-      column->insertWidget(int(i), row);
-      // Shown now, not on a later turn, so that scrolling to it finds it placed.
-      row->show();
-      rows_.append(row);
-    }
+  for (qsizetype i = 0; i < rows_.size(); ++i) {
+    rows_[i]->setMatch(matches[i]);
     rows_[i]->setSelected(i == model_.selection());
   }
-  int height = 2 * quickOpenListInset;
-  for (QuickOpenRow* row : std::as_const(rows_)) height += row->sizeHint().height();
-  list_->setFixedHeight(std::min(height, listHeightLimit));
+  makeRows(rowsAtOnce);
   chooseBody();
+}
+
+void QuickOpenPanel::makeRows(qsizetype most) {
+  const QList<QuickOpenRanking::Match>& matches = model_.matches();
+  auto* column = static_cast<QVBoxLayout*>(rowsHost_->layout());
+  const WindowStyle style = this->style();
+  const qsizetype selection = model_.selection();
+  bool madeSelected = false;
+  for (qsizetype made = 0; made < most && rows_.size() < matches.size(); ++made) {
+    const qsizetype i = rows_.size();
+    // A click opens what the row shows then.
+    auto* row = new QuickOpenRow(
+        matches[i],
+        [this, i] {
+          if (i >= model_.matches().size()) return;
+          const QuickOpenRanking::Match shown = model_.matches()[i];
+          model_.open(shown);
+        },
+        rowsHost_);
+    row->setStyle(style);
+    row->setSelected(i == selection);
+    madeSelected = madeSelected || i == selection;
+    column->insertWidget(int(i), row);
+    // Shown now, not on a later turn, so that scrolling to it finds it placed.
+    row->show();
+    rows_.append(row);
+  }
+  int height = 2 * quickOpenListInset;
+  for (QuickOpenRow* row : std::as_const(rows_)) {
+    if (height >= listHeightLimit) break;
+    height += row->sizeHint().height();
+  }
+  list_->setFixedHeight(std::min(height, listHeightLimit));
+  if (madeSelected && selection > 0) {
+    rowsHost_->layout()->activate();
+    list_->ensureWidgetVisible(rows_[selection], 0, 0);
+  }
+  // The rows below the list's first screen come on the next turns.
+  if (rows_.size() < matches.size() && !moreRowsPending_) {
+    moreRowsPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      moreRowsPending_ = false;
+      makeRows(rowsPerTurn);
+    });
+  }
 }
 
 void QuickOpenPanel::chooseBody() {
