@@ -71,7 +71,10 @@ bench: configure
 
 bench-run: bench
 	$(BUILD_DIR)/bench/norvel-bench $(BENCH_ARGS)
+	# Open Quickly's letters and Return again in a real window on an X server.
 	if command -v xvfb-run >/dev/null 2>&1; then \
+	  xvfb-run -a -s "-screen 0 1600x1000x24 -ardelay 60000" env QT_QPA_PLATFORM=xcb \
+	    $(BUILD_DIR)/bench/norvel-bench --benchmark_filter='workspace/quickopen-return/' && \
 	  xvfb-run -a -s "-screen 0 1600x1000x24 -ardelay 60000" $(BUILD_DIR)/bench/norvel-open-bench -- $(BUILD_DIR)/App/norvel && \
 	  $(MAKE) bench-window; \
 	fi

@@ -111,14 +111,18 @@ class WorkspaceWindow {
 
 struct Returned {
   double longestMilliseconds = 0;
+  // While the query was typed, a key every 50 ms into the palette's field.
+  double lettersMilliseconds = 0;
   double shownSeconds = 0;
   bool focused = false;
   QString gap;
+  QString lettersGap;
 };
 
-// From another note, Open Quickly shown, `query` typed a letter every
-// 50 ms, and once `target` ranks first, Return in the field: the longest main-thread gap
-// until its editor shows its text and a little after.
+// From another note, Open Quickly shown, `query` typed into its field a key
+// every 50 ms (the longest main-thread gap meanwhile), and once `target`
+// ranks first, Return in the field: the longest main-thread gap until its
+// editor shows its text and a little after.
 std::optional<Returned> openByReturn(WorkspaceWindow& window, const QString& from, const QString& query,
                                      const QString& target) {
   WorkspaceContent& content = window.content();
@@ -130,19 +134,30 @@ std::optional<Returned> openByReturn(WorkspaceWindow& window, const QString& fro
   QuickOpenModel& quickOpen = content.quickOpen();
   quickOpen.show();
   if (!runEventsUntil([&] { return !quickOpen.isLoading() && !quickOpen.isRanking(); }, 120)) return std::nullopt;
-  for (qsizetype typed = 1; typed <= query.size(); ++typed) {
-    quickOpen.setQuery(query.left(typed));
-    runEventsFor(0.05);
-  }
-  runEventsUntil([&] { return !quickOpen.isRanking(); }, 10);
-  if (quickOpen.matches().isEmpty() || quickOpen.matches().first().file.url != target) return std::nullopt;
   QuickOpenPanel* panel = content.quickOpenOverlay()->panel();
   QLineEdit* field = panel ? panel->field() : nullptr;
   if (!field) return std::nullopt;
   runEventsFor(0.2);
+  Returned returned;
+  {
+    // The letters as the event loop delivers keys: the field, the ranking
+    // and the list's rows, painted.
+    MainThreadStalls stalls;
+    EventLoopTrace trace;
+    for (const QChar letter : query) {
+      QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter)));
+      runEventsFor(0.05);
+    }
+    runEventsUntil([&] { return !quickOpen.isRanking(); }, 10);
+    runEventsFor(0.05);
+    returned.lettersMilliseconds = stalls.longestMilliseconds();
+    returned.lettersGap = trace.describeLongestGap(stalls.ticker(), 4);
+  }
+  if (quickOpen.query() != query || quickOpen.matches().isEmpty() || quickOpen.matches().first().file.url != target)
+    return std::nullopt;
+  runEventsFor(0.2);
 
   const QString text = fileText(target);
-  Returned returned;
   MainThreadStalls stalls;
   EventLoopTrace trace;
   QElapsedTimer clock;
@@ -174,7 +189,7 @@ void quickOpenReturn(benchmark::State& state, int notes) {
   runEventsUntil([&] { return index.generation() > 0 && !index.isRefreshing(); }, 300);
   runEventsFor(0.5);
   const std::string size = std::to_string(notes);
-  double hubLongest = 0, nestedLongest = 0, shown = 0;
+  double hubLongest = 0, nestedLongest = 0, lettersLongest = 0, shown = 0;
   bool focused = true;
   for (auto _ : state) {
     const auto toHub = openByReturn(window, first, QString::fromLatin1(NoteFolder::hubName).toLower(), hub);
@@ -185,6 +200,10 @@ void quickOpenReturn(benchmark::State& state, int notes) {
     }
     if (toHub->longestMilliseconds >= hubLongest) longestGaps()["hub " + size] = toHub->gap;
     if (toNested->longestMilliseconds >= nestedLongest) longestGaps()["nested " + size] = toNested->gap;
+    for (const Returned& returned : {*toHub, *toNested}) {
+      if (returned.lettersMilliseconds >= lettersLongest) longestGaps()["letters " + size] = returned.lettersGap;
+      lettersLongest = std::max(lettersLongest, returned.lettersMilliseconds);
+    }
     hubLongest = std::max(hubLongest, toHub->longestMilliseconds);
     nestedLongest = std::max(nestedLongest, toNested->longestMilliseconds);
     shown = std::max({shown, toHub->shownSeconds, toNested->shownSeconds});
@@ -192,6 +211,7 @@ void quickOpenReturn(benchmark::State& state, int notes) {
   }
   state.counters["stall_ms"] = hubLongest;
   state.counters["nested_stall_ms"] = nestedLongest;
+  state.counters["letters_stall_ms"] = lettersLongest;
   state.counters["shown_s"] = shown;
   state.counters["focused"] = focused ? 1 : 0;
 }
@@ -216,15 +236,17 @@ void printQuickOpenReturnTargets(const std::map<std::string, RunResult>& results
     const RunResult& row = at->second;
     const double hub = row.counters.at("stall_ms");
     const double nested = row.counters.at("nested_stall_ms");
+    const double letters = row.counters.at("letters_stall_ms");
     std::printf(
-        "  %d notes: Open Quickly Return, longest main thread gap %.1f ms (the hub), %.1f ms (a note in a "
-        "folder), shown in %.2f s at most, focus in the text %s; under %.0f ms %s\n",
-        notes + 1, hub, nested, row.counters.at("shown_s"), row.counters.at("focused") > 0 ? "yes" : "NO",
-        targetMilliseconds, hub < targetMilliseconds && nested < targetMilliseconds ? "met" : "MISSED");
-    for (const char* which : {"hub ", "nested "}) {
+        "  %d notes (%s): Open Quickly letters, longest main thread gap %.1f ms; Return, %.1f ms (the hub), "
+        "%.1f ms (a note in a folder), shown in %.2f s at most, focus in the text %s; under %.0f ms %s\n",
+        notes + 1, qPrintable(QGuiApplication::platformName()), letters, hub, nested, row.counters.at("shown_s"),
+        row.counters.at("focused") > 0 ? "yes" : "NO", targetMilliseconds,
+        letters < targetMilliseconds && hub < targetMilliseconds && nested < targetMilliseconds ? "met" : "MISSED");
+    for (const auto& [which, named] : {std::pair{"letters ", "the letters"}, std::pair{"hub ", "the hub"},
+                                       std::pair{"nested ", "the nested note"}}) {
       if (const QString& gap = longestGaps()[which + size]; !gap.isEmpty())
-        std::printf("    longest stall (%s): %s\n", which == std::string("hub ") ? "the hub" : "the nested note",
-                    qPrintable(gap));
+        std::printf("    longest stall (%s): %s\n", named, qPrintable(gap));
     }
   }
 }

@@ -85,18 +85,53 @@ class FloatingChromeShadow final : public QWidget {
     const double radius = std::min(FloatingChrome::cornerRadius(chrome->chromeSize(), chrome->style()),
                                    std::min(chrome->width(), chrome->height()) / 2.0);
     const qreal ratio = devicePixelRatioF();
-    if (image_.size() != size() * ratio || radius != radius_ || ratio != image_.devicePixelRatio()) {
+    const double opacity = chrome->shadowOpacity();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (image_.size() != pixels || radius != radius_ || ratio != image_.devicePixelRatio() || opacity != opacity_) {
       radius_ = radius;
-      image_ = makeImage(radius, ratio, chrome->shadowOpacity());
+      opacity_ = opacity;
+      image_ = makeImage(pixels, radius, ratio, opacity);
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), image_);
   }
 
  private:
-  QImage makeImage(double radius, qreal ratio, double opacity) const {
-    const int width = int(std::ceil(this->width() * ratio));
-    const int height = int(std::ceil(this->height() * ratio));
+  // The shadow at `pixels`: a panel's size changes as its content does (each
+  // letter typed into a list's field), so a large one is put together from
+  // the corners and edges of a small one, blurred once.
+  QImage makeImage(QSize pixels, double radius, qreal ratio, double opacity) {
+    // From a corner on, what the blur of a straight edge leaves no longer
+    // changes along it.
+    const int corner = int(std::ceil((2 * chromeShadowMargin + chromeShadowOffset + radius) * ratio)) + 1;
+    const int side = 2 * corner + 1;
+    if (pixels.width() < side || pixels.height() < side) return blurredImage(pixels, radius, ratio, opacity);
+    if (piece_.width() != side || pieceRadius_ != radius || piece_.devicePixelRatio() != ratio ||
+        pieceOpacity_ != opacity) {
+      piece_ = blurredImage(QSize(side, side), radius, ratio, opacity);
+      pieceRadius_ = radius;
+      pieceOpacity_ = opacity;
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    const int width = pixels.width();
+    const int height = pixels.height();
+    for (int y = 0; y < height; ++y) {
+      const int from = y < corner ? y : (y >= height - corner ? y - (height - side) : corner);
+      const auto* source = reinterpret_cast<const QRgb*>(piece_.constScanLine(from));
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      std::copy(source, source + corner, line);
+      std::fill(line + corner, line + width - corner, source[corner]);
+      std::copy(source + side - corner, source + side, line + width - corner);
+    }
+    image.setDevicePixelRatio(ratio);
+    return image;
+  }
+
+  // The shadow of the panel's rounded shape, offset down and blurred, in an
+  // image of `pixels` with the panel's margins around the shape.
+  static QImage blurredImage(QSize pixels, double radius, qreal ratio, double opacity) {
+    const int width = pixels.width();
+    const int height = pixels.height();
     QImage shape(width, height, QImage::Format_Alpha8);
     shape.fill(0);
     {
@@ -105,7 +140,7 @@ class FloatingChromeShadow final : public QWidget {
       painter.scale(ratio, ratio);
       QPainterPath area;
       const int m = chromeShadowMargin;
-      area.addRoundedRect(QRectF(m, m + chromeShadowOffset, this->width() - 2 * m, this->height() - 2 * m), radius,
+      area.addRoundedRect(QRectF(m, m + chromeShadowOffset, width / ratio - 2 * m, height / ratio - 2 * m), radius,
                           radius);
       painter.fillPath(area, QColor(0, 0, 0, 255));
     }
@@ -135,6 +170,11 @@ class FloatingChromeShadow final : public QWidget {
   QPointer<FloatingChrome> chrome_;
   QImage image_;
   double radius_ = -1;
+  double opacity_ = -1;
+  // The small shadow a large one is made of.
+  QImage piece_;
+  double pieceRadius_ = -1;
+  double pieceOpacity_ = -1;
 };
 
 FloatingChrome::FloatingChrome(ChromeSize size, double shadow, CurrentTheme* theme, QWidget* parent)

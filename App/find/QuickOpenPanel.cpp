@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -142,30 +143,67 @@ void QuickOpenPanel::modelChanged(const QString& property) {
 }
 
 void QuickOpenPanel::fillRows() {
-  // A row's click may be what changed the matches: rows go once it is over.
-  for (QuickOpenRow* row : std::as_const(rows_)) {
+  const QList<QuickOpenRanking::Match>& matches = model_.matches();
+  // Rows left over go once the event that changed the matches is over (a
+  // row's own click may be what changed them).
+  while (rows_.size() > matches.size()) {
+    QuickOpenRow* row = rows_.takeLast();
     row->hide();
     row->deleteLater();
   }
-  rows_.clear();
-  auto* column = static_cast<QVBoxLayout*>(rowsHost_->layout());
+  // The rows there are take the new documents in place: a letter typed
+  // makes no widgets.
+  for (qsizetype i = 0; i < rows_.size(); ++i) {
+    rows_[i]->setMatch(matches[i]);
+    rows_[i]->setSelected(i == model_.selection());
+  }
+  makeRows(rowsAtOnce);
+  chooseBody();
+}
+
+void QuickOpenPanel::makeRows(qsizetype most) {
   const QList<QuickOpenRanking::Match>& matches = model_.matches();
+  auto* column = static_cast<QVBoxLayout*>(rowsHost_->layout());
   const WindowStyle style = this->style();
-  for (qsizetype i = 0; i < matches.size(); ++i) {
-    const QuickOpenRanking::Match& match = matches[i];
+  const qsizetype selection = model_.selection();
+  bool madeSelected = false;
+  for (qsizetype made = 0; made < most && rows_.size() < matches.size(); ++made) {
+    const qsizetype i = rows_.size();
+    // A click opens what the row shows then.
     auto* row = new QuickOpenRow(
-        match, [this, match] { model_.open(match); }, rowsHost_);
+        matches[i],
+        [this, i] {
+          if (i >= model_.matches().size()) return;
+          const QuickOpenRanking::Match shown = model_.matches()[i];
+          model_.open(shown);
+        },
+        rowsHost_);
     row->setStyle(style);
-    row->setSelected(i == model_.selection());
+    row->setSelected(i == selection);
+    madeSelected = madeSelected || i == selection;
     column->insertWidget(int(i), row);
     // Shown now, not on a later turn, so that scrolling to it finds it placed.
     row->show();
     rows_.append(row);
   }
   int height = 2 * quickOpenListInset;
-  for (QuickOpenRow* row : std::as_const(rows_)) height += row->sizeHint().height();
+  for (QuickOpenRow* row : std::as_const(rows_)) {
+    if (height >= listHeightLimit) break;
+    height += row->sizeHint().height();
+  }
   list_->setFixedHeight(std::min(height, listHeightLimit));
-  chooseBody();
+  if (madeSelected && selection > 0) {
+    rowsHost_->layout()->activate();
+    list_->ensureWidgetVisible(rows_[selection], 0, 0);
+  }
+  // The rows below the list's first screen come on the next turns.
+  if (rows_.size() < matches.size() && !moreRowsPending_) {
+    moreRowsPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      moreRowsPending_ = false;
+      makeRows(rowsPerTurn);
+    });
+  }
 }
 
 void QuickOpenPanel::chooseBody() {

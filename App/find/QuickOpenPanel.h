@@ -7,7 +7,8 @@
 // nothing). In the field Down and Up move the selection, Return opens the
 // selected document and Escape closes; a click on a row opens it. Each move
 // of the selection scrolls its row into view and announces the document.
-// A new panel is made each time the palette opens. Main thread only.
+// A new panel is made each time the palette opens; a long list's rows below
+// its first screen are made on the next turns. Main thread only.
 #include <QList>
 
 #include "App/chrome/FloatingChrome.h"
@@ -44,6 +45,8 @@ class QuickOpenPanel : public FloatingChrome {
  private:
   void modelChanged(const QString& property);
   void fillRows();
+  // Makes rows for up to `most` more matches; the rest follow a turn later.
+  void makeRows(qsizetype most);
   void chooseBody();
   void selectionChanged();
   void applyStyle();
@@ -56,6 +59,11 @@ class QuickOpenPanel : public FloatingChrome {
   QWidget* rowsHost_ = nullptr;
   QLabel* message_ = nullptr;
   QList<QuickOpenRow*> rows_;
+  bool moreRowsPending_ = false;
+  // More rows than the list shows at once, made in the turn the matches
+  // come; the others a batch a turn.
+  static constexpr qsizetype rowsAtOnce = 14;
+  static constexpr qsizetype rowsPerTurn = 16;
 };
 
 }  // namespace nv

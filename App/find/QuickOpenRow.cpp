@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App/find/QuickOpenRow.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,12 +28,42 @@ void setQuickOpenRowColor(QLabel* label, const QColor& color) {
   label->setPalette(colours);
 }
 
+// The title: the name with its hit letters in bold, one line high whatever
+// the name. Measured as plain text, so that a row given another document
+// does not lay the rich text out again for the list's layout.
+class QuickOpenTitle final : public QLabel {
+ public:
+  explicit QuickOpenTitle(QWidget* parent) : QLabel(parent) {}
+
+  void setName(const QString& name, const QString& markup) {
+    name_ = name;
+    setText(markup);
+  }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(name_) + 2 * margin(), lineHeight()}; }
+  QSize minimumSizeHint() const override { return {1, lineHeight()}; }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange) height_ = -1;
+    QLabel::changeEvent(event);
+  }
+
+ private:
+  // The height of a line as the label lays its text out, taken once per font.
+  int lineHeight() const {
+    if (height_ < 0) height_ = QLabel::sizeHint().height();
+    return height_;
+  }
+
+  QString name_;
+  mutable int height_ = -1;
+};
+
 }  // namespace
 
 QuickOpenRow::QuickOpenRow(const QuickOpenRanking::Match& match, std::function<void()> choose, QWidget* parent)
     : AccessibleChoice(std::move(choose), parent), match_(match) {
   setObjectName(QStringLiteral("quickOpenRow"));
-  setAccessibleName(documentAnnouncement(match_.file));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(quickOpenRowInsetX, quickOpenRowInsetY, quickOpenRowInsetX, quickOpenRowInsetY);
   row->setSpacing(quickOpenRowSpacing);
@@ -42,9 +73,10 @@ QuickOpenRow::QuickOpenRow(const QuickOpenRanking::Match& match, std::function<v
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(1);
-  title_ = new QLabel(this);
-  title_->setTextFormat(Qt::RichText);
-  title_->setText(titleMarkup(match_.file.name(), match_.nameHits));
+  auto* title = new QuickOpenTitle(this);
+  title->setTextFormat(Qt::RichText);
+  title->setName(match_.file.name(), titleMarkup(match_.file.name(), match_.nameHits));
+  title_ = title;
   title_->setWordWrap(false);
   // A long name is cut at the row's edge rather than widening the panel.
   title_->setMinimumWidth(1);
@@ -52,15 +84,31 @@ QuickOpenRow::QuickOpenRow(const QuickOpenRanking::Match& match, std::function<v
   titleFont.setPointSizeF(titlePoints);
   title_->setFont(titleFont);
   texts->addWidget(title_);
-  if (const QString folder = match_.file.folder(); !folder.isEmpty()) {
-    folder_ = new platform::ElidedLabel(folder, Qt::ElideLeft, this);
-    QFont folderFont = font();
-    folderFont.setPointSizeF(folderPoints);
-    folder_->setFont(folderFont);
-    texts->addWidget(folder_);
-  }
+  folder_ = new platform::ElidedLabel(match_.file.folder(), Qt::ElideLeft, this);
+  folder_->setHidden(match_.file.folder().isEmpty());
+  QFont folderFont = font();
+  folderFont.setPointSizeF(folderPoints);
+  folder_->setFont(folderFont);
+  texts->addWidget(folder_);
   row->addLayout(texts, 1);
+  setAccessibleName(documentAnnouncement(match_.file));
 }
+
+void QuickOpenRow::setMatch(const QuickOpenRanking::Match& match) {
+  const bool sameTitle = match.file.name() == match_.file.name() && match.nameHits == match_.nameHits;
+  const QString folder = match.file.folder();
+  const bool sameFolder = folder == match_.file.folder();
+  match_ = match;
+  setAccessibleName(documentAnnouncement(match_.file));
+  if (!sameTitle)
+    static_cast<QuickOpenTitle*>(title_)->setName(match_.file.name(), titleMarkup(match_.file.name(), match_.nameHits));
+  if (!sameFolder) {
+    folder_->setFullText(folder);
+    folder_->setHidden(folder.isEmpty());
+  }
+}
+
+QLabel* QuickOpenRow::folderLine() const { return folder_->isHidden() ? nullptr : folder_; }
 
 QString QuickOpenRow::titleMarkup(const QString& name, const QList<qint64>& hits) {
   QString markup = QStringLiteral("<span style=\"white-space: pre\">");

@@ -5,6 +5,9 @@
 // another folder, that folder cut at its head. The whole row is one click
 // target and one accessible button named by the name and the folder. Main
 // thread only.
+//
+// A row is given another document in place when the list changes, so that
+// a letter typed into the palette costs no new widgets.
 #include <QList>
 #include <QString>
 
@@ -15,6 +18,10 @@ class QLabel;
 
 namespace nv {
 
+namespace platform {
+class ElidedLabel;
+}
+
 class QuickOpenRow : public AccessibleChoice {
  public:
   static constexpr qreal titlePoints = 13;
@@ -23,9 +30,11 @@ class QuickOpenRow : public AccessibleChoice {
   QuickOpenRow(const QuickOpenRanking::Match& match, std::function<void()> choose, QWidget* parent = nullptr);
 
   const QuickOpenRanking::Match& match() const { return match_; }
+  // Shows `match` from now on; what did not change is not laid out again.
+  void setMatch(const QuickOpenRanking::Match& match);
   QLabel* title() const { return title_; }
   // Null when the document has no folder line.
-  QLabel* folderLine() const { return folder_; }
+  QLabel* folderLine() const;
 
   // `name` as rich text: each user-perceived character whose position is
   // among `hits` in bold, white space kept.
@@ -38,7 +47,7 @@ class QuickOpenRow : public AccessibleChoice {
   QuickOpenRanking::Match match_;
   QLabel* symbol_ = nullptr;
   QLabel* title_ = nullptr;
-  QLabel* folder_ = nullptr;
+  platform::ElidedLabel* folder_ = nullptr;
 };
 
 }  // namespace nv

@@ -51,6 +51,12 @@ void QuickOpenModel::applyRanking(quint64 ranking, QList<QuickOpenRanking::Match
 
 void QuickOpenModel::gather() {
   opensWhenRanked_ = false;
+  // A large folder's list is freed on a pool thread: its strings alone
+  // hold a turn for milliseconds.
+  if (files_.size() >= rankingOnWorkerFrom) {
+    platform::workqueue::async(platform::workqueue::QualityOfService::utility,
+                               [files = std::exchange(files_, {})]() mutable { files.clear(); });
+  }
   files_.clear();
   rank();
   const quint64 gathering = ++lastGathering_;

@@ -13,6 +13,15 @@ ElidedLabel::ElidedLabel(QString fullText, Qt::TextElideMode mode, QWidget* pare
   setText(fullText_);
 }
 
+void ElidedLabel::setFullText(const QString& fullText) {
+  if (fullText == fullText_) return;
+  fullText_ = fullText;
+  setToolTip(fullText_);
+  setAccessibleName(fullText_);
+  setText(fontMetrics().elidedText(fullText_, mode_, width()));
+  updateGeometry();
+}
+
 QSize ElidedLabel::sizeHint() const {
   return {fontMetrics().horizontalAdvance(fullText_), QLabel::sizeHint().height()};
 }

@@ -14,12 +14,14 @@ class ElidedLabel : public QLabel {
 
   QSize sizeHint() const override;
   const QString& fullText() const { return fullText_; }
+  // Shows `fullText` from now on, cut to the present width.
+  void setFullText(const QString& fullText);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  const QString fullText_;
+  QString fullText_;
   const Qt::TextElideMode mode_;
 };
 

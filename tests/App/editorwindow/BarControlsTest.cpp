@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 
 #include "App/appearance/CurrentTheme.h"
 #include "App/chrome/BarColor.h"
@@ -133,6 +135,51 @@ TEST(BarLook, TheShadowFollowsThePanelAndIsNotRepaintedWithIt) {
   EXPECT_TRUE(followed());
   delete chrome;
   EXPECT_TRUE(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) << "the shadow goes with it";
+}
+
+// A large panel's shadow is put together from a small one's corners and
+// edges: it matches a shadow blurred whole at the corners, and runs on
+// without a step along the edges.
+TEST(BarLook, ALargePanelsShadowMatchesOneBlurredWhole) {
+  auto suite = platform::UserDefaults::inMemory();
+  CurrentTheme theme(suite.get());
+  QWidget window;
+  window.resize(700, 500);
+  const auto shadowOf = [&](QSize size) {
+    auto* chrome = new FloatingChrome(ChromeSize::panel, 0.3, &theme, &window);
+    chrome->setGeometry(QRect(QPoint(20, 20), size));
+    chrome->show();
+    QWidget* shadow = nullptr;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child != chrome) shadow = child;
+    const QImage image = shadow ? shadow->grab().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+    delete chrome;
+    return image;
+  };
+  window.show();
+  // Small enough to be blurred whole, and large.
+  const QImage whole = shadowOf(QSize(50, 50));
+  const QImage large = shadowOf(QSize(540, 380));
+  ASSERT_FALSE(whole.isNull());
+  ASSERT_FALSE(large.isNull());
+  const auto alphaAt = [](const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); };
+  int worst = 0;
+  const int corner = 36;
+  for (int y = 0; y < corner; ++y) {
+    for (int x = 0; x < corner; ++x) {
+      worst = std::max(worst, std::abs(alphaAt(whole, x, y) - alphaAt(large, x, y)));
+      const int fromRight = whole.width() - 1 - x, fromBottom = whole.height() - 1 - y;
+      worst = std::max(worst, std::abs(alphaAt(whole, fromRight, fromBottom) -
+                                       alphaAt(large, large.width() - 1 - x, large.height() - 1 - y)));
+    }
+  }
+  EXPECT_LE(worst, 1) << "the corners";
+  int step = 0;
+  const int below = large.height() - 8;
+  for (int x = 1; x < large.width(); ++x)
+    step = std::max(step, std::abs(alphaAt(large, x, below) - alphaAt(large, x - 1, below)));
+  EXPECT_LE(step, 8) << "along the bottom edge";
+  EXPECT_GT(alphaAt(large, large.width() / 2, below), 0);
 }
 
 TEST(BarLook, ChromeAndDividerPaintInTheThemesColours) {

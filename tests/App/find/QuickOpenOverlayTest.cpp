@@ -180,6 +180,45 @@ TEST_F(QuickOpenOverlayTest, ClicksAndMessages) {
   EXPECT_TRUE(opened.size() == 1 && model.isVisible()) << "Return with no rows does nothing";
 }
 
+// A letter typed gives the rows there are their new documents: the title,
+// the folder line (shown, changed or gone), the spoken name and the click.
+TEST_F(QuickOpenOverlayTest, TypedLettersGiveTheRowsTheirNewDocuments) {
+  files.append(WorkspaceFile(document(QStringLiteral("Cress.md")), QStringLiteral("~/y/Cress.md")));
+  platform::SceneWindow* window = paletteWindow();
+  ASSERT_TRUE(activate(*window));
+  ASSERT_TRUE(showList());
+  ASSERT_EQ(panel().rows().size(), 4);
+  const QList<QuickOpenRow*> made = panel().rows();
+  const auto shown = [&] {
+    QStringList rows;
+    for (QuickOpenRow* row : panel().rows()) {
+      rows << row->match().file.name() + u'|' + (row->folderLine() ? row->folderLine()->text() : QString()) + u'|' +
+                  row->accessibleName();
+      EXPECT_EQ(row->title()->text(), QuickOpenRow::titleMarkup(row->match().file.name(), row->match().nameHits));
+      if (row->folderLine()) EXPECT_TRUE(row->folderLine()->isVisibleTo(row));
+    }
+    return rows;
+  };
+
+  QTest::keyClicks(panel().field(), QStringLiteral("c"));
+  ASSERT_TRUE(testwait::until([&] { return panel().rows().size() == 2; }));
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("Cress|~/y|Cress, ~/y"), QStringLiteral("Cherry|~/x|Cherry, ~/x")}));
+  EXPECT_EQ(panel().rows(), made.mid(0, 2)) << "the rows are kept, not made again";
+  EXPECT_TRUE(panel().rows()[0]->title()->text().contains(QStringLiteral("<b>C</b>")));
+
+  QTest::keyClick(panel().field(), Qt::Key_Backspace);
+  ASSERT_TRUE(testwait::until([&] { return panel().rows().size() == 4; }));
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("Apple||Apple"), QStringLiteral("Banana||Banana"),
+                                  QStringLiteral("Cherry|~/x|Cherry, ~/x"), QStringLiteral("Cress|~/y|Cress, ~/y")}));
+
+  QTest::keyClicks(panel().field(), QStringLiteral("ban"));
+  ASSERT_TRUE(testwait::until([&] { return panel().rows().size() == 1; }));
+  EXPECT_EQ(shown(), QStringList{QStringLiteral("Banana||Banana")});
+  QuickOpenRow* row = panel().rows()[0];
+  QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+  EXPECT_EQ(opened, QStringList{files[1].url}) << "a kept row opens what it shows now";
+}
+
 TEST_F(QuickOpenOverlayTest, ALongListScrollsTheSelectionIntoView) {
   files.clear();
   for (int i = 0; i < 40; ++i) {
