@@ -224,7 +224,19 @@ void LayoutManager::forgetEdited(ParagraphTable::Record& record, Range changed, 
 
 void LayoutManager::dropLayout(qsizetype index, bool keepHeight) {
   ParagraphTable::Record& record = table_.at(index);
+  // Laid out again with the same text (a view that places it anew), a long
+  // paragraph keeps its pieces; one with pictures lays them out afresh, as
+  // their sizes may have changed.
+  TypesetReuse reuse;
+  if (!keepHeight) {
+    const TypesetParagraph* typeset = record.fragment ? record.fragment->typesetParagraph() : nullptr;
+    if (typeset && typeset->pieces.size() > 1 && typeset->attachments.empty())
+      reuse = {record.fragment->typeset_, Range(0, 0), 0};
+    else if (!record.fragment)
+      reuse = std::move(record.reuse);
+  }
   forget(record);
+  record.reuse = std::move(reuse);
   if (keepHeight && record.measured) return;
   // Without a measurement the last known height stands in, except a hidden paragraph's 0.
   const bool hidden = record.hidden;

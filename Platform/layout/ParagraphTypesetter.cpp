@@ -395,6 +395,8 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
   // The pieces: those of an earlier layout the change left alone, the
   // others laid out here.
   std::vector<std::unique_ptr<QTextLayout>> made;
+  // Per piece, the earlier paragraph's piece it keeps (-1: laid out here).
+  std::vector<int> keptFrom;
   const auto layOutPiece = [&](Range range) {
     std::vector<TypesetAttachment> found;
     auto layout = layOutLines(paragraph, parts, o, range, found);
@@ -405,11 +407,13 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
     p.pieces.push_back(piece);
     p.attachments.insert(p.attachments.end(), found.begin(), found.end());
     made.push_back(std::move(layout));
+    keptFrom.push_back(-1);
   };
   const auto keepPiece = [&](const TypesetParagraph& previous, size_t index, qsizetype shift) {
     TypesetPiece piece = previous.pieces[index];
     piece.start += shift;
     p.pieces.push_back(piece);
+    keptFrom.push_back(int(index));
     const Range old = previous.pieces[index].range();
     const auto first = std::lower_bound(previous.attachments.begin(), previous.attachments.end(), old.location,
                                         [](const TypesetAttachment& a, qsizetype at) { return a.index < at; });
@@ -458,6 +462,27 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
     piece.firstLine = int(p.lines.size());
     const std::vector<PieceLine>& lines = *piece.lines;
     const bool lastPiece = k + 1 == p.pieces.size();
+    if (keptFrom[k] >= 0) {
+      // A kept piece's lines are the earlier ones, moved: its last line is
+      // the paragraph's last only if it was before (else the change would
+      // have reached it).
+      const TypesetParagraph& previous = *reuse.previous;
+      const TypesetPiece& old = previous.pieces[size_t(keptFrom[k])];
+      const qsizetype shift = piece.start - old.start;
+      const qreal dy = y - previous.lines[size_t(old.firstLine)].typographicBounds.y();
+      if (k == 0 || keptFrom[k - 1] < 0) p.glyphBounds |= previous.glyphBounds.translated(0, dy);
+      for (size_t i = 0; i < lines.size(); ++i) {
+        TypesetLine t = previous.lines[size_t(old.firstLine) + i];
+        t.characterRange = t.characterRange.shifted(shift);
+        t.typographicBounds.translate(0, dy);
+        t.baseline += dy;
+        t.piece = int(k);
+        p.lines.push_back(t);
+      }
+      y = p.lines.back().typographicBounds.bottom();
+      if (!lastPiece) y += style.lineSpacing;
+      continue;
+    }
     for (size_t i = 0; i < lines.size(); ++i) {
       const PieceLine& line = lines[i];
       const bool last = lastPiece && i + 1 == lines.size();
