@@ -112,15 +112,20 @@ void measureLongLine(const QString& program, const QString& folder, const LongLi
   const std::string prefix = std::string("long-line/") + c.name + "/";
   MainThreadProbe probe(editor.pid());
   clock.restart();
+  // The file is watched beside the screen: the editor may stay busy after the save.
+  std::atomic<double> onDisk{-1};
+  std::thread disk([&] {
+    while (clock.elapsed() < 120000 && !longLineFileEndsWith(path, c.letters)) QThread::msleep(10);
+    onDisk = double(clock.elapsed());
+  });
   x.typeAtOnce(c.letters);
   const std::vector<double> changes = run.watchUntilQuiet(1000, 120000);
-  while (!longLineFileEndsWith(path, c.letters) && clock.elapsed() < 120000) QThread::msleep(10);
-  const double onDisk = double(clock.elapsed());
+  disk.join();
   run.record(prefix + "main-thread-gap", probe.stopped(), "ms");
   double longest = changes.empty() ? 0 : changes.front();
   for (std::size_t i = 1; i < changes.size(); ++i) longest = std::max(longest, changes[i] - changes[i - 1]);
   run.record(prefix + "longest-without-repaint", longest, "ms");
-  run.record(prefix + "on-disk", onDisk, "ms");
+  run.record(prefix + "on-disk", onDisk.load(), "ms");
   figures.insert(figures.end(), run.figures.begin(), run.figures.end());
   editor.kill();
 }
