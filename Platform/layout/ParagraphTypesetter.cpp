@@ -380,6 +380,11 @@ void noteLayoutMade(const TypesetParagraph& paragraph, int piece, qsizetype leng
 
 std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragraph, const TypesetOptions& o,
                                                 const TypesetReuse& reuse) {
+  // Laid out again with nothing changed (a view placing it anew): the
+  // earlier layout stands as it is.
+  if (const auto& previous = reuse.previous;
+      previous && reuse.delta == 0 && reuse.changed.isEmpty() && previous->options == o && previous->text == paragraph)
+    return previous;
   auto result = std::make_shared<TypesetParagraph>();
   TypesetParagraph& p = *result;
   p.text = paragraph;

@@ -374,4 +374,8 @@ TEST(LayoutManager, KeysInALongLineKeepItsOtherPieces) {
                                   [&](const TypesetLine& l) { return l.characterRange.contains(at); });
   ASSERT_NE(typed, after.lines.end());
   EXPECT_GT(typed->typographicBounds.height(), after.lines.front().typographicBounds.height());
+
+  // Dropped and laid out again with nothing changed, it keeps that very layout.
+  s.manager.invalidateLayout(Range(0, 0));
+  EXPECT_EQ(s.laidOut(0).typesetParagraph(), &after);
 }
