@@ -65,6 +65,14 @@ bool NativeTextViewCoordinator::listPrefixChanged(QStringView text, Range range,
   Range line = platform::textutil::lineRange(text, Range(range.location, 0));
   while (line.length > 0 && (text.at(line.end() - 1) == u'\n' || text.at(line.end() - 1) == u'\r')) --line.length;
   if (range.location < line.location || range.end() > line.end()) return true;
+  // The prefix is read up to the first unit that no prefix holds: an edit
+  // past it, or the units after it, change nothing it reads.
+  static const QString prefixUnits = QStringLiteral(" \t0123456789.)\u2022*+-[]xX");
+  qsizetype head = line.location;
+  while (head < line.end() && prefixUnits.contains(text[head])) ++head;
+  if (range.location > head) return false;
+  line.length = std::max(head + 1, range.end()) - line.location;
+  line.length = std::min(line.length, text.size() - line.location);
   const QString before = text.sliced(line.location, line.length).toString();
   QString after = before;
   after.replace(range.location - line.location, range.length, inserted);

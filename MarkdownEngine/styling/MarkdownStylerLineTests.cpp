@@ -27,6 +27,9 @@ const QRegularExpression& thematicBreakRegex() {
   return pattern;
 }
 
+// What of a line the marker patterns look at.
+constexpr qsizetype lineHeadLength = 4096;
+
 // The line holding `location`, clamped into the text.
 Range lineAt(qsizetype location, QStringView text) {
   return platform::textutil::lineRange(text, Range(std::clamp<qsizetype>(location, 0, text.size()), 0));
@@ -55,7 +58,9 @@ namespace {
 std::optional<Range> spanOnLine(const QRegularExpression& pattern, int first, int last, qsizetype location,
                                 QStringView text) {
   const Range line = lineAt(location, text);
-  const QRegularExpressionMatch match = pattern.match(text.sliced(line.location, line.length).toString());
+  // A marker stands at the line's start: the head of a long line is enough.
+  const QRegularExpressionMatch match =
+      pattern.match(text.sliced(line.location, std::min(line.length, lineHeadLength)).toString());
   if (!match.hasMatch() || match.capturedStart(first) < 0 || match.capturedStart(last) < 0) return std::nullopt;
   return Range::fromBounds(line.location + match.capturedStart(first), line.location + match.capturedEnd(last));
 }
@@ -72,6 +77,10 @@ std::optional<Range> taskCheckboxMatch(qsizetype location, QStringView text) {
 std::optional<Range> isThematicBreakLine(qsizetype location, QStringView text) {
   const Range line = lineAt(location, text);
   const QStringView trimmed = platform::textutil::trimmedWhitespaceAndNewlines(text.sliced(line.location, line.length));
+  // A rule is one mark repeated: a long line of anything else is no rule.
+  if (trimmed.size() > lineHeadLength &&
+      (trimmed.front() != trimmed.back() || !QStringView(u"-*_").contains(trimmed.front())))
+    return std::nullopt;
   if (thematicBreakRegex().match(trimmed.toString()).hasMatch()) return line;
   return std::nullopt;
 }

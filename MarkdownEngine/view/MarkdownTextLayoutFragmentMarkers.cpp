@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
@@ -150,9 +151,18 @@ std::vector<MarkdownTextLayoutFragment::ThematicBreakDecoration> MarkdownTextLay
   const qreal left = context.containerLeft, width = context.containerWidth, centre = left + 0.5 * width;
   const QFont font = fontInUse();
 
+  // The stretches marked as a rule, found once: a long paragraph has many
+  // thousands of lines and none of them is one.
+  std::vector<Range> marked;
+  text.enumerateAttribute(attr::thematicBreak(), range->intersection(Range(0, text.length())), {},
+                          [&](const QVariant* value, Range r, bool&) {
+                            if (value && value->toBool()) marked.push_back(r);
+                          });
+  if (marked.empty()) return decorations;
   for (const LineFragment& line : textLineFragments()) {
     const qsizetype index = range->location + line.characterRange().location;
     if (index >= text.length()) continue;
+    if (std::none_of(marked.begin(), marked.end(), [&](Range r) { return r.contains(index); })) continue;
     const platform::AttributeDict attributes = text.attributesAt(index);
     if (!attr::thematicBreakIn(attributes)) continue;
     const QRectF bounds = line.typographicBounds();

@@ -31,10 +31,12 @@ QRectF LayoutFragment::renderingSurfaceBounds() const {
 
 void LayoutFragment::draw(QPainter& painter, QPointF point) { drawGlyphs(painter, point); }
 
-std::vector<QRectF> LayoutFragment::rangeRects(Range local) const {
+std::vector<QRectF> LayoutFragment::rangeRects(Range local, size_t firstLine, size_t endLine) const {
   std::vector<QRectF> rects;
   if (!typeset_) return rects;
-  for (const TypesetLine& line : typeset_->lines) {
+  endLine = std::min(endLine, typeset_->lines.size());
+  for (size_t i = firstLine; i < endLine; ++i) {
+    const TypesetLine& line = typeset_->lines[i];
     if (line.layoutLine < 0) continue;
     const Range part = local.intersection(line.characterRange);
     if (part.isEmpty()) continue;
@@ -110,6 +112,14 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
   const Appearance appearance = manager_ ? manager_->appearance() : Appearance::light;
   const TypesetParagraph& p = *typeset_;
   const Range contents(0, p.contentsLength);
+  // Only the lines inside the painter's clip: a long paragraph has many
+  // thousands.
+  const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+  const auto [firstLine, endLine] = clip.isNull() ? std::pair<size_t, size_t>(0, p.lines.size())
+                                                  : p.linesBetween(clip.top() - point.y(), clip.bottom() - point.y());
+  const auto [firstPiece, endPiece] = clip.isNull()
+                                          ? std::pair<int, int>(0, int(p.pieces.size()))
+                                          : p.piecesBetween(clip.top() - point.y(), clip.bottom() - point.y());
   painter.save();
 
   // Background-colour runs, outside the excluded rectangles.
@@ -117,7 +127,7 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
   p.text.enumerateAttribute(AttrKey::backgroundColor, contents, {}, [&](const QVariant* value, Range r, bool&) {
     if (!value || !value->canConvert<Color>()) return;
     const QColor color = value->value<Color>().resolved(appearance);
-    for (const QRectF& rect : rangeRects(r)) fills.emplace_back(rect.translated(point), color);
+    for (const QRectF& rect : rangeRects(r, firstLine, endLine)) fills.emplace_back(rect.translated(point), color);
   });
   if (!fills.empty()) {
     painter.save();
@@ -140,7 +150,7 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
     for (const auto& e : manager_->renderingAttributes().entries(AttrKey::backgroundColor, paragraph)) {
       if (!e.value.canConvert<Color>()) continue;
       const QColor color = e.value.value<Color>().resolved(appearance);
-      for (const QRectF& rect : rangeRects(e.range.shifted(-paragraph.location)))
+      for (const QRectF& rect : rangeRects(e.range.shifted(-paragraph.location), firstLine, endLine))
         painter.fillRect(rect.translated(point), color);
     }
     selections =
@@ -148,13 +158,22 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
   }
   // Only the lines inside the painter's clip: a long paragraph with many
   // marked runs would otherwise be shaped whole for each run.
-  p.layout().draw(&painter, point, selections, painter.hasClipping() ? painter.clipBoundingRect() : QRectF());
+  for (int k = firstPiece; k < endPiece; ++k) {
+    const Range piece = p.pieces[size_t(k)].range();
+    QList<QTextLayout::FormatRange> local;
+    for (const QTextLayout::FormatRange& s : selections) {
+      const Range part = Range(s.start, s.length).intersection(piece);
+      if (!part.isEmpty()) local.append({int(part.location - piece.location), int(part.length), s.format});
+    }
+    p.layout(k).draw(&painter, point, p.pieces.size() == 1 ? selections : local, clip);
+  }
 
   // Spelling marks: a wave under the words, half-way down the descent.
   if (!misspelled.empty()) {
     painter.save();
     painter.setPen(QPen(QColor(Qt::red), 1));
-    for (const TypesetLine& line : p.lines) {
+    for (size_t i = firstLine; i < endLine; ++i) {
+      const TypesetLine& line = p.lines[i];
       if (line.layoutLine < 0) continue;
       const qreal y = point.y() + line.baseline + std::clamp<qreal>(line.descent / 2, 1.5, 3);
       for (const Range word : misspelled) {
@@ -178,7 +197,8 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
     else if (auto f = a.get<Color>(AttrKey::foregroundColor))
       color = f->resolved(appearance);
     const qreal thickness = std::max<qreal>(fm.lineWidth(), 1.0);
-    for (const TypesetLine& line : p.lines) {
+    for (size_t i = firstLine; i < endLine; ++i) {
+      const TypesetLine& line = p.lines[i];
       if (line.layoutLine < 0 || !r.intersects(line.characterRange)) continue;
       const Range part = r.intersection(line.characterRange);
       const qreal x1 = p.xForIndex(line, part.location), x2 = p.xForIndex(line, part.end());
@@ -191,7 +211,8 @@ void LayoutFragment::drawGlyphs(QPainter& painter, QPointF point, const QList<QR
   // Attachment pictures, in the room their characters reserve.
   for (const TypesetAttachment& a : p.attachments) {
     if (!a.attachment->picture) continue;
-    for (const TypesetLine& line : p.lines) {
+    for (size_t i = firstLine; i < endLine; ++i) {
+      const TypesetLine& line = p.lines[i];
       if (line.layoutLine < 0 || !line.characterRange.contains(a.index)) continue;
       const QRectF b = a.attachment->bounds;
       const qreal x = p.xForIndex(line, a.index);

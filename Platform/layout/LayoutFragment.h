@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -65,8 +66,9 @@ class LayoutFragment {
   void setOrigin(qreal y) { frame_.moveTop(y); }
   void shiftRange(qsizetype delta) { element_.elementRange = element_.elementRange.shifted(delta); }
   void setWidth(qreal width) { frame_.setWidth(width); }
-  // Rectangles (fragment coordinates) covering `local` on each line.
-  std::vector<QRectF> rangeRects(Range local) const;
+  // Rectangles (fragment coordinates) covering `local` on each line of
+  // [firstLine, endLine).
+  std::vector<QRectF> rangeRects(Range local, size_t firstLine = 0, size_t endLine = SIZE_MAX) const;
 
   TextElement element_;
   LayoutManager* manager_;

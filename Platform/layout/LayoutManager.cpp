@@ -100,7 +100,7 @@ std::unique_ptr<LayoutFragment> LayoutManager::makeFragment(const TextElement& e
   return fragment;
 }
 
-void LayoutManager::typeset(LayoutFragment& fragment) {
+void LayoutManager::typeset(LayoutFragment& fragment, const TypesetReuse& reuse) {
   const Range range = fragment.rangeInElement();
   const QString& text = storage_->string();
   TypesetOptions options;
@@ -111,7 +111,7 @@ void LayoutManager::typeset(LayoutFragment& fragment) {
                       textutil::isParagraphTerminator(text[range.end() - 1].unicode());
   options.extraLineAttributes = fragment.extraLineFragmentAttributes();
   options.appearance = appearance_;
-  fragment.setLayout(paragraphtypesetter::typeset(fragment.textElement().attributedString, options));
+  fragment.setLayout(paragraphtypesetter::typeset(fragment.textElement().attributedString, options, reuse));
   fragment.setWidth(container_.width());
 }
 
@@ -200,15 +200,43 @@ void LayoutManager::rebuild() {
 }
 
 void LayoutManager::forget(ParagraphTable::Record& record) {
+  record.reuse = {};
   if (!record.fragment) return;
   record.fragment.reset();
   --laidOutCount_;
   laidOutLength_ -= record.length;
 }
 
+void LayoutManager::forgetEdited(ParagraphTable::Record& record, Range changed, qsizetype delta) {
+  TypesetReuse reuse = std::move(record.reuse);
+  if (record.fragment && record.fragment->typeset_) {
+    reuse = {record.fragment->typeset_, changed, delta};
+  } else if (reuse.previous) {
+    // Edits since the last layout: the changed stretch grows to hold this one.
+    qsizetype end = reuse.changed.end();
+    if (end >= changed.location + changed.length - delta) end += delta;
+    reuse.changed = Range::fromBounds(std::min(reuse.changed.location, changed.location), std::max(end, changed.end()));
+    reuse.delta += delta;
+  }
+  forget(record);
+  record.reuse = std::move(reuse);
+}
+
 void LayoutManager::dropLayout(qsizetype index, bool keepHeight) {
   ParagraphTable::Record& record = table_.at(index);
+  // Laid out again with the same text (a view that places it anew), a long
+  // paragraph keeps its pieces; one with pictures lays them out afresh, as
+  // their sizes may have changed.
+  TypesetReuse reuse;
+  if (!keepHeight) {
+    const TypesetParagraph* typeset = record.fragment ? record.fragment->typesetParagraph() : nullptr;
+    if (typeset && typeset->pieces.size() > 1 && typeset->attachments.empty())
+      reuse = {record.fragment->typeset_, Range(0, 0), 0};
+    else if (!record.fragment)
+      reuse = std::move(record.reuse);
+  }
   forget(record);
+  record.reuse = std::move(reuse);
   if (keepHeight && record.measured) return;
   // Without a measurement the last known height stands in, except a hidden paragraph's 0.
   const bool hidden = record.hidden;
@@ -228,7 +256,7 @@ LayoutFragment* LayoutManager::layOut(qsizetype index) {
     return nullptr;
   }
   std::unique_ptr<LayoutFragment> fragment = makeFragment(element);
-  typeset(*fragment);
+  typeset(*fragment, std::exchange(record.reuse, {}));
   const qreal height = fragment->layoutFragmentFrame().height();
   ParagraphTable::Record& laid = table_.at(index);
   laid.fragment = std::move(fragment);
@@ -347,11 +375,17 @@ void LayoutManager::processEditing(TextStorage& storage) {
       const qsizetype from = table_.locationOf(first);
       const qsizetype to = table_.locationOf(last) + table_.at(last).length + delta;
       qreal oldHeight = 0, newHeight = 0;
+      std::vector<ParagraphTable::Record> records = recordsFor(from, to);
+      // An edit inside one paragraph keeps its layout for the next to reuse
+      // what the edit left alone: a long line is laid out in pieces.
+      if (first == last && records.size() == 1) {
+        forgetEdited(table_.at(first), Range(old.location - from, edited.length), delta);
+        records[0].reuse = std::move(table_.at(first).reuse);
+      }
       for (qsizetype i = first; i <= last; ++i) {
         forget(table_.at(i));
         oldHeight += table_.at(i).height;
       }
-      std::vector<ParagraphTable::Record> records = recordsFor(from, to);
       // Measured paragraphs edited within themselves keep their heights
       // until they are laid out again: most keys move nothing below them.
       if (qsizetype(records.size()) == last - first + 1) {
@@ -381,7 +415,9 @@ void LayoutManager::processEditing(TextStorage& storage) {
         if (touched &&
             !(written && record.fragment && record.fragment->textElement().attributedString == storage.substring(r))) {
           // As dropLayout(index, false); a hidden paragraph's estimate is set after the walk.
-          forget(record);
+          const Range changed =
+              part.isEmpty() ? Range(part.location - r.location, 0) : part.intersection(r).shifted(-r.location);
+          forgetEdited(record, changed, 0);
           if (record.hidden) shownAgain.push_back(index);
           record.measured = record.hidden = false;
         }

@@ -162,7 +162,11 @@ class LayoutManager : public QObject, public StorageClient {
   std::unique_ptr<LayoutFragment> makeFragment(const TextElement& element);
   // The fragment of paragraph `index`, laid out if needed; null when hidden.
   LayoutFragment* layOut(qsizetype index);
-  void typeset(LayoutFragment& fragment);
+  void typeset(LayoutFragment& fragment, const TypesetReuse& reuse = {});
+  // Drops the record's layout, keeping it as the one the next layout may
+  // reuse outside `changed` (paragraph offsets, after an edit that changed
+  // the length by `delta`).
+  void forgetEdited(ParagraphTable::Record& record, Range changed, qsizetype delta);
   // The fragment of paragraph `index` with its range and origin brought up to date.
   LayoutFragment* placed(qsizetype index) const;
   Range rangeOf(qsizetype index) const;

@@ -13,15 +13,16 @@ QPointF LineFragment::locationForCharacterAtIndex(qsizetype index) const {
 qsizetype LineFragment::characterIndexForPoint(QPointF point) const {
   const TypesetLine& l = line();
   if (l.layoutLine < 0) return l.characterRange.location;
-  const QTextLine qline = paragraph_->layout().lineAt(l.layoutLine);
-  const qsizetype index = qline.xToCursor(point.x() + l.typographicBounds.x(), QTextLine::CursorBetweenCharacters);
+  const QTextLine qline = paragraph_->layout(l.piece).lineAt(l.layoutLine);
+  const qsizetype index = paragraph_->pieces[size_t(l.piece)].start +
+                          qline.xToCursor(point.x() + l.typographicBounds.x(), QTextLine::CursorBetweenCharacters);
   const qsizetype end = std::min(l.characterRange.end(), paragraph_->contentsLength);
   return std::clamp(index, l.characterRange.location, std::max(end, l.characterRange.location));
 }
 
 QTextLine LineFragment::textLine() const {
   const TypesetLine& l = line();
-  return l.layoutLine < 0 ? QTextLine() : paragraph_->layout().lineAt(l.layoutLine);
+  return l.layoutLine < 0 ? QTextLine() : paragraph_->layout(l.piece).lineAt(l.layoutLine);
 }
 
 }  // namespace nv::platform

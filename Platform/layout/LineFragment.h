@@ -34,7 +34,8 @@ class LineFragment {
   const AttributedString& attributedString() const { return paragraph_->text; }
   bool isExtraLine() const { return line().layoutLine < 0; }
 
-  // The Qt line behind it (invalid for the extra line), for drawing.
+  // The Qt line behind it (invalid for the extra line), for drawing; its
+  // character indices are in the paragraph's piece that holds it.
   QTextLine textLine() const;
   const TypesetParagraph& paragraph() const { return *paragraph_; }
 

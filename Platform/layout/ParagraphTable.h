@@ -24,6 +24,9 @@ class ParagraphTable {
     bool hidden = false;  // the element filter hid it (height 0)
     quint64 lastShown = 0;
     std::unique_ptr<LayoutFragment> fragment;
+    // The layout an edit dropped, and what changed since, for the next
+    // layout to keep what the edit left alone.
+    TypesetReuse reuse;
   };
 
   qsizetype count() const { return count_; }

@@ -258,9 +258,12 @@ class MarkerRuns {
   std::optional<QList<qsizetype>> opportunities_;
 };
 
-// The contents on a QTextLayout broken into lines at x; the attachments found on the way go to `attachments`.
+// The piece `piece` of the contents on a QTextLayout broken into lines at
+// x, character indices in the piece; the attachments found on the way go
+// to `attachments` (paragraph indices).
 std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, const ParagraphParts& parts,
-                                         const TypesetOptions& o, std::vector<TypesetAttachment>& attachments) {
+                                         const TypesetOptions& o, Range piece,
+                                         std::vector<TypesetAttachment>& attachments) {
   const QString& s = paragraph.string();
   const QFont terminatorFont = fontOf(parts.terminator);
   QList<QTextLayout::FormatRange> formats;
@@ -282,10 +285,12 @@ std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, cons
     }
     return format;
   };
-  MarkerRuns markers(parts.contents);
-  paragraph.enumerateAttributes(Range(0, parts.contents), {}, [&](const AttributeDict& a, Range r, bool&) {
+  const qsizetype base = piece.location;
+  const size_t firstAttachment = attachments.size();
+  MarkerRuns markers(piece.length);
+  paragraph.enumerateAttributes(piece, {}, [&](const AttributeDict& a, Range r, bool&) {
     const QTextCharFormat format = formatOf(a);
-    if (MarkerRuns::isMarker(format)) markers.add(r.location, r.length);
+    if (MarkerRuns::isMarker(format)) markers.add(r.location - base, r.length);
     const auto attachment = a.get<TextAttachmentRef>(AttrKey::attachment);
     qsizetype from = r.location;
     if (attachment && *attachment) {
@@ -294,19 +299,19 @@ std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, cons
       const QTextCharFormat roomFormat = formatWithFont(a, o.appearance, room);
       for (qsizetype i = r.location; i < r.end(); ++i) {
         if (s[i] != QChar(TextAttachment::character)) continue;
-        if (i > from) formats.append({int(from), int(i - from), format});
-        formats.append({int(i), 1, roomFormat});
+        if (i > from) formats.append({int(from - base), int(i - from), format});
+        formats.append({int(i - base), 1, roomFormat});
         attachments.push_back({i, *attachment});
         from = i + 1;
       }
     }
-    if (r.end() > from) formats.append({int(from), int(r.end() - from), format});
+    if (r.end() > from) formats.append({int(from - base), int(r.end() - from), format});
   });
 
   // Qt takes U+FFFC for an object of a text document and gives it no room;
   // a word joiner in its place carries the reserved width instead.
-  QString shaped = s.left(parts.contents);
-  for (const TypesetAttachment& a : attachments) shaped[a.index] = QChar(0x2060);
+  QString shaped = s.mid(piece.location, piece.length);
+  for (size_t i = firstAttachment; i < attachments.size(); ++i) shaped[attachments[i].index - base] = QChar(0x2060);
   auto layout = std::make_unique<QTextLayout>(shaped, terminatorFont);
   layout->setTextOption(textOption(parts.style, terminatorFont));
   layout->setFormats(formats);
@@ -317,7 +322,7 @@ std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, cons
   // the layout, which only the most recent paragraphs hold.
   layout->setCacheEnabled(true);
   std::optional<UnbreakableRuns> runs;
-  if (parts.contents > UnbreakableRuns::longRun && parts.style.lineBreakMode == LineBreakMode::wordWrap) {
+  if (piece.length > UnbreakableRuns::longRun && parts.style.lineBreakMode == LineBreakMode::wordWrap) {
     runs.emplace(QStringView(shaped));
   }
   const QTextOption wordWrap = layout->textOption();
@@ -328,7 +333,7 @@ std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, cons
   for (int i = 0;; ++i) {
     QTextLine line = layout->createLine();
     if (!line.isValid()) break;
-    const auto [left, right] = lineEdges(parts.style, o, i == 0);
+    const auto [left, right] = lineEdges(parts.style, o, i == 0 && piece.location == 0);
     // Qt looks for a word's end before it breaks a word that does not fit:
     // in a long run without a place to break, every line would measure the
     // whole rest of the run. Such a line is broken anywhere first, which is
@@ -355,24 +360,106 @@ std::unique_ptr<QTextLayout> layOutLines(const AttributedString& paragraph, cons
   return layout;
 }
 
-// Paragraphs holding a Qt layout, oldest first, with the stamp of the
-// layout's making; past the bound the oldest give theirs up.
-void noteLayoutMade(const TypesetParagraph& paragraph, quint64& stamp) {
+// The lines of a piece's layout; `attachments` are the piece's (paragraph indices).
+std::shared_ptr<const std::vector<PieceLine>> linesOf(const QTextLayout& layout, qsizetype base,
+                                                      const std::vector<TypesetAttachment>& attachments) {
+  auto lines = std::make_shared<std::vector<PieceLine>>();
+  lines->reserve(size_t(layout.lineCount()));
+  auto next = attachments.begin();
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    PieceLine l;
+    l.start = line.textStart();
+    l.length = line.textLength();
+    l.x = line.position().x();
+    const QRectF natural = line.naturalTextRect();
+    l.naturalX = natural.x();
+    l.naturalWidth = line.naturalTextWidth();
+    l.naturalHeight = natural.height();
+    l.qtAscent = line.ascent();
+    if (l.length > 0) {
+      l.ascent = line.ascent();
+      l.descent = line.descent();
+      l.leading = line.leading();
+    }
+    while (next != attachments.end() && next->index < base + l.start + l.length) {
+      const QRectF b = next->attachment->bounds;
+      l.ascent = std::max(l.ascent, b.y() + b.height());
+      l.descent = std::max(l.descent, -b.y());
+      ++next;
+    }
+    lines->push_back(l);
+  }
+  return lines;
+}
+
+// Ranges of about pieceLength covering [from, to), each but the last ending
+// after a space where one is near, else between two characters.
+void cutPieces(const QString& s, qsizetype from, qsizetype to, std::vector<Range>& pieces) {
+  qsizetype at = from;
+  while (to - at > pieceLength + pieceLength / 2) {
+    const qsizetype limit = std::min(to, at + 2 * pieceLength);
+    qsizetype end = at + pieceLength;
+    while (end < limit && !(s[end - 1].isSpace() && !s[end].isSpace())) ++end;
+    if (end >= limit) {
+      end = at + pieceLength;
+      while (end < limit &&
+             (s[end].isLowSurrogate() || s[end].isMark() || s[end] == QChar(0x200D) || s[end - 1] == QChar(0x200D)))
+        ++end;
+    }
+    pieces.push_back(Range::fromBounds(at, end));
+    at = end;
+  }
+  if (to > at || pieces.empty()) pieces.push_back(Range::fromBounds(at, to));
+}
+
+// Whether the pieces of `previous` may stand for the same stretches here.
+bool reusable(const TypesetReuse& reuse, const ParagraphParts& parts, const TypesetOptions& o, qsizetype length) {
+  const TypesetParagraph* previous = reuse.previous.get();
+  if (!previous || previous->pieces.size() < 2 || reuse.changed.isNotFound()) return false;
+  if (previous->text.length() + reuse.delta != length || reuse.changed.end() > length) return false;
+  const TypesetOptions& p = previous->options;
+  if (p.width != o.width || p.padding != o.padding || p.usesFontLeading != o.usesFontLeading ||
+      p.appearance != o.appearance)
+    return false;
+  const ParagraphParts before = partsOf(previous->text);
+  return before.style == parts.style && fontOf(before.terminator) == fontOf(parts.terminator);
+}
+
+// Paragraphs' piece layouts held, oldest first, with the stamp of the
+// layout's making and its length; past the bounds the oldest give theirs up.
+void noteLayoutMade(const TypesetParagraph& paragraph, int piece, qsizetype length, quint64& stamp) {
   constexpr size_t bound = 512;
-  thread_local std::deque<std::pair<std::weak_ptr<const TypesetParagraph>, quint64>> made;
+  constexpr qsizetype unitBound = 1 << 20;
+  struct Made {
+    std::weak_ptr<const TypesetParagraph> paragraph;
+    int piece;
+    qsizetype length;
+    quint64 stamp;
+  };
+  thread_local std::deque<Made> made;
+  thread_local qsizetype units = 0;
   thread_local quint64 next = 0;
   stamp = ++next;
-  made.emplace_back(paragraph.weak_from_this(), stamp);
-  while (made.size() > bound) {
-    const auto [weak, madeStamp] = made.front();
+  made.push_back({paragraph.weak_from_this(), piece, length, stamp});
+  units += length;
+  while (made.size() > bound || (units > unitBound && made.size() > 1)) {
+    const Made oldest = made.front();
     made.pop_front();
-    if (const auto held = weak.lock()) held->releaseLayoutMadeAt(madeStamp);
+    units -= oldest.length;
+    if (const auto held = oldest.paragraph.lock()) held->releaseLayoutMadeAt(oldest.piece, oldest.stamp);
   }
 }
 
 }  // namespace
 
-std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragraph, const TypesetOptions& o) {
+std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragraph, const TypesetOptions& o,
+                                                const TypesetReuse& reuse) {
+  // Laid out again with nothing changed (a view placing it anew): the
+  // earlier layout stands as it is.
+  if (const auto& previous = reuse.previous;
+      previous && reuse.delta == 0 && reuse.changed.isEmpty() && previous->options == o && previous->text == paragraph)
+    return previous;
   auto result = std::make_shared<TypesetParagraph>();
   TypesetParagraph& p = *result;
   p.text = paragraph;
@@ -384,38 +471,118 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
   const AttributeDict& terminator = parts.terminator;
   const ParagraphStyle& style = parts.style;
   const QFont terminatorFont = fontOf(terminator);
-  p.layout_ = layOutLines(paragraph, parts, o, p.attachments);
+
+  // The pieces: those of an earlier layout the change left alone, the
+  // others laid out here.
+  std::vector<std::unique_ptr<QTextLayout>> made;
+  // Per piece, the earlier paragraph's piece it keeps (-1: laid out here).
+  std::vector<int> keptFrom;
+  const auto layOutPiece = [&](Range range) {
+    std::vector<TypesetAttachment> found;
+    auto layout = layOutLines(paragraph, parts, o, range, found);
+    TypesetPiece piece;
+    piece.start = range.location;
+    piece.length = range.length;
+    piece.lines = linesOf(*layout, range.location, found);
+    p.pieces.push_back(piece);
+    p.attachments.insert(p.attachments.end(), found.begin(), found.end());
+    made.push_back(std::move(layout));
+    keptFrom.push_back(-1);
+  };
+  const auto keepPiece = [&](const TypesetParagraph& previous, size_t index, qsizetype shift) {
+    TypesetPiece piece = previous.pieces[index];
+    piece.start += shift;
+    p.pieces.push_back(piece);
+    keptFrom.push_back(int(index));
+    const Range old = previous.pieces[index].range();
+    const auto first = std::lower_bound(previous.attachments.begin(), previous.attachments.end(), old.location,
+                                        [](const TypesetAttachment& a, qsizetype at) { return a.index < at; });
+    for (auto a = first; a != previous.attachments.end() && a->index < old.end(); ++a)
+      p.attachments.push_back({a->index + shift, a->attachment});
+    // The earlier paragraph gives up the piece's Qt layout: it is seldom
+    // drawn again, and makes it anew if it is.
+    std::unique_ptr<QTextLayout> layout;
+    if (index < previous.layouts_.size()) {
+      layout = std::move(previous.layouts_[index].layout);
+      previous.layouts_[index].stamp = 0;
+    }
+    made.push_back(std::move(layout));
+  };
+  if (contents <= piecesFrom) {
+    layOutPiece(Range(0, contents));
+  } else if (reusable(reuse, parts, o, n)) {
+    const TypesetParagraph& previous = *reuse.previous;
+    const std::vector<TypesetPiece>& old = previous.pieces;
+    // Pieces that end before the change (its neighbours are laid out again
+    // with it, so that typing at a piece's end grows that piece).
+    size_t before = 0;
+    while (before < old.size() && old[before].range().end() < reuse.changed.location) ++before;
+    size_t after = old.size();
+    while (after > before && old[after - 1].start > reuse.changed.end() - reuse.delta) --after;
+    const qsizetype from = before > 0 ? old[before - 1].range().end() : 0;
+    const qsizetype to = after < old.size() ? old[after].start + reuse.delta : contents;
+    for (size_t i = 0; i < before; ++i) keepPiece(previous, i, 0);
+    std::vector<Range> middle;
+    if (to > from) cutPieces(paragraph.string(), from, to, middle);
+    for (const Range range : middle) layOutPiece(range);
+    for (size_t i = after; i < old.size(); ++i) keepPiece(previous, i, reuse.delta);
+  } else {
+    std::vector<Range> ranges;
+    cutPieces(paragraph.string(), 0, contents, ranges);
+    for (const Range range : ranges) layOutPiece(range);
+  }
 
   const QFontMetricsF terminatorMetrics(terminatorFont);
   qreal y = style.paragraphSpacingBefore;
-  const int lineCount = p.layout_->lineCount();
-  for (int i = 0; i < lineCount; ++i) {
-    QTextLine line = p.layout_->lineAt(i);
-    const bool last = i == lineCount - 1;
-    LineMetrics m;
-    if (line.textLength() > 0) m = {line.ascent(), line.descent(), line.leading()};
-    const Range local(line.textStart(), line.textLength());
-    for (const TypesetAttachment& a : p.attachments) {
-      if (!local.contains(a.index)) continue;
-      const QRectF b = a.attachment->bounds;
-      m.ascent = std::max(m.ascent, b.y() + b.height());
-      m.descent = std::max(m.descent, -b.y());
+  size_t lineCount = 1;
+  for (const TypesetPiece& piece : p.pieces) lineCount += piece.lines->size();
+  p.lines.reserve(lineCount);
+  for (size_t k = 0; k < p.pieces.size(); ++k) {
+    TypesetPiece& piece = p.pieces[k];
+    piece.firstLine = int(p.lines.size());
+    const std::vector<PieceLine>& lines = *piece.lines;
+    const bool lastPiece = k + 1 == p.pieces.size();
+    if (keptFrom[k] >= 0) {
+      // A kept piece's lines are the earlier ones, moved: its last line is
+      // the paragraph's last only if it was before (else the change would
+      // have reached it).
+      const TypesetParagraph& previous = *reuse.previous;
+      const TypesetPiece& old = previous.pieces[size_t(keptFrom[k])];
+      const qsizetype shift = piece.start - old.start;
+      const qreal dy = y - previous.lines[size_t(old.firstLine)].typographicBounds.y();
+      if (k == 0 || keptFrom[k - 1] < 0) p.glyphBounds |= previous.glyphBounds.translated(0, dy);
+      for (size_t i = 0; i < lines.size(); ++i) {
+        TypesetLine t = previous.lines[size_t(old.firstLine) + i];
+        t.characterRange = t.characterRange.shifted(shift);
+        t.typographicBounds.translate(0, dy);
+        t.baseline += dy;
+        t.piece = int(k);
+        p.lines.push_back(t);
+      }
+      y = p.lines.back().typographicBounds.bottom();
+      if (!lastPiece) y += style.lineSpacing;
+      continue;
     }
-    if (last || line.textLength() == 0) m.include(terminatorMetrics);
-    const qreal h = lineHeight(m, style, o.usesFontLeading);
-    const qreal baseline = y + h - m.descent;
-    line.setPosition(QPointF(line.position().x(), baseline - line.ascent()));
-    TypesetLine t;
-    t.characterRange = last ? Range::fromBounds(local.location, n) : local;
-    const QRectF natural = line.naturalTextRect();
-    t.typographicBounds = QRectF(natural.x(), y, line.naturalTextWidth(), h);
-    t.baseline = baseline;
-    t.descent = m.descent;
-    t.layoutLine = i;
-    p.lines.push_back(t);
-    p.glyphBounds |= natural;
-    y += h;
-    if (!last) y += style.lineSpacing;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const PieceLine& line = lines[i];
+      const bool last = lastPiece && i + 1 == lines.size();
+      LineMetrics m{line.ascent, line.descent, line.leading};
+      if (last || line.length == 0) m.include(terminatorMetrics);
+      const qreal h = lineHeight(m, style, o.usesFontLeading);
+      const qreal baseline = y + h - m.descent;
+      const Range local(piece.start + line.start, line.length);
+      TypesetLine t;
+      t.characterRange = last ? Range::fromBounds(local.location, n) : local;
+      t.typographicBounds = QRectF(line.naturalX, y, line.naturalWidth, h);
+      t.baseline = baseline;
+      t.descent = m.descent;
+      t.layoutLine = int(i);
+      t.piece = int(k);
+      p.lines.push_back(t);
+      p.glyphBounds |= QRectF(line.naturalX, baseline - line.qtAscent, line.naturalWidth, line.naturalHeight);
+      y += h;
+      if (!last) y += style.lineSpacing;
+    }
   }
   y += style.paragraphSpacing;
 
@@ -435,40 +602,87 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
     t.typographicBounds = QRectF(x, y, 0, h);
     t.baseline = y + h - m.descent;
     t.descent = m.descent;
+    t.piece = int(p.pieces.size()) - 1;
     p.lines.push_back(t);
     y += h + extraStyle.paragraphSpacing;
   }
   p.height = y;
-  noteLayoutMade(p, p.layoutStamp_);
+  p.layouts_.resize(p.pieces.size());
+  for (size_t k = 0; k < made.size(); ++k) {
+    if (!made[k]) continue;
+    p.position(int(k), *made[k]);
+    p.hold(int(k), std::move(made[k]));
+  }
   return result;
 }
 
 }  // namespace paragraphtypesetter
 
+void TypesetParagraph::position(int piece, QTextLayout& layout) const {
+  const TypesetPiece& pc = pieces[size_t(piece)];
+  const int count = std::min<int>(layout.lineCount(), int(pc.lines->size()));
+  for (int i = 0; i < count; ++i) {
+    QTextLine line = layout.lineAt(i);
+    line.setPosition(QPointF(line.position().x(), lines[size_t(pc.firstLine + i)].baseline - line.ascent()));
+  }
+}
+
+void TypesetParagraph::hold(int piece, std::unique_ptr<QTextLayout> layout) const {
+  Held& held = layouts_[size_t(piece)];
+  held.layout = std::move(layout);
+  paragraphtypesetter::noteLayoutMade(*this, piece, std::max<qsizetype>(pieces[size_t(piece)].length, 1), held.stamp);
+}
+
 qreal TypesetParagraph::xForIndex(const TypesetLine& line, qsizetype index) const {
   if (line.layoutLine < 0) return line.typographicBounds.x();
-  const QTextLine l = layout().lineAt(line.layoutLine);
-  const qsizetype end = std::min<qsizetype>(l.textStart() + l.textLength(), contentsLength);
-  int cursor = int(std::clamp<qsizetype>(index, l.textStart(), std::max<qsizetype>(end, l.textStart())));
+  const TypesetPiece& piece = pieces[size_t(line.piece)];
+  const QTextLine l = layout(line.piece).lineAt(line.layoutLine);
+  const qsizetype end = std::min<qsizetype>(l.textStart() + l.textLength(), piece.length);
+  int cursor = int(std::clamp<qsizetype>(index - piece.start, l.textStart(), std::max<qsizetype>(end, l.textStart())));
   return l.cursorToX(&cursor);
 }
 
-const QTextLayout& TypesetParagraph::layout() const {
-  if (!layout_) {
+const QTextLayout& TypesetParagraph::layout(int piece) const {
+  if (layouts_.size() < pieces.size()) layouts_.resize(pieces.size());
+  if (!layouts_[size_t(piece)].layout) {
     std::vector<TypesetAttachment> attachments;
-    layout_ = paragraphtypesetter::layOutLines(text, paragraphtypesetter::partsOf(text), options, attachments);
-    for (const TypesetLine& t : lines) {
-      if (t.layoutLine < 0) continue;
-      QTextLine line = layout_->lineAt(t.layoutLine);
-      line.setPosition(QPointF(line.position().x(), t.baseline - line.ascent()));
-    }
-    paragraphtypesetter::noteLayoutMade(*this, layoutStamp_);
+    auto made = paragraphtypesetter::layOutLines(text, paragraphtypesetter::partsOf(text), options,
+                                                 pieces[size_t(piece)].range(), attachments);
+    position(piece, *made);
+    hold(piece, std::move(made));
   }
-  return *layout_;
+  return *layouts_[size_t(piece)].layout;
 }
 
-void TypesetParagraph::releaseLayoutMadeAt(quint64 stamp) const {
-  if (stamp == layoutStamp_) layout_.reset();
+void TypesetParagraph::releaseLayoutMadeAt(int piece, quint64 stamp) const {
+  if (size_t(piece) < layouts_.size() && stamp == layouts_[size_t(piece)].stamp) layouts_[size_t(piece)].layout.reset();
+}
+
+namespace {
+// Glyphs may reach past their line box: a margin of a few lines.
+constexpr qreal overflowMargin = 200;
+}  // namespace
+
+std::pair<size_t, size_t> TypesetParagraph::linesBetween(qreal top, qreal bottom) const {
+  const auto first = std::partition_point(lines.begin(), lines.end(), [&](const TypesetLine& line) {
+    return line.typographicBounds.bottom() + overflowMargin < top;
+  });
+  const auto end = std::partition_point(first, lines.end(), [&](const TypesetLine& line) {
+    return line.typographicBounds.y() - overflowMargin <= bottom;
+  });
+  return {size_t(first - lines.begin()), size_t(end - lines.begin())};
+}
+
+std::pair<int, int> TypesetParagraph::piecesBetween(qreal top, qreal bottom) const {
+  constexpr qreal margin = overflowMargin;
+  const auto bottomOf = [&](const TypesetPiece& piece) {
+    return lines[size_t(piece.firstLine) + piece.lines->size() - 1].typographicBounds.bottom();
+  };
+  const auto topOf = [&](const TypesetPiece& piece) { return lines[size_t(piece.firstLine)].typographicBounds.y(); };
+  int first = 0, end = int(pieces.size());
+  while (first + 1 < end && bottomOf(pieces[size_t(first)]) + margin < top) ++first;
+  while (end > first + 1 && topOf(pieces[size_t(end - 1)]) - margin > bottom) --end;
+  return {first, end};
 }
 
 }  // namespace nv::platform

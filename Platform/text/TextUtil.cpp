@@ -20,6 +20,27 @@ qsizetype lineBreakLength(QStringView text, qsizetype index) {
 
 namespace {
 
+// The position after the last unit of `terminators` before `from`, or 0:
+// eight units at a time, past those that are no terminator of any kind.
+qsizetype lastTerminatorEnd(const char16_t* text, qsizetype from, const unitsearch::UnitSet& terminators) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(short(u'\n')), cr = _mm_set1_epi16(short(u'\r'));
+  const __m128i nel = _mm_set1_epi16(short(0x0085)), ls = _mm_set1_epi16(short(0x2028));
+  const __m128i ps = _mm_set1_epi16(short(0x2029));
+  while (from >= 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from - 8));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, lf), _mm_cmpeq_epi16(block, cr)),
+                     _mm_or_si128(_mm_cmpeq_epi16(block, nel),
+                                  _mm_or_si128(_mm_cmpeq_epi16(block, ls), _mm_cmpeq_epi16(block, ps))));
+    if (_mm_movemask_epi8(hits)) break;
+    from -= 8;
+  }
+#endif
+  while (from > 0 && !terminators.contains(text[from - 1])) --from;
+  return from;
+}
+
 LineBounds bounds(QStringView text, Range range, const unitsearch::UnitSet& terminators) {
   const qsizetype n = text.size();
   const qsizetype first = std::clamp<qsizetype>(range.location, 0, n);
@@ -29,7 +50,7 @@ LineBounds bounds(QStringView text, Range range, const unitsearch::UnitSet& term
   // CR LF pair belongs to the line its CR ends.
   qsizetype start = first;
   if (start < n && start > 0 && text[start] == u'\n' && text[start - 1] == u'\r') --start;
-  while (start > 0 && !terminators.contains(text[start - 1].unicode())) --start;
+  start = lastTerminatorEnd(reinterpret_cast<const char16_t*>(text.utf16()), start, terminators);
 
   // Forward from `last` to the end of its terminator.
   qsizetype contentsEnd = last;

@@ -80,5 +80,7 @@ void typingScenario(WindowBenchRun& run);
 void jumpScenario(WindowBenchRun& run);
 // Letters typed into the find field one by one.
 void findFieldScenario(WindowBenchRun& run);
+// Notes of one long line, each opened on its own, letters typed at the end.
+std::vector<Figure> longLineFigures(const QString& program, const QString& folder, int width, int height);
 
 }  // namespace nv::windowbench

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real-window benchmark: the built editor opens a 10 MB note made from
-// the corpus in a 1400x900 window on the X server of DISPLAY (xvfb-run), and
+// the corpus (then notes of one long line) in a 1400x900 window on the X server of DISPLAY (xvfb-run), and
 // each scenario drives it through XTEST while watching the screen. With
 // --reference PROGRAM, another editor runs the same scenarios on the same
 // note, and the summary shows the ratio.
@@ -174,11 +174,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "norvel-window-bench: %s could not be written\n", qPrintable(tracePath));
     return 1;
   }
-  const auto ours = measure(program, {}, *note, screenshots, QStringLiteral("norvel"), trace);
+  // NORVEL_WINDOW_BENCH_LONG_LINES_ONLY=1: the long-line notes alone.
+  const bool longLinesOnly = qEnvironmentVariableIntValue("NORVEL_WINDOW_BENCH_LONG_LINES_ONLY") == 1;
+  auto ours = longLinesOnly ? std::optional<std::vector<Figure>>(std::vector<Figure>())
+                            : measure(program, {}, *note, screenshots, QStringLiteral("norvel"), trace);
   if (!ours) {
     std::fprintf(stderr, "norvel-window-bench: %s showed no window\n", qPrintable(program));
     return 1;
   }
+  for (const Figure& figure : longLineFigures(program, folder.path(), windowWidth, windowHeight))
+    ours->push_back(figure);
   std::optional<std::vector<Figure>> theirs;
   if (!reference.isEmpty()) {
     const QString path = QStandardPaths::findExecutable(reference);

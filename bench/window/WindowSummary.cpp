@@ -33,6 +33,12 @@ constexpr WindowTarget windowTargets[] = {
     {"find-field/letter-shown/max", 16, -1},
     {"open/text-shown", 1000, -1},
     {"open/idle", 2000, -1},
+    {"long-line/words-6MB/main-thread-gap", 100, 36500},
+    {"long-line/words-6MB/longest-without-repaint", 100, -1},
+    {"long-line/words-6MB/on-disk", 3000, 41000},
+    {"long-line/links-100000/main-thread-gap", 100, 1100},
+    {"long-line/links-100000/longest-without-repaint", 100, -1},
+    {"long-line/links-100000/on-disk", 3000, -1},
 };
 
 const WindowTarget* windowTargetOf(const std::string& name) {

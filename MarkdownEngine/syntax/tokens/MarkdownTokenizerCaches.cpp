@@ -58,6 +58,10 @@ platform::LockedValue<TextTokenEntry>& textTokenCache() {
 }  // namespace
 
 TokenList cachedBlockTokens(const BlockKind& kind, QStringView text, const ExtensionRegistry& registry) {
+  // A long block is seldom met again as it stands (each key changes it), and
+  // its copy in the key would cost as much as its tokens: it is not kept.
+  constexpr qsizetype longestKept = 64 * 1024;
+  if (text.size() > longestKept) return blockTokens(kind, text, registry);
   platform::LockedValue<BlockTokenStore>& cache = blockTokenCache();
   BlockTokenKey key{registry.fingerprint(), text.toString()};
   const std::optional<TokenList> cached = cache.read([&](const BlockTokenStore& store) -> std::optional<TokenList> {

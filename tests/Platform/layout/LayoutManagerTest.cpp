@@ -337,3 +337,45 @@ TEST(LayoutManager, KeptFragmentsAgreeWithAFreshLayoutAfterRandomEdits) {
     ASSERT_TRUE(agree) << "round " << round << ": " << s.storage.string().toStdString();
   }
 }
+
+// Keys typed into one long line, each with its restyle, lay out again only
+// the pieces around them: the others keep their lines (and move), and the
+// text breaks as a fresh layout of the same text breaks it up to the keys.
+TEST(LayoutManager, KeysInALongLineKeepItsOtherPieces) {
+  QString line;
+  while (line.size() < 60000) line += QStringLiteral("lorem ipsum dolor sit amet consectetur adipiscing ");
+  Stack s(line + QStringLiteral("\nnext\n"), 500);
+  const TypesetParagraph& before = *s.laidOut(0).typesetParagraph();
+  ASSERT_GT(before.pieces.size(), 4u);
+  const auto firstLines = before.pieces.front().lines;
+  const auto lastLines = before.pieces.back().lines;
+  const qsizetype at = before.pieces[3].start + 10;
+  const AttributeDict large{{AttrKey::font, sans(30)}};
+  for (int key = 0; key < 3; ++key) {
+    s.storage.replaceCharacters(Range(at + key, 0), QStringLiteral("x"));
+    s.storage.addAttributes(large, Range(at, key + 1));
+  }
+  s.storage.replaceCharacters(Range(at + 100, 4), QString());
+  const TypesetParagraph& after = *s.laidOut(0).typesetParagraph();
+  EXPECT_EQ(after.pieces.front().lines, firstLines);
+  EXPECT_EQ(after.pieces.back().lines, lastLines);
+  EXPECT_EQ(after.pieces.back().start + after.pieces.back().length, s.storage.string().indexOf(u'\n'));
+
+  TextStorage fresh(s.storage.attributedString());
+  LayoutManager manager;
+  manager.textContainer().setSize(QSizeF(500, TextContainer::unlimited));
+  manager.setTextStorage(&fresh);
+  manager.ensureLayout(Range(0, 0));
+  const TypesetParagraph& alone = *manager.fragmentForLocation(0)->typesetParagraph();
+  for (size_t i = 0; i < alone.lines.size() && alone.lines[i].characterRange.end() < at; ++i)
+    EXPECT_EQ(alone.lines[i], after.lines[i]) << i;
+  // The large letters raised their line.
+  const auto typed = std::find_if(after.lines.begin(), after.lines.end(),
+                                  [&](const TypesetLine& l) { return l.characterRange.contains(at); });
+  ASSERT_NE(typed, after.lines.end());
+  EXPECT_GT(typed->typographicBounds.height(), after.lines.front().typographicBounds.height());
+
+  // Dropped and laid out again with nothing changed, it keeps that very layout.
+  s.manager.invalidateLayout(Range(0, 0));
+  EXPECT_EQ(s.laidOut(0).typesetParagraph(), &after);
+}

@@ -306,3 +306,102 @@ TEST(ParagraphTypesetter, HiddenMarkupKeepsAClosingMarkWithTheTextBeforeIt) {
   }
   EXPECT_GT(brokenNearMarkup, 0) << "no line started at markup: the widths never reached it";
 }
+
+namespace {
+
+// Words of a few lengths, spaced, `units` long: a line far longer than a screen.
+QString longWords(qsizetype units) {
+  const QString words = QStringLiteral("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod ");
+  QString text;
+  while (text.size() < units) text += words;
+  text.truncate(units);
+  return text;
+}
+
+// The lines tile the paragraph in order and stack without gaps, each piece
+// starts a line after a space, and a caret placed at an index of any piece
+// hit-tests back to it.
+void expectWellPieced(const TypesetParagraph& p) {
+  ASSERT_FALSE(p.lines.empty());
+  qsizetype at = 0;
+  for (size_t i = 0; i < p.lines.size(); ++i) {
+    const TypesetLine& line = p.lines[i];
+    ASSERT_EQ(line.characterRange.location, at) << "line " << i;
+    at = line.characterRange.end();
+    if (i > 0) ASSERT_NEAR(line.typographicBounds.y(), p.lines[i - 1].typographicBounds.bottom(), 1e-6) << i;
+  }
+  EXPECT_EQ(at, p.text.length());
+  EXPECT_NEAR(p.height, p.lines.back().typographicBounds.bottom(), 1e-6);
+  for (size_t k = 0; k < p.pieces.size(); ++k) {
+    const TypesetPiece& piece = p.pieces[k];
+    const TypesetLine& first = p.lines[size_t(piece.firstLine)];
+    EXPECT_EQ(first.characterRange.location, piece.start) << "piece " << k;
+    if (k > 0) {
+      EXPECT_TRUE(p.text.string()[piece.start - 1].isSpace()) << "piece " << k;
+    }
+    for (const qsizetype index : {piece.start, piece.start + piece.length / 2, piece.start + piece.length - 1}) {
+      const auto line = std::find_if(p.lines.begin(), p.lines.end(),
+                                     [&](const TypesetLine& l) { return l.characterRange.contains(index); });
+      ASSERT_NE(line, p.lines.end());
+      const LineFragment fragment(p.shared_from_this(), int(line - p.lines.begin()));
+      const QPointF caret = fragment.locationForCharacterAtIndex(index);
+      EXPECT_EQ(fragment.characterIndexForPoint(QPointF(caret.x() + 0.5, caret.y())), index) << index;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(ParagraphTypesetter, ALongLineIsLaidOutInPiecesThatMeetAtLineStarts) {
+  const auto p = set(AttributedString(longWords(60000), body()), wrappedAt(500));
+  EXPECT_GT(p->pieces.size(), 4u);
+  expectWellPieced(*p);
+  // The first piece alone keeps the first line's indent: here there is none,
+  // so every line starts at the left edge.
+  for (const TypesetLine& line : p->lines) EXPECT_NEAR(line.typographicBounds.x(), 0, 1e-6);
+}
+
+TEST(ParagraphTypesetter, AnEditedLongLineKeepsThePiecesTheEditLeftAlone) {
+  const QString text = longWords(60000);
+  const auto old = set(AttributedString(text, body()), wrappedAt(500));
+  ASSERT_GT(old->pieces.size(), 4u);
+  const qsizetype middle = old->pieces[3].start + 100;
+  struct Case {
+    const char* name;
+    Range replaced;  // in the old text
+    QString with;
+  };
+  const Case cases[] = {
+      {"typed at the end", Range(text.size(), 0), QStringLiteral("abc")},
+      {"words typed in the middle", Range(middle, 0), longWords(3000)},
+      {"a piece's start deleted", Range(old->pieces[2].start - 5, 10), QString()},
+      {"most of the line deleted", Range(10, text.size() - 40), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AttributedString edited(text, body());
+    edited.replaceCharacters(c.replaced, c.with);
+    const qsizetype delta = c.with.size() - c.replaced.length;
+    const auto p = set(edited, wrappedAt(500));
+    const auto reused =
+        paragraphtypesetter::typeset(edited, old->options, {old, Range(c.replaced.location, c.with.size()), delta});
+    expectWellPieced(*reused);
+    // The pieces wholly before the change share their lines with the old layout.
+    for (size_t k = 0; k < old->pieces.size() && old->pieces[k].range().end() < c.replaced.location; ++k) {
+      ASSERT_LT(k, reused->pieces.size());
+      EXPECT_EQ(reused->pieces[k].lines, old->pieces[k].lines) << k;
+    }
+    // Laid out anew, the text breaks where the kept pieces do, up to the change.
+    ASSERT_GE(p->lines.size(), 1u);
+    for (size_t i = 0; i < std::min(p->lines.size(), reused->lines.size()); ++i) {
+      if (p->lines[i].characterRange.end() >= c.replaced.location) break;
+      EXPECT_EQ(p->lines[i], reused->lines[i]) << i;
+    }
+    if (c.replaced.location == text.size()) EXPECT_EQ(reused->lines, p->lines);
+    // So do those wholly after it, moved.
+    if (c.replaced.end() + 20000 < text.size()) {
+      EXPECT_EQ(reused->pieces.back().lines, old->pieces.back().lines);
+      EXPECT_EQ(reused->pieces.back().start, old->pieces.back().start + delta);
+    }
+  }
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A note of one megabyte on a single line (words, no line break), typed
+// into at its end as a user types: the letters reach the file on disk
+// within the autosave's second and a little more, as in a short note.
+#include <QElapsedTimer>
+
+#include "tests/App/NoteFolderWindow.h"
+
+namespace nv {
+namespace {
+
+using testing::noteFolderRead;
+using testing::noteFolderScreenshot;
+using testing::noteFolderWrite;
+
+using LongLineWindowTest = testing::NoteFolderWindowTest;
+
+TEST_F(LongLineWindowTest, LettersTypedAtTheEndOfAMegabyteLineReachTheFileAtOnce) {
+  QByteArray line;
+  while (line.size() < 1'000'000) line += "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod ";
+  ASSERT_TRUE(noteFolderWrite(note(), line));
+  openWorkspace();
+  ASSERT_TRUE(norvel_->waitForInput());
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(norvel_->type(QStringLiteral("typed")));
+  const bool saved = testwait::until([&] { return noteFolderRead(note()).endsWith("typed"); }, 10000);
+  const qint64 took = clock.elapsed();
+  noteFolderScreenshot(QStringLiteral("long-line-typed"));
+  ASSERT_TRUE(saved) << "the letters never reached the file";
+  EXPECT_LT(took, 3000) << "the letters took " << took << " ms to reach the file";
+  EXPECT_EQ(noteFolderRead(note()), line + "typed");
+}
+
+}  // namespace
+}  // namespace nv
