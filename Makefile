@@ -45,9 +45,10 @@ install:
 uninstall:
 	scripts/uninstall $(BUILD_DIR) "$(PREFIX)" "$(DESTDIR)"
 
-# The Debian package (norvel_<version>_<architecture>.deb in BUILD_DIR; with
-# BUILD_TYPE=RelWithDebInfo its symbols in norvel-dbgsym_….ddeb), for /usr;
-# install it with `apt install ./build/norvel_*.deb`. Only what ships is
+# The Debian package (norvel_<version>_<architecture>.deb in BUILD_DIR) and
+# its debug information (norvel-dbgsym_….ddeb: line tables, or all of it
+# with BUILD_TYPE=RelWithDebInfo), for /usr; install it with
+# `apt install ./build/norvel_*.deb`. Only what ships is
 # built, and nothing is installed with apt. Its files are dated by the last
 # commit (SOURCE_DATE_EPOCH, when not set), so that the same sources make
 # the same package.
