@@ -94,10 +94,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 # The debug information goes to norvel-dbgsym (a .ddeb beside the package),
-# which CPack splits off as it strips the binaries and
+# which CPack splits off as it strips the binaries (so they are not stripped
+# before: CPack splits only binaries that are not) and
 # cmake/DebugPackage.cmake then mends: line tables from a Release build, all
 # of it from RelWithDebInfo or a distribution's own -g flags.
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebugPackage.cmake)
 set(CPACK_NORVEL_FIX_DEBUG_PACKAGE ${CMAKE_SOURCE_DIR}/scripts/fix-debug-package)
