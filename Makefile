@@ -55,7 +55,7 @@ uninstall:
 package:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr -DNORVEL_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git -C $(CURDIR) log -1 --format=%ct 2>/dev/null || stat -c %Y $(CURDIR)/CMakeLists.txt)} cpack -G DEB
+	cd $(BUILD_DIR) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git -C "$(CURDIR)" log -1 --format=%ct 2>/dev/null || stat -c %Y "$(CURDIR)/CMakeLists.txt")} cpack -G DEB
 
 # The release tarball (BUILD_DIR/norvel-<version>.tar.gz): the committed
 # sources and, in vendor/, the npm packages the lockfile pins (as an npm
