@@ -45,16 +45,17 @@ install:
 uninstall:
 	scripts/uninstall $(BUILD_DIR) "$(PREFIX)" "$(DESTDIR)"
 
-# The Debian package (norvel_<version>_<architecture>.deb in BUILD_DIR; with
-# BUILD_TYPE=RelWithDebInfo its symbols in norvel-dbgsym_….ddeb), for /usr;
-# install it with `apt install ./build/norvel_*.deb`. Only what ships is
+# The Debian package (norvel_<version>_<architecture>.deb in BUILD_DIR) and
+# its debug information (norvel-dbgsym_….ddeb: line tables, or all of it
+# with BUILD_TYPE=RelWithDebInfo), for /usr; install it with
+# `apt install ./build/norvel_*.deb`. Only what ships is
 # built, and nothing is installed with apt. Its files are dated by the last
 # commit (SOURCE_DATE_EPOCH, when not set), so that the same sources make
 # the same package.
 package:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr -DNORVEL_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git -C $(CURDIR) log -1 --format=%ct 2>/dev/null || stat -c %Y $(CURDIR)/CMakeLists.txt)} cpack -G DEB
+	cd $(BUILD_DIR) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git -C "$(CURDIR)" log -1 --format=%ct 2>/dev/null || stat -c %Y "$(CURDIR)/CMakeLists.txt")} cpack -G DEB
 
 # The release tarball (BUILD_DIR/norvel-<version>.tar.gz): the committed
 # sources and, in vendor/, the npm packages the lockfile pins (as an npm

@@ -93,16 +93,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
-# In a build with debug information (RelWithDebInfo, Debug), it goes to
-# norvel-dbgsym (a .ddeb beside the package), which CPack splits off as it
-# strips the binaries and cmake/DebugPackage.cmake then mends; a Release
-# build has none to ship.
-set(CPACK_STRIP_FILES ON)
-if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
-  set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebugPackage.cmake)
-  set(CPACK_NORVEL_FIX_DEBUG_PACKAGE ${CMAKE_SOURCE_DIR}/scripts/fix-debug-package)
-endif()
+# The debug information goes to norvel-dbgsym (a .ddeb beside the package),
+# which CPack splits off as it strips the binaries (so they are not stripped
+# before: CPack splits only binaries that are not) and
+# cmake/DebugPackage.cmake then mends: line tables from a Release build, all
+# of it from RelWithDebInfo or a distribution's own -g flags.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebugPackage.cmake)
+set(CPACK_NORVEL_FIX_DEBUG_PACKAGE ${CMAKE_SOURCE_DIR}/scripts/fix-debug-package)
 # What the program loads without linking it: Qt's extra image formats and
 # DejaVu's italic and bold faces, which the editor's emphasis draws
 # (fonts-dejavu-core has none). Qt WebEngine's helper process

@@ -16,6 +16,7 @@
 
 #include "App/export/PDFFinishing.h"
 #include "App/export/PrinterQueue.h"
+#include "Platform/graphics/FontFamilies.h"
 #include "Platform/print/SharedPageSetup.h"
 #include "Platform/runtime/Scheduler.h"
 #include "Platform/web/WebPage.h"
@@ -321,6 +322,15 @@ void PagePrinter::printHTML(const QString& html, const std::optional<QString>& s
 void PagePrinter::printHTML(const QString& html, const std::optional<QString>& saveTo, QWidget* window,
                             const std::optional<platform::Color>& background, const QString& probe,
                             Completion completion) {
+  // The engine draws a character no installed face has as nothing at all:
+  // the log says which, and what to install.
+  if (const QList<uint> missing = platform::fontfamilies::uncoveredCharacters(html).toUcs4(); !missing.isEmpty()) {
+    qWarning(
+        "The page shows %lld characters blank, which no installed font has: %s (install a font that has them, "
+        "such as fonts-noto-cjk for Chinese, Japanese and Korean)",
+        static_cast<long long>(missing.size()),
+        qPrintable(QString::fromUcs4(missing.constData(), std::min<qsizetype>(missing.size(), 40))));
+  }
   const QPageLayout layout = printLayout(platform::SharedPageSetup::current());
   PagePrinter* printer = adoptPrinter(printableWidth(layout));
   const QPointer<QWidget> given = window;

@@ -114,4 +114,36 @@ bool hasFamily(QStringView name) {
   return known.families->contains(name.toString());
 }
 
+QString uncoveredCharacters(QStringView text) {
+  // Every installed face's characters in one set, made on each call: a call
+  // costs a few milliseconds, and fonts installed meanwhile count.
+  FcCharSet* covered = FcCharSetCreate();
+  FcPattern* any = FcPatternCreate();
+  FcObjectSet* wanted = FcObjectSetBuild(FC_CHARSET, nullptr);
+  if (FcFontSet* fonts = FcFontList(nullptr, any, wanted)) {
+    for (int i = 0; i < fonts->nfont; ++i) {
+      FcCharSet* characters = nullptr;
+      if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
+        FcCharSetMerge(covered, characters, nullptr);
+    }
+    FcFontSetDestroy(fonts);
+  }
+  FcObjectSetDestroy(wanted);
+  FcPatternDestroy(any);
+  QString missing;
+  QSet<char32_t> seen;
+  for (const char32_t character : text.toUcs4()) {
+    if (seen.contains(character)) continue;
+    seen.insert(character);
+    const QChar::Category category = QChar::category(character);
+    const bool drawsNothing = QChar::isSpace(character) || category == QChar::Other_Control ||
+                              category == QChar::Other_Format || category == QChar::Other_Surrogate ||
+                              category == QChar::Other_NotAssigned || category == QChar::Mark_NonSpacing ||
+                              category == QChar::Mark_Enclosing;
+    if (!drawsNothing && !FcCharSetHasChar(covered, character)) missing += QString::fromUcs4(&character, 1);
+  }
+  FcCharSetDestroy(covered);
+  return missing;
+}
+
 }  // namespace nv::platform::fontfamilies

@@ -25,5 +25,10 @@ std::optional<QString> rounded();
 QStringList monospacedFamilies();
 // True when a family of exactly this name (letter case included) is installed.
 bool hasFamily(QStringView name);
+// The characters of `text` that no installed face has, each once, in the
+// order they first appear; white space, controls and other characters that
+// draw nothing are never counted. Text in them can only be drawn blank or
+// as the missing-glyph box.
+QString uncoveredCharacters(QStringView text);
 
 }  // namespace nv::platform::fontfamilies

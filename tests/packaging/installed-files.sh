@@ -13,11 +13,13 @@
 #             Chinese name and comment, the AppStream file its home page,
 #             and desktop-file-validate and appstreamcli validate --no-net
 #             pass on both.
-#   package:  cpack's Debian package and its -dbgsym package pass lintian
-#             with no error and no warning, with a home page, a real
-#             maintainer address and each dependency named once; the package
-#             keeps its libraries out of the linker's cache, names no
-#             "macos", and its program prints its version.
+#   package:  cpack's Debian package and its -dbgsym package (which every
+#             build makes; its md5sums name its own files alone, relative
+#             to its root) pass lintian with no error and no warning, with a
+#             home page, a real maintainer address and each dependency
+#             named once; the package keeps its libraries out of the
+#             linker's cache, names no "macos", and its program prints its
+#             version.
 # A mode whose tools are missing is skipped (status 77), saying so.
 set -u
 mode=$1 build=$(cd "$2" && pwd) id=$3 source=$(cd "$4" && pwd)
@@ -119,8 +121,13 @@ package)
     exit 1
   fi
   deb=$(ls "$work/out"/norvel_*.deb)
-  # The symbols' package, made by a build with debug information.
   ddeb=$(ls "$work/out"/norvel-dbgsym_*.ddeb 2>/dev/null)
+  if [ -z "$ddeb" ]; then
+    fail "no -dbgsym package: $(ls "$work/out")"
+  else
+    dpkg-deb --ctrl-tarfile "$ddeb" | tar -xO ./md5sums >"$work/md5sums" || fail "the -dbgsym package has no md5sums"
+    grep -v '^[0-9a-f]\{32\}  usr/lib/debug/\.build-id/' "$work/md5sums" && fail "the -dbgsym md5sums name other paths"
+  fi
   lintian --fail-on error,warning --display-level ">=warning" "$deb" $ddeb || fail "lintian reports errors or warnings"
   fields=$(dpkg-deb -f "$deb" Homepage Maintainer Depends Recommends)
   printf '%s\n' "$fields" | grep -q '^Homepage: https://' || fail "no Homepage: $fields"

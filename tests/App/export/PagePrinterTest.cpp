@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWidget>
+#include <algorithm>
 
 #include "App/export/PagePrinter.h"
 #include "App/look/ExportLook.h"
@@ -25,6 +26,7 @@
 #include "tests/support/PdfFixtures.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SpellingFixture.h"
 
 namespace nv {
 namespace {
@@ -301,6 +303,69 @@ TEST_F(PagePrinterTest, TallBlocksBreakInsideAndLeaveNoPageNearlyEmpty) {
       EXPECT_NE(lines.last().trimmed(), heading);
     EXPECT_EQ(page.contains(QStringLiteral("short one")), page.contains(QStringLiteral("short three")));
   }
+}
+
+// The engine draws a character no installed face has as nothing: the log
+// names each such character once, and a page every face covers logs nothing.
+TEST_F(PagePrinterTest, CharactersNoInstalledFaceHasAreNamedInTheLog) {
+  const testspelling::WarningCapture capture;
+  const auto blankWarnings = [] {
+    QStringList found;
+    for (const QString& warning : testspelling::WarningCapture::warnings())
+      if (warning.contains(QStringLiteral("which no installed font has"))) found << warning;
+    return found;
+  };
+  testspelling::WarningCapture::warnings().clear();
+  EXPECT_EQ(printHTML(QStringLiteral("<html><body><p>Latin 中文 and 中文 again</p></body></html>"), path("Blank.pdf")),
+            std::nullopt);
+  ASSERT_EQ(blankWarnings().size(), 1) << qPrintable(testspelling::WarningCapture::warnings().join(u'\n'));
+  EXPECT_TRUE(blankWarnings().first().startsWith(
+      QStringLiteral("The page shows 2 characters blank, which no installed font has: 中文 (install")))
+      << qPrintable(blankWarnings().first());
+  testspelling::WarningCapture::warnings().clear();
+  EXPECT_EQ(printHTML(QStringLiteral("<html><body><p>Latin, Ελληνικά, Русский</p></body></html>"), path("Drawn.pdf")),
+            std::nullopt);
+  EXPECT_TRUE(blankWarnings().isEmpty()) << qPrintable(blankWarnings().join(u'\n'));
+}
+
+// Run with the CJK face of NORVEL_TEST_CJK_FONT beside DejaVu (tests/CMakeLists.txt).
+using PagePrinterFontTest = PagePrinterTest;
+
+// A theme that names families this machine lacks, over Chinese, Japanese and
+// Latin text: each character is drawn in an installed face that has it, and
+// that face is embedded. pdftotext alone cannot tell, since it reads the
+// characters of glyphs no face drew as well.
+TEST_F(PagePrinterFontTest, TextInMissingFamiliesIsDrawnInAnInstalledFace) {
+  if (!qEnvironmentVariableIsSet("NORVEL_TEST_CJK_FONT")) {
+    GTEST_SKIP() << "no CJK face to draw with (scripts/setup-deps installs fonts-wqy-microhei)";
+  }
+  ExportLook look = ExportLook::make(false, {{"editorTheme", "sumi"}});
+  look.theme.textFont = QStringLiteral("Absent Text Face");
+  look.theme.headingFont = QStringLiteral("Absent Heading Face");
+  const QString markdown = QStringLiteral(
+      "# 标题 Heading\n\n中文文本 and 日本語のテキスト in *斜体 italic* and **粗体 bold**.\n\n`代码 code`\n");
+  const QString pdf = path("Fonts.pdf");
+  ASSERT_EQ(printHTML(ExportPage::html(markdown, "Fonts", std::nullopt, look, false, false), pdf), std::nullopt);
+  const auto text = testing::runPoppler("pdftotext", {pdf, "-"});
+  const auto fonts = testing::runPoppler("pdffonts", {pdf});
+  if (!text || !fonts) GTEST_SKIP() << "poppler-utils is not installed";
+  for (const char* words : {"标题Heading", "中文文本and日本語のテキスト", "斜体italic", "粗体bold", "代码code"}) {
+    EXPECT_TRUE(withoutSpaces(text->output).contains(QString::fromUtf8(words))) << words << "\n"
+                                                                                << qPrintable(text->output);
+  }
+  // One line per face after the two header lines, ending in its "emb", "sub"
+  // and "uni" columns and its object number: a CJK face besides DejaVu's, and
+  // every face embedded.
+  QStringList faces;
+  for (const QString& line : fonts->output.split(u'\n').mid(2)) {
+    const QStringList fields = line.simplified().split(u' ');
+    if (fields.size() < 6) continue;
+    faces << fields.first();
+    EXPECT_EQ(fields.at(fields.size() - 5), "yes") << "not embedded: " << qPrintable(line);
+  }
+  const auto notDejaVu = [](const QString& face) { return !face.contains(QStringLiteral("DejaVu")); };
+  EXPECT_TRUE(std::any_of(faces.cbegin(), faces.cend(), notDejaVu)) << qPrintable(fonts->output);
+  EXPECT_FALSE(std::all_of(faces.cbegin(), faces.cend(), notDejaVu)) << qPrintable(fonts->output);
 }
 
 TEST_F(PagePrinterTest, ThePdfIsTitledByItsFirstHeadingElseByThePage) {
