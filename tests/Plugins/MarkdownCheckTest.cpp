@@ -250,6 +250,49 @@ TEST_F(MarkdownCheck, AMebibyteChecksWithinItsFuel) {
   }
 }
 
+// Longer documents of many constructs, drawn by the generator's raw output
+// alone so that every standard library draws the same ones.
+QByteArray variedDocument(std::mt19937& random) {
+  static const char* const fragments[] = {
+      "# H\n",     "### H\n",   "###### H\n",  "\r\n",      "\n",        "\n\n",  "\r",
+      "😀",         "é",         "中文",        "text ",     "[a](",      ")",     "[a]()",
+      "[b](#)",    "[c](<>)",   "![",          "](x)",      "![ ](",     "![]",   "[r]: /x\n",
+      "[R]: <>\n", "[x][r]",    "[y][]",       "[z][R]",    "[w][miss]", "[[w]]", "```\n",
+      "~~~\n",     "``` a`b\n", "$$\n",        "$$x$$\n",   "<!--",      "-->",   "<!-- c -->\n",
+      "`",         "``",        "\\",          "\\[",       "> ",        "> > ",  "    ",
+      "\t",        "- ",        "1. ",         "---\n",     "===\n",     "[^1]",  "<div>\n",
+      "<b>",       "<",         "](<>)",       "[",         "]",         "(#)",   " ",
+      "\"t\")",    "(",         "[a]( \"t\")", "[a\nb](x)", "![a\n](b)"};
+  QByteArray text;
+  const std::uint32_t count = random() % 400;
+  for (std::uint32_t i = 0; i < count; ++i) text += fragments[random() % std::size(fragments)];
+  return text;
+}
+
+QByteArray findingsFixture(const char* name) {
+  QFile file(QStringLiteral(NORVEL_PLUGIN_TEST_DATA "/") + QLatin1String(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The reports as recorded before the scans were made faster: every finding,
+// its range, line and column stay as they were.
+TEST_F(MarkdownCheck, FindingsStayAsRecorded) {
+  const QList<QByteArray> recorded = findingsFixture("markdown-check-varied.txt").split('\n');
+  std::mt19937 random(20261218);
+  ASSERT_GE(recorded.size(), 300);
+  for (int round = 0; round < 300; ++round) {
+    const QByteArray text = variedDocument(random);
+    SCOPED_TRACE(text.toStdString());
+    ASSERT_EQ(nativeReport(text), recorded.at(round));
+  }
+
+  QByteArray corpus;
+  for (const auto& [name, document] : test::corpusDocuments()) corpus += document.toUtf8();
+  if (corpus.isEmpty()) GTEST_SKIP() << "no corpus";
+  corpus = corpus.left(1048576);
+  EXPECT_EQ(moduleReport(corpus, 100000000), findingsFixture("markdown-check-corpus.json").trimmed());
+}
+
 TEST_F(MarkdownCheck, ThePackageLoadsWithTheDigestThisBuildMade) {
   const PluginPackage package = PluginPackage::load(QUrl::fromLocalFile(QStringLiteral(NORVEL_MARKDOWN_CHECK_PACKAGE)));
   EXPECT_EQ(package.payload().kind(), PluginPackage::Payload::Kind::markdownCheckWasm);
