@@ -94,6 +94,15 @@ static int mdc_is_ascii16(const unsigned char* s) {
   return ((a | b) & 0x8080808080808080ull) == 0;
 }
 
+static int mdc_is_ascii32(const unsigned char* s) {
+  uint64_t a, b, c, d;
+  __builtin_memcpy(&a, s, 8);
+  __builtin_memcpy(&b, s + 8, 8);
+  __builtin_memcpy(&c, s + 16, 8);
+  __builtin_memcpy(&d, s + 24, 8);
+  return ((a | b | c | d) & 0x8080808080808080ull) == 0;
+}
+
 /* Eight bytes at a time: the high bit of each byte of `word` that equals
  * `c` (times 0x0101010101010101), exact for the lowest one. */
 #define MDC_ONES 0x0101010101010101ull
@@ -213,6 +222,7 @@ static int mdc_add_width(Widths* widths, uint32_t after, uint32_t surplus);
 static int mdc_is_utf8(const unsigned char* s, uint32_t n, Widths* widths) {
   uint32_t i = 0, surplus = 0;
   while (i < n) {
+    while (n - i >= 32 && mdc_is_ascii32(s + i)) i += 32;
     if (n - i >= 16 && mdc_is_ascii16(s + i)) {
       i += 16;
       continue;
