@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The official Markdown check: its rules on a table of documents, run
 // natively and as the built WebAssembly module with byte-identical reports;
-// reports that always fit their source; the fuel a 1 MiB document takes; the
+// reports that always fit their source; the reports recorded before the
+// scans were made faster; the fuel a 1 MiB document takes; the
 // package as the application loads it, with the digest this build made.
 #include <gtest/gtest.h>
 
@@ -244,9 +245,10 @@ TEST_F(MarkdownCheck, AMebibyteChecksWithinItsFuel) {
     std::cout << "fuel for " << corpus.size() << " bytes of the corpus: " << corpusSpent << " ("
               << double(corpusSpent) / double(corpus.size()) << " a byte)\n";
     EXPECT_GT(corpusSpent, 0u);
-    // Ordinary notes take about 28 units a byte (64 before the scans read
-    // eight and sixteen bytes at a time); the run deadline allows some 60.
-    EXPECT_LE(corpusSpent, 32u * std::uint64_t(corpus.size()));
+    // Ordinary notes take about 21 units a byte (64 before the scans read
+    // eight and sixteen bytes at a time, 28 before line ends and brackets
+    // were found in one pass); the run deadline allows some 60.
+    EXPECT_LE(corpusSpent, 24u * std::uint64_t(corpus.size()));
   }
 }
 
