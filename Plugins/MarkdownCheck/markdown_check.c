@@ -86,14 +86,6 @@ typedef struct {
   uint32_t lineCount, lineCapacity;
 } Source;
 
-/* Whether the sixteen bytes at `s` are all ASCII. */
-static int mdc_is_ascii16(const unsigned char* s) {
-  uint64_t a, b;
-  __builtin_memcpy(&a, s, 8);
-  __builtin_memcpy(&b, s + 8, 8);
-  return ((a | b) & 0x8080808080808080ull) == 0;
-}
-
 static int mdc_is_ascii32(const unsigned char* s) {
   uint64_t a, b, c, d;
   __builtin_memcpy(&a, s, 8);
@@ -222,14 +214,35 @@ static int mdc_add_width(Widths* widths, uint32_t after, uint32_t surplus);
 static int mdc_is_utf8(const unsigned char* s, uint32_t n, Widths* widths) {
   uint32_t i = 0, surplus = 0;
   while (i < n) {
-    while (n - i >= 32 && mdc_is_ascii32(s + i)) i += 32;
-    if (n - i >= 16 && mdc_is_ascii16(s + i)) {
-      i += 16;
-      continue;
-    }
     unsigned char c = s[i];
     if (c < 0x80) {
-      ++i;
+      /* Words are read only from an ASCII byte on: in text of other
+       * scripts the next character is seldom ASCII. */
+      while (n - i >= 32 && mdc_is_ascii32(s + i)) i += 32;
+      if (n - i < 16) {
+        if (s[i] < 0x80) ++i; /* else it is read as the next character */
+        continue;
+      }
+      /* Straight to the first byte of 0x80 or above among sixteen. */
+      uint64_t a, b;
+      __builtin_memcpy(&a, s + i, 8);
+      __builtin_memcpy(&b, s + i + 8, 8);
+      const uint64_t low = a & 0x8080808080808080ull, high = b & 0x8080808080808080ull;
+      if (!(low | high))
+        i += 16;
+      else
+        i += low ? (uint32_t)(__builtin_ctzll(low) >> 3) : 8u + (uint32_t)(__builtin_ctzll(high) >> 3);
+      continue;
+    }
+    if (c >= 0xE0 && c <= 0xEF && n - i > 2) {
+      /* Three bytes, the most common form beyond ASCII, without a loop. */
+      const uint32_t c1 = s[i + 1], c2 = s[i + 2];
+      if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) return 0;
+      const uint32_t value = (c & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (c2 & 0x3Fu);
+      if (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+      i += 3;
+      surplus += 2;
+      if (!mdc_add_width(widths, i, surplus)) return -1;
       continue;
     }
     uint32_t need;

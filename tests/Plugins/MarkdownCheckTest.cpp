@@ -178,6 +178,22 @@ TEST_F(MarkdownCheck, AtMostTwoHundredDiagnosticsAndTheDefensiveAnswers) {
   EXPECT_EQ(nativeReport("\xff\xfe"), QByteArray("answer -1"));
   EXPECT_EQ(nativeReport("\xed\xa0\x80"), QByteArray("answer -1"));  // an encoded surrogate
   EXPECT_EQ(nativeReport(QByteArray(1048577, 'a')), QByteArray("answer -2"));
+
+  // A character at every place of the words ASCII is skipped in, near the
+  // end too: one that is UTF-8 is taken, one that is not refuses the text.
+  for (const QByteArray& character : {QByteArray("é"), QByteArray("中"), QByteArray("😀")}) {
+    for (int at = 0; at <= 70; ++at) {
+      QByteArray valid = QByteArray(72, 'a');
+      valid.insert(at, character);
+      SCOPED_TRACE(valid.toStdString());
+      EXPECT_FALSE(nativeReport(valid).startsWith("answer")) << at;
+      EXPECT_EQ(moduleReport(valid), nativeReport(valid));
+      QByteArray cut = QByteArray(72, 'a');
+      cut.insert(at, character.left(character.size() - 1));
+      EXPECT_EQ(nativeReport(cut), QByteArray("answer -1")) << at;
+      EXPECT_EQ(nativeReport(QByteArray(72, 'a').insert(at, "\xff")), QByteArray("answer -1")) << at;
+    }
+  }
 }
 
 // Fragments that cut constructs anywhere: line ends of three kinds, pairs
