@@ -85,7 +85,15 @@ class Writer {
   void writeString(const QString& text) {
     static constexpr char hex[] = "0123456789abcdef";
     out_ += '"';
-    for (const char c : text.toUtf8()) {
+    const QByteArray utf8 = text.toUtf8();
+    // Runs of characters that need no escape are appended whole.
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+      const char c = utf8[i];
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (u >= 0x20 && c != '"' && c != '\\' && (c != '/' || !options_.escapeSlashes)) continue;
+      out_.append(utf8.constData() + plain, i - plain);
+      plain = i + 1;
       switch (c) {
         case '"':
           out_ += "\\\"";
@@ -121,6 +129,7 @@ class Writer {
           }
       }
     }
+    out_.append(utf8.constData() + plain, utf8.size() - plain);
     out_ += '"';
   }
 

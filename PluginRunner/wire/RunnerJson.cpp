@@ -376,7 +376,13 @@ std::optional<JsonValue> readRunnerJson(std::string_view bytes, std::string* err
 void appendJsonString(std::string& out, std::string_view utf8) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
-  for (const char c : utf8) {
+  // Runs of characters that need no escape are appended whole.
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+    out.append(utf8.data() + plain, i - plain);
+    plain = i + 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -412,6 +418,7 @@ void appendJsonString(std::string& out, std::string_view utf8) {
         }
     }
   }
+  out.append(utf8.data() + plain, utf8.size() - plain);
   out += '"';
 }
 

@@ -86,12 +86,13 @@ typedef struct {
   uint32_t lineCount, lineCapacity;
 } Source;
 
-/* Whether the sixteen bytes at `s` are all ASCII. */
-static int mdc_is_ascii16(const unsigned char* s) {
-  uint64_t a, b;
+static int mdc_is_ascii32(const unsigned char* s) {
+  uint64_t a, b, c, d;
   __builtin_memcpy(&a, s, 8);
   __builtin_memcpy(&b, s + 8, 8);
-  return ((a | b) & 0x8080808080808080ull) == 0;
+  __builtin_memcpy(&c, s + 16, 8);
+  __builtin_memcpy(&d, s + 24, 8);
+  return ((a | b | c | d) & 0x8080808080808080ull) == 0;
 }
 
 /* Eight bytes at a time: the high bit of each byte of `word` that equals
@@ -102,30 +103,63 @@ static uint64_t mdc_equal_bytes(uint64_t word, uint64_t c) {
   return (x - MDC_ONES) & ~x & 0x8080808080808080ull;
 }
 
-/* The first CR or LF in [at, end), or `end`. */
-static uint32_t mdc_line_end(const unsigned char* s, uint32_t at, uint32_t end) {
-  while (end - at >= 8) {
-    uint64_t word;
-    __builtin_memcpy(&word, s + at, 8);
-    const uint64_t hit = mdc_equal_bytes(word, MDC_ONES * '\n') | mdc_equal_bytes(word, MDC_ONES * '\r');
-    if (hit) return at + (uint32_t)(__builtin_ctzll(hit) >> 3);
-    at += 8;
+/* The high bit of each byte of `word` below `n` (times MDC_ONES), exact
+ * for the lowest one; bytes of 0x80 and above are never marked. */
+static uint64_t mdc_below_bytes(uint64_t word, uint64_t n) { return (word - n) & ~word & 0x8080808080808080ull; }
+
+/* The first CR or LF in [at, end), or `end`. Sixteen bytes at a time, by
+ * one test for any byte below 14: a tab or other control byte it also
+ * stops at is stepped over. `*bracket` is set when the bytes read may hold
+ * a "[" (never clear when the line holds one): a line without one needs no
+ * inline scan. */
+static uint32_t mdc_line_end(const unsigned char* s, uint32_t at, uint32_t end, uint32_t* bracket) {
+  const uint64_t brackets = MDC_ONES * '[';
+  uint64_t seen = 0;
+  while (end - at >= 16) {
+    uint64_t a, b;
+    __builtin_memcpy(&a, s + at, 8);
+    __builtin_memcpy(&b, s + at + 8, 8);
+    /* Marks every "[", and bytes of 0x80 and above. */
+    seen |= ((a ^ brackets) - MDC_ONES) | ((b ^ brackets) - MDC_ONES);
+    const uint64_t low = mdc_below_bytes(a, MDC_ONES * 14);
+    const uint64_t high = mdc_below_bytes(b, MDC_ONES * 14);
+    if (!(low | high)) {
+      at += 16;
+      continue;
+    }
+    const uint32_t hit = at + (low ? (uint32_t)(__builtin_ctzll(low) >> 3) : 8u + (uint32_t)(__builtin_ctzll(high) >> 3));
+    if (s[hit] == '\n' || s[hit] == '\r') {
+      *bracket = (seen & 0x8080808080808080ull) != 0;
+      return hit;
+    }
+    at = hit + 1;
   }
-  while (at < end && s[at] != '\n' && s[at] != '\r') ++at;
+  uint32_t tail = 0;
+  for (; at < end && s[at] != '\n' && s[at] != '\r'; ++at) tail |= s[at] == '[';
+  *bracket = tail || (seen & 0x8080808080808080ull) != 0;
   return at;
 }
 
-/* The first `c` in [at, end), or `end`. */
-static uint32_t mdc_find_byte(const unsigned char* s, uint32_t at, uint32_t end, unsigned char c) {
-  while (end - at >= 8) {
-    uint64_t word;
-    __builtin_memcpy(&word, s + at, 8);
-    const uint64_t hit = mdc_equal_bytes(word, MDC_ONES * c);
-    if (hit) return at + (uint32_t)(__builtin_ctzll(hit) >> 3);
-    at += 8;
+/* The first `c` in [at, end), or `end`. Bytes up to `readable` (at least
+ * `end`) may be read, so that a short range is read sixteen bytes at a time
+ * too. */
+static uint32_t mdc_find_byte(const unsigned char* s, uint32_t at, uint32_t end, uint32_t readable, unsigned char c) {
+  const uint64_t repeated = MDC_ONES * c;
+  while (at < end && readable - at >= 16) {
+    uint64_t a, b;
+    __builtin_memcpy(&a, s + at, 8);
+    __builtin_memcpy(&b, s + at + 8, 8);
+    const uint64_t low = mdc_equal_bytes(a, repeated);
+    const uint64_t high = mdc_equal_bytes(b, repeated);
+    if (low | high) {
+      const uint32_t hit =
+          at + (low ? (uint32_t)(__builtin_ctzll(low) >> 3) : 8u + (uint32_t)(__builtin_ctzll(high) >> 3));
+      return hit < end ? hit : end;
+    }
+    at += 16;
   }
   while (at < end && s[at] != c) ++at;
-  return at;
+  return at < end ? at : end;
 }
 
 /* The bytes the scans stop at, looked up two at a time: the table holds,
@@ -180,13 +214,35 @@ static int mdc_add_width(Widths* widths, uint32_t after, uint32_t surplus);
 static int mdc_is_utf8(const unsigned char* s, uint32_t n, Widths* widths) {
   uint32_t i = 0, surplus = 0;
   while (i < n) {
-    if (n - i >= 16 && mdc_is_ascii16(s + i)) {
-      i += 16;
-      continue;
-    }
     unsigned char c = s[i];
     if (c < 0x80) {
-      ++i;
+      /* Words are read only from an ASCII byte on: in text of other
+       * scripts the next character is seldom ASCII. */
+      while (n - i >= 32 && mdc_is_ascii32(s + i)) i += 32;
+      if (n - i < 16) {
+        if (s[i] < 0x80) ++i; /* else it is read as the next character */
+        continue;
+      }
+      /* Straight to the first byte of 0x80 or above among sixteen. */
+      uint64_t a, b;
+      __builtin_memcpy(&a, s + i, 8);
+      __builtin_memcpy(&b, s + i + 8, 8);
+      const uint64_t low = a & 0x8080808080808080ull, high = b & 0x8080808080808080ull;
+      if (!(low | high))
+        i += 16;
+      else
+        i += low ? (uint32_t)(__builtin_ctzll(low) >> 3) : 8u + (uint32_t)(__builtin_ctzll(high) >> 3);
+      continue;
+    }
+    if (c >= 0xE0 && c <= 0xEF && n - i > 2) {
+      /* Three bytes, the most common form beyond ASCII, without a loop. */
+      const uint32_t c1 = s[i + 1], c2 = s[i + 2];
+      if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) return 0;
+      const uint32_t value = (c & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (c2 & 0x3Fu);
+      if (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+      i += 3;
+      surplus += 2;
+      if (!mdc_add_width(widths, i, surplus)) return -1;
       continue;
     }
     uint32_t need;
@@ -237,7 +293,7 @@ static int mdc_add(Diagnostics* list, uint32_t rule, uint32_t start, uint32_t en
     uint32_t capacity = list->capacity ? list->capacity * 2 : 64;
     Diagnostic* items = mdc_alloc((size_t)capacity * sizeof(Diagnostic));
     if (!items) return 0;
-    for (uint32_t i = 0; i < list->count; ++i) items[i] = list->items[i];
+    if (list->count) __builtin_memcpy(items, list->items, (size_t)list->count * sizeof(Diagnostic));
     list->items = items;
     list->capacity = capacity;
   }
@@ -380,6 +436,7 @@ typedef struct {
 typedef struct {
   uint32_t firstPiece;
   uint32_t pieceCount;
+  uint32_t bracket; /* whether its lines may hold a "[" */
 } Region;
 
 typedef struct {
@@ -406,7 +463,7 @@ typedef struct {
       uint32_t grown = (capacity) ? (capacity) * 2 : 64;                  \
       type* items = mdc_alloc((size_t)grown * sizeof(type));              \
       if (!items) return 0;                                               \
-      for (uint32_t copied = 0; copied < (count); ++copied) items[copied] = (array)[copied]; \
+      if (count) __builtin_memcpy(items, (array), (size_t)(count) * sizeof(type));              \
       (array) = items;                                                    \
       (capacity) = grown;                                                 \
     }                                                                     \
@@ -442,10 +499,10 @@ static int mdc_add_piece(Blocks* blocks, uint32_t start, uint32_t end) {
   return 1;
 }
 
-static int mdc_add_region(Blocks* blocks, uint32_t firstPiece) {
+static int mdc_add_region(Blocks* blocks, uint32_t firstPiece, uint32_t bracket) {
   if (blocks->pieceCount == firstPiece) return 1;
   MDC_GROW(blocks->regions, blocks->regionCount, blocks->regionCapacity, Region);
-  Region region = {firstPiece, blocks->pieceCount - firstPiece};
+  Region region = {firstPiece, blocks->pieceCount - firstPiece, bracket};
   uint32_t length = 0;
   for (uint32_t i = firstPiece; i < blocks->pieceCount; ++i)
     length += blocks->pieces[i].end - blocks->pieces[i].start + 1;
@@ -474,18 +531,27 @@ static uint32_t mdc_indent(const unsigned char* s, uint32_t at, uint32_t end, ui
   return columns;
 }
 
-static int mdc_contains(const unsigned char* s, uint32_t at, uint32_t end, const char* needle) {
+/* Where the first `needle` in [at, end) ends (the index of its last byte),
+ * or `end`. Found by its last byte, which in the needles looked for ("-->",
+ * "$$", "`", "<!--") is rarer than the first in the lines they are looked
+ * for in. */
+static uint32_t mdc_find_text(const unsigned char* s, uint32_t at, uint32_t end, uint32_t readable,
+                              const char* needle) {
   uint32_t n = 0;
   while (needle[n]) ++n;
-  if (end < n) return 0;
-  for (const uint32_t last = end - n; at <= last; ++at) {
-    at = mdc_find_byte(s, at, last + 1, (unsigned char)needle[0]);
-    if (at > last) return 0;
-    uint32_t k = 1;
-    while (k < n && s[at + k] == (unsigned char)needle[k]) ++k;
-    if (k == n) return 1;
+  if (end < n || end - at < n) return end;
+  const unsigned char last = (unsigned char)needle[n - 1];
+  for (uint32_t k = at + n - 1;; ++k) {
+    k = mdc_find_byte(s, k, end, readable, last);
+    if (k >= end) return end;
+    uint32_t m = 0;
+    while (m + 1 < n && s[k - 1 - m] == (unsigned char)needle[n - 2 - m]) ++m;
+    if (m + 1 == n) return k;
   }
-  return 0;
+}
+
+static int mdc_contains(const unsigned char* s, uint32_t at, uint32_t end, uint32_t readable, const char* needle) {
+  return mdc_find_text(s, at, end, readable, needle) < end;
 }
 
 static int mdc_is_blank(const unsigned char* s, uint32_t at, uint32_t end) {
@@ -532,6 +598,8 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
   uint32_t paragraphFirst = 0;
   uint32_t paragraphTextStart = 0;
   uint32_t paragraphLastEnd = 0;
+  uint32_t paragraphBracket = 0;
+  uint32_t commentClose = UINT32_MAX; /* where the open comment's "-->" ends */
   int failed = 0;
 
   uint32_t next = 0;
@@ -539,7 +607,8 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
     /* Lines end at CR LF, CR or LF. */
     uint32_t lineStart = next;
     if (!mdc_add_line(source, lineStart)) return 0;
-    uint32_t end = mdc_line_end(s, lineStart, source->length);
+    uint32_t bracket = 0;
+    uint32_t end = mdc_line_end(s, lineStart, source->length, &bracket);
     next = end + 1;
     if (end + 1 < source->length && s[end] == '\r' && s[end + 1] == '\n') ++next;
 
@@ -561,11 +630,11 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
     uint32_t indent = 0;
     if (lineStart < end && (s[lineStart] == ' ' || s[lineStart] == '\t' || s[lineStart] == '>')) {
       for (;;) {
-        if (mdc_indent(s, at, end, &first) > 3 || first >= end || s[first] != '>') break;
+        indent = mdc_indent(s, at, end, &first);
+        if (indent > 3 || first >= end || s[first] != '>') break;
         at = first + 1;
         if (at < end && s[at] == ' ') ++at;
       }
-      indent = mdc_indent(s, at, end, &first);
     }
 
     if (state == fence) {
@@ -577,11 +646,15 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
       continue;
     }
     if (state == math) {
-      if (mdc_contains(s, at, end, "$$")) state = none;
+      if (mdc_contains(s, at, end, source->length, "$$")) state = none;
       continue;
     }
     if (state == comment) {
-      if (mdc_contains(s, at, end, "-->")) state = none;
+      /* Found once for the lines of the comment ("-->" never spans a line
+       * end, nor begins in the quote markers). */
+      if (commentClose == UINT32_MAX)
+        commentClose = mdc_find_text(s, lineStart, source->length, source->length, "-->");
+      if (commentClose < end) state = none;
       continue;
     }
     if (state == html) {
@@ -591,7 +664,7 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
 
 #define MDC_CLOSE_PARAGRAPH()                                        \
   do {                                                               \
-    if (paragraphOpen && !mdc_add_region(blocks, paragraphFirst)) return 0; \
+    if (paragraphOpen && !mdc_add_region(blocks, paragraphFirst, paragraphBracket)) return 0; \
     paragraphOpen = 0;                                               \
   } while (0)
 
@@ -602,14 +675,14 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
     int hasText = paragraphOpen && paragraphTextStart != UINT32_MAX;
     if (indent >= 4) {
       if (hasText && !mdc_add_piece(blocks, at, end)) return 0;
-      if (hasText) paragraphLastEnd = end;
+      if (hasText) paragraphLastEnd = end, paragraphBracket |= bracket;
       continue;
     }
     unsigned char c = s[first];
     if (c == '`' || c == '~') {
       uint32_t k = first;
       while (k < end && s[k] == c) ++k;
-      int infoHasBacktick = c == '`' && mdc_contains(s, k, end, "`");
+      int infoHasBacktick = c == '`' && mdc_contains(s, k, end, source->length, "`");
       if (k - first >= 3 && !infoHasBacktick) {
         MDC_CLOSE_PARAGRAPH();
         state = fence;
@@ -620,12 +693,12 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
     }
     if (c == '$' && first + 1 < end && s[first + 1] == '$') {
       MDC_CLOSE_PARAGRAPH();
-      if (!mdc_contains(s, first + 2, end, "$$")) state = math;
+      if (!mdc_contains(s, first + 2, end, source->length, "$$")) state = math;
       continue;
     }
-    if (c == '<' && mdc_contains(s, first, first + 4 <= end ? first + 4 : end, "<!--")) {
+    if (c == '<' && mdc_contains(s, first, first + 4 <= end ? first + 4 : end, source->length, "<!--")) {
       MDC_CLOSE_PARAGRAPH();
-      if (!mdc_contains(s, first + 4, end, "-->")) state = comment;
+      if (!mdc_contains(s, first + 4, end, source->length, "-->")) state = comment, commentClose = UINT32_MAX;
       continue;
     }
     if (c == '<' && first + 1 < end &&
@@ -644,7 +717,7 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
         uint32_t textStart = k;
         while (textStart < end && (s[textStart] == ' ' || s[textStart] == '\t')) ++textStart;
         uint32_t before = blocks->pieceCount;
-        if (textStart < end && (!mdc_add_piece(blocks, textStart, end) || !mdc_add_region(blocks, before)))
+        if (textStart < end && (!mdc_add_piece(blocks, textStart, end) || !mdc_add_region(blocks, before, bracket)))
           return 0;
         continue;
       }
@@ -659,6 +732,7 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
         if (failed) return 0;
         if (!paragraphOpen) {
           paragraphOpen = 1;
+          paragraphBracket = 0;
           paragraphFirst = blocks->pieceCount;
           paragraphTextStart = UINT32_MAX;
         }
@@ -667,12 +741,14 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
     }
     if (!paragraphOpen) {
       paragraphOpen = 1;
+          paragraphBracket = 0;
       paragraphFirst = blocks->pieceCount;
       paragraphTextStart = UINT32_MAX;
     }
     if (paragraphTextStart == UINT32_MAX) paragraphTextStart = first;
     if (!mdc_add_piece(blocks, first, end)) return 0;
     paragraphLastEnd = end;
+    paragraphBracket |= bracket;
   }
   MDC_CLOSE_PARAGRAPH();
 #undef MDC_CLOSE_PARAGRAPH
@@ -768,10 +844,7 @@ static int mdc_scan_inline(const Source* source, const Blocks* blocks, const Reg
   uint32_t* offsets = buffers->pieceOffsets;
   const Piece* firstPiece = &blocks->pieces[region->firstPiece];
   /* Every rule here starts at a "[": a region without one is done. */
-  uint32_t bracket = 0;
-  for (uint32_t p = 0; p < region->pieceCount && !bracket; ++p)
-    bracket = mdc_find_byte(source->bytes, firstPiece[p].start, firstPiece[p].end, '[') < firstPiece[p].end;
-  if (!bracket) return 1;
+  if (!region->bracket) return 1;
   if (region->pieceCount == 1) {
     t = source->bytes + firstPiece->start;
     n = firstPiece->end - firstPiece->start;
@@ -807,7 +880,7 @@ static int mdc_scan_inline(const Source* source, const Blocks* blocks, const Reg
       uint32_t length = run - i;
       uint32_t k = run;
       uint32_t closing = 0;
-      while ((k = mdc_find_byte(t, k, n, '`')) < n) {
+      while ((k = mdc_find_byte(t, k, n, n, '`')) < n) {
         uint32_t other = k;
         while (other < n && t[other] == '`') ++other;
         if (other - k == length) {

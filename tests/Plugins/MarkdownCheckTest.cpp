@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The official Markdown check: its rules on a table of documents, run
 // natively and as the built WebAssembly module with byte-identical reports;
-// reports that always fit their source; the fuel a 1 MiB document takes; the
+// reports that always fit their source; the reports recorded before the
+// scans were made faster; the fuel a 1 MiB document takes; the
 // package as the application loads it, with the digest this build made.
 #include <gtest/gtest.h>
 
@@ -177,6 +178,22 @@ TEST_F(MarkdownCheck, AtMostTwoHundredDiagnosticsAndTheDefensiveAnswers) {
   EXPECT_EQ(nativeReport("\xff\xfe"), QByteArray("answer -1"));
   EXPECT_EQ(nativeReport("\xed\xa0\x80"), QByteArray("answer -1"));  // an encoded surrogate
   EXPECT_EQ(nativeReport(QByteArray(1048577, 'a')), QByteArray("answer -2"));
+
+  // A character at every place of the words ASCII is skipped in, near the
+  // end too: one that is UTF-8 is taken, one that is not refuses the text.
+  for (const QByteArray& character : {QByteArray("é"), QByteArray("中"), QByteArray("😀")}) {
+    for (int at = 0; at <= 70; ++at) {
+      QByteArray valid = QByteArray(72, 'a');
+      valid.insert(at, character);
+      SCOPED_TRACE(valid.toStdString());
+      EXPECT_FALSE(nativeReport(valid).startsWith("answer")) << at;
+      EXPECT_EQ(moduleReport(valid), nativeReport(valid));
+      QByteArray cut = QByteArray(72, 'a');
+      cut.insert(at, character.left(character.size() - 1));
+      EXPECT_EQ(nativeReport(cut), QByteArray("answer -1")) << at;
+      EXPECT_EQ(nativeReport(QByteArray(72, 'a').insert(at, "\xff")), QByteArray("answer -1")) << at;
+    }
+  }
 }
 
 // Fragments that cut constructs anywhere: line ends of three kinds, pairs
@@ -244,10 +261,54 @@ TEST_F(MarkdownCheck, AMebibyteChecksWithinItsFuel) {
     std::cout << "fuel for " << corpus.size() << " bytes of the corpus: " << corpusSpent << " ("
               << double(corpusSpent) / double(corpus.size()) << " a byte)\n";
     EXPECT_GT(corpusSpent, 0u);
-    // Ordinary notes take about 28 units a byte (64 before the scans read
-    // eight and sixteen bytes at a time); the run deadline allows some 60.
-    EXPECT_LE(corpusSpent, 32u * std::uint64_t(corpus.size()));
+    // Ordinary notes take about 21 units a byte (64 before the scans read
+    // eight and sixteen bytes at a time, 28 before line ends and brackets
+    // were found in one pass); the run deadline allows some 60.
+    EXPECT_LE(corpusSpent, 24u * std::uint64_t(corpus.size()));
   }
+}
+
+// Longer documents of many constructs, drawn by the generator's raw output
+// alone so that every standard library draws the same ones.
+QByteArray variedDocument(std::mt19937& random) {
+  static const char* const fragments[] = {
+      "# H\n",     "### H\n",   "###### H\n",  "\r\n",      "\n",        "\n\n",  "\r",
+      "😀",         "é",         "中文",        "text ",     "[a](",      ")",     "[a]()",
+      "[b](#)",    "[c](<>)",   "![",          "](x)",      "![ ](",     "![]",   "[r]: /x\n",
+      "[R]: <>\n", "[x][r]",    "[y][]",       "[z][R]",    "[w][miss]", "[[w]]", "```\n",
+      "~~~\n",     "``` a`b\n", "$$\n",        "$$x$$\n",   "<!--",      "-->",   "<!-- c -->\n",
+      "`",         "``",        "\\",          "\\[",       "> ",        "> > ",  "    ",
+      "\t",        "- ",        "1. ",         "---\n",     "===\n",     "[^1]",  "<div>\n",
+      "<b>",       "<",         "](<>)",       "[",         "]",         "(#)",   " ",
+      "\"t\")",    "(",         "[a]( \"t\")", "[a\nb](x)", "![a\n](b)"};
+  QByteArray text;
+  const std::uint32_t count = random() % 400;
+  for (std::uint32_t i = 0; i < count; ++i) text += fragments[random() % std::size(fragments)];
+  return text;
+}
+
+QByteArray findingsFixture(const char* name) {
+  QFile file(QStringLiteral(NORVEL_PLUGIN_TEST_DATA "/") + QLatin1String(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The reports as recorded before the scans were made faster: every finding,
+// its range, line and column stay as they were.
+TEST_F(MarkdownCheck, FindingsStayAsRecorded) {
+  const QList<QByteArray> recorded = findingsFixture("markdown-check-varied.txt").split('\n');
+  std::mt19937 random(20261218);
+  ASSERT_GE(recorded.size(), 300);
+  for (int round = 0; round < 300; ++round) {
+    const QByteArray text = variedDocument(random);
+    SCOPED_TRACE(text.toStdString());
+    ASSERT_EQ(nativeReport(text), recorded.at(round));
+  }
+
+  QByteArray corpus;
+  for (const auto& [name, document] : test::corpusDocuments()) corpus += document.toUtf8();
+  if (corpus.isEmpty()) GTEST_SKIP() << "no corpus";
+  corpus = corpus.left(1048576);
+  EXPECT_EQ(moduleReport(corpus, 100000000), findingsFixture("markdown-check-corpus.json").trimmed());
 }
 
 TEST_F(MarkdownCheck, ThePackageLoadsWithTheDigestThisBuildMade) {
