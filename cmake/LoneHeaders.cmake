@@ -64,19 +64,69 @@ $<$<BOOL:${definitions}>:\"-D$<JOIN:${definitions},\"\n\"-D>\"\n>")
   endforeach()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${patterns})
   list(SORT headers)
-  set(stamps "")
+  # With clang-scan-deps, a folder's includes are found in one run
+  # (scripts/scan-lone-headers), which writes each header's depfile and
+  # precompiled set; without it, each header preprocesses on its own.
+  set(scan "")
+  if(NORVEL_LONE_HEADER_CXX)
+    get_filename_component(clang_dir ${NORVEL_LONE_HEADER_CXX} DIRECTORY)
+    find_program(NORVEL_LONE_HEADER_SCAN NAMES clang-scan-deps-14 clang-scan-deps HINTS ${clang_dir}
+                 DOC "Finds the includes of the lone-header check")
+    set(scan ${NORVEL_LONE_HEADER_SCAN})
+  endif()
+  set(NORVEL_LONE_HEADER_SCAN_COMMAND "")
+  if(scan)
+    set(NORVEL_LONE_HEADER_SCAN_COMMAND ${CMAKE_SOURCE_DIR}/scripts/scan-lone-headers ${scan} ${cxx} ${flags} ${pch}
+        PARENT_SCOPE)
+  endif()
+  set(folders "")
   foreach(header ${headers})
-    norvel_lone_header_source(${header} ${dir}/${header} source)
-    set(stamp ${dir}/${header}.stamp)
-    add_custom_command(
-      OUTPUT ${stamp}
-      COMMAND ${compile} ${source} ${stamp}
-      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-      DEPENDS ${source} ${flags} ${pch_files} ${CMAKE_SOURCE_DIR}/scripts/compile-lone-header
-      DEPFILE ${stamp}.d
-      COMMENT "Compiling ${header} on its own"
-      VERBATIM)
-    list(APPEND stamps ${stamp})
+    get_filename_component(folder ${header} DIRECTORY)
+    string(MAKE_C_IDENTIFIER ${folder} key)
+    list(APPEND folders ${folder})
+    list(APPEND folder_headers_${key} ${header})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+
+  set(stamps "")
+  foreach(folder ${folders})
+    string(MAKE_C_IDENTIFIER ${folder} key)
+    set(sources "")
+    set(choices "")
+    foreach(header ${folder_headers_${key}})
+      norvel_lone_header_source(${header} ${dir}/${header} source)
+      list(APPEND sources ${source})
+      list(APPEND choices ${dir}/${header}.stamp.pch)
+    endforeach()
+    set(scanned "")
+    if(scan)
+      set(folder_stamp ${dir}/${folder}/scan.stamp)
+      add_custom_command(
+        OUTPUT ${folder_stamp} ${choices}
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/scan-lone-headers ${scan} ${cxx} ${flags} ${pch} ${folder_stamp} ${sources}
+        DEPENDS ${sources} ${flags} ${pch_files} ${CMAKE_SOURCE_DIR}/scripts/scan-lone-headers
+        DEPFILE ${folder_stamp}.d
+        COMMENT "Finding the includes of ${folder}'s headers"
+        VERBATIM)
+      set(scanned --scanned)
+    endif()
+    foreach(header ${folder_headers_${key}})
+      set(source ${dir}/${header}.cpp)
+      set(stamp ${dir}/${header}.stamp)
+      set(choice "")
+      if(scan)
+        set(choice ${stamp}.pch)
+      endif()
+      add_custom_command(
+        OUTPUT ${stamp}
+        COMMAND ${compile} ${source} ${stamp} ${scanned}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${source} ${choice} ${flags} ${pch_files} ${CMAKE_SOURCE_DIR}/scripts/compile-lone-header
+        DEPFILE ${stamp}.d
+        COMMENT "Compiling ${header} on its own"
+        VERBATIM)
+      list(APPEND stamps ${stamp})
+    endforeach()
   endforeach()
   add_custom_target(${name} DEPENDS ${stamps})
 endfunction()
