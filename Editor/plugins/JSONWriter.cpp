@@ -2,10 +2,29 @@
 #include "Editor/plugins/JSONWriter.h"
 
 #include <algorithm>
+#include <array>
 
 namespace nv {
 
 namespace {
+
+// For each byte of a string's UTF-8, how many bytes more than one it takes
+// when written: 0 for a byte written as it is.
+using EscapeTable = std::array<unsigned char, 256>;
+
+EscapeTable makeEscapeTable(bool escapeSlashes) {
+  EscapeTable table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = 5;  // \u00XX
+  for (char c : {'\b', '\f', '\n', '\r', '\t', '"', '\\'}) table[static_cast<unsigned char>(c)] = 1;
+  if (escapeSlashes) table['/'] = 1;
+  return table;
+}
+
+const EscapeTable& escapeTable(JSONWriteOptions options) {
+  static const EscapeTable withSlashes = makeEscapeTable(true);
+  static const EscapeTable withoutSlashes = makeEscapeTable(false);
+  return options.escapeSlashes ? withSlashes : withoutSlashes;
+}
 
 class Writer {
  public:
@@ -84,15 +103,18 @@ class Writer {
 
   void writeString(const QString& text) {
     static constexpr char hex[] = "0123456789abcdef";
-    out_ += '"';
     const QByteArray utf8 = text.toUtf8();
+    const EscapeTable& escaped = escapeTable(options_);
+    out_ += '"';
     // Runs of characters that need no escape are appended whole.
+    const char* const bytes = utf8.constData();
+    const qsizetype size = utf8.size();
     qsizetype plain = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-      const char c = utf8[i];
-      const unsigned char u = static_cast<unsigned char>(c);
-      if (u >= 0x20 && c != '"' && c != '\\' && (c != '/' || !options_.escapeSlashes)) continue;
-      out_.append(utf8.constData() + plain, i - plain);
+    for (qsizetype i = 0;; ++i) {
+      while (i < size && escaped[static_cast<unsigned char>(bytes[i])] == 0) ++i;
+      if (i == size) break;
+      const char c = bytes[i];
+      out_.append(bytes + plain, i - plain);
       plain = i + 1;
       switch (c) {
         case '"':
@@ -117,19 +139,15 @@ class Writer {
           out_ += "\\t";
           break;
         case '/':
-          out_ += options_.escapeSlashes ? "\\/" : "/";
+          out_ += "\\/";
           break;
         default:
-          if (static_cast<unsigned char>(c) < 0x20) {
-            out_ += "\\u00";
-            out_ += hex[c >> 4];
-            out_ += hex[c & 0xF];
-          } else {
-            out_ += c;
-          }
+          out_ += "\\u00";
+          out_ += hex[c >> 4];
+          out_ += hex[c & 0xF];
       }
     }
-    out_.append(utf8.constData() + plain, utf8.size() - plain);
+    out_.append(bytes + plain, size - plain);
     out_ += '"';
   }
 
@@ -143,6 +161,14 @@ QByteArray writeJSON(const JSONValue& value, JSONWriteOptions options) {
   Writer writer(options);
   writer.write(value, 0);
   return writer.take();
+}
+
+qsizetype jsonStringSize(const QString& text, JSONWriteOptions options) {
+  const QByteArray utf8 = text.toUtf8();
+  const EscapeTable& escaped = escapeTable(options);
+  qsizetype size = utf8.size() + 2;
+  for (const char c : utf8) size += escaped[static_cast<unsigned char>(c)];
+  return size;
 }
 
 }  // namespace nv

@@ -21,4 +21,8 @@ struct JSONWriteOptions {
 
 QByteArray writeJSON(const JSONValue& value, JSONWriteOptions options = {});
 
+// The bytes writeJSON writes for `text` as a string, its quotes included,
+// without writing them.
+qsizetype jsonStringSize(const QString& text, JSONWriteOptions options = {});
+
 }  // namespace nv

@@ -60,7 +60,12 @@ void PluginSnapshot::validate() const {
   if (params) checkParameterSize(*params);
   require(platform::textutil::utf8Length(text) <= PluginLimits::textBytes, plugincode::inputLimit,
           "Input exceeds 1 MiB.");
-  require(writeJSON(toJSON()).size() <= PluginLimits::jsonBytes, plugincode::inputLimit, "Input exceeds 1 MiB.");
+  // The JSON's size without writing the text twice: the rest of it written
+  // with an empty text, and the text's escaped size.
+  PluginSnapshot withoutText = *this;
+  withoutText.text.clear();
+  const qsizetype jsonSize = writeJSON(withoutText.toJSON()).size() - jsonStringSize(QString()) + jsonStringSize(text);
+  require(jsonSize <= PluginLimits::jsonBytes, plugincode::inputLimit, "Input exceeds 1 MiB.");
   require(isTextRange(text, selection.start, selection.end), plugincode::invalidRange,
           "Range is outside input or splits a surrogate pair or CRLF.");
   if (scope == PluginScope::selection) {

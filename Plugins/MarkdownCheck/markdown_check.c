@@ -180,9 +180,15 @@ static void mdc_mark(unsigned char* table, const char* bytes, unsigned char flag
   }
 }
 
+/* The bytes a link destination's scan stops at: white space and control
+ * bytes, "\\", "(" and ")". */
+static unsigned char mdc_destination_stops[256];
+
 static void mdc_make_pairs(void) {
   if (mdc_pairs['[']) return;
   mdc_mark(mdc_pairs, "\\`<[!]", MDC_INLINE_SPECIAL);
+  for (uint32_t c = 0; c <= ' '; ++c) mdc_destination_stops[c] = 1;
+  mdc_destination_stops['\\'] = mdc_destination_stops['('] = mdc_destination_stops[')'] = 1;
 }
 
 /* The flags of the pair of bytes `index` pairs on from `p`. */
@@ -342,35 +348,36 @@ typedef struct {
 } Definitions;
 
 static int mdc_is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-static unsigned char mdc_fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : c; }
-
-/* Folds `label` into `out` (room for `length` bytes); answers the length. */
-static uint32_t mdc_normalize(const unsigned char* label, uint32_t length, unsigned char* out) {
-  uint32_t n = 0;
+/* Folds `label` into `out` (room for `length` bytes): answers the length,
+ * with the hash of the folded label in `*hash` (never 0, which marks an
+ * empty slot). */
+static uint32_t mdc_normalize(const unsigned char* label, uint32_t length, unsigned char* out, uint32_t* hash) {
+  uint32_t n = 0, h = 2166136261u;
   int pendingSpace = 0;
   for (uint32_t i = 0; i < length; ++i) {
-    unsigned char c = label[i];
-    if (mdc_is_space(c)) {
+    uint32_t c = label[i];
+    if (c <= ' ' && mdc_is_space((unsigned char)c)) {
       pendingSpace = n > 0;
       continue;
     }
-    if (pendingSpace) out[n++] = ' ';
-    pendingSpace = 0;
-    out[n++] = mdc_fold(c);
+    if (pendingSpace) {
+      out[n++] = ' ';
+      h = (h ^ ' ') * 16777619u;
+      pendingSpace = 0;
+    }
+    if (c - 'A' < 26u) c += 32;
+    out[n++] = (unsigned char)c;
+    h = (h ^ c) * 16777619u;
   }
+  *hash = h | 1u;
   return n;
-}
-
-static uint32_t mdc_hash(const unsigned char* s, uint32_t n) {
-  uint32_t h = 2166136261u;
-  for (uint32_t i = 0; i < n; ++i) h = (h ^ s[i]) * 16777619u;
-  return h | 1u; /* 0 marks an empty slot */
 }
 
 static int mdc_define(Definitions* table, const unsigned char* label, uint32_t length) {
   unsigned char* folded = mdc_alloc(length ? length : 1);
   if (!folded) return 0;
-  uint32_t n = mdc_normalize(label, length, folded);
+  uint32_t h;
+  uint32_t n = mdc_normalize(label, length, folded, &h);
   if (n == 0) return 1;
   if ((table->count + 1) * 2 > table->capacity) {
     Definitions grown = {0, 0, 0, table->capacity ? table->capacity * 2 : 256, 0};
@@ -389,7 +396,6 @@ static int mdc_define(Definitions* table, const unsigned char* label, uint32_t l
     }
     *table = grown;
   }
-  uint32_t h = mdc_hash(folded, n);
   uint32_t at = h & (table->capacity - 1);
   while (table->hashes[at]) {
     if (table->hashes[at] == h && table->lengths[at] == n) {
@@ -409,9 +415,9 @@ static int mdc_define(Definitions* table, const unsigned char* label, uint32_t l
 /* Whether `label` (as written, in `scratch` folded) has a definition. */
 static int mdc_is_defined(const Definitions* table, const unsigned char* label, uint32_t length,
                           unsigned char* scratch) {
-  uint32_t n = mdc_normalize(label, length, scratch);
+  uint32_t h;
+  uint32_t n = mdc_normalize(label, length, scratch, &h);
   if (n == 0 || table->capacity == 0) return 0;
-  uint32_t h = mdc_hash(scratch, n);
   uint32_t at = h & (table->capacity - 1);
   while (table->hashes[at]) {
     if (table->hashes[at] == h && table->lengths[at] == n) {
@@ -682,7 +688,7 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
     if (c == '`' || c == '~') {
       uint32_t k = first;
       while (k < end && s[k] == c) ++k;
-      int infoHasBacktick = c == '`' && mdc_contains(s, k, end, source->length, "`");
+      int infoHasBacktick = c == '`' && mdc_find_byte(s, k, end, source->length, '`') < end;
       if (k - first >= 3 && !infoHasBacktick) {
         MDC_CLOSE_PARAGRAPH();
         state = fence;
@@ -696,7 +702,7 @@ static int mdc_scan_blocks(Source* source, Blocks* blocks) {
       if (!mdc_contains(s, first + 2, end, source->length, "$$")) state = math;
       continue;
     }
-    if (c == '<' && mdc_contains(s, first, first + 4 <= end ? first + 4 : end, source->length, "<!--")) {
+    if (c == '<' && end - first >= 4 && s[first + 1] == '!' && s[first + 2] == '-' && s[first + 3] == '-') {
       MDC_CLOSE_PARAGRAPH();
       if (!mdc_contains(s, first + 4, end, source->length, "-->")) state = comment, commentClose = UINT32_MAX;
       continue;
@@ -785,7 +791,10 @@ static uint32_t mdc_inline_tail(const unsigned char* t, uint32_t at, uint32_t n,
     ++i;
   } else {
     int depth = 0;
-    while (i < n && !mdc_is_space(t[i]) && t[i] >= 0x20) {
+    for (;;) {
+      /* Most bytes of a destination are passed by one look-up each. */
+      while (i < n && !mdc_destination_stops[t[i]]) ++i;
+      if (i >= n || t[i] <= ' ') break; /* white space or a control byte */
       if (t[i] == '\\' && i + 1 < n && mdc_is_punctuation(t[i + 1])) {
         i += 2;
         continue;

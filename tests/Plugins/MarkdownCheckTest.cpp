@@ -261,9 +261,10 @@ TEST_F(MarkdownCheck, AMebibyteChecksWithinItsFuel) {
     std::cout << "fuel for " << corpus.size() << " bytes of the corpus: " << corpusSpent << " ("
               << double(corpusSpent) / double(corpus.size()) << " a byte)\n";
     EXPECT_GT(corpusSpent, 0u);
-    // Ordinary notes take about 21 units a byte (64 before the scans read
+    // Ordinary notes take about 20.4 units a byte (64 before the scans read
     // eight and sixteen bytes at a time, 28 before line ends and brackets
-    // were found in one pass); the run deadline allows some 60.
+    // were found in one pass, 21.3 before link destinations and labels
+    // were read by table); the run deadline allows some 60.
     EXPECT_LE(corpusSpent, 24u * std::uint64_t(corpus.size()));
   }
 }

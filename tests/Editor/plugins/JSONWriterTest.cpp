@@ -78,6 +78,19 @@ TEST(JSONWriter, EveryFormReadsBackEqual) {
   EXPECT_FALSE(JSONValue::number(INFINITY));
 }
 
+TEST(JSONWriter, AStringsSizeWithoutWritingIt) {
+  const QString lone = QString(QChar(0xD83D)) + u'x';
+  for (const QString& text :
+       {QString(), QStringLiteral("plain"), QString::fromUtf16(u"q\"\\\b\f\n\r\t\u0001\u001F\u007F"),
+        QStringLiteral("https://example.com/a/b"), QString::fromUtf16(u"\u00E9\u4E2D\U0001F600"), lone}) {
+    for (const bool slashes : {false, true}) {
+      const JSONWriteOptions options{false, false, slashes};
+      EXPECT_EQ(jsonStringSize(text, options), writeJSON(JSONValue::string(text), options).size())
+          << text.toStdString();
+    }
+  }
+}
+
 TEST(JSONWriter, ObjectsCompareAsMemberSets) {
   const JSONValue a = JSONValue::object({{"x", JSONValue::integer(1)}, {"y", JSONValue()}});
   const JSONValue b = JSONValue::object({{"y", JSONValue()}, {"x", JSONValue::integer(1)}});

@@ -20,8 +20,12 @@ TEST(UnicodeScalars, CountsBytesAndScalarsNotUnits) {
     qsizetype scalars;
   };
   const QString loneHigh = QString(QChar(0xD83D)) + u'x';
-  for (const Case& c : {Case{utf16(u""), 0, 0}, Case{utf16(u"a\u00E9\u20AC"), 6, 3}, Case{utf16(u"\U0001F600!"), 5, 2},
-                        Case{loneHigh, 4, 2}}) {  // a lone surrogate as U+FFFD
+  // A high surrogate before a pair, and a low one before a high one at the end.
+  const QString highThenPair = QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00);
+  const QString lowThenHigh = QString(QChar(0xDE00)) + QChar(0xD83D);
+  for (const Case& c :
+       {Case{utf16(u""), 0, 0}, Case{utf16(u"a\u00E9\u20AC"), 6, 3}, Case{utf16(u"\U0001F600!"), 5, 2},
+        Case{loneHigh, 4, 2}, Case{highThenPair, 7, 2}, Case{lowThenHigh, 6, 2}}) {  // a lone surrogate as U+FFFD
     EXPECT_EQ(tu::utf8Length(c.text), c.bytes) << c.text.toStdString();
     EXPECT_EQ(tu::scalarCount(c.text), c.scalars);
   }
