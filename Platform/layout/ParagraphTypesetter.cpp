@@ -551,13 +551,15 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
       const qsizetype shift = piece.start - old.start;
       const qreal dy = y - previous.lines[size_t(old.firstLine)].typographicBounds.y();
       if (k == 0 || keptFrom[k - 1] < 0) p.glyphBounds |= previous.glyphBounds.translated(0, dy);
-      for (size_t i = 0; i < lines.size(); ++i) {
-        TypesetLine t = previous.lines[size_t(old.firstLine) + i];
+      const auto from = previous.lines.begin() + old.firstLine;
+      const size_t first = p.lines.size();
+      p.lines.insert(p.lines.end(), from, from + qsizetype(lines.size()));
+      for (size_t i = first; i < p.lines.size(); ++i) {
+        TypesetLine& t = p.lines[i];
         t.characterRange = t.characterRange.shifted(shift);
         t.typographicBounds.translate(0, dy);
         t.baseline += dy;
         t.piece = int(k);
-        p.lines.push_back(t);
       }
       y = p.lines.back().typographicBounds.bottom();
       if (!lastPiece) y += style.lineSpacing;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/RestyleRanges.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
@@ -111,6 +112,33 @@ TEST_F(RestyleAfterTyping, TheTypedParagraphsLayoutMatchesAFreshOne) {
     EXPECT_EQ(fresh->typesetParagraph()->lines, lines);
     EXPECT_EQ(fresh->typesetParagraph()->glyphBounds, glyphBounds);
     EXPECT_EQ(fresh->layoutFragmentFrame(), frame);
+  }
+}
+
+// A paragraph of one long line is restyled near the key only: its inline
+// syntax is parsed in pieces, so the stretch around the key, styled alone,
+// leaves the paragraph as a full restyle styles it.
+TEST_F(RestyleAfterTyping, ALongLineRestyledNearTheKeyMatchesAFullRestyle) {
+  QString line;
+  for (int i = 0; line.size() < 120'000; ++i)
+    line += QStringLiteral("w%1 **bold** `code` [l](u) https://x.org/%1 ==mark== ").arg(i);
+  setText(line);
+  restyle({Range(0, line.size())});
+  for (const qsizetype at : {qsizetype(5), line.indexOf(QStringLiteral("**bold**"), 60'000) + 3, line.size()}) {
+    SCOPED_TRACE(at);
+    view->setSelectedRange(Range(at, 0));
+    type(QStringLiteral("x*"));
+    const qsizetype length = view->string().size();
+    const qsizetype caret = view->selectedRange().location;
+    const std::vector<Range> near =
+        NativeTextViewCoordinator::nearAnchors({Range(0, length)}, {at, caret}, view->string());
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_LT(near[0].length, 60'000);
+    restyle(near);
+    const auto incremental = characterAttributes();
+    restyle({Range(0, length)});
+    const auto full = characterAttributes();
+    for (qsizetype i = 0; i < length; ++i) ASSERT_EQ(incremental[size_t(i)], full[size_t(i)]) << "at " << i;
   }
 }
 
