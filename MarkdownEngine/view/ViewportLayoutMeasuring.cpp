@@ -85,23 +85,7 @@ void ViewportLayout::measureNearVisibleWindow(qreal top, qreal height) {
 void ViewportLayout::measureNextBatch() {
   NativeTextView* view = textView;
   if (inFlight || !view) return;
-  std::optional<qsizetype> f = firstUnmeasuredParagraph();
-  // A paragraph the view has laid out (the one being typed into) has the
-  // height of that layout: a long line is not laid out a second time here.
-  while (f) {
-    const Range paragraph(index.start(*f), index.lengths[size_t(*f)]);
-    const platform::LayoutFragment* laid = view->layoutManager().fragmentForLocation(paragraph.location);
-    if (!laid || !laid->typesetParagraph() || laid->rangeInElement() != paragraph) break;
-    const qreal before = index.heights[size_t(*f)];
-    recordFragmentHeight(*laid, paragraph.location, paragraph.end());
-    // A height that changed waits for the measurer, which keeps the visible text in place.
-    if (index.heights[size_t(*f)] != before) {
-      index.setHeight(*f, before, false);
-      break;
-    }
-    if (!index.isMeasured[size_t(*f)]) break;
-    f = firstUnmeasuredParagraph();
-  }
+  const std::optional<qsizetype> f = firstUnmeasuredParagraph();
   if (!f) return;
   const qsizetype n = index.count();
   qsizetype bound = paragraphsInMeasureReach().second;

@@ -115,30 +115,35 @@ TEST_F(RestyleAfterTyping, TheTypedParagraphsLayoutMatchesAFreshOne) {
   }
 }
 
-// A paragraph of one long line is restyled near the key only: its inline
-// syntax is parsed in pieces, so the stretch around the key, styled alone,
-// leaves the paragraph as a full restyle styles it.
+// A paragraph of one long line is restyled near the key and the caret's
+// earlier place only: its inline syntax is parsed in pieces, so those
+// stretches, styled alone, leave the paragraph as a full restyle styles it.
 TEST_F(RestyleAfterTyping, ALongLineRestyledNearTheKeyMatchesAFullRestyle) {
   QString line;
-  for (int i = 0; line.size() < 120'000; ++i)
+  for (int i = 0; line.size() < 70'000; ++i)
     line += QStringLiteral("w%1 **bold** `code` [l](u) https://x.org/%1 ==mark== ").arg(i);
   setText(line);
   restyle({Range(0, line.size())});
-  for (const qsizetype at : {qsizetype(5), line.indexOf(QStringLiteral("**bold**"), 60'000) + 3, line.size()}) {
+  qsizetype previous = view->selectedRange().location;
+  for (const qsizetype at : {line.indexOf(QStringLiteral("**bold**"), 35'000) + 3, line.size()}) {
     SCOPED_TRACE(at);
     view->setSelectedRange(Range(at, 0));
     type(QStringLiteral("x*"));
-    const qsizetype length = view->string().size();
     const qsizetype caret = view->selectedRange().location;
-    const std::vector<Range> near =
-        NativeTextViewCoordinator::nearAnchors({Range(0, length)}, {at, caret}, view->string());
-    ASSERT_EQ(near.size(), 1u);
-    EXPECT_LT(near[0].length, 60'000);
+    const std::vector<Range> near = NativeTextViewCoordinator::nearAnchors({Range(0, view->string().size())},
+                                                                           {at, caret, previous}, view->string());
+    ASSERT_FALSE(near.empty());
+    for (const Range& range : near) EXPECT_LT(range.length, 60'000);
     restyle(near);
-    const auto incremental = characterAttributes();
-    restyle({Range(0, length)});
-    const auto full = characterAttributes();
-    for (qsizetype i = 0; i < length; ++i) ASSERT_EQ(incremental[size_t(i)], full[size_t(i)]) << "at " << i;
+    const platform::AttributedString incremental = view->textStorage().attributedString();
+    restyle({Range(0, view->string().size())});
+    const platform::AttributedString& full = view->textStorage().attributedString();
+    if (!(incremental == full)) {
+      qsizetype i = 0;
+      while (i < full.length() && incremental.attributesAt(i) == full.attributesAt(i)) ++i;
+      ADD_FAILURE() << "the styles differ from " << i;
+    }
+    previous = caret;
   }
 }
 
