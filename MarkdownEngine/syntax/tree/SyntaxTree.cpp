@@ -41,8 +41,9 @@ std::vector<Range> normalized(const std::vector<Range>& ranges, qsizetype length
 }
 
 // The nodes of `range`, taken from the tokenizer's parse of the same text
-// when the thread shares them. A long content is parsed in pieces; with
-// `within`, only the pieces those ranges meet.
+// when the thread shares them. For the ranges of a restyle (`within`), a
+// long content is parsed in pieces, as the tokenizer parses it, and only the
+// pieces those ranges meet; a whole tree (an export's) parses it whole.
 std::vector<InlineNode> parseInlines(QStringView text, Range range, const ExtensionRegistry& registry,
                                      const std::vector<Range>* within = nullptr) {
   if (range.length <= 0) return {};
@@ -50,13 +51,11 @@ std::vector<InlineNode> parseInlines(QStringView text, Range range, const Extens
   if (SharedInlineParse* shared = SharedInlineParse::current()) {
     if (auto nodes = shared->take(content, range.location, registry)) return std::move(*nodes);
   }
-  if (content.size() > InlineParser::piecewiseFrom) {
+  if (within && content.size() > InlineParser::piecewiseFrom) {
     std::vector<Range> relative;
-    if (within) {
-      for (const Range& r : *within) relative.push_back(r.shifted(-range.location));
-    }
+    for (const Range& r : *within) relative.push_back(r.shifted(-range.location));
     size_t markup = 0;
-    return InlineParser::parsePiecewise(content, registry, range.location, markup, within ? &relative : nullptr);
+    return InlineParser::parsePiecewise(content, registry, range.location, markup, &relative);
   }
   return InlineParser::parse(content, registry, range.location);
 }
