@@ -150,10 +150,7 @@ namespace {
 
 // The end of the paragraph starting at `at`: past its terminator (CR LF as one).
 qsizetype paragraphEnd(const QString& text, qsizetype at) {
-  qsizetype end = at;
-  while (end < text.size() && !textutil::isParagraphTerminator(text[end].unicode())) ++end;
-  if (end < text.size()) end += text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1;
-  return end;
+  return at >= text.size() ? at : textutil::paragraphRange(text, Range(at, 0)).end();
 }
 
 // Room for the paragraphs of [from, to) at once: a long text has a hundred thousand.

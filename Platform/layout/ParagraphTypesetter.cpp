@@ -553,7 +553,9 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
   qreal y = style.paragraphSpacingBefore;
   size_t lineCount = 1;
   for (const TypesetPiece& piece : p.pieces) lineCount += piece.lines->size();
-  p.lines.reserve(lineCount);
+  // Room to spare for the lines a few more keys add, so that records given
+  // up by an earlier layout are not moved again on every key.
+  if (p.lines.capacity() < lineCount) p.lines.reserve(inPlace ? lineCount + lineCount / 8 : lineCount);
   for (size_t k = 0; k < p.pieces.size(); ++k) {
     TypesetPiece& piece = p.pieces[k];
     const std::vector<PieceLine>& lines = *piece.lines;
