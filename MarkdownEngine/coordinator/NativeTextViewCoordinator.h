@@ -584,6 +584,12 @@ class NativeTextViewCoordinator final : public QObject,
                                                 QStringView text);
   // The paragraphs `range` touches, in text order.
   static QList<platform::Range> paragraphRanges(QStringView text, platform::Range covering);
+  // `ranges` with each one inside a single paragraph longer than a long
+  // line's inline piece limit cut down to the stretches near `anchors` (its
+  // inline syntax is parsed in pieces, so a change near them changes nothing
+  // further away); one near no anchor keeps the end nearest the first.
+  static std::vector<platform::Range> nearAnchors(std::vector<platform::Range> ranges,
+                                                  const std::vector<qsizetype>& anchors, QStringView text);
   // Paragraphs whose marker visibility can change between two active sets.
   static QList<platform::Range> activeTokenChangeParagraphs(QStringView text, const MarkdownTokens& tokens,
                                                             const QSet<qsizetype>& previous,

@@ -2,11 +2,13 @@
 // Which paragraphs a change can make look different: the coordinator
 // restyles only these after an edit, a selection change or a change of a
 // host service. Paragraphs include their line break.
+#include <algorithm>
 #include <optional>
 
 #include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/coordinator/ParsedDocument.h"
 #include "MarkdownEngine/styling/RestyleScope.h"
+#include "MarkdownEngine/syntax/inline/PiecewiseInlineParse.h"
 #include "MarkdownEngine/view/NativeTextView.h"
 #include "Platform/text/TextUtil.h"
 
@@ -108,6 +110,39 @@ QList<Range> NativeTextViewCoordinator::paragraphRanges(QStringView text, Range 
   return result;
 }
 
+std::vector<Range> NativeTextViewCoordinator::nearAnchors(std::vector<Range> ranges,
+                                                          const std::vector<qsizetype>& anchors, QStringView text) {
+  // Pieces move by a few words when an edit shifts their cuts: three on each side.
+  constexpr qsizetype reach = 3 * InlineParser::piecewiseLength;
+  const qsizetype length = text.size();
+  std::vector<Range> result;
+  for (const Range& range : ranges) {
+    if (range.isNotFound() || range.length <= InlineParser::piecewiseFrom || range.end() > length ||
+        paragraphRange(text, Range(range.location, 0)).end() < range.end()) {
+      result.push_back(range);
+      continue;
+    }
+    std::vector<Range> windows;
+    for (const qsizetype anchor : anchors) {
+      const Range around = Range::fromBounds(std::max<qsizetype>(0, anchor - reach), std::min(length, anchor + reach));
+      const Range inside = range.intersection(around);
+      if (anchor >= range.location && anchor <= range.end() && inside.length > 0) windows.push_back(inside);
+    }
+    std::sort(windows.begin(), windows.end(), [](Range a, Range b) { return a.location < b.location; });
+    for (size_t i = 0; i < windows.size(); ++i) {
+      if (i > 0 && windows[i].location <= result.back().end())
+        result.back() = Range::fromBounds(result.back().location, std::max(result.back().end(), windows[i].end()));
+      else
+        result.push_back(windows[i]);
+    }
+    if (!windows.empty()) continue;
+    const qsizetype anchor = anchors.empty() ? range.location : anchors.front();
+    result.push_back(anchor >= range.end() ? Range::fromBounds(range.end() - reach, range.end())
+                                           : Range(range.location, reach));
+  }
+  return result;
+}
+
 QList<Range> NativeTextViewCoordinator::activeTokenChangeParagraphs(QStringView text, const MarkdownTokens& tokens,
                                                                     const QSet<qsizetype>& previous,
                                                                     const QSet<qsizetype>& current, Range editedRange,
@@ -125,7 +160,13 @@ QList<Range> NativeTextViewCoordinator::activeTokenChangeParagraphs(QStringView 
       const bool insideContent = editedRange.location >= content.location && editedRange.end() <= content.end();
       if (selectionOnly || insideContent) continue;
     }
-    result.append(paragraphRange(text, token.range));
+    const Range paragraph = paragraphRange(text, token.range);
+    if (paragraph.length > InlineParser::piecewiseFrom) {
+      for (const Range& near : nearAnchors({paragraph}, {token.range.location, token.range.end()}, text))
+        result.append(near);
+    } else {
+      result.append(paragraph);
+    }
     if (tag == Tag::codeBlock || tag == Tag::blockLatex) {
       for (const Range& marker : token.markerRanges) result.append(paragraphRange(text, marker));
     }

@@ -189,6 +189,11 @@ void NativeTextViewCoordinator::textViewDidChangeSelection(platform::TextView* v
       const Range inText = candidate->intersection(Range(0, length));
       if (!inText.isEmpty()) ranges.push_back(platform::textutil::paragraphRange(text, inText));
     }
+    std::vector<qsizetype> anchors{caret, selection.end()};
+    if (previousCaretLocation) anchors.push_back(std::min(*previousCaretLocation, length));
+    if (previousSelectedRange) anchors.push_back(std::min(previousSelectedRange->end(), length));
+    ranges = nearAnchors(std::move(ranges), anchors, text);
+    if (ranges.empty()) ranges.push_back(paragraph);
     qsizetype low = ranges.front().location;
     qsizetype high = ranges.front().end();
     for (const Range& range : ranges) {

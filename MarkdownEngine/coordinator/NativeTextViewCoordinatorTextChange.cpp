@@ -182,8 +182,17 @@ bool NativeTextViewCoordinator::editTouchesExtensionFence(QStringView text, Rang
   }
   if (fences.empty()) return false;
   const Range lines = platform::textutil::lineRange(text, range);
-  const QStringView touched = text.sliced(lines.location, lines.length);
-  return std::any_of(fences.begin(), fences.end(), [&](const QString& fence) { return touched.contains(fence); });
+  // Fences open and close a block at a line's start: of long lines only the
+  // first one's head and the lines' heads around the edit are read.
+  constexpr qsizetype head = 256;
+  std::vector<Range> read{lines};
+  if (lines.length > 16 * head && range.length < head)
+    read = {Range(lines.location, head), Range::fromBounds(std::max(lines.location, range.location - head),
+                                                           std::min(lines.end(), range.end() + head))};
+  return std::any_of(read.begin(), read.end(), [&](Range part) {
+    const QStringView touched = text.sliced(part.location, part.length);
+    return std::any_of(fences.begin(), fences.end(), [&](const QString& fence) { return touched.contains(fence); });
+  });
 }
 
 QList<Range> NativeTextViewCoordinator::attachmentParagraphRanges(const ParsedDocument& parsed, Range range,
@@ -394,11 +403,14 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
   // 23. Whole-document triggers.
   const Range whole(0, length);
   const std::optional<Range> reshaped = std::exchange(reshapedBlocks, std::nullopt);
+  bool wholeText = false;
   if (pendingExtFenceTouched) {
     pendingExtFenceTouched = false;
     dirty = {whole};
+    wholeText = true;
   } else if (fences != before || editTouchesExtensionFence(string, base)) {
     dirty = {whole};
+    wholeText = true;
   } else if (reshaped && reshaped->end() <= length) {
     // Blocks that the changes since the last text change re-paired, wherever they are.
     dirty.push_back(*reshaped);
@@ -419,7 +431,8 @@ void NativeTextViewCoordinator::textDidChange(platform::TextView* view) {
       dirty.push_back(*run);
   }
 
-  // 26. One incremental restyle.
+  // 26. One incremental restyle; of a long line, the stretch around the edit.
+  if (!wholeText) dirty = nearAnchors(std::move(dirty), {base.location, base.end(), caret}, string);
   recordRestyleRequest({QList<Range>(dirty.cbegin(), dirty.cend()), edited});
   subtractFromDeferredStyle(dirty);
   const auto [font, paragraphStyle] = baseParagraphStyle(fontName, fontSize, configuration_);

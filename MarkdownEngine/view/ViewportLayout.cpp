@@ -310,9 +310,9 @@ void ViewportLayout::recordFragmentHeight(const LayoutFragment& fragment, qsizet
   if (index.start(k) != start || index.lengths[size_t(k)] != end - start) return;
   qreal height = fragment.layoutFragmentFrame().height();
   // The empty line after a final terminator is the trailing height, not the paragraph's.
-  const auto& lines = fragment.textLineFragments();
-  if (end == textLength() && lines.size() >= 2 && lines.back().characterRange().isEmpty())
-    height = lines.back().typographicBounds().top();
+  const platform::TypesetParagraph* typeset = fragment.typesetParagraph();
+  if (end == textLength() && typeset && typeset->lines.size() >= 2 && typeset->lines.back().characterRange.isEmpty())
+    height = typeset->lines.back().typographicBounds.top();
   if (index.heights[size_t(k)] == height && index.isMeasured[size_t(k)]) return;
   index.setHeight(k, height, true);
 }

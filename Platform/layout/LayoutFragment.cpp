@@ -19,9 +19,18 @@ LayoutFragment::~LayoutFragment() = default;
 void LayoutFragment::setLayout(std::shared_ptr<const TypesetParagraph> typeset) {
   typeset_ = std::move(typeset);
   lines_.clear();
+  linesMade_ = false;
   if (!typeset_) return;
-  for (int i = 0; i < int(typeset_->lines.size()); ++i) lines_.emplace_back(typeset_, i);
   frame_.setHeight(typeset_->height);
+}
+
+const std::vector<LineFragment>& LayoutFragment::textLineFragments() const {
+  if (!linesMade_ && typeset_) {
+    lines_.reserve(typeset_->lines.size());
+    for (int i = 0; i < int(typeset_->lines.size()); ++i) lines_.emplace_back(typeset_, i);
+  }
+  linesMade_ = true;
+  return lines_;
 }
 
 QRectF LayoutFragment::renderingSurfaceBounds() const {

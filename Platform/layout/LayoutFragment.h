@@ -39,7 +39,9 @@ class LayoutFragment {
   LayoutManager* layoutManager() const { return manager_; }
   State state() const { return typeset_ ? State::layoutAvailable : State::none; }
   QRectF layoutFragmentFrame() const { return frame_; }
-  const std::vector<LineFragment>& textLineFragments() const { return lines_; }
+  // Made when first asked: a long line has tens of thousands, and each key
+  // lays its paragraph out again.
+  const std::vector<LineFragment>& textLineFragments() const;
 
   // Font, colour and paragraph style of the extra line after a final
   // terminator; empty: the terminator's attributes. Read at layout.
@@ -74,7 +76,8 @@ class LayoutFragment {
   LayoutManager* manager_;
   AttributeDict extraLineAttributes_;
   std::shared_ptr<const TypesetParagraph> typeset_;
-  std::vector<LineFragment> lines_;
+  mutable std::vector<LineFragment> lines_;
+  mutable bool linesMade_ = false;
   QRectF frame_;
 };
 

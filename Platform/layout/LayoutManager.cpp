@@ -150,10 +150,7 @@ namespace {
 
 // The end of the paragraph starting at `at`: past its terminator (CR LF as one).
 qsizetype paragraphEnd(const QString& text, qsizetype at) {
-  qsizetype end = at;
-  while (end < text.size() && !textutil::isParagraphTerminator(text[end].unicode())) ++end;
-  if (end < text.size()) end += text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1;
-  return end;
+  return at >= text.size() ? at : textutil::paragraphRange(text, Range(at, 0)).end();
 }
 
 // Room for the paragraphs of [from, to) at once: a long text has a hundred thousand.
@@ -353,6 +350,22 @@ void LayoutManager::noteUsedHeight() {
   emit usedHeightChanged(height);
 }
 
+namespace {
+
+// Whether the laid-out `fragment` of paragraph `r` holds what the storage
+// holds where `part` was written. Every change of the text or of other
+// attributes since its layout dropped it, so a long paragraph is compared
+// where the write reached, not whole.
+bool hasAttributesOf(const LayoutFragment& fragment, const TextStorage& storage, Range r, Range part) {
+  constexpr qsizetype comparedWhole = 65536;
+  const AttributedString& laid = fragment.textElement().attributedString;
+  const Range written = part.intersection(r);
+  if (r.length <= comparedWhole || written.isEmpty() || laid.length() != r.length) return laid == storage.substring(r);
+  return laid.substring(written.shifted(-r.location)) == storage.substring(written);
+}
+
+}  // namespace
+
 void LayoutManager::processEditing(TextStorage& storage) {
   const Range edited = storage.editedRange();
   if (edited.isNotFound()) return;
@@ -412,8 +425,7 @@ void LayoutManager::processEditing(TextStorage& storage) {
         const bool touched = part.isEmpty() ? r.contains(part.location) : r.intersects(part);
         // Attributes written back as a laid-out paragraph already had them (a
         // key's restyle of its paragraph) leave its layout as it is.
-        if (touched &&
-            !(written && record.fragment && record.fragment->textElement().attributedString == storage.substring(r))) {
+        if (touched && !(written && record.fragment && hasAttributesOf(*record.fragment, storage, r, part))) {
           // As dropLayout(index, false); a hidden paragraph's estimate is set after the walk.
           const Range changed =
               part.isEmpty() ? Range(part.location - r.location, 0) : part.intersection(r).shifted(-r.location);

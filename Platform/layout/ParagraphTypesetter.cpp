@@ -508,6 +508,7 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
     }
     made.push_back(std::move(layout));
   };
+  size_t keptBefore = 0;  // pieces kept from before the change, where they were
   if (contents <= piecesFrom) {
     layOutPiece(Range(0, contents));
   } else if (reusable(reuse, parts, o, n)) {
@@ -522,6 +523,7 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
     const qsizetype from = before > 0 ? old[before - 1].range().end() : 0;
     const qsizetype to = after < old.size() ? old[after].start + reuse.delta : contents;
     for (size_t i = 0; i < before; ++i) keepPiece(previous, i, 0);
+    keptBefore = before;
     std::vector<Range> middle;
     if (to > from) cutPieces(paragraph.string(), from, to, middle);
     for (const Range range : middle) layOutPiece(range);
@@ -532,16 +534,40 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
     for (const Range range : ranges) layOutPiece(range);
   }
 
+  // An earlier layout held by nothing but the reuse gives up its line
+  // records: those of the pieces before the change stay where they are, and
+  // only the ones after it are copied (typing at a long line's end copies
+  // none of its tens of thousands).
+  std::vector<TypesetLine> tail;  // the earlier lines from the first one not kept in place
+  qsizetype tailFrom = 0;
+  const bool inPlace = keptBefore > 0 && reuse.previous.use_count() == 1;
+  if (inPlace) {
+    std::vector<TypesetLine>& earlier = const_cast<TypesetParagraph&>(*reuse.previous).lines;
+    const TypesetPiece& last = reuse.previous->pieces[keptBefore - 1];
+    tailFrom = last.firstLine + qsizetype(last.lines->size());
+    tail.assign(earlier.begin() + tailFrom, earlier.end());
+    earlier.resize(size_t(tailFrom));
+    p.lines = std::move(earlier);
+  }
   const QFontMetricsF terminatorMetrics(terminatorFont);
   qreal y = style.paragraphSpacingBefore;
   size_t lineCount = 1;
   for (const TypesetPiece& piece : p.pieces) lineCount += piece.lines->size();
-  p.lines.reserve(lineCount);
+  // Room to spare for the lines a few more keys add, so that records given
+  // up by an earlier layout are not moved again on every key.
+  if (p.lines.capacity() < lineCount) p.lines.reserve(inPlace ? lineCount + lineCount / 8 : lineCount);
   for (size_t k = 0; k < p.pieces.size(); ++k) {
     TypesetPiece& piece = p.pieces[k];
-    piece.firstLine = int(p.lines.size());
     const std::vector<PieceLine>& lines = *piece.lines;
     const bool lastPiece = k + 1 == p.pieces.size();
+    if (inPlace && k < keptBefore) {
+      // Where it was, unmoved: nothing before it changed.
+      if (k == 0) p.glyphBounds |= reuse.previous->glyphBounds;
+      y = p.lines[size_t(piece.firstLine) + lines.size() - 1].typographicBounds.bottom();
+      if (!lastPiece) y += style.lineSpacing;
+      continue;
+    }
+    piece.firstLine = int(p.lines.size());
     if (keptFrom[k] >= 0) {
       // A kept piece's lines are the earlier ones, moved: its last line is
       // the paragraph's last only if it was before (else the change would
@@ -549,15 +575,19 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
       const TypesetParagraph& previous = *reuse.previous;
       const TypesetPiece& old = previous.pieces[size_t(keptFrom[k])];
       const qsizetype shift = piece.start - old.start;
-      const qreal dy = y - previous.lines[size_t(old.firstLine)].typographicBounds.y();
+      const std::vector<TypesetLine>& source = inPlace ? tail : previous.lines;
+      const qsizetype first = old.firstLine - (inPlace ? tailFrom : 0);
+      const qreal dy = y - source[size_t(first)].typographicBounds.y();
       if (k == 0 || keptFrom[k - 1] < 0) p.glyphBounds |= previous.glyphBounds.translated(0, dy);
-      for (size_t i = 0; i < lines.size(); ++i) {
-        TypesetLine t = previous.lines[size_t(old.firstLine) + i];
+      const auto from = source.begin() + first;
+      const size_t begin = p.lines.size();
+      p.lines.insert(p.lines.end(), from, from + qsizetype(lines.size()));
+      for (size_t i = begin; i < p.lines.size(); ++i) {
+        TypesetLine& t = p.lines[i];
         t.characterRange = t.characterRange.shifted(shift);
         t.typographicBounds.translate(0, dy);
         t.baseline += dy;
         t.piece = int(k);
-        p.lines.push_back(t);
       }
       y = p.lines.back().typographicBounds.bottom();
       if (!lastPiece) y += style.lineSpacing;

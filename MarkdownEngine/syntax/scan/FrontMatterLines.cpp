@@ -15,6 +15,8 @@ bool isFenceLine(QStringView line, QStringView fence) {
 std::optional<Span> scan(QStringView text, QStringView fence) {
   using platform::textutil::isLineTerminator;
   using platform::textutil::lineBreakLength;
+  // A text that does not open with the fence has none, however long its first line.
+  if (!text.startsWith(fence)) return std::nullopt;
   qsizetype lineStart = 0;
   for (int line = 0; line < lineLimit; ++line) {
     if (lineStart >= text.size()) return line == 0 ? std::nullopt : std::optional(Span{std::nullopt, text.size()});

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "MarkdownEngine/syntax/inline/PiecewiseInlineParse.h"
 #include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "Platform/runtime/HugePages.h"
@@ -100,6 +101,13 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
                         bool shareable) {
   if (text.isEmpty()) return;
   SharedInlineParse* shared = shareable ? SharedInlineParse::current() : nullptr;
+  const bool piecewise = text.size() > InlineParser::piecewiseFrom;
+  if (!shared && piecewise) {
+    size_t count = 0;
+    const std::vector<InlineNode> nodes = InlineParser::parsePiecewise(text, registry, offset, count);
+    appendTokens(nodes, tokens, count);
+    return;
+  }
   if (!shared) {
     std::vector<InlineNode>& nodes = threadNodes();
     const size_t count = InlineParser::parseInto(text, registry, offset, nodes);
@@ -111,7 +119,8 @@ void appendInlineTokens(QStringView text, qsizetype offset, const ExtensionRegis
   // Parsed where the tree parses it, the tokens moved back to the block.
   const qsizetype block = shared->blockLocation();
   size_t count = 0;
-  std::vector<InlineNode> nodes = InlineParser::parse(text, registry, block + offset, count);
+  std::vector<InlineNode> nodes = piecewise ? InlineParser::parsePiecewise(text, registry, block + offset, count)
+                                            : InlineParser::parse(text, registry, block + offset, count);
   const qsizetype first = tokens.size();
   appendTokens(nodes, tokens, count);
   if (block != 0) {

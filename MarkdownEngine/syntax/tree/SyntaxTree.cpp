@@ -6,6 +6,7 @@
 
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
+#include "MarkdownEngine/syntax/inline/PiecewiseInlineParse.h"
 #include "MarkdownEngine/syntax/inline/SharedInlineParse.h"
 #include "Platform/text/CharacterSets.h"
 #include "Platform/text/TextUtil.h"
@@ -40,12 +41,21 @@ std::vector<Range> normalized(const std::vector<Range>& ranges, qsizetype length
 }
 
 // The nodes of `range`, taken from the tokenizer's parse of the same text
-// when the thread shares them.
-std::vector<InlineNode> parseInlines(QStringView text, Range range, const ExtensionRegistry& registry) {
+// when the thread shares them. For the ranges of a restyle (`within`), a
+// long content is parsed in pieces, as the tokenizer parses it, and only the
+// pieces those ranges meet; a whole tree (an export's) parses it whole.
+std::vector<InlineNode> parseInlines(QStringView text, Range range, const ExtensionRegistry& registry,
+                                     const std::vector<Range>* within = nullptr) {
   if (range.length <= 0) return {};
   const QStringView content = text.sliced(range.location, range.length);
   if (SharedInlineParse* shared = SharedInlineParse::current()) {
     if (auto nodes = shared->take(content, range.location, registry)) return std::move(*nodes);
+  }
+  if (within && content.size() > InlineParser::piecewiseFrom) {
+    std::vector<Range> relative;
+    for (const Range& r : *within) relative.push_back(r.shifted(-range.location));
+    size_t markup = 0;
+    return InlineParser::parsePiecewise(content, registry, range.location, markup, &relative);
   }
   return InlineParser::parse(content, registry, range.location);
 }
@@ -187,9 +197,9 @@ BlockNode blockNode(QStringView text, const Block& block, const std::vector<Rang
   const Range r = block.range;
   switch (block.kind.tag()) {
     case BlockKind::Tag::paragraph:
-      return BlockNode::paragraph(r, parseInlines(text, r, registry));
+      return BlockNode::paragraph(r, parseInlines(text, r, registry, ranges));
     case BlockKind::Tag::blockquote:
-      return BlockNode::blockquote(r, parseInlines(text, r, registry));
+      return BlockNode::blockquote(r, parseInlines(text, r, registry, ranges));
     case BlockKind::Tag::heading:
       return heading(text, r, registry);
     case BlockKind::Tag::list:

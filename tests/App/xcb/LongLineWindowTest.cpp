@@ -30,6 +30,16 @@ TEST_F(LongLineWindowTest, LettersTypedAtTheEndOfAMegabyteLineReachTheFileAtOnce
   ASSERT_TRUE(saved) << "the letters never reached the file";
   EXPECT_LT(took, 3000) << "the letters took " << took << " ms to reach the file";
   EXPECT_EQ(noteFolderRead(note()), line + "typed");
+
+  // Near the line's start, where each key restyles the stretch around it
+  // and the rest of the line keeps its styles.
+  ASSERT_TRUE(norvel_->key(QStringLiteral("ctrl+Home")));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(norvel_->key(QStringLiteral("Right")));
+  ASSERT_TRUE(norvel_->type(QStringLiteral("**x** ")));
+  const QByteArray expected = line.left(6) + "**x** " + line.mid(6) + "typed";
+  EXPECT_TRUE(testwait::until([&] { return noteFolderRead(note()) == expected; }, 10000))
+      << "the file begins " << noteFolderRead(note()).left(40).constData();
+  noteFolderScreenshot(QStringLiteral("long-line-typed-at-start"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MarkdownEngine/configuration/MarkdownEditorConfiguration.h"
+#include "MarkdownEngine/coordinator/NativeTextViewCoordinator.h"
 #include "MarkdownEngine/styling/BaseStyle.h"
 #include "MarkdownEngine/styling/RestyleRanges.h"
 #include "MarkdownEngine/syntax/tokens/DocumentParseState.h"
@@ -111,6 +112,38 @@ TEST_F(RestyleAfterTyping, TheTypedParagraphsLayoutMatchesAFreshOne) {
     EXPECT_EQ(fresh->typesetParagraph()->lines, lines);
     EXPECT_EQ(fresh->typesetParagraph()->glyphBounds, glyphBounds);
     EXPECT_EQ(fresh->layoutFragmentFrame(), frame);
+  }
+}
+
+// A paragraph of one long line is restyled near the key and the caret's
+// earlier place only: its inline syntax is parsed in pieces, so those
+// stretches, styled alone, leave the paragraph as a full restyle styles it.
+TEST_F(RestyleAfterTyping, ALongLineRestyledNearTheKeyMatchesAFullRestyle) {
+  QString line;
+  for (int i = 0; line.size() < 70'000; ++i)
+    line += QStringLiteral("w%1 **bold** `code` [l](u) https://x.org/%1 ==mark== ").arg(i);
+  setText(line);
+  restyle({Range(0, line.size())});
+  qsizetype previous = view->selectedRange().location;
+  for (const qsizetype at : {line.indexOf(QStringLiteral("**bold**"), 35'000) + 3, line.size()}) {
+    SCOPED_TRACE(at);
+    view->setSelectedRange(Range(at, 0));
+    type(QStringLiteral("x*"));
+    const qsizetype caret = view->selectedRange().location;
+    const std::vector<Range> near = NativeTextViewCoordinator::nearAnchors({Range(0, view->string().size())},
+                                                                           {at, caret, previous}, view->string());
+    ASSERT_FALSE(near.empty());
+    for (const Range& range : near) EXPECT_LT(range.length, 60'000);
+    restyle(near);
+    const platform::AttributedString incremental = view->textStorage().attributedString();
+    restyle({Range(0, view->string().size())});
+    const platform::AttributedString& full = view->textStorage().attributedString();
+    if (!(incremental == full)) {
+      qsizetype i = 0;
+      while (i < full.length() && incremental.attributesAt(i) == full.attributesAt(i)) ++i;
+      ADD_FAILURE() << "the styles differ from " << i;
+    }
+    previous = caret;
   }
 }
 

@@ -403,5 +403,18 @@ TEST(ParagraphTypesetter, AnEditedLongLineKeepsThePiecesTheEditLeftAlone) {
       EXPECT_EQ(reused->pieces.back().lines, old->pieces.back().lines);
       EXPECT_EQ(reused->pieces.back().start, old->pieces.back().start + delta);
     }
+    // An earlier layout held by nothing but the reuse gives up its line
+    // records to the new one, which comes out the same.
+    auto only = set(AttributedString(text, body()), wrappedAt(500));
+    const auto taken = paragraphtypesetter::typeset(
+        edited, old->options, {std::move(only), Range(c.replaced.location, c.with.size()), delta});
+    EXPECT_EQ(taken->lines, reused->lines);
+    EXPECT_EQ(taken->height, reused->height);
+    EXPECT_EQ(taken->glyphBounds, reused->glyphBounds);
+    ASSERT_EQ(taken->pieces.size(), reused->pieces.size());
+    for (size_t k = 0; k < taken->pieces.size(); ++k) {
+      EXPECT_EQ(taken->pieces[k].start, reused->pieces[k].start) << k;
+      EXPECT_EQ(taken->pieces[k].firstLine, reused->pieces[k].firstLine) << k;
+    }
   }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "MarkdownEngine/syntax/blocks/BlockParser.h"
+#include "MarkdownEngine/syntax/inline/PiecewiseInlineParse.h"
 #include "MarkdownEngine/syntax/tokens/MarkdownTokenizer.h"
 #include "tests/support/ApplicationRegistry.h"
 #include "tests/support/Corpus.h"
@@ -108,9 +109,11 @@ TEST(Tokenizer, ALongTextTokenizedSideBySideEqualsTheOneThreadParse) {
   EXPECT_TRUE(side.tokens() == one.tokens());
 }
 
-// Emphasis nested far deeper than a small stack allows to recurse.
+// Emphasis nested far deeper than a small stack allows to recurse, in a
+// paragraph short enough to be parsed whole.
 TEST(Tokenizer, DeepTreesGiveTokensInPreOrderOnASmallStack) {
-  constexpr int pairs = 100000;
+  constexpr int pairs = 10000;
+  static_assert(6 * pairs <= InlineParser::piecewiseFrom);
   const QString text = QString("*a ").repeated(pairs) + QString(" a*").repeated(pairs);
   MarkdownTokens tokens;
   std::unique_ptr<QThread> thread(QThread::create(
