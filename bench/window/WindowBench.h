@@ -82,5 +82,9 @@ void jumpScenario(WindowBenchRun& run);
 void findFieldScenario(WindowBenchRun& run);
 // Notes of one long line, each opened on its own, letters typed at the end.
 std::vector<Figure> longLineFigures(const QString& program, const QString& folder, int width, int height);
+// Folders of 2,000 and 20,000 notes, each opened on its own, and the first
+// note opened from Open Quickly by Return.
+std::vector<Figure> quickOpenFigures(const QString& program, const QString& folder, int width, int height,
+                                     const QString& screenshots);
 
 }  // namespace nv::windowbench
