@@ -6,10 +6,8 @@
 // from its event loop while the letters were typed and after Return, and
 // how long the note's text took to show.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QThread>
 
 #include "MainThreadGaps.h"
 #include "WindowBench.h"
@@ -68,13 +66,7 @@ void measureFirstReturn(const QString& program, const QString& parent, int folde
   XDisplay x;
   EditorProcess editor;
   if (!x.isOpen() || !editor.start(program, {root})) return;
-  std::optional<Window> window;
-  QElapsedTimer clock;
-  clock.start();
-  while (!window && clock.elapsed() < 120000 && editor.isRunning()) {
-    window = x.windowOf(editor.pid());
-    if (!window) QThread::msleep(20);
-  }
+  const std::optional<Window> window = waitForWindow(x, editor, 120000);
   if (!window) return;
   x.moveResize(*window, width, height);
   x.focus(*window);
@@ -98,7 +90,6 @@ void measureFirstReturn(const QString& program, const QString& parent, int folde
   }
   run.settle(1000);
   MainThreadGaps gaps(editor.pid());
-  clock.restart();
   x.key("Return");
   run.watchUntilQuiet(1000, 60000);
   const double longest = gaps.stopped();

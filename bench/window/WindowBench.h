@@ -6,6 +6,7 @@
 // the list in WindowBenchMain.cpp.
 #include <QElapsedTimer>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ class WindowBenchRun {
 };
 
 using Scenario = void (*)(WindowBenchRun& run);
+
+// The editor's window once it shows one; none after `limitMs` or once it ended.
+std::optional<Window> waitForWindow(XDisplay& x, EditorProcess& editor, int limitMs);
 
 // Keys typed at the end and in the middle, single keys, memory and idle processor use.
 void typingScenario(WindowBenchRun& run);

@@ -62,16 +62,6 @@ std::optional<BenchNote> writeNote(const QString& folder, double megabytes) {
   return note;
 }
 
-std::optional<Window> waitForWindow(XDisplay& x, EditorProcess& editor, int limitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < limitMs && editor.isRunning()) {
-    if (const auto window = x.windowOf(editor.pid())) return window;
-    QThread::msleep(20);
-  }
-  return std::nullopt;
-}
-
 void saveScreenshot(XDisplay& x, const QString& folder, const QString& name) {
   if (folder.isEmpty()) return;
   QDir().mkpath(folder);
@@ -126,6 +116,16 @@ std::optional<std::vector<Figure>> measure(const QString& program, const QString
 }
 
 }  // namespace
+
+std::optional<Window> waitForWindow(XDisplay& x, EditorProcess& editor, int limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < limitMs && editor.isRunning()) {
+    if (const auto window = x.windowOf(editor.pid())) return window;
+    QThread::msleep(20);
+  }
+  return std::nullopt;
+}
 
 }  // namespace nv::windowbench
 
