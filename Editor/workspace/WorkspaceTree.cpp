@@ -174,7 +174,70 @@ void WorkspaceTree::reveal(const QString& item) {
     current = parentPath(current);
   }
   if (*owner != root_) collected.append(*owner);
-  for (auto it = collected.crbegin(); it != collected.crend(); ++it) setExpanded(*it, true);
+  // Expanded at once; the folders not listed yet (a folder of thousands of
+  // notes takes a while) are listed off the main thread.
+  for (auto it = collected.crbegin(); it != collected.crend(); ++it) {
+    if (!expanded_.peek().contains(*it)) expanded_.modify([&](QSet<QString>& set) { set.insert(*it); });
+  }
+  listAbove(*path, [] {});
+}
+
+QList<QString> WorkspaceTree::unlistedAbove(const QString& path) const {
+  const auto owner = rootAmong(path, root_, cloudFolders_.peek());
+  if (!owner || path == *owner) return {};
+  QList<QString> chain{parentPath(path)};
+  while (chain.front() != *owner) chain.prepend(parentPath(chain.front()));
+  const Listings& listings = children_.peek();
+  QList<QString> unlisted;
+  for (qsizetype i = 0; i < chain.size(); ++i) {
+    const auto cached = listings.constFind(chain[i]);
+    const bool lacksNext = cached != listings.constEnd() && i + 1 < chain.size() &&
+                           std::none_of(cached->begin(), cached->end(),
+                                        [&](const WorkspaceItem& entry) { return entry.url == chain[i + 1]; });
+    if (cached == listings.constEnd() || lacksNext) unlisted.append(chain[i]);
+  }
+  return unlisted;
+}
+
+void WorkspaceTree::listAbove(const QString& item, std::function<void()> done) {
+  const auto path = canonicalPath(item);
+  const QList<QString> unlisted = path ? unlistedAbove(*path) : QList<QString>();
+  if (unlisted.isEmpty()) {
+    done();
+    return;
+  }
+  const quint64 started = ++listingClock_;
+  const ListingContext context{options_.peek(), root_, cloudFolders_.peek(), &fileManager_};
+  const QPointer<WorkspaceTree> self(this);
+  const auto apply = [self, started,
+                      done = std::move(done)](const QList<std::pair<QString, QList<WorkspaceItem>>>& listed) {
+    if (!self) return;
+    bool changed = false;
+    for (const auto& [folder, items] : listed) {
+      // Listed again since, or outside every root now.
+      if (self->listedAt_.value(folder) > started || !rootAmong(folder, self->root_, self->cloudFolders_.peek()))
+        continue;
+      const bool wasCached = self->children_.peek().contains(folder);
+      self->listedAt_.insert(folder, started);
+      if (wasCached && self->children_.peek().value(folder) == items) continue;
+      self->children_.modify([&](Listings& all) { all.insert(folder, items); });
+      changed = changed || wasCached;
+    }
+    if (changed) self->raiseRevision();
+    done();
+  };
+  // A file manager of the owner's own may not be safe on another thread.
+  if (&fileManager_ != &platform::FileManager::defaultManager()) {
+    QList<std::pair<QString, QList<WorkspaceItem>>> listed;
+    for (const QString& folder : unlisted) listed.append({folder, list(folder, context)});
+    apply(listed);
+    return;
+  }
+  platform::workqueue::async(platform::workqueue::QualityOfService::userInteractive, [unlisted, context, apply] {
+    QList<std::pair<QString, QList<WorkspaceItem>>> listed;
+    for (const QString& folder : unlisted) listed.append({folder, list(folder, context)});
+    platform::Scheduler::mainAsync([apply, listed = std::move(listed)] { apply(listed); });
+  });
 }
 
 QList<QString> WorkspaceTree::reloadPaths(const QList<QString>& folders) const {

@@ -68,8 +68,15 @@ class WorkspaceTree : public platform::ObservableObject {
   // Stored folders expanded again, parents first; a relative path is taken
   // from the workspace folder. Missing folders are skipped.
   void restoreExpanded(const QList<QString>& paths);
-  // Expands every folder from the root down to the item's parent.
+  // Expands every folder from the root down to the item's parent; those not
+  // listed yet are listed as `listAbove` lists them.
   void reveal(const QString& item);
+  // Lists the folders from the item's root down to its parent that are not
+  // cached, or whose cached listing lacks the next of them (made on disk
+  // before the watcher told of it), off the main thread; stores them as a
+  // reload would, then calls `done` on the main thread. At once when all
+  // are listed; never once the tree is gone.
+  void listAbove(const QString& item, std::function<void()> done);
   // Re-lists those of the folders that are cached.
   void reload(const QList<QString>& folders);
   void reloadAll();
@@ -100,6 +107,8 @@ class WorkspaceTree : public platform::ObservableObject {
   void reloadInBackground(const QString& root, const QList<QString>& folders);
   void applyBackgroundListings(const QString& root, quint64 started, const QList<QString>& folders,
                                const QList<std::pair<QString, std::optional<QList<WorkspaceItem>>>>& listed);
+  // The folders `listAbove` lists for the canonical `path`, root first.
+  QList<QString> unlistedAbove(const QString& path) const;
   void forget(const QString& path);
   void startWatching(const QString& root);
   void raiseRevision();

@@ -31,6 +31,7 @@ WorkspaceSidebar::WorkspaceSidebar(WorkspaceSession& session, std::optional<Side
   controller_->revision = session.tree().revision();
   controller_->reloadOutline();
   apply();
+  controller_->revealsInBackground = true;
 }
 
 WorkspaceSidebar::~WorkspaceSidebar() = default;

@@ -316,6 +316,26 @@ void WorkspaceSidebarController::revealInOutline(const QString& url) {
   }
 }
 
+void WorkspaceSidebarController::revealOpenedFile() {
+  const QString url = *openURL;
+  // Its row, when shown already, is selected at once; the folders above it
+  // are listed off the main thread (a folder of thousands of notes takes a
+  // while) before they open.
+  selectRow(openURL, true);
+  session.tree().listAbove(url, [self = QPointer(this), url] {
+    if (!self || self->openURL != url) return;
+    // A folder the listing learnt of comes as a row first.
+    if (const qint64 now = self->session.tree().revision(); now != self->revision) {
+      self->revision = now;
+      self->followTree();
+    }
+    self->revealInOutline(url);
+    self->selectRow(url, true);
+    // Its name is drawn semibold.
+    if (const auto row = self->rowOfURL(url)) self->configureCell(*row);
+  });
+}
+
 bool WorkspaceSidebarController::isDisplayableFile(const QString& url) {
   return Workspace::isDocument(url) || Workspace::isImage(url) || Workspace::isVideo(url);
 }
@@ -411,9 +431,11 @@ void WorkspaceSidebarController::update(qint64 newRevision, const std::optional<
   if (newOpenURL != openURL) {
     const std::optional<QString> oldURL = openURL;
     openURL = newOpenURL;
-    if (openURL && isDisplayableFile(*openURL)) {
+    if (openURL && isDisplayableFile(*openURL) && !revealsInBackground) {
       revealInOutline(*openURL);
       selectRow(openURL, true);
+    } else if (openURL && isDisplayableFile(*openURL)) {
+      revealOpenedFile();
     } else {
       selectRow(std::nullopt, false);
     }

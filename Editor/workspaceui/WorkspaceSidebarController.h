@@ -83,6 +83,10 @@ class WorkspaceSidebarController : public QObject {
   bool isSyncing = false;                         // the controller changes the view itself
   std::optional<Rename> renaming;
   bool needsReload = false;  // a reload waits for the rename to end
+  // A file opened once the sidebar is up is revealed after its folders are
+  // listed off the main thread; the one shown as it is made, at once, as the
+  // expansion restored with it expects.
+  bool revealsInBackground = false;
   std::optional<SidebarStyle> style;
 
   WorkspaceOutlineModel& model() const { return *model_; }
@@ -105,6 +109,9 @@ class WorkspaceSidebarController : public QObject {
   void restoreExpansion(const QString& folder);
   // Loads and expands every folder above `url`.
   void revealInOutline(const QString& url);
+  // Reveals and selects the open file's row once the tree has listed the
+  // folders above it off the main thread; at once when it had.
+  void revealOpenedFile();
   // Selects the url's row alone (scrolled into view on request), or
   // deselects all rows when it has none.
   void selectRow(const std::optional<QString>& url, bool scroll);

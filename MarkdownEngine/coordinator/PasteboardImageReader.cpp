@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
+#include <algorithm>
 
 #include "Platform/files/Paths.h"
 #include "Platform/pasteboard/FileTypes.h"
@@ -51,7 +52,16 @@ bool imageFlavoursAreBounded(const QMimeData& data) {
 
 }  // namespace
 
-bool canPasteImage(const QMimeData& data) { return imageFileURL(data) || imageData(data); }
+bool canPasteImage(const QMimeData& data) {
+  // Asked as the menus are checked: one look at the clipboard's types, whose
+  // data is neither fetched nor decoded. Qt's own image type stands for any
+  // type its image readers take.
+  const QStringList formats = data.formats();
+  const bool hasImageType = std::any_of(formats.begin(), formats.end(), [](const QString& type) {
+    return platform::filetypes::isImageMimeType(type) || type == QLatin1String("application/x-qt-image");
+  });
+  return hasImageType || (formats.contains(QLatin1String("text/uri-list")) && imageFileURL(data));
+}
 
 std::optional<QUrl> imageFileURL(const QMimeData& data) {
   for (const QString& path : platform::localFileURLs(data)) {

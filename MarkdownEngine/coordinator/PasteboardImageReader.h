@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Whether a clipboard holds an image the editor could paste, and that image
-// as a file or as PNG data. Files are told by their name's extension alone
+// Whether a clipboard may hold an image the editor could paste, and that
+// image as a file or as PNG data. Files are told by their name's extension alone
 // (never opened); data goes to the image decoders only when its MIME type is
 // an image type and it is at most maxImageDataSize bytes, under Qt's image
 // allocation limit. No state; main thread only.
@@ -16,7 +16,8 @@ namespace nv::PasteboardImageReader {
 
 inline constexpr qint64 maxImageDataSize = 64 * 1024 * 1024;
 
-// An image file is named, or imageData finds an image.
+// An image file is named, or the clipboard has a type of image data (which
+// may still fail to decode, or be too large): told from its types alone.
 bool canPasteImage(const QMimeData& data);
 // The first local file URL whose extension's MIME type is an image type.
 std::optional<QUrl> imageFileURL(const QMimeData& data);

@@ -6,6 +6,7 @@
 // the list in WindowBenchMain.cpp.
 #include <QElapsedTimer>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ class WindowBenchRun {
 
 using Scenario = void (*)(WindowBenchRun& run);
 
+// The editor's window once it shows one; none after `limitMs` or once it ended.
+std::optional<Window> waitForWindow(XDisplay& x, EditorProcess& editor, int limitMs);
+
 // Keys typed at the end and in the middle, single keys, memory and idle processor use.
 void typingScenario(WindowBenchRun& run);
 // Far jumps after a page down and after arrows, and the memory they took.
@@ -82,5 +86,9 @@ void jumpScenario(WindowBenchRun& run);
 void findFieldScenario(WindowBenchRun& run);
 // Notes of one long line, each opened on its own, letters typed at the end.
 std::vector<Figure> longLineFigures(const QString& program, const QString& folder, int width, int height);
+// Folders of 2,000 and 20,000 notes, each opened on its own, and the first
+// note opened from Open Quickly by Return.
+std::vector<Figure> quickOpenFigures(const QString& program, const QString& folder, int width, int height,
+                                     const QString& screenshots);
 
 }  // namespace nv::windowbench

@@ -62,16 +62,6 @@ std::optional<BenchNote> writeNote(const QString& folder, double megabytes) {
   return note;
 }
 
-std::optional<Window> waitForWindow(XDisplay& x, EditorProcess& editor, int limitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < limitMs && editor.isRunning()) {
-    if (const auto window = x.windowOf(editor.pid())) return window;
-    QThread::msleep(20);
-  }
-  return std::nullopt;
-}
-
 void saveScreenshot(XDisplay& x, const QString& folder, const QString& name) {
   if (folder.isEmpty()) return;
   QDir().mkpath(folder);
@@ -127,6 +117,16 @@ std::optional<std::vector<Figure>> measure(const QString& program, const QString
 
 }  // namespace
 
+std::optional<Window> waitForWindow(XDisplay& x, EditorProcess& editor, int limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < limitMs && editor.isRunning()) {
+    if (const auto window = x.windowOf(editor.pid())) return window;
+    QThread::msleep(20);
+  }
+  return std::nullopt;
+}
+
 }  // namespace nv::windowbench
 
 int main(int argc, char** argv) {
@@ -174,16 +174,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "norvel-window-bench: %s could not be written\n", qPrintable(tracePath));
     return 1;
   }
-  // NORVEL_WINDOW_BENCH_LONG_LINES_ONLY=1: the long-line notes alone.
+  // NORVEL_WINDOW_BENCH_LONG_LINES_ONLY=1: the long-line notes alone;
+  // NORVEL_WINDOW_BENCH_QUICK_OPEN_ONLY=1: the Open Quickly folders alone.
   const bool longLinesOnly = qEnvironmentVariableIntValue("NORVEL_WINDOW_BENCH_LONG_LINES_ONLY") == 1;
-  auto ours = longLinesOnly ? std::optional<std::vector<Figure>>(std::vector<Figure>())
-                            : measure(program, {}, *note, screenshots, QStringLiteral("norvel"), trace);
+  const bool quickOpenOnly = qEnvironmentVariableIntValue("NORVEL_WINDOW_BENCH_QUICK_OPEN_ONLY") == 1;
+  auto ours = longLinesOnly || quickOpenOnly
+                  ? std::optional<std::vector<Figure>>(std::vector<Figure>())
+                  : measure(program, {}, *note, screenshots, QStringLiteral("norvel"), trace);
   if (!ours) {
     std::fprintf(stderr, "norvel-window-bench: %s showed no window\n", qPrintable(program));
     return 1;
   }
-  for (const Figure& figure : longLineFigures(program, folder.path(), windowWidth, windowHeight))
-    ours->push_back(figure);
+  if (!quickOpenOnly) {
+    for (const Figure& figure : longLineFigures(program, folder.path(), windowWidth, windowHeight))
+      ours->push_back(figure);
+  }
+  if (!longLinesOnly) {
+    for (const Figure& figure : quickOpenFigures(program, folder.path(), windowWidth, windowHeight, screenshots))
+      ours->push_back(figure);
+  }
   std::optional<std::vector<Figure>> theirs;
   if (!reference.isEmpty()) {
     const QString path = QStandardPaths::findExecutable(reference);

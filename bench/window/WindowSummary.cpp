@@ -39,6 +39,10 @@ constexpr WindowTarget windowTargets[] = {
     {"long-line/links-100000/main-thread-gap", 100, 1100},
     {"long-line/links-100000/longest-without-repaint", 100, -1},
     {"long-line/links-100000/on-disk", 3000, -1},
+    {"quick-open/first-return/2001/letters-main-thread-gap", 33, -1},
+    {"quick-open/first-return/2001/main-thread-gap", 33, 329},
+    {"quick-open/first-return/20001/letters-main-thread-gap", 33, -1},
+    {"quick-open/first-return/20001/main-thread-gap", 33, -1},
 };
 
 const WindowTarget* windowTargetOf(const std::string& name) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 #include "Editor/workspace/DirectoryWatcher.h"
@@ -234,6 +235,37 @@ TEST_F(WorkspaceTreeTest, ExpandingCollapsingRevealingAndRestoring) {
   recordExpansions(*tree);
   tree->reveal(cloud + QStringLiteral("/d/e.md"));
   EXPECT_EQ(*expansions, (QList<QString>{cloud, cloud + QStringLiteral("/d")}));
+}
+
+// Revealing an item lists nothing on the caller's turn: the folders above it
+// are listed on the pool, a cached one again when it lacks the next of them
+// (made before a watcher could tell of it), which raises the revision.
+TEST_F(WorkspaceTreeTest, FoldersAboveAnItemAreListedOffTheMainThread) {
+  WorkspaceTree tree(ws, WorkspaceListingOptions(), platform::FileManager::defaultManager(), false);
+  mkdirs({"new/deeper"});
+  const QString note = at("new/deeper/note.md");
+  write(note, "n");
+  const auto lists = [&](const char* folder, const QString& item) {
+    const QList<WorkspaceItem> items = tree.items(folder ? at(folder) : ws);
+    return std::any_of(items.begin(), items.end(), [&](const WorkspaceItem& entry) { return entry.url == item; });
+  };
+  ASSERT_FALSE(lists(nullptr, at("new")));
+
+  tree.reveal(note);
+  EXPECT_TRUE(tree.isExpanded(at("new/deeper")));
+  EXPECT_FALSE(lists(nullptr, at("new")) || tree.children().contains(at("new"))) << "listed on the caller's turn";
+  bool listed = false;
+  tree.listAbove(note, [&] { listed = true; });
+  EXPECT_FALSE(listed);
+  ASSERT_TRUE(testwait::until([&] { return listed; }));
+  EXPECT_TRUE(lists(nullptr, at("new")));
+  EXPECT_TRUE(lists("new", at("new/deeper")));
+  EXPECT_TRUE(lists("new/deeper", note));
+  EXPECT_GT(tree.revision(), 0) << "the root's listing changed";
+
+  bool again = false;
+  tree.listAbove(note, [&] { again = true; });
+  EXPECT_TRUE(again) << "all listed: at once";
 }
 
 TEST_F(WorkspaceTreeTest, CloudFoldersNeverOverlapAndRootsAreFoundByWholeComponents) {

@@ -106,9 +106,10 @@ TEST_F(WorkspaceSidebarTest, SelectsFollowsTheShownFileAndMovesByDragWithUndo) {
   EXPECT_TRUE(isSemibold(ws("notes.md")));
   EXPECT_FALSE(isSemibold(ws("a.md")));
 
-  // Quick open elsewhere: the folders above open and the row follows.
+  // Quick open elsewhere: the folders above open, once listed off the main
+  // thread, and the row follows.
   ASSERT_TRUE(session->open(ws("Drafts/Inner/deep.md"), false));
-  settle();
+  ASSERT_TRUE(testwait::until([&] { return selectedURL() == ws("Drafts/Inner/deep.md"); }));
   EXPECT_TRUE(view().isExpanded(row(ws("Drafts"))));
   EXPECT_TRUE(view().isExpanded(row(ws("Drafts/Inner"))));
   EXPECT_EQ(selectedURL(), ws("Drafts/Inner/deep.md"));
@@ -139,7 +140,7 @@ TEST_F(WorkspaceSidebarTest, SelectsFollowsTheShownFileAndMovesByDragWithUndo) {
 TEST_F(WorkspaceSidebarTest, RevealsAFileOfACloudFolderAndNothingOutside) {
   makeSidebar();
   ASSERT_TRUE(session->open(cloud("c.md"), false));
-  settle();
+  ASSERT_TRUE(testwait::until([&] { return selectedURL() == cloud("c.md"); }));
   EXPECT_TRUE(view().isExpanded(row(cloud())));
   EXPECT_EQ(selectedURL(), cloud("c.md"));
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The clipboard image reader on clipboard contents made in the test: image
 // files told by name alone, PNG answered as it is, TIFF and other image
-// types converted, and nothing but image data handed to the decoders.
+// types converted, nothing but image data handed to the decoders, and an
+// image offered from the clipboard's types alone.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -74,28 +75,38 @@ TEST(PasteboardImageReaderTest, ImageDataComesFromTheFirstFlavourThatGivesAnImag
   EXPECT_EQ(readerDecodedPNG(PasteboardImageReader::imageData(jpeg)).size(), QSize(4, 3));
 }
 
+// canPasteImage answers from the types alone (it is asked whenever the menus
+// are checked): image types are offered even when their data would not
+// decode or is too large, and imageData then finds nothing.
 TEST(PasteboardImageReaderTest, NothingButImageTypesWithinTheSizeLimitReachesTheDecoders) {
   struct Case {
     const char* name;
     QString type;
     QByteArray data;
+    bool offered;
   };
   const QByteArray bmp = readerEncodedImage("BMP");
   QByteArray oversized = bmp;
   oversized.append(QByteArray(PasteboardImageReader::maxImageDataSize, '\0'));
   const Case cases[] = {
-      {"plain text only", QStringLiteral("text/plain"), QByteArray("just words")},
-      {"image data under a type that is no image type", QStringLiteral("application/octet-stream"), bmp},
-      {"image data over the size limit", QStringLiteral("image/bmp"), oversized},
-      {"PNG data over the size limit", QStringLiteral("image/png"), oversized},
+      {"plain text only", QStringLiteral("text/plain"), QByteArray("just words"), false},
+      {"image data under a type that is no image type", QStringLiteral("application/octet-stream"), bmp, false},
+      {"image data over the size limit", QStringLiteral("image/bmp"), oversized, true},
+      {"PNG data over the size limit", QStringLiteral("image/png"), oversized, true},
+      {"an image type whose data is no image", QStringLiteral("image/jpeg"), QByteArray("not a picture"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QMimeData data;
     data.setData(c.type, c.data);
     EXPECT_EQ(PasteboardImageReader::imageData(data), std::nullopt);
-    EXPECT_FALSE(PasteboardImageReader::canPasteImage(data));
+    EXPECT_EQ(PasteboardImageReader::canPasteImage(data), c.offered);
   }
+  QMimeData own;
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  own.setImageData(image);
+  EXPECT_TRUE(PasteboardImageReader::canPasteImage(own)) << "the data's own image";
 }
 
 TEST(PasteboardImageReaderTest, PNGDataOfAnImage) {
