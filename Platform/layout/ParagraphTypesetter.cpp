@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/text/TextPieces.h"
 #include "Platform/text/TextUtil.h"
 
 namespace nv::platform {
@@ -393,26 +394,6 @@ std::shared_ptr<const std::vector<PieceLine>> linesOf(const QTextLayout& layout,
   return lines;
 }
 
-// Ranges of about pieceLength covering [from, to), each but the last ending
-// after a space where one is near, else between two characters.
-void cutPieces(const QString& s, qsizetype from, qsizetype to, std::vector<Range>& pieces) {
-  qsizetype at = from;
-  while (to - at > pieceLength + pieceLength / 2) {
-    const qsizetype limit = std::min(to, at + 2 * pieceLength);
-    qsizetype end = at + pieceLength;
-    while (end < limit && !(s[end - 1].isSpace() && !s[end].isSpace())) ++end;
-    if (end >= limit) {
-      end = at + pieceLength;
-      while (end < limit &&
-             (s[end].isLowSurrogate() || s[end].isMark() || s[end] == QChar(0x200D) || s[end - 1] == QChar(0x200D)))
-        ++end;
-    }
-    pieces.push_back(Range::fromBounds(at, end));
-    at = end;
-  }
-  if (to > at || pieces.empty()) pieces.push_back(Range::fromBounds(at, to));
-}
-
 // Whether the pieces of `previous` may stand for the same stretches here.
 bool reusable(const TypesetReuse& reuse, const ParagraphParts& parts, const TypesetOptions& o, qsizetype length) {
   const TypesetParagraph* previous = reuse.previous.get();
@@ -525,12 +506,12 @@ std::shared_ptr<const TypesetParagraph> typeset(const AttributedString& paragrap
     for (size_t i = 0; i < before; ++i) keepPiece(previous, i, 0);
     keptBefore = before;
     std::vector<Range> middle;
-    if (to > from) cutPieces(paragraph.string(), from, to, middle);
+    if (to > from) cutTextPieces(paragraph.string(), from, to, pieceLength, middle);
     for (const Range range : middle) layOutPiece(range);
     for (size_t i = after; i < old.size(); ++i) keepPiece(previous, i, reuse.delta);
   } else {
     std::vector<Range> ranges;
-    cutPieces(paragraph.string(), 0, contents, ranges);
+    cutTextPieces(paragraph.string(), 0, contents, pieceLength, ranges);
     for (const Range range : ranges) layOutPiece(range);
   }
 

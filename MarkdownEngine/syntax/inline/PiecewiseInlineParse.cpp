@@ -9,19 +9,13 @@
 
 #include "MarkdownEngine/syntax/inline/InlineParser.h"
 #include "Platform/runtime/LockedValue.h"
+#include "Platform/text/TextPieces.h"
 
 namespace nv::InlineParser {
 
 namespace {
 
 using platform::Range;
-
-// Whether a piece may end before `at`: not inside a surrogate pair, a
-// combining sequence or a joined emoji.
-bool piecewiseMayCutAt(QStringView text, qsizetype at) {
-  return !(text[at].isLowSurrogate() || text[at].isMark() || text[at] == QChar(0x200D) ||
-           text[at - 1] == QChar(0x200D));
-}
 
 struct PieceKey {
   QString fingerprint;
@@ -101,20 +95,7 @@ std::vector<Range> inlinePieces(QStringView text) {
     pieces.push_back(Range(0, n));
     return pieces;
   }
-  constexpr qsizetype length = piecewiseLength;
-  qsizetype at = 0;
-  while (n - at > length + length / 2) {
-    const qsizetype limit = std::min(n, at + 2 * length);
-    qsizetype end = at + length;
-    while (end < limit && !(text[end - 1].isSpace() && !text[end].isSpace())) ++end;
-    if (end >= limit) {
-      end = at + length;
-      while (end < limit && !piecewiseMayCutAt(text, end)) ++end;
-    }
-    pieces.push_back(Range::fromBounds(at, end));
-    at = end;
-  }
-  pieces.push_back(Range::fromBounds(at, n));
+  platform::cutTextPieces(text, 0, n, piecewiseLength, pieces);
   return pieces;
 }
 
