@@ -16,14 +16,7 @@ ThemedPage::ThemedPage(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(0);
 }
 
-void ThemedPage::setContent(QWidget* content) {
-  layout()->addWidget(content);
-  if (!isVisible()) return;
-  // A layout shows what joins a shown page only on a later turn, after the
-  // window may have drawn its first frame without it: shown and placed now.
-  content->show();
-  layout()->activate();
-}
+void ThemedPage::setContent(QWidget* content) { layout()->addWidget(content); }
 
 void ThemedPage::setTheme(const ThemeFile& theme) {
   std::optional<QColor> background;

@@ -15,7 +15,7 @@ class ThemedPage : public QWidget {
  public:
   explicit ThemedPage(QWidget* parent = nullptr);
 
-  // Takes `content`, which fills the page; on a shown page it shows at once.
+  // Takes `content`, which fills the page.
   void setContent(QWidget* content);
   void setTheme(const ThemeFile& theme);
   const std::optional<QColor>& background() const { return background_; }
