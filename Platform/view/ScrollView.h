@@ -179,6 +179,7 @@ class ScrollView : public QAbstractScrollArea {
   QTimer wheelEndTimer_;
   bool liveResize_ = false;
   QTimer liveResizeEndTimer_;
+  bool drawn_ = false;  // painted once: on screen
 };
 
 }  // namespace nv::platform
