@@ -18,14 +18,6 @@ ThemedPage::ThemedPage(QWidget* parent) : QWidget(parent) {
 
 void ThemedPage::setContent(QWidget* content) { layout()->addWidget(content); }
 
-void ThemedPage::showContent(QWidget* content) {
-  if (!isVisible() || content->isVisible()) return;
-  // A layout shows what joins a shown page only on a later turn, after the
-  // window may have drawn its first frame without it: shown and placed now.
-  content->show();
-  layout()->activate();
-}
-
 void ThemedPage::setTheme(const ThemeFile& theme) {
   std::optional<QColor> background;
   if (theme.colors.background) {

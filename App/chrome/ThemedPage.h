@@ -17,9 +17,6 @@ class ThemedPage : public QWidget {
 
   // Takes `content`, which fills the page.
   void setContent(QWidget* content);
-  // Shows `content`, given to setContent, at once on a shown page, so that
-  // the window's next frame has it.
-  void showContent(QWidget* content);
   void setTheme(const ThemeFile& theme);
   const std::optional<QColor>& background() const { return background_; }
 

@@ -213,9 +213,6 @@ void MarkdownEditorPane::evaluate() {
   // Another note's words, shown plain over the editor while its parse ran.
   delete plainPreview_.data();
   if (made) {
-    // Shown now, with its note, rather than on the layout's next turn: a
-    // restored window's first frame has the page.
-    page_->showContent(scrollView_);
     focusTextViewOnOpen();
   } else {
     deliverHeldKeys();

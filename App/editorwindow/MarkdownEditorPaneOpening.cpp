@@ -161,7 +161,6 @@ void MarkdownEditorPane::showPlainPreview() {
   plainPreview_ = preview;
   if (!scrollView_) {
     page_->setContent(preview);
-    page_->showContent(preview);
     return;
   }
   // Over the editor, whose text view keeps the focus: the keys go to the queue.

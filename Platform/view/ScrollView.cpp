@@ -315,7 +315,6 @@ bool ScrollView::viewportEvent(QEvent* event) {
 }
 
 void ScrollView::paintEvent(QPaintEvent* event) {
-  drawn_ = true;
   QPainter painter(viewport());
   drawDocument(painter, event->rect());
 }
@@ -343,9 +342,8 @@ void ScrollView::resizeEvent(QResizeEvent* event) {
   if (size() != lastSize_) {
     const bool first = !lastSize_.isValid();
     lastSize_ = size();
-    // Only a view on screen is resized live; the sizes it gets while being set
-    // up, before its first drawing, do not count.
-    if (!first && isVisible() && drawn_) {
+    // Only a shown view is resized live; the sizes it gets while being set up do not count.
+    if (!first && isVisible()) {
       if (!liveResize_) {
         liveResize_ = true;
         viewWillStartLiveResize();

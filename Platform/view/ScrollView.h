@@ -179,7 +179,6 @@ class ScrollView : public QAbstractScrollArea {
   QTimer wheelEndTimer_;
   bool liveResize_ = false;
   QTimer liveResizeEndTimer_;
-  bool drawn_ = false;  // painted once: on screen
 };
 
 }  // namespace nv::platform

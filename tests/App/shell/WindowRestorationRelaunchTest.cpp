@@ -3,12 +3,8 @@
 // document window are saved at quit, torn down, and recreated through the
 // workspace screen and the document controller; tab restoration, finished
 // when the did-finish notification arrives, groups the workspace windows
-// into one frame again. Each restored window's first frame shows its note.
+// into one frame again.
 #include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QHash>
-#include <QPointer>
 
 #include "App/editorwindow/EditorWindowAttachment.h"
 #include "App/shell/AppDocumentController.h"
@@ -16,50 +12,12 @@
 #include "App/shell/WorkspaceContent.h"
 #include "App/shell/WorkspaceMemory.h"
 #include "Platform/runtime/NotificationCenter.h"
-#include "Platform/textview/TextView.h"
 #include "Platform/window/WindowTabGroup.h"
 #include "tests/App/shell/WorkspaceScreenFixture.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace nv {
 namespace {
-
-// The texts the text views of each scene window drew in the first frame of
-// the window that held it: the paint that frame's first paint event begins,
-// which is over before a queued call runs.
-class FirstFrameTexts : public QObject {
- public:
-  FirstFrameTexts() { qApp->installEventFilter(this); }
-  ~FirstFrameTexts() override { qApp->removeEventFilter(this); }
-
-  QStringList drawn(const platform::SceneWindow* window) const { return drawn_.value(window); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    QWidget* frame = widget->window();
-    if (!painting_.contains(frame)) {
-      painting_.insert(frame, true);
-      connect(frame, &QObject::destroyed, this, [this, frame] { painting_.remove(frame); });
-      QMetaObject::invokeMethod(
-          this, [this, held = QPointer(frame)] { painting_.insert(held.data(), false); }, Qt::QueuedConnection);
-    }
-    const auto* view = dynamic_cast<platform::TextView*>(widget);
-    if (!view || !painting_.value(frame)) return false;
-    for (QWidget* at = widget; at; at = at->parentWidget()) {
-      if (auto* window = qobject_cast<platform::SceneWindow*>(at)) {
-        drawn_[window].append(view->string());
-        break;
-      }
-    }
-    return false;
-  }
-
- private:
-  QHash<QWidget*, bool> painting_;  // true during a frame's first paint
-  QHash<const platform::SceneWindow*, QStringList> drawn_;
-};
 
 class WindowRestorationRelaunchTest : public testing::WorkspaceScreenTest {
  protected:
@@ -156,7 +114,6 @@ TEST_F(WindowRestorationRelaunchTest, GroupedWorkspaceWindowsAndADocumentWindowC
         tabs->finishRestoring();
       });
   QList<RestorableWindow> handed;
-  const FirstFrameTexts firstFrames;
   restoration = std::make_unique<WindowRestoration>(WindowRestoration::defaultFilePath());
   restoration->restoreWindows([&](const RestorableWindow& entry, WindowRestoration::Made made) {
     handed.prepend(entry);  // asked back to front
@@ -200,9 +157,6 @@ TEST_F(WindowRestorationRelaunchTest, GroupedWorkspaceWindowsAndADocumentWindowC
   ASSERT_TRUE(testwait::until([&] { return (session = WorkspaceWindows::session(restoredFirst)) != nullptr; }));
   EXPECT_TRUE(testwait::until([&] { return documentOf(*session) == a; }));
   EXPECT_TRUE(session->tree().expanded().contains(notes));
-  // Each note is on its page in its window's first frame, not a frame later.
-  EXPECT_EQ(firstFrames.drawn(restoredDocument), QStringList(QStringLiteral("# Solo\n")));
-  EXPECT_EQ(firstFrames.drawn(restoredFirst), QStringList(QStringLiteral("# A\n")));
   testwait::run(50);
   EXPECT_EQ(posted, 1);
 }
